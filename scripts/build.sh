@@ -6,4 +6,5 @@ dir="${1:-$root/build}"
 shift || true
 cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 "$@" >/dev/null
-cmake --build "$dir"
+# KT_JOBS limits parallel compile jobs (several builds may share the machine).
+cmake --build "$dir" ${KT_JOBS:+-j "$KT_JOBS"}
