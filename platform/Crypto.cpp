@@ -1,0 +1,72 @@
+#include <platform/Crypto.h>
+
+#include <platform/Translate.h>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <climits>
+
+namespace KelvorPlatform {
+
+SHA256Digest sha256(std::span<const std::uint8_t> data)
+{
+    SHA256Digest digest {};
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != digest.size())
+        throw CryptoError("SHA-256 failed");
+    return digest;
+}
+
+SHA256Digest sha256(std::string_view data)
+{
+    return sha256(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+std::string sha256Hex(std::span<const std::uint8_t> data)
+{
+    return hexString(sha256(data));
+}
+
+std::string sha256Hex(std::string_view data)
+{
+    return hexString(sha256(data));
+}
+
+std::string hexString(std::span<const std::uint8_t> data)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(data.size() * 2);
+    for (auto byte : data) {
+        text.push_back(digits[byte >> 4]);
+        text.push_back(digits[byte & 0x0F]);
+    }
+    return text;
+}
+
+void fillSecureRandom(std::uint8_t* destination, std::size_t count)
+{
+    // RAND_bytes takes an int; large requests go in slices.
+    while (count > 0) {
+        const std::size_t slice = count > static_cast<std::size_t>(INT_MAX) ? static_cast<std::size_t>(INT_MAX) : count;
+        if (RAND_bytes(destination, static_cast<int>(slice)) != 1)
+            throw CryptoError("the secure random generator failed");
+        destination += slice;
+        count -= slice;
+    }
+}
+
+Bytes secureRandomBytes(std::size_t count)
+{
+    Bytes bytes(count);
+    fillSecureRandom(bytes.data(), bytes.size());
+    return bytes;
+}
+
+std::string CryptoError::description() const
+{
+    return tr("A cryptographic operation failed: ") + m_detail + ".";
+}
+
+} // namespace KelvorPlatform

@@ -1,0 +1,286 @@
+#include <platform/Text.h>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace KelvorPlatform {
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text)
+{
+    // fromUTF8 replaces each maximal ill-formed subsequence with U+FFFD.
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text)
+{
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+const icu::Normalizer2* nfdNormalizer()
+{
+    static const icu::Normalizer2* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+        return U_SUCCESS(status) ? normalizer : nullptr;
+    }();
+    return instance;
+}
+
+const icu::Normalizer2* nfcNormalizer()
+{
+    static const icu::Normalizer2* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+        return U_SUCCESS(status) ? normalizer : nullptr;
+    }();
+    return instance;
+}
+
+icu::UnicodeString normalized(const icu::Normalizer2* normalizer, const icu::UnicodeString& text)
+{
+    if (!normalizer)
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString result = normalizer->normalize(text, status);
+    return U_SUCCESS(status) ? result : text;
+}
+
+icu::UnicodeString decomposed(std::string_view text)
+{
+    return normalized(nfdNormalizer(), unicode(text));
+}
+
+// Unicode's canonical caseless match: NFD(fold(NFD(text))).
+icu::UnicodeString caselessKey(std::string_view text)
+{
+    icu::UnicodeString folded = decomposed(text);
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    return normalized(nfdNormalizer(), folded);
+}
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char asciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Walks UTF-8 the way the conversions above read it: one code point per well-formed
+// sequence, one U+FFFD (a single UTF-16 unit) per maximal ill-formed subsequence.
+template<typename Visit>
+void forEachCodePoint(std::string_view text, Visit visit)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::int64_t length = static_cast<std::int64_t>(text.size());
+    std::int64_t index = 0;
+    while (index < length) {
+        const std::int64_t start = index;
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        const std::size_t units = (c >= 0x10000) ? 2 : 1;
+        if (!visit(static_cast<std::size_t>(start), static_cast<std::size_t>(index), units))
+            return;
+    }
+}
+
+// File managers follow the user's language; the POSIX locale's tailoring sorts by code
+// point ("Beta" before "alpha"), so it falls back to the root order.
+std::unique_ptr<icu::Collator> makeFileBrowserCollator()
+{
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getVariant()) == "POSIX" || std::string_view(locale.getLanguage()).empty())
+        locale = icu::Locale::getRoot();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return collator;
+}
+
+icu::Collator* fileBrowserCollator()
+{
+    thread_local const std::unique_ptr<icu::Collator> collator = makeFileBrowserCollator();
+    return collator.get();
+}
+
+} // namespace
+
+bool isASCII(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
+
+bool textEqual(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    if (isASCII(a) && isASCII(b))
+        return false;
+    return decomposed(a) == decomposed(b);
+}
+
+std::size_t textHash(std::string_view text)
+{
+    // An ASCII text is its own decomposition, so both paths hash the same bytes for equal texts.
+    if (isASCII(text))
+        return std::hash<std::string_view>()(text);
+    return std::hash<std::string>()(utf8(decomposed(text)));
+}
+
+bool foldedEqual(std::string_view a, std::string_view b)
+{
+    if (isASCII(a) && isASCII(b))
+        return asciiEqualIgnoringCase(a, b);
+    return caselessKey(a) == caselessKey(b);
+}
+
+bool fileBrowserLess(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return false;
+    if (icu::Collator* collator = fileBrowserCollator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult result = collator->compareUTF8(
+            icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+            icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+        if (U_SUCCESS(status) && result != UCOL_EQUAL)
+            return result == UCOL_LESS;
+    }
+    // Collated alike ("Item 02" and "Item 2"): code point order of the decompositions keeps
+    // the order strict while canonically equivalent texts stay unordered.
+    return decomposed(a).compareCodePointOrder(decomposed(b)) < 0;
+}
+
+std::string toNFC(std::string_view text)
+{
+    if (isASCII(text))
+        return std::string(text);
+    return utf8(normalized(nfcNormalizer(), unicode(text)));
+}
+
+std::string toNFD(std::string_view text)
+{
+    if (isASCII(text))
+        return std::string(text);
+    return utf8(decomposed(text));
+}
+
+bool isValidUTF8(std::string_view text)
+{
+    bool valid = true;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::int64_t length = static_cast<std::int64_t>(text.size());
+    std::int64_t index = 0;
+    while (valid && index < length) {
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        valid = c >= 0;
+    }
+    return valid;
+}
+
+std::string repairedUTF8(std::string_view text)
+{
+    if (isValidUTF8(text))
+        return std::string(text);
+    return utf8(unicode(text));
+}
+
+std::u16string toUTF16(std::string_view text)
+{
+    const icu::UnicodeString converted = unicode(text);
+    return std::u16string(converted.getBuffer(), static_cast<std::size_t>(converted.length()));
+}
+
+std::string fromUTF16(std::u16string_view text)
+{
+    // toUTF8String replaces unpaired surrogates with U+FFFD.
+    return utf8(icu::UnicodeString(text.data(), static_cast<std::int32_t>(text.size())));
+}
+
+std::size_t utf16Length(std::string_view text)
+{
+    if (isASCII(text))
+        return text.size();
+    std::size_t total = 0;
+    forEachCodePoint(text, [&](std::size_t, std::size_t, std::size_t units) {
+        total += units;
+        return true;
+    });
+    return total;
+}
+
+std::size_t utf16OffsetFromUTF8(std::string_view text, std::size_t utf8Offset)
+{
+    std::size_t units = 0;
+    forEachCodePoint(text, [&](std::size_t, std::size_t end, std::size_t width) {
+        if (utf8Offset < end)
+            return false;   // at or inside this character: its start
+        units += width;
+        return true;
+    });
+    return units;
+}
+
+std::size_t utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset)
+{
+    std::size_t units = 0;
+    std::size_t result = text.size();
+    forEachCodePoint(text, [&](std::size_t start, std::size_t, std::size_t width) {
+        if (utf16Offset < units + width) {
+            result = start;
+            return false;
+        }
+        units += width;
+        return true;
+    });
+    return result;
+}
+
+std::string asciiLowercased(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+    return result;
+}
+
+std::string asciiUppercased(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), asciiUpper);
+    return result;
+}
+
+bool asciiEqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool asciiLessIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(asciiLower(x)) < static_cast<unsigned char>(asciiLower(y));
+    });
+}
+
+} // namespace KelvorPlatform

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Unicode text rules shared by the whole system. Texts are UTF-8. Bytes that are not
+// valid UTF-8 never fail these functions: each maximal ill-formed sequence reads as one
+// U+FFFD REPLACEMENT CHARACTER (so two different broken sequences compare equal).
+namespace KelvorPlatform {
+
+// Equality under Unicode canonical equivalence: "e\u0301" equals "\u00e9". Case counts.
+bool textEqual(std::string_view a, std::string_view b);
+// A hash consistent with textEqual: canonically equivalent texts hash alike.
+std::size_t textHash(std::string_view text);
+
+// Equality ignoring case as well (canonical normalisation plus full Unicode case folding:
+// "Straße" equals "STRASSE").
+bool foldedEqual(std::string_view a, std::string_view b);
+
+// The order a file manager shows names in: numbers inside names compare by value
+// ("Item 2" < "Item 10"), case does not decide first ("alpha" < "Beta"). Canonically
+// equivalent texts are not ordered; other texts that collate alike are ordered by their
+// code points so the order is strict and stable. Any thread (one collator per thread).
+bool fileBrowserLess(std::string_view a, std::string_view b);
+
+// Normal forms (invalid bytes become U+FFFD).
+std::string toNFC(std::string_view text);
+std::string toNFD(std::string_view text);
+
+// Well-formedness, and a copy with each ill-formed sequence replaced by U+FFFD.
+bool isValidUTF8(std::string_view text);
+std::string repairedUTF8(std::string_view text);
+
+// Conversions to and from UTF-16 (text views and script engines count UTF-16 units).
+std::u16string toUTF16(std::string_view text);
+std::string fromUTF16(std::u16string_view text);   // lone surrogates become U+FFFD
+
+// Length of a UTF-8 text in UTF-16 code units.
+std::size_t utf16Length(std::string_view text);
+// Converts a byte offset into `text` to the UTF-16 offset of the same position, and back.
+// An offset inside a character (or inside a surrogate pair) means that character's start;
+// an offset past the end means the end.
+std::size_t utf16OffsetFromUTF8(std::string_view text, std::size_t utf8Offset);
+std::size_t utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);
+
+// ASCII-only helpers for protocol tokens (header names, schemes): bytes above 0x7F are
+// compared and copied unchanged.
+bool isASCII(std::string_view text);
+std::string asciiLowercased(std::string_view text);
+std::string asciiUppercased(std::string_view text);
+bool asciiEqualIgnoringCase(std::string_view a, std::string_view b);
+bool asciiLessIgnoringCase(std::string_view a, std::string_view b);
+
+// For unordered containers keyed by text under canonical equivalence.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return textHash(text); }
+};
+struct TextEqualTo {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return textEqual(a, b); }
+};
+
+} // namespace KelvorPlatform

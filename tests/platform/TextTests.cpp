@@ -1,0 +1,182 @@
+#include <platform/Text.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+using namespace KelvorPlatform;
+
+namespace {
+const std::string eAcute = "\u00e9";          // precomposed
+const std::string eCombining = "e\u0301";     // e + COMBINING ACUTE ACCENT
+}
+
+TEST(Text, CanonicalEquality)
+{
+    struct Row { std::string a, b; bool equal; const char* why; };
+    const Row rows[] = {
+        {"caf" + eAcute, "caf" + eCombining, true, "precomposed and decomposed accent"},
+        {"K", "\u212a", true, "KELVIN SIGN decomposes to the ASCII letter"},
+        {"\u1e0b\u0323", "\u1e0d\u0307", true, "combining marks reordered canonically"},
+        {"a\u0323\u0307", "a\u0307\u0323", true, "marks of different classes commute"},
+        {"a\u0301\u0300", "a\u0300\u0301", false, "marks of the same class do not"},
+        {"Cafe", "cafe", false, "case counts"},
+        {"\ufb01", "fi", false, "compatibility ligature is not canonical"},
+        {std::string("a\0b", 3), "a", false, "embedded NUL counts"},
+        {"", "", true, "empty"},
+        {"abc", "abd", false, "ASCII fast path"},
+    };
+    for (const auto& [a, b, equal, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(textEqual(a, b), equal);
+        EXPECT_EQ(textEqual(b, a), equal);
+        if (equal)
+            EXPECT_EQ(textHash(a), textHash(b));
+    }
+}
+
+TEST(Text, CanonicalKeysInUnorderedMap)
+{
+    std::unordered_map<std::string, int, TextHash, TextEqualTo> map;
+    map["caf" + eAcute] = 1;
+    map["caf" + eCombining] = 2;
+    map["K"] = 3;
+    map["\u212a"] = 4;
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at("caf" + eAcute), 2);
+    EXPECT_EQ(map.at("K"), 4);
+}
+
+TEST(Text, FoldedEquality)
+{
+    struct Row { std::string a, b; bool equal; const char* why; };
+    const Row rows[] = {
+        {"Content-Type", "content-type", true, "ASCII"},
+        {"Stra\u00dfe", "STRASSE", true, "full folding: sharp s is two letters"},
+        {"\u00c9T\u00c9", "e\u0301t" + eAcute, true, "case and composition at once"},
+        {"\u212a", "k", true, "Kelvin sign folds to k"},
+        {"\u03a3\u0391\u03a3", "\u03c3\u03b1\u03c2", true, "final sigma"},
+        {"abc", "abd", false, "different letters"},
+        {"ss", "s", false, "lengths differ"},
+    };
+    for (const auto& [a, b, equal, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(foldedEqual(a, b), equal);
+        EXPECT_EQ(foldedEqual(b, a), equal);
+    }
+}
+
+TEST(Text, FileBrowserOrder)
+{
+    struct Row { std::string a, b; bool less; const char* why; };
+    const Row rows[] = {
+        {"Item 2", "Item 10", true, "digits compare as numbers"},
+        {"Item 10", "Item 2", false, "and not the other way"},
+        {"alpha", "Beta", true, "case does not decide first"},
+        {"beta", "Alpha", false, "case does not decide first (reverse)"},
+        {"file9.txt", "file10.txt", true, "numbers inside names"},
+        {"e" + eAcute, "e" + eCombining, false, "canonically equal texts are not ordered"},
+        {"e" + eCombining, "e" + eAcute, false, "in either direction"},
+        {"same", "same", false, "irreflexive"},
+        {"r" + eAcute + "sum" + eAcute, "rz", true, "accents are secondary to letters"},
+    };
+    for (const auto& [a, b, less, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(fileBrowserLess(a, b), less);
+    }
+    // Collated alike but not canonically equal: still strictly ordered one way only.
+    EXPECT_NE(fileBrowserLess("Item 02", "Item 2"), fileBrowserLess("Item 2", "Item 02"));
+}
+
+TEST(Text, FileBrowserSortIsAStrictWeakOrderAcrossThreads)
+{
+    const std::vector<std::string> expected = {"a", "A", "Item 1", "Item 2", "Item 10", "Item 100", "zebra", "Zulu"};
+    auto shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::vector<std::thread> threads;
+    std::vector<std::vector<std::string>> results(4, shuffled);
+    for (auto& result : results)
+        threads.emplace_back([&result] { std::sort(result.begin(), result.end(), fileBrowserLess); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, expected);
+}
+
+TEST(Text, UTF16LengthsAndOffsets)
+{
+    // "a" (1 byte, 1 unit), "é" (2, 1), "€" (3, 1), "😀" (4 bytes, 2 units), "b"
+    const std::string text = "a\u00e9\u20ac\U0001F600b";
+    EXPECT_EQ(utf16Length(text), 6u);
+    EXPECT_EQ(utf16Length(""), 0u);
+    EXPECT_EQ(utf16Length("plain"), 5u);
+
+    struct Row { std::size_t utf8, utf16; };
+    const Row boundaries[] = {{0, 0}, {1, 1}, {3, 2}, {6, 3}, {10, 5}, {11, 6}};
+    for (const auto& [utf8, utf16] : boundaries) {
+        EXPECT_EQ(utf16OffsetFromUTF8(text, utf8), utf16) << "byte " << utf8;
+        EXPECT_EQ(utf8OffsetFromUTF16(text, utf16), utf8) << "unit " << utf16;
+    }
+    // Inside a character: that character's start. Past the end: the end.
+    EXPECT_EQ(utf16OffsetFromUTF8(text, 2), 1u);
+    EXPECT_EQ(utf16OffsetFromUTF8(text, 8), 3u);
+    EXPECT_EQ(utf8OffsetFromUTF16(text, 4), 6u);   // between the surrogates of the emoji
+    EXPECT_EQ(utf16OffsetFromUTF8(text, 99), 6u);
+    EXPECT_EQ(utf8OffsetFromUTF16(text, 99), 11u);
+    EXPECT_EQ(toUTF16(text), u"a\u00e9\u20ac\U0001F600b");
+    EXPECT_EQ(fromUTF16(toUTF16(text)), text);
+}
+
+TEST(Text, InvalidUTF8ReadsAsReplacementCharacters)
+{
+    struct Row { std::string bytes; std::string repaired; const char* why; };
+    const Row rows[] = {
+        {"a\xff" "b", "a\ufffd" "b", "byte that never starts a sequence"},
+        {"\xe2\x82", "\ufffd", "truncated sequence is one replacement"},
+        {"\xe2\x82" "x", "\ufffd" "x", "truncated sequence before ASCII"},
+        {"\xc0\xaf", "\ufffd\ufffd", "overlong encoding"},
+        {"\xed\xa0\x80", "\ufffd\ufffd\ufffd", "encoded surrogate"},
+        {"\xf4\x90\x80\x80", "\ufffd\ufffd\ufffd\ufffd", "beyond U+10FFFF"},
+        {"\x80\x80", "\ufffd\ufffd", "lone continuation bytes"},
+    };
+    for (const auto& [bytes, repaired, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_FALSE(isValidUTF8(bytes));
+        EXPECT_EQ(repairedUTF8(bytes), repaired);
+        EXPECT_TRUE(textEqual(bytes, repaired));
+        EXPECT_EQ(textHash(bytes), textHash(repaired));
+        // Offsets count what the conversions produce: one unit per replacement.
+        EXPECT_EQ(utf16Length(bytes), toUTF16(bytes).size());
+        EXPECT_EQ(utf16OffsetFromUTF8(bytes, bytes.size()), utf16Length(bytes));
+        EXPECT_EQ(utf8OffsetFromUTF16(bytes, utf16Length(bytes)), bytes.size());
+        (void)foldedEqual(bytes, "x");
+        (void)fileBrowserLess(bytes, "x");
+        EXPECT_EQ(toNFC(bytes), repaired);
+    }
+    EXPECT_TRUE(isValidUTF8("caf" + eAcute));
+    EXPECT_EQ(fromUTF16(u"a\xd800" "b"), "a\ufffd" "b");   // lone surrogate
+}
+
+TEST(Text, NormalForms)
+{
+    EXPECT_EQ(toNFC("caf" + eCombining), "caf" + eAcute);
+    EXPECT_EQ(toNFD("caf" + eAcute), "caf" + eCombining);
+    EXPECT_EQ(toNFC("\u212a"), "K");
+}
+
+TEST(Text, ASCIIHelpersLeaveOtherBytesAlone)
+{
+    EXPECT_EQ(asciiLowercased("Content-TYPE \u00c9"), "content-type \u00c9");
+    EXPECT_EQ(asciiUppercased("x-api-key \u00e9"), "X-API-KEY \u00e9");
+    EXPECT_TRUE(asciiEqualIgnoringCase("Accept", "aCCEPT"));
+    EXPECT_FALSE(asciiEqualIgnoringCase("\u00c9", "\u00e9"));
+    EXPECT_FALSE(asciiEqualIgnoringCase("Accept", "Accepts"));
+    EXPECT_TRUE(asciiLessIgnoringCase("accept", "B"));
+    EXPECT_FALSE(asciiLessIgnoringCase("B", "accept"));
+    EXPECT_FALSE(asciiLessIgnoringCase("ABC", "abc"));
+    EXPECT_TRUE(isASCII("plain text\x7f"));
+    EXPECT_FALSE(isASCII("caf" + eAcute));
+}
