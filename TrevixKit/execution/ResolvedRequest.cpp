@@ -1,0 +1,105 @@
+#include <TrevixKit/execution/ResolvedRequest.h>
+
+#include <TrevixKit/execution/RequestError.h>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace TrevixKit {
+
+namespace {
+
+struct URLHandleDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+
+std::string urlPart(CURLU* handle, CURLUPart part)
+{
+    char* raw = nullptr;
+    if (curl_url_get(handle, part, &raw, 0) != CURLUE_OK || raw == nullptr)
+        return {};
+    std::unique_ptr<char, CurlTextDeleter> text(raw);
+    return text.get();
+}
+
+// The URL must parse, name a host, and use one of the two schemes the client speaks.
+bool isSendableURL(const std::string& url)
+{
+    if (url.empty() || url.find('\0') != std::string::npos)
+        return false;
+    std::unique_ptr<CURLU, URLHandleDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return false;
+    const std::string scheme = urlPart(handle.get(), CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https")
+        return false;
+    return !urlPart(handle.get(), CURLUPART_HOST).empty();
+}
+
+std::size_t combine(std::size_t seed, std::size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+} // namespace
+
+bool isHTTPToken(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && std::string_view("!#$%&'*+-.^_`|~").find(ch) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+URLRequest ResolvedRequest::urlRequest() const
+{
+    if (!isSendableURL(url))
+        throw RequestError::invalidURL(url);
+    // A method or header that could end a line early would let a field smuggle its own
+    // request lines or headers onto the wire.
+    if (!isHTTPToken(method))
+        throw RequestError::invalidMethod(method);
+    for (const auto& header : headers) {
+        if (!isHTTPToken(header.name))
+            throw RequestError::invalidHeaderName(header.name);
+        if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            throw RequestError::invalidHeaderValue(header.name);
+    }
+
+    URLRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers = headers;
+    request.timeout = timeout > 0 ? timeout : noTimeoutSeconds;
+    request.followRedirects = followRedirects;
+    request.verifyTLS = verifyTLS;
+    request.body = body.data();
+    return request;
+}
+
+} // namespace TrevixKit
+
+std::size_t std::hash<TrevixKit::ResolvedRequest>::operator()(const TrevixKit::ResolvedRequest& request) const noexcept
+{
+    using TrevixKit::combine;
+    std::size_t seed = std::hash<std::string>{}(request.method);
+    seed = combine(seed, std::hash<std::string>{}(request.url));
+    for (const auto& header : request.headers)
+        seed = combine(seed, std::hash<TrevixKit::HTTPHeader>{}(header));
+    seed = combine(seed, std::hash<TrevixKit::ResolvedBody>{}(request.body));
+    seed = combine(seed, std::hash<bool>{}(request.followRedirects));
+    seed = combine(seed, std::hash<bool>{}(request.verifyTLS));
+    seed = combine(seed, std::hash<double>{}(request.timeout));
+    for (const auto& name : request.defaultHeaderNames)
+        seed = combine(seed, std::hash<std::string>{}(name));
+    return seed;
+}

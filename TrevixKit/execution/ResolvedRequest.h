@@ -1,0 +1,59 @@
+#pragma once
+#include <TrevixKit/execution/HTTPHeader.h>
+#include <TrevixKit/execution/ResolvedBody.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace TrevixKit {
+
+// A resolved request checked and turned into what goes on the wire: a URL that parses with an
+// http or https scheme and a host, a method and header fields that are safe to write, the body
+// bytes, and the time-out of the transfer. The HTTP client sends exactly this.
+struct URLRequest {
+    std::string method;
+    std::string url;
+    std::vector<HTTPHeader> headers;                    // in order; duplicates kept
+    std::optional<std::vector<std::uint8_t>> body;      // none: no body at all
+    double timeout = 0;                                 // seconds without progress before the transfer fails
+    bool followRedirects = true;
+    bool verifyTLS = true;
+
+    bool operator==(const URLRequest&) const = default;
+};
+
+// A request with every variable, path variable, authorization and default header applied:
+// what the HTTP client sends and what a request tab keeps as the request last sent.
+struct ResolvedRequest {
+    // Used when a request sets no time-out of its own: seven days.
+    static constexpr double noTimeoutSeconds = 604'800;
+
+    std::string method;                         // upper case
+    std::string url;                            // resolved and percent-encoded
+    std::vector<HTTPHeader> headers;            // the headers to send, in order
+    ResolvedBody body;
+    bool followRedirects = true;
+    bool verifyTLS = true;                      // whether the server's certificate must be trusted
+    double timeout = 0;                         // seconds; 0 means no limit of its own
+    std::set<std::string> defaultHeaderNames;   // lower-case names the builder added by itself
+
+    // Checks the request and makes the form that is sent. Throws RequestError: invalidURL of
+    // `url` when it does not parse, has no host, or its scheme is not http or https;
+    // invalidMethod / invalidHeaderName / invalidHeaderValue for fields that can't be written
+    // safely; missingFile from the body. Any thread.
+    URLRequest urlRequest() const;
+
+    bool operator==(const ResolvedRequest&) const = default;
+};
+
+// Whether a text is an HTTP token (a method or a header name).
+bool isHTTPToken(std::string_view text);
+
+} // namespace TrevixKit
+
+template<> struct std::hash<TrevixKit::ResolvedRequest> {
+    std::size_t operator()(const TrevixKit::ResolvedRequest&) const noexcept;
+};
