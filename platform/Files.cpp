@@ -1,0 +1,359 @@
+#include <platform/Files.h>
+
+#include <platform/Crypto.h>
+#include <platform/Translate.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KelvorPlatform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replaced(std::string text, std::string_view placeholder, std::string_view value)
+{
+    if (auto at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+std::string sizeText(std::size_t bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes / 1024) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// Closes on scope exit; close errors matter only where checked explicitly.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+template<typename Buffer>
+Buffer readWhole(const fs::path& path, std::size_t maxBytes)
+{
+    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
+    if (!S_ISREG(info.st_mode))
+        throw FileError::notRegularFile(path);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        throw FileError::tooLarge(path, maxBytes);
+
+    Buffer buffer;
+    buffer.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t used = 0;
+    for (;;) {
+        // One byte of room past the bound shows a file that grew after fstat.
+        if (used == buffer.size()) {
+            if (buffer.size() > maxBytes)
+                throw FileError::tooLarge(path, maxBytes);
+            buffer.resize(std::min(maxBytes + 1, std::max<std::size_t>(buffer.size() * 2, 4096)));
+        }
+        const ssize_t count = ::read(fd.get(), buffer.data() + used, buffer.size() - used);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
+        }
+        if (count == 0)
+            break;
+        used += static_cast<std::size_t>(count);
+    }
+    if (used > maxBytes)
+        throw FileError::tooLarge(path, maxBytes);
+    buffer.resize(used);
+    return buffer;
+}
+
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, std::string_view contents)
+{
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t count = ::write(fd, data, left);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += count;
+        left -= static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+void syncFolder(const fs::path& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+bool containsNul(const fs::path& path)
+{
+    return path.native().find('\0') != std::string::npos;
+}
+
+} // namespace
+
+FileError::FileError(Kind kind, fs::path path, int errnoValue, std::size_t limit)
+    : m_kind(kind)
+    , m_path(std::move(path))
+    , m_errno(errnoValue)
+    , m_limit(limit)
+{
+}
+
+FileError FileError::fromErrno(int errnoValue, Kind fallback, fs::path path)
+{
+    Kind kind = fallback;
+    if (errnoValue == ENOENT)
+        kind = Kind::notFound;
+    else if (errnoValue == EACCES || errnoValue == EPERM)
+        kind = Kind::permissionDenied;
+    else if (errnoValue == EEXIST)
+        kind = Kind::alreadyExists;
+    return FileError(kind, std::move(path), errnoValue);
+}
+
+FileError FileError::tooLarge(fs::path path, std::size_t limit)
+{
+    return FileError(Kind::tooLarge, std::move(path), 0, limit);
+}
+
+FileError FileError::notRegularFile(fs::path path)
+{
+    return FileError(Kind::notRegularFile, std::move(path));
+}
+
+FileError FileError::notFolder(fs::path path)
+{
+    return FileError(Kind::notFolder, std::move(path));
+}
+
+FileError FileError::alreadyExists(fs::path path)
+{
+    return FileError(Kind::alreadyExists, std::move(path), EEXIST);
+}
+
+FileError FileError::outsideRoot(fs::path path)
+{
+    return FileError(Kind::outsideRoot, std::move(path));
+}
+
+std::string FileError::description() const
+{
+    std::string text;
+    switch (m_kind) {
+    case Kind::notFound:
+        text = tr("The file “%1” doesn't exist.");
+        break;
+    case Kind::permissionDenied:
+        text = tr("You don't have permission to access “%1”.");
+        break;
+    case Kind::tooLarge:
+        text = replaced(tr("The file “%1” is too large (the limit is %2)."), "%2", sizeText(m_limit));
+        break;
+    case Kind::notRegularFile:
+        text = tr("“%1” is not a regular file.");
+        break;
+    case Kind::notFolder:
+        text = tr("“%1” is not a folder.");
+        break;
+    case Kind::alreadyExists:
+        text = tr("“%1” already exists.");
+        break;
+    case Kind::outsideRoot:
+        text = tr("The path “%1” leads outside its folder.");
+        break;
+    case Kind::readFailed:
+        text = replaced(tr("The file “%1” could not be read: %2."), "%2", std::strerror(m_errno));
+        break;
+    case Kind::writeFailed:
+        text = replaced(tr("The file “%1” could not be saved: %2."), "%2", std::strerror(m_errno));
+        break;
+    }
+    return replaced(std::move(text), "%1", m_path.string());
+}
+
+std::string readFile(const fs::path& path, std::size_t maxBytes)
+{
+    return readWhole<std::string>(path, maxBytes);
+}
+
+Bytes readFileBytes(const fs::path& path, std::size_t maxBytes)
+{
+    return readWhole<Bytes>(path, maxBytes);
+}
+
+void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t newFileMode)
+{
+    if (containsNul(path) || path.filename().empty())
+        throw FileError::notRegularFile(path);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+
+    bool keepMode = false;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            throw FileError::notRegularFile(path);
+        keepMode = true;
+    } else if (errno != ENOENT) {
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, path);
+    }
+
+    const fs::path temporary = folder / ("." + path.filename().string() + ".tmp-" + hexString(secureRandomBytes(8)));
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, newFileMode & 07777));
+    if (fd.get() < 0)
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, path);
+    int failure = 0;
+    if (keepMode && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+        failure = errno;
+    if (failure == 0)
+        failure = writeAll(fd.get(), contents);
+    if (failure == 0 && ::fsync(fd.get()) != 0)
+        failure = errno;
+    if (failure == 0 && ::close(fd.release()) != 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        throw FileError::fromErrno(failure, FileError::Kind::writeFailed, path);
+    }
+    syncFolder(folder);
+}
+
+void renameNoReplace(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    int failure = errno;
+    if (failure == EINVAL) {
+        // Some file systems lack the flag; a hard link cannot replace either (files only).
+        struct stat info {};
+        if (::lstat(from.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+            if (::link(from.c_str(), to.c_str()) == 0) {
+                ::unlink(from.c_str());
+                return;
+            }
+            failure = errno;
+        }
+    }
+    if (failure == EEXIST || failure == ENOTEMPTY)
+        throw FileError::alreadyExists(to);
+    throw FileError::fromErrno(failure, FileError::Kind::writeFailed, failure == ENOENT ? from : to);
+}
+
+bool isInside(const fs::path& root, const fs::path& relative)
+{
+    if (relative.empty() || relative.is_absolute() || containsNul(relative))
+        return false;
+    fs::path current = root;
+    bool namesSomething = false;
+    bool checking = true;   // stops at the first component that doesn't exist yet
+    for (const auto& component : relative) {
+        if (component == "..")
+            return false;
+        if (component.empty() || component == ".")
+            continue;
+        namesSomething = true;
+        current /= component;
+        if (!checking)
+            continue;
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                checking = false;
+                continue;
+            }
+            return false;   // cannot verify
+        }
+        if (S_ISLNK(info.st_mode))
+            return false;
+    }
+    return namesSomething;
+}
+
+fs::path pathInside(const fs::path& root, const fs::path& relative)
+{
+    if (!isInside(root, relative))
+        throw FileError::outsideRoot(relative);
+    return root / relative;
+}
+
+namespace {
+
+// Creates what is missing with 0700; existing parents are left as they are.
+void createMissingFolders(const fs::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        return;
+    if (errno == ENOENT && folder.has_parent_path() && folder.parent_path() != folder) {
+        createMissingFolders(folder.parent_path());
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+            return;
+    }
+    throw FileError::fromErrno(errno, FileError::Kind::writeFailed, folder);
+}
+
+} // namespace
+
+void createPrivateFolder(const fs::path& folder)
+{
+    if (folder.empty())
+        return;
+    createMissingFolders(folder.lexically_normal());
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, folder);
+    if (!S_ISDIR(info.st_mode))
+        throw FileError::notFolder(folder);
+    if (::chmod(folder.c_str(), 0700) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, folder);
+}
+
+void makePrivate(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, path);
+    if (S_ISLNK(info.st_mode) || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+        throw FileError::notRegularFile(path);
+    if (::chmod(path.c_str(), S_ISDIR(info.st_mode) ? 0700 : 0600) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::writeFailed, path);
+}
+
+} // namespace KelvorPlatform

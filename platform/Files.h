@@ -1,0 +1,68 @@
+#pragma once
+#include <platform/Bytes.h>
+#include <platform/Error.h>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace KelvorPlatform {
+
+class FileError final : public Error {
+public:
+    enum class Kind { notFound, permissionDenied, tooLarge, notRegularFile, notFolder, alreadyExists, outsideRoot, readFailed, writeFailed };
+
+    // Picks the kind from errno (not found, permission denied), else `fallback`.
+    static FileError fromErrno(int errnoValue, Kind fallback, std::filesystem::path);
+    static FileError tooLarge(std::filesystem::path, std::size_t limit);
+    static FileError notRegularFile(std::filesystem::path);
+    static FileError notFolder(std::filesystem::path);
+    static FileError alreadyExists(std::filesystem::path);
+    static FileError outsideRoot(std::filesystem::path);
+
+    Kind kind() const { return m_kind; }
+    const std::filesystem::path& path() const { return m_path; }
+    int systemError() const { return m_errno; }   // 0 when not from a system call
+    std::string description() const override;
+
+private:
+    FileError(Kind, std::filesystem::path, int errnoValue = 0, std::size_t limit = 0);
+    Kind m_kind;
+    std::filesystem::path m_path;
+    int m_errno = 0;
+    std::size_t m_limit = 0;
+};
+
+// Reads a whole regular file (symlinks followed). Throws FileError: tooLarge when it holds
+// more than maxBytes, notRegularFile for folders, FIFOs and devices (refused without
+// blocking), notFound, permissionDenied, readFailed.
+std::string readFile(const std::filesystem::path&, std::size_t maxBytes);
+Bytes readFileBytes(const std::filesystem::path&, std::size_t maxBytes);
+
+// Replaces (or creates) a file so readers see the old or the new content, never a mix:
+// a uniquely named temporary file in the same folder is written, synced and renamed over
+// the target, then the folder is synced. An existing target keeps its permission bits;
+// a new one gets newFileMode (less the umask). On failure the temporary file is removed
+// and the target is untouched. Throws FileError.
+void writeFileAtomically(const std::filesystem::path&, std::string_view contents, mode_t newFileMode = 0666);
+
+// Moves `from` to `to` only when `to` does not exist (atomically); alreadyExists otherwise.
+void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whether `relative` names something below `root` without escaping it: not absolute, no
+// "..", no NUL, not empty, and no component that exists under root as a symlink (checked
+// with lstat; components that don't exist yet are fine). The root itself is trusted.
+bool isInside(const std::filesystem::path& root, const std::filesystem::path& relative);
+// root / relative when isInside, else throws FileError::outsideRoot.
+std::filesystem::path pathInside(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+// Creates the folder (and missing parents) with mode 0700; an existing folder is set to 0700.
+// notFolder when the path is a file or a symlink.
+void createPrivateFolder(const std::filesystem::path&);
+// Sets 0600 on a file or 0700 on a folder; refuses symlinks.
+void makePrivate(const std::filesystem::path&);
+
+} // namespace KelvorPlatform
