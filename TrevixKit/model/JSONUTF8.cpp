@@ -1,0 +1,131 @@
+#include <TrevixKit/model/JSONUTF8.h>
+
+namespace TrevixKit::jsonutf8 {
+
+std::size_t sequenceLength(std::string_view text, std::size_t i)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const std::size_t n = text.size();
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80)
+        return 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (i + 1 < n && (byte(i + 1) & 0xC0) == 0x80)
+            return 2;
+        return 0;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (i + 2 >= n)
+            return 0;
+        const unsigned char b1 = byte(i + 1);
+        const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+        if (b1 < lo || b1 > hi || (byte(i + 2) & 0xC0) != 0x80)
+            return 0;
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (i + 3 >= n)
+            return 0;
+        const unsigned char b1 = byte(i + 1);
+        const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        if (b1 < lo || b1 > hi || (byte(i + 2) & 0xC0) != 0x80 || (byte(i + 3) & 0xC0) != 0x80)
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+namespace {
+
+// Length of the maximal ill-formed prefix at i (at least 1): the lead byte and the
+// continuation bytes that could still have belonged to it.
+std::size_t invalidLength(std::string_view text, std::size_t i)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    std::size_t expected = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        expected = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        expected = 2;
+        lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        hi = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        expected = 3;
+        lo = b0 == 0xF0 ? 0x90 : 0x80;
+        hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    }
+    std::size_t length = 1;
+    for (std::size_t k = 0; k < expected && i + length < text.size(); ++k) {
+        const unsigned char b = byte(i + length);
+        if (k == 0 ? (b < lo || b > hi) : (b & 0xC0) != 0x80)
+            break;
+        ++length;
+    }
+    return length;
+}
+
+} // namespace
+
+void appendRepaired(std::string& out, std::string_view text)
+{
+    std::size_t i = 0;
+    std::size_t runStart = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = sequenceLength(text, i);
+        if (length) {
+            i += length;
+            continue;
+        }
+        out.append(text.data() + runStart, i - runStart);
+        out += "\xEF\xBF\xBD";
+        i += invalidLength(text, i);
+        runStart = i;
+    }
+    out.append(text.data() + runStart, n - runStart);
+}
+
+bool isValid(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = sequenceLength(text, i);
+        if (!length)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+void appendCodePoint(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace TrevixKit::jsonutf8

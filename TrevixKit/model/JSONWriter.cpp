@@ -1,0 +1,213 @@
+#include <TrevixKit/model/JSONWriter.h>
+
+#include <TrevixKit/model/JSONUTF8.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace TrevixKit {
+
+std::string JSONWriteError::description() const
+{
+    return KelvorPlatform::tr("A number that JSON can’t hold (not a number or infinite) can’t be written.");
+}
+
+std::string JSONWriter::numberText(double number)
+{
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, result.ptr);
+}
+
+namespace {
+
+const char hexDigits[] = "0123456789abcdef";
+
+void appendQuoted(std::string& out, std::string_view text, bool escapeSlashes)
+{
+    out += '"';
+    std::size_t runStart = 0;
+    const std::size_t n = text.size();
+    auto flush = [&](std::size_t i) { out.append(text.data() + runStart, i - runStart); };
+    for (std::size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::size_t length = jsonutf8::sequenceLength(text, i);
+            if (length) {
+                i += length;
+                continue;
+            }
+            // Repair the ill-formed stretch through the shared helper.
+            flush(i);
+            std::size_t j = i + 1;
+            while (j < n && static_cast<unsigned char>(text[j]) >= 0x80 && !jsonutf8::sequenceLength(text, j))
+                ++j;
+            jsonutf8::appendRepaired(out, text.substr(i, j - i));
+            i = j;
+            runStart = i;
+            continue;
+        }
+        const char* escape = nullptr;
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '/':
+            escape = escapeSlashes ? "\\/" : nullptr;
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            flush(i);
+            out += escape;
+            runStart = ++i;
+        } else if (c < 0x20) {
+            flush(i);
+            out += "\\u00";
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0xF];
+            runStart = ++i;
+        } else {
+            ++i;
+        }
+    }
+    flush(n);
+    out += '"';
+}
+
+class Writer {
+public:
+    Writer(const JSONWriter::Options& options, std::string& out)
+        : m_options(options)
+        , m_out(out)
+        , m_colon(options.colon ? *options.colon : (options.prettyPrinted ? " : " : ":"))
+    {
+    }
+
+    void write(const JSONValue& value, std::size_t level)
+    {
+        switch (value.kind()) {
+        case JSONValue::Kind::null:
+            m_out += "null";
+            return;
+        case JSONValue::Kind::boolean:
+            m_out += *value.asBool() ? "true" : "false";
+            return;
+        case JSONValue::Kind::number: {
+            double x = *value.asNumber();
+            if (!std::isfinite(x))
+                throw JSONWriteError();
+            char buffer[32];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+            m_out.append(buffer, result.ptr);
+            return;
+        }
+        case JSONValue::Kind::string:
+            appendQuoted(m_out, *value.asString(), m_options.escapeSlashes);
+            return;
+        case JSONValue::Kind::array: {
+            const JSONArray& elements = *value.asArray();
+            if (elements.empty()) {
+                m_out += "[]";
+                return;
+            }
+            m_out += '[';
+            bool first = true;
+            for (const auto& element : elements) {
+                if (!first)
+                    m_out += ',';
+                first = false;
+                lineBreak(level + 1);
+                write(element, level + 1);
+            }
+            lineBreak(level);
+            m_out += ']';
+            return;
+        }
+        case JSONValue::Kind::object: {
+            const JSONObject& object = *value.asObject();
+            if (object.empty()) {
+                m_out += "{}";
+                return;
+            }
+            std::vector<const JSONObject::Member*> members;
+            members.reserve(object.size());
+            for (const auto& member : object)
+                members.push_back(&member);
+            if (m_options.sortedKeys) {
+                // Byte order of UTF-8 is code point order.
+                std::sort(members.begin(), members.end(),
+                                 [](const auto* a, const auto* b) { return a->first < b->first; });
+            }
+            m_out += '{';
+            bool first = true;
+            for (const auto* member : members) {
+                if (!first)
+                    m_out += ',';
+                first = false;
+                lineBreak(level + 1);
+                appendQuoted(m_out, member->first, m_options.escapeSlashes);
+                m_out += m_colon;
+                write(member->second, level + 1);
+            }
+            lineBreak(level);
+            m_out += '}';
+            return;
+        }
+        }
+    }
+
+private:
+    void lineBreak(std::size_t level)
+    {
+        if (!m_options.prettyPrinted)
+            return;
+        m_out += m_options.newline;
+        for (std::size_t i = 0; i < level; ++i)
+            m_out += m_options.indent;
+    }
+
+    const JSONWriter::Options& m_options;
+    std::string& m_out;
+    std::string m_colon;
+};
+
+} // namespace
+
+std::string JSONWriter::write(const JSONValue& value, const Options& options)
+{
+    std::string out;
+    Writer(options, out).write(value, 0);
+    return out;
+}
+
+std::string JSONWriter::quoted(std::string_view text, bool escapeSlashes)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendQuoted(out, text, escapeSlashes);
+    return out;
+}
+
+} // namespace TrevixKit

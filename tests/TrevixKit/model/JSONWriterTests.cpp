@@ -1,0 +1,59 @@
+#include <TrevixKit/model/JSONReader.h>
+#include <TrevixKit/model/JSONWriter.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using TrevixKit::JSONArray;
+using TrevixKit::JSONObject;
+using TrevixKit::JSONValue;
+using TrevixKit::JSONWriter;
+
+TEST(JSONWriter, CompactDefaults)
+{
+    const JSONValue value(JSONObject{
+        {"b", JSONArray{1.0, 0.5, -0.0, 1e21, nullptr, true}},
+        {"a", "x/y \"q\" \\ \x01\x1f\t\n\r\b\f é"},
+    });
+    EXPECT_EQ(JSONWriter::write(value),
+              R"({"b":[1,0.5,-0,1e+21,null,true],"a":"x\/y \"q\" \\ \u0001\u001f\t\n\r\b\f é"})");
+}
+
+TEST(JSONWriter, Options)
+{
+    const JSONValue value(JSONObject{{"b", "/"}, {"a", JSONArray{1, JSONObject{}}}, {"c", JSONArray{}}});
+    JSONWriter::Options sorted;
+    sorted.sortedKeys = true;
+    sorted.escapeSlashes = false;
+    EXPECT_EQ(JSONWriter::write(value, sorted), R"({"a":[1,{}],"b":"/","c":[]})");
+
+    JSONWriter::Options pretty;
+    pretty.prettyPrinted = true;
+    pretty.sortedKeys = true;
+    EXPECT_EQ(JSONWriter::write(value, pretty), "{\n  \"a\" : [\n    1,\n    {}\n  ],\n  \"b\" : \"\\/\",\n  \"c\" : []\n}");
+
+    pretty.indent = "\t";
+    pretty.colon = ": ";
+    pretty.newline = "\r\n";
+    EXPECT_EQ(JSONWriter::write(JSONValue(JSONObject{{"k", JSONArray{1}}}), pretty), "{\r\n\t\"k\": [\r\n\t\t1\r\n\t]\r\n}");
+}
+
+TEST(JSONWriter, SortsByCodePoint)
+{
+    JSONWriter::Options sorted;
+    sorted.sortedKeys = true;
+    const JSONValue value(JSONObject{{"é", 1}, {"Z", 2}, {"a", 3}, {"_", 4}});
+    EXPECT_EQ(JSONWriter::write(value, sorted), R"({"Z":2,"_":4,"a":3,"é":1})");
+}
+
+TEST(JSONWriter, InvalidUTF8IsRepaired)
+{
+    EXPECT_EQ(JSONWriter::quoted("a\xFF" "b\xE2\x82" "c\xC3\xA9"), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xC3\xA9\"");
+}
+
+TEST(JSONWriter, NonFiniteNumbersFail)
+{
+    EXPECT_THROW((void)JSONWriter::write(JSONValue(JSONArray{std::nan("")})), TrevixKit::JSONWriteError);
+    EXPECT_THROW((void)JSONWriter::write(JSONValue(HUGE_VAL)), TrevixKit::JSONWriteError);
+}
