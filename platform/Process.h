@@ -1,0 +1,71 @@
+#pragma once
+#include <platform/Error.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KelvorPlatform {
+
+// Ignores SIGPIPE for the whole process, so writing to a closed pipe or socket is an
+// EPIPE error and not a silent exit. Idempotent; any thread. Process::run calls it too.
+void ignoreSigpipe();
+
+class ProcessError final : public Error {
+public:
+    enum class Kind { programNotFound, notExecutable, workingFolderMissing, launchFailed };
+    ProcessError(Kind, std::string program, int errnoValue = 0);
+    Kind kind() const { return m_kind; }
+    std::string description() const override;
+
+private:
+    Kind m_kind;
+    std::string m_program;
+    int m_errno;
+};
+
+// Runs a program with pipes, never through a shell.
+class Process {
+public:
+    struct Environment {
+        bool inherit = true;                          // start from this process's environment, else empty
+        std::vector<std::string> unset;               // names removed from the inherited ones
+        std::vector<std::string> unsetPrefixes;       // e.g. "GIT_" strips every GIT_* variable
+        std::map<std::string, std::string> set;       // applied last
+    };
+
+    struct Options {
+        // A path, or a bare name looked up on this process's PATH.
+        std::string program;
+        std::vector<std::string> arguments;           // argv[1...]; argv[0] is `program`
+        Environment environment;
+        std::optional<std::filesystem::path> workingDirectory;
+        std::string standardInput;                    // written, then closed (empty: closed at once)
+        std::optional<std::chrono::milliseconds> timeLimit;
+        // After SIGTERM (cancel or time limit), how long before SIGKILL.
+        std::chrono::milliseconds gracePeriod {2000};
+    };
+
+    struct Result {
+        std::optional<int> exitCode;                  // when it exited
+        std::optional<int> terminationSignal;         // when a signal ended it
+        std::string standardOutput;
+        std::string standardError;
+        bool wasCancelled = false;
+        bool timedOut = false;
+        bool succeeded() const { return exitCode == 0 && !wasCancelled && !timedOut; }
+    };
+
+    // Starts the program in its own process group and blocks until it has ended and both
+    // of its outputs are drained (output that background descendants still write half a
+    // second after the program exited is not waited for). When isCancelled() turns true (checked every few tens of
+    // milliseconds) or the time limit passes, the group gets SIGTERM, then SIGKILL after the
+    // grace period. Throws ProcessError when the program cannot be started. Any thread.
+    static Result run(const Options&, const std::function<bool()>& isCancelled = {});
+};
+
+} // namespace KelvorPlatform
