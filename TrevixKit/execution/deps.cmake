@@ -1,3 +1,7 @@
 # libcurl: the transfer engine of the HTTP client and the URL parser of resolved requests.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::CURL Threads::Threads)
+# libsecret: the keyring secret store. ICU: the secret mask's character rules.
+pkg_check_modules(KT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(KT_EXECUTION_ICU REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_SECRET PRIVATE PkgConfig::KT_EXECUTION_ICU)

@@ -1,0 +1,140 @@
+#include <TrevixKit/execution/KeychainSecretStore.h>
+#include <TrevixKit/execution/SecretValuesCoding.h>
+#include <platform/Translate.h>
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace TrevixKit {
+namespace {
+
+// The item's kind, shown by keyring tools in place of a description attribute of its own.
+constexpr const char* itemDescription = "Secret variable values";
+
+const SecretSchema* schema()
+{
+    static const SecretSchema secretValues = {
+        "com.kelvor.kelvortrevix.SecretValues",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"description", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &secretValues;
+}
+
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct GListUnref {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+
+// A session without a reachable Secret Service fails inside GIO or D-Bus; say so plainly
+// rather than repeat the transport's wording alone.
+bool meansNoKeyring(const GError* error)
+{
+    if (error->domain == G_IO_ERROR)
+        return true;
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+        case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+        case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void fail(GError* rawError)
+{
+    std::unique_ptr<GError, GErrorFree> error(rawError);
+    std::string message = error->message ? error->message : "";
+    if (meansNoKeyring(error.get()))
+        message = KelvorPlatform::tr("no keyring answers in this session. Start a Secret Service keyring "
+                                     "(such as GNOME Keyring or KWallet), unlock it and try again. ")
+            + "(" + message + ")";
+    throw KeychainSecretStore::KeychainError(error->code, message.empty() ? std::nullopt : std::optional(message));
+}
+
+std::unique_ptr<GList, GListUnref> findItems(const std::string& service, const std::string& account,
+                                             SecretSearchFlags flags)
+{
+    std::unique_ptr<GHashTable, HashTableUnref> attributes(
+        secret_attributes_build(schema(), "service", service.c_str(), "account", account.c_str(), nullptr));
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(),
+                                              SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr, &error);
+    if (error)
+        fail(error);
+    return std::unique_ptr<GList, GListUnref>(items);
+}
+
+} // namespace
+
+std::string KeychainSecretStore::KeychainError::description() const
+{
+    const std::string reason = m_platformMessage ? *m_platformMessage : "error " + std::to_string(m_status);
+    return KelvorPlatform::tr("The keyring refused the secret values: ") + reason;
+}
+
+SecretValues KeychainSecretStore::load() const
+{
+    // The first matching item is the one both load and save use.
+    auto items = findItems(service, account, SECRET_SEARCH_LOAD_SECRETS);
+    if (!items)
+        return {};
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(SECRET_ITEM(items->data)));
+    if (!value)
+        throw KeychainError(0);
+    gsize length = 0;
+    const gchar* data = secret_value_get(value.get(), &length);
+    if (!data)
+        throw KeychainError(0);
+    return decodeSecretValues(std::string_view(data, length));
+}
+
+void KeychainSecretStore::save(const SecretValues& secrets)
+{
+    // Writing the JSON first: a writer failure leaves the item untouched.
+    const std::string json = encodeSecretValues(secrets);
+    auto items = findItems(service, account, SECRET_SEARCH_NONE);
+    GError* error = nullptr;
+    if (items) {
+        std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(json.data(), gssize(json.size()), "text/plain"));
+        secret_item_set_secret_sync(SECRET_ITEM(items->data), value.get(), nullptr, &error);
+        if (error)
+            fail(error);
+        return;
+    }
+    if (secrets.empty())
+        return;
+    const std::string label = service + " (" + account + ")";
+    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), json.c_str(), nullptr, &error,
+                               "service", service.c_str(), "account", account.c_str(), "description", itemDescription,
+                               nullptr);
+    if (error)
+        fail(error);
+}
+
+} // namespace TrevixKit

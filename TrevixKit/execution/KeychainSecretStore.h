@@ -1,0 +1,54 @@
+#pragma once
+#include <TrevixKit/execution/SecretStore.h>
+#include <platform/Error.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace TrevixKit {
+
+// All secret values of one space in one item of the user's keyring (Secret Service,
+// through libsecret), found by its service and account attributes. The item's secret is
+// the compact JSON text of the whole map, keys sorted at both levels.
+// There is deliberately no fallback: when no keyring answers, every call fails.
+// Blocking (D-Bus round trips, maybe an unlock prompt): call through onWorker.
+class KeychainSecretStore final : public SecretStore {
+public:
+    // The keyring refused, or could not be reached. `status` is the platform's error code
+    // (0 when the keyring answered without the data).
+    class KeychainError final : public KelvorPlatform::Error {
+    public:
+        explicit KeychainError(std::int32_t status, std::optional<std::string> platformMessage = std::nullopt)
+            : m_status(status), m_platformMessage(std::move(platformMessage))
+        {
+        }
+        std::int32_t status() const { return m_status; }
+        std::string description() const override;
+
+    private:
+        std::int32_t m_status;
+        std::optional<std::string> m_platformMessage;
+    };
+
+    // The application's service: its bundle identifier followed by ".secrets".
+    static constexpr std::string_view applicationService = "com.kelvor.kelvortrevix.secrets";
+
+    KeychainSecretStore(std::string service, std::string account)
+        : service(std::move(service)), account(std::move(account))
+    {
+    }
+
+    // The whole map; empty when the item does not exist (no item is created).
+    // Throws KeychainError, or the JSON reader's error when the item holds something else.
+    SecretValues load() const override;
+    // Updates the item's secret, creating the item when needed; an empty map creates nothing.
+    // An existing item is never deleted. Throws KeychainError.
+    void save(const SecretValues&) override;
+
+    std::string service;
+    std::string account;
+};
+
+} // namespace TrevixKit

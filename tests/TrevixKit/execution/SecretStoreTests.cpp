@@ -1,0 +1,92 @@
+#include <TrevixKit/execution/KeychainSecretStore.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/execution/SecretValuesCoding.h>
+#include <TrevixKit/model/JSONReader.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+using namespace TrevixKit;
+
+TEST(MemorySecretStore, HoldsWhatWasSaved)
+{
+    const SecretValues first = {{"space", {{"token", "t1"}, {"password", "p"}}}};
+    const SecretValues second = {{"other", {{"key", "k"}}}};
+    MemorySecretStore store(first);
+    EXPECT_EQ(store.load(), first);
+    store.save(second);
+    EXPECT_EQ(store.load(), second);
+    EXPECT_EQ(MemorySecretStore().load(), SecretValues {});
+}
+
+TEST(MemorySecretStore, SharedBetweenThreads)
+{
+    MemorySecretStore store;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&store, i] {
+            for (int n = 0; n < 200; ++n) {
+                store.save({{"owner", {{"writer", std::to_string(i)}}}});
+                const auto loaded = store.load();
+                ASSERT_EQ(loaded.size(), 1u);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(store.load().at("owner").size(), 1u);
+}
+
+TEST(SecretValuesCoding, CompactWithSortedMembers)
+{
+    EXPECT_EQ(encodeSecretValues({{"o", {{"b", "2"}, {"a", "1"}}}}), R"({"o":{"a":"1","b":"2"}})");
+    EXPECT_EQ(encodeSecretValues({}), "{}");
+    const SecretValues tricky = {{"z", {}}, {"a/b", {{"k\u00e9y", "line\n\"quoted\""}}}};
+    EXPECT_EQ(decodeSecretValues(encodeSecretValues(tricky)), tricky);
+}
+
+TEST(SecretValuesCoding, AnythingButAMapOfMapsOfTextsFails)
+{
+    EXPECT_THROW(decodeSecretValues("not json"), JSONReadError);
+    for (const char* json : {R"([])", R"({"o":"x"})", R"({"o":{"a":1}})", R"({"o":{"a":null}})"}) {
+        SCOPED_TRACE(json);
+        EXPECT_THROW(decodeSecretValues(json), KelvorPlatform::Error);
+    }
+}
+
+TEST(KeychainError, DescriptionNamesTheReason)
+{
+    using KeychainError = KeychainSecretStore::KeychainError;
+    EXPECT_EQ(KeychainError(-25300).description(), "The keyring refused the secret values: error -25300");
+    EXPECT_EQ(KeychainError(2, "Cannot create an item in a locked collection").description(),
+              "The keyring refused the secret values: Cannot create an item in a locked collection");
+    EXPECT_EQ(KeychainError(-25300).status(), -25300);
+}
+
+// Without a keyring the store fails with a sentence and never falls back to anything else.
+// Runs in a fresh process so the bus address is read before anything connects.
+TEST(KeychainSecretStoreDeathTest, NoKeyringIsAClearError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto attempt = [](bool saving) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvortrevix-test-bus", 1);
+        KeychainSecretStore store("com.kelvor.kelvortrevix.tests", "no-keyring");
+        try {
+            if (saving)
+                store.save({{"o", {{"a", "secret"}}}});
+            else
+                (void)store.load();
+            std::fprintf(stderr, "no error\n");
+        } catch (const KeychainSecretStore::KeychainError& error) {
+            std::fprintf(stderr, "%s\n", error.description().c_str());
+        }
+        _exit(0);
+    };
+    EXPECT_EXIT(attempt(false), testing::ExitedWithCode(0),
+                "The keyring refused the secret values: no keyring answers in this session");
+    EXPECT_EXIT(attempt(true), testing::ExitedWithCode(0),
+                "The keyring refused the secret values: no keyring answers in this session");
+}
