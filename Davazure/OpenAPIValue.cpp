@@ -1,0 +1,474 @@
+#include <Davazure/OpenAPIValue.h>
+
+#include <Davazure/JSONStrings.h>
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace Davazure {
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t textHash(std::string_view text)
+{
+    return std::hash<std::string_view>{}(text);
+}
+
+// An optional sign, then ASCII digits only, without overflow.
+std::optional<std::int64_t> parseDecimalInteger(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (negative) {
+            if (result < (INT64_MIN + digit) / 10)
+                return std::nullopt;
+            result = result * 10 - digit;
+        } else {
+            if (result > (INT64_MAX - digit) / 10)
+                return std::nullopt;
+            result = result * 10 + digit;
+        }
+    }
+    return result;
+}
+
+void appendIndent(std::string& into, int count)
+{
+    into.append(static_cast<std::size_t>(count), ' ');
+}
+
+} // namespace
+
+OpenAPIValue OpenAPIValue::boolean(bool flag)
+{
+    OpenAPIValue value;
+    value.m_kind = Kind::boolean;
+    value.m_bool = flag;
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::string(std::string text)
+{
+    OpenAPIValue value;
+    value.m_kind = Kind::string;
+    value.m_text = std::move(text);
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::number(std::string text)
+{
+    OpenAPIValue value;
+    value.m_kind = Kind::number;
+    value.m_text = std::move(text);
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::object(OrderedObject object)
+{
+    OpenAPIValue value;
+    value.m_kind = Kind::object;
+    value.m_object = std::make_shared<OrderedObject>(std::move(object));
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::array(OpenAPIArray elements)
+{
+    OpenAPIValue value;
+    value.m_kind = Kind::array;
+    value.m_array = std::make_shared<OpenAPIArray>(std::move(elements));
+    return value;
+}
+
+const OpenAPIValue* OpenAPIValue::value(std::string_view key) const
+{
+    return m_kind == Kind::object ? m_object->value(key) : nullptr;
+}
+
+const OrderedObject* OpenAPIValue::objectValue() const
+{
+    return m_kind == Kind::object ? m_object.get() : nullptr;
+}
+
+const OpenAPIArray* OpenAPIValue::arrayValue() const
+{
+    return m_kind == Kind::array ? m_array.get() : nullptr;
+}
+
+const std::string* OpenAPIValue::stringValue() const
+{
+    return m_kind == Kind::string ? &m_text : nullptr;
+}
+
+const std::string* OpenAPIValue::numberText() const
+{
+    return m_kind == Kind::number ? &m_text : nullptr;
+}
+
+std::optional<bool> OpenAPIValue::boolValue() const
+{
+    if (m_kind != Kind::boolean)
+        return std::nullopt;
+    return m_bool;
+}
+
+std::optional<double> OpenAPIValue::doubleValue() const
+{
+    if (m_kind != Kind::number)
+        return std::nullopt;
+    std::string_view text = m_text;
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
+    // Decimal notation only: from_chars would also take "inf", "nan" and the like.
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    }
+    double result = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Too large becomes infinity, too small zero, as a decimal reader of doubles gives them.
+        const bool negative = !text.empty() && text.front() == '-';
+        const auto exponent = text.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < text.size() && text[exponent + 1] == '-';
+        if (tiny)
+            return negative ? -0.0 : 0.0;
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (error != std::errc())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<std::int64_t> OpenAPIValue::intValue() const
+{
+    if (m_kind != Kind::number)
+        return std::nullopt;
+    if (auto integer = parseDecimalInteger(m_text))
+        return integer;
+    const auto number = doubleValue();
+    if (!number || std::round(*number) != *number || !(std::fabs(*number) < 9e15))
+        return std::nullopt;
+    return static_cast<std::int64_t>(*number);
+}
+
+const OpenAPIValue* OpenAPIValue::valueAtPointer(std::string_view pointer) const
+{
+    if (pointer.empty())
+        return this;
+    if (pointer.front() != '/')
+        return nullptr;
+    const OpenAPIValue* current = this;
+    std::size_t start = 1;
+    std::string token;
+    while (true) {
+        const auto slash = pointer.find('/', start);
+        const auto raw = pointer.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        token.assign(raw);
+        if (token.find('~') != std::string::npos) {
+            std::string unescaped;
+            for (std::size_t i = 0; i < token.size(); ++i) {
+                if (token[i] == '~' && i + 1 < token.size() && token[i + 1] == '1') {
+                    unescaped.push_back('/');
+                    ++i;
+                } else {
+                    unescaped.push_back(token[i]);
+                }
+            }
+            // "~1" first, then "~0": so "~01" stays "~1".
+            token.clear();
+            for (std::size_t i = 0; i < unescaped.size(); ++i) {
+                if (unescaped[i] == '~' && i + 1 < unescaped.size() && unescaped[i + 1] == '0') {
+                    token.push_back('~');
+                    ++i;
+                } else {
+                    token.push_back(unescaped[i]);
+                }
+            }
+        }
+        if (current->m_kind == Kind::object) {
+            current = current->m_object->value(token);
+        } else if (current->m_kind == Kind::array) {
+            const auto index = parseDecimalInteger(token);
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= current->m_array->size())
+                return nullptr;
+            current = &(*current->m_array)[static_cast<std::size_t>(*index)];
+        } else {
+            return nullptr;
+        }
+        if (!current)
+            return nullptr;
+        if (slash == std::string_view::npos)
+            return current;
+        start = slash + 1;
+    }
+}
+
+std::string OpenAPIValue::jsonText(bool pretty) const
+{
+    std::string text;
+    writeJSON(text, pretty, 0);
+    return text;
+}
+
+void OpenAPIValue::writeJSON(std::string& into, bool pretty, int indent) const
+{
+    switch (m_kind) {
+    case Kind::object: {
+        if (m_object->empty()) {
+            into.append("{}");
+            return;
+        }
+        into.push_back('{');
+        bool first = true;
+        for (const auto& entry : *m_object) {
+            if (!first)
+                into.push_back(',');
+            first = false;
+            if (pretty) {
+                into.push_back('\n');
+                appendIndent(into, indent + 2);
+            }
+            appendJSONString(entry.key, into);
+            into.append(pretty ? ": " : ":");
+            entry.value.writeJSON(into, pretty, indent + 2);
+        }
+        if (pretty) {
+            into.push_back('\n');
+            appendIndent(into, indent);
+        }
+        into.push_back('}');
+        return;
+    }
+    case Kind::array: {
+        if (m_array->empty()) {
+            into.append("[]");
+            return;
+        }
+        into.push_back('[');
+        bool first = true;
+        for (const auto& element : *m_array) {
+            if (!first)
+                into.push_back(',');
+            first = false;
+            if (pretty) {
+                into.push_back('\n');
+                appendIndent(into, indent + 2);
+            }
+            element.writeJSON(into, pretty, indent + 2);
+        }
+        if (pretty) {
+            into.push_back('\n');
+            appendIndent(into, indent);
+        }
+        into.push_back(']');
+        return;
+    }
+    case Kind::string:
+        appendJSONString(m_text, into);
+        return;
+    case Kind::number:
+        into.append(m_text);
+        return;
+    case Kind::boolean:
+        into.append(m_bool ? "true" : "false");
+        return;
+    case Kind::null:
+        into.append("null");
+        return;
+    }
+}
+
+OrderedObject& OpenAPIValue::mutableObject()
+{
+    if (m_object.use_count() > 1)
+        m_object = std::make_shared<OrderedObject>(*m_object);
+    return *m_object;
+}
+
+OpenAPIArray& OpenAPIValue::mutableArray()
+{
+    if (m_array.use_count() > 1)
+        m_array = std::make_shared<OpenAPIArray>(*m_array);
+    return *m_array;
+}
+
+bool OpenAPIValue::operator==(const OpenAPIValue& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::object:
+        return m_object == other.m_object || *m_object == *other.m_object;
+    case Kind::array:
+        return m_array == other.m_array || *m_array == *other.m_array;
+    case Kind::string:
+    case Kind::number:
+        return m_text == other.m_text;
+    case Kind::boolean:
+        return m_bool == other.m_bool;
+    case Kind::null:
+        return true;
+    }
+    return false;
+}
+
+std::size_t OpenAPIValue::hash() const
+{
+    std::size_t seed = mix(0, static_cast<std::size_t>(m_kind));
+    switch (m_kind) {
+    case Kind::object:
+        return mix(seed, m_object->hash());
+    case Kind::array:
+        seed = mix(seed, m_array->size());
+        for (const auto& element : *m_array)
+            seed = mix(seed, element.hash());
+        return seed;
+    case Kind::string:
+    case Kind::number:
+        return mix(seed, textHash(m_text));
+    case Kind::boolean:
+        return mix(seed, m_bool ? 1 : 0);
+    case Kind::null:
+        return seed;
+    }
+    return seed;
+}
+
+bool OpenAPIValue::sharesStorageWith(const OpenAPIValue& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    if (m_kind == Kind::object)
+        return m_object == other.m_object;
+    if (m_kind == Kind::array)
+        return m_array == other.m_array;
+    return false;
+}
+
+// MARK: OrderedObject
+
+OrderedObject::OrderedObject(std::vector<std::pair<std::string, OpenAPIValue>> pairs)
+{
+    m_entries.reserve(pairs.size());
+    for (auto& [key, value] : pairs)
+        setValue(std::move(value), key);
+}
+
+std::optional<std::size_t> OrderedObject::find(std::string_view key) const
+{
+    if (m_slots.empty()) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].key == key)
+                return i;
+        }
+        return std::nullopt;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = textHash(key) & mask;; slot = (slot + 1) & mask) {
+        const auto position = m_slots[slot];
+        if (position == emptySlot)
+            return std::nullopt;
+        if (m_entries[position].key == key)
+            return position;
+    }
+}
+
+void OrderedObject::rebuildIndex()
+{
+    m_slots.clear();
+    if (m_entries.size() <= indexThreshold)
+        return;
+    std::size_t capacity = 16;
+    while (capacity < m_entries.size() * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, emptySlot);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        indexInsert(i);
+}
+
+void OrderedObject::indexInsert(std::size_t position)
+{
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t slot = textHash(m_entries[position].key) & mask;
+    while (m_slots[slot] != emptySlot)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = static_cast<std::uint32_t>(position);
+}
+
+const OpenAPIValue* OrderedObject::value(std::string_view key) const
+{
+    const auto position = find(key);
+    return position ? &m_entries[*position].value : nullptr;
+}
+
+void OrderedObject::setValue(std::optional<OpenAPIValue> value, std::string_view key)
+{
+    const auto position = find(key);
+    if (value) {
+        if (position) {
+            m_entries[*position].value = std::move(*value);
+            return;
+        }
+        m_entries.push_back(Entry{std::string(key), std::move(*value)});
+        if (m_entries.size() > indexThreshold) {
+            if (m_slots.empty() || m_entries.size() * 2 > m_slots.size())
+                rebuildIndex();
+            else
+                indexInsert(m_entries.size() - 1);
+        }
+        return;
+    }
+    if (position) {
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*position));
+        rebuildIndex();
+    }
+}
+
+std::vector<std::string> OrderedObject::keys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        keys.push_back(entry.key);
+    return keys;
+}
+
+std::size_t OrderedObject::hash() const
+{
+    std::size_t seed = mix(0, m_entries.size());
+    for (const auto& entry : m_entries) {
+        seed = mix(seed, textHash(entry.key));
+        seed = mix(seed, entry.value.hash());
+    }
+    return seed;
+}
+
+std::string jsonPointer(std::span<const std::string> tokens)
+{
+    std::string pointer;
+    for (const auto& token : tokens) {
+        pointer.push_back('/');
+        pointer.append(escapePointerToken(token));
+    }
+    return pointer;
+}
+
+} // namespace Davazure

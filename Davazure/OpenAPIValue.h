@@ -1,0 +1,134 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Davazure {
+
+class OrderedObject;
+class OpenAPIValue;
+using OpenAPIArray = std::vector<OpenAPIValue>;
+
+// One value of an OpenAPI document: object (members in document order), array, string,
+// number (kept as the text of the number, never converted while reading), bool or null.
+//
+// A value behaves as a plain value, but objects and arrays are shared between copies and
+// copied only when a copy is changed (copy on write): a YAML alias or a schema reached by many
+// references is held once however often it is used.
+class OpenAPIValue {
+public:
+    // The case numbers take part in hashing.
+    enum class Kind : std::uint8_t { object = 0, array = 1, string = 2, number = 3, boolean = 4, null = 5 };
+
+    OpenAPIValue() = default;   // null
+    [[nodiscard]] static OpenAPIValue null() { return {}; }
+    [[nodiscard]] static OpenAPIValue boolean(bool);
+    [[nodiscard]] static OpenAPIValue string(std::string);
+    [[nodiscard]] static OpenAPIValue number(std::string text);   // the text must have number syntax
+    [[nodiscard]] static OpenAPIValue object(OrderedObject);
+    [[nodiscard]] static OpenAPIValue array(OpenAPIArray);
+
+    Kind kind() const { return m_kind; }
+    bool isObject() const { return m_kind == Kind::object; }
+    bool isArray() const { return m_kind == Kind::array; }
+    bool isString() const { return m_kind == Kind::string; }
+    bool isNumber() const { return m_kind == Kind::number; }
+    bool isBool() const { return m_kind == Kind::boolean; }
+    bool isNull() const { return m_kind == Kind::null; }
+
+    // The member with that key when this is an object; nullptr otherwise.
+    const OpenAPIValue* value(std::string_view key) const;
+    // The payload when the value has that case; nullptr / nothing otherwise.
+    const OrderedObject* objectValue() const;
+    const OpenAPIArray* arrayValue() const;
+    const std::string* stringValue() const;
+    const std::string* numberText() const;
+    std::optional<bool> boolValue() const;
+    // A number's text read as a double (decimal notation, C locale); nothing when it doesn't read.
+    std::optional<double> doubleValue() const;
+    // A number that is a 64-bit integer, or a whole double below 9e15 in magnitude.
+    std::optional<std::int64_t> intValue() const;
+
+    // JSON Pointer (RFC 6901) walk; "" is the value itself.
+    const OpenAPIValue* valueAtPointer(std::string_view pointer) const;
+
+    std::string jsonText(bool pretty) const;
+    void writeJSON(std::string& into, bool pretty, int indent) const;
+
+    // Writable access; copies the shared payload first when another value still uses it.
+    OrderedObject& mutableObject();   // the value must be an object
+    OpenAPIArray& mutableArray();     // the value must be an array
+
+    bool operator==(const OpenAPIValue&) const;
+    std::size_t hash() const;
+
+    // True when both are containers that use one and the same storage.
+    bool sharesStorageWith(const OpenAPIValue&) const;
+
+private:
+    Kind m_kind = Kind::null;
+    bool m_bool = false;
+    std::string m_text;                          // string, number
+    std::shared_ptr<OrderedObject> m_object;     // object
+    std::shared_ptr<OpenAPIArray> m_array;       // array
+};
+
+// The members of an object in document order, with a key index. A key set again keeps its
+// first position and takes the new value.
+class OrderedObject {
+public:
+    struct Entry {
+        std::string key;
+        OpenAPIValue value;
+        bool operator==(const Entry&) const = default;
+    };
+
+    OrderedObject() = default;
+    // A repeated key keeps its first position and takes the later value.
+    explicit OrderedObject(std::vector<std::pair<std::string, OpenAPIValue>> pairs);
+
+    const OpenAPIValue* value(std::string_view key) const;
+    // Sets or replaces the member; nothing removes it.
+    void setValue(std::optional<OpenAPIValue> value, std::string_view key);
+    std::vector<std::string> keys() const;
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+
+    bool operator==(const OrderedObject& other) const { return m_entries == other.m_entries; }
+    std::size_t hash() const;
+
+private:
+    static constexpr std::size_t indexThreshold = 8;   // smaller objects are scanned
+    static constexpr std::uint32_t emptySlot = 0xFFFFFFFF;
+
+    std::optional<std::size_t> find(std::string_view key) const;
+    void rebuildIndex();
+    void indexInsert(std::size_t position);
+
+    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_slots;   // open addressing over positions in m_entries
+};
+
+// The JSON Pointer text that names the tokens, each escaped.
+std::string jsonPointer(std::span<const std::string> tokens);
+
+} // namespace Davazure
+
+template<> struct std::hash<Davazure::OpenAPIValue> {
+    std::size_t operator()(const Davazure::OpenAPIValue& value) const noexcept { return value.hash(); }
+};
+template<> struct std::hash<Davazure::OrderedObject> {
+    std::size_t operator()(const Davazure::OrderedObject& object) const noexcept { return object.hash(); }
+};

@@ -1,0 +1,163 @@
+#include <Davazure/JSONReader.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/OpenAPIValue.h>
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+using namespace Davazure;
+
+namespace {
+
+OpenAPIValue json(std::string_view text)
+{
+    return JSONReader::parse(text);
+}
+
+OpenAPIValue num(std::string text)
+{
+    return OpenAPIValue::number(std::move(text));
+}
+
+} // namespace
+
+TEST(OrderedObject, RepeatedKeyKeepsFirstPlaceAndLaterValue)
+{
+    OrderedObject object({{"a", num("1")}, {"b", num("2")}, {"a", num("3")}});
+    EXPECT_EQ(object.keys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(*object.value("a"), num("3"));
+}
+
+TEST(OrderedObject, SetAndRemoveKeepOrderAndIndex)
+{
+    // Enough members that lookups go through the key index, which removal must rebuild.
+    OrderedObject object;
+    for (int i = 0; i < 20; ++i)
+        object.setValue(num(std::to_string(i)), "k" + std::to_string(i));
+    object.setValue(OpenAPIValue::string("x"), "k3");
+    EXPECT_EQ(object.keys()[3], "k3");
+    EXPECT_EQ(*object.value("k3"), OpenAPIValue::string("x"));
+
+    object.setValue(std::nullopt, "k10");
+    object.setValue(std::nullopt, "missing");
+    ASSERT_EQ(object.size(), 19u);
+    EXPECT_EQ(object.value("k10"), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        if (i == 3 || i == 10)
+            continue;
+        const auto* value = object.value("k" + std::to_string(i));
+        ASSERT_NE(value, nullptr) << i;
+        EXPECT_EQ(*value, num(std::to_string(i)));
+    }
+    EXPECT_EQ(object.keys()[10], "k11");
+}
+
+TEST(OpenAPIValue, EqualityAndHashFollowOrderAndText)
+{
+    const auto ab = json(R"({"a":1,"b":2})");
+    const auto ab2 = json(R"({"a":1,"b":2})");
+    const auto ba = json(R"({"b":2,"a":1})");
+    EXPECT_EQ(ab, ab2);
+    EXPECT_EQ(ab.hash(), ab2.hash());
+    EXPECT_NE(ab, ba);
+    EXPECT_NE(num("1"), num("1.0"));
+    EXPECT_NE(OpenAPIValue::string("1"), num("1"));
+    EXPECT_NE(json("[]"), json("{}"));
+    std::unordered_set<OpenAPIValue> set{ab, ab2, ba, num("1"), num("1.0")};
+    EXPECT_EQ(set.size(), 4u);
+}
+
+TEST(OpenAPIValue, IntAndDoubleValues)
+{
+    struct Row { const char* text; std::optional<std::int64_t> integer; };
+    const Row rows[] = {
+        {"12", 12},
+        {"-0", 0},
+        {"1", 1},
+        {"1.0", 1},                                   // whole double
+        {"2.5e3", 2500},
+        {"1.5", std::nullopt},
+        {"1e16", std::nullopt},                       // past the 9e15 bound as a double
+        {"9007199254740993", 9007199254740993},       // exact as an integer, not as a double
+        {"9.1e15", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},        // past 64 bits
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(num(row.text).intValue(), row.integer);
+    }
+    EXPECT_EQ(num("1E+2").doubleValue(), 100.0);
+    EXPECT_EQ(num("-0.50").doubleValue(), -0.5);
+    EXPECT_FALSE(num("inf").doubleValue());
+    EXPECT_FALSE(num("0x10").doubleValue());
+    EXPECT_FALSE(num(" 1").doubleValue());
+    EXPECT_FALSE(OpenAPIValue::string("1").intValue());
+}
+
+TEST(OpenAPIValue, PointerWalk)
+{
+    const auto value = json(R"({"":"empty","a/b":{"m~n":[10,20]},"~1":"tilde-one","arr":[1,2]})");
+    struct Row { const char* pointer; const char* expected; };   // nullptr: nothing found
+    const Row rows[] = {
+        {"", nullptr},                 // checked apart: the whole value
+        {"/", "\"empty\""},            // the member whose key is empty
+        {"/a~1b/m~0n/1", "20"},
+        {"/~01", "\"tilde-one\""},     // ~01 unescapes to ~1, not to /
+        {"/arr/-0", "1"},
+        {"/arr/+1", "2"},
+        {"/arr/2", nullptr},           // index equal to the count
+        {"/arr/", nullptr},            // empty token in an array
+        {"arr", nullptr},              // no leading slash
+        {"/missing", nullptr},
+        {"/arr/0/x", nullptr},
+    };
+    EXPECT_EQ(value.valueAtPointer(""), &value);
+    for (const auto& row : rows) {
+        if (!*row.pointer)
+            continue;
+        SCOPED_TRACE(row.pointer);
+        const auto* found = value.valueAtPointer(row.pointer);
+        if (!row.expected) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->jsonText(false), row.expected);
+        }
+    }
+}
+
+TEST(OpenAPIValue, WritesJSON)
+{
+    EXPECT_EQ(json("{}").jsonText(true), "{}");
+    EXPECT_EQ(json("[]").jsonText(true), "[]");
+    EXPECT_EQ(json("[]").jsonText(false), "[]");
+    EXPECT_EQ(json(R"({"a":[1,true]})").jsonText(true), "{\n  \"a\": [\n    1,\n    true\n  ]\n}");
+    EXPECT_EQ(json(R"({"a" : [ 1E+2 , null, "x" ] })").jsonText(false), R"({"a":[1E+2,null,"x"]})");
+    EXPECT_EQ(OpenAPIValue::string("\t\x01\"\\/\x7f\u00e9\n\b\f\r").jsonText(false),
+              "\"\\t\\u0001\\\"\\\\/\x7f\u00e9\\n\\b\\f\\r\"");
+}
+
+TEST(OpenAPIValue, CopiesShareUntilChanged)
+{
+    auto original = json(R"({"a":{"b":[1,2]}})");
+    auto copy = original;
+    EXPECT_TRUE(copy.sharesStorageWith(original));
+    copy.mutableObject().setValue(num("3"), "c");
+    EXPECT_FALSE(copy.sharesStorageWith(original));
+    EXPECT_EQ(original.value("c"), nullptr);
+    // The untouched member is still shared between the two.
+    EXPECT_TRUE(copy.value("a")->sharesStorageWith(*original.value("a")));
+    EXPECT_EQ(copy.jsonText(false), R"({"a":{"b":[1,2]},"c":3})");
+}
+
+TEST(JSONPointer, EscapesTokens)
+{
+    const std::vector<std::string> tokens{"a/b", "m~n", ""};
+    EXPECT_EQ(jsonPointer(tokens), "/a~1b/m~0n/");
+    EXPECT_EQ(jsonPointer({}), "");
+    EXPECT_TRUE(needsPointerEscape("a~"));
+    EXPECT_FALSE(needsPointerEscape(""));
+}
