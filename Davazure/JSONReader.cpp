@@ -1,6 +1,6 @@
 #include <Davazure/JSONReader.h>
 
-#include <Davazure/UTF8.h>
+#include <platform/Text.h>
 #include <platform/Translate.h>
 
 #include <cstring>
@@ -10,6 +10,33 @@ namespace Davazure {
 namespace {
 
 using KelvorPlatform::tr;
+
+void appendCodePoint(char32_t c, std::string& into)
+{
+    if (c < 0x80) {
+        into.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        into.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        into.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        into.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        into.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Bad UTF-8 inside a string is repaired, never a failure.
+std::string decodedText(std::string_view bytes, bool ascii)
+{
+    if (ascii)
+        return std::string(bytes);
+    return KelvorPlatform::repairedUTF8(bytes);
+}
 
 class Reader {
 public:
@@ -116,15 +143,13 @@ private:
     {
         ++m_cursor;   // the opening quote
         const std::size_t start = m_cursor;
+        bool ascii = true;
         while (true) {
             if (atEnd())
                 fail(m_size, tr("unterminated string"));
             const unsigned char c = peek();
             if (c == '"') {
-                std::string text;
-                const std::string_view raw(m_data + start, m_cursor - start);
-                text.reserve(raw.size());
-                appendRepairedUTF8(raw, text);
+                auto text = decodedText(std::string_view(m_data + start, m_cursor - start), ascii);
                 ++m_cursor;
                 return text;
             }
@@ -132,6 +157,7 @@ private:
                 break;
             if (c < 0x20)
                 fail(m_cursor, tr("control character in a string"));
+            ascii = ascii && c < 0x80;
             ++m_cursor;
         }
         std::string buffer(m_data + start, m_cursor - start);
@@ -141,10 +167,7 @@ private:
             const unsigned char c = peek();
             if (c == '"') {
                 ++m_cursor;
-                std::string text;
-                text.reserve(buffer.size());
-                appendRepairedUTF8(buffer, text);
-                return text;
+                return KelvorPlatform::repairedUTF8(buffer);
             }
             if (c < 0x20)
                 fail(m_cursor, tr("control character in a string"));
