@@ -1,0 +1,24 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace KelvorPlatform {
+
+// The application's identifier: names its folders, its log ident and its defaults file.
+inline constexpr std::string_view bundleIdentifier = "com.kelvor.kelvortrevix";
+
+// Where the application keeps its files, after the XDG base directory rules: a variable
+// that is unset, empty or not an absolute path counts as unset. Nothing is created here.
+class AppPaths {
+public:
+    static std::filesystem::path homeFolder();      // $HOME, else the password database entry
+    static std::filesystem::path configFolder();    // $XDG_CONFIG_HOME (~/.config)/<bundle id>
+    static std::filesystem::path dataFolder();      // $XDG_DATA_HOME (~/.local/share)/<bundle id>
+    static std::filesystem::path cacheFolder();     // $XDG_CACHE_HOME (~/.cache)/<bundle id>
+    // $XDG_RUNTIME_DIR, else the temporary folder ($TMPDIR, else /tmp). Not per application:
+    // callers make their own exclusive 0700 folder inside.
+    static std::filesystem::path runtimeFolder();
+    static std::filesystem::path userDefaultsFile();   // configFolder()/defaults.json
+};
+
+} // namespace KelvorPlatform
