@@ -1,0 +1,3 @@
+# Unicode character classes for URL and header parsing in the collection model.
+pkg_check_modules(KT_MODEL_ICU REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(TrevixKit PRIVATE PkgConfig::KT_MODEL_ICU)
