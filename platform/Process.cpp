@@ -69,10 +69,10 @@ namespace {
 
 class Pipe {
 public:
-    Pipe()
+    explicit Pipe(const std::string& program)
     {
         if (::pipe2(m_fds, O_CLOEXEC) != 0)
-            throw ProcessError(ProcessError::Kind::launchFailed, {}, errno);
+            throw ProcessError(ProcessError::Kind::launchFailed, program, errno);
     }
     Pipe(const Pipe&) = delete;
     Pipe& operator=(const Pipe&) = delete;
@@ -184,9 +184,15 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
             throw ProcessError(ProcessError::Kind::workingFolderMissing, options.workingDirectory->string());
     }
 
-    Pipe input;
-    Pipe output;
-    Pipe error;
+    if (isCancelled && isCancelled()) {
+        Result result;
+        result.wasCancelled = true;
+        return result;
+    }
+
+    Pipe input(options.program);
+    Pipe output(options.program);
+    Pipe error(options.program);
 
     SpawnSetup setup;
     // dup2 clears close-on-exec on 0, 1 and 2; everything above is closed in the child, so

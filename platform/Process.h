@@ -64,7 +64,8 @@ public:
     // of its outputs are drained (output that background descendants still write half a
     // second after the program exited is not waited for). When isCancelled() turns true (checked every few tens of
     // milliseconds) or the time limit passes, the group gets SIGTERM, then SIGKILL after the
-    // grace period. Throws ProcessError when the program cannot be started. Any thread.
+    // grace period (cancelled before the start: nothing runs). Throws ProcessError when the
+    // program cannot be started. Any thread.
     static Result run(const Options&, const std::function<bool()>& isCancelled = {});
 };
 

@@ -168,6 +168,18 @@ TEST(Process, CancelReachesTheWholeGroup)
     EXPECT_FALSE(result.succeeded());
 }
 
+TEST(Process, CancelledBeforeTheStartRunsNothing)
+{
+    char pattern[] = "/tmp/kt-process-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string marker = std::string(pattern) + "/ran";
+    const auto result = Process::run(program("touch", {marker}), [] { return true; });
+    EXPECT_TRUE(result.wasCancelled);
+    EXPECT_FALSE(result.exitCode.has_value());
+    EXPECT_EQ(::access(marker.c_str(), F_OK), -1);
+    ::rmdir(pattern);
+}
+
 TEST(Process, TimeLimitEscalatesToKill)
 {
     auto options = shell("trap '' TERM; echo started; sleep 30");
