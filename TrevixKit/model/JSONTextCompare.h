@@ -4,8 +4,8 @@
 
 namespace TrevixKit::jsontext {
 
-// The one place where the JSON types compare and hash decoded texts (keys, string values).
-// The model's rule is Unicode canonical equivalence; these forward to the platform's rule.
+// The one place where the JSON types compare and hash decoded texts (keys, string values):
+// Unicode canonical equivalence, the model's rule for texts.
 bool equal(std::string_view a, std::string_view b);
 std::size_t hash(std::string_view text);
 

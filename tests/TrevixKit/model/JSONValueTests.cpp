@@ -105,3 +105,14 @@ TEST(JSONValue, DecodesEachKind)
     EXPECT_EQ(object.member("b"), nullptr);
     EXPECT_EQ(JSONValue(1).member("a"), nullptr);
 }
+
+TEST(JSONValue, StringsCompareUnderCanonicalEquivalence)
+{
+    const JSONValue composed("caf\u00e9");
+    const JSONValue decomposed("cafe\u0301");
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(std::hash<JSONValue>{}(composed), std::hash<JSONValue>{}(decomposed));
+    const JSONValue a(JSONObject{{"caf\u00e9", 1}});
+    EXPECT_EQ(a, JSONValue(JSONObject{{"cafe\u0301", 1}}));
+    EXPECT_NE(JSONValue("Cafe"), JSONValue("cafe"));
+}

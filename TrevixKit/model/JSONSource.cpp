@@ -1,0 +1,804 @@
+#include <TrevixKit/model/JSONSource.h>
+
+#include <TrevixKit/model/JSONTextCompare.h>
+#include <TrevixKit/model/JSONUTF8.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+namespace TrevixKit {
+
+namespace {
+
+// One node of the flat tree: 16 bytes, so a large file's tree stays a small multiple of it.
+struct NodeData {
+    std::uint32_t start;
+    std::uint32_t end;
+    std::uint32_t first;   // containers: index of the first child entry in Storage::children
+    std::uint32_t meta;    // kind (3 bits), flags (2 bits), child count (27 bits)
+};
+
+constexpr std::uint32_t kindMask = 0x7;
+constexpr std::uint32_t flagPlain = 0x8;   // string: no escapes, valid UTF-8
+constexpr std::uint32_t flagTrue = 0x10;   // bool: true
+constexpr int countShift = 5;
+constexpr std::size_t maxCount = (std::size_t(1) << (32 - countShift)) - 1;
+
+enum CharClass : std::uint8_t { other = 0, space = 1, numberChar = 2 };
+
+constexpr auto makeClasses()
+{
+    std::array<std::uint8_t, 256> table{};
+    table[' '] = table['\t'] = table['\n'] = table['\r'] = space;
+    for (char c = '0'; c <= '9'; ++c)
+        table[static_cast<unsigned char>(c)] = numberChar;
+    for (char c : {'+', '-', '.', 'e', 'E'})
+        table[static_cast<unsigned char>(c)] = numberChar;
+    return table;
+}
+constexpr auto charClasses = makeClasses();
+
+inline bool isSpace(unsigned char c)
+{
+    return charClasses[c] == space;
+}
+
+inline int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Bits set in the high bit of each byte of v that equals b (exact for the lowest such byte).
+inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::uint64_t x = v ^ (ones * b);
+    return (x - ones) & ~x & highs;
+}
+
+struct StringScan {
+    std::size_t end;   // just past the closing quotation mark
+    bool plain;        // no escapes and valid UTF-8: the text is the bytes between the quotes
+};
+
+// Reads the string whose opening quotation mark is at `pos`. Throws ParseError as the
+// format says; appends the decoded text to `out` when given.
+StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
+{
+    const char* data = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t i = pos + 1;
+    std::size_t runStart = i;
+    bool plain = true;
+    auto flushRun = [&](std::size_t upTo) {
+        if (out)
+            jsonutf8::appendRepaired(*out, bytes.substr(runStart, upTo - runStart));
+    };
+    while (true) {
+        // Skip eight ordinary ASCII bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t v;
+            std::memcpy(&v, data + i, 8);
+            std::uint64_t mask = bytesEqual(v, '"') | bytesEqual(v, '\\') | (v & 0x8080808080808080ULL);
+            if (mask) {
+                i += static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n)
+            throw JSONSource::ParseError(n);
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == '"') {
+            flushRun(i);
+            return {i + 1, plain};
+        }
+        if (c >= 0x80) {
+            std::size_t length = jsonutf8::sequenceLength(bytes, i);
+            if (length) {
+                i += length;
+            } else {
+                plain = false;
+                ++i;
+            }
+            continue;
+        }
+        if (c != '\\') {
+            ++i;
+            continue;
+        }
+        // An escape.
+        plain = false;
+        flushRun(i);
+        if (i + 1 >= n)
+            throw JSONSource::ParseError(n);
+        const unsigned char letter = static_cast<unsigned char>(data[i + 1]);
+        char simple = 0;
+        switch (letter) {
+        case '"':
+            simple = '"';
+            break;
+        case '\\':
+            simple = '\\';
+            break;
+        case '/':
+            simple = '/';
+            break;
+        case 'b':
+            simple = '\b';
+            break;
+        case 'f':
+            simple = '\f';
+            break;
+        case 'n':
+            simple = '\n';
+            break;
+        case 'r':
+            simple = '\r';
+            break;
+        case 't':
+            simple = '\t';
+            break;
+        case 'u':
+            break;
+        default:
+            throw JSONSource::ParseError(i + 2);
+        }
+        if (simple) {
+            if (out)
+                *out += simple;
+            i += 2;
+            runStart = i;
+            continue;
+        }
+        auto readHex = [&](std::size_t at) -> std::uint32_t {
+            std::uint32_t value = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                int digit = at + k < n ? hexValue(static_cast<unsigned char>(data[at + k])) : -1;
+                if (digit < 0)
+                    throw JSONSource::ParseError(at);
+                value = value * 16 + static_cast<std::uint32_t>(digit);
+            }
+            return value;
+        };
+        std::uint32_t unit = readHex(i + 2);
+        i += 6;
+        std::uint32_t codePoint = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n && data[i] == '\\' && data[i + 1] == 'u') {
+            std::uint32_t low = readHex(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                codePoint = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
+                i += 6;
+            }
+            // Otherwise the second escape is read on its own next.
+        }
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+            codePoint = 0xFFFD;
+        if (out)
+            jsonutf8::appendCodePoint(*out, codePoint);
+        runStart = i;
+    }
+}
+
+// The end of a key or string whose opening quotation mark is at pos (the input is known to
+// be well-formed there): just past the closing quotation mark.
+std::size_t closingQuoteEnd(std::string_view bytes, std::size_t pos)
+{
+    std::size_t i = pos + 1;
+    while (i < bytes.size()) {
+        char c = bytes[i];
+        if (c == '\\')
+            i += 2;
+        else if (c == '"')
+            return i + 1;
+        else
+            ++i;
+    }
+    return bytes.size();
+}
+
+// Whether a number literal reads completely as a double in the C locale's decimal syntax
+// (an optional sign, digits with an optional point, an optional exponent).
+bool readsAsDouble(std::string_view text, double& value)
+{
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+        if (!body.empty() && (body[0] == '+' || body[0] == '-'))
+            return false;
+    }
+    // from_chars refuses a sign of its own, and a leading '+' in any case.
+    auto result = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (result.ptr != body.data() + body.size() || body.empty())
+        return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Decide between overflow and underflow from the decimal exponent.
+        long exponent = 0;
+        std::size_t e = body.find_first_of("eE");
+        if (e != std::string_view::npos) {
+            auto tail = body.substr(e + 1);
+            bool negativeExponent = !tail.empty() && tail[0] == '-';
+            if (!tail.empty() && (tail[0] == '+' || tail[0] == '-'))
+                tail.remove_prefix(1);
+            for (char c : tail)
+                exponent = std::min(exponent * 10 + (c - '0'), 100000L);
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+        std::string_view mantissa = body.substr(0, e);
+        std::size_t point = mantissa.find('.');
+        std::string_view whole = mantissa.substr(0, point);
+        std::size_t leading = whole.find_first_not_of('0');
+        long magnitude;
+        if (leading != std::string_view::npos) {
+            magnitude = static_cast<long>(whole.size() - leading) - 1 + exponent;
+        } else {
+            std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+            std::size_t firstDigit = fraction.find_first_not_of('0');
+            magnitude = (firstDigit == std::string_view::npos ? -1000000L : -static_cast<long>(firstDigit) - 1) + exponent;
+        }
+        value = magnitude >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc()) {
+        return false;
+    }
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
+struct JSONSource::Storage {
+    std::string bytes;
+    std::vector<NodeData> nodes;
+    std::vector<std::uint32_t> children;   // arrays: node indexes; objects: key offset, node index
+    std::uint32_t root = 0;
+};
+
+namespace {
+
+class SourceParser {
+public:
+    explicit SourceParser(JSONSource::Storage& storage)
+        : m_s(storage)
+        , m_data(storage.bytes.data())
+        , m_end(storage.bytes.size())
+    {
+        // A generated document holds roughly one value per twenty bytes; growing from there
+        // keeps the tree's peak near its final size.
+        m_s.nodes.reserve(m_end / 24 + 8);
+        m_s.children.reserve(m_end / 24 + 8);
+        m_scratch.reserve(256);
+    }
+
+    void parseDocument()
+    {
+        if (m_end >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
+            m_pos = 3;
+        skipWhitespace();
+        m_s.root = parseValue(0);
+        skipWhitespace();
+        if (m_pos != m_end)
+            throw JSONSource::ParseError(m_pos);
+        m_s.nodes.shrink_to_fit();
+        m_s.children.shrink_to_fit();
+    }
+
+private:
+    void skipWhitespace()
+    {
+        while (m_pos < m_end && isSpace(static_cast<unsigned char>(m_data[m_pos])))
+            ++m_pos;
+    }
+
+    std::uint32_t addNode(JSONSource::Kind kind, std::size_t start, std::size_t end, std::uint32_t flags = 0)
+    {
+        m_s.nodes.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), 0,
+                             static_cast<std::uint32_t>(kind) | flags});
+        return static_cast<std::uint32_t>(m_s.nodes.size() - 1);
+    }
+
+    void closeContainer(std::uint32_t index, std::size_t mark, std::size_t count)
+    {
+        if (count > maxCount)
+            throw JSONSource::ParseError(m_pos);
+        NodeData& node = m_s.nodes[index];
+        node.end = static_cast<std::uint32_t>(m_pos);
+        node.first = static_cast<std::uint32_t>(m_s.children.size());
+        node.meta |= static_cast<std::uint32_t>(count) << countShift;
+        m_s.children.insert(m_s.children.end(), m_scratch.begin() + static_cast<std::ptrdiff_t>(mark), m_scratch.end());
+        m_scratch.resize(mark);
+    }
+
+    void literal(std::string_view word)
+    {
+        for (char expected : word) {
+            if (m_pos >= m_end || m_data[m_pos] != expected)
+                throw JSONSource::ParseError(m_pos);
+            ++m_pos;
+        }
+    }
+
+    std::uint32_t parseValue(std::size_t depth)
+    {
+        if (m_pos >= m_end)
+            throw JSONSource::ParseError(m_end);
+        const std::size_t start = m_pos;
+        switch (m_data[m_pos]) {
+        case '"': {
+            StringScan scan = scanString(m_s.bytes, m_pos, nullptr);
+            m_pos = scan.end;
+            return addNode(JSONSource::Kind::string, start, m_pos, scan.plain ? flagPlain : 0);
+        }
+        case '[':
+            return parseArray(depth + 1);
+        case '{':
+            return parseObject(depth + 1);
+        case 't':
+            literal("true");
+            return addNode(JSONSource::Kind::boolean, start, m_pos, flagTrue);
+        case 'f':
+            literal("false");
+            return addNode(JSONSource::Kind::boolean, start, m_pos);
+        case 'n':
+            literal("null");
+            return addNode(JSONSource::Kind::null, start, m_pos);
+        default: {
+            while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == numberChar)
+                ++m_pos;
+            if (m_pos == start)
+                throw JSONSource::ParseError(start);
+            return addNode(JSONSource::Kind::number, start, m_pos);
+        }
+        }
+    }
+
+    std::uint32_t parseArray(std::size_t depth)
+    {
+        if (depth > JSONSource::maxDepth)
+            throw JSONSource::ParseError(m_pos);
+        const std::uint32_t index = addNode(JSONSource::Kind::array, m_pos, m_pos);
+        const std::size_t mark = m_scratch.size();
+        ++m_pos;
+        skipWhitespace();
+        if (m_pos < m_end && m_data[m_pos] == ']') {
+            ++m_pos;
+            closeContainer(index, mark, 0);
+            return index;
+        }
+        std::size_t count = 0;
+        while (true) {
+            skipWhitespace();
+            std::uint32_t element = parseValue(depth);
+            m_scratch.push_back(element);
+            ++count;
+            skipWhitespace();
+            if (m_pos >= m_end)
+                throw JSONSource::ParseError(m_end);
+            char c = m_data[m_pos];
+            if (c == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (c != ']')
+                throw JSONSource::ParseError(m_pos);
+            ++m_pos;
+            closeContainer(index, mark, count);
+            return index;
+        }
+    }
+
+    std::uint32_t parseObject(std::size_t depth)
+    {
+        if (depth > JSONSource::maxDepth)
+            throw JSONSource::ParseError(m_pos);
+        const std::uint32_t index = addNode(JSONSource::Kind::object, m_pos, m_pos);
+        const std::size_t mark = m_scratch.size();
+        ++m_pos;
+        skipWhitespace();
+        if (m_pos < m_end && m_data[m_pos] == '}') {
+            ++m_pos;
+            closeContainer(index, mark, 0);
+            return index;
+        }
+        std::size_t count = 0;
+        while (true) {
+            skipWhitespace();
+            if (m_pos >= m_end || m_data[m_pos] != '"')
+                throw JSONSource::ParseError(std::min(m_pos, m_end));
+            const std::size_t keyStart = m_pos;
+            m_pos = scanString(m_s.bytes, m_pos, nullptr).end;
+            skipWhitespace();
+            if (m_pos >= m_end)
+                throw JSONSource::ParseError(m_end);
+            if (m_data[m_pos] != ':')
+                throw JSONSource::ParseError(m_pos);
+            ++m_pos;
+            skipWhitespace();
+            std::uint32_t value = parseValue(depth);
+            m_scratch.push_back(static_cast<std::uint32_t>(keyStart));
+            m_scratch.push_back(value);
+            ++count;
+            skipWhitespace();
+            if (m_pos >= m_end)
+                throw JSONSource::ParseError(m_end);
+            char c = m_data[m_pos];
+            if (c == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (c != '}')
+                throw JSONSource::ParseError(m_pos);
+            ++m_pos;
+            closeContainer(index, mark, count);
+            return index;
+        }
+    }
+
+    JSONSource::Storage& m_s;
+    const char* m_data;
+    std::size_t m_end;
+    std::size_t m_pos = 0;
+    std::vector<std::uint32_t> m_scratch;
+};
+
+} // namespace
+
+std::string JSONSource::ParseError::description() const
+{
+    std::string sentence = KelvorPlatform::tr("The file isn’t valid JSON (error at byte {offset}).");
+    if (auto at = sentence.find("{offset}"); at != std::string::npos)
+        sentence.replace(at, 8, std::to_string(m_offset));
+    return sentence;
+}
+
+JSONSource JSONSource::parse(std::string_view bytes)
+{
+    // Offsets are kept in 32 bits.
+    if (bytes.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw ParseError(std::numeric_limits<std::uint32_t>::max());
+    auto storage = std::make_shared<Storage>();
+    storage->bytes.assign(bytes.data(), bytes.size());
+    SourceParser(*storage).parseDocument();
+    return JSONSource(std::move(storage));
+}
+
+JSONSource JSONSource::parse(const KelvorPlatform::Bytes& bytes)
+{
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string_view JSONSource::bytes() const
+{
+    return m_storage->bytes;
+}
+
+JSONSource::Node JSONSource::root() const
+{
+    return Node(m_storage.get(), m_storage->root);
+}
+
+std::string JSONSource::quote(std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+    out += '"';
+    return out;
+}
+
+// --- Node ---
+
+JSONSource::Kind JSONSource::Node::kind() const
+{
+    return static_cast<Kind>(m_storage->nodes[m_index].meta & kindMask);
+}
+
+JSONSource::Range JSONSource::Node::range() const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    return {node.start, node.end};
+}
+
+std::string_view JSONSource::Node::rawText() const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    return std::string_view(m_storage->bytes).substr(node.start, node.end - node.start);
+}
+
+std::size_t JSONSource::Node::size() const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    Kind k = static_cast<Kind>(node.meta & kindMask);
+    if (k != Kind::object && k != Kind::array)
+        return 0;
+    return node.meta >> countShift;
+}
+
+JSONSource::Member JSONSource::Node::memberAt(std::size_t i) const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    const std::uint32_t* entry = &m_storage->children[node.first + 2 * i];
+    return Member{entry[0], Node(m_storage, entry[1])};
+}
+
+JSONSource::Node JSONSource::Node::element(std::size_t i) const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    return Node(m_storage, m_storage->children[node.first + i]);
+}
+
+namespace {
+
+// The decoded key or string whose opening quotation mark is at pos; a view into the bytes
+// when no decoding is needed, otherwise into scratch.
+std::string_view decodedAt(std::string_view bytes, std::size_t pos, std::string& scratch)
+{
+    std::size_t i = pos + 1;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '"')
+            return bytes.substr(pos + 1, i - pos - 1);
+        if (c == '\\')
+            break;
+        if (c >= 0x80) {
+            std::size_t length = jsonutf8::sequenceLength(bytes, i);
+            if (!length)
+                break;
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    scratch.clear();
+    scanString(bytes, pos, &scratch);
+    return scratch;
+}
+
+} // namespace
+
+std::string JSONSource::Member::key() const
+{
+    std::string scratch;
+    return std::string(decodedAt(value.m_storage->bytes, start, scratch));
+}
+
+std::optional<JSONSource::Node> JSONSource::Node::member(std::string_view key) const
+{
+    if (kind() != Kind::object)
+        return std::nullopt;
+    std::string scratch;
+    for (std::size_t i = size(); i-- > 0;) {
+        Member entry = memberAt(i);
+        if (jsontext::equal(decodedAt(m_storage->bytes, entry.start, scratch), key))
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::string JSONSource::Node::string() const
+{
+    const NodeData& node = m_storage->nodes[m_index];
+    if (node.meta & flagPlain)
+        return m_storage->bytes.substr(node.start + 1, node.end - node.start - 2);
+    std::string out;
+    scanString(m_storage->bytes, node.start, &out);
+    return out;
+}
+
+std::string_view JSONSource::Node::number() const
+{
+    return rawText();
+}
+
+bool JSONSource::Node::boolean() const
+{
+    return (m_storage->nodes[m_index].meta & flagTrue) != 0;
+}
+
+namespace {
+
+using Node = JSONSource::Node;
+
+// An object's members with later duplicates replacing earlier ones, in first-seen order.
+std::vector<std::pair<std::string, Node>> dedupedMembers(const Node& object)
+{
+    std::vector<std::pair<std::string, Node>> members;
+    const std::size_t count = object.size();
+    members.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto member = object.memberAt(i);
+        members.emplace_back(member.key(), member.value);
+    }
+    bool unique = true;
+    if (count <= 16) {
+        for (std::size_t i = 0; i < count && unique; ++i)
+            for (std::size_t j = i + 1; j < count && unique; ++j)
+                unique = !jsontext::equal(members[i].first, members[j].first);
+    } else {
+        struct Hash {
+            std::size_t operator()(std::string_view t) const { return jsontext::hash(t); }
+        };
+        struct Equal {
+            bool operator()(std::string_view a, std::string_view b) const { return jsontext::equal(a, b); }
+        };
+        std::unordered_map<std::string_view, std::size_t, Hash, Equal> seen;
+        for (std::size_t i = 0; i < count && unique; ++i)
+            unique = seen.emplace(members[i].first, i).second;
+    }
+    if (unique)
+        return members;
+    std::vector<std::pair<std::string, Node>> result;
+    for (auto& member : members) {
+        bool replaced = false;
+        for (auto& kept : result) {
+            if (jsontext::equal(kept.first, member.first)) {
+                kept.second = member.second;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            result.push_back(member);
+    }
+    return result;
+}
+
+} // namespace
+
+bool JSONSource::Node::sameValue(const Node& other) const
+{
+    const Kind k = kind();
+    if (k != other.kind())
+        return false;
+    // Identical text always means the same value; base and new documents written by one
+    // encoder share the text of every unchanged part, so this settles most comparisons.
+    if (rawText() == other.rawText())
+        return true;
+    switch (k) {
+    case Kind::object: {
+        auto mine = dedupedMembers(*this);
+        auto theirs = dedupedMembers(other);
+        if (mine.size() != theirs.size())
+            return false;
+        if (mine.size() <= 16) {
+            for (const auto& [key, value] : mine) {
+                const Node* match = nullptr;
+                for (const auto& candidate : theirs) {
+                    if (jsontext::equal(candidate.first, key)) {
+                        match = &candidate.second;
+                        break;
+                    }
+                }
+                if (!match || !value.sameValue(*match))
+                    return false;
+            }
+            return true;
+        }
+        struct Hash {
+            std::size_t operator()(std::string_view t) const { return jsontext::hash(t); }
+        };
+        struct Equal {
+            bool operator()(std::string_view a, std::string_view b) const { return jsontext::equal(a, b); }
+        };
+        std::unordered_map<std::string_view, const Node*, Hash, Equal> index;
+        index.reserve(theirs.size());
+        for (const auto& [key, value] : theirs)
+            index.emplace(key, &value);
+        for (const auto& [key, value] : mine) {
+            auto found = index.find(key);
+            if (found == index.end() || !value.sameValue(*found->second))
+                return false;
+        }
+        return true;
+    }
+    case Kind::array: {
+        const std::size_t count = size();
+        if (count != other.size())
+            return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!element(i).sameValue(other.element(i)))
+                return false;
+        }
+        return true;
+    }
+    case Kind::string:
+        return jsontext::equal(string(), other.string());
+    case Kind::number: {
+        double a = 0, b = 0;
+        return readsAsDouble(number(), a) && readsAsDouble(other.number(), b) && a == b;
+    }
+    case Kind::boolean:
+        return boolean() == other.boolean();
+    case Kind::null:
+        return true;
+    }
+    return false;
+}
+
+// --- Style ---
+
+JSONSource::Style JSONSource::Style::detect(const JSONSource& source)
+{
+    Style style;
+    const std::string_view bytes = source.bytes();
+    const Node root = source.root();
+    const Range range = root.range();
+
+    style.colon = ": ";
+    if (root.kind() == Kind::object && root.size() > 0) {
+        Member first = root.memberAt(0);
+        std::size_t keyEnd = closingQuoteEnd(bytes, first.start);
+        style.colon = std::string(bytes.substr(keyEnd, first.value.range().start - keyEnd));
+    }
+
+    if (bytes.substr(range.start, range.end - range.start).find('\n') == std::string_view::npos)
+        return style;   // one line: no indent, no newline
+
+    const std::size_t lineFeed = bytes.find('\n');
+    style.newline = lineFeed > 0 && bytes[lineFeed - 1] == '\r' ? "\r\n" : "\n";
+    std::size_t i = lineFeed + 1;
+    std::size_t runEnd = i;
+    while (runEnd < bytes.size() && (bytes[runEnd] == ' ' || bytes[runEnd] == '\t'))
+        ++runEnd;
+    if (runEnd == i || bytes[i] == '\t')
+        style.indent = "\t";
+    else
+        style.indent = std::string(runEnd - i, ' ');
+    return style;
+}
+
+} // namespace TrevixKit
