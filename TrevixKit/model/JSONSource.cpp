@@ -1,5 +1,6 @@
 #include <TrevixKit/model/JSONSource.h>
 
+#include <TrevixKit/model/JSONNumber.h>
 #include <TrevixKit/model/JSONTextCompare.h>
 #include <TrevixKit/model/JSONUTF8.h>
 #include <platform/Translate.h>
@@ -208,57 +209,6 @@ std::size_t closingQuoteEnd(std::string_view bytes, std::size_t pos)
             ++i;
     }
     return bytes.size();
-}
-
-// Whether a number literal reads completely as a double in the C locale's decimal syntax
-// (an optional sign, digits with an optional point, an optional exponent).
-bool readsAsDouble(std::string_view text, double& value)
-{
-    std::string_view body = text;
-    bool negative = false;
-    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-        negative = body[0] == '-';
-        body.remove_prefix(1);
-        if (!body.empty() && (body[0] == '+' || body[0] == '-'))
-            return false;
-    }
-    // from_chars refuses a sign of its own, and a leading '+' in any case.
-    auto result = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-    if (result.ptr != body.data() + body.size() || body.empty())
-        return false;
-    if (result.ec == std::errc::result_out_of_range) {
-        // Decide between overflow and underflow from the decimal exponent.
-        long exponent = 0;
-        std::size_t e = body.find_first_of("eE");
-        if (e != std::string_view::npos) {
-            auto tail = body.substr(e + 1);
-            bool negativeExponent = !tail.empty() && tail[0] == '-';
-            if (!tail.empty() && (tail[0] == '+' || tail[0] == '-'))
-                tail.remove_prefix(1);
-            for (char c : tail)
-                exponent = std::min(exponent * 10 + (c - '0'), 100000L);
-            if (negativeExponent)
-                exponent = -exponent;
-        }
-        std::string_view mantissa = body.substr(0, e);
-        std::size_t point = mantissa.find('.');
-        std::string_view whole = mantissa.substr(0, point);
-        std::size_t leading = whole.find_first_not_of('0');
-        long magnitude;
-        if (leading != std::string_view::npos) {
-            magnitude = static_cast<long>(whole.size() - leading) - 1 + exponent;
-        } else {
-            std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
-            std::size_t firstDigit = fraction.find_first_not_of('0');
-            magnitude = (firstDigit == std::string_view::npos ? -1000000L : -static_cast<long>(firstDigit) - 1) + exponent;
-        }
-        value = magnitude >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (result.ec != std::errc()) {
-        return false;
-    }
-    if (negative)
-        value = -value;
-    return true;
 }
 
 } // namespace
@@ -759,7 +709,7 @@ bool JSONSource::Node::sameValue(const Node& other) const
         return jsontext::equal(string(), other.string());
     case Kind::number: {
         double a = 0, b = 0;
-        return readsAsDouble(number(), a) && readsAsDouble(other.number(), b) && a == b;
+        return jsonnumber::readsAsDouble(number(), a) && jsonnumber::readsAsDouble(other.number(), b) && a == b;
     }
     case Kind::boolean:
         return boolean() == other.boolean();
