@@ -3,6 +3,7 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/TextScan.h>
+#include <TrevixKit/storage/Lossy.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -87,18 +88,7 @@ JSONValue Event::encode(const CodingOptions&) const
 
 std::vector<Event> decodeEventsLossy(const JSONValue* value, const CodingOptions& options)
 {
-    std::vector<Event> events;
-    auto elements = Coding::array(value);
-    if (!elements)
-        return events;
-    for (const auto& element : *elements) {
-        try {
-            events.push_back(Event::decode(element, options));
-        } catch (const DecodingError&) {
-            // An entry the model cannot read is dropped; the file writer guards the list.
-        }
-    }
-    return events;
+    return decodeLossyList<Event>(value, options);
 }
 
 std::string Event::scriptFor(const Listen& listen, const std::vector<Event>& events)

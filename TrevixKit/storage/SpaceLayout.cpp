@@ -1,0 +1,49 @@
+#include <TrevixKit/storage/SpaceLayout.h>
+
+#include <TrevixKit/model/Coding.h>
+#include <TrevixKit/storage/Lossy.h>
+#include <platform/Crypto.h>
+
+namespace TrevixKit::SpaceLayout {
+
+std::string stableID(std::string_view key)
+{
+    auto digest = KelvorPlatform::sha256("kelvortrevix:" + std::string(key));
+    std::string hex = KelvorPlatform::hexString(std::span<const std::uint8_t>(digest.data(), 16));
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" + hex.substr(20, 12);
+}
+
+CollectionSettings CollectionSettings::decode(const JSONValue& json, const CodingOptions& options)
+{
+    Coding::requireObject(json);
+    Collection collection;
+    if (const std::string* id = Coding::string(json.member("id")))
+        collection.id = *id;
+    else
+        collection.id = options.isSpaceFile ? std::string() : newID();
+    collection.name = Coding::decodeText(json, "name").value_or("Untitled Collection");
+    collection.description = Coding::decodeDescription(json, "description");
+    if (const JSONValue* auth = json.member("auth"); !Coding::isNull(auth))
+        collection.auth = Lossy<Auth>::decode(*auth, options).value;
+    collection.events = decodeLossyList<Event>(json.member("event"), options);
+    collection.variables = decodeLossyList<KeyValue>(json.member("variable"), options);
+    return {std::move(collection)};
+}
+
+JSONValue CollectionSettings::encode(const CodingOptions& options) const
+{
+    JSONObject members;
+    members.set("id", collection.id);
+    members.set("name", collection.name);
+    if (collection.description && !collection.description->empty())
+        members.set("description", *collection.description);
+    if (collection.auth)
+        members.set("auth", collection.auth->encode(options));
+    if (!collection.events.empty())
+        members.set("event", Coding::encodeList(collection.events, [&](const Event& event) { return event.encode(options); }));
+    if (!collection.variables.empty())
+        members.set("variable", encodeRows(collection.variables, options));
+    return members;
+}
+
+} // namespace TrevixKit::SpaceLayout
