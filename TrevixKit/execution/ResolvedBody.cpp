@@ -43,6 +43,22 @@ std::string lastPathComponent(std::string path)
     return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
+// A field or file name inside its quotation marks: a quotation mark or a line break would
+// end it, or the part's header, early.
+void appendQuotedName(Bytes& out, std::string_view name)
+{
+    for (const char c : name) {
+        if (c == '"')
+            append(out, "%22");
+        else if (c == '\r')
+            append(out, "%0D");
+        else if (c == '\n')
+            append(out, "%0A");
+        else
+            out.push_back(static_cast<std::uint8_t>(c));
+    }
+}
+
 void appendFile(Bytes& out, const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -98,16 +114,16 @@ std::optional<std::vector<std::uint8_t>> ResolvedBody::data() const
             append(out, "\r\n");
             if (part.filePath) {
                 append(out, "Content-Disposition: form-data; name=\"");
-                append(out, part.name);
+                appendQuotedName(out, part.name);
                 append(out, "\"; filename=\"");
-                append(out, lastPathComponent(*part.filePath));
+                appendQuotedName(out, lastPathComponent(*part.filePath));
                 append(out, "\"\r\nContent-Type: ");
                 append(out, part.contentType.value_or("application/octet-stream"));
                 append(out, "\r\n\r\n");
                 appendFile(out, *part.filePath);
             } else {
                 append(out, "Content-Disposition: form-data; name=\"");
-                append(out, part.name);
+                appendQuotedName(out, part.name);
                 append(out, "\"\r\n");
                 if (part.contentType) {
                     append(out, "Content-Type: ");
