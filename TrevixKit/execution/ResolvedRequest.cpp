@@ -2,7 +2,11 @@
 
 #include <TrevixKit/execution/RequestError.h>
 
+#include <platform/Text.h>
+
 #include <curl/curl.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -78,7 +82,16 @@ URLRequest ResolvedRequest::urlRequest() const
     URLRequest request;
     request.method = method;
     request.url = url;
-    request.headers = headers;
+    // A second field of a name already present joins the first, comma-separated.
+    for (const auto& header : headers) {
+        const auto same = std::find_if(request.headers.begin(), request.headers.end(), [&](const HTTPHeader& h) {
+            return KelvorPlatform::asciiEqualIgnoringCase(h.name, header.name);
+        });
+        if (same == request.headers.end())
+            request.headers.push_back(header);
+        else
+            same->value += ", " + header.value;
+    }
     request.timeout = timeout > 0 ? timeout : noTimeoutSeconds;
     request.followRedirects = followRedirects;
     request.verifyTLS = verifyTLS;

@@ -175,7 +175,8 @@ TEST(ResolvedRequest, URLRequestCarriesEverythingToSend)
 
     const auto sent = r.urlRequest();
     EXPECT_EQ(sent.method, "POST");
-    EXPECT_EQ(sent.headers, r.headers);   // duplicates stay, in order
+    // A second field of a name joins the first, as the wire form allows.
+    EXPECT_EQ(sent.headers, (std::vector<HTTPHeader>{{"X-A", "1, 2"}}));
     EXPECT_EQ(asText(sent.body), "k=v%20w");
     EXPECT_FALSE(sent.followRedirects);
     EXPECT_FALSE(sent.verifyTLS);

@@ -1,0 +1,66 @@
+#pragma once
+#include <TrevixKit/execution/CookieInfo.h>
+#include <TrevixKit/execution/HTTPResponse.h>
+#include <TrevixKit/execution/ResolvedRequest.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TrevixKit {
+
+class CookieStore;
+struct HTTPTransfer;
+
+// Sends resolved requests over HTTP/1.1 and HTTP/2 (libcurl), one client per application for the
+// life of the process. All sends share one connection pool and one in-memory cookie jar. The
+// transfers run on the client's own thread; every member may be called from any thread.
+class HTTPClient {
+public:
+    // Called once per send, on the client's thread: with the response, or with the error
+    // (RequestError, HTTPError) and an empty response. Keep it short: it holds up other transfers.
+    using Completion = std::function<void(std::exception_ptr error, HTTPResponse response)>;
+
+    // A running send. cancel() stops the transfer at once (the completion then gets
+    // HTTPError cancelled); it does nothing once the send has ended. Any thread.
+    class Send {
+    public:
+        virtual ~Send() = default;
+        virtual void cancel() = 0;
+    };
+
+    HTTPClient();
+    ~HTTPClient();   // cancels the sends still running and waits for the client's thread
+    HTTPClient(const HTTPClient&) = delete;
+    HTTPClient& operator=(const HTTPClient&) = delete;
+
+    // Starts sending. A request that can't be sent (invalid URL, unsafe header, unreadable body
+    // file) fails through the completion before anything goes out.
+    std::shared_ptr<Send> send(const ResolvedRequest& request, Completion completion);
+
+    // The jar, ordered by domain, then name (stable).
+    std::vector<CookieInfo> cookies() const;
+    // Removes every stored cookie with the id (domain, path, name) of the given one.
+    void deleteCookie(const CookieInfo& cookie);
+    void clearCookies();
+
+    // For the WebSocket handshake, which runs outside this client's transfers: the Cookie field
+    // value for a request to `url` (empty when none), and storing the Set-Cookie field values of
+    // the handshake response.
+    std::string cookieHeader(std::string_view url) const;
+    void storeCookies(std::string_view url, const std::vector<std::string>& setCookieValues);
+
+    // The sentence shown for a failed send.
+    static std::string message(std::exception_ptr error);
+    static std::string message(const std::exception& error);
+
+private:
+    friend struct HTTPTransfer;
+    struct Impl;
+    std::shared_ptr<Impl> m_impl;
+};
+
+} // namespace TrevixKit

@@ -1,0 +1,38 @@
+#pragma once
+#include <platform/Error.h>
+
+#include <string>
+
+namespace TrevixKit {
+
+// A transfer that failed after the request was handed to the transfer engine.
+class HTTPError final : public KelvorPlatform::Error {
+public:
+    enum class Kind {
+        cannotFindHost,
+        cannotConnectToHost,
+        timedOut,
+        notConnectedToInternet,
+        networkConnectionLost,
+        serverCertificateUntrusted,
+        badURL,
+        tooManyRedirects,
+        cancelled,
+        other,   // the engine's own text
+    };
+
+    explicit HTTPError(Kind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
+    // From a libcurl result; `detail` is the engine's error text, `osErrno` the system error
+    // of a failed connect.
+    static HTTPError fromCurl(int curlCode, std::string detail, long osErrno = 0);
+
+    Kind kind() const { return m_kind; }
+    const std::string& detail() const { return m_detail; }
+    std::string description() const override;
+
+private:
+    Kind m_kind;
+    std::string m_detail;
+};
+
+} // namespace TrevixKit

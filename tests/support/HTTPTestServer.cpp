@@ -1,0 +1,306 @@
+#include <tests/support/HTTPTestServer.h>
+#include <tests/support/TestCertificate.h>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <zlib.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace KtTest {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using asio::awaitable;
+using asio::use_awaitable;
+
+namespace {
+
+constexpr auto tuple = asio::as_tuple(use_awaitable);
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i] == '+' ? ' ' : text[i]);
+        }
+    }
+    return out;
+}
+
+std::multimap<std::string, std::string> queryOf(std::string_view target)
+{
+    std::multimap<std::string, std::string> query;
+    const auto mark = target.find('?');
+    if (mark == std::string_view::npos)
+        return query;
+    std::string_view rest = target.substr(mark + 1);
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const auto pair = rest.substr(0, amp);
+        const auto eq = pair.find('=');
+        query.emplace(percentDecoded(pair.substr(0, eq)),
+                      eq == std::string_view::npos ? std::string() : percentDecoded(pair.substr(eq + 1)));
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    }
+    return query;
+}
+
+std::string first(const std::multimap<std::string, std::string>& query, const std::string& key,
+                  std::string fallback = {})
+{
+    const auto found = query.find(key);
+    return found == query.end() ? fallback : found->second;
+}
+
+std::string gzipped(const std::string& plain)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, plain.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string pattern(std::size_t from, std::size_t count)
+{
+    std::string text(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = patternByte(from + i);
+    return text;
+}
+
+using Request = http::request<http::string_body>;
+
+template<typename Stream>
+awaitable<bool> writeRaw(Stream& stream, const std::string& bytes)
+{
+    auto [ec, n] = co_await asio::async_write(stream, asio::buffer(bytes), tuple);
+    co_return !ec;
+}
+
+std::string rawHead(const Request& request, std::size_t length, std::string_view extra = {})
+{
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                       std::to_string(length) + "\r\n";
+    head += extra;
+    if (!request.keep_alive())
+        head += "Connection: close\r\n";
+    return head + "\r\n";
+}
+
+// Answers one request; false when the connection must end.
+template<typename Stream>
+awaitable<bool> answer(Stream& stream, Request& request)
+{
+    const std::string target(request.target());
+    const std::string path = target.substr(0, target.find('?'));
+    const auto query = queryOf(target);
+    auto executor = co_await asio::this_coro::executor;
+
+    http::response<http::string_body> response{http::status::ok, request.version()};
+    response.keep_alive(request.keep_alive());
+    response.set(http::field::content_type, "text/plain");
+
+    if (path == "/echo") {
+        std::string text = std::string(request.method_string()) + " " + target + "\r\n";
+        for (const auto& field : request)
+            text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
+        response.body() = text + "\r\n" + request.body();
+    } else if (path.rfind("/status/", 0) == 0) {
+        response.result(static_cast<unsigned>(std::stoi(path.substr(8))));
+        response.body() = "status " + path.substr(8);
+    } else if (path == "/redirect") {
+        response.result(static_cast<unsigned>(std::stoi(first(query, "code", "302"))));
+        response.set(http::field::location, first(query, "to"));
+        response.body() = "moved";
+    } else if (path == "/set-cookie") {
+        for (auto [at, end] = query.equal_range("c"); at != end; ++at)
+            response.insert(http::field::set_cookie, at->second);
+        response.body() = "ok";
+    } else if (path == "/slow") {
+        asio::steady_timer timer(executor, std::chrono::milliseconds(std::stoi(first(query, "ms", "0"))));
+        co_await timer.async_wait(tuple);
+        response.body() = "slow";
+    } else if (path == "/drip") {
+        const auto count = std::stoul(first(query, "n", "0"));
+        const auto delay = std::chrono::milliseconds(std::stoi(first(query, "ms", "0")));
+        if (!co_await writeRaw(stream, rawHead(request, count)))
+            co_return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            asio::steady_timer timer(executor, delay);
+            co_await timer.async_wait(tuple);
+            if (!co_await writeRaw(stream, pattern(i, 1)))
+                co_return false;
+        }
+        co_return request.keep_alive();
+    } else if (path == "/bytes") {
+        const auto count = std::stoull(first(query, "n", "0"));
+        if (!co_await writeRaw(stream, rawHead(request, count)))
+            co_return false;
+        constexpr std::size_t block = 64 * 1024;   // a multiple of 26, so every block starts at 'a'
+        static const std::string chunk = pattern(0, block - block % 26);
+        for (std::size_t sent = 0; sent < count;) {
+            const auto size = std::min<std::size_t>(chunk.size(), count - sent);
+            auto [ec, n] = co_await asio::async_write(stream, asio::buffer(chunk.data(), size), tuple);
+            if (ec)
+                co_return false;
+            sent += size;
+        }
+        co_return request.keep_alive();
+    } else if (path == "/gzip") {
+        const auto body = gzipped(pattern(0, std::stoul(first(query, "n", "0"))));
+        if (!co_await writeRaw(stream, rawHead(request, body.size(), "Content-Encoding: gzip\r\n") + body))
+            co_return false;
+        co_return request.keep_alive();
+    } else if (path == "/headers") {
+        response.clear();
+        response.set("x-b", "1");
+        response.set(http::field::content_type, "text/plain");
+        response.set("accept-ranges", "bytes");
+        response.body() = "h";
+    } else {
+        response.result(http::status::not_found);
+        response.body() = "not found";
+    }
+    response.prepare_payload();
+    auto [ec, n] = co_await http::async_write(stream, response, tuple);
+    co_return !ec && request.keep_alive();
+}
+
+template<typename Stream>
+awaitable<void> serve(Stream& stream)
+{
+    boost::beast::flat_buffer buffer;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(256 * 1024 * 1024);
+        auto [ec, n] = co_await http::async_read(stream, buffer, parser, tuple);
+        if (ec)
+            co_return;
+        auto request = parser.release();
+        if (!co_await answer(stream, request))
+            co_return;
+    }
+}
+
+} // namespace
+
+std::string queryEncoded(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+struct HTTPTestServer::Impl {
+    Options options;
+    asio::io_context io;
+    asio::ssl::context tls{asio::ssl::context::tls_server};
+    tcp::acceptor acceptor{io};
+    std::atomic<std::size_t> connections{0};
+    unsigned short port = 0;
+    std::vector<std::thread> threads;
+
+    awaitable<void> accept()
+    {
+        for (;;) {
+            auto [ec, socket] = co_await acceptor.async_accept(tuple);
+            if (ec)
+                co_return;
+            ++connections;
+            socket.set_option(tcp::no_delay(true));
+            asio::co_spawn(acceptor.get_executor(), connection(std::move(socket)), asio::detached);
+        }
+    }
+
+    awaitable<void> connection(tcp::socket socket)
+    {
+        if (!options.tls) {
+            co_await serve(socket);
+            boost::system::error_code ignored;
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            co_return;
+        }
+        asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
+        auto [ec] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple);
+        if (!ec)
+            co_await serve(stream);
+    }
+};
+
+HTTPTestServer::HTTPTestServer() : HTTPTestServer(Options{}) {}
+
+HTTPTestServer::HTTPTestServer(Options options) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->options = std::move(options);
+    if (m_impl->options.tls) {
+        const auto& certificate = TestCertificate::shared();
+        m_impl->tls.use_certificate_chain_file(certificate.certificateFile);
+        m_impl->tls.use_private_key_file(certificate.keyFile, asio::ssl::context::pem);
+    }
+    const tcp::endpoint endpoint(asio::ip::make_address(m_impl->options.address), 0);
+    m_impl->acceptor.open(endpoint.protocol());
+    m_impl->acceptor.bind(endpoint);
+    m_impl->acceptor.listen();
+    m_impl->port = m_impl->acceptor.local_endpoint().port();
+    asio::co_spawn(m_impl->io, m_impl->accept(), asio::detached);
+    for (int i = 0; i < 2; ++i)
+        m_impl->threads.emplace_back([this] { m_impl->io.run(); });
+}
+
+HTTPTestServer::~HTTPTestServer()
+{
+    m_impl->io.stop();
+    for (auto& thread : m_impl->threads)
+        thread.join();
+}
+
+unsigned short HTTPTestServer::port() const { return m_impl->port; }
+
+std::string HTTPTestServer::url(std::string_view pathAndQuery) const
+{
+    return std::string(m_impl->options.tls ? "https://" : "http://") + m_impl->options.address + ":" +
+           std::to_string(port()) + std::string(pathAndQuery);
+}
+
+std::size_t HTTPTestServer::connectionCount() const { return m_impl->connections; }
+
+} // namespace KtTest

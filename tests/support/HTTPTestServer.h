@@ -1,0 +1,50 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace KtTest {
+
+// A small HTTP/1.1 server (plain or TLS) on a loopback address and a free port, for tests and
+// benchmarks. Connections are kept alive. Routes:
+//   /echo                  200 text: request line, header lines, an empty line, then the body
+//   /status/<n>            status n
+//   /redirect?to=<url>[&code=<n>]   a redirect (302 unless code is given) to the URL
+//   /set-cookie?c=<line>[&c=...]    one Set-Cookie field per c
+//   /slow?ms=<n>           answers after n milliseconds
+//   /drip?n=<bytes>&ms=<n> a body of n bytes, one byte every ms milliseconds
+//   /bytes?n=<bytes>       a body of n bytes ("abc…z" repeated), streamed in small blocks
+//   /gzip?n=<bytes>        the same body, gzip-coded with Content-Encoding: gzip
+//   /headers               fields named x-b, Content-Type and accept-ranges, in that order
+// Query values are percent-decoded.
+class HTTPTestServer {
+public:
+    struct Options {
+        std::string address = "127.0.0.1";
+        bool tls = false;   // with the shared test certificate
+    };
+    HTTPTestServer();
+    explicit HTTPTestServer(Options options);
+    ~HTTPTestServer();
+    HTTPTestServer(const HTTPTestServer&) = delete;
+    HTTPTestServer& operator=(const HTTPTestServer&) = delete;
+
+    unsigned short port() const;
+    // "http://127.0.0.1:port" followed by the path and query.
+    std::string url(std::string_view pathAndQuery) const;
+    // Connections accepted so far.
+    std::size_t connectionCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The byte at position i of the /bytes and /gzip bodies.
+inline char patternByte(std::size_t i) { return static_cast<char>('a' + i % 26); }
+
+// Percent-encodes every byte outside the unreserved set (for query values).
+std::string queryEncoded(std::string_view text);
+
+} // namespace KtTest
