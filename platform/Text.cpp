@@ -1,5 +1,6 @@
 #include <platform/Text.h>
 
+#include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace KelvorPlatform {
 
@@ -98,28 +100,67 @@ void forEachCodePoint(std::string_view text, Visit visit)
     }
 }
 
-// File managers follow the user's language; the POSIX locale's tailoring sorts by code
-// point ("Beta" before "alpha"), so it falls back to the root order.
-std::unique_ptr<icu::Collator> makeFileBrowserCollator()
+// Orders follow the user's language; the POSIX locale's tailoring sorts by code point
+// ("Beta" before "alpha"), so it falls back to the root order.
+icu::Locale collationLocale()
 {
     icu::Locale locale = icu::Locale::getDefault();
     if (std::string_view(locale.getVariant()) == "POSIX" || std::string_view(locale.getLanguage()).empty())
         locale = icu::Locale::getRoot();
+    return locale;
+}
+
+enum class Order { fileBrowser, caseInsensitive };
+
+std::unique_ptr<icu::Collator> makeCollator(Order order)
+{
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(collationLocale(), status));
     if (U_FAILURE(status))
         return nullptr;
-    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
     collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+    if (order == Order::fileBrowser)
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    else
+        collator->setAttribute(UCOL_STRENGTH, UCOL_SECONDARY, status);   // accents count, case does not
     if (U_FAILURE(status))
         return nullptr;
     return collator;
 }
 
-icu::Collator* fileBrowserCollator()
+// Collators are not thread-safe to share; each thread builds its own once.
+icu::Collator* collator(Order order)
 {
-    thread_local const std::unique_ptr<icu::Collator> collator = makeFileBrowserCollator();
-    return collator.get();
+    thread_local const std::unique_ptr<icu::Collator> fileBrowser = makeCollator(Order::fileBrowser);
+    thread_local const std::unique_ptr<icu::Collator> caseInsensitive = makeCollator(Order::caseInsensitive);
+    return order == Order::fileBrowser ? fileBrowser.get() : caseInsensitive.get();
+}
+
+std::optional<UCollationResult> collate(Order order, std::string_view a, std::string_view b)
+{
+    icu::Collator* instance = collator(order);
+    if (!instance)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = instance->compareUTF8(
+        icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+        icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return result;
+}
+
+bool isCharacterBoundary(const icu::UnicodeString& text, std::int32_t offset)
+{
+    thread_local const std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(iterator) : nullptr;
+    }();
+    if (!characters)
+        return true;
+    characters->setText(text);
+    return characters->isBoundary(offset);
 }
 
 } // namespace
@@ -153,21 +194,63 @@ bool foldedEqual(std::string_view a, std::string_view b)
     return caselessKey(a) == caselessKey(b);
 }
 
+bool textHasPrefix(std::string_view text, std::string_view prefix)
+{
+    if (isASCII(text) && isASCII(prefix)) {
+        // CR LF is one character, the only ASCII pair that is.
+        return text.starts_with(prefix)
+            && !(!prefix.empty() && prefix.back() == '\r' && text.size() > prefix.size() && text[prefix.size()] == '\n');
+    }
+    const icu::UnicodeString whole = decomposed(text);
+    const icu::UnicodeString start = decomposed(prefix);
+    if (!whole.startsWith(start))
+        return false;
+    return start.length() == 0 || start.length() == whole.length() || isCharacterBoundary(whole, start.length());
+}
+
+std::string foldedKey(std::string_view text)
+{
+    if (isASCII(text))
+        return asciiLowercased(text);
+    return utf8(normalized(nfcNormalizer(), caselessKey(text)));
+}
+
+std::string uppercased(std::string_view text)
+{
+    if (isASCII(text))
+        return asciiUppercased(text);
+    icu::UnicodeString mapped = unicode(text);
+    mapped.toUpper(icu::Locale::getRoot());
+    return utf8(mapped);
+}
+
+std::string lowercased(std::string_view text)
+{
+    if (isASCII(text))
+        return asciiLowercased(text);
+    icu::UnicodeString mapped = unicode(text);
+    mapped.toLower(icu::Locale::getRoot());
+    return utf8(mapped);
+}
+
 bool fileBrowserLess(std::string_view a, std::string_view b)
 {
     if (a == b)
         return false;
-    if (icu::Collator* collator = fileBrowserCollator()) {
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result = collator->compareUTF8(
-            icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-            icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
-        if (U_SUCCESS(status) && result != UCOL_EQUAL)
-            return result == UCOL_LESS;
-    }
+    if (auto result = collate(Order::fileBrowser, a, b); result && *result != UCOL_EQUAL)
+        return *result == UCOL_LESS;
     // Collated alike ("Item 02" and "Item 2"): code point order of the decompositions keeps
     // the order strict while canonically equivalent texts stay unordered.
     return decomposed(a).compareCodePointOrder(decomposed(b)) < 0;
+}
+
+bool caseInsensitiveLess(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return false;
+    if (auto result = collate(Order::caseInsensitive, a, b))
+        return *result == UCOL_LESS;
+    return caselessKey(a).compareCodePointOrder(caselessKey(b)) < 0;
 }
 
 std::string toNFC(std::string_view text)

@@ -13,15 +13,29 @@ bool textEqual(std::string_view a, std::string_view b);
 // A hash consistent with textEqual: canonically equivalent texts hash alike.
 std::size_t textHash(std::string_view text);
 
-// Equality ignoring case as well (canonical normalisation plus full Unicode case folding:
-// "Straße" equals "STRASSE").
+// Prefix test under canonical equivalence, by whole characters: "cafe\u0301" has the
+// prefix "caf\u00e9" but not "cafe" (the accent belongs to the last letter).
+bool textHasPrefix(std::string_view text, std::string_view prefix);
+
+// Equality ignoring case as well (canonical normalisation plus full Unicode case folding,
+// no locale: "Straße" equals "STRASSE").
 bool foldedEqual(std::string_view a, std::string_view b);
+// The key foldedEqual compares, as NFC text: names are the same name when their keys are equal.
+std::string foldedKey(std::string_view text);
+
+// Case mapping without a locale (no Turkish dotless i): "straße" -> "STRASSE".
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
 
 // The order a file manager shows names in: numbers inside names compare by value
 // ("Item 2" < "Item 10"), case does not decide first ("alpha" < "Beta"). Canonically
 // equivalent texts are not ordered; other texts that collate alike are ordered by their
 // code points so the order is strict and stable. Any thread (one collator per thread).
 bool fileBrowserLess(std::string_view a, std::string_view b);
+
+// The user's language order ignoring case: texts that differ only in case are not ordered
+// (use with a stable sort). Digits are not read as numbers. Any thread.
+bool caseInsensitiveLess(std::string_view a, std::string_view b);
 
 // Normal forms (invalid bytes become U+FFFD).
 std::string toNFC(std::string_view text);

@@ -21,7 +21,9 @@ void checkOne(const std::string& text)
     const std::string repaired = repairedUTF8(text);
     check(isValidUTF8(repaired));
     check(textEqual(text, repaired) && textHash(text) == textHash(repaired));
-    check(foldedEqual(text, text) && !fileBrowserLess(text, text));
+    check(foldedEqual(text, text) && !fileBrowserLess(text, text) && !caseInsensitiveLess(text, text));
+    check(textHasPrefix(text, text) && textHasPrefix(text, ""));
+    check(foldedEqual(uppercased(text), lowercased(text)) == (foldedKey(uppercased(text)) == foldedKey(lowercased(text))));
 
     const std::size_t length = utf16Length(text);
     check(length == toUTF16(text).size());
@@ -59,5 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(!(fileBrowserLess(a, b) && fileBrowserLess(b, a)));
     check(foldedEqual(a, b) == foldedEqual(b, a));
+    check(foldedEqual(a, b) == (foldedKey(a) == foldedKey(b)));
+    check(!(caseInsensitiveLess(a, b) && caseInsensitiveLess(b, a)));
+    if (textHasPrefix(a, b))
+        check(textHasPrefix(a + "x", b) || b.empty() || !isValidUTF8(a));
     return 0;
 }

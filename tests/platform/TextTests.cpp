@@ -69,6 +69,57 @@ TEST(Text, FoldedEquality)
     }
 }
 
+TEST(Text, PrefixByWholeCharacters)
+{
+    struct Row { std::string text, prefix; bool has; const char* why; };
+    const Row rows[] = {
+        {"caf" + eCombining + "/menu", "caf" + eAcute, true, "decomposed text, precomposed prefix"},
+        {"caf" + eAcute + "/menu", "caf" + eCombining + "/", true, "precomposed text, decomposed prefix"},
+        {"caf" + eCombining, "cafe", false, "the accent belongs to the last letter"},
+        {"caf" + eAcute, "cafe", false, "same, precomposed"},
+        {"requests/get.json", "requests/", true, "ASCII"},
+        {"requests", "requests/", false, "prefix longer than the text"},
+        {"a\r\nb", "a\r", false, "CR LF is one character"},
+        {"\U0001F1EE\U0001F1F9!", "\U0001F1EE", false, "half a flag is not a character"},
+        {"anything", "", true, "empty prefix"},
+        {"Caf" + eAcute, "caf", false, "case counts"},
+    };
+    for (const auto& [text, prefix, has, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(textHasPrefix(text, prefix), has);
+    }
+}
+
+TEST(Text, FoldedKeysAndCaseMapping)
+{
+    EXPECT_EQ(foldedKey("Caf" + eCombining), "caf" + eAcute);   // composed, folded
+    EXPECT_EQ(foldedKey("STRASSE"), foldedKey("Stra\u00dfe"));
+    EXPECT_EQ(foldedKey("I"), "i");                               // no locale: never dotless
+    EXPECT_EQ(uppercased("stra\u00dfe"), "STRASSE");
+    EXPECT_EQ(uppercased("i"), "I");
+    EXPECT_EQ(lowercased("\u0130"), "i\u0307");                   // no Turkish rule
+    EXPECT_EQ(lowercased("\u00c9T\u00c9"), eAcute + "t" + eAcute);
+}
+
+TEST(Text, CaseInsensitiveOrder)
+{
+    struct Row { std::string a, b; bool less; const char* why; };
+    const Row rows[] = {
+        {"accept", "Content-Type", true, "letters first"},
+        {"Content-Type", "content-type", false, "differ only in case: not ordered"},
+        {"content-type", "Content-Type", false, "either way"},
+        {"X-Item-10", "X-Item-2", true, "digits are not numbers here"},
+        {"e", eAcute, true, "accents count"},
+    };
+    for (const auto& [a, b, less, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(caseInsensitiveLess(a, b), less);
+    }
+    std::vector<std::string> headers = {"X-b", "accept", "x-B", "Accept", "x-a"};
+    std::stable_sort(headers.begin(), headers.end(), caseInsensitiveLess);
+    EXPECT_EQ(headers, (std::vector<std::string> {"accept", "Accept", "x-a", "X-b", "x-B"}));
+}
+
 TEST(Text, FileBrowserOrder)
 {
     struct Row { std::string a, b; bool less; const char* why; };
