@@ -1,0 +1,71 @@
+#include <platform/ByteCount.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace KelvorPlatform {
+namespace {
+
+std::string groupThousands(std::int64_t value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    int count = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (count > 0 && count % 3 == 0)
+            out.insert(out.begin(), ',');
+        out.insert(out.begin(), *it);
+        ++count;
+    }
+    if (value < 0)
+        out.insert(out.begin(), '-');
+    return out;
+}
+
+std::string trimmedFraction(double value, int fractionDigits)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", fractionDigits, value);
+    std::string text = buffer;
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    // Group the whole part the same way as plain counts.
+    auto dot = text.find('.');
+    std::string whole = text.substr(0, dot);
+    std::string rest = dot == std::string::npos ? std::string() : text.substr(dot);
+    return groupThousands(std::stoll(whole)) + rest;
+}
+
+} // namespace
+
+std::string formatByteCount(std::int64_t bytes)
+{
+    if (bytes == 0)
+        return "Zero KB";
+    const std::int64_t magnitude = bytes < 0 ? -bytes : bytes;
+    if (magnitude == 1)
+        return (bytes < 0 ? "-1" : "1") + std::string(" byte");
+    if (magnitude < 1024)
+        return groupThousands(bytes) + " bytes";
+
+    struct Unit { const char* name; int fractionDigits; };
+    static constexpr std::array<Unit, 6> units {{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    double value = static_cast<double>(bytes) / 1024.0;
+    std::size_t index = 0;
+    while (index + 1 < units.size()) {
+        // Move up when the value would round to 1,024 of this unit at its shown precision.
+        const double scale = std::pow(10.0, units[index].fractionDigits);
+        if (std::fabs(std::round(value * scale) / scale) < 1024.0)
+            break;
+        value /= 1024.0;
+        ++index;
+    }
+    return trimmedFraction(value, units[index].fractionDigits) + " " + units[index].name;
+}
+
+} // namespace KelvorPlatform
