@@ -97,7 +97,7 @@ TEST(MQTTPacket, EncodesConnectFlagsWillAndPublishProperties)
     publish.correlationData = text("c");
     publish.userProperties = {{"k", "v"}, {"k", "w"}};
     EXPECT_EQ(MQTTPacket::publish(5, publish).encoded(MQTT::Version::v5),
-              hex("3C 23 00 01 74 00 05 1C 02 00 00 00 0A 08 00 01 72 09 00 01 63 26 00 01 6B 00 01 76 26 00 01 6B 00 01 77"));
+              hex("3C 21 00 01 74 00 05 1B 02 00 00 00 0A 08 00 01 72 09 00 01 63 26 00 01 6B 00 01 76 26 00 01 6B 00 01 77"));
 }
 
 TEST(MQTTPacket, DecodedPacketsKeepWhatTheBrokerSent)
@@ -116,7 +116,7 @@ TEST(MQTTPacket, DecodedPacketsKeepWhatTheBrokerSent)
     EXPECT_EQ(value.maximumQoS, std::nullopt);
 
     // PUBLISH QoS 1 v5 with subscription identifiers and user properties collected in order.
-    auto publish = MQTTPacket::decode(hex("32 12 00 01 74 00 05 0B 0B 01 0B 02 26 00 01 6B 00 01 76 68 69"), MQTT::Version::v5);
+    auto publish = MQTTPacket::decode(hex("32 13 00 01 74 00 05 0B 0B 01 0B 02 26 00 01 6B 00 01 76 68 69"), MQTT::Version::v5);
     const auto& received = std::get<MQTTPacket::Publish>(publish.value());
     EXPECT_EQ(received.id, 5);
     EXPECT_EQ(received.publish.subscriptionIdentifiers, (std::vector<std::int64_t> {1, 2}));
@@ -157,7 +157,7 @@ TEST(MQTTPacket, MalformedPacketsNameWhatIsWrong)
         {"90 02 00 01", MQTT::Version::v5, "a packet ends too early"},   // SUBACK v5 needs its property block
         {"40 05 00 07 00 01 00", MQTT::Version::v5, "an unknown property 0"},
         {"40 05 00 07 00 01 2B", MQTT::Version::v5, "an unknown property 43"},
-        {"40 07 00 07 00 03 23 00", MQTT::Version::v5, "a packet ends too early"},   // property block longer than the packet
+        {"40 05 00 07 00 03 23", MQTT::Version::v5, "a packet ends too early"},   // property block longer than the packet
         {"40 08 00 07 00 04 FF FF FF FF", MQTT::Version::v5, "a length longer than four bytes"},
         {"40 06 00 07 00 02 80 02", MQTT::Version::v5, "an unknown property 256"},
         {"40 08 00 07 00 04 1F 00 01 FF", MQTT::Version::v5, "text that isn\u2019t UTF-8"},
