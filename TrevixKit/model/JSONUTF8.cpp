@@ -1,5 +1,7 @@
 #include <TrevixKit/model/JSONUTF8.h>
 
+#include <cstring>
+
 namespace TrevixKit::jsonutf8 {
 
 std::size_t sequenceLength(std::string_view text, std::size_t i)
@@ -76,6 +78,15 @@ void appendRepaired(std::string& out, std::string_view text)
     std::size_t runStart = 0;
     const std::size_t n = text.size();
     while (i < n) {
+        // Eight ASCII bytes at a time: kept text is mostly ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
