@@ -316,3 +316,31 @@ TEST(JSONPatch, DeepDocumentsPatchWithoutCrashing)
     const JSONSource target = JSONSource::parse(next);
     EXPECT_EQ(collectionPatch(source).apply(source.root(), target.root()), next);
 }
+
+TEST(JSONPatch, ReindentingNeverGoesBelowNoIndentation)
+{
+    const std::string file = "{\n\t\"item\": [\n\t\t{\"id\": \"f\", \"item\": [{\"id\": \"a\",\n\"x\": 1}]},\n"
+                             "\t\t{\"id\": \"g\", \"item\": []}\n\t]\n}";
+    const std::string got = applyCollection(file, R"({"item":[{"id":"f","item":[{"id":"a"}]},{"id":"g","item":[]}]})",
+                                            R"({"item":[{"id":"f","item":[]},{"id":"a"},{"id":"g","item":[]}]})");
+    EXPECT_EQ(got, "{\n\t\"item\": [\n\t\t{\"id\": \"f\", \"item\": []},\n\t\t{\"id\": \"a\",\n\"x\": 1},\n"
+                   "\t\t{\"id\": \"g\", \"item\": []}\n\t]\n}");
+}
+
+TEST(JSONPatch, CarriedIndexReadsIdentityFromTheBaseAndKeepsTheFirst)
+{
+    // The source's own "id" texts differ from the base's: the base decides.
+    const JSONSource source = JSONSource::parse(
+        R"({"item":[{"id":"file-1","n":1},{"item":[{"id":"file-2","n":2}]},{"id":"file-3","n":3}],"other":[{"id":"z"}]})");
+    const JSONSource base =
+        JSONSource::parse(R"({"item":[{"id":"a"},{"item":[{"id":"b"}]},{"id":"a"}],"other":[{"id":"z"}]})");
+    const auto index = collectionPatch(source).carriedIndex(source.root(), base.root(), 0, "");
+    ASSERT_EQ(index.size(), 2u);   // "z" stands in an array without identity
+    EXPECT_EQ(index.at("a").original.rawText(), R"({"id":"file-1","n":1})");
+    EXPECT_EQ(index.at("a").level, 2u);
+    EXPECT_EQ(index.at("b").original.rawText(), R"({"id":"file-2","n":2})");
+    EXPECT_EQ(index.at("b").level, 4u);
+    // Arrays whose length differs from the base's hold no carried items.
+    const JSONSource shorter = JSONSource::parse(R"({"item":[{"id":"a"}]})");
+    EXPECT_TRUE(collectionPatch(source).carriedIndex(source.root(), shorter.root(), 0, "").empty());
+}
