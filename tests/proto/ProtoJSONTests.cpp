@@ -104,12 +104,13 @@ TEST(ProtoJSON, NestingLimit)
     EXPECT_EQ(*failure("[1]", 1), ProtoJSONSyntaxError(1, 2, "nested too deep"));
     EXPECT_TRUE(failure("0", 0));   // even a scalar at the limit fails
 
-    const std::string ok = std::string(199, '[') + std::string(199, ']');
-    EXPECT_FALSE(failure(ok));
-    const std::string deep = std::string(200, '[') + std::string(200, ']');
-    EXPECT_EQ(failure(deep)->reason, "nested too deep");
+    // With the limit of 200, a value may sit inside 199 levels.
+    EXPECT_FALSE(failure(std::string(199, '[') + "1" + std::string(199, ']')));
+    EXPECT_FALSE(failure(std::string(200, '[') + std::string(200, ']')));
+    EXPECT_EQ(failure(std::string(200, '[') + "1" + std::string(200, ']')),
+              ProtoJSONSyntaxError(1, 201, "nested too deep"));
     // Deep input beyond any limit fails cleanly instead of exhausting the stack.
-    EXPECT_EQ(failure(std::string(100000, '['))->reason, "nested too deep");
+    EXPECT_EQ(failure(std::string(100000, '[')), ProtoJSONSyntaxError(1, 201, "nested too deep"));
 }
 
 TEST(ProtoJSON, Printing)
