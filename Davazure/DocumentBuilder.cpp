@@ -1,0 +1,497 @@
+#include <Davazure/DocumentBuilder.h>
+
+#include <Davazure/FileLoader.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/ReadingRules.h>
+#include <platform/Text.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Davazure {
+
+using KelvorPlatform::tr;
+using namespace ReadingRules;
+
+namespace {
+
+bool isFixedMethod(std::string_view key)
+{
+    static const std::unordered_set<std::string_view> methods{"get", "put", "post", "delete", "options", "head", "patch", "trace", "query"};
+    return methods.contains(key);
+}
+
+std::string indexPointer(const std::string& pointer, std::size_t index)
+{
+    return pointer + "/" + std::to_string(index);
+}
+
+void replaceAll(std::string& text, std::string_view pattern, std::string_view substitute)
+{
+    std::size_t at = 0;
+    while ((at = text.find(pattern, at)) != std::string::npos) {
+        text.replace(at, pattern.size(), substitute);
+        at += substitute.size();
+    }
+}
+
+OpenAPISchema placedSchema(const OpenAPIValue& value, std::int64_t file, const std::string& pointer, std::string_view key)
+{
+    return OpenAPISchema{value, OpenAPIPlace{file, extendPointer(pointer, key)}};
+}
+
+} // namespace
+
+DocumentBuilder::DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, std::vector<OpenAPIIssue> loaderIssues)
+    : m_files(std::move(files))
+    , m_fileIndex(std::move(fileIndex))
+    , m_resolver(m_files, m_fileIndex)
+{
+    for (auto& issue : loaderIssues)
+        m_issues.add(std::move(issue));
+}
+
+void DocumentBuilder::addIssue(std::int64_t file, std::string pointer, std::string message)
+{
+    std::optional<std::filesystem::path> url;
+    if (file >= 0 && static_cast<std::size_t>(file) < m_files.size())
+        url = m_files[static_cast<std::size_t>(file)].url;
+    m_issues.add(OpenAPIIssue{std::move(url), std::move(pointer), std::move(message)});
+}
+
+// MARK: Document
+
+OpenAPIDocument DocumentBuilder::build(const std::string& version)
+{
+    if (version == "2.0")
+        return buildSwagger();
+    const OpenAPIValue root = m_files.front().value;
+    auto documentServers = servers(root.value("servers"), 0, "/servers").value_or(std::vector<OpenAPIServer>{});
+    const auto* securityMember = root.value("security");
+    const auto security = securityMember ? securityRequirements(securityMember) : std::vector<OpenAPISecurityRequirement>{};
+
+    std::vector<OpenAPIOperation> allOperations;
+    if (const auto* paths = root.value("paths")) {
+        if (const auto* items = paths->objectValue()) {
+            for (const auto& entry : *items) {
+                if (entry.key.starts_with("x-"))
+                    continue;
+                auto found = operations(entry.key, entry.value, 0, extendPointer("/paths", entry.key), documentServers, security);
+                std::move(found.begin(), found.end(), std::back_inserter(allOperations));
+            }
+        } else {
+            addIssue(0, "/paths", tr("«paths» should be an object"));
+        }
+    }
+    const auto* components = root.value("components");
+    auto schemes = securitySchemes(components ? components->value("securitySchemes") : nullptr, 0, "/components/securitySchemes");
+    return finish(version, root.value("info"), std::move(documentServers), std::move(allOperations), std::move(schemes));
+}
+
+OpenAPIDocument DocumentBuilder::finish(std::string version, const OpenAPIValue* info, std::vector<OpenAPIServer> servers,
+                                        std::vector<OpenAPIOperation> operations, std::vector<OpenAPISecurityScheme> schemes)
+{
+    // Reference issues come after the builder's own.
+    for (const auto& issue : m_resolver.issues())
+        m_issues.add(issue);
+    OpenAPIDocument document;
+    document.version = std::move(version);
+    if (info && info->isObject()) {
+        document.title = textOrNumber(info->value("title"));
+        document.apiVersion = textOrNumber(info->value("version"));
+    }
+    document.servers = std::move(servers);
+    document.operations = std::move(operations);
+    document.securitySchemes = std::move(schemes);
+    document.issues = m_issues.take();
+    document.files = std::move(m_files);
+    document.fileIndex = std::move(m_fileIndex);
+    return document;
+}
+
+std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
+                                                                    const std::string& pointer)
+{
+    std::vector<OpenAPISecurityScheme> schemes;
+    const auto* members = value ? value->objectValue() : nullptr;
+    if (!members)
+        return schemes;
+    for (const auto& entry : *members) {
+        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
+        if (!target)
+            continue;
+        auto type = text(target->value, "type");
+        if (!type) {
+            addIssue(target->place.file, target->place.pointer, tr("a security scheme needs a «type»"));
+            continue;
+        }
+        schemes.push_back(OpenAPISecurityScheme{entry.key, std::move(*type), text(target->value, "scheme"),
+                                                text(target->value, "in"), text(target->value, "name")});
+    }
+    return schemes;
+}
+
+// MARK: Servers and security
+
+std::optional<std::vector<OpenAPIServer>> DocumentBuilder::servers(const OpenAPIValue* value, std::int64_t file,
+                                                                   const std::string& pointer)
+{
+    const auto* elements = value ? value->arrayValue() : nullptr;
+    if (!elements || elements->empty())
+        return std::nullopt;
+    std::vector<OpenAPIServer> list;
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        if (auto made = server((*elements)[i], i, file, pointer))
+            list.push_back(std::move(*made));
+    }
+    return list;
+}
+
+std::optional<OpenAPIServer> DocumentBuilder::server(const OpenAPIValue& element, std::size_t index, std::int64_t file,
+                                                     const std::string& pointer)
+{
+    auto url = text(element, "url");
+    if (!url) {
+        addIssue(file, indexPointer(pointer, index), tr("a server needs a «url»"));
+        return std::nullopt;
+    }
+    std::string resolved = *url;
+    if (const auto* variables = element.value("variables"); variables && variables->isObject()) {
+        for (const auto& variable : *variables->objectValue()) {
+            const auto substitute = textOrNumber(variable.value.value("default")).value_or("");
+            replaceAll(resolved, "{" + variable.key + "}", substitute);
+        }
+    }
+    auto path = basePath(resolved);
+    return OpenAPIServer{std::move(*url), std::move(resolved), std::move(path), text(element, "description")};
+}
+
+std::string DocumentBuilder::basePath(std::string_view url)
+{
+    std::string base;
+    const auto pathAfterHost = [](std::string_view rest) {
+        const auto slash = rest.find('/');
+        return slash == std::string_view::npos ? std::string() : std::string(rest.substr(slash));
+    };
+    if (const auto scheme = url.find("://"); scheme != std::string_view::npos)
+        base = pathAfterHost(url.substr(scheme + 3));
+    else if (url.starts_with("//"))
+        base = pathAfterHost(url.substr(2));
+    else if (url.starts_with("/"))
+        base = std::string(url);
+    else
+        base = "/" + std::string(url);
+    if (const auto cut = base.find_first_of("?#"); cut != std::string::npos)
+        base.resize(cut);
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+std::vector<OpenAPISecurityRequirement> DocumentBuilder::securityRequirements(const OpenAPIValue* value)
+{
+    std::vector<OpenAPISecurityRequirement> requirements;
+    const auto* elements = value ? value->arrayValue() : nullptr;
+    if (!elements)
+        return requirements;
+    for (const auto& element : *elements) {
+        const auto* object = element.objectValue();
+        if (!object)
+            continue;
+        OpenAPISecurityRequirement requirement;
+        for (const auto& entry : *object)
+            requirement.entries.push_back({entry.key, textList(&entry.value)});
+        requirements.push_back(std::move(requirement));
+    }
+    return requirements;
+}
+
+// MARK: Path items, operations, parameters
+
+std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
+                                                          const std::string& pointer, const std::vector<OpenAPIServer>& documentServers,
+                                                          const std::vector<OpenAPISecurityRequirement>& security)
+{
+    std::vector<OpenAPIOperation> result;
+    const auto target = m_resolver.follow(item, file, pointer);
+    if (!target)
+        return result;
+    const auto* members = target->value.objectValue();
+    if (!members) {
+        addIssue(target->place.file, target->place.pointer, tr("a path item should be an object"));
+        return result;
+    }
+    const auto targetFile = target->place.file;
+    const auto& targetPointer = target->place.pointer;
+    const auto pathServers = servers(target->value.value("servers"), targetFile, extendPointer(targetPointer, "servers"))
+                                 .value_or(documentServers);
+    const auto pathParameters = parameters(target->value.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"));
+    for (const auto& entry : *members) {
+        if (!isFixedMethod(entry.key))
+            continue;
+        if (auto made = operation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile,
+                                  extendPointer(targetPointer, entry.key), pathServers, pathParameters, security))
+            result.push_back(std::move(*made));
+    }
+    if (const auto* additional = target->value.value("additionalOperations"); additional && additional->isObject()) {
+        const auto base = extendPointer(targetPointer, "additionalOperations");
+        for (const auto& entry : *additional->objectValue()) {
+            if (auto made = operation(entry.key, path, entry.value, targetFile, extendPointer(base, entry.key), pathServers,
+                                      pathParameters, security))
+                result.push_back(std::move(*made));
+        }
+    }
+    return result;
+}
+
+std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& method, const std::string& path,
+                                                           const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+                                                           const std::vector<OpenAPIServer>& pathServers,
+                                                           const std::vector<OpenAPIParameter>& pathParameters,
+                                                           const std::vector<OpenAPISecurityRequirement>& security)
+{
+    const auto target = m_resolver.follow(value, file, pointer);
+    if (!target)
+        return std::nullopt;
+    const OpenAPIValue& object = target->value;
+    if (!object.isObject()) {
+        addIssue(target->place.file, target->place.pointer, tr("an operation should be an object"));
+        return std::nullopt;
+    }
+    const auto targetFile = target->place.file;
+    const auto& targetPointer = target->place.pointer;
+    OpenAPIOperation operation;
+    operation.method = method;
+    operation.path = path;
+
+    operation.parameters = pathParameters;
+    for (auto& own : parameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"))) {
+        auto same = std::find_if(operation.parameters.begin(), operation.parameters.end(), [&own](const OpenAPIParameter& p) {
+            return p.name == own.name && p.location == own.location;
+        });
+        if (same != operation.parameters.end())
+            *same = std::move(own);
+        else
+            operation.parameters.push_back(std::move(own));
+    }
+
+    if (const auto* responses = object.value("responses"); responses && responses->isObject()) {
+        const auto base = extendPointer(targetPointer, "responses");
+        for (const auto& entry : *responses->objectValue()) {
+            if (entry.key.starts_with("x-"))
+                continue;
+            if (auto made = response(entry.key, entry.value, targetFile, extendPointer(base, entry.key)))
+                operation.responses.push_back(std::move(*made));
+        }
+    }
+    operation.operationID = text(object, "operationId");
+    operation.summary = text(object, "summary");
+    operation.description = text(object, "description");
+    operation.tags = textList(object.value("tags"));
+    operation.deprecated = flag(object, "deprecated").value_or(false);
+    if (const auto* body = object.value("requestBody"))
+        operation.requestBody = requestBody(*body, targetFile, extendPointer(targetPointer, "requestBody"));
+    const auto* securityMember = object.value("security");
+    operation.security = securityMember ? securityRequirements(securityMember) : security;
+    operation.servers = servers(object.value("servers"), targetFile, extendPointer(targetPointer, "servers")).value_or(pathServers);
+    operation.place = target->place;
+    return operation;
+}
+
+std::vector<OpenAPIParameter> DocumentBuilder::parameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+{
+    std::vector<OpenAPIParameter> list;
+    const auto* elements = value ? value->arrayValue() : nullptr;
+    if (!elements)
+        return list;
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        if (auto made = parameter((*elements)[i], file, indexPointer(pointer, i)))
+            list.push_back(std::move(*made));
+    }
+    return list;
+}
+
+std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& value, std::int64_t file, const std::string& pointer)
+{
+    const auto target = m_resolver.follow(value, file, pointer);
+    if (!target)
+        return std::nullopt;
+    const OpenAPIValue& object = target->value;
+    auto name = text(object, "name");
+    auto location = text(object, "in");
+    if (!name || !location) {
+        addIssue(target->place.file, target->place.pointer, tr("a parameter needs «name» and «in»"));
+        return std::nullopt;
+    }
+    const auto targetFile = target->place.file;
+    const auto& targetPointer = target->place.pointer;
+    OpenAPIParameter parameter;
+    parameter.required = *location == "path" || flag(object, "required").value_or(false);
+    parameter.name = std::move(*name);
+    parameter.location = std::move(*location);
+    parameter.deprecated = flag(object, "deprecated").value_or(false);
+    if (const auto* schema = object.value("schema"))
+        parameter.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
+    parameter.style = text(object, "style");
+    parameter.explode = flag(object, "explode");
+    parameter.content = mediaTypes(object.value("content"), targetFile, extendPointer(targetPointer, "content"));
+    parameter.example = anyValue(object, "example");
+    parameter.examples = examples(object.value("examples"), targetFile, extendPointer(targetPointer, "examples"));
+    parameter.place = target->place;
+    return parameter;
+}
+
+// MARK: Bodies, responses, media types, examples
+
+std::optional<OpenAPIRequestBody> DocumentBuilder::requestBody(const OpenAPIValue& value, std::int64_t file, const std::string& pointer)
+{
+    const auto target = m_resolver.follow(value, file, pointer);
+    if (!target)
+        return std::nullopt;
+    OpenAPIRequestBody body;
+    body.place = target->place;
+    if (!target->value.isObject())
+        return body;
+    body.description = text(target->value, "description");
+    body.required = flag(target->value, "required").value_or(false);
+    body.content = mediaTypes(target->value.value("content"), target->place.file, extendPointer(target->place.pointer, "content"));
+    return body;
+}
+
+std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& status, const OpenAPIValue& value, std::int64_t file,
+                                                         const std::string& pointer)
+{
+    const auto target = m_resolver.follow(value, file, pointer);
+    if (!target)
+        return std::nullopt;
+    OpenAPIResponse response;
+    response.status = status;
+    response.place = target->place;
+    if (!target->value.isObject())
+        return response;
+    if (const auto* headers = target->value.value("headers"); headers && headers->isObject()) {
+        const auto base = extendPointer(target->place.pointer, "headers");
+        for (const auto& entry : *headers->objectValue()) {
+            const auto header = m_resolver.follow(entry.value, target->place.file, extendPointer(base, entry.key));
+            if (!header)
+                continue;
+            OpenAPIHeader made;
+            made.name = entry.key;
+            if (header->value.isObject()) {
+                made.required = flag(header->value, "required").value_or(false);
+                if (const auto* schema = header->value.value("schema"))
+                    made.schema = placedSchema(*schema, header->place.file, header->place.pointer, "schema");
+                made.example = anyValue(header->value, "example");
+            }
+            response.headers.push_back(std::move(made));
+        }
+    }
+    response.description = text(target->value, "description");
+    response.content = mediaTypes(target->value.value("content"), target->place.file, extendPointer(target->place.pointer, "content"));
+    return response;
+}
+
+std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+{
+    std::vector<OpenAPIMediaType> list;
+    const auto* members = value ? value->objectValue() : nullptr;
+    if (!members)
+        return list;
+    for (const auto& entry : *members) {
+        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
+        if (!target)
+            continue;
+        OpenAPIMediaType media;
+        media.type = entry.key;
+        media.place = target->place;
+        const OpenAPIValue& object = target->value;
+        if (object.isObject()) {
+            const auto targetFile = target->place.file;
+            const auto& targetPointer = target->place.pointer;
+            if (const auto* schema = object.value("schema"))
+                media.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
+            if (const auto* itemSchema = object.value("itemSchema"))
+                media.itemSchema = placedSchema(*itemSchema, targetFile, targetPointer, "itemSchema");
+            media.example = anyValue(object, "example");
+            media.examples = examples(object.value("examples"), targetFile, extendPointer(targetPointer, "examples"));
+            if (const auto* encoding = object.value("encoding"); encoding && encoding->isObject()) {
+                for (const auto& property : *encoding->objectValue()) {
+                    OpenAPIEncoding made;
+                    made.property = property.key;
+                    if (property.value.isObject()) {
+                        made.contentType = text(property.value, "contentType");
+                        made.style = text(property.value, "style");
+                        made.explode = flag(property.value, "explode");
+                    }
+                    media.encoding.push_back(std::move(made));
+                }
+            }
+        }
+        list.push_back(std::move(media));
+    }
+    return list;
+}
+
+std::vector<OpenAPIExample> DocumentBuilder::examples(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+{
+    std::vector<OpenAPIExample> list;
+    const auto* members = value ? value->objectValue() : nullptr;
+    if (!members)
+        return list;
+    for (const auto& entry : *members) {
+        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
+        if (!target)
+            continue;
+        OpenAPIExample example;
+        example.name = entry.key;
+        if (target->value.isObject()) {
+            example.summary = text(target->value, "summary");
+            example.value = exampleValue(target->value, target->place.file, target->place.pointer);
+            example.serializedValue = text(target->value, "serializedValue");
+            example.externalValue = text(target->value, "externalValue");
+        }
+        list.push_back(std::move(example));
+    }
+    return list;
+}
+
+std::optional<OpenAPIValue> DocumentBuilder::exampleValue(const OpenAPIValue& example, std::int64_t file, const std::string& pointer)
+{
+    std::unordered_set<OpenAPIPlace> visited{OpenAPIPlace{file, pointer}};
+    OpenAPIValue current = example;
+    OpenAPIPlace place{file, pointer};
+    while (true) {
+        if (!current.isObject())
+            return std::nullopt;
+        const OpenAPIValue* candidate = current.value("dataValue");
+        if (!candidate)
+            candidate = current.value("value");
+        if (!candidate)
+            return std::nullopt;
+        const auto* object = candidate->objectValue();
+        if (!object || object->size() != 1 || !object->value("$ref"))
+            return *candidate;
+        const auto* reference = object->value("$ref")->stringValue();
+        if (!reference || !reference->starts_with("#/components/examples/"))
+            return *candidate;
+        const auto raw = std::string_view(*reference).substr(1);
+        const auto targetPointer = percentDecoded(raw).value_or(std::string(raw));
+        bool followed = false;
+        if (visited.insert(OpenAPIPlace{place.file, targetPointer}).second) {
+            if (const auto* found = m_files[static_cast<std::size_t>(place.file)].value.valueAtPointer(targetPointer)) {
+                if (auto target = m_resolver.follow(*found, place.file, targetPointer); target && target->value.isObject()) {
+                    current = std::move(target->value);
+                    place = std::move(target->place);
+                    followed = true;
+                }
+            }
+        }
+        if (!followed) {
+            addIssue(place.file, place.pointer, tr("the example's value ") + *reference + tr(" can't be followed"));
+            return *candidate;
+        }
+    }
+}
+
+} // namespace Davazure

@@ -1,0 +1,116 @@
+#pragma once
+#include <Davazure/OpenAPIDocument.h>
+#include <Davazure/ReferenceResolver.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace Davazure {
+
+// Builds the document model out of the parsed files of one read: OpenAPI 3.0 to 3.2 directly,
+// Swagger 2.0 converted into the same shapes. Never fails: what is wrong becomes an issue at its
+// place, or is left out. Value arguments are members as OpenAPIValue::value gives them (nullptr
+// when missing). Runs on the caller's thread; one builder per read.
+class DocumentBuilder {
+public:
+    DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, std::vector<OpenAPIIssue> loaderIssues);
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    // Consumes the builder.
+    OpenAPIDocument build(const std::string& version);
+
+    void addIssue(std::int64_t file, std::string pointer, std::string message);
+
+    // Servers, base paths and security requirements.
+    std::optional<std::vector<OpenAPIServer>> servers(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIServer> server(const OpenAPIValue& element, std::size_t index, std::int64_t file, const std::string& pointer);
+    static std::string basePath(std::string_view url);
+    static std::vector<OpenAPISecurityRequirement> securityRequirements(const OpenAPIValue* value);
+
+    // Path items, operations and parameters.
+    std::vector<OpenAPIOperation> operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
+                                             const std::string& pointer, const std::vector<OpenAPIServer>& servers,
+                                             const std::vector<OpenAPISecurityRequirement>& security);
+    std::optional<OpenAPIOperation> operation(const std::string& method, const std::string& path, const OpenAPIValue& value,
+                                              std::int64_t file, const std::string& pointer,
+                                              const std::vector<OpenAPIServer>& servers,
+                                              const std::vector<OpenAPIParameter>& parameters,
+                                              const std::vector<OpenAPISecurityRequirement>& security);
+    std::vector<OpenAPIParameter> parameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIParameter> parameter(const OpenAPIValue& value, std::int64_t file, const std::string& pointer);
+
+    // Request bodies, responses, media types and examples.
+    std::optional<OpenAPIRequestBody> requestBody(const OpenAPIValue& value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIResponse> response(const std::string& status, const OpenAPIValue& value, std::int64_t file,
+                                            const std::string& pointer);
+    std::vector<OpenAPIMediaType> mediaTypes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::vector<OpenAPIExample> examples(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIValue> exampleValue(const OpenAPIValue& example, std::int64_t file, const std::string& pointer);
+
+    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+
+    // Swagger 2.0.
+    struct SwaggerDefaults {
+        std::optional<std::string> host;
+        std::string basePath;
+        std::vector<OpenAPIServer> servers;
+        std::vector<std::string> consumes;
+        std::vector<std::string> produces;
+        std::vector<OpenAPISecurityRequirement> security;
+    };
+    struct SwaggerParameter {
+        std::string name;
+        std::string location;
+        OpenAPIValue value;   // always an object
+        OpenAPIPlace place;
+    };
+
+    OpenAPIDocument buildSwagger();
+    std::optional<std::string> swaggerHost(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    static std::vector<OpenAPIServer> swaggerServers(const std::optional<std::string>& host, const std::string& basePath,
+                                                     const std::vector<std::string>& schemes);
+    static std::optional<std::vector<std::string>> stringList(const OpenAPIValue* value);
+    std::vector<OpenAPIOperation> swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
+                                                    const std::string& pointer, const SwaggerDefaults& defaults);
+    std::vector<SwaggerParameter> swaggerParameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIOperation> swaggerOperation(const std::string& method, const std::string& path,
+                                                     const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+                                                     const std::vector<SwaggerParameter>& pathParameters,
+                                                     const SwaggerDefaults& defaults);
+
+    static OpenAPIParameter convertParameter(const SwaggerParameter& parameter);
+    struct Style {
+        std::string style;
+        bool explode = false;
+    };
+    static Style parameterStyle(const std::optional<std::string>& collectionFormat, const std::string& location);
+    OpenAPIRequestBody bodyRequestBody(const SwaggerParameter& parameter, const std::vector<std::string>& consumes);
+    static OpenAPIRequestBody formRequestBody(const std::vector<SwaggerParameter>& parameters,
+                                              const std::vector<std::string>& consumes);
+    std::optional<OpenAPIResponse> swaggerResponse(const std::string& status, const OpenAPIValue& value, std::int64_t file,
+                                                   const std::string& pointer, const std::vector<std::string>& produces);
+    std::vector<OpenAPISecurityScheme> swaggerSecuritySchemes(const OpenAPIValue* value, std::int64_t file,
+                                                              const std::string& pointer);
+
+    // Swagger 2.0 schemas into the 3.x form (shallow; pure).
+    static OpenAPIValue upgradeSwaggerSchema(const OpenAPIValue& schema, const std::optional<OpenAPIValue>& nullable = std::nullopt);
+    static OpenAPIValue keywordSchema(const OpenAPIValue& value, bool keepDescription);
+    static const std::unordered_set<std::string_view>& swaggerSchemaKeywords();
+
+private:
+    OpenAPIDocument finish(std::string version, const OpenAPIValue* info, std::vector<OpenAPIServer> servers,
+                           std::vector<OpenAPIOperation> operations, std::vector<OpenAPISecurityScheme> schemes);
+
+    std::vector<OpenAPIFile> m_files;
+    OpenAPIFileIndex m_fileIndex;
+    ReferenceResolver m_resolver;
+    OpenAPIIssueList m_issues;
+};
+
+} // namespace Davazure

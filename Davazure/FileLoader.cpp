@@ -1,0 +1,376 @@
+#include <Davazure/FileLoader.h>
+
+#include <Davazure/DocumentBuilder.h>
+#include <Davazure/JSONReader.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/YAMLReader.h>
+#include <platform/Files.h>
+#include <platform/Text.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+namespace Davazure {
+
+namespace fs = std::filesystem;
+using KelvorPlatform::tr;
+
+namespace {
+
+// Members whose values are data, not document structure: their $ref values are not references.
+const std::unordered_set<std::string_view>& dataKeys()
+{
+    static const std::unordered_set<std::string_view> keys{"example", "default", "const", "enum", "value", "dataValue"};
+    return keys;
+}
+
+// Members whose values map a user's names to objects: a member called $ref there is a name.
+const std::unordered_set<std::string_view>& nameMapKeys()
+{
+    static const std::unordered_set<std::string_view> keys{
+        "paths", "webhooks", "properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "schemas",
+        "responses", "parameters", "examples", "requestBodies", "headers", "securitySchemes", "links", "callbacks",
+        "pathItems", "mediaTypes", "content", "encoding", "variables", "additionalOperations", "securityDefinitions"};
+    return keys;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A URL scheme of two characters or more ("C:" is a drive, not a scheme): its length, or 0.
+std::size_t schemeLength(std::string_view text)
+{
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !isAlpha(text.front()))
+        return 0;
+    std::size_t i = 1;
+    while (i < text.size() && (isAlpha(text[i]) || (text[i] >= '0' && text[i] <= '9') || text[i] == '+' || text[i] == '-' || text[i] == '.'))
+        ++i;
+    if (i >= text.size() || text[i] != ':' || i < 2)
+        return 0;
+    return i;
+}
+
+std::string versionText(const OpenAPIValue& value)
+{
+    if (const auto* text = value.stringValue())
+        return *text;
+    return *value.numberText();
+}
+
+std::string limitMessage(std::int64_t maxFiles, std::int64_t maxBytes)
+{
+    return tr("the document and its references pass the limit of ") + std::to_string(maxFiles) + tr(" files or ")
+         + std::to_string(maxBytes / 1048576) + tr(" MB");
+}
+
+} // namespace
+
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    if (text.find('%') == std::string_view::npos)
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            result.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        result.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    if (!KelvorPlatform::isValidUTF8(result))
+        return std::nullopt;
+    return result;
+}
+
+FileLoader::Location FileLoader::location(std::string_view filePart, const std::optional<fs::path>& from)
+{
+    const auto relativeTo = [&from](const fs::path& path) -> Location {
+        if (path.is_absolute())
+            return {Location::Kind::local, path.lexically_normal()};
+        if (!from)
+            return {Location::Kind::noBase, {}};
+        return {Location::Kind::local, (from->parent_path() / path).lexically_normal()};
+    };
+    if (const auto scheme = schemeLength(filePart)) {
+        if (filePart.substr(0, scheme) != "file")
+            return {Location::Kind::remote, {}};
+        std::string_view rest = filePart.substr(scheme + 1);
+        if (rest.starts_with("//")) {
+            // file://host/path: the path from the first "/" after the host.
+            rest.remove_prefix(2);
+            const auto slash = rest.find('/');
+            rest = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+        }
+        for (char stop : {'?', '#'}) {
+            if (const auto at = rest.find(stop); at != std::string_view::npos)
+                rest = rest.substr(0, at);
+        }
+        return relativeTo(fs::path(percentDecoded(rest).value_or(std::string(rest))));
+    }
+    return relativeTo(fs::path(percentDecoded(filePart).value_or(std::string(filePart))));
+}
+
+std::string FileLoader::canonicalPath(const fs::path& url)
+{
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(url.lexically_normal(), error);
+    if (error)
+        resolved = url.lexically_normal();
+    std::string path = resolved.string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+FileLoader::FileLoader(const OpenAPIReadOptions& options, const std::optional<fs::path>& url)
+    : m_options(options)
+{
+    if (options.allowedFolder)
+        m_allowedFolder = canonicalPath(fs::absolute(*options.allowedFolder));
+    else if (url)
+        m_allowedFolder = canonicalPath(url->parent_path().empty() ? fs::path("/") : url->parent_path());
+}
+
+OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::path>& url)
+{
+    std::size_t start = 0;
+    while (start < data.size()) {
+        const auto byte = static_cast<unsigned char>(data[start]);
+        if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0xEF && byte != 0xBB && byte != 0xBF)
+            break;
+        ++start;
+    }
+    if (start < data.size() && (data[start] == '[' || data[start] == '{')) {
+        try {
+            return JSONReader::parse(data);
+        } catch (const JSONReader::Failure& failure) {
+            const auto position = JSONReader::position(failure.offset, data);
+            throw OpenAPIError(OpenAPIError::Kind::syntax, url, position.line, position.column,
+                               tr("isn't valid JSON: ") + failure.message);
+        }
+    }
+    if (!KelvorPlatform::isValidUTF8(data))
+        throw OpenAPIError(OpenAPIError::Kind::unreadable, url, std::nullopt, std::nullopt, tr("isn't UTF-8 text"));
+    try {
+        return YAMLReader::read(data);
+    } catch (const YAMLReader::Failure& failure) {
+        throw OpenAPIError(OpenAPIError::Kind::syntax, url, failure.line, failure.column, tr("isn't valid YAML: ") + failure.message);
+    }
+}
+
+std::string FileLoader::checkVersion(const OpenAPIValue& root, const std::optional<fs::path>& url)
+{
+    const auto fail = [&url](OpenAPIError::Kind kind, std::string message) {
+        return OpenAPIError(kind, url, std::nullopt, std::nullopt, std::move(message));
+    };
+    if (!root.isObject())
+        throw fail(OpenAPIError::Kind::notOpenAPI,
+                   tr("isn't an OpenAPI document: it should be an object with an «openapi» or «swagger» field"));
+    const std::string supported = tr("; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read");
+    const auto* openapi = root.value("openapi");
+    if (!openapi) {
+        const auto* swagger = root.value("swagger");
+        if (swagger && (swagger->isString() || swagger->isNumber())) {
+            const auto text = versionText(*swagger);
+            if (text != "2.0")
+                throw fail(OpenAPIError::Kind::unsupportedVersion, tr("is Swagger ") + text + supported);
+            return text;
+        }
+    } else if (openapi->isString() || openapi->isNumber()) {
+        const auto text = versionText(*openapi);
+        for (std::string_view accepted : {"3.0", "3.1", "3.2"}) {
+            if (text == accepted || (text.starts_with(accepted) && text.size() > 3 && text[3] == '.'))
+                return text;
+        }
+        throw fail(OpenAPIError::Kind::unsupportedVersion, tr("is OpenAPI ") + text + supported);
+    }
+    throw fail(OpenAPIError::Kind::notOpenAPI, tr("isn't an OpenAPI document: it has no «openapi» or «swagger» field"));
+}
+
+void FileLoader::failTooLarge(const std::optional<fs::path>& url) const
+{
+    throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt,
+                       limitMessage(m_options.maxFiles, m_options.maxBytes));
+}
+
+void FileLoader::add(OpenAPIFile file, std::int64_t byteCount)
+{
+    m_bytes += byteCount;
+    if (static_cast<std::int64_t>(files.size()) >= m_options.maxFiles || m_bytes > m_options.maxBytes)
+        failTooLarge(file.url);
+    if (file.url)
+        fileIndex.emplace(canonicalPath(*file.url), static_cast<std::int64_t>(files.size()));
+    files.push_back(std::move(file));
+}
+
+void FileLoader::addIssue(std::int64_t file, std::string pointer, std::string message)
+{
+    issues.add(OpenAPIIssue{files[static_cast<std::size_t>(file)].url, std::move(pointer), std::move(message)});
+}
+
+void FileLoader::loadReferencedFiles()
+{
+    // Files appended while the walk runs are walked in their turn: breadth first.
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        std::vector<Reference> references;
+        std::string pointer;
+        const OpenAPIValue root = files[index].value;   // shared, not copied
+        collectReferences(root, static_cast<std::int64_t>(index), pointer, false, references);
+        for (const auto& reference : references) {
+            const auto hash = reference.text.find('#');
+            const std::string filePart = reference.text.substr(0, hash);
+            if (!filePart.empty())
+                loadReference(filePart, reference.file, reference.pointer);
+        }
+    }
+}
+
+void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
+                                   std::vector<Reference>& into) const
+{
+    const auto length = pointer.size();
+    if (const auto* elements = value.arrayValue()) {
+        for (std::size_t i = 0; i < elements->size(); ++i) {
+            pointer.push_back('/');
+            pointer.append(std::to_string(i));
+            collectReferences((*elements)[i], file, pointer, false, into);
+            pointer.resize(length);
+        }
+        return;
+    }
+    const auto* object = value.objectValue();
+    if (!object)
+        return;
+    if (!inNameMap) {
+        if (const auto* reference = object->value("$ref"); reference && reference->isString())
+            into.push_back({*reference->stringValue(), file, pointer});
+    }
+    for (const auto& entry : *object) {
+        bool nameMap = false;
+        if (!inNameMap) {
+            const std::string_view key = entry.key;
+            if (dataKeys().contains(key) || key.starts_with("x-"))
+                continue;
+            if (key == "examples" && (swagger || entry.value.isArray()))
+                continue;
+            nameMap = nameMapKeys().contains(key);
+        }
+        if (!entry.value.isObject() && !entry.value.isArray())
+            continue;
+        pointer.push_back('/');
+        pointer.append(escapePointerToken(entry.key));
+        collectReferences(entry.value, file, pointer, nameMap, into);
+        pointer.resize(length);
+    }
+}
+
+void FileLoader::checkRoomFor(std::int64_t byteCount, const fs::path& url) const
+{
+    if (m_bytes + byteCount > m_options.maxBytes)
+        failTooLarge(url);
+}
+
+void FileLoader::loadReference(const std::string& filePart, std::int64_t from, const std::string& pointer)
+{
+    const auto where = location(filePart, files[static_cast<std::size_t>(from)].url);
+    switch (where.kind) {
+    case Location::Kind::remote:
+        addIssue(from, pointer, tr("refers to ") + filePart + tr(", on the network: addresses are never fetched"));
+        return;
+    case Location::Kind::noBase:
+        addIssue(from, pointer,
+                 tr("refers to the file ") + filePart + tr(", but the document was read with no address to find it from"));
+        return;
+    case Location::Kind::local:
+        break;
+    }
+    const auto path = canonicalPath(where.url);
+    if (fileIndex.contains(path))
+        return;
+    const bool inside = m_allowedFolder
+                     && (path == *m_allowedFolder || *m_allowedFolder == "/"
+                         || (path.size() > m_allowedFolder->size() && path.starts_with(*m_allowedFolder)
+                             && path[m_allowedFolder->size()] == '/'));
+    if (!inside) {
+        addIssue(from, pointer, tr("refers to ") + filePart + tr(", outside the folder references may read"));
+        return;
+    }
+    // Only a regular file is read (a FIFO or device is refused without blocking), and only
+    // when it fits in what is left of the byte budget.
+    std::string data;
+    try {
+        const auto room = std::max<std::int64_t>(0, m_options.maxBytes - m_bytes);
+        data = KelvorPlatform::readFile(path, static_cast<std::size_t>(room));
+    } catch (const KelvorPlatform::FileError& error) {
+        if (error.kind() == KelvorPlatform::FileError::Kind::tooLarge)
+            failTooLarge(where.url);
+        addIssue(from, pointer, tr("refers to ") + filePart + tr(", which can't be read"));
+        return;
+    }
+    OpenAPIValue value;
+    try {
+        value = parse(data, where.url);
+    } catch (const OpenAPIError& error) {
+        addIssue(from, pointer, tr("refers to ") + filePart + ": " + error.description());
+        return;
+    }
+    add(OpenAPIFile{where.url, std::move(value)}, static_cast<std::int64_t>(data.size()));
+}
+
+// MARK: Reading a document
+
+OpenAPIDocument OpenAPIDocument::read(const fs::path& file, const OpenAPIReadOptions& options)
+{
+    const fs::path url = fs::absolute(file).lexically_normal();
+    std::string data;
+    try {
+        data = KelvorPlatform::readFile(url, static_cast<std::size_t>(std::max<std::int64_t>(0, options.maxBytes)));
+    } catch (const KelvorPlatform::FileError& error) {
+        if (error.kind() == KelvorPlatform::FileError::Kind::tooLarge)
+            throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt,
+                               limitMessage(options.maxFiles, options.maxBytes));
+        throw OpenAPIError(OpenAPIError::Kind::unreadable, url, std::nullopt, std::nullopt,
+                           tr("can't be read: ") + error.description());
+    }
+    return read(data, url, options);
+}
+
+OpenAPIDocument OpenAPIDocument::read(std::string_view data, const std::optional<fs::path>& url, const OpenAPIReadOptions& options)
+{
+    std::optional<fs::path> standardised;
+    if (url)
+        standardised = fs::absolute(*url).lexically_normal();
+    FileLoader loader(options, standardised);
+    // A document past the byte limit fails as it would after parsing, without the parse.
+    if (static_cast<std::int64_t>(data.size()) > options.maxBytes)
+        throw OpenAPIError(OpenAPIError::Kind::tooLarge, standardised, std::nullopt, std::nullopt,
+                           limitMessage(options.maxFiles, options.maxBytes));
+    auto root = FileLoader::parse(data, standardised);
+    auto version = FileLoader::checkVersion(root, standardised);
+    loader.swagger = version == "2.0";
+    loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()));
+    loader.loadReferencedFiles();
+    DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), loader.issues.take());
+    return builder.build(version);
+}
+
+} // namespace Davazure

@@ -1,0 +1,64 @@
+#pragma once
+#include <Davazure/OpenAPIDocument.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Davazure {
+
+// The state of one read: the document, then every local file its references name, breadth
+// first, within the caller's limits and inside one allowed folder.
+class FileLoader {
+public:
+    // Where the file part of a $ref would be read from.
+    struct Location {
+        enum class Kind { local, remote, noBase };
+        Kind kind;
+        std::filesystem::path url;   // local only: absolute and standardised
+    };
+
+    static Location location(std::string_view filePart, const std::optional<std::filesystem::path>& from);
+    // Standardised, symbolic links resolved, no trailing "/" (but "/" itself).
+    static std::string canonicalPath(const std::filesystem::path& url);
+
+    FileLoader(const OpenAPIReadOptions& options, const std::optional<std::filesystem::path>& url);
+
+    // JSON when the first byte past blanks and byte-order-mark bytes is "[" or "{", else UTF-8 YAML.
+    static OpenAPIValue parse(std::string_view data, const std::optional<std::filesystem::path>& url);
+    // The version text of a Swagger 2.0 or OpenAPI 3.0 to 3.2 document.
+    static std::string checkVersion(const OpenAPIValue& root, const std::optional<std::filesystem::path>& url);
+
+    void add(OpenAPIFile file, std::int64_t byteCount);
+    void loadReferencedFiles();
+
+    std::vector<OpenAPIFile> files;
+    OpenAPIFileIndex fileIndex;
+    OpenAPIIssueList issues;
+    bool swagger = false;
+
+private:
+    struct Reference {
+        std::string text;
+        std::int64_t file;
+        std::string pointer;
+    };
+    void collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
+                           std::vector<Reference>& into) const;
+    void loadReference(const std::string& filePart, std::int64_t from, const std::string& pointer);
+    void addIssue(std::int64_t file, std::string pointer, std::string message);
+    void checkRoomFor(std::int64_t byteCount, const std::filesystem::path& url) const;
+    [[noreturn]] void failTooLarge(const std::optional<std::filesystem::path>& url) const;
+
+    OpenAPIReadOptions m_options;
+    std::optional<std::string> m_allowedFolder;
+    std::int64_t m_bytes = 0;
+};
+
+// Percent-escapes decoded; nothing when an escape is malformed or the result isn't UTF-8.
+std::optional<std::string> percentDecoded(std::string_view text);
+
+} // namespace Davazure
