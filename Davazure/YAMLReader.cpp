@@ -3,19 +3,16 @@
 #include <platform/Translate.h>
 #include <platform/YAMLDocument.h>
 
-#include <pthread.h>
-
 #include <limits>
 #include <unordered_map>
-#include <variant>
 
 namespace Davazure {
 
 namespace {
 
 using KelvorPlatform::tr;
-using KelvorPlatform::YAMLNode;
-using KelvorPlatform::YAMLNodePtr;
+using KelvorPlatform::YAMLDocument;
+using NodeID = KelvorPlatform::YAMLDocument::NodeID;
 using KelvorPlatform::YAMLScalarType;
 
 std::string depthMessage()
@@ -84,16 +81,18 @@ struct Converted {
 
 class Converter {
 public:
-    OpenAPIValue convert(const YAMLNodePtr& root) { return value(root, 0).value; }
+    explicit Converter(const YAMLDocument& document) : m_document(document) {}
+
+    OpenAPIValue convert() { return value(m_document.root(), 0).value; }
 
 private:
-    // A node reached through several aliases is converted once and shared, yet it counts
-    // toward the value budget and the depth each time it is reached.
-    Converted value(const YAMLNodePtr& node, int depth)
+    // A node reached through aliases is converted once and shared, yet it counts toward the
+    // value budget and the depth each time it is reached.
+    Converted value(NodeID id, int depth)
     {
-        const bool shared = node.use_count() > 1;
-        if (shared) {
-            if (auto found = m_done.find(node.get()); found != m_done.end()) {
+        const auto& node = m_document.node(id);
+        if (node.aliased) {
+            if (auto found = m_done.find(id); found != m_done.end()) {
                 spend(found->second.count);
                 if (depth + found->second.height >= YAMLReader::maxDepth)
                     throw YAMLReader::Failure(std::nullopt, std::nullopt, depthMessage());
@@ -105,14 +104,15 @@ private:
         if (depth >= YAMLReader::maxDepth)
             throw YAMLReader::Failure(std::nullopt, std::nullopt, depthMessage());
         Converted result;
-        switch (node->kind) {
-        case YAMLNode::Kind::scalar:
-            result.value = scalarValue(*node);
+        switch (node.kind) {
+        case YAMLDocument::Kind::scalar:
+            result.value = scalarValue(id);
             break;
-        case YAMLNode::Kind::sequence: {
+        case YAMLDocument::Kind::sequence: {
+            const auto items = m_document.items(id);
             OpenAPIArray elements;
-            elements.reserve(node->items.size());
-            for (const auto& item : node->items) {
+            elements.reserve(items.size());
+            for (const auto item : items) {
                 auto element = value(item, depth + 1);
                 result.height = std::max(result.height, element.height + 1);
                 elements.push_back(std::move(element.value));
@@ -120,13 +120,13 @@ private:
             result.value = OpenAPIValue::array(std::move(elements));
             break;
         }
-        case YAMLNode::Kind::mapping:
-            result.value = mapping(*node, depth, result.height);
+        case YAMLDocument::Kind::mapping:
+            result.value = mapping(id, depth, result.height);
             break;
         }
         result.count = m_count - before;
-        if (shared)
-            m_done.emplace(node.get(), result);
+        if (node.aliased)
+            m_done.emplace(id, result);
         return result;
     }
 
@@ -139,15 +139,19 @@ private:
                                           + tr(" values: anchors and aliases repeat too much"));
     }
 
-    OpenAPIValue mapping(const YAMLNode& node, int depth, int& height)
+    OpenAPIValue mapping(NodeID id, int depth, int& height)
     {
+        const auto pairs = m_document.pairs(id);
         OrderedObject object;
-        object.reserve(node.pairs.size());
+        object.reserve(pairs.size() / 2);
         std::vector<OpenAPIValue> sources;
-        for (const auto& [key, valueNode] : node.pairs) {
-            auto converted = value(valueNode, depth + 1);
+        for (std::size_t i = 0; i < pairs.size(); i += 2) {
+            const NodeID key = pairs[i];
+            auto converted = value(pairs[i + 1], depth + 1);
             height = std::max(height, converted.height + 1);
-            if (key->isPlainScalar() && key->text == "<<") {
+            // Keys are taken as written, before any typing: the key 007 stays 007.
+            const std::string_view keyText = m_document.text(key);
+            if (m_document.isPlainScalar(key) && keyText == "<<") {
                 if (converted.value.isObject()) {
                     sources.push_back(std::move(converted.value));
                 } else if (const auto* list = converted.value.arrayValue()) {
@@ -158,8 +162,7 @@ private:
                 }
                 continue;
             }
-            // Keys are taken as written, before any typing: the key 007 stays 007.
-            object.setValue(std::move(converted.value), key->isScalar() ? std::string_view(key->text) : std::string_view());
+            object.setValue(std::move(converted.value), keyText);
         }
         for (const auto& source : sources) {
             for (const auto& entry : *source.objectValue()) {
@@ -170,56 +173,40 @@ private:
         return OpenAPIValue::object(std::move(object));
     }
 
-    static OpenAPIValue scalarValue(const YAMLNode& node)
+    OpenAPIValue scalarValue(NodeID id) const
     {
-        const bool explicitTag = !node.tag.empty();
+        const auto& node = m_document.node(id);
+        const std::string_view text = m_document.text(id);
         // An explicit core tag on a text that doesn't have its form is read as a string,
         // so every number text keeps JSON number syntax.
-        const auto plainType = explicitTag ? KelvorPlatform::resolvePlainScalar(node.text) : node.type;
+        const auto plainType = node.tag ? KelvorPlatform::resolvePlainScalar(text) : node.type;
         switch (node.type) {
         case YAMLScalarType::null:
             return OpenAPIValue::null();
         case YAMLScalarType::boolean:
             if (plainType != YAMLScalarType::boolean)
                 break;
-            return OpenAPIValue::boolean(node.text == "true" || node.text == "True" || node.text == "TRUE");
+            return OpenAPIValue::boolean(text == "true" || text == "True" || text == "TRUE");
         case YAMLScalarType::integer:
             if (plainType != YAMLScalarType::integer)
                 break;
-            return OpenAPIValue::number(integerText(node.text));
+            return OpenAPIValue::number(integerText(text));
         case YAMLScalarType::floating:
             if (plainType == YAMLScalarType::integer)
-                return OpenAPIValue::number(integerText(node.text));
+                return OpenAPIValue::number(integerText(text));
             if (plainType != YAMLScalarType::floating)
                 break;
-            return OpenAPIValue::number(floatText(node.text));
+            return OpenAPIValue::number(floatText(text));
         case YAMLScalarType::string:
             break;
         }
-        return OpenAPIValue::string(node.text);
+        return OpenAPIValue::string(std::string(text));
     }
 
+    const YAMLDocument& m_document;
     std::int64_t m_count = 0;
-    std::unordered_map<const YAMLNode*, Converted> m_done;
+    std::unordered_map<NodeID, Converted> m_done;
 };
-
-struct ParseJob {
-    std::string_view text;
-    std::variant<OpenAPIValue, YAMLReader::Failure> result{YAMLReader::Failure(std::nullopt, std::nullopt, "not read")};
-};
-
-void* runParse(void* argument)
-{
-    auto* job = static_cast<ParseJob*>(argument);
-    try {
-        job->result = YAMLReader::parse(job->text);
-    } catch (const YAMLReader::Failure& failure) {
-        job->result = failure;
-    } catch (const std::exception& error) {
-        job->result = YAMLReader::Failure(std::nullopt, std::nullopt, error.what());
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -228,9 +215,9 @@ OpenAPIValue YAMLReader::parse(std::string_view text)
     KelvorPlatform::YAMLComposeOptions options;
     options.maxDepth = maxDepth;
     options.maxBytes = std::numeric_limits<std::size_t>::max();
-    YAMLNodePtr root;
+    YAMLDocument document;
     try {
-        root = KelvorPlatform::composeYAML(text, options);
+        document = YAMLDocument::compose(text, options);
     } catch (const KelvorPlatform::YAMLError& error) {
         using Kind = KelvorPlatform::YAMLError::Kind;
         switch (error.kind()) {
@@ -245,29 +232,17 @@ OpenAPIValue YAMLReader::parse(std::string_view text)
         }
         throw Failure(std::nullopt, std::nullopt, error.message());
     }
-    if (!root)
+    if (!document.hasRoot())
         return OpenAPIValue::null();
-    return Converter().convert(root);
+    return Converter(document).convert();
 }
 
 OpenAPIValue YAMLReader::read(std::string_view text)
 {
-    // Composing is iterative and conversion at most maxDepth deep, but the parse still gets a
-    // large stack of its own so no input can reach the caller's stack limit.
-    ParseJob job{text};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 64 * 1024 * 1024);
-    pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, runParse, &job);
-    pthread_attr_destroy(&attributes);
-    if (started != 0)
-        runParse(&job);   // no thread to be had: parse here rather than fail
-    else
-        pthread_join(thread, nullptr);
-    if (auto* failure = std::get_if<Failure>(&job.result))
-        throw *failure;
-    return std::get<OpenAPIValue>(std::move(job.result));
+    // Parsed on the caller's thread: composing is iterative and conversion stops at maxDepth
+    // levels, so no input comes near a stack limit. A thread of its own per file cost a fresh
+    // malloc arena each time, which doubled the time of a large read.
+    return parse(text);
 }
 
 } // namespace Davazure

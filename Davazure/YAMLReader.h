@@ -31,10 +31,9 @@ public:
         std::string message;
     };
 
-    // Parses on a thread of its own with a 64 MiB stack while the caller waits. Throws Failure.
+    // Throws Failure. Any thread; stack use is bounded whatever the input.
     static OpenAPIValue read(std::string_view text);
-    // The same on the calling thread.
-    static OpenAPIValue parse(std::string_view text);
+    static OpenAPIValue parse(std::string_view text);   // the same; kept apart for the fuzzer
 };
 
 } // namespace Davazure

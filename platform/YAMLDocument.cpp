@@ -171,19 +171,22 @@ private:
     yaml_parser_t m_parser{};
 };
 
-struct Frame {
-    std::shared_ptr<YAMLNode> node;
-    std::string anchor;
-    YAMLNodePtr pendingKey;                            // mappings: the key waiting for its value
-    std::unordered_set<std::string> scalarKeys;        // mappings past a few pairs: tag + "\n" + text
-    bool keysIndexed = false;
-};
+} // namespace
 
-class Composer {
+class YAMLComposer {
 public:
-    Composer(std::string_view text, const YAMLComposeOptions& options) : m_text(text), m_options(options), m_parser(text) {}
+    using NodeID = YAMLDocument::NodeID;
+    using Node = YAMLDocument::Node;
 
-    YAMLNodePtr run()
+    YAMLComposer(std::string_view text, const YAMLComposeOptions& options) : m_text(text), m_options(options), m_parser(text)
+    {
+        // Room up front: growing these by doubling copies them and touches fresh pages each time.
+        m_document.m_texts.reserve(text.size());
+        m_document.m_nodes.reserve(text.size() / 8 + 16);
+        m_document.m_children.reserve(text.size() / 8 + 16);
+    }
+
+    YAMLDocument run()
     {
         Event event;
         while (true) {
@@ -196,17 +199,17 @@ public:
             case YAML_DOCUMENT_END_EVENT:
                 break;
             case YAML_STREAM_END_EVENT:
-                return m_root;
+                return std::move(m_document);
             case YAML_DOCUMENT_START_EVENT:
                 if (m_documents++ > 0)
                     fail(YAMLError::Kind::syntax, "but found another document", event->start_mark);
                 break;
             case YAML_ALIAS_EVENT: {
                 checkDepth(event->start_mark);
-                const auto* name = reinterpret_cast<const char*>(event->data.alias.anchor);
-                const auto found = m_anchors.find(name);
+                const auto found = m_anchors.find(reinterpret_cast<const char*>(event->data.alias.anchor));
                 if (found == m_anchors.end())
                     fail(YAMLError::Kind::syntax, "found undefined alias", event->start_mark);
+                m_document.m_nodes[found->second].aliased = true;
                 attach(found->second);
                 break;
             }
@@ -228,6 +231,27 @@ public:
     }
 
 private:
+    struct Frame {
+        NodeID node;
+        std::string anchor;
+        std::vector<NodeID>* children;   // from m_childLists, one per depth, reused
+        bool keysIndexed = false;
+    };
+
+    // Scalar keys of one large mapping, compared by text and resolved tag.
+    struct KeyHash {
+        const YAMLDocument* document;
+        std::size_t operator()(NodeID id) const { return std::hash<std::string_view>{}(document->text(id)); }
+    };
+    struct KeyEqual {
+        const YAMLDocument* document;
+        bool operator()(NodeID a, NodeID b) const
+        {
+            return document->text(a) == document->text(b) && document->resolvedTag(a) == document->resolvedTag(b);
+        }
+    };
+    using KeySet = std::unordered_set<NodeID, KeyHash, KeyEqual>;
+
     [[noreturn]] void fail(YAMLError::Kind kind, std::string message, const yaml_mark_t& mark)
     {
         throw YAMLError(kind, std::move(message), static_cast<std::int64_t>(mark.line) + 1,
@@ -268,153 +292,157 @@ private:
             fail(YAMLError::Kind::tooDeep, tr("nesting deeper than ") + std::to_string(m_options.maxDepth) + tr(" levels"), mark);
     }
 
-    static std::shared_ptr<YAMLNode> makeNode(YAMLNode::Kind kind, const yaml_mark_t& mark)
+    NodeID makeNode(YAMLDocument::Kind kind, const yaml_mark_t& mark, const yaml_char_t* tag)
     {
-        auto node = std::make_shared<YAMLNode>();
-        node->kind = kind;
-        node->line = static_cast<std::uint32_t>(mark.line + 1);
-        node->column = static_cast<std::uint32_t>(mark.column + 1);
-        return node;
+        if (m_document.m_nodes.size() >= 0xFFFFFFFFu)
+            throw YAMLError(YAMLError::Kind::tooLarge, tr("too many nodes"));
+        Node node;
+        node.kind = kind;
+        node.line = static_cast<std::uint32_t>(mark.line + 1);
+        node.column = static_cast<std::uint32_t>(mark.column + 1);
+        if (tag) {
+            node.tag = static_cast<std::uint32_t>(m_document.m_tags.size());
+            m_document.m_tags.emplace_back(reinterpret_cast<const char*>(tag));
+        }
+        m_document.m_nodes.push_back(node);
+        return static_cast<NodeID>(m_document.m_nodes.size() - 1);
     }
 
     void scalar(const yaml_event_t& event)
     {
         const auto& data = event.data.scalar;
-        auto node = makeNode(YAMLNode::Kind::scalar, event.start_mark);
-        node->text.assign(reinterpret_cast<const char*>(data.value), data.length);
+        const NodeID id = makeNode(YAMLDocument::Kind::scalar, event.start_mark, data.tag);
+        auto& texts = m_document.m_texts;
+        if (texts.size() + data.length > 0xFFFFFFFFu)
+            throw YAMLError(YAMLError::Kind::tooLarge, tr("the text is too large"));
+        Node& node = m_document.m_nodes[id];
+        node.first = static_cast<std::uint32_t>(texts.size());
+        node.count = static_cast<std::uint32_t>(data.length);
+        texts.append(reinterpret_cast<const char*>(data.value), data.length);
         switch (data.style) {
-        case YAML_SINGLE_QUOTED_SCALAR_STYLE: node->style = YAMLNode::Style::singleQuoted; break;
-        case YAML_DOUBLE_QUOTED_SCALAR_STYLE: node->style = YAMLNode::Style::doubleQuoted; break;
-        case YAML_LITERAL_SCALAR_STYLE: node->style = YAMLNode::Style::literal; break;
-        case YAML_FOLDED_SCALAR_STYLE: node->style = YAMLNode::Style::folded; break;
-        default: node->style = YAMLNode::Style::plain; break;
+        case YAML_SINGLE_QUOTED_SCALAR_STYLE: node.style = YAMLDocument::Style::singleQuoted; break;
+        case YAML_DOUBLE_QUOTED_SCALAR_STYLE: node.style = YAMLDocument::Style::doubleQuoted; break;
+        case YAML_LITERAL_SCALAR_STYLE: node.style = YAMLDocument::Style::literal; break;
+        case YAML_FOLDED_SCALAR_STYLE: node.style = YAMLDocument::Style::folded; break;
+        default: node.style = YAMLDocument::Style::plain; break;
         }
-        if (data.tag) {
-            node->tag = reinterpret_cast<const char*>(data.tag);
+        if (node.tag)
             // "!" is the non-specific tag: not resolved, a string.
-            node->type = coreType(node->tag).value_or(YAMLScalarType::string);
-        } else if (node->style == YAMLNode::Style::plain) {
-            node->type = resolvePlainScalar(node->text);
-        } else {
-            node->type = YAMLScalarType::string;
-        }
-        finish(std::move(node), data.anchor);
+            node.type = coreType(m_document.m_tags[node.tag]).value_or(YAMLScalarType::string);
+        else if (node.style == YAMLDocument::Style::plain)
+            node.type = resolvePlainScalar(m_document.text(id));
+        else
+            node.type = YAMLScalarType::string;
+        if (data.anchor)
+            m_anchors[reinterpret_cast<const char*>(data.anchor)] = id;
+        attach(id);
     }
 
     void open(const yaml_event_t& event)
     {
         const bool mapping = event.type == YAML_MAPPING_START_EVENT;
-        auto node = makeNode(mapping ? YAMLNode::Kind::mapping : YAMLNode::Kind::sequence, event.start_mark);
         const yaml_char_t* anchor = mapping ? event.data.mapping_start.anchor : event.data.sequence_start.anchor;
         const yaml_char_t* tag = mapping ? event.data.mapping_start.tag : event.data.sequence_start.tag;
         const bool flow = mapping ? event.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE
                                   : event.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE;
-        node->style = flow ? YAMLNode::Style::flow : YAMLNode::Style::block;
-        if (tag)
-            node->tag = reinterpret_cast<const char*>(tag);
-        Frame frame;
-        frame.node = std::move(node);
-        if (anchor)
-            frame.anchor = reinterpret_cast<const char*>(anchor);
-        m_stack.push_back(std::move(frame));
+        const NodeID id = makeNode(mapping ? YAMLDocument::Kind::mapping : YAMLDocument::Kind::sequence, event.start_mark, tag);
+        m_document.m_nodes[id].style = flow ? YAMLDocument::Style::flow : YAMLDocument::Style::block;
+        const std::size_t depth = m_stack.size();
+        if (m_childLists.size() <= depth)
+            m_childLists.push_back(std::make_unique<std::vector<NodeID>>());
+        if (m_keySets.size() <= depth)
+            m_keySets.push_back(nullptr);
+        auto* children = m_childLists[depth].get();
+        children->clear();
+        m_stack.push_back(Frame{id, anchor ? std::string(reinterpret_cast<const char*>(anchor)) : std::string(), children});
     }
 
     void close()
     {
         Frame frame = std::move(m_stack.back());
         m_stack.pop_back();
-        // The anchor is registered only now, so an alias inside its own node is undefined
-        // and the tree can't contain itself.
+        auto& children = m_document.m_children;
+        if (children.size() + frame.children->size() > 0xFFFFFFFFu)
+            throw YAMLError(YAMLError::Kind::tooLarge, tr("too many nodes"));
+        Node& node = m_document.m_nodes[frame.node];
+        node.first = static_cast<std::uint32_t>(children.size());
+        const auto count = frame.children->size();
+        node.count = static_cast<std::uint32_t>(node.kind == YAMLDocument::Kind::mapping ? count / 2 : count);
+        children.insert(children.end(), frame.children->begin(), frame.children->end());
+        if (frame.keysIndexed)
+            m_keySets[m_stack.size()]->clear();
+        // The anchor is registered only now, so an alias inside its own node is undefined and
+        // the tree can't contain itself.
         if (!frame.anchor.empty())
             m_anchors[frame.anchor] = frame.node;
-        attach(std::move(frame.node));
+        attach(frame.node);
     }
 
-    void finish(std::shared_ptr<YAMLNode> node, const yaml_char_t* anchor)
-    {
-        if (anchor)
-            m_anchors[reinterpret_cast<const char*>(anchor)] = node;
-        attach(std::move(node));
-    }
-
-    void attach(YAMLNodePtr node)
+    void attach(NodeID id)
     {
         if (m_stack.empty()) {
-            m_root = std::move(node);
+            m_document.m_root = id;
+            m_document.m_hasRoot = true;
             return;
         }
         Frame& parent = m_stack.back();
-        YAMLNode& container = *parent.node;
-        if (container.kind == YAMLNode::Kind::sequence) {
-            container.items.push_back(std::move(node));
-            return;
-        }
-        if (!parent.pendingKey) {
-            if (m_options.rejectDuplicateKeys && node->isScalar())
-                checkKey(parent, *node);
-            parent.pendingKey = std::move(node);
-            return;
-        }
-        container.pairs.emplace_back(std::move(parent.pendingKey), std::move(node));
-        parent.pendingKey.reset();
-    }
-
-    static std::string_view tagOf(const YAMLNode& node)
-    {
-        return node.tag.empty() ? yamlCoreTag(node.type) : std::string_view(node.tag);
+        auto& children = *parent.children;
+        const bool key = m_document.m_nodes[parent.node].kind == YAMLDocument::Kind::mapping && children.size() % 2 == 0;
+        if (key && m_options.rejectDuplicateKeys && m_document.m_nodes[id].kind == YAMLDocument::Kind::scalar)
+            checkKey(parent, id);
+        children.push_back(id);
     }
 
     // Two scalar keys are equal when their texts and resolved tags are.
-    void checkKey(Frame& frame, const YAMLNode& key)
+    void checkKey(Frame& frame, NodeID key)
     {
         constexpr std::size_t scanned = 8;
-        const auto& pairs = frame.node->pairs;
+        const auto& children = *frame.children;
+        const std::size_t pairs = children.size() / 2;
+        const auto& nodes = m_document.m_nodes;
         bool repeated = false;
-        if (pairs.size() < scanned) {
-            for (const auto& [other, value] : pairs) {
-                if (other->isScalar() && other->text == key.text && tagOf(*other) == tagOf(key)) {
+        if (pairs < scanned) {
+            const KeyEqual equal{&m_document};
+            for (std::size_t i = 0; i < children.size(); i += 2) {
+                if (nodes[children[i]].kind == YAMLDocument::Kind::scalar && equal(children[i], key)) {
                     repeated = true;
                     break;
                 }
             }
         } else {
+            auto& set = m_keySets[m_stack.size() - 1];
+            if (!set)
+                set = std::make_unique<KeySet>(64, KeyHash{&m_document}, KeyEqual{&m_document});
             if (!frame.keysIndexed) {
-                for (const auto& [other, value] : pairs) {
-                    if (other->isScalar())
-                        frame.scalarKeys.insert(identity(*other));
+                set->clear();
+                for (std::size_t i = 0; i < children.size(); i += 2) {
+                    if (nodes[children[i]].kind == YAMLDocument::Kind::scalar)
+                        set->insert(children[i]);
                 }
                 frame.keysIndexed = true;
             }
-            repeated = !frame.scalarKeys.insert(identity(key)).second;
+            repeated = !set->insert(key).second;
         }
         if (!repeated)
             return;
-        const std::int64_t line = key.line;
-        const std::int64_t column = key.column;
+        const std::int64_t line = nodes[key].line;
+        const std::int64_t column = nodes[key].column;
         std::string message = tr("Parser: expected all keys to be unique but found the following duplicated key(s): ");
-        message += quotedKeyText(key.text) + ".\nContext:\n" + sourceLine(m_text, line) + " in line " + std::to_string(line)
-                 + ", column " + std::to_string(column) + "\n";
+        message += quotedKeyText(std::string(m_document.text(key))) + ".\nContext:\n" + sourceLine(m_text, line) + " in line "
+                 + std::to_string(line) + ", column " + std::to_string(column) + "\n";
         throw YAMLError(YAMLError::Kind::duplicateKey, std::move(message), line, column);
-    }
-
-    static std::string identity(const YAMLNode& key)
-    {
-        std::string identity(tagOf(key));
-        identity.push_back('\n');
-        identity.append(key.text);
-        return identity;
     }
 
     std::string_view m_text;
     const YAMLComposeOptions& m_options;
     Parser m_parser;
+    YAMLDocument m_document;
     std::vector<Frame> m_stack;
-    std::unordered_map<std::string, YAMLNodePtr> m_anchors;
-    YAMLNodePtr m_root;
+    std::vector<std::unique_ptr<std::vector<NodeID>>> m_childLists;
+    std::vector<std::unique_ptr<KeySet>> m_keySets;
+    std::unordered_map<std::string, NodeID> m_anchors;
     int m_documents = 0;
 };
-
-} // namespace
 
 YAMLScalarType resolvePlainScalar(std::string_view text)
 {
@@ -441,11 +469,45 @@ std::string_view yamlCoreTag(YAMLScalarType type)
     return "tag:yaml.org,2002:str";
 }
 
-std::string YAMLNode::resolvedTag() const
+std::string_view YAMLDocument::text(NodeID id) const
 {
-    if (!tag.empty())
-        return tag;
-    return std::string(yamlCoreTag(type));
+    const Node& node = m_nodes[id];
+    if (node.kind != Kind::scalar)
+        return {};
+    return std::string_view(m_texts).substr(node.first, node.count);
+}
+
+std::string_view YAMLDocument::explicitTag(NodeID id) const
+{
+    return m_tags[m_nodes[id].tag];
+}
+
+std::string_view YAMLDocument::resolvedTag(NodeID id) const
+{
+    const Node& node = m_nodes[id];
+    if (node.tag)
+        return m_tags[node.tag];
+    if (node.kind == Kind::sequence)
+        return "tag:yaml.org,2002:seq";
+    if (node.kind == Kind::mapping)
+        return "tag:yaml.org,2002:map";
+    return yamlCoreTag(node.type);
+}
+
+std::span<const YAMLDocument::NodeID> YAMLDocument::items(NodeID id) const
+{
+    const Node& node = m_nodes[id];
+    if (node.kind != Kind::sequence)
+        return {};
+    return std::span<const NodeID>(m_children).subspan(node.first, node.count);
+}
+
+std::span<const YAMLDocument::NodeID> YAMLDocument::pairs(NodeID id) const
+{
+    const Node& node = m_nodes[id];
+    if (node.kind != Kind::mapping)
+        return {};
+    return std::span<const NodeID>(m_children).subspan(node.first, std::size_t(node.count) * 2);
 }
 
 std::string YAMLError::description() const
@@ -455,12 +517,12 @@ std::string YAMLError::description() const
     return m_message;
 }
 
-YAMLNodePtr composeYAML(std::string_view text, const YAMLComposeOptions& options)
+YAMLDocument YAMLDocument::compose(std::string_view text, const YAMLComposeOptions& options)
 {
     if (text.size() > options.maxBytes)
         throw YAMLError(YAMLError::Kind::tooLarge,
                         tr("the text is larger than the limit of ") + std::to_string(options.maxBytes) + tr(" bytes"));
-    return Composer(text, options).run();
+    return YAMLComposer(text, options).run();
 }
 
 } // namespace KelvorPlatform

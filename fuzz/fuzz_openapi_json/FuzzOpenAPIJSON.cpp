@@ -1,6 +1,7 @@
-// Reads arbitrary bytes as a JSON value; whatever is read must write back as JSON that reads
-// to the same value.
+// Reads arbitrary bytes as a JSON value and as an OpenAPI document. A value must write back as
+// JSON that reads to the same value.
 #include <Davazure/JSONReader.h>
+#include <Davazure/OpenAPIDocument.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)value.jsonText(true);
     } catch (const Davazure::JSONReader::Failure& failure) {
         (void)Davazure::JSONReader::position(failure.offset, bytes);
+    }
+    // The whole read: version check and both builders, never failing past the parse.
+    try {
+        const auto document = Davazure::OpenAPIDocument::read(bytes, std::nullopt);
+        for (const auto& issue : document.issues)
+            (void)issue.description();
+    } catch (const Davazure::OpenAPIError& error) {
+        (void)error.description();
     }
     return 0;
 }

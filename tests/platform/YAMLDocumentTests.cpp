@@ -9,7 +9,7 @@ namespace {
 YAMLError composeError(std::string_view text, const YAMLComposeOptions& options = {})
 {
     try {
-        composeYAML(text, options);
+        (void)YAMLDocument::compose(text, options);
     } catch (const YAMLError& error) {
         return error;
     }
@@ -43,47 +43,55 @@ TEST(YAMLScalarResolver, TypesPlainScalars)
 
 TEST(YAMLComposer, BuildsTreeWithPositionsAndStyles)
 {
-    const auto root = composeYAML("a: 1\nb:\n  - 'x'\n  - !!int 7\n  - |\n    text\nc: [y, \"2\"]\n");
-    ASSERT_TRUE(root);
-    ASSERT_EQ(root->kind, YAMLNode::Kind::mapping);
-    ASSERT_EQ(root->pairs.size(), 3u);
-    const auto& [a, one] = root->pairs[0];
-    EXPECT_EQ(a->text, "a");
-    EXPECT_EQ(one->type, YAMLScalarType::integer);
-    EXPECT_EQ(one->resolvedTag(), "tag:yaml.org,2002:int");
-    EXPECT_EQ(one->line, 1u);
-    EXPECT_EQ(one->column, 4u);
+    using Kind = YAMLDocument::Kind;
+    using Style = YAMLDocument::Style;
+    const auto document = YAMLDocument::compose("a: 1\nb:\n  - 'x'\n  - !!int 7\n  - |\n    text\nc: [y, \"2\"]\n");
+    ASSERT_TRUE(document.hasRoot());
+    const auto root = document.root();
+    ASSERT_EQ(document.node(root).kind, Kind::mapping);
+    const auto pairs = document.pairs(root);
+    ASSERT_EQ(pairs.size(), 6u);
+    EXPECT_EQ(document.text(pairs[0]), "a");
+    const auto& one = document.node(pairs[1]);
+    EXPECT_EQ(one.type, YAMLScalarType::integer);
+    EXPECT_EQ(document.resolvedTag(pairs[1]), "tag:yaml.org,2002:int");
+    EXPECT_EQ(document.explicitTag(pairs[1]), "");
+    EXPECT_EQ(one.line, 1u);
+    EXPECT_EQ(one.column, 4u);
 
-    const auto& list = root->pairs[1].second;
-    ASSERT_EQ(list->items.size(), 3u);
-    EXPECT_EQ(list->items[0]->style, YAMLNode::Style::singleQuoted);
-    EXPECT_EQ(list->items[0]->type, YAMLScalarType::string);
-    EXPECT_EQ(list->items[1]->tag, "tag:yaml.org,2002:int");
-    EXPECT_EQ(list->items[1]->type, YAMLScalarType::integer);
-    EXPECT_EQ(list->items[2]->style, YAMLNode::Style::literal);
-    EXPECT_EQ(list->items[2]->text, "text\n");
-    EXPECT_EQ(list->items[2]->line, 5u);
+    const auto list = document.items(pairs[3]);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(document.node(list[0]).style, Style::singleQuoted);
+    EXPECT_EQ(document.node(list[0]).type, YAMLScalarType::string);
+    EXPECT_EQ(document.explicitTag(list[1]), "tag:yaml.org,2002:int");
+    EXPECT_EQ(document.node(list[1]).type, YAMLScalarType::integer);
+    EXPECT_EQ(document.node(list[2]).style, Style::literal);
+    EXPECT_EQ(document.text(list[2]), "text\n");
+    EXPECT_EQ(document.node(list[2]).line, 5u);
 
-    const auto& flow = root->pairs[2].second;
-    EXPECT_EQ(flow->style, YAMLNode::Style::flow);
-    EXPECT_EQ(flow->items[1]->type, YAMLScalarType::string);   // a quoted number is a string
+    const auto flow = pairs[5];
+    EXPECT_EQ(document.node(flow).style, Style::flow);
+    EXPECT_EQ(document.node(document.items(flow)[1]).type, YAMLScalarType::string);   // a quoted number is a string
+    EXPECT_TRUE(document.items(root).empty());   // a mapping has no items
 }
 
 TEST(YAMLComposer, EmptyStreamsHaveNoDocument)
 {
-    EXPECT_EQ(composeYAML(""), nullptr);
-    EXPECT_EQ(composeYAML("# only a comment\n\n"), nullptr);
-    const auto empty = composeYAML("---\n");
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->type, YAMLScalarType::null);
+    EXPECT_FALSE(YAMLDocument::compose("").hasRoot());
+    EXPECT_FALSE(YAMLDocument::compose("# only a comment\n\n").hasRoot());
+    const auto empty = YAMLDocument::compose("---\n");
+    ASSERT_TRUE(empty.hasRoot());
+    EXPECT_EQ(empty.node(empty.root()).type, YAMLScalarType::null);
 }
 
 TEST(YAMLComposer, AliasesShareTheAnchoredNode)
 {
-    const auto root = composeYAML("base: &b {x: 1}\none: *b\ntwo: *b\n");
-    ASSERT_TRUE(root);
-    EXPECT_EQ(root->pairs[1].second.get(), root->pairs[0].second.get());
-    EXPECT_EQ(root->pairs[2].second.get(), root->pairs[0].second.get());
+    const auto document = YAMLDocument::compose("base: &b {x: 1}\none: *b\ntwo: *b\nplain: {x: 1}\n");
+    const auto pairs = document.pairs(document.root());
+    EXPECT_EQ(pairs[3], pairs[1]);
+    EXPECT_EQ(pairs[5], pairs[1]);
+    EXPECT_TRUE(document.node(pairs[1]).aliased);
+    EXPECT_FALSE(document.node(pairs[7]).aliased);
 
     // A billion-laughs document stays small: every level is one node shared ten times.
     std::string laughs = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
@@ -93,9 +101,9 @@ TEST(YAMLComposer, AliasesShareTheAnchoredNode)
             laughs += (k ? ", *a" : "*a") + std::to_string(i - 1);
         laughs += "]\n";
     }
-    const auto big = composeYAML(laughs);
-    ASSERT_TRUE(big);
-    EXPECT_EQ(big->pairs.size(), 30u);
+    const auto big = YAMLDocument::compose(laughs);
+    EXPECT_EQ(big.pairs(big.root()).size(), 60u);
+    EXPECT_LT(big.nodeCount(), 200u);
 }
 
 TEST(YAMLComposer, Failures)
@@ -146,20 +154,20 @@ TEST(YAMLComposer, RepeatedKeysQuoteOneLine)
     EXPECT_LT(error.message().size(), 400u);
 
     // Keys differ when their tags do: a plain 1 is an integer, a quoted '1' a string.
-    const auto root = composeYAML("1: a\n'1': b\n");
-    ASSERT_TRUE(root);
-    EXPECT_EQ(root->pairs.size(), 2u);
+    const auto document = YAMLDocument::compose("1: a\n'1': b\n");
+    EXPECT_EQ(document.pairs(document.root()).size(), 4u);
     EXPECT_EQ(composeError("!!int 1: a\n1: b\n").kind(), YAMLError::Kind::duplicateKey);
     YAMLComposeOptions lenient;
     lenient.rejectDuplicateKeys = false;
-    EXPECT_EQ(composeYAML("a: 1\na: 2\n", lenient)->pairs.size(), 2u);
+    const auto repeated = YAMLDocument::compose("a: 1\na: 2\n", lenient);
+    EXPECT_EQ(repeated.pairs(repeated.root()).size(), 4u);
 }
 
 TEST(YAMLComposer, LimitsDepthAndSize)
 {
     YAMLComposeOptions options;
     options.maxDepth = 4;
-    EXPECT_NO_THROW(composeYAML("[[[x]]]", options));   // the scalar stands at depth 3
+    EXPECT_NO_THROW((void)YAMLDocument::compose("[[[x]]]", options));   // the scalar stands at depth 3
     auto error = composeError("[[[[x]]]]", options);
     EXPECT_EQ(error.kind(), YAMLError::Kind::tooDeep);
     EXPECT_EQ(error.message(), "nesting deeper than 4 levels");
