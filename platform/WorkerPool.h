@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace KelvorPlatform {
+
+// A small pool of threads for blocking work (file reads and writes, script runs, git and
+// protoc runs). Tasks reach it through onWorker() (platform/Task.h) rather than directly.
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threadCount);
+    // Waits for all submitted work, queued or running, to finish. Cancel long work first.
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Any thread. Runs `work` on one of the pool's threads; work must not throw.
+    void submit(std::function<void()> work);
+
+    // The process-wide pool that onWorker() uses unless given another.
+    static WorkerPool& shared();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace KelvorPlatform

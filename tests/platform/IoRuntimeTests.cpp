@@ -1,0 +1,92 @@
+#include <platform/EventSink.h>
+#include <platform/IoRuntime.h>
+#include <platform/ManualExecutor.h>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace KelvorPlatform;
+namespace asio = boost::asio;
+
+TEST(IoRuntime, EventsSentFromIoThreadsArriveOnTheExecutorInOrder)
+{
+    IoRuntime io(4);
+    ManualExecutor executor;
+    std::vector<int> received;
+    bool allOnTestThread = true;
+    const auto testThread = std::this_thread::get_id();
+    EventSink<std::unique_ptr<int>> sink(executor, [&](std::unique_ptr<int> event) {   // move-only events fit
+        allOnTestThread = allOnTestThread && std::this_thread::get_id() == testThread;
+        received.push_back(*event);
+    });
+
+    // A connection's handlers run one at a time on its strand, on any of the io threads.
+    auto strand = asio::make_strand(io.context());
+    std::set<std::thread::id> ioThreads;
+    for (int i = 0; i < 500; ++i)
+        asio::post(strand, [sink, i, &ioThreads] {
+            ioThreads.insert(std::this_thread::get_id());
+            sink(std::make_unique<int>(i));
+        });
+
+    ASSERT_TRUE(executor.runUntil([&] { return received.size() == 500; }));
+    EXPECT_TRUE(allOnTestThread);
+    EXPECT_EQ(ioThreads.count(testThread), 0u);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(received[i], i);
+}
+
+TEST(EventSink, CloseStopsEventsAlreadyPosted)
+{
+    ManualExecutor executor;
+    std::vector<int> received;
+    auto owner = std::make_shared<int>(0);
+    std::weak_ptr<int> ownerWatch = owner;
+    EventSink<int> sink(executor, [&received, owner](int event) { received.push_back(event); });
+    owner.reset();
+
+    sink(1);
+    executor.runUntilIdle();
+    sink(2);          // posted, not yet delivered
+    sink.close();     // the owner goes away
+    sink(3);
+    executor.runUntilIdle();
+    EXPECT_EQ(received, (std::vector<int>{1}));
+    EXPECT_FALSE(sink.isOpen());
+    EXPECT_TRUE(ownerWatch.expired());   // the handler and what it held are released at close
+}
+
+TEST(EventSink, SendingAfterTheExecutorIsGoneIsHarmless)
+{
+    EventSink<int> sink;
+    {
+        ManualExecutor executor;
+        sink = EventSink<int>(executor, [](int) { ADD_FAILURE() << "delivered after the executor was destroyed"; });
+    }
+    sink(1);
+}
+
+TEST(IoRuntime, StopJoinsAndStartRunsQueuedHandlers)
+{
+    IoRuntime io(2);
+    EXPECT_TRUE(io.isRunning());
+    io.stop();
+    io.stop();   // twice is fine
+    EXPECT_FALSE(io.isRunning());
+
+    std::promise<std::thread::id> ran;
+    asio::post(io.context(), [&ran] { ran.set_value(std::this_thread::get_id()); });
+    auto future = ran.get_future();
+    EXPECT_EQ(future.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);   // stopped: not run
+
+    io.start();
+    EXPECT_NE(future.get(), std::this_thread::get_id());
+}
