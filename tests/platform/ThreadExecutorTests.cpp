@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 #include <thread>
@@ -31,20 +32,33 @@ TEST(ThreadExecutor, RunsPostedWorkInOrderOnItsOwnThread)
         ASSERT_EQ(order[i], i);
 }
 
-TEST(ThreadExecutor, TimersFireInDueOrderAndCancelledOnesNever)
+TEST(ThreadExecutor, TimersFireNoEarlierThanDueAndCancelledOnesNever)
 {
+    // Due order itself is the shared timer queue's, tested exactly under ManualExecutor;
+    // here real time only bounds when each timer may fire.
     ThreadExecutor executor;
-    std::vector<std::string> fired;
+    std::vector<std::string> fired;   // touched only on the executor's thread
     std::promise<void> done;
-    executor.postAfter(30ms, [&] {
-        fired.push_back("30");
-        done.set_value();
-    });
-    executor.postAfter(10ms, [&] { fired.push_back("10"); });
-    TimerHandle cancelled = executor.postAfter(15ms, [&] { fired.push_back("cancelled"); });
-    executor.postAfter(20ms, [&] { fired.push_back("20"); });
+    auto setTimer = [&](std::string name, Duration delay) {
+        const TimePoint setAt = executor.now();
+        return executor.postAfter(delay, [&, name, setAt, delay] {
+            EXPECT_GE(executor.now() - setAt, delay) << name;
+            EXPECT_TRUE(executor.isCurrentThread());
+            fired.push_back(name);
+            if (fired.size() == 3)
+                done.set_value();
+        });
+    };
+    setTimer("30", 30ms);
+    setTimer("10", 10ms);
+    TimerHandle cancelled = setTimer("cancelled", 15ms);
+    setTimer("20", 20ms);
     cancelled.cancel();
     done.get_future().wait();
+    std::promise<void> drained;   // give the cancelled timer's due time a chance to pass
+    executor.postAfter(40ms, [&drained] { drained.set_value(); });
+    drained.get_future().wait();
+    std::sort(fired.begin(), fired.end());
     EXPECT_EQ(fired, (std::vector<std::string>{"10", "20", "30"}));
 }
 
