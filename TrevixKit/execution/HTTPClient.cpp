@@ -124,6 +124,10 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     std::vector<std::shared_ptr<HTTPTransfer>> toStart;
     std::vector<std::shared_ptr<HTTPTransfer>> toCancel;
     bool stopping = false;
+    // Set when a command is queued, and while the client's thread may sleep in the poll; the
+    // pair lets a caller skip the wake-up call when the thread is awake anyway.
+    std::atomic<bool> hasCommands{false};
+    std::atomic<bool> mayBeSleeping{false};
 
     std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;   // on the client's thread only
     std::thread thread;
@@ -141,6 +145,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     curl_slist* headerList = nullptr;
     URLRequest request;   // owns the body bytes libcurl reads from
     HTTPClient::Completion completion;
+    std::exception_ptr refused;   // set when the request could not be sent at all
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     SteadyClock::duration idleLimit{};
@@ -182,7 +187,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
 namespace {
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
-{
+try {
     auto& t = *static_cast<HTTPTransfer*>(user);
     const std::string_view line(data, size * count);
     const auto now = SteadyClock::now();
@@ -205,23 +210,27 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     }
     t.headerBytes += static_cast<std::int64_t>(line.size());
     return size * count;
+} catch (...) {
+    return 0;   // out of memory: the transfer ends with a write error
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
-{
+try {
     auto& t = *static_cast<HTTPTransfer*>(user);
     t.lastActivity = SteadyClock::now();
     if (!t.bodyStarted) {
         t.bodyStarted = true;
         // Hold the body in one block of its announced size, so a large body is never copied
-        // while it grows.
+        // while it grows. A length beyond what is sensible is not trusted ahead of the data.
         curl_off_t length = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (!t.contentCoded && length > 0 && length <= (curl_off_t(1) << 34))
+        if (!t.contentCoded && length > 0 && length <= (curl_off_t(1) << 30))
             t.body.reserve(static_cast<std::size_t>(length));
     }
     t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
     return size * count;
+} catch (...) {
+    return 0;   // out of memory: the transfer ends with a write error
 }
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -336,7 +345,9 @@ void HTTPClient::Impl::post(std::shared_ptr<HTTPTransfer> transfer, bool cancel)
         std::lock_guard lock(mutex);
         (cancel ? toCancel : toStart).push_back(std::move(transfer));
     }
-    curl_multi_wakeup(multi);
+    hasCommands.store(true);
+    if (mayBeSleeping.load())
+        curl_multi_wakeup(multi);
 }
 
 void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, std::exception_ptr error)
@@ -362,6 +373,7 @@ void HTTPClient::Impl::run()   // on the client's thread
         std::vector<std::shared_ptr<HTTPTransfer>> starting;
         std::vector<std::shared_ptr<HTTPTransfer>> cancelling;
         bool stop = false;
+        hasCommands.store(false);
         {
             std::lock_guard lock(mutex);
             starting.swap(toStart);
@@ -369,6 +381,11 @@ void HTTPClient::Impl::run()   // on the client's thread
             stop = stopping;
         }
         for (auto& transfer : starting) {
+            if (transfer->refused) {
+                if (auto completion = std::move(transfer->completion))
+                    completion(transfer->refused, HTTPResponse{});
+                continue;
+            }
             running.emplace(transfer->easy, transfer);
             transfer->lastActivity = SteadyClock::now();
             curl_multi_add_handle(multi, transfer->easy);
@@ -386,7 +403,9 @@ void HTTPClient::Impl::run()   // on the client's thread
         int active = 0;
         curl_multi_perform(multi, &active);
         int left = 0;
+        bool finished = false;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            finished = true;
             if (message->msg != CURLMSG_DONE)
                 continue;
             const auto found = running.find(message->easy_handle);
@@ -413,7 +432,20 @@ void HTTPClient::Impl::run()   // on the client's thread
         if (!idle.empty())
             continue;
 
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        // A caller that just got its response often sends again at once: stay awake briefly
+        // rather than pay for a wake-up.
+        if (finished) {
+            const auto until = SteadyClock::now() + std::chrono::microseconds(50);
+            while (!hasCommands.load() && SteadyClock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+        }
+        mayBeSleeping.store(true);
+        if (!hasCommands.load())
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        mayBeSleeping.store(false);
     }
 }
 
@@ -430,6 +462,7 @@ HTTPClient::~HTTPClient()
         std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
     }
+    m_impl->hasCommands.store(true);
     curl_multi_wakeup(m_impl->multi);
     m_impl->thread.join();
     m_impl->toStart.clear();
@@ -441,14 +474,15 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
 {
     auto transfer = std::make_shared<HTTPTransfer>();
     transfer->client = m_impl;
+    transfer->completion = std::move(completion);
     try {
         transfer->request = resolved.urlRequest();
     } catch (...) {
-        // Nothing went out; the caller still hears of it through its completion.
-        completion(std::current_exception(), HTTPResponse{});
+        // Nothing goes out; the caller hears of it through its completion like of any failure.
+        transfer->refused = std::current_exception();
+        m_impl->post(transfer, false);
         return transfer;
     }
-    transfer->completion = std::move(completion);
     const auto& request = transfer->request;
     transfer->idleLimit = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
 

@@ -235,6 +235,13 @@ TEST(HTTPClientPeer, CredentialsStayWithTheirHostOnRedirect)
     EXPECT_EQ(echoed(outcome.text(), "Authorization"), std::nullopt);
     EXPECT_EQ(echoed(outcome.text(), "Cookie"), std::nullopt);
     EXPECT_EQ(echoed(outcome.text(), "X-Custom"), "kept");
+    // The fields reported as sent are those of the final hop.
+    EXPECT_NE(std::find(outcome.response.sentHeaders.begin(), outcome.response.sentHeaders.end(),
+                        HTTPHeader{"Host", "127.0.0.2:" + std::to_string(other.port())}),
+              outcome.response.sentHeaders.end());
+    EXPECT_EQ(std::count_if(outcome.response.sentHeaders.begin(), outcome.response.sentHeaders.end(),
+                            [](const HTTPHeader& h) { return h.name == "Authorization"; }),
+              0);
 
     // On the same host they go on.
     request.url = first.url("/redirect?to=" + KtTest::queryEncoded(first.url("/echo")));

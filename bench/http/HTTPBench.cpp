@@ -1,0 +1,148 @@
+// Throughput of sequential keep-alive GETs against a bare libcurl loop, and the memory a large
+// response body takes. Ends with one ratio line per target.
+#include <TrevixKit/execution/HTTPClient.h>
+#include <tests/support/HTTPTestServer.h>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+
+using namespace TrevixKit;
+
+namespace {
+
+constexpr int sequentialGets = 10'000;
+constexpr std::size_t largeBody = 50 * 1000 * 1000;
+
+KtTest::HTTPTestServer& server()
+{
+    static KtTest::HTTPTestServer instance;
+    return instance;
+}
+
+HTTPResponse sendAndWait(HTTPClient& client, const ResolvedRequest& request)
+{
+    std::promise<HTTPResponse> promise;
+    auto future = promise.get_future();
+    client.send(request, [&promise](std::exception_ptr error, HTTPResponse response) {
+        if (error)
+            promise.set_exception(error);
+        else
+            promise.set_value(std::move(response));
+    });
+    return future.get();
+}
+
+ResolvedRequest smallGet()
+{
+    ResolvedRequest request;
+    request.method = "GET";
+    request.url = server().url("/status/200");
+    request.headers = {{"User-Agent", "KelvorTrevix/0"}, {"Accept", "*/*"}};
+    return request;
+}
+
+// Seconds for `count` GETs through the client.
+double clientRun(HTTPClient& client, int count)
+{
+    const auto request = smallGet();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        benchmark::DoNotOptimize(sendAndWait(client, request).statusCode);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t discard(char*, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(size * count, ' ');
+    return size * count;
+}
+
+// Seconds for `count` GETs with one reused easy handle: libcurl without anything of ours.
+double bareCurlRun(int count)
+{
+    CURL* easy = curl_easy_init();
+    const auto url = server().url("/status/200");
+    curl_slist* headers = curl_slist_append(nullptr, "User-Agent: KelvorTrevix/0");
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    std::string body;
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        body.clear();
+        curl_easy_perform(easy);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return elapsed;
+}
+
+long statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    return 0;
+}
+
+void BM_ClientSmallGet(benchmark::State& state)
+{
+    HTTPClient client;
+    const auto request = smallGet();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sendAndWait(client, request).statusCode);
+}
+BENCHMARK(BM_ClientSmallGet)->UseRealTime();
+
+void BM_BareCurlSmallGet(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bareCurlRun(1));
+}
+BENCHMARK(BM_BareCurlSmallGet)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // Best of three alternating runs each, so neither side gets a warmer machine.
+    HTTPClient client;
+    clientRun(client, 200);
+    double ours = 1e9;
+    double reference = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        reference = std::min(reference, bareCurlRun(sequentialGets));
+        ours = std::min(ours, clientRun(client, sequentialGets));
+    }
+    std::printf("%d sequential GETs: client %.3f s, bare libcurl %.3f s\n", sequentialGets, ours, reference);
+
+    // Peak memory while a 50 MB body arrives, counted from the resident size just before.
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";   // resets the peak to the current size
+        const long before = statusKilobytes("VmRSS:");
+        ResolvedRequest request;
+        request.method = "GET";
+        request.url = server().url("/bytes?n=" + std::to_string(largeBody));
+        const auto response = sendAndWait(client, request);
+        const long peak = statusKilobytes("VmHWM:");
+        const double ratio = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(largeBody);
+        std::printf("50 MB body: %zu bytes received, peak growth %ld kB\n", response.body.size(), peak - before);
+        std::printf("ratio: sequential_get_throughput = %.3f (target >= 0.8)\n", reference / ours);
+        std::printf("ratio: large_body_peak_memory = %.3f (target <= 3)\n", ratio);
+    }
+    return 0;
+}
