@@ -181,9 +181,12 @@ public:
     YAMLComposer(std::string_view text, const YAMLComposeOptions& options) : m_text(text), m_options(options), m_parser(text)
     {
         // Room up front: growing these by doubling copies them and touches fresh pages each time.
+        // A node takes a dozen bytes of text or more; the guess is capped so a large text of
+        // comments doesn't claim memory it will never use.
+        const std::size_t nodes = std::min<std::size_t>(text.size() / 10 + 16, std::size_t(1) << 22);
         m_document.m_texts.reserve(text.size());
-        m_document.m_nodes.reserve(text.size() / 8 + 16);
-        m_document.m_children.reserve(text.size() / 8 + 16);
+        m_document.m_nodes.reserve(nodes);
+        m_document.m_children.reserve(nodes);
     }
 
     YAMLDocument run()

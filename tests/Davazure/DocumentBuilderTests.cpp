@@ -288,3 +288,19 @@ components:
     EXPECT_EQ(document.operations[1].path, "/b");
     EXPECT_EQ(document.operations[1].place.pointer, "/paths/~1a/get");
 }
+
+TEST(DocumentBuilder, RepeatedReferencesShareOneValue)
+{
+    // Many uses of one component hold its value once, not one copy per use.
+    std::string yaml = "openapi: 3.1.0\ncomponents:\n  parameters:\n    Big: {name: big, in: query, schema: {type: object, "
+                       "properties: {a: {type: string}, b: {type: integer}}}}\npaths:\n";
+    for (int i = 0; i < 50; ++i)
+        yaml += "  /p" + std::to_string(i) + ": {get: {parameters: [{$ref: '#/components/parameters/Big'}], responses: {}}}\n";
+    const auto document = read(yaml);
+    ASSERT_EQ(document.operations.size(), 50u);
+    const auto& first = document.operations.front().parameters.at(0).schema->value;
+    const auto& component = *document.rootValue().valueAtPointer("/components/parameters/Big/schema");
+    for (const auto& operation : document.operations)
+        EXPECT_TRUE(operation.parameters.at(0).schema->value.sharesStorageWith(component));
+    EXPECT_TRUE(first.sharesStorageWith(component));
+}
