@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace KelvorPlatform {
 
@@ -23,6 +24,12 @@ public:
 
     EventSink() = default;
     EventSink(Executor& executor, Handler handler) : m_state(std::make_shared<State>(executor.ref(), std::move(handler)))
+    {
+    }
+    // For a CallSink: each event is a callable, run on the executor.
+    explicit EventSink(Executor& executor)
+        requires std::is_same_v<Event, std::function<void()>>
+        : EventSink(executor, [](Event call) { call(); })
     {
     }
 
@@ -58,5 +65,9 @@ private:
     };
     std::shared_ptr<State> m_state;
 };
+
+// Runs plain callables on the executor, in order, until closed:
+//   CallSink calls(executor);   ...   calls([weak] { if (auto self = weak.lock()) self->refresh(); });
+using CallSink = EventSink<std::function<void()>>;
 
 } // namespace KelvorPlatform

@@ -296,7 +296,7 @@ public:
             return false;
         }
     }
-    // The value, or rethrows the task's error.
+    // The value (moved out: call once), or rethrows the task's error.
     T get()
     {
         if (m_error)
@@ -313,6 +313,12 @@ private:
 
 // Refers to a spawned task; copies refer to the same task. Dropping the handle does not
 // stop the task (use cancel()). A default-constructed handle refers to no task.
+class TaskHandle;
+namespace detail {
+template<class T, class C>
+TaskHandle spawnTask(Executor&, Task<T>, C, CancelToken);
+} // namespace detail
+
 class TaskHandle {
 public:
     TaskHandle() = default;
@@ -327,7 +333,7 @@ public:
 
 private:
     template<class T, class C>
-    friend TaskHandle spawnTask(Executor&, Task<T>, C, CancelToken);
+    friend TaskHandle detail::spawnTask(Executor&, Task<T>, C, CancelToken);
     TaskHandle(CancelToken token, std::shared_ptr<const std::atomic<bool>> done)
         : m_token(std::move(token)), m_done(std::move(done))
     {
@@ -379,6 +385,8 @@ RootTask runRoot(Task<T> task, std::function<void(Outcome<T>)> completion)
 
 } // namespace detail
 
+namespace detail {
+
 template<class T, class C>
 TaskHandle spawnTask(Executor& executor, Task<T> task, C completion, CancelToken token)
 {
@@ -391,20 +399,22 @@ TaskHandle spawnTask(Executor& executor, Task<T> task, C completion, CancelToken
     return handle;
 }
 
+} // namespace detail
+
 // Any thread. Starts `task` on `executor` (its first step is posted, never run inline).
 // `completion` runs on the executor with the outcome, unless the task is destroyed unfinished.
 template<class T>
 TaskHandle spawn(Executor& executor, Task<T> task, std::type_identity_t<std::function<void(Outcome<T>)>> completion,
                  CancelToken token = {})
 {
-    return spawnTask(executor, std::move(task), std::move(completion), std::move(token));
+    return detail::spawnTask(executor, std::move(task), std::move(completion), std::move(token));
 }
 
 // Any thread. Starts `task` detached; keep the handle to cancel it.
 template<class T>
 TaskHandle spawn(Executor& executor, Task<T> task, CancelToken token = {})
 {
-    return spawnTask(executor, std::move(task), std::function<void(Outcome<T>)>(), std::move(token));
+    return detail::spawnTask(executor, std::move(task), std::function<void(Outcome<T>)>(), std::move(token));
 }
 
 // Runs `task` on `executor` and waits for it on the calling thread, which must not be the

@@ -90,3 +90,26 @@ TEST(IoRuntime, StopJoinsAndStartRunsQueuedHandlers)
     io.start();
     EXPECT_NE(future.get(), std::this_thread::get_id());
 }
+
+TEST(EventSink, CallSinkRunsCallablesOnTheExecutorUntilClosed)
+{
+    IoRuntime io(2);
+    ManualExecutor executor;
+    CallSink calls(executor);
+    std::vector<int> ran;
+    std::promise<void> sent;
+    asio::post(io.context(), [&, calls] {
+        calls([&ran] { ran.push_back(1); });
+        calls([&ran] { ran.push_back(2); });
+        sent.set_value();
+    });
+    sent.get_future().wait();
+    EXPECT_TRUE(ran.empty());   // nothing runs on the io thread
+    executor.runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+
+    calls([&ran] { ran.push_back(3); });
+    calls.close();
+    executor.runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
