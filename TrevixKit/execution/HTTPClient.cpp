@@ -551,6 +551,26 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
     return transfer;
 }
 
+KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
+{
+    co_return co_await KelvorPlatform::fromCallback<HTTPResponse>(
+        [this, &request](KelvorPlatform::Resolver<HTTPResponse> done) {
+            // The registration lives until the send completes, so cancelling the task stops
+            // exactly this transfer.
+            auto registration = std::make_shared<KelvorPlatform::CancelRegistration>();
+            auto running = send(request, [done, registration](std::exception_ptr error, HTTPResponse response) {
+                if (error)
+                    done.fail(error);
+                else
+                    done(std::move(response));
+            });
+            *registration = done.cancelToken().onCancel([weak = std::weak_ptr<Send>(running)] {
+                if (auto send = weak.lock())
+                    send->cancel();
+            });
+        });
+}
+
 std::vector<CookieInfo> HTTPClient::cookies() const
 {
     auto cookies = m_impl->cookieStore.cookies();
@@ -573,6 +593,8 @@ void HTTPClient::storeCookies(std::string_view url, const std::vector<std::strin
 
 std::string HTTPClient::message(const std::exception& error)
 {
+    if (dynamic_cast<const KelvorPlatform::CancellationError*>(&error))
+        return HTTPError(HTTPError::Kind::cancelled).description();
     if (const auto* known = dynamic_cast<const KelvorPlatform::Error*>(&error))
         return known->description();
     return error.what();

@@ -2,6 +2,7 @@
 #include <TrevixKit/execution/CookieInfo.h>
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
+#include <platform/Task.h>
 
 #include <exception>
 #include <functional>
@@ -41,6 +42,11 @@ public:
     // file) fails through the completion before anything goes out.
     std::shared_ptr<Send> send(const ResolvedRequest& request, Completion completion);
 
+    // The same as a task: resumes on the awaiting task's executor with the response, or throws
+    // the send's error. Cancelling the task stops the transfer at once and throws
+    // CancellationError. The client must outlive the task.
+    KelvorPlatform::Task<HTTPResponse> send(ResolvedRequest request);
+
     // The jar, ordered by domain, then name (stable).
     std::vector<CookieInfo> cookies() const;
     // Removes every stored cookie with the id (domain, path, name) of the given one.
@@ -53,7 +59,7 @@ public:
     std::string cookieHeader(std::string_view url) const;
     void storeCookies(std::string_view url, const std::vector<std::string>& setCookieValues);
 
-    // The sentence shown for a failed send.
+    // The sentence shown for a failed send (a cancelled task gives "The request was cancelled.").
     static std::string message(std::exception_ptr error);
     static std::string message(const std::exception& error);
 

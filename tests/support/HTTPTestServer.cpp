@@ -236,6 +236,7 @@ struct HTTPTestServer::Impl {
     asio::ssl::context tls{asio::ssl::context::tls_server};
     tcp::acceptor acceptor{io};
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> openConnections{0};
     unsigned short port = 0;
     std::vector<std::thread> threads;
 
@@ -253,6 +254,11 @@ struct HTTPTestServer::Impl {
 
     awaitable<void> connection(tcp::socket socket)
     {
+        ++openConnections;
+        struct Closed {
+            std::atomic<std::size_t>& count;
+            ~Closed() { --count; }
+        } closed{openConnections};
         if (!options.tls) {
             co_await serve(socket);
             boost::system::error_code ignored;
@@ -302,5 +308,7 @@ std::string HTTPTestServer::url(std::string_view pathAndQuery) const
 }
 
 std::size_t HTTPTestServer::connectionCount() const { return m_impl->connections; }
+
+std::size_t HTTPTestServer::openConnectionCount() const { return m_impl->openConnections; }
 
 } // namespace KtTest

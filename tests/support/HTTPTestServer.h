@@ -33,8 +33,10 @@ public:
     unsigned short port() const;
     // "http://127.0.0.1:port" followed by the path and query.
     std::string url(std::string_view pathAndQuery) const;
-    // Connections accepted so far.
+    // Connections accepted so far, and those not yet ended (a connection ends when the peer
+    // closes it, or when a write fails because the peer went away).
     std::size_t connectionCount() const;
+    std::size_t openConnectionCount() const;
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestError.h>
+#include <platform/ManualExecutor.h>
 #include <platform/Text.h>
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
@@ -71,6 +72,14 @@ std::string echoedBody(const std::string& echo)
 {
     const auto end = echo.find("\r\n\r\n");
     return end == std::string::npos ? "" : echo.substr(end + 4);
+}
+
+// Whether the server saw every connection end within a short time.
+bool connectionsEnd(const HTTPTestServer& server)
+{
+    for (int i = 0; i < 100 && server.openConnectionCount() > 0; ++i)
+        std::this_thread::sleep_for(20ms);
+    return server.openConnectionCount() == 0;
 }
 
 HTTPError::Kind errorKind(const Outcome& outcome)
@@ -388,7 +397,8 @@ TEST(HTTPClientPeer, CancelStopsTheTransferAtOnce)
     HTTPClient client;
     std::promise<Outcome> promise;
     auto future = promise.get_future();
-    auto send = client.send(get(server.url("/slow?ms=10000")), [&](std::exception_ptr error, HTTPResponse response) {
+    // A body that keeps coming for ten seconds, so the server notices when the client goes.
+    auto send = client.send(get(server.url("/drip?n=200&ms=50")), [&](std::exception_ptr error, HTTPResponse response) {
         promise.set_value({error, std::move(response)});
     });
     std::this_thread::sleep_for(100ms);
@@ -397,6 +407,7 @@ TEST(HTTPClientPeer, CancelStopsTheTransferAtOnce)
     const auto outcome = future.get();
     EXPECT_EQ(errorKind(outcome), HTTPError::Kind::cancelled);
     EXPECT_EQ(outcome.message(), "The request was cancelled.");
+    EXPECT_TRUE(connectionsEnd(server));
     send->cancel();   // after the end: nothing
 
     // The client goes on sending.
@@ -544,4 +555,55 @@ TEST(HTTPClientPeer, HTTP2)
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+KelvorPlatform::Task<std::string> sendTwice(HTTPClient& client, ResolvedRequest first, ResolvedRequest second)
+{
+    const auto a = co_await client.send(std::move(first));
+    const auto b = co_await client.send(std::move(second));
+    co_return a.bodyText() + "|" + b.bodyText();
+}
+
+KelvorPlatform::Task<HTTPResponse> sendOnce(HTTPClient& client, ResolvedRequest request)
+{
+    co_return co_await client.send(std::move(request));
+}
+
+} // namespace
+
+TEST(HTTPClientPeer, SendAsATask)
+{
+    HTTPTestServer server;
+    HTTPClient client;
+    KelvorPlatform::ManualExecutor executor;
+
+    EXPECT_EQ(KelvorPlatform::runToCompletion(executor, sendTwice(client, get(server.url("/status/201")),
+                                                                  get(server.url("/slow?ms=10")))),
+              "status 201|slow");
+
+    // Errors come out of the task.
+    try {
+        (void)KelvorPlatform::runToCompletion(executor, sendOnce(client, get("gopher://127.0.0.1/")));
+        ADD_FAILURE() << "no error";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.kind(), RequestError::Kind::invalidURL);
+    }
+
+    // Cancelling the task stops the transfer: the server's slow answer is not waited for.
+    std::optional<KelvorPlatform::Outcome<HTTPResponse>> outcome;
+    const auto started = std::chrono::steady_clock::now();
+    auto handle = KelvorPlatform::spawn(executor, sendOnce(client, get(server.url("/drip?n=200&ms=50"))),
+                                        [&](KelvorPlatform::Outcome<HTTPResponse> result) { outcome.emplace(std::move(result)); });
+    executor.runUntil([] { return false; }, 100ms);
+    handle.cancel();
+    ASSERT_TRUE(executor.runUntil([&] { return outcome.has_value(); }, 5s));
+    EXPECT_TRUE(outcome->isCancelled());
+    EXPECT_EQ(HTTPClient::message(outcome->error()), "The request was cancelled.");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_TRUE(connectionsEnd(server));
+
+    // The client goes on sending.
+    EXPECT_EQ(KelvorPlatform::runToCompletion(executor, sendOnce(client, get(server.url("/echo")))).statusCode, 200);
 }
