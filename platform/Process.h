@@ -1,4 +1,5 @@
 #pragma once
+#include <platform/CancelToken.h>
 #include <platform/Error.h>
 
 #include <chrono>
@@ -67,6 +68,11 @@ public:
     // grace period (cancelled before the start: nothing runs). Throws ProcessError when the
     // program cannot be started. Any thread.
     static Result run(const Options&, const std::function<bool()>& isCancelled = {});
+    // The same, cancelled through a task's token (blocking work called through onWorker).
+    static Result run(const Options& options, const CancelToken& cancel)
+    {
+        return run(options, [&cancel] { return cancel.isCancelled(); });
+    }
 };
 
 } // namespace KelvorPlatform

@@ -168,6 +168,20 @@ TEST(Process, CancelReachesTheWholeGroup)
     EXPECT_FALSE(result.succeeded());
 }
 
+TEST(Process, TaskTokenCancelsTheRun)
+{
+    KelvorPlatform::CancelToken token;
+    std::thread canceller([token] {
+        std::this_thread::sleep_for(200ms);
+        token.cancel();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = Process::run(program("sleep", {"30"}), token);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_TRUE(result.wasCancelled);
+}
+
 TEST(Process, CancelledBeforeTheStartRunsNothing)
 {
     char pattern[] = "/tmp/kt-process-XXXXXX";
