@@ -197,7 +197,8 @@ TEST(Process, CancelledBeforeTheStartRunsNothing)
 TEST(Process, TimeLimitEscalatesToKill)
 {
     auto options = shell("trap '' TERM; echo started; sleep 30");
-    options.timeLimit = 200ms;
+    // Long enough for a loaded machine to reach the trap before the limit strikes.
+    options.timeLimit = 2s;
     options.gracePeriod = 300ms;
     const auto started = std::chrono::steady_clock::now();
     const auto result = Process::run(options);
