@@ -212,8 +212,17 @@ public:
                 const auto found = m_anchors.find(reinterpret_cast<const char*>(event->data.alias.anchor));
                 if (found == m_anchors.end())
                     fail(YAMLError::Kind::syntax, "found undefined alias", event->start_mark);
-                m_document.m_nodes[found->second].aliased = true;
-                attach(found->second);
+                if (m_options.resolveAliases) {
+                    m_document.m_nodes[found->second].aliased = true;
+                    attach(found->second);
+                } else {
+                    const NodeID standIn = makeNode(YAMLDocument::Kind::scalar, event->start_mark, nullptr);
+                    Node& node = m_document.m_nodes[standIn];
+                    node.type = YAMLScalarType::null;
+                    node.aliased = true;
+                    node.first = static_cast<std::uint32_t>(m_document.m_texts.size());
+                    attach(standIn);
+                }
                 break;
             }
             case YAML_SCALAR_EVENT:

@@ -34,6 +34,10 @@ struct YAMLComposeOptions {
     std::size_t maxDepth = 1000;                      // levels of nesting: a node this deep or deeper fails
     std::size_t maxBytes = std::size_t(256) << 20;   // the text itself
     bool rejectDuplicateKeys = true;                  // two equal scalar keys (text and tag) in one mapping
+    // Off: each alias becomes a node of its own, an empty plain null scalar marked `aliased`,
+    // instead of the node its anchor names; for readers that give aliases no meaning. An
+    // undefined alias still fails.
+    bool resolveAliases = true;
 };
 
 class YAMLError final : public Error {
@@ -74,7 +78,7 @@ public:
         // Scalars: the resolved core type. An explicit core tag (!!int) sets it without looking
         // at the text; any other explicit tag gives string.
         YAMLScalarType type = YAMLScalarType::string;
-        bool aliased = false;       // reached through at least one alias as well
+        bool aliased = false;       // reached through at least one alias as well; with resolveAliases off, the stand-in of an alias
         std::uint32_t line = 0;     // start of the node, from 1
         std::uint32_t column = 0;   // from 1, in characters
         std::uint32_t tag = 0;      // index of the explicit tag; 0 when none

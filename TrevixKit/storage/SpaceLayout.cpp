@@ -13,6 +13,26 @@ std::string stableID(std::string_view key)
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }
 
+std::string lastComponent(std::string_view path)
+{
+    std::string_view rest = path;
+    while (!rest.empty() && rest.back() == '/')
+        rest.remove_suffix(1);
+    if (rest.empty())
+        return std::string(path);
+    const auto slash = rest.rfind('/');
+    return std::string(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+}
+
+bool hasConflictMarkers(std::string_view bytes)
+{
+    // The markers are ASCII, so the replaced form of invalid bytes cannot create or hide one.
+    constexpr std::string_view start = "<<<<<<< ";
+    constexpr std::string_view end = "\n>>>>>>> ";
+    const bool opens = bytes.substr(0, start.size()) == start || bytes.find("\n<<<<<<< ") != std::string_view::npos;
+    return opens && bytes.find(end) != std::string_view::npos;
+}
+
 CollectionSettings CollectionSettings::decode(const JSONValue& json, const CodingOptions& options)
 {
     Coding::requireObject(json);

@@ -17,6 +17,14 @@ namespace SpaceLayout {
 // 8-4-4-4-12 lower-case hex. The same key always gives the same text.
 std::string stableID(std::string_view key);
 
+// The last non-empty component of a "/"-separated path ("Users" for "Users/"); the whole text
+// when it has none.
+std::string lastComponent(std::string_view path);
+
+// Whether the bytes hold git's conflict markers: a line starting "<<<<<<< " and a line
+// starting ">>>>>>> ". Invalid UTF-8 is read as replacement characters.
+bool hasConflictMarkers(std::string_view bytes);
+
 // A collection's own settings as a space folder keeps them; the items are not part of it.
 struct CollectionSettings {
     Collection collection;
