@@ -1,0 +1,418 @@
+#include <TrevixKit/execution/ScriptRunner.h>
+
+#include <TrevixKit/execution/ScriptPrelude.h>
+#include <TrevixKit/model/JSONReader.h>
+#include <TrevixKit/model/JSONWriter.h>
+#include <platform/Text.h>
+#include <platform/Translate.h>
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cmath>
+#include <memory>
+
+namespace TrevixKit {
+
+namespace {
+
+// Owns one engine string.
+struct EngineString {
+    JSStringRef ref;
+    explicit EngineString(std::string_view utf8)
+    {
+        const std::u16string units = KelvorPlatform::toUTF16(utf8);
+        ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
+    }
+    ~EngineString() { JSStringRelease(ref); }
+    EngineString(const EngineString&) = delete;
+    EngineString& operator=(const EngineString&) = delete;
+};
+
+std::string textOf(JSContextRef context, JSValueRef value)
+{
+    if (!value)
+        return {};
+    JSStringRef string = JSValueToStringCopy(context, value, nullptr);
+    if (!string)
+        return {};
+    const auto* units = reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string));
+    std::string text = KelvorPlatform::fromUTF16(std::u16string_view(units, JSStringGetLength(string)));
+    JSStringRelease(string);
+    return text;
+}
+
+// One fresh context in its own group, so nothing survives a run or is shared between runs.
+struct EngineContext {
+    JSContextGroupRef group = JSContextGroupCreate();
+    JSGlobalContextRef context = group ? JSGlobalContextCreateInGroup(group, nullptr) : nullptr;
+    ~EngineContext()
+    {
+        if (context)
+            JSGlobalContextRelease(context);
+        if (group)
+            JSContextGroupRelease(group);
+    }
+};
+
+JSObjectRef globalFunction(JSContextRef context, const char* name)
+{
+    EngineString key(name);
+    JSValueRef value = JSObjectGetProperty(context, JSContextGetGlobalObject(context), key.ref, nullptr);
+    if (!value || !JSValueIsObject(context, value))
+        return nullptr;
+    JSObjectRef object = JSValueToObject(context, value, nullptr);
+    return object && JSObjectIsFunction(context, object) ? object : nullptr;
+}
+
+double roundedMilliseconds(double seconds)
+{
+    return std::round(seconds * 1000);   // halves away from zero
+}
+
+double millisecondsSince1970(std::chrono::system_clock::time_point date)
+{
+    return std::chrono::duration<double, std::milli>(date.time_since_epoch()).count();
+}
+
+JSONValue textMap(const std::map<std::string, std::string>& map)
+{
+    JSONObject object;
+    object.reserve(map.size());
+    for (const auto& [key, value] : map)
+        object.set(key, value);
+    return object;
+}
+
+JSONValue rowObjects(const std::vector<KeyValue>& rows)
+{
+    JSONArray array;
+    for (const KeyValue& row : rows)
+        array.push_back(JSONObject {{"key", row.key}, {"value", row.value}, {"disabled", !row.isEnabled}});
+    return array;
+}
+
+JSONValue headerObjects(const std::vector<HTTPHeader>& headers)
+{
+    JSONArray array;
+    for (const HTTPHeader& header : headers)
+        array.push_back(JSONObject {{"key", header.name}, {"value", header.value}});
+    return array;
+}
+
+JSONValue messageObject(const ScriptMessage& message)
+{
+    return JSONObject {{"json", message.json}, {"timestamp", millisecondsSince1970(message.date)}};
+}
+
+JSONValue messageObjects(const std::vector<ScriptMessage>& messages)
+{
+    JSONArray array;
+    for (const ScriptMessage& message : messages)
+        array.push_back(messageObject(message));
+    return array;
+}
+
+// A map from text to text, or none.
+std::optional<std::map<std::string, std::string>> readTextMap(const JSONValue* value)
+{
+    if (!value || !value->isObject())
+        return std::nullopt;
+    std::map<std::string, std::string> map;
+    for (const auto& [key, member] : *value->asObject()) {
+        if (!member.isString())
+            return std::nullopt;
+        map[key] = *member.asString();
+    }
+    return map;
+}
+
+std::string stopText(ScriptWatchdog::Reason reason, const std::string& name, double limit)
+{
+    using KelvorPlatform::tr;
+    switch (reason) {
+    case ScriptWatchdog::Reason::cancelled:
+        return tr("The ") + name + tr(" was stopped.");
+    case ScriptWatchdog::Reason::timedOut:
+        return tr("The ") + name + tr(" ran for more than ") + std::to_string(static_cast<long long>(limit)) +
+               tr(" s and was stopped.");
+    case ScriptWatchdog::Reason::outOfMemory:
+        return tr("The ") + name + tr(" used too much memory and was stopped.");
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ScriptRunner::scriptName(const Event::Listen& listen)
+{
+    if (listen == Event::Listen::prerequest())
+        return KelvorPlatform::tr("pre-request script");
+    if (listen == Event::Listen::test())
+        return KelvorPlatform::tr("post-response script");
+    return listen.title() + KelvorPlatform::tr(" script");
+}
+
+ScriptOutput ScriptRunner::defaultOutput(const ScriptInput& input)
+{
+    ScriptOutput output;
+    output.variables = input.variables;
+    output.request = input.request;
+    return output;
+}
+
+JSONValue ScriptRunner::stateJSON(const ScriptInput& input)
+{
+    const VariableContext& variables = input.variables;
+    JSONObject state;
+    state.set("environment", textMap(KeyValue::dictionary(variables.environment)));
+    state.set("globals", textMap(KeyValue::dictionary(variables.globals)));
+    state.set("collectionVariables", textMap(KeyValue::dictionary(variables.collection)));
+    state.set("local", textMap(variables.local));
+    state.set("data", textMap(variables.data));
+    state.set("environmentName", input.environmentName.value_or(""));
+    state.set("info", JSONObject {{"eventName", input.listen.rawValue},
+                                  {"requestName", input.requestName},
+                                  {"requestId", input.requestID},
+                                  {"iteration", 0},
+                                  {"iterationCount", 1}});
+    const Request& request = input.request;
+    state.set("request", JSONObject {{"method", request.method},
+                                     {"url", request.url.raw},
+                                     {"headers", rowObjects(request.headers)},
+                                     {"body", JSONObject {{"mode", std::string(RequestBody::rawValue(request.body.mode))},
+                                                          {"raw", request.body.raw}}}});
+    state.set("skipRequest", false);
+    if (input.response) {
+        const HTTPResponse& response = *input.response;
+        state.set("response", JSONObject {{"code", response.statusCode},
+                                          {"status", response.statusText()},
+                                          {"headers", headerObjects(response.headers)},
+                                          {"body", response.bodyText()},
+                                          {"responseTime", roundedMilliseconds(response.duration)},
+                                          {"responseSize", response.totalBytes()}});
+        JSONObject cookies;
+        for (const CookieInfo& cookie : response.cookies)
+            cookies.set(cookie.name, cookie.value);
+        state.set("cookies", std::move(cookies));
+    }
+    if (input.grpc) {
+        const GRPCScriptCall& call = *input.grpc;
+        JSONObject grpc {{"url", call.url},
+                         {"methodPath", call.methodPath},
+                         {"metadata", rowObjects(call.metadata)},
+                         {"messages", messageObjects(call.messages)}};
+        if (call.authType)
+            grpc.set("auth", JSONObject {{"type", *call.authType}});
+        state.set("grpc", std::move(grpc));
+        if (call.response) {
+            const GRPCScriptResponse& response = *call.response;
+            state.set("grpcResponse", JSONObject {{"statusCode", response.statusCode},
+                                                  {"statusMessage", response.statusMessage},
+                                                  {"metadata", headerObjects(response.metadata)},
+                                                  {"trailers", headerObjects(response.trailers)},
+                                                  {"messages", messageObjects(response.messages)},
+                                                  {"responseTime", roundedMilliseconds(response.responseTime)}});
+        }
+        if (call.message)
+            state.set("grpcMessage", messageObject(*call.message));
+    }
+    return state;
+}
+
+void ScriptRunner::applyScopeChanges(const JSONValue* sent, const JSONValue* readBack, std::vector<KeyValue>& rows)
+{
+    // A scope that did not come back as an object is left alone rather than emptied, and
+    // members that are not text count as untouched: only the prelude's own texts change rows.
+    if (!readBack || !readBack->isObject())
+        return;
+    const JSONObject empty;
+    const JSONObject& before = sent && sent->isObject() ? *sent->asObject() : empty;
+    const JSONObject& after = *readBack->asObject();
+    for (const auto& [key, value] : after) {
+        if (!value.isString())
+            continue;
+        const JSONValue* old = before.find(key);
+        if (!old || !old->isString() || *old->asString() != *value.asString())
+            KeyValue::setValue(*value.asString(), key, rows);
+    }
+    for (const auto& [key, value] : before) {
+        if (!after.contains(key))
+            KeyValue::removeAll(key, rows);
+    }
+}
+
+TestResult ScriptRunner::readTest(const JSONValue& element, const ScriptInput& input)
+{
+    TestResult result;
+    if (const JSONValue* name = element.member("name"); name && name->isString())
+        result.name = *name->asString();
+    if (const JSONValue* passed = element.member("passed"); passed && passed->isBool())
+        result.passed = passed->asBool();
+    if (const JSONValue* message = element.member("message"); message && message->isString())
+        result.message = *message->asString();
+    if (input.grpc)
+        result.listen = input.listen;
+    return result;
+}
+
+KeyValue ScriptRunner::readHeader(const JSONValue& object)
+{
+    KeyValue row;
+    if (const JSONValue* key = object.member("key"); key && key->isString())
+        row.key = *key->asString();
+    if (const JSONValue* value = object.member("value"))
+        row.value = value->text();
+    const JSONValue* disabled = object.member("disabled");
+    row.isEnabled = !(disabled && disabled->asBool() == true);
+    return row;
+}
+
+void ScriptRunner::readRequest(const JSONValue& object, Request& request)
+{
+    if (const JSONValue* method = object.member("method"); method && method->isString())
+        request.method = *method->asString();
+    if (const JSONValue* url = object.member("url"); url && url->isString() && *url->asString() != request.url.raw)
+        request.url.setRaw(*url->asString());
+    if (const JSONValue* headers = object.member("headers"); headers && headers->isArray()) {
+        std::vector<KeyValue> rows;
+        bool allObjects = true;
+        for (const JSONValue& element : *headers->asArray()) {
+            if (!element.isObject()) {
+                allObjects = false;
+                break;
+            }
+            rows.push_back(readHeader(element));
+        }
+        if (allObjects && rows != request.headers)
+            request.headers = std::move(rows);
+    }
+    if (const JSONValue* body = object.member("body"); body && body->isObject()) {
+        if (const JSONValue* raw = body->member("raw"); raw && raw->isString() && *raw->asString() != request.body.raw)
+            request.body.raw = *raw->asString();
+    }
+}
+
+ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const ScriptInput& input, const ScriptStop& stop,
+                               double limit)
+{
+    return run(scripts, input, stop, limit, Options {});
+}
+
+ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const ScriptInput& input, const ScriptStop& stop,
+                               double limit, const Options& options)
+{
+    ScriptOutput output = defaultOutput(input);
+    if (scripts.empty())
+        return output;
+    // Without its time limit a script could run for ever: nothing starts.
+    if (!options.engine) {
+        output.error = ScriptWatchdog::missingFunctionsText();
+        return output;
+    }
+
+    EngineContext engine;
+    if (!engine.context)
+        return output;
+    JSGlobalContextRef context = engine.context;
+    JSObjectRef global = JSContextGetGlobalObject(context);
+
+    const JSONValue state = stateJSON(input);
+    std::string stateText;
+    try {
+        stateText = JSONWriter::write(state);
+    } catch (const KelvorPlatform::Error&) {
+        return output;
+    }
+    JSValueRef stateValue = JSValueMakeFromJSONString(context, EngineString(stateText).ref);
+    if (!stateValue)
+        return output;
+    JSObjectSetProperty(context, global, EngineString("__state").ref, stateValue, kJSPropertyAttributeNone, nullptr);
+
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(context, EngineString(ScriptPrelude::text()).ref, nullptr, nullptr, 1, &exception);
+    if (exception) {
+        output.error = KelvorPlatform::tr("The script engine couldn’t start: ") + textOf(context, exception);
+        return output;
+    }
+    JSObjectRef runScript = globalFunction(context, "__run");
+
+    // The watchdog stays armed while the results are read back: a value whose JSON form
+    // never ends must not escape the limit either.
+    ScriptWatchdog watchdog(limit, stop, *options.engine, options.memoryBudget);
+    watchdog.arm(JSContextGetGroup(context));
+    for (const std::string& script : scripts) {
+        if (runScript) {
+            JSValueRef argument = JSValueMakeString(context, EngineString(script).ref);
+            exception = nullptr;
+            JSObjectCallAsFunction(context, runScript, nullptr, 1, &argument, &exception);
+        }
+        if (watchdog.reason())
+            break;
+    }
+    // Past the memory budget only the results come back: the state may hold what filled it.
+    const bool outOfMemory = watchdog.reason() == ScriptWatchdog::Reason::outOfMemory;
+    std::string readBackText;
+    if (JSObjectRef readBack = globalFunction(context, outOfMemory ? "__readResults" : "__readBack")) {
+        exception = nullptr;
+        JSValueRef text = JSObjectCallAsFunction(context, readBack, nullptr, 0, nullptr, &exception);
+        if (text && !exception && JSValueIsString(context, text))
+            readBackText = textOf(context, text);
+    }
+    watchdog.disarm();
+
+    const std::string name = scriptName(input.listen);
+    // A stopped run always says so, even when nothing else could be read back.
+    const auto finish = [&](ScriptOutput& out) {
+        if (auto reason = watchdog.reason())
+            out.error = stopText(*reason, name, limit);
+        return out;
+    };
+
+    JSONValue readBack;
+    try {
+        readBack = JSONReader::read(readBackText);
+    } catch (const KelvorPlatform::Error&) {
+        return finish(output);
+    }
+    const JSONValue* stateBack = readBack.member("state");
+    const JSONValue* results = readBack.member("results");
+    if (!stateBack || !stateBack->isObject() || !results || !results->isObject())
+        return finish(output);
+
+    if (const JSONValue* tests = results->member("tests"); tests && tests->isArray()) {
+        for (const JSONValue& element : *tests->asArray()) {
+            if (element.isObject())
+                output.tests.push_back(readTest(element, input));
+        }
+    }
+    if (const JSONValue* logs = results->member("logs"); logs && logs->isArray()) {
+        for (const JSONValue& element : *logs->asArray()) {
+            if (!element.isObject())
+                continue;
+            ConsoleLine::Level level = ConsoleLine::Level::log;
+            if (const JSONValue* raw = element.member("level"); raw && raw->isString())
+                level = ConsoleLine::levelFrom(*raw->asString()).value_or(ConsoleLine::Level::log);
+            const JSONValue* message = element.member("message");
+            output.logs.emplace_back(level, message && message->isString() ? *message->asString() : std::string());
+        }
+    }
+    if (const JSONValue* error = results->member("error"); error && error->isString())
+        output.error = KelvorPlatform::tr("There was an error in the ") + name + ": " + *error->asString();
+    finish(output);
+    if (outOfMemory)
+        return output;
+
+    if (const JSONValue* skip = stateBack->member("skipRequest"); skip && skip->isBool())
+        output.skipRequest = *skip->asBool();
+    applyScopeChanges(state.member("environment"), stateBack->member("environment"), output.variables.environment);
+    applyScopeChanges(state.member("globals"), stateBack->member("globals"), output.variables.globals);
+    applyScopeChanges(state.member("collectionVariables"), stateBack->member("collectionVariables"),
+                      output.variables.collection);
+    if (auto local = readTextMap(stateBack->member("local")))
+        output.variables.local = std::move(*local);
+    if (const JSONValue* request = stateBack->member("request"); request && request->isObject())
+        readRequest(*request, output.request);
+    return output;
+}
+
+} // namespace TrevixKit

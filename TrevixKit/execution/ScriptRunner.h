@@ -1,0 +1,49 @@
+#pragma once
+#include <TrevixKit/execution/ScriptInput.h>
+#include <TrevixKit/execution/ScriptOutput.h>
+#include <TrevixKit/execution/ScriptStop.h>
+#include <TrevixKit/execution/ScriptWatchdog.h>
+#include <TrevixKit/model/JSONValue.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TrevixKit {
+
+// Runs the JavaScript scripts of a send (or of a gRPC call) in a fresh JavaScriptCore
+// context: the state goes in as one JSON object, the prelude builds `pm` over it, each
+// script runs through the prelude's `__run`, and tests, console lines, variables, request
+// changes and the skip flag come back.
+class ScriptRunner {
+public:
+    struct Options {
+        std::size_t memoryBudget = ScriptWatchdog::defaultMemoryBudget;
+        // None: the engine lacks its time-limit functions, and nothing runs.
+        std::optional<ScriptWatchdog::EngineFunctions> engine = ScriptWatchdog::engineFunctions();
+    };
+
+    // Blocks the calling thread (never the main thread) until the last script has ended
+    // or was stopped. Never throws: every failure is told in the output's error. `stop`
+    // may be set from any thread while the run goes on.
+    static ScriptOutput run(const std::vector<std::string>& scripts, const ScriptInput& input, const ScriptStop& stop,
+                            double limit);
+    static ScriptOutput run(const std::vector<std::string>& scripts, const ScriptInput& input, const ScriptStop& stop,
+                            double limit, const Options& options);
+
+    // "pre-request script", "post-response script", or the kind's title and " script".
+    static std::string scriptName(const Event::Listen& listen);
+
+    // The state object handed to the prelude.
+    static JSONValue stateJSON(const ScriptInput& input);
+
+    // Carries one scope's changes (the map as sent and as read back) into its rows.
+    static void applyScopeChanges(const JSONValue* sent, const JSONValue* readBack, std::vector<KeyValue>& rows);
+    static TestResult readTest(const JSONValue& element, const ScriptInput& input);
+    static void readRequest(const JSONValue& object, Request& request);
+    static KeyValue readHeader(const JSONValue& object);
+
+    static ScriptOutput defaultOutput(const ScriptInput& input);
+};
+
+} // namespace TrevixKit

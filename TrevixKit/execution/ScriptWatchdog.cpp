@@ -1,0 +1,103 @@
+#include <TrevixKit/execution/ScriptWatchdog.h>
+
+#include <platform/Translate.h>
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <dlfcn.h>
+
+namespace TrevixKit {
+
+std::optional<ScriptWatchdog::EngineFunctions> ScriptWatchdog::loadEngineFunctions(const char* library)
+{
+    // The handle is never closed: the functions are used for the life of the process.
+    void* handle = dlopen(library, RTLD_NOW);
+    if (!handle)
+        return std::nullopt;
+    EngineFunctions functions;
+    functions.setLimit = reinterpret_cast<SetLimit>(dlsym(handle, "JSContextGroupSetExecutionTimeLimit"));
+    functions.clearLimit = reinterpret_cast<ClearLimit>(dlsym(handle, "JSContextGroupClearExecutionTimeLimit"));
+    functions.memoryStatistics = reinterpret_cast<MemoryStatistics>(dlsym(handle, "JSGetMemoryUsageStatistics"));
+    if (!functions.setLimit || !functions.clearLimit || !functions.memoryStatistics)
+        return std::nullopt;
+    return functions;
+}
+
+const std::optional<ScriptWatchdog::EngineFunctions>& ScriptWatchdog::engineFunctions()
+{
+    static const std::optional<EngineFunctions> functions = loadEngineFunctions(engineLibrary);
+    return functions;
+}
+
+std::string ScriptWatchdog::missingFunctionsText()
+{
+    return KelvorPlatform::tr("The script engine couldn’t start: its time-limit functions are missing, so a script "
+                              "couldn’t be stopped. Install the JavaScriptCore package of your system again.");
+}
+
+ScriptWatchdog::ScriptWatchdog(double limit, const ScriptStop& stop, const EngineFunctions& functions,
+                               std::size_t memoryBudget)
+    : m_limit(limit)
+    , m_stop(stop)
+    , m_functions(functions)
+    , m_memoryBudget(memoryBudget)
+{
+}
+
+ScriptWatchdog::~ScriptWatchdog()
+{
+    disarm();
+}
+
+void ScriptWatchdog::arm(JSContextGroupRef group)
+{
+    m_group = group;
+    m_functions.setLimit(group, checkInterval, &ScriptWatchdog::check, this);
+}
+
+void ScriptWatchdog::disarm()
+{
+    if (m_group)
+        m_functions.clearLimit(m_group);
+    m_group = nullptr;
+}
+
+std::optional<double> ScriptWatchdog::heapBytes(JSContextRef context) const
+{
+    JSObjectRef statistics = m_functions.memoryStatistics(context);
+    if (!statistics)
+        return std::nullopt;
+    JSStringRef name = JSStringCreateWithUTF8CString("heapCapacity");
+    JSValueRef value = JSObjectGetProperty(context, statistics, name, nullptr);
+    JSStringRelease(name);
+    if (!value || !JSValueIsNumber(context, value))
+        return std::nullopt;
+    return JSValueToNumber(context, value, nullptr);
+}
+
+bool ScriptWatchdog::check(JSContextRef context, void* data)   // on the run's thread
+{
+    auto& self = *static_cast<ScriptWatchdog*>(data);
+    if (self.m_reason)
+        return true;   // already decided: end whatever still runs, the read-back included
+    if (self.m_stop.isStopped()) {
+        self.m_reason = Reason::cancelled;
+        return true;
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - self.m_started;
+    if (elapsed.count() >= self.m_limit) {
+        self.m_reason = Reason::timedOut;
+        return true;
+    }
+    // The heap capacity counts the engine's blocks and the memory its cells hold outside
+    // them (string and array buffers), so it follows what a script keeps alive.
+    if (auto bytes = self.heapBytes(context); bytes && *bytes > static_cast<double>(self.m_memoryBudget)) {
+        self.m_reason = Reason::outOfMemory;
+        return true;
+    }
+    if (self.m_group)
+        self.m_functions.setLimit(self.m_group, checkInterval, &ScriptWatchdog::check, data);
+    return false;
+}
+
+} // namespace TrevixKit
