@@ -8,6 +8,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -53,6 +54,17 @@ struct EngineContext {
             JSContextGroupRelease(group);
     }
 };
+
+// The prelude as one engine string, made once: engine strings are immutable and may be
+// shared between threads.
+JSStringRef preludeString()
+{
+    static const JSStringRef string = [] {
+        const std::u16string units = KelvorPlatform::toUTF16(ScriptPrelude::text());
+        return JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
+    }();
+    return string;
+}
 
 JSObjectRef globalFunction(JSContextRef context, const char* name)
 {
@@ -133,7 +145,9 @@ std::string stopText(ScriptWatchdog::Reason reason, const std::string& name, dou
     case ScriptWatchdog::Reason::cancelled:
         return tr("The ") + name + tr(" was stopped.");
     case ScriptWatchdog::Reason::timedOut:
-        return tr("The ") + name + tr(" ran for more than ") + std::to_string(static_cast<long long>(limit)) +
+        // Whole seconds, the fraction cut off (the caller passes a finite limit; keep the cast defined anyway).
+        return tr("The ") + name + tr(" ran for more than ") +
+               std::to_string(static_cast<long long>(std::clamp(std::trunc(limit), 0.0, 1e15))) +
                tr(" s and was stopped.");
     case ScriptWatchdog::Reason::outOfMemory:
         return tr("The ") + name + tr(" used too much memory and was stopped.");
@@ -162,6 +176,11 @@ ScriptOutput ScriptRunner::defaultOutput(const ScriptInput& input)
 
 JSONValue ScriptRunner::stateJSON(const ScriptInput& input)
 {
+    return stateJSON(input, true);
+}
+
+JSONValue ScriptRunner::stateJSON(const ScriptInput& input, bool withResponseBody)
+{
     const VariableContext& variables = input.variables;
     JSONObject state;
     state.set("environment", textMap(KeyValue::dictionary(variables.environment)));
@@ -184,12 +203,14 @@ JSONValue ScriptRunner::stateJSON(const ScriptInput& input)
     state.set("skipRequest", false);
     if (input.response) {
         const HTTPResponse& response = *input.response;
-        state.set("response", JSONObject {{"code", response.statusCode},
-                                          {"status", response.statusText()},
-                                          {"headers", headerObjects(response.headers)},
-                                          {"body", response.bodyText()},
-                                          {"responseTime", roundedMilliseconds(response.duration)},
-                                          {"responseSize", response.totalBytes()}});
+        JSONObject object {{"code", response.statusCode},
+                           {"status", response.statusText()},
+                           {"headers", headerObjects(response.headers)}};
+        if (withResponseBody)
+            object.set("body", response.bodyText());
+        object.set("responseTime", roundedMilliseconds(response.duration));
+        object.set("responseSize", response.totalBytes());
+        state.set("response", std::move(object));
         JSONObject cookies;
         for (const CookieInfo& cookie : response.cookies)
             cookies.set(cookie.name, cookie.value);
@@ -316,7 +337,9 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
     JSGlobalContextRef context = engine.context;
     JSObjectRef global = JSContextGetGlobalObject(context);
 
-    const JSONValue state = stateJSON(input);
+    // The response body goes in as one engine string rather than through the JSON text:
+    // it is the largest member, and JSON would escape, copy and parse it once more.
+    const JSONValue state = stateJSON(input, false);
     std::string stateText;
     try {
         stateText = JSONWriter::write(state);
@@ -327,9 +350,18 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
     if (!stateValue)
         return output;
     JSObjectSetProperty(context, global, EngineString("__state").ref, stateValue, kJSPropertyAttributeNone, nullptr);
+    if (input.response) {
+        JSObjectRef stateObject = JSValueToObject(context, stateValue, nullptr);
+        JSValueRef response = JSObjectGetProperty(context, stateObject, EngineString("response").ref, nullptr);
+        JSObjectRef responseObject = JSValueToObject(context, response, nullptr);
+        if (!responseObject)
+            return output;
+        JSValueRef body = JSValueMakeString(context, EngineString(input.response->bodyText()).ref);
+        JSObjectSetProperty(context, responseObject, EngineString("body").ref, body, kJSPropertyAttributeNone, nullptr);
+    }
 
     JSValueRef exception = nullptr;
-    JSEvaluateScript(context, EngineString(ScriptPrelude::text()).ref, nullptr, nullptr, 1, &exception);
+    JSEvaluateScript(context, preludeString(), nullptr, nullptr, 1, &exception);
     if (exception) {
         output.error = KelvorPlatform::tr("The script engine couldn’t start: ") + textOf(context, exception);
         return output;

@@ -36,6 +36,7 @@ public:
 
     // The state object handed to the prelude.
     static JSONValue stateJSON(const ScriptInput& input);
+    static JSONValue stateJSON(const ScriptInput& input, bool withResponseBody);
 
     // Carries one scope's changes (the map as sent and as read back) into its rows.
     static void applyScopeChanges(const JSONValue* sent, const JSONValue* readBack, std::vector<KeyValue>& rows);
