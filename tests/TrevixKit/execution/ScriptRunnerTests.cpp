@@ -82,7 +82,8 @@ TEST(ScriptRunner, VariableChangesComeBack)
 pm.environment.set("a", "new");
 pm.environment.unset("b");
 pm.environment.set("d", 4);
-pm.globals.set("g", "1");
+pm.globals.set("g", "2");
+__state.globals = "not a map";   // a broken scope changes nothing rather than emptying it
 pm.collectionVariables.clear();
 pm.variables.set("l2", "y");
 pm.iterationData.set("row", "2");
