@@ -1,0 +1,189 @@
+#include <TrevixKit/transports/SocketIOAddress.h>
+
+#include <TrevixKit/connections/ConnectionError.h>
+#include <TrevixKit/connections/ConnectionText.h>
+#include <TrevixKit/transports/SocketIO.h>
+#include <platform/Text.h>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TrevixKit {
+namespace {
+
+struct URLHandleDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
+
+std::optional<std::string> part(CURLU* handle, CURLUPart which)
+{
+    char* raw = nullptr;
+    if (curl_url_get(handle, which, &raw, 0) != CURLUE_OK || raw == nullptr)
+        return std::nullopt;
+    std::string text(raw);
+    curl_free(raw);
+    return text;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoded; none when an escape is malformed or the result is not UTF-8.
+std::optional<std::string> percentDecoded(std::string_view text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (!KelvorPlatform::isValidUTF8(decoded))
+        return std::nullopt;
+    return decoded;
+}
+
+// Escapes what a URL path cannot hold as it is; "%" escapes already there stay.
+std::string pathEncoded(std::string_view path)
+{
+    static constexpr std::string_view allowed = "-._~!$&'()*+,;=:@/%";
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
+            || allowed.find(c) != std::string_view::npos) {
+            text += c;
+        } else {
+            text += '%';
+            text += digits[byte >> 4];
+            text += digits[byte & 0x0F];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string SocketIOAddress::normalisedPath(std::string_view handshakePath)
+{
+    std::string path = trimSpaceSeparators(handshakePath);
+    if (path.empty())
+        return std::string(SocketIO::defaultPath);
+    if (path[0] != '/')
+        path.insert(path.begin(), '/');
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path != "/")
+        path += '/';
+    return path;
+}
+
+SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshakePath)
+{
+    const auto invalid = [&] { return ConnectionError::invalidURL(std::string(url)); };
+
+    // 1. Parse; a scheme and a host are needed.
+    URLHandle handle(curl_url());
+    if (!handle
+        || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
+                        CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS)
+            != CURLUE_OK)
+        throw invalid();
+    const auto scheme = part(handle.get(), CURLUPART_SCHEME);
+    const auto host = part(handle.get(), CURLUPART_HOST);
+    if (!scheme || scheme->empty() || !host || host->empty())
+        throw invalid();
+
+    // 2. The handshake path.
+    path = normalisedPath(handshakePath);
+
+    // 3. The namespace, from the path as written.
+    std::string addressPath = part(handle.get(), CURLUPART_PATH).value_or("/");
+    if (addressPath == path || path == addressPath + "/") {
+        nameSpace = "/";
+    } else {
+        while (addressPath.size() >= 2 && addressPath.back() == '/')
+            addressPath.pop_back();
+        if (addressPath.empty())
+            addressPath = "/";
+        nameSpace = percentDecoded(addressPath).value_or(addressPath);
+    }
+
+    // 4. The query items the address keeps; Engine.IO's own ones are written afresh.
+    std::vector<std::string> kept;
+    if (auto query = part(handle.get(), CURLUPART_QUERY)) {
+        std::size_t start = 0;
+        while (start <= query->size()) {
+            std::size_t end = query->find('&', start);
+            if (end == std::string::npos)
+                end = query->size();
+            const std::string piece = query->substr(start, end - start);
+            const std::string rawName = piece.substr(0, piece.find('='));
+            const std::string name = percentDecoded(rawName).value_or(rawName);
+            if (name != "EIO" && name != "transport" && name != "sid" && name != "t")
+                kept.push_back(piece);
+            start = end + 1;
+        }
+    }
+
+    // 5. Both URLs keep the user information, host and port, take the handshake path and
+    // drop the fragment.
+    std::string authority;
+    if (auto user = part(handle.get(), CURLUPART_USER)) {
+        authority += *user;
+        if (auto password = part(handle.get(), CURLUPART_PASSWORD))
+            authority += ":" + *password;
+        authority += "@";
+    }
+    authority += *host;
+    if (auto port = part(handle.get(), CURLUPART_PORT))
+        authority += ":" + *port;
+    std::string query;
+    for (const auto& piece : kept)
+        query += piece + "&";
+    const std::string lowered = KelvorPlatform::asciiLowercased(*scheme);
+    const bool secure = lowered == "https" || lowered == "wss";
+    const std::string encodedPath = pathEncoded(path);
+    engineURL = std::string(secure ? "wss" : "ws") + "://" + authority + encodedPath + "?" + query
+        + "EIO=4&transport=websocket";
+    pollingURL = std::string(secure ? "https" : "http") + "://" + authority + encodedPath + "?" + query
+        + "EIO=4&transport=polling";
+
+    // 6. The URLs must read back as URLs.
+    for (const auto& built : {engineURL, pollingURL}) {
+        URLHandle check(curl_url());
+        if (!check || curl_url_set(check.get(), CURLUPART_URL, built.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+            throw invalid();
+    }
+}
+
+} // namespace TrevixKit
+
+std::size_t std::hash<TrevixKit::SocketIOAddress>::operator()(const TrevixKit::SocketIOAddress& address) const noexcept
+{
+    std::size_t seed = std::hash<std::string>()(address.engineURL);
+    for (const auto* text : {&address.pollingURL, &address.nameSpace, &address.path})
+        seed ^= std::hash<std::string>()(*text) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+    return seed;
+}
