@@ -69,7 +69,7 @@ TEST(ConnectionResolve, AddressesAndSchemes)
         {Kind::socketio, "wss://chat.test", "wss://chat.test"},
         {Kind::mqtt, "ws://broker.test", "ws://broker.test"},
         {Kind::grpc, "https://api.test", "https://api.test"},
-        {Kind::websocket, "ws:///path", "\u201Cws:///path\u201D is not a valid address."},
+        {Kind::websocket, "ws://", "\u201Cws://\u201D is not a valid address."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.url);

@@ -164,7 +164,7 @@ TEST(SocketIO, ReasonOfADisconnect)
         {R"(4{"message":"Not allowed","data":{"code": 7}})", "Not allowed", {R"(data: {"code": 7})"}},
         {R"(4{"data":1})", "no reason given", {"data: 1"}},
         {R"(4"bye")", "bye", {}},
-        {"442", "42", {}},
+        {"4-42", "-42", {}},   // digits right after the type would read as an id
         {"4", "no reason given", {}},
         {"4{oops", "no reason given", {}},
     };
