@@ -5,6 +5,7 @@
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/connections/Hash.h>
 #include <TrevixKit/execution/RequestBuilder.h>
+#include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/transports/MQTTBuilding.h>
@@ -92,6 +93,20 @@ int hexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// The secret values the variables hold, as written and resolved.
+SecretMask secretMask(const VariableContext& variables)
+{
+    std::vector<SecretMask::Secret> secrets;
+    for (const auto* rows : {&variables.environment, &variables.collection, &variables.globals})
+        for (const auto& row : *rows)
+            if (row.isEnabled && row.isSecret() && !row.key.empty()) {
+                secrets.push_back({row.key, row.value});
+                if (auto resolved = variables.resolve(row.value); resolved != row.value)
+                    secrets.push_back({row.key, std::move(resolved)});
+            }
+    return SecretMask(std::move(secrets));
 }
 
 } // namespace
@@ -259,6 +274,7 @@ ResolvedConnection ConnectionBuilder::resolve(const Connection& connection, cons
     // 7. The result.
     ResolvedConnection resolved(kind, url, std::move(headers), connection.connectionSettings());
     resolved.options = connection.settings;
+    resolved.displayURL = secretMask(variables).mask(url).text;
 
     // 8. Socket.IO.
     if (kind == Connection::Kind::socketio) {
@@ -291,7 +307,7 @@ std::size_t std::hash<TrevixKit::ResolvedConnection>::operator()(const TrevixKit
 {
     using TrevixKit::hashCombine;
     std::size_t seed = hashCombine(static_cast<std::size_t>(r.kind), r.url, r.settings, r.attempt, r.handshakePath,
-                                   r.handshakePayload.value_or(""));
+                                   r.handshakePayload.value_or(""), r.displayURL);
     for (const auto& header : r.headers)
         seed = hashCombine(seed, header.name, header.value);
     for (const auto& [key, value] : r.options)

@@ -34,11 +34,13 @@ struct ResolvedConnection {
     std::optional<MQTTConnect> mqtt;
     // gRPC: the call, set by the gRPC views after resolving.
     std::optional<GRPCCall> grpc;
+    // The address as logs and the console show it: every secret value masked.
+    std::string displayURL;
 
     ResolvedConnection() = default;
     ResolvedConnection(Connection::Kind kind, std::string url, std::vector<HTTPHeader> headers,
                        ConnectionSettings settings)
-        : kind(kind), url(std::move(url)), headers(std::move(headers)), settings(settings) {}
+        : kind(kind), url(url), headers(std::move(headers)), settings(settings), displayURL(std::move(url)) {}
 
     bool operator==(const ResolvedConnection&) const = default;
 };
