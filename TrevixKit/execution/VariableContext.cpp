@@ -103,12 +103,12 @@ std::string VariableContext::resolve(std::string_view text, int depth) const
         return std::string(text);
     std::string out;
     out.reserve(text.size());
-    std::size_t budget = maxSubstitutedBytes;
+    Budget budget;
     resolveInto(out, text, depth, budget);
     return out;
 }
 
-void VariableContext::resolveInto(std::string& out, std::string_view text, int depth, std::size_t& budget) const
+void VariableContext::resolveInto(std::string& out, std::string_view text, int depth, Budget& budget) const
 {
     if (depth > maxDepth || text.find("{{") == std::string_view::npos) {
         out.append(text);
@@ -134,11 +134,13 @@ void VariableContext::resolveInto(std::string& out, std::string_view text, int d
             position = open + 1;
             continue;
         }
-        const auto found = lookup(name);
+        const auto found = budget.substitutions > 0 ? lookup(name) : std::nullopt;
         if (found && found->scope == Scope::dynamic) {
+            --budget.substitutions;
             out += DynamicVariable::fromName(name)->makeValue();
-        } else if (found && found->value.size() <= budget) {
-            budget -= found->value.size();
+        } else if (found && found->value.size() <= budget.bytes) {
+            --budget.substitutions;
+            budget.bytes -= found->value.size();
             resolveInto(out, found->value, depth + 1, budget);
         } else {
             out.append(text.substr(open, close + 2 - open));

@@ -32,10 +32,11 @@ struct VariableContext {
         bool operator==(const Reference&) const = default;
     };
 
-    // Values substituted into one resolved text are capped, so that variables doubling
-    // each other ten levels deep cannot exhaust memory; past the cap references stay as
-    // written.
+    // Substitutions into one resolved text are capped, so that variables multiplying each
+    // other ten levels deep cannot exhaust memory or time; past either cap references stay
+    // as written.
     static constexpr std::size_t maxSubstitutedBytes = 32 * 1024 * 1024;
+    static constexpr std::size_t maxSubstitutions = 100'000;
 
     std::vector<KeyValue> globals;
     std::vector<KeyValue> collection;
@@ -58,7 +59,11 @@ struct VariableContext {
     static std::vector<Reference> names(std::string_view text);
 
 private:
-    void resolveInto(std::string& out, std::string_view text, int depth, std::size_t& budget) const;
+    struct Budget {
+        std::size_t bytes = maxSubstitutedBytes;
+        std::size_t substitutions = maxSubstitutions;
+    };
+    void resolveInto(std::string& out, std::string_view text, int depth, Budget& budget) const;
 };
 
 } // namespace TrevixKit

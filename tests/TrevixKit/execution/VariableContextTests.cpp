@@ -126,17 +126,28 @@ TEST(VariableContext, TenLevelsAreSubstituted)
     EXPECT_EQ(context.resolve("{{self}}"), "{{self}}");
 }
 
-TEST(VariableContext, SelfMultiplyingValuesStopAtTheCap)
+TEST(VariableContext, SelfMultiplyingValuesStopAtTheCaps)
 {
-    // Each level doubles eight times: fully expanded this would be 8^10 references.
+    // Each level multiplies by eight: fully expanded this would be 8^10 substitutions.
     VariableContext context;
     std::string eight;
     for (int i = 0; i < 8; ++i)
         eight += "{{x}}";
     context.environment = {row("x", eight + "1234567890")};
-    const std::string resolved = context.resolve("{{x}}");
-    EXPECT_LE(resolved.size(), VariableContext::maxSubstitutedBytes + 10);
+    std::string resolved = context.resolve("{{x}}");
+    EXPECT_EQ(std::count(resolved.begin(), resolved.end(), '1'), std::ptrdiff_t(VariableContext::maxSubstitutions));
     EXPECT_NE(resolved.find("{{x}}"), std::string::npos);
+
+    // Large values reach the byte cap first.
+    context.environment = {row("x", eight + std::string(1024 * 1024, 'v'))};
+    resolved = context.resolve("{{x}}");
+    EXPECT_LE(resolved.size(), VariableContext::maxSubstitutedBytes);
+    EXPECT_GT(resolved.size(), VariableContext::maxSubstitutedBytes - 2 * 1024 * 1024);
+
+    // A large value used once is substituted whole.
+    const std::string big(8 * 1024 * 1024, 'b');
+    context.environment = {row("big", big)};
+    EXPECT_EQ(context.resolve("{{big}}"), big);
 }
 
 TEST(VariableContext, DynamicVariables)
