@@ -559,7 +559,11 @@ KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
             // exactly this transfer.
             auto registration = std::make_shared<KelvorPlatform::CancelRegistration>();
             auto running = send(request, [done, registration](std::exception_ptr error, HTTPResponse response) {
-                if (error)
+                // A transfer stopped by the task's token ends as a cancellation, whichever
+                // side reports first.
+                if (done.cancelToken().isCancelled())
+                    done.fail(std::make_exception_ptr(KelvorPlatform::CancellationError()));
+                else if (error)
                     done.fail(error);
                 else
                     done(std::move(response));
