@@ -3,6 +3,7 @@
 #include <Davazure/FileLoader.h>
 #include <Davazure/JSONStrings.h>
 #include <Davazure/ReadingRules.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -476,7 +477,7 @@ std::optional<OpenAPIValue> DocumentBuilder::exampleValue(const OpenAPIValue& ex
         if (!reference || !reference->starts_with("#/components/examples/"))
             return *candidate;
         const auto raw = std::string_view(*reference).substr(1);
-        const auto targetPointer = percentDecoded(raw).value_or(std::string(raw));
+        const auto targetPointer = KelvorPlatform::percentDecoded(raw).value_or(std::string(raw));
         bool followed = false;
         if (visited.insert(OpenAPIPlace{place.file, targetPointer}).second) {
             if (const auto* found = m_files[static_cast<std::size_t>(place.file)].value.valueAtPointer(targetPointer)) {

@@ -5,6 +5,7 @@
 #include <Davazure/JSONStrings.h>
 #include <Davazure/YAMLReader.h>
 #include <platform/Files.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -36,17 +37,6 @@ const std::unordered_set<std::string_view>& nameMapKeys()
     return keys;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A URL scheme of two characters or more ("C:" is a drive, not a scheme): its length, or 0.
 std::size_t schemeLength(std::string_view text)
 {
@@ -76,31 +66,6 @@ std::string limitMessage(std::int64_t maxFiles, std::int64_t maxBytes)
 
 } // namespace
 
-std::optional<std::string> percentDecoded(std::string_view text)
-{
-    if (text.find('%') == std::string_view::npos)
-        return std::string(text);
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexDigit(text[i + 1]);
-        const int low = hexDigit(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        result.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    if (!KelvorPlatform::isValidUTF8(result))
-        return std::nullopt;
-    return result;
-}
-
 FileLoader::Location FileLoader::location(std::string_view filePart, const std::optional<fs::path>& from)
 {
     const auto relativeTo = [&from](const fs::path& path) -> Location {
@@ -124,9 +89,9 @@ FileLoader::Location FileLoader::location(std::string_view filePart, const std::
             if (const auto at = rest.find(stop); at != std::string_view::npos)
                 rest = rest.substr(0, at);
         }
-        return relativeTo(fs::path(percentDecoded(rest).value_or(std::string(rest))));
+        return relativeTo(fs::path(KelvorPlatform::percentDecoded(rest).value_or(std::string(rest))));
     }
-    return relativeTo(fs::path(percentDecoded(filePart).value_or(std::string(filePart))));
+    return relativeTo(fs::path(KelvorPlatform::percentDecoded(filePart).value_or(std::string(filePart))));
 }
 
 std::string FileLoader::canonicalPath(const fs::path& url)

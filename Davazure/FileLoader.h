@@ -58,7 +58,4 @@ private:
     std::int64_t m_bytes = 0;
 };
 
-// Percent-escapes decoded; nothing when an escape is malformed or the result isn't UTF-8.
-std::optional<std::string> percentDecoded(std::string_view text);
-
 } // namespace Davazure

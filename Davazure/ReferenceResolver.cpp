@@ -2,6 +2,7 @@
 
 #include <Davazure/DocumentBuilder.h>
 #include <Davazure/FileLoader.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
 #include <unordered_set>
@@ -16,7 +17,7 @@ std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference
     const auto hash = reference.find('#');
     const auto filePart = reference.substr(0, hash);
     const auto rawFragment = hash == std::string_view::npos ? std::string_view() : reference.substr(hash + 1);
-    auto fragment = percentDecoded(rawFragment).value_or(std::string(rawFragment));
+    auto fragment = KelvorPlatform::percentDecoded(rawFragment).value_or(std::string(rawFragment));
     if (!fragment.empty() && fragment.front() != '/')
         return std::nullopt;
     if (filePart.empty())

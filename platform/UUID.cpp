@@ -1,6 +1,7 @@
 #include <platform/UUID.h>
 
 #include <platform/Crypto.h>
+#include <platform/PercentEncoding.h>
 
 #include <cstring>
 
@@ -16,17 +17,6 @@ UUID UUID::random()
 }
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isHyphenPosition(std::size_t index)
 {
@@ -47,7 +37,7 @@ std::optional<UUID> UUID::fromString(std::string_view text)
                 return std::nullopt;
             continue;
         }
-        const int value = hexValue(text[i]);
+        const int value = hexDigitValue(text[i]);
         if (value < 0)
             return std::nullopt;
         octets[nibble / 2] = static_cast<std::uint8_t>(octets[nibble / 2] | (nibble % 2 == 0 ? value << 4 : value));

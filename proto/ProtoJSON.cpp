@@ -3,6 +3,7 @@
 #include <proto/Texts.h>
 #include <proto/Utf8.h>
 
+#include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
 namespace TrevixProto {
@@ -184,14 +185,7 @@ private:
     {
         if (i >= m_size)
             return -1;
-        const std::uint8_t c = m_data[i];
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        return KelvorPlatform::hexDigitValue(static_cast<char>(m_data[i]));
     }
 
     // Reads four hex digits at m_pos; fails with the \u reason at the first expected digit.

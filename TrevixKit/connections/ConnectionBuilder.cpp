@@ -10,6 +10,7 @@
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/transports/MQTTBuilding.h>
 #include <TrevixKit/transports/SocketIOAddress.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -84,17 +85,6 @@ std::optional<KelvorPlatform::Bytes> decodeBase64(std::string_view text)
     return bytes;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The secret values the variables hold, as written and resolved.
 SecretMask secretMask(const VariableContext& variables)
 {
@@ -134,8 +124,8 @@ KelvorPlatform::Bytes ConnectionBuilder::bytes(std::string_view text, Connection
     KelvorPlatform::Bytes bytes;
     bytes.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = hexDigit(digits[i]);
-        const int low = hexDigit(digits[i + 1]);
+        const int high = KelvorPlatform::hexDigitValue(digits[i]);
+        const int low = KelvorPlatform::hexDigitValue(digits[i + 1]);
         if (high < 0 || low < 0)
             throw notHex();
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

@@ -3,6 +3,7 @@
 #include <TrevixKit/model/JSONNumber.h>
 #include <TrevixKit/model/JSONTextCompare.h>
 #include <TrevixKit/model/JSONUTF8.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -48,17 +49,6 @@ constexpr auto charClasses = makeClasses();
 inline bool isSpace(unsigned char c)
 {
     return charClasses[c] == space;
-}
-
-inline int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Bits set in the high bit of each byte of v that equals b (exact for the lowest such byte).
@@ -168,7 +158,7 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
         auto readHex = [&](std::size_t at) -> std::uint32_t {
             std::uint32_t value = 0;
             for (std::size_t k = 0; k < 4; ++k) {
-                int digit = at + k < n ? hexValue(static_cast<unsigned char>(data[at + k])) : -1;
+                int digit = at + k < n ? KelvorPlatform::hexDigitValue(data[at + k]) : -1;
                 if (digit < 0)
                     throw JSONSource::ParseError(at);
                 value = value * 16 + static_cast<std::uint32_t>(digit);

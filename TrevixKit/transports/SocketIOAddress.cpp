@@ -3,6 +3,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/transports/SocketIO.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <curl/curl.h>
@@ -27,40 +28,6 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which)
     std::string text(raw);
     curl_free(raw);
     return text;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Percent-decoded; none when an escape is malformed or the result is not UTF-8.
-std::optional<std::string> percentDecoded(std::string_view text)
-{
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (!KelvorPlatform::isValidUTF8(decoded))
-        return std::nullopt;
-    return decoded;
 }
 
 // Escapes what a URL path cannot hold as it is; "%" escapes already there stay.
@@ -127,7 +94,7 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
             addressPath.pop_back();
         if (addressPath.empty())
             addressPath = "/";
-        nameSpace = percentDecoded(addressPath).value_or(addressPath);
+        nameSpace = KelvorPlatform::percentDecoded(addressPath).value_or(addressPath);
     }
 
     // 4. The query items the address keeps; Engine.IO's own ones are written afresh.
@@ -140,7 +107,7 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
                 end = query->size();
             const std::string piece = query->substr(start, end - start);
             const std::string rawName = piece.substr(0, piece.find('='));
-            const std::string name = percentDecoded(rawName).value_or(rawName);
+            const std::string name = KelvorPlatform::percentDecoded(rawName).value_or(rawName);
             if (name != "EIO" && name != "transport" && name != "sid" && name != "t")
                 kept.push_back(piece);
             start = end + 1;

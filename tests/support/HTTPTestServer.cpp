@@ -1,5 +1,6 @@
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/TestCertificate.h>
+#include <platform/PercentEncoding.h>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -24,23 +25,14 @@ namespace {
 
 constexpr auto tuple = asio::as_tuple(use_awaitable);
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string percentDecoded(std::string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        const int high = i + 2 < text.size() ? KelvorPlatform::hexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? KelvorPlatform::hexDigitValue(text[i + 2]) : -1;
+        if (text[i] == '%' && high >= 0 && low >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             out.push_back(text[i] == '+' ? ' ' : text[i]);
