@@ -72,19 +72,9 @@ OpenAPIDocument DocumentBuilder::build(const std::string& version)
     const auto* securityMember = root.value("security");
     const auto security = securityMember ? securityRequirements(securityMember) : std::vector<OpenAPISecurityRequirement>{};
 
-    std::vector<OpenAPIOperation> allOperations;
-    if (const auto* paths = root.value("paths")) {
-        if (const auto* items = paths->objectValue()) {
-            for (const auto& entry : *items) {
-                if (entry.key.starts_with("x-"))
-                    continue;
-                auto found = operations(entry.key, entry.value, 0, extendPointer("/paths", entry.key), documentServers, security);
-                std::move(found.begin(), found.end(), std::back_inserter(allOperations));
-            }
-        } else {
-            addIssue(0, "/paths", tr("«paths» should be an object"));
-        }
-    }
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const std::string& pointer) {
+        return operations(path, item, 0, pointer, documentServers, security);
+    });
     const auto* components = root.value("components");
     auto schemes = securitySchemes(components ? components->value("securitySchemes") : nullptr, 0, "/components/securitySchemes");
     return finish(version, root.value("info"), std::move(documentServers), std::move(allOperations), std::move(schemes));
@@ -111,25 +101,84 @@ OpenAPIDocument DocumentBuilder::finish(std::string version, const OpenAPIValue*
     return document;
 }
 
+std::vector<OpenAPIOperation> DocumentBuilder::pathOperations(const OpenAPIValue& root, const PathOperations& operationsOf)
+{
+    std::vector<OpenAPIOperation> all;
+    const auto* paths = root.value("paths");
+    if (!paths)
+        return all;
+    const auto* items = paths->objectValue();
+    if (!items) {
+        addIssue(0, "/paths", tr("«paths» should be an object"));
+        return all;
+    }
+    for (const auto& entry : *items) {
+        if (entry.key.starts_with("x-"))
+            continue;
+        auto found = operationsOf(entry.key, entry.value, extendPointer("/paths", entry.key));
+        std::move(found.begin(), found.end(), std::back_inserter(all));
+    }
+    return all;
+}
+
+std::optional<ReferenceResolver::Target> DocumentBuilder::followObject(const OpenAPIValue& value, std::int64_t file,
+                                                                       const std::string& pointer, const std::string& message)
+{
+    auto target = m_resolver.follow(value, file, pointer);
+    if (target && !target->value.isObject()) {
+        addIssue(target->place.file, target->place.pointer, message);
+        return std::nullopt;
+    }
+    return target;
+}
+
+void DocumentBuilder::eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const std::string& pointer,
+                                         const EachTarget& each)
+{
+    const auto* members = value ? value->objectValue() : nullptr;
+    if (!members)
+        return;
+    for (const auto& entry : *members) {
+        if (auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key)))
+            each(entry.key, std::move(*target));
+    }
+}
+
+std::vector<OpenAPIResponse> DocumentBuilder::responses(const OpenAPIValue& operation, const std::string& pointer,
+                                                        const MakeResponse& make)
+{
+    std::vector<OpenAPIResponse> list;
+    if (const auto* responses = operation.value("responses"); responses && responses->isObject()) {
+        const auto base = extendPointer(pointer, "responses");
+        for (const auto& entry : *responses->objectValue()) {
+            if (entry.key.starts_with("x-"))
+                continue;
+            if (auto made = make(entry.key, entry.value, extendPointer(base, entry.key)))
+                list.push_back(std::move(*made));
+        }
+    }
+    return list;
+}
+
 std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
                                                                     const std::string& pointer)
 {
+    return securitySchemes(value, file, pointer, [](const std::string& name, std::string type, const OpenAPIValue& scheme) {
+        return OpenAPISecurityScheme{name, std::move(type), text(scheme, "scheme"), text(scheme, "in"), text(scheme, "name")};
+    });
+}
+
+std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
+                                                                    const std::string& pointer, const MakeScheme& make)
+{
     std::vector<OpenAPISecurityScheme> schemes;
-    const auto* members = value ? value->objectValue() : nullptr;
-    if (!members)
-        return schemes;
-    for (const auto& entry : *members) {
-        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
-        if (!target)
-            continue;
-        auto type = text(target->value, "type");
-        if (!type) {
-            addIssue(target->place.file, target->place.pointer, tr("a security scheme needs a «type»"));
-            continue;
-        }
-        schemes.push_back(OpenAPISecurityScheme{entry.key, std::move(*type), text(target->value, "scheme"),
-                                                text(target->value, "in"), text(target->value, "name")});
-    }
+    eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
+        auto type = text(target.value, "type");
+        if (!type)
+            addIssue(target.place.file, target.place.pointer, tr("a security scheme needs a «type»"));
+        else
+            schemes.push_back(make(name, std::move(*type), target.value));
+    });
     return schemes;
 }
 
@@ -215,14 +264,10 @@ std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& pat
                                                           const std::vector<OpenAPISecurityRequirement>& security)
 {
     std::vector<OpenAPIOperation> result;
-    const auto target = m_resolver.follow(item, file, pointer);
+    const auto target = followObject(item, file, pointer, tr("a path item should be an object"));
     if (!target)
         return result;
     const auto* members = target->value.objectValue();
-    if (!members) {
-        addIssue(target->place.file, target->place.pointer, tr("a path item should be an object"));
-        return result;
-    }
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
     const auto pathServers = servers(target->value.value("servers"), targetFile, extendPointer(targetPointer, "servers"))
@@ -252,14 +297,10 @@ std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& me
                                                            const std::vector<OpenAPIParameter>& pathParameters,
                                                            const std::vector<OpenAPISecurityRequirement>& security)
 {
-    const auto target = m_resolver.follow(value, file, pointer);
+    const auto target = followObject(value, file, pointer, tr("an operation should be an object"));
     if (!target)
         return std::nullopt;
     const OpenAPIValue& object = target->value;
-    if (!object.isObject()) {
-        addIssue(target->place.file, target->place.pointer, tr("an operation should be an object"));
-        return std::nullopt;
-    }
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
     OpenAPIOperation operation;
@@ -267,25 +308,11 @@ std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& me
     operation.path = path;
 
     operation.parameters = pathParameters;
-    for (auto& own : parameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"))) {
-        auto same = std::find_if(operation.parameters.begin(), operation.parameters.end(), [&own](const OpenAPIParameter& p) {
-            return p.name == own.name && p.location == own.location;
-        });
-        if (same != operation.parameters.end())
-            *same = std::move(own);
-        else
-            operation.parameters.push_back(std::move(own));
-    }
+    overrideParameters(operation.parameters, parameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters")));
 
-    if (const auto* responses = object.value("responses"); responses && responses->isObject()) {
-        const auto base = extendPointer(targetPointer, "responses");
-        for (const auto& entry : *responses->objectValue()) {
-            if (entry.key.starts_with("x-"))
-                continue;
-            if (auto made = response(entry.key, entry.value, targetFile, extendPointer(base, entry.key)))
-                operation.responses.push_back(std::move(*made));
-        }
-    }
+    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const std::string& at) {
+        return response(status, made, targetFile, at);
+    });
     operation.operationID = text(object, "operationId");
     operation.summary = text(object, "summary");
     operation.description = text(object, "description");
@@ -371,23 +398,18 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
     response.place = target->place;
     if (!target->value.isObject())
         return response;
-    if (const auto* headers = target->value.value("headers"); headers && headers->isObject()) {
-        const auto base = extendPointer(target->place.pointer, "headers");
-        for (const auto& entry : *headers->objectValue()) {
-            const auto header = m_resolver.follow(entry.value, target->place.file, extendPointer(base, entry.key));
-            if (!header)
-                continue;
-            OpenAPIHeader made;
-            made.name = entry.key;
-            if (header->value.isObject()) {
-                made.required = flag(header->value, "required").value_or(false);
-                if (const auto* schema = header->value.value("schema"))
-                    made.schema = placedSchema(*schema, header->place.file, header->place.pointer, "schema");
-                made.example = anyValue(header->value, "example");
-            }
-            response.headers.push_back(std::move(made));
+    const auto headersPointer = extendPointer(target->place.pointer, "headers");
+    eachFollowedMember(target->value.value("headers"), target->place.file, headersPointer, [&](const std::string& name, ReferenceResolver::Target header) {
+        OpenAPIHeader made;
+        made.name = name;
+        if (header.value.isObject()) {
+            made.required = flag(header.value, "required").value_or(false);
+            if (const auto* schema = header.value.value("schema"))
+                made.schema = placedSchema(*schema, header.place.file, header.place.pointer, "schema");
+            made.example = anyValue(header.value, "example");
         }
-    }
+        response.headers.push_back(std::move(made));
+    });
     response.description = text(target->value, "description");
     response.content = mediaTypes(target->value.value("content"), target->place.file, extendPointer(target->place.pointer, "content"));
     return response;
@@ -396,20 +418,14 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
 std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
 {
     std::vector<OpenAPIMediaType> list;
-    const auto* members = value ? value->objectValue() : nullptr;
-    if (!members)
-        return list;
-    for (const auto& entry : *members) {
-        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
-        if (!target)
-            continue;
+    eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
         OpenAPIMediaType media;
-        media.type = entry.key;
-        media.place = target->place;
-        const OpenAPIValue& object = target->value;
+        media.type = name;
+        media.place = target.place;
+        const OpenAPIValue& object = target.value;
         if (object.isObject()) {
-            const auto targetFile = target->place.file;
-            const auto& targetPointer = target->place.pointer;
+            const auto targetFile = target.place.file;
+            const auto& targetPointer = target.place.pointer;
             if (const auto* schema = object.value("schema"))
                 media.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
             if (const auto* itemSchema = object.value("itemSchema"))
@@ -430,30 +446,24 @@ std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* va
             }
         }
         list.push_back(std::move(media));
-    }
+    });
     return list;
 }
 
 std::vector<OpenAPIExample> DocumentBuilder::examples(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
 {
     std::vector<OpenAPIExample> list;
-    const auto* members = value ? value->objectValue() : nullptr;
-    if (!members)
-        return list;
-    for (const auto& entry : *members) {
-        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
-        if (!target)
-            continue;
+    eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
         OpenAPIExample example;
-        example.name = entry.key;
-        if (target->value.isObject()) {
-            example.summary = text(target->value, "summary");
-            example.value = exampleValue(target->value, target->place.file, target->place.pointer);
-            example.serializedValue = text(target->value, "serializedValue");
-            example.externalValue = text(target->value, "externalValue");
+        example.name = name;
+        if (target.value.isObject()) {
+            example.summary = text(target.value, "summary");
+            example.value = exampleValue(target.value, target.place.file, target.place.pointer);
+            example.serializedValue = text(target.value, "serializedValue");
+            example.externalValue = text(target.value, "externalValue");
         }
         list.push_back(std::move(example));
-    }
+    });
     return list;
 }
 

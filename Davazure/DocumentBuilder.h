@@ -2,7 +2,9 @@
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/ReferenceResolver.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +106,41 @@ public:
     static const std::unordered_set<std::string_view>& swaggerSchemaKeywords();
 
 private:
+    // The operations of each path item under "paths" (extension members skipped); an issue when
+    // "paths" is not an object.
+    using PathOperations = std::function<std::vector<OpenAPIOperation>(const std::string& path, const OpenAPIValue& item,
+                                                                       const std::string& pointer)>;
+    std::vector<OpenAPIOperation> pathOperations(const OpenAPIValue& root, const PathOperations& operationsOf);
+    // The value with its reference followed, when that is an object; otherwise the message as an issue.
+    std::optional<ReferenceResolver::Target> followObject(const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+                                                          const std::string& message);
+    // Each member of an object value with its reference followed; members that can't be followed are skipped.
+    using EachTarget = std::function<void(const std::string& name, ReferenceResolver::Target target)>;
+    void eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const std::string& pointer, const EachTarget& each);
+    // The responses of an operation by status (extension members skipped).
+    using MakeResponse = std::function<std::optional<OpenAPIResponse>(const std::string& status, const OpenAPIValue& value,
+                                                                      const std::string& pointer)>;
+    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const std::string& pointer, const MakeResponse& make);
+    // The named security schemes, each with a text "type"; make turns one into the model.
+    using MakeScheme = std::function<OpenAPISecurityScheme(const std::string& name, std::string type, const OpenAPIValue& value)>;
+    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer,
+                                                       const MakeScheme& make);
+
+    // An operation's own parameters take the place of inherited ones with the same name and location.
+    template<class Parameter>
+    static void overrideParameters(std::vector<Parameter>& inherited, std::vector<Parameter> own)
+    {
+        for (auto& parameter : own) {
+            auto same = std::find_if(inherited.begin(), inherited.end(), [&parameter](const Parameter& p) {
+                return p.name == parameter.name && p.location == parameter.location;
+            });
+            if (same != inherited.end())
+                *same = std::move(parameter);
+            else
+                inherited.push_back(std::move(parameter));
+        }
+    }
+
     OpenAPIDocument finish(std::string version, const OpenAPIValue* info, std::vector<OpenAPIServer> servers,
                            std::vector<OpenAPIOperation> operations, std::vector<OpenAPISecurityScheme> schemes);
 

@@ -94,19 +94,9 @@ OpenAPIDocument DocumentBuilder::buildSwagger()
     if (const auto* security = root.value("security"))
         defaults.security = securityRequirements(security);
 
-    std::vector<OpenAPIOperation> allOperations;
-    if (const auto* paths = root.value("paths")) {
-        if (const auto* items = paths->objectValue()) {
-            for (const auto& entry : *items) {
-                if (entry.key.starts_with("x-"))
-                    continue;
-                auto found = swaggerOperations(entry.key, entry.value, 0, extendPointer("/paths", entry.key), defaults);
-                std::move(found.begin(), found.end(), std::back_inserter(allOperations));
-            }
-        } else {
-            addIssue(0, "/paths", tr("«paths» should be an object"));
-        }
-    }
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const std::string& pointer) {
+        return swaggerOperations(path, item, 0, pointer, defaults);
+    });
     auto schemes = swaggerSecuritySchemes(root.value("securityDefinitions"), 0, "/securityDefinitions");
     auto servers = defaults.servers;
     return finish("2.0", root.value("info"), std::move(servers), std::move(allOperations), std::move(schemes));
@@ -167,14 +157,10 @@ std::vector<OpenAPIOperation> DocumentBuilder::swaggerOperations(const std::stri
                                                                  const std::string& pointer, const SwaggerDefaults& defaults)
 {
     std::vector<OpenAPIOperation> result;
-    const auto target = m_resolver.follow(item, file, pointer);
+    const auto target = followObject(item, file, pointer, tr("a path item should be an object"));
     if (!target)
         return result;
     const auto* members = target->value.objectValue();
-    if (!members) {
-        addIssue(target->place.file, target->place.pointer, tr("a path item should be an object"));
-        return result;
-    }
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
     const auto pathParameters = swaggerParameters(target->value.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"));
@@ -216,28 +202,15 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
                                                                   const std::vector<SwaggerParameter>& pathParameters,
                                                                   const SwaggerDefaults& defaults)
 {
-    const auto target = m_resolver.follow(value, file, pointer);
+    const auto target = followObject(value, file, pointer, tr("an operation should be an object"));
     if (!target)
         return std::nullopt;
     const OpenAPIValue& object = target->value;
-    if (!object.isObject()) {
-        addIssue(target->place.file, target->place.pointer, tr("an operation should be an object"));
-        return std::nullopt;
-    }
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
 
-    // An operation parameter takes the place of a path (or earlier) one of the same name and location.
     std::vector<SwaggerParameter> merged = pathParameters;
-    for (auto& own : swaggerParameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"))) {
-        auto same = std::find_if(merged.begin(), merged.end(), [&own](const SwaggerParameter& p) {
-            return p.name == own.name && p.location == own.location;
-        });
-        if (same != merged.end())
-            *same = std::move(own);
-        else
-            merged.push_back(std::move(own));
-    }
+    overrideParameters(merged, swaggerParameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters")));
 
     OpenAPIOperation operation;
     operation.method = method;
@@ -271,15 +244,9 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
     else if (!form.empty())
         operation.requestBody = formRequestBody(form, consumes);
 
-    if (const auto* responses = object.value("responses"); responses && responses->isObject()) {
-        const auto base = extendPointer(targetPointer, "responses");
-        for (const auto& entry : *responses->objectValue()) {
-            if (entry.key.starts_with("x-"))
-                continue;
-            if (auto made = swaggerResponse(entry.key, entry.value, targetFile, extendPointer(base, entry.key), produces))
-                operation.responses.push_back(std::move(*made));
-        }
-    }
+    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const std::string& at) {
+        return swaggerResponse(status, made, targetFile, at, produces);
+    });
     operation.operationID = text(object, "operationId");
     operation.summary = text(object, "summary");
     operation.description = text(object, "description");
@@ -463,26 +430,11 @@ std::optional<OpenAPIResponse> DocumentBuilder::swaggerResponse(const std::strin
 std::vector<OpenAPISecurityScheme> DocumentBuilder::swaggerSecuritySchemes(const OpenAPIValue* value, std::int64_t file,
                                                                            const std::string& pointer)
 {
-    std::vector<OpenAPISecurityScheme> schemes;
-    const auto* members = value ? value->objectValue() : nullptr;
-    if (!members)
-        return schemes;
-    for (const auto& entry : *members) {
-        const auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key));
-        if (!target)
-            continue;
-        auto type = text(target->value, "type");
-        if (!type) {
-            addIssue(target->place.file, target->place.pointer, tr("a security scheme needs a «type»"));
-            continue;
-        }
-        if (*type == "basic")
-            schemes.push_back(OpenAPISecurityScheme{entry.key, "http", "basic", std::nullopt, std::nullopt});
-        else
-            schemes.push_back(OpenAPISecurityScheme{entry.key, std::move(*type), std::nullopt, text(target->value, "in"),
-                                                    text(target->value, "name")});
-    }
-    return schemes;
+    return securitySchemes(value, file, pointer, [](const std::string& name, std::string type, const OpenAPIValue& scheme) {
+        if (type == "basic")
+            return OpenAPISecurityScheme{name, "http", "basic", std::nullopt, std::nullopt};
+        return OpenAPISecurityScheme{name, std::move(type), std::nullopt, text(scheme, "in"), text(scheme, "name")};
+    });
 }
 
 } // namespace Davazure
