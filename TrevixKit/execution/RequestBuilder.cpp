@@ -164,19 +164,6 @@ std::string graphQLBody(const RequestBody& body, const VariableContext& context)
     return JSONWriter::write(JSONValue(std::move(object)), options);
 }
 
-// A field no server could take apart from the next one is refused before anything is sent.
-void checkWritable(const std::string& method, const std::vector<HTTPHeader>& headers)
-{
-    if (!isHTTPToken(method))
-        throw RequestError::invalidMethod(method);
-    for (const auto& header : headers) {
-        if (!isHTTPToken(header.name))
-            throw RequestError::invalidHeaderName(header.name);
-        if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-            throw RequestError::invalidHeaderValue(header.name);
-    }
-}
-
 } // namespace
 
 ResolvedRequest RequestBuilder::build(const Request& request, const std::optional<Auth>& auth,
@@ -207,7 +194,8 @@ ResolvedRequest RequestBuilder::build(const Request& request, const std::optiona
         resolved.headers.push_back({"Accept", "*/*"});
         resolved.defaultHeaderNames.insert("accept");
     }
-    checkWritable(resolved.method, resolved.headers);
+    // A field no server could take apart from the next one is refused before anything is sent.
+    checkWritable(resolved.method, resolved.headers, resolved.body);
 
     resolved.url = encodeURL(url);
     resolved.followRedirects = behavior.followRedirects().value_or(settings.followRedirects);

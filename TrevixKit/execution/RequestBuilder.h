@@ -20,7 +20,8 @@ struct VariableContext;
 struct RequestBuilder {
     // Throws RequestError: invalidURL when nothing is left of the URL, missingFile for a
     // body or form file that can't be read, invalidMethod / invalidHeaderName /
-    // invalidHeaderValue for a method or header that can't be written safely.
+    // invalidHeaderValue / invalidPartContentType for a method, header or form part content type
+    // that can't be written safely.
     static ResolvedRequest build(const Request&, const std::optional<Auth>&, const ProtocolProfileBehavior&,
                                  const VariableContext&, const RequestSettings&);
 

@@ -31,6 +31,10 @@ RequestError RequestError::missingFile(std::string path) { return {Kind::missing
 RequestError RequestError::invalidMethod(std::string method) { return {Kind::invalidMethod, std::move(method)}; }
 RequestError RequestError::invalidHeaderName(std::string name) { return {Kind::invalidHeaderName, std::move(name)}; }
 RequestError RequestError::invalidHeaderValue(std::string name) { return {Kind::invalidHeaderValue, std::move(name)}; }
+RequestError RequestError::invalidPartContentType(std::string fieldName)
+{
+    return {Kind::invalidPartContentType, std::move(fieldName)};
+}
 
 std::string RequestError::description() const
 {
@@ -48,6 +52,9 @@ std::string RequestError::description() const
         return replaceFirst(tr("“%1” is not a valid header name."), "%1", m_text);
     case Kind::invalidHeaderValue:
         return replaceFirst(tr("The value of the header “%1” contains a line break or a NUL character."), "%1",
+                            m_text);
+    case Kind::invalidPartContentType:
+        return replaceFirst(tr("The content type of the form field “%1” contains a line break or a NUL character."), "%1",
                             m_text);
     }
     return {};

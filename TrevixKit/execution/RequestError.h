@@ -14,6 +14,7 @@ public:
         invalidMethod,       // a method that is not an HTTP token
         invalidHeaderName,   // a header name that is not an HTTP token
         invalidHeaderValue,  // the name of a header whose value holds CR, LF or NUL
+        invalidPartContentType,   // the name of a form field whose content type holds CR, LF or NUL
     };
 
     static RequestError invalidURL(std::string url);
@@ -21,9 +22,10 @@ public:
     static RequestError invalidMethod(std::string method);
     static RequestError invalidHeaderName(std::string name);
     static RequestError invalidHeaderValue(std::string name);
+    static RequestError invalidPartContentType(std::string fieldName);
 
     Kind kind() const { return m_kind; }
-    // The URL text, file path, method or header name the error is about.
+    // The URL text, file path, method, header name or form field name the error is about.
     const std::string& text() const { return m_text; }
     std::string description() const override;
 

@@ -64,20 +64,33 @@ bool isHTTPToken(std::string_view text)
     return true;
 }
 
-URLRequest ResolvedRequest::urlRequest() const
+void checkWritable(const std::string& method, const std::vector<HTTPHeader>& headers, const ResolvedBody& body)
 {
-    if (!isSendableURL(url))
-        throw RequestError::invalidURL(url);
-    // A method or header that could end a line early would let a field smuggle its own
-    // request lines or headers onto the wire.
+    const auto breaksLine = [](std::string_view text) {
+        return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    };
     if (!isHTTPToken(method))
         throw RequestError::invalidMethod(method);
     for (const auto& header : headers) {
         if (!isHTTPToken(header.name))
             throw RequestError::invalidHeaderName(header.name);
-        if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        if (breaksLine(header.value))
             throw RequestError::invalidHeaderValue(header.name);
     }
+    // A part's content type goes into the part's own header lines.
+    if (const auto* multipart = std::get_if<ResolvedBody::Multipart>(&body.value)) {
+        for (const auto& part : multipart->parts) {
+            if (part.contentType && breaksLine(*part.contentType))
+                throw RequestError::invalidPartContentType(part.name);
+        }
+    }
+}
+
+URLRequest ResolvedRequest::urlRequest() const
+{
+    if (!isSendableURL(url))
+        throw RequestError::invalidURL(url);
+    checkWritable(method, headers, body);
 
     URLRequest request;
     request.method = method;

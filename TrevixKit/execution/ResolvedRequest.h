@@ -42,8 +42,8 @@ struct ResolvedRequest {
 
     // Checks the request and makes the form that is sent. Throws RequestError: invalidURL of
     // `url` when it does not parse, has no host, or its scheme is not http or https;
-    // invalidMethod / invalidHeaderName / invalidHeaderValue for fields that can't be written
-    // safely; missingFile from the body. Any thread.
+    // invalidMethod / invalidHeaderName / invalidHeaderValue / invalidPartContentType for fields
+    // that can't be written safely (see checkWritable); missingFile from the body. Any thread.
     URLRequest urlRequest() const;
 
     bool operator==(const ResolvedRequest&) const = default;
@@ -51,6 +51,10 @@ struct ResolvedRequest {
 
 // Whether a text is an HTTP token (a method or a header name).
 bool isHTTPToken(std::string_view text);
+
+// Refuses, with a RequestError, a method, header field or form part content type that could end
+// a line early and so smuggle its own request lines or headers onto the wire.
+void checkWritable(const std::string& method, const std::vector<HTTPHeader>& headers, const ResolvedBody& body);
 
 } // namespace TrevixKit
 

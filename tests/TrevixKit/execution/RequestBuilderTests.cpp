@@ -411,9 +411,21 @@ TEST(RequestBuilder, FieldsThatWouldBreakTheRequestAreRefused)
         std::optional<Auth> auth;
         RequestError error;
     };
+    const auto formRequest = [](std::string contentType) {
+        Request request("POST", "http://h/");
+        request.body.mode = RequestBody::Mode::formdata;
+        KeyValue part = row("meta", "{}");
+        part.contentType = std::move(contentType);
+        request.body.formdata = {row("ok", "1"), part};
+        return request;
+    };
     const Row rows[] = {
         {"value with a line break", Request("GET", "http://h/", {row("X-A", "{{crlf}}")}), std::nullopt,
          RequestError::invalidHeaderValue("X-A")},
+        {"form part content type with a line break", formRequest("application/json\r\nX-Evil: 1"), std::nullopt,
+         RequestError::invalidPartContentType("meta")},
+        {"form part content type with NUL", formRequest(std::string("text/plain\0x", 12)), std::nullopt,
+         RequestError::invalidPartContentType("meta")},
         {"value with NUL", Request("GET", "http://h/", {row("X-A", "{{nul}}")}), std::nullopt,
          RequestError::invalidHeaderValue("X-A")},
         {"name that is not a token", Request("GET", "http://h/", {row("{{spaced}}", "1")}), std::nullopt,

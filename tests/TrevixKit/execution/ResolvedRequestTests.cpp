@@ -157,6 +157,23 @@ TEST(ResolvedRequest, FieldsThatCouldBreakTheRequestAreRefused)
     EXPECT_EQ(RequestError::invalidHeaderValue("X-A").description(),
               "The value of the header “X-A” contains a line break or a NUL character.");
 
+    // A form part's content type is a header line of its part: it is refused before any file is read.
+    const FormPart fine_part {"ok", "1", std::nullopt, "text/plain"};
+    const std::pair<FormPart, const char*> parts[] = {
+        {{"meta", "{}", std::nullopt, "application/json\r\nX-Evil: 1"}, "text part with CR LF"},
+        {{"upload", "", "/nonexistent/kt-file", "image/png\n"}, "file part with LF"},
+        {{"raw", "x", std::nullopt, std::string("text/plain\0;x", 13)}, "text part with NUL"},
+    };
+    for (const auto& [part, why] : parts) {
+        SCOPED_TRACE(why);
+        auto r = request("http://127.0.0.1/");
+        r.method = "POST";
+        r.body = ResolvedBody::multipart({fine_part, part}, "b");
+        EXPECT_EQ(requestErrorOf([&] { (void)r.urlRequest(); }), RequestError::invalidPartContentType(part.name));
+    }
+    EXPECT_EQ(RequestError::invalidPartContentType("meta").description(),
+              "The content type of the form field “meta” contains a line break or a NUL character.");
+
     // Tokens with marks, tabs inside values and empty values are all fine.
     auto fine = request("http://127.0.0.1/");
     fine.method = "M-SEARCH";
