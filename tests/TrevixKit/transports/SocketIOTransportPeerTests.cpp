@@ -1,0 +1,259 @@
+// The Socket.IO transport against the npm socket.io 4 server on loopback.
+#include "SocketIOTransportSupport.h"
+
+#include <TrevixKit/execution/HTTPClient.h>
+#include <TrevixKit/transports/SocketIOTransport.h>
+#include <platform/IoRuntime.h>
+#include <tests/support/PeerProcess.h>
+#include <tests/support/TestCertificate.h>
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace TrevixKit;
+using namespace SocketIOTesting;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Failed = TransportEvent::Failed;
+
+template<class T>
+std::optional<T> as(const std::optional<TransportEvent>& event)
+{
+    if (!event)
+        return std::nullopt;
+    if (auto* value = std::get_if<T>(&event->value))
+        return *value;
+    return std::nullopt;
+}
+
+bool underCI()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// One socket.io server process in a mode of tests/peers/socketio-server.js.
+class SocketIOServer {
+public:
+    explicit SocketIOServer(const std::string& mode, bool tls = false) : m_port(KtTest::freeLoopbackPort())
+    {
+        std::vector<std::string> arguments {"node", std::string(KT_SOURCE_DIR) + "/tests/peers/socketio-server.js",
+                                            std::to_string(m_port), mode};
+        if (tls) {
+            const auto& certificate = KtTest::TestCertificate::shared();
+            arguments.insert(arguments.end(), {"--tls", certificate.certificateFile, certificate.keyFile});
+        }
+        m_process = std::make_unique<KtTest::PeerProcess>(arguments);
+        m_ready = m_process->waitForPort(m_port);
+        m_scheme = tls ? "https" : "http";
+    }
+    bool ready() const { return m_ready; }
+    std::string url(const std::string& path = "/") const
+    {
+        return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    unsigned short m_port;
+    std::unique_ptr<KtTest::PeerProcess> m_process;
+    bool m_ready = false;
+    std::string m_scheme;
+};
+
+class SocketIOTransportPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!KtTest::programExists("node")) {
+            if (underCI())
+                FAIL() << "node is not installed";
+            GTEST_SKIP() << "node is not installed";
+        }
+    }
+    void TearDown() override
+    {
+        if (transport)
+            runner.run(transport->close());
+    }
+
+    static ResolvedConnection connection(std::string url, std::string path = "/socket.io/")
+    {
+        ResolvedConnection resolved(Connection::Kind::socketio, std::move(url), {}, ConnectionSettings());
+        resolved.handshakePath = std::move(path);
+        return resolved;
+    }
+
+    // Opens with the scripted WebSocket, which then fails as told.
+    std::optional<Failed> failedOpening(ResolvedConnection resolved, TransportEvent webSocketFailure)
+    {
+        carrier = std::make_shared<ScriptedCarrier>();
+        transport = std::make_shared<SocketIOTransport>(runtime, client, [carrier = carrier] { return carrier; });
+        transport->open(std::move(resolved), events.sink());
+        if (!carrier->waitOpened())
+            return std::nullopt;
+        carrier->push(std::move(webSocketFailure));
+        return as<Failed>(events.next(10s));
+    }
+
+    // The number of Engine.IO sessions the server holds, once it stops changing towards `expected`.
+    int serverSessions(const SocketIOServer& server, int expected)
+    {
+        int clients = -1;
+        for (int i = 0; i < 40; ++i) {
+            ResolvedRequest request;
+            request.method = "GET";
+            request.url = server.url("/stats");
+            const auto response = runner.run(client.send(request));
+            const std::string body = response.bodyText();
+            clients = std::atoi(body.substr(body.find(':') + 1).c_str());
+            if (clients == expected)
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        return clients;
+    }
+
+    static TransportEvent webSocketFailure(std::optional<HandshakeResponse> response = std::nullopt)
+    {
+        return TransportEvent::failed("Could not connect to the server.", {"Connection refused"}, std::move(response), false);
+    }
+
+    KelvorPlatform::IoRuntime runtime;
+    HTTPClient client;
+    std::shared_ptr<ScriptedCarrier> carrier;
+    EventRecorder events;
+    TaskRunner runner;
+    std::shared_ptr<SocketIOTransport> transport;
+};
+
+// ---- Explaining a failed first opening through HTTP long-polling -------------------------------
+
+TEST_F(SocketIOTransportPeerTest, AServerThatAnswersPollingPointsAtAProxyAndItsSessionIsClosed)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    auto failed = failedOpening(connection(server.url()), webSocketFailure());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "The Socket.IO server answers at /socket.io/, but the WebSocket connection didn\u2019t open. "
+                            "A proxy may be blocking WebSockets.");
+    EXPECT_EQ(failed->details, (std::vector<std::string> {"Could not connect to the server.", "Connection refused"}));
+    EXPECT_FALSE(failed->final);
+    EXPECT_EQ(serverSessions(server, 0), 0);   // the polling session it opened was closed again
+}
+
+TEST_F(SocketIOTransportPeerTest, APollingOnlyServerIsExplainedFromACodeZeroRefusal)
+{
+    SocketIOServer server("polling");
+    ASSERT_TRUE(server.ready());
+    const HandshakeResponse refusal {400, {}, R"({"code":0,"message":"Transport unknown"})"};
+    auto failed = failedOpening(connection(server.url()), webSocketFailure(refusal));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "This server only accepts HTTP long-polling, which this version can\u2019t use. Allow the "
+                            "websocket transport on the server.");
+    EXPECT_EQ(failed->details.front(), "Could not connect to the server.");
+    EXPECT_EQ(failed->response, refusal);
+    EXPECT_EQ(serverSessions(server, 0), 0);
+}
+
+TEST_F(SocketIOTransportPeerTest, ThePollingRequestCarriesTheConnectionsHeaders)
+{
+    SocketIOServer server("guarded");
+    ASSERT_TRUE(server.ready());
+    auto refused = failedOpening(connection(server.url()), webSocketFailure());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text, "The server refused the handshake: Missing key (HTTP 403).");
+
+    auto resolved = connection(server.url());
+    resolved.headers = {{"X-Key", "k1"}};
+    auto admitted = failedOpening(resolved, webSocketFailure());
+    ASSERT_TRUE(admitted);
+    EXPECT_TRUE(admitted->text.starts_with("The Socket.IO server answers at /socket.io/")) << admitted->text;
+}
+
+TEST_F(SocketIOTransportPeerTest, NoSocketIOServerAtThePath)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    struct Case {
+        std::string path;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"/nothing", "No Socket.IO server at /nothing/ on this address. Check the address and Handshake path in Settings."},
+        {"/gateway/", "No Socket.IO server at /gateway/ on this address (HTTP 502). Check the address and Handshake path in "
+                      "Settings."},
+    };
+    for (const auto& c : cases) {
+        auto failed = failedOpening(connection(server.url(), c.path), webSocketFailure());
+        ASSERT_TRUE(failed) << c.path;
+        EXPECT_EQ(failed->text, c.text);
+        runner.run(transport->close());
+    }
+}
+
+TEST_F(SocketIOTransportPeerTest, RefusalsWithAnotherAnswerAndReconnectTriesAreNotExplained)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    struct Case {
+        std::optional<HandshakeResponse> response;
+        int attempt;
+    };
+    const Case cases[] = {
+        {HandshakeResponse {403, {}, "Forbidden"}, 0},
+        {HandshakeResponse {400, {}, R"({"code":3,"message":"Bad request"})"}, 0},
+        {HandshakeResponse {400, {}, R"({"code":"0"})"}, 0},
+        {std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        auto resolved = connection(server.url());
+        resolved.attempt = c.attempt;
+        auto failed = failedOpening(resolved, webSocketFailure(c.response));
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->text, "Could not connect to the server.");
+        EXPECT_EQ(failed->details, std::vector<std::string> {"Connection refused"});
+        EXPECT_EQ(failed->response, c.response);
+        runner.run(transport->close());
+    }
+    EXPECT_EQ(serverSessions(server, 0), 0);   // no polling request was made
+}
+
+TEST_F(SocketIOTransportPeerTest, TheCertificateSwitchAppliesToThePollingRequest)
+{
+    SocketIOServer server("default", true);
+    ASSERT_TRUE(server.ready());
+    auto verified = failedOpening(connection(server.url()), webSocketFailure());
+    ASSERT_TRUE(verified);
+    EXPECT_EQ(verified->text, "Could not connect to the server.");   // the test certificate is not trusted
+
+    auto resolved = connection(server.url());
+    resolved.settings.verifyTLS = false;
+    auto unverified = failedOpening(resolved, webSocketFailure());
+    ASSERT_TRUE(unverified);
+    EXPECT_TRUE(unverified->text.starts_with("The Socket.IO server answers at /socket.io/")) << unverified->text;
+}
+
+TEST_F(SocketIOTransportPeerTest, ClosingDuringTheExplanationEndsTheStreamQuietly)
+{
+    // A server that accepts connections and never answers.
+    boost::asio::io_context context;
+    boost::asio::ip::tcp::acceptor silent(context, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const auto port = silent.local_endpoint().port();
+    carrier = std::make_shared<ScriptedCarrier>();
+    transport = std::make_shared<SocketIOTransport>(runtime, client, [carrier = carrier] { return carrier; });
+    transport->open(connection("http://127.0.0.1:" + std::to_string(port) + "/"), events.sink());
+    ASSERT_TRUE(carrier->waitOpened());
+    carrier->push(webSocketFailure());
+    std::this_thread::sleep_for(200ms);   // the polling request is waiting for its answer
+    runner.run(transport->close());
+    silent.close();                       // the request now fails at once
+    EXPECT_TRUE(events.staysQuiet(500ms));
+}
+
+} // namespace
