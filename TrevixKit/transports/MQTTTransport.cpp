@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace TrevixKit {
 
@@ -59,24 +60,72 @@ bool isFailureCode(std::uint8_t code)
     return code >= 0x80;
 }
 
+// The transport's own executor on top of a caller's: work and timers run on `target`, but
+// nothing runs once this executor is gone, and its destructor waits for work running on
+// another thread. So no step of the transport can run after, or during, its destruction.
+class GuardedExecutor final : public KelvorPlatform::Executor {
+public:
+    explicit GuardedExecutor(KelvorPlatform::Executor& target) : m_target(target) {}
+    ~GuardedExecutor() override
+    {
+        closeRefs();
+        std::lock_guard lock(m_state->mutex);
+        m_state->alive = false;
+    }
+
+    void post(std::function<void()> work) override
+    {
+        m_target.post([state = m_state, work = std::move(work)]() mutable { state->run(work); });
+    }
+    KelvorPlatform::TimerHandle postAfter(Duration delay, std::function<void()> work) override
+    {
+        return m_target.postAfter(delay, [state = m_state, work = std::move(work)]() mutable { state->run(work); });
+    }
+    KelvorPlatform::TimePoint now() const override { return m_target.now(); }
+
+private:
+    struct State {
+        std::recursive_mutex mutex;   // recursive: the owner may go inside its own work
+        bool alive = true;
+        void run(std::function<void()>& work)
+        {
+            {
+                std::lock_guard lock(mutex);
+                if (alive)
+                    work();
+            }
+            work = nullptr;
+        }
+    };
+    KelvorPlatform::Executor& m_target;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 } // namespace
 
-MQTTTransport::~MQTTTransport() = default;
-
 MQTTTransport::MQTTTransport(KelvorPlatform::Executor& executor, CarrierFactory factory)
-    : m_executor(executor), m_carrierFactory(std::move(factory)), m_lastSent(executor.now())
+    : m_ownedExecutor(std::make_unique<GuardedExecutor>(executor))
+    , m_executor(*m_ownedExecutor)
+    , m_carrierFactory(std::move(factory))
+    , m_lastSent(executor.now())
 {
+}
+
+MQTTTransport::~MQTTTransport()
+{
+    // First of all: once the executor is gone no step of this transport runs again, and the
+    // frames still waiting are dropped with it or with the fields that hold their resumptions.
+    m_ownedExecutor.reset();
 }
 
 template<class T>
 Task<T> MQTTTransport::onExecutor(Task<T> work)
 {
-    auto self = shared_from_this();
     auto shared = std::make_shared<Task<T>>(std::move(work));
-    co_return co_await KelvorPlatform::fromCallback<T>([self, shared](Resolver<T> done) {
-        // The completion keeps the transport alive while the work runs, even when the
-        // caller stops waiting.
-        KelvorPlatform::spawn(self->m_executor, std::move(*shared), [self, done](Outcome<T> outcome) {
+    co_return co_await KelvorPlatform::fromCallback<T>([this, shared](Resolver<T> done) {
+        // Should the transport go meanwhile, the work goes with its executor and the caller
+        // resumes with an abandoned-work error.
+        KelvorPlatform::spawn(m_executor, std::move(*shared), [done](Outcome<T> outcome) {
             if (!outcome.succeeded()) {
                 done.fail(outcome.error());
                 return;
@@ -91,12 +140,7 @@ Task<T> MQTTTransport::onExecutor(Task<T> work)
 
 void MQTTTransport::run(Task<void> work)
 {
-    KelvorPlatform::spawn(m_executor, holding(shared_from_this(), std::move(work)));
-}
-
-Task<void> MQTTTransport::holding([[maybe_unused]] std::shared_ptr<MQTTTransport> self, Task<void> work)
-{
-    co_await std::move(work);
+    KelvorPlatform::spawn(m_executor, std::move(work));
 }
 
 Task<void> MQTTTransport::closeQuietly(std::shared_ptr<ConnectionTransport> link)
@@ -112,10 +156,9 @@ Task<void> MQTTTransport::closeQuietly(std::shared_ptr<ConnectionTransport> link
 
 void MQTTTransport::open(ResolvedConnection connection, TransportEventSink events)   // any thread
 {
-    std::weak_ptr<MQTTTransport> weak = weak_from_this();
-    m_executor.post([weak, connection = std::move(connection), events = std::move(events)]() mutable {
-        if (auto self = weak.lock())
-            self->start(std::move(connection), std::move(events));
+    // The executor runs nothing once the transport is gone, so the work may hold `this`.
+    m_executor.post([this, connection = std::move(connection), events = std::move(events)]() mutable {
+        start(std::move(connection), std::move(events));
     });
 }
 
@@ -138,11 +181,7 @@ void MQTTTransport::start(ResolvedConnection connection, TransportEventSink even
         finish(TransportEvent::failed(tr("This version can’t connect MQTT over this address yet."), {}, {}, true), false);
         return;
     }
-    std::weak_ptr<MQTTTransport> weak = weak_from_this();
-    TransportEventSink carrierEvents(m_executor, [weak](TransportEvent event) {
-        if (auto self = weak.lock())
-            self->carrierEvent(std::move(event));
-    });
+    TransportEventSink carrierEvents(m_executor, [this](TransportEvent event) { carrierEvent(std::move(event)); });
     m_link->open(carrierConnection(connection, kind), std::move(carrierEvents));
 }
 
@@ -203,32 +242,26 @@ void MQTTTransport::carrierEvent(TransportEvent event)   // on the executor
     if (m_pumping)
         return;
     m_pumping = true;
-    KelvorPlatform::spawn(m_executor, pump(weak_from_this()));
+    run(pump());
 }
 
 // Hands the carrier's events over one at a time: the next one only once the handling of the
 // one before, with its writes, is done.
-Task<void> MQTTTransport::pump(std::weak_ptr<MQTTTransport> weak)
+Task<void> MQTTTransport::pump()
 {
-    for (;;) {
-        auto self = weak.lock();
-        if (!self)
-            co_return;
-        if (self->m_inbox.empty()) {
-            self->m_pumping = false;
-            co_return;
-        }
-        TransportEvent event = std::move(self->m_inbox.front());
-        self->m_inbox.pop_front();
+    while (!m_inbox.empty()) {
+        TransportEvent event = std::move(m_inbox.front());
+        m_inbox.pop_front();
         std::optional<std::string> unexpected;
         try {
-            co_await self->handle(std::move(event));
+            co_await handle(std::move(event));
         } catch (const std::exception&) {
             unexpected = errorText(std::current_exception());
         }
         if (unexpected)
-            self->finish(TransportEvent::failed(*unexpected, {}, {}, true), true);
+            finish(TransportEvent::failed(*unexpected, {}, {}, true), true);
     }
+    m_pumping = false;
 }
 
 Task<void> MQTTTransport::handle(TransportEvent event)
@@ -453,19 +486,19 @@ Task<void> MQTTTransport::write(Bytes bytes)
         if (m_writing)
             return;
         m_writing = true;
-        KelvorPlatform::spawn(m_executor, runWrites(shared_from_this()));
+        run(runWrites());
     });
 }
 
 // Sends the queued writes one after the other; a failed write does not stop those behind it.
-Task<void> MQTTTransport::runWrites(std::shared_ptr<MQTTTransport> self)
+Task<void> MQTTTransport::runWrites()
 {
-    while (!self->m_writes.empty()) {
-        Write write = std::move(self->m_writes.front());
-        self->m_writes.pop_front();
+    while (!m_writes.empty()) {
+        Write write = std::move(m_writes.front());
+        m_writes.pop_front();
         std::exception_ptr error;
         try {
-            co_await self->m_link->send(ConnectionPayload::binary(std::move(write.bytes)));
+            co_await m_link->send(ConnectionPayload::binary(std::move(write.bytes)));
         } catch (...) {
             error = std::current_exception();
         }
@@ -474,7 +507,7 @@ Task<void> MQTTTransport::runWrites(std::shared_ptr<MQTTTransport> self)
         else
             write.done();
     }
-    self->m_writing = false;
+    m_writing = false;
 }
 
 Task<void> MQTTTransport::writeQuietly(Bytes bytes)
@@ -672,7 +705,7 @@ void MQTTTransport::fail(std::uint16_t id, std::exception_ptr error)
 
 void MQTTTransport::startTimer(std::uint16_t id)
 {
-    m_timers[id] = KelvorPlatform::spawn(m_executor, acknowledgementTimer(weak_from_this(), id));
+    m_timers[id] = KelvorPlatform::spawn(m_executor, acknowledgementTimer(id));
 }
 
 void MQTTTransport::cancelTimer(std::uint16_t id)
@@ -683,11 +716,10 @@ void MQTTTransport::cancelTimer(std::uint16_t id)
     }
 }
 
-Task<void> MQTTTransport::acknowledgementTimer(std::weak_ptr<MQTTTransport> weak, std::uint16_t id)
+Task<void> MQTTTransport::acknowledgementTimer(std::uint16_t id)
 {
     co_await KelvorPlatform::sleepFor(acknowledgementWait);   // cancellation ends the task here
-    if (auto self = weak.lock())
-        co_await self->timedOut(id);
+    co_await timedOut(id);
 }
 
 Task<void> MQTTTransport::timedOut(std::uint16_t id)
@@ -886,19 +918,13 @@ void MQTTTransport::startKeepAlive(int seconds)
 {
     if (seconds <= 0)
         return;
-    m_keepAlive = KelvorPlatform::spawn(m_executor, keepAliveLoop(weak_from_this(), std::chrono::seconds(seconds)));
+    m_keepAlive = KelvorPlatform::spawn(m_executor, keepAliveLoop(std::chrono::seconds(seconds)));
 }
 
-Task<void> MQTTTransport::keepAliveLoop(std::weak_ptr<MQTTTransport> weak, Duration interval)
+Task<void> MQTTTransport::keepAliveLoop(Duration interval)
 {
-    for (;;) {
-        std::optional<Duration> wait;
-        if (auto self = weak.lock())
-            wait = self->keepAliveTick(interval);
-        if (!wait)
-            co_return;
+    while (auto wait = keepAliveTick(interval))
         co_await KelvorPlatform::sleepFor(*wait);   // cancellation ends the loop here
-    }
 }
 
 std::optional<Duration> MQTTTransport::keepAliveTick(Duration interval)

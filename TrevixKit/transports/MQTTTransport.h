@@ -102,15 +102,15 @@ private:
     // Runs `work` on the transport's executor and gives its outcome to the calling task.
     template<class T>
     KelvorPlatform::Task<T> onExecutor(KelvorPlatform::Task<T> work);
-    // Starts `work` on the executor, keeping the transport alive until it ends.
+    // Starts `work` on the executor. Steps run only while the transport exists: its
+    // executor goes first when it is destroyed.
     void run(KelvorPlatform::Task<void> work);
-    static KelvorPlatform::Task<void> holding(std::shared_ptr<MQTTTransport> self, KelvorPlatform::Task<void> work);
     static KelvorPlatform::Task<void> closeQuietly(std::shared_ptr<ConnectionTransport> link);
 
     // --- Connecting (all on the executor) ---
     void start(ResolvedConnection connection, TransportEventSink events);
     void carrierEvent(TransportEvent event);
-    static KelvorPlatform::Task<void> pump(std::weak_ptr<MQTTTransport> weak);
+    KelvorPlatform::Task<void> pump();
     KelvorPlatform::Task<void> handle(TransportEvent event);
     KelvorPlatform::Task<void> linkOpened(TransportEvent::Opened opened);
     KelvorPlatform::Task<void> receive(KelvorPlatform::Bytes bytes);
@@ -120,7 +120,7 @@ private:
 
     // --- Writing and ending ---
     KelvorPlatform::Task<void> write(KelvorPlatform::Bytes bytes);
-    static KelvorPlatform::Task<void> runWrites(std::shared_ptr<MQTTTransport> self);
+    KelvorPlatform::Task<void> runWrites();
     // Writes and forgets: a failure shows up through a timer or the keep-alive.
     KelvorPlatform::Task<void> writeQuietly(KelvorPlatform::Bytes bytes);
     void writeInBackground(KelvorPlatform::Bytes bytes);
@@ -139,7 +139,7 @@ private:
     void fail(std::uint16_t id, std::exception_ptr error);
     void startTimer(std::uint16_t id);
     void cancelTimer(std::uint16_t id);
-    static KelvorPlatform::Task<void> acknowledgementTimer(std::weak_ptr<MQTTTransport> weak, std::uint16_t id);
+    KelvorPlatform::Task<void> acknowledgementTimer(std::uint16_t id);
     KelvorPlatform::Task<void> timedOut(std::uint16_t id);
     KelvorPlatform::Task<void> handleReceived(std::optional<std::uint16_t> id, MQTTPublish publish);
     void reportPublish(MQTTPublish publish);
@@ -153,12 +153,12 @@ private:
     bool hasSubscriptionRequests() const;
     std::size_t publishesInFlight() const;
     void startKeepAlive(int seconds);
-    static KelvorPlatform::Task<void> keepAliveLoop(std::weak_ptr<MQTTTransport> weak, KelvorPlatform::Duration interval);
+    KelvorPlatform::Task<void> keepAliveLoop(KelvorPlatform::Duration interval);
     std::optional<KelvorPlatform::Duration> keepAliveTick(KelvorPlatform::Duration interval);
     void disconnected(const MQTTDisconnect& disconnect);
     KelvorPlatform::Task<void> closeOnExecutor();
 
-    std::shared_ptr<KelvorPlatform::Executor> m_ownedExecutor;   // the application's strand
+    std::unique_ptr<KelvorPlatform::Executor> m_ownedExecutor;   // a strand, or guarded work on a caller's executor
     KelvorPlatform::Executor& m_executor;
     CarrierFactory m_carrierFactory;
 

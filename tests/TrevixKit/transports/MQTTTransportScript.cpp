@@ -35,6 +35,39 @@ Bytes operator+(Bytes a, const Bytes& b)
     return a;
 }
 
+namespace {
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines)
+        out += (out.empty() ? "" : " | ") + line;
+    return out;
+}
+
+} // namespace
+
+std::string describeEvent(const TrevixKit::TransportEvent& event)
+{
+    using TrevixKit::TransportEvent;
+    if (auto* opened = std::get_if<TransportEvent::Opened>(&event.value))
+        return "opened: " + joinedLines(opened->details);
+    if (auto* received = std::get_if<TransportEvent::Received>(&event.value)) {
+        if (received->payload.kind() != TrevixKit::ConnectionPayload::Kind::publish)
+            return "received " + received->payload.displayText();
+        const auto& publish = received->payload.publishValue();
+        return "received " + publish.topic + ": " + std::string(publish.payload.begin(), publish.payload.end()) + " ["
+            + joinedLines(received->details) + "]";
+    }
+    if (auto* note = std::get_if<TransportEvent::Note>(&event.value))
+        return std::string(note->kind == TrevixKit::LogEntryKind::error ? "error: " : "event: ") + note->text;
+    if (auto* closed = std::get_if<TransportEvent::Closed>(&event.value))
+        return std::string(closed->closure.lost ? "lost: " : "closed: ") + closed->closure.reason.value_or("");
+    if (auto* failed = std::get_if<TransportEvent::Failed>(&event.value))
+        return std::string(failed->final ? "failed final: " : "failed: ") + failed->text;
+    return "metadata";
+}
+
 namespace Broker {
 namespace {
 

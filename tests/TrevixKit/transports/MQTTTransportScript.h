@@ -58,4 +58,9 @@ KelvorPlatform::Bytes disconnect(std::uint8_t code, std::optional<std::string> r
 
 KelvorPlatform::Bytes operator+(KelvorPlatform::Bytes a, const KelvorPlatform::Bytes& b);
 
+// One event as a line a test can compare: "opened: line | line", "received topic: payload
+// [details]", "error: text", "event: text", "lost: reason", "closed: reason",
+// "failed: text", "failed final: text".
+std::string describeEvent(const TrevixKit::TransportEvent& event);
+
 } // namespace TrevixKitTests

@@ -24,40 +24,9 @@ namespace {
 constexpr auto v5 = MQTT::Version::v5;
 constexpr auto v311 = MQTT::Version::v311;
 
-std::string text(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
 Bytes bytes(std::string_view text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-std::string joinedLines(const Lines& lines)
-{
-    std::string out;
-    for (const auto& line : lines)
-        out += (out.empty() ? "" : " | ") + line;
-    return out;
-}
-
-// One event as a line that a test can compare.
-std::string describe(const TransportEvent& event)
-{
-    if (auto* opened = std::get_if<TransportEvent::Opened>(&event.value))
-        return "opened: " + joinedLines(opened->details);
-    if (auto* received = std::get_if<TransportEvent::Received>(&event.value)) {
-        const auto& publish = received->payload.publishValue();
-        return "received " + publish.topic + ": " + text(publish.payload) + " [" + joinedLines(received->details) + "]";
-    }
-    if (auto* note = std::get_if<TransportEvent::Note>(&event.value))
-        return std::string(note->kind == LogEntryKind::error ? "error: " : "event: ") + note->text;
-    if (auto* closed = std::get_if<TransportEvent::Closed>(&event.value))
-        return std::string(closed->closure.lost ? "lost: " : "closed: ") + closed->closure.reason.value_or("");
-    if (auto* failed = std::get_if<TransportEvent::Failed>(&event.value))
-        return std::string(failed->final ? "failed final: " : "failed: ") + failed->text;
-    return "metadata";
 }
 
 MQTTPublish message(std::string topic, std::string payload, int qos, bool retain = false)
@@ -164,7 +133,7 @@ public:
     {
         Lines lines;
         for (const auto& event : events)
-            lines.push_back(describe(event));
+            lines.push_back(describeEvent(event));
         return lines;
     }
 
@@ -379,7 +348,7 @@ TEST_F(MQTTTransportTest, ConnackAndPublishInOneChunkAreBothHandledInOrder)
     carrierOpens();
     brokerSends(Broker::connack(v5, {}) + Broker::publish(v5, std::nullopt, message("a/b", "hi", 0)));
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(describe(events[1]), "received a/b: hi [QoS 0]");
+    EXPECT_EQ(describeEvent(events[1]), "received a/b: hi [QoS 0]");
 }
 
 TEST_F(MQTTTransportTest, PacketsSplitAcrossChunksAreJoined)
@@ -611,8 +580,8 @@ TEST_F(MQTTTransportTest, InitialSubscribeCarriesEveryValidWantedFilterOnce)
     brokerSends(Broker::connack(v311, {}));
     EXPECT_EQ(carrier().sent, Packets {encoded(MQTTPacket::subscribe(1, {{"a/#", 1}, {"c", 0}}))});
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(describe(events[1]), "error: Not subscribed to “bad/#/x”: " + *MQTTTopic::filterProblem("bad/#/x"));
-    EXPECT_EQ(describe(events[2]), "error: Not subscribed to “”: " + *MQTTTopic::filterProblem(""));
+    EXPECT_EQ(describeEvent(events[1]), "error: Not subscribed to “bad/#/x”: " + *MQTTTopic::filterProblem("bad/#/x"));
+    EXPECT_EQ(describeEvent(events[2]), "error: Not subscribed to “”: " + *MQTTTopic::filterProblem(""));
 
     // 3.1.1 names no reason; a SUBACK with too few codes refuses the rest.
     events.clear();
