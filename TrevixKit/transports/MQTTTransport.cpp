@@ -490,22 +490,35 @@ Task<void> MQTTTransport::write(Bytes bytes)
     });
 }
 
-// Sends the queued writes one after the other; a failed write does not stop those behind it.
+// Sends the queued writes in order, one carrier send at a time. Packets queued meanwhile go
+// out together in the next send (a stream has no message bounds, and MQTT over WebSocket
+// lets one frame carry several packets). A failed send fails the writes it carried and does
+// not stop those behind it.
 Task<void> MQTTTransport::runWrites()
 {
+    constexpr std::size_t batchLimit = 64 * 1024;
     while (!m_writes.empty()) {
-        Write write = std::move(m_writes.front());
+        std::vector<Resolver<void>> carried;
+        Bytes bytes = std::move(m_writes.front().bytes);
+        carried.push_back(std::move(m_writes.front().done));
         m_writes.pop_front();
+        while (!m_writes.empty() && bytes.size() + m_writes.front().bytes.size() <= batchLimit) {
+            bytes.insert(bytes.end(), m_writes.front().bytes.begin(), m_writes.front().bytes.end());
+            carried.push_back(std::move(m_writes.front().done));
+            m_writes.pop_front();
+        }
         std::exception_ptr error;
         try {
-            co_await m_link->send(ConnectionPayload::binary(std::move(write.bytes)));
+            co_await m_link->send(ConnectionPayload::binary(std::move(bytes)));
         } catch (...) {
             error = std::current_exception();
         }
-        if (error)
-            write.done.fail(error);
-        else
-            write.done();
+        for (const auto& done : carried) {
+            if (error)
+                done.fail(error);
+            else
+                done();
+        }
     }
     m_writing = false;
 }
