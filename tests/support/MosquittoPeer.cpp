@@ -3,6 +3,7 @@
 #include <tests/support/TestCertificate.h>
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,8 @@ MosquittoPeer::MosquittoPeer(std::vector<MosquittoListener> listeners, std::vect
         config << "user " << currentUserName() << "\n"
                << "per_listener_settings true\n"
                << "persistence false\n"
-               << "log_dest stderr\n";
+               << "log_dest stderr\n"
+               << "pid_file " << (m_folder / "mosquitto.pid").string() << "\n";
         for (const auto& line : general)
             config << line << "\n";
         for (const auto& listener : listeners) {
@@ -89,8 +91,35 @@ MosquittoPeer::~MosquittoPeer()
     std::filesystem::remove_all(m_folder, ignored);
 }
 
+int MosquittoPeer::pid() const
+{
+    std::ifstream file(m_folder / "mosquitto.pid");
+    int value = -1;
+    if (!(file >> value) || value <= 0)
+        throw std::runtime_error("the test broker wrote no pid file");
+    return value;
+}
+
+void MosquittoPeer::pause()
+{
+    if (!m_process || m_paused)
+        return;
+    ::kill(pid(), SIGSTOP);
+    m_paused = true;
+}
+
+void MosquittoPeer::resume()
+{
+    if (!m_paused)
+        return;
+    ::kill(pid(), SIGCONT);
+    m_paused = false;
+}
+
 void MosquittoPeer::stop()
 {
+    if (m_process)
+        resume();
     m_process.reset();
 }
 

@@ -38,6 +38,11 @@ public:
     // Stops the broker (SIGTERM, then SIGKILL) by its pid; the ports go dead. Safe to repeat.
     void stop();
 
+    // Freezes the broker (SIGSTOP): connections stay open but nothing is answered, as with a
+    // broker that hangs. resume() lets it go on; stop() resumes it first.
+    void pause();
+    void resume();
+
     // Whether the broker program is installed.
     static bool available();
 
@@ -46,6 +51,9 @@ private:
     std::filesystem::path m_configFile;
     std::vector<unsigned short> m_ports;
     std::unique_ptr<PeerProcess> m_process;
+    bool m_paused = false;
+
+    int pid() const;   // from the broker's pid file
 };
 
 } // namespace KtTest
