@@ -1,5 +1,6 @@
 #include <Davazure/JSONReader.h>
 
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -231,20 +232,31 @@ private:
             fail(m_cursor, tr("unterminated \\u escape"));
         char32_t unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const unsigned char c = peek();
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
+            const int digit = KelvorPlatform::hexDigitValue(static_cast<char>(peek()));
+            if (digit < 0)
                 fail(m_cursor, tr("bad \\u escape"));
             unit = unit * 16 + static_cast<char32_t>(digit);
             ++m_cursor;
         }
         return unit;
+    }
+
+    // After an element: true past the closing bracket, false past a comma (and the blanks after it).
+    bool readSeparator(char close, const std::string& expected)
+    {
+        skipWhitespace();
+        if (atEnd())
+            fail(m_cursor, tr("unexpected end of the file"));
+        const unsigned char c = peek();
+        if (c == ',') {
+            ++m_cursor;
+            skipWhitespace();
+            return false;
+        }
+        if (c != static_cast<unsigned char>(close))
+            fail(m_cursor, expected);
+        ++m_cursor;
+        return true;
     }
 
     OpenAPIValue readArray(int depth)
@@ -258,20 +270,8 @@ private:
         }
         while (true) {
             elements.push_back(readValue(depth + 1));
-            skipWhitespace();
-            if (atEnd())
-                fail(m_cursor, tr("unexpected end of the file"));
-            const unsigned char c = peek();
-            if (c == ',') {
-                ++m_cursor;
-                skipWhitespace();
-                continue;
-            }
-            if (c == ']') {
-                ++m_cursor;
+            if (readSeparator(']', tr("expected «,» or «]»")))
                 return OpenAPIValue::array(std::move(elements));
-            }
-            fail(m_cursor, tr("expected «,» or «]»"));
         }
     }
 
@@ -296,22 +296,10 @@ private:
             ++m_cursor;
             skipWhitespace();
             object.setValue(readValue(depth + 1), key);
-            skipWhitespace();
-            if (atEnd())
-                fail(m_cursor, tr("unexpected end of the file"));
-            const unsigned char c = peek();
-            if (c == ',') {
-                ++m_cursor;
-                skipWhitespace();
-                if (atEnd())
-                    fail(m_cursor, tr("expected a key in quotes"));
-                continue;
-            }
-            if (c == '}') {
-                ++m_cursor;
+            if (readSeparator('}', tr("expected «,» or «}»")))
                 return OpenAPIValue::object(std::move(object));
-            }
-            fail(m_cursor, tr("expected «,» or «}»"));
+            if (atEnd())
+                fail(m_cursor, tr("expected a key in quotes"));
         }
     }
 

@@ -72,24 +72,7 @@ std::size_t OpenAPISecurityRequirement::hash() const
 
 std::optional<std::int64_t> OpenAPIResponse::statusCode() const
 {
-    std::string_view text = status;
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (negative ? result < (INT64_MIN + digit) / 10 : result > (INT64_MAX - digit) / 10)
-            return std::nullopt;
-        result = negative ? result * 10 - digit : result * 10 + digit;
-    }
-    return result;
+    return decimalInteger(status);
 }
 
 OpenAPISchemaDialect OpenAPIDocument::schemaDialect() const

@@ -1,6 +1,7 @@
 #include <Davazure/OpenAPIValue.h>
 
 #include <Davazure/JSONStrings.h>
+#include <platform/BracketedList.h>
 
 #include <charconv>
 #include <cmath>
@@ -20,37 +21,20 @@ std::size_t textHash(std::string_view text)
     return std::hash<std::string_view>{}(text);
 }
 
-// An optional sign, then ASCII digits only, without overflow.
-std::optional<std::int64_t> parseDecimalInteger(std::string_view text)
+// Each "~" followed by the digit becomes the substitute, left to right.
+std::string unescapedPointerToken(std::string_view token, char digit, char substitute)
 {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const int digit = c - '0';
-        if (negative) {
-            if (result < (INT64_MIN + digit) / 10)
-                return std::nullopt;
-            result = result * 10 - digit;
+    std::string text;
+    text.reserve(token.size());
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (token[i] == '~' && i + 1 < token.size() && token[i + 1] == digit) {
+            text.push_back(substitute);
+            ++i;
         } else {
-            if (result > (INT64_MAX - digit) / 10)
-                return std::nullopt;
-            result = result * 10 + digit;
+            text.push_back(token[i]);
         }
     }
-    return result;
-}
-
-void appendIndent(std::string& into, int count)
-{
-    into.append(static_cast<std::size_t>(count), ' ');
+    return text;
 }
 
 } // namespace
@@ -157,11 +141,26 @@ std::optional<double> OpenAPIValue::doubleValue() const
     return result;
 }
 
+std::optional<std::int64_t> decimalInteger(std::string_view text)
+{
+    // from_chars takes a "-" but no "+", and reports overflow.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-'))
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 std::optional<std::int64_t> OpenAPIValue::intValue() const
 {
     if (m_kind != Kind::number)
         return std::nullopt;
-    if (auto integer = parseDecimalInteger(m_text))
+    if (auto integer = decimalInteger(m_text))
         return integer;
     const auto number = doubleValue();
     if (!number || std::round(*number) != *number || !(std::fabs(*number) < 9e15))
@@ -182,31 +181,13 @@ const OpenAPIValue* OpenAPIValue::valueAtPointer(std::string_view pointer) const
         const auto slash = pointer.find('/', start);
         const auto raw = pointer.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         token.assign(raw);
-        if (token.find('~') != std::string::npos) {
-            std::string unescaped;
-            for (std::size_t i = 0; i < token.size(); ++i) {
-                if (token[i] == '~' && i + 1 < token.size() && token[i + 1] == '1') {
-                    unescaped.push_back('/');
-                    ++i;
-                } else {
-                    unescaped.push_back(token[i]);
-                }
-            }
-            // "~1" first, then "~0": so "~01" stays "~1".
-            token.clear();
-            for (std::size_t i = 0; i < unescaped.size(); ++i) {
-                if (unescaped[i] == '~' && i + 1 < unescaped.size() && unescaped[i + 1] == '0') {
-                    token.push_back('~');
-                    ++i;
-                } else {
-                    token.push_back(unescaped[i]);
-                }
-            }
-        }
+        // "~1" first, then "~0": so "~01" stays "~1".
+        if (token.find('~') != std::string::npos)
+            token = unescapedPointerToken(unescapedPointerToken(token, '1', '/'), '0', '~');
         if (current->m_kind == Kind::object) {
             current = current->m_object->value(token);
         } else if (current->m_kind == Kind::array) {
-            const auto index = parseDecimalInteger(token);
+            const auto index = decimalInteger(token);
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= current->m_array->size())
                 return nullptr;
             current = &(*current->m_array)[static_cast<std::size_t>(*index)];
@@ -231,56 +212,17 @@ std::string OpenAPIValue::jsonText(bool pretty) const
 void OpenAPIValue::writeJSON(std::string& into, bool pretty, int indent) const
 {
     switch (m_kind) {
-    case Kind::object: {
-        if (m_object->empty()) {
-            into.append("{}");
-            return;
-        }
-        into.push_back('{');
-        bool first = true;
-        for (const auto& entry : *m_object) {
-            if (!first)
-                into.push_back(',');
-            first = false;
-            if (pretty) {
-                into.push_back('\n');
-                appendIndent(into, indent + 2);
-            }
+    case Kind::object:
+        KelvorPlatform::appendBracketedList(into, '{', '}', *m_object, pretty, static_cast<std::size_t>(indent), [&](const auto& entry) {
             appendJSONString(entry.key, into);
             into.append(pretty ? ": " : ":");
             entry.value.writeJSON(into, pretty, indent + 2);
-        }
-        if (pretty) {
-            into.push_back('\n');
-            appendIndent(into, indent);
-        }
-        into.push_back('}');
+        });
         return;
-    }
-    case Kind::array: {
-        if (m_array->empty()) {
-            into.append("[]");
-            return;
-        }
-        into.push_back('[');
-        bool first = true;
-        for (const auto& element : *m_array) {
-            if (!first)
-                into.push_back(',');
-            first = false;
-            if (pretty) {
-                into.push_back('\n');
-                appendIndent(into, indent + 2);
-            }
-            element.writeJSON(into, pretty, indent + 2);
-        }
-        if (pretty) {
-            into.push_back('\n');
-            appendIndent(into, indent);
-        }
-        into.push_back(']');
+    case Kind::array:
+        KelvorPlatform::appendBracketedList(into, '[', ']', *m_array, pretty, static_cast<std::size_t>(indent),
+                                            [&](const OpenAPIValue& element) { element.writeJSON(into, pretty, indent + 2); });
         return;
-    }
     case Kind::string:
         appendJSONString(m_text, into);
         return;

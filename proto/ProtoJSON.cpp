@@ -3,6 +3,7 @@
 #include <proto/Texts.h>
 #include <proto/Utf8.h>
 
+#include <platform/BracketedList.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
@@ -285,20 +286,22 @@ private:
         while (true) {
             skipWhitespace();
             elements.push_back(parseValue(depth + 1));
-            skipWhitespace();
-            if (m_pos >= m_size)
-                fail(m_size, tr("it ends too early"));
-            const std::uint8_t b = m_data[m_pos];
-            if (b == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (b == ']') {
-                ++m_pos;
+            if (parseSeparator(']', tr("expected “,” or “]”")))
                 return ProtoJSON::array(std::move(elements));
-            }
-            fail(m_pos, tr("expected “,” or “]”"));
         }
+    }
+
+    // After an element: true past the closing bracket, false past a comma.
+    bool parseSeparator(std::uint8_t close, const std::string& expected)
+    {
+        skipWhitespace();
+        if (m_pos >= m_size)
+            fail(m_size, tr("it ends too early"));
+        const std::uint8_t b = m_data[m_pos];
+        if (b != ',' && b != close)
+            fail(m_pos, expected);
+        ++m_pos;
+        return b == close;
     }
 
     ProtoJSON parseObject(int depth)
@@ -322,24 +325,14 @@ private:
             skipWhitespace();
             ProtoJSON value = parseValue(depth + 1);
             members.push_back({std::move(key), std::move(value)});
-            skipWhitespace();
-            if (m_pos >= m_size)
-                fail(m_size, tr("it ends too early"));
-            const std::uint8_t b = m_data[m_pos];
-            if (b == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (b == '}') {
-                ++m_pos;
+            if (parseSeparator('}', tr("expected “,” or “}”")))
                 return ProtoJSON::object(std::move(members));
-            }
-            fail(m_pos, tr("expected “,” or “}”"));
         }
     }
 };
 
-void appendIndent(int level, std::string& out) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
+// Two spaces a level.
+std::size_t indentOf(int level) { return static_cast<std::size_t>(level) * 2; }
 
 } // namespace
 
@@ -416,58 +409,17 @@ void ProtoJSON::appendText(bool pretty, std::string& out, int level) const
     case Kind::string:
         appendQuoted(stringValue(), out);
         return;
-    case Kind::array: {
-        const Array& elements = arrayValue();
-        if (elements.empty()) {
-            out += "[]";
-            return;
-        }
-        out.push_back('[');
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-            if (pretty) {
-                out.push_back(i == 0 ? '\n' : ',');
-                if (i != 0)
-                    out.push_back('\n');
-                appendIndent(level + 1, out);
-            } else if (i != 0) {
-                out.push_back(',');
-            }
-            elements[i].appendText(pretty, out, level + 1);
-        }
-        if (pretty) {
-            out.push_back('\n');
-            appendIndent(level, out);
-        }
-        out.push_back(']');
+    case Kind::array:
+        KelvorPlatform::appendBracketedList(out, '[', ']', arrayValue(), pretty, indentOf(level),
+                                            [&](const ProtoJSON& element) { element.appendText(pretty, out, level + 1); });
         return;
-    }
-    case Kind::object: {
-        const Object& members = objectValue();
-        if (members.empty()) {
-            out += "{}";
-            return;
-        }
-        out.push_back('{');
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (pretty) {
-                out.push_back(i == 0 ? '\n' : ',');
-                if (i != 0)
-                    out.push_back('\n');
-                appendIndent(level + 1, out);
-            } else if (i != 0) {
-                out.push_back(',');
-            }
-            appendQuoted(members[i].key, out);
+    case Kind::object:
+        KelvorPlatform::appendBracketedList(out, '{', '}', objectValue(), pretty, indentOf(level), [&](const auto& member) {
+            appendQuoted(member.key, out);
             out += pretty ? ": " : ":";
-            members[i].value.appendText(pretty, out, level + 1);
-        }
-        if (pretty) {
-            out.push_back('\n');
-            appendIndent(level, out);
-        }
-        out.push_back('}');
+            member.value.appendText(pretty, out, level + 1);
+        });
         return;
-    }
     }
 }
 

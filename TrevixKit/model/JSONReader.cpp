@@ -2,6 +2,7 @@
 
 #include <TrevixKit/model/JSONTextCompare.h>
 #include <TrevixKit/model/JSONUTF8.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
 #include <charconv>
@@ -216,17 +217,10 @@ private:
             fail(m_pos == m_end ? Kind::unexpectedEnd : Kind::invalidEscape, m_pos);
         unsigned value = 0;
         for (int k = 0; k < 4; ++k) {
-            char c = m_text[m_pos + k];
-            unsigned digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
+            const int digit = KelvorPlatform::hexDigitValue(m_text[m_pos + k]);
+            if (digit < 0)
                 fail(Kind::invalidEscape, m_pos + k);
-            value = value * 16 + digit;
+            value = value * 16 + static_cast<unsigned>(digit);
         }
         m_pos += 4;
         return value;

@@ -308,54 +308,67 @@ private:
         }
     }
 
-    std::uint32_t parseArray(std::size_t depth)
+    struct Opened {
+        std::uint32_t index;
+        bool isEmpty;
+    };
+
+    // The node of the array or object opening at m_pos, past the opening bracket and the blanks
+    // after it; when the closing bracket follows at once, past that too, and closed empty.
+    Opened openContainer(JSONSource::Kind kind, std::size_t depth, char close)
     {
         if (depth > JSONSource::maxDepth)
             throw JSONSource::ParseError(m_pos);
-        const std::uint32_t index = addNode(JSONSource::Kind::array, m_pos, m_pos);
         const std::size_t mark = m_scratch.size();
+        const std::uint32_t index = addNode(kind, m_pos, m_pos);
         ++m_pos;
         skipWhitespace();
-        if (m_pos < m_end && m_data[m_pos] == ']') {
+        if (m_pos < m_end && m_data[m_pos] == close) {
             ++m_pos;
             closeContainer(index, mark, 0);
-            return index;
+            return {index, true};
         }
+        return {index, false};
+    }
+
+    // After an element: true past the closing bracket, false past a comma.
+    bool parseSeparator(char close)
+    {
+        skipWhitespace();
+        if (m_pos >= m_end)
+            throw JSONSource::ParseError(m_end);
+        const char c = m_data[m_pos];
+        if (c != ',' && c != close)
+            throw JSONSource::ParseError(m_pos);
+        ++m_pos;
+        return c == close;
+    }
+
+    std::uint32_t parseArray(std::size_t depth)
+    {
+        const std::size_t mark = m_scratch.size();
+        const auto [index, isEmpty] = openContainer(JSONSource::Kind::array, depth, ']');
+        if (isEmpty)
+            return index;
         std::size_t count = 0;
         while (true) {
             skipWhitespace();
             std::uint32_t element = parseValue(depth);
             m_scratch.push_back(element);
             ++count;
-            skipWhitespace();
-            if (m_pos >= m_end)
-                throw JSONSource::ParseError(m_end);
-            char c = m_data[m_pos];
-            if (c == ',') {
-                ++m_pos;
-                continue;
+            if (parseSeparator(']')) {
+                closeContainer(index, mark, count);
+                return index;
             }
-            if (c != ']')
-                throw JSONSource::ParseError(m_pos);
-            ++m_pos;
-            closeContainer(index, mark, count);
-            return index;
         }
     }
 
     std::uint32_t parseObject(std::size_t depth)
     {
-        if (depth > JSONSource::maxDepth)
-            throw JSONSource::ParseError(m_pos);
-        const std::uint32_t index = addNode(JSONSource::Kind::object, m_pos, m_pos);
         const std::size_t mark = m_scratch.size();
-        ++m_pos;
-        skipWhitespace();
-        if (m_pos < m_end && m_data[m_pos] == '}') {
-            ++m_pos;
-            closeContainer(index, mark, 0);
+        const auto [index, isEmpty] = openContainer(JSONSource::Kind::object, depth, '}');
+        if (isEmpty)
             return index;
-        }
         std::size_t count = 0;
         while (true) {
             skipWhitespace();
@@ -374,19 +387,10 @@ private:
             m_scratch.push_back(static_cast<std::uint32_t>(keyStart));
             m_scratch.push_back(value);
             ++count;
-            skipWhitespace();
-            if (m_pos >= m_end)
-                throw JSONSource::ParseError(m_end);
-            char c = m_data[m_pos];
-            if (c == ',') {
-                ++m_pos;
-                continue;
+            if (parseSeparator('}')) {
+                closeContainer(index, mark, count);
+                return index;
             }
-            if (c != '}')
-                throw JSONSource::ParseError(m_pos);
-            ++m_pos;
-            closeContainer(index, mark, count);
-            return index;
         }
     }
 

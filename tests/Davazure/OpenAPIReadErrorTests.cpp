@@ -48,7 +48,8 @@ TEST(OpenAPIModel, PlacesStatusCodesAndDialects)
     struct Status { const char* text; std::optional<std::int64_t> code; };
     const Status statuses[] = {{"200", 200}, {"+200", 200}, {"-1", -1}, {"default", std::nullopt}, {"2XX", std::nullopt},
                                {"", std::nullopt}, {"+", std::nullopt}, {" 200", std::nullopt},
-                               {"12345678901234567890", std::nullopt}};
+                               {"12345678901234567890", std::nullopt}, {"+-1", std::nullopt}, {"--1", std::nullopt},
+                               {"1 ", std::nullopt}, {"-9223372036854775808", INT64_MIN}};
     for (const auto& [text, code] : statuses) {
         OpenAPIResponse response;
         response.status = text;
