@@ -23,6 +23,8 @@ KelvorPlatform::Task<void> ScriptedCarrier::send(ConnectionPayload payload)
         std::lock_guard lock(m_mutex);
         delay = std::exchange(m_nextDelay, std::chrono::milliseconds(0));
         fail = m_failSends;
+        ++m_sendCalls;
+        m_changed.notify_all();
     }
     if (delay.count() > 0)
         co_await KelvorPlatform::sleepFor(delay);
@@ -90,6 +92,12 @@ bool ScriptedCarrier::waitForCloses(int count, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] { return m_closes >= count; });
+}
+
+bool ScriptedCarrier::waitForSendCalls(int count, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_sendCalls >= count; });
 }
 
 int ScriptedCarrier::closes()

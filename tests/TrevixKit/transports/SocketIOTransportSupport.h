@@ -45,6 +45,8 @@ public:
     int closes();
     bool wasOpened();
 
+    // Waits until send() was called at least `count` times (finished or not).
+    bool waitForSendCalls(int count, std::chrono::milliseconds limit = 5s);
     // Every send fails from now on (or succeeds again).
     void failSends(bool fail);
     // The next send waits this long before it counts as sent.
@@ -57,6 +59,7 @@ private:
     TrevixKit::TransportEventSink m_sink;
     std::vector<TrevixKit::ConnectionPayload> m_sent;
     int m_closes = 0;
+    int m_sendCalls = 0;
     bool m_failSends = false;
     std::chrono::milliseconds m_nextDelay {0};
 };

@@ -393,7 +393,7 @@ TEST_F(SocketIOTransportTest, AcknowledgementsInTimeLateAndUnknown)
 {
     ASSERT_TRUE(connect());
     runner.run(transport->send(ConnectionPayload::event(emitOf("chat", {SocketIOArgument::makeJSON("1")}, 5.0))));
-    runner.run(transport->send(ConnectionPayload::event(emitOf("slow", {}, 0.2))));
+    runner.run(transport->send(ConnectionPayload::event(emitOf("slow", {}, 0.5))));
     EXPECT_EQ(carrier->sentTexts(), (std::vector<std::string> {"40", R"(420["chat",1])", R"(421["slow"])"}));
 
     std::this_thread::sleep_for(20ms);
@@ -410,7 +410,7 @@ TEST_F(SocketIOTransportTest, AcknowledgementsInTimeLateAndUnknown)
     auto timedOut = as<Note>(events.next());
     ASSERT_TRUE(timedOut);
     EXPECT_EQ(timedOut->kind, LogEntryKind::error);
-    EXPECT_EQ(timedOut->text, "No Ack for \u201Cslow\u201D within 200 ms");
+    EXPECT_EQ(timedOut->text, "No Ack for \u201Cslow\u201D within 500 ms");
 
     carrier->pushText("431[]");
     auto late = as<Received>(events.next());
@@ -484,7 +484,7 @@ TEST_F(SocketIOTransportTest, WritesKeepTheirOrderAndAFailedWriteDropsItsAck)
     carrier->delayNextSend(150ms);
     TaskRunner other;
     std::thread first([&] { runner.run(transport->send(ConnectionPayload::event(emitOf("first", {})))); });
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(carrier->waitForSendCalls(2));   // the connect frame, then the first emit, still under way
     other.run(transport->send(ConnectionPayload::event(emitOf("second", {}))));
     first.join();
     EXPECT_EQ(carrier->sentTexts(), (std::vector<std::string> {"40", R"(42["first"])", R"(42["second"])"}));
@@ -501,16 +501,16 @@ TEST_F(SocketIOTransportTest, WritesKeepTheirOrderAndAFailedWriteDropsItsAck)
 
 TEST_F(SocketIOTransportTest, PingsKeepTheConnectionAndTheirAbsenceEndsItAsLost)
 {
-    ASSERT_TRUE(connect(R"(0{"sid":"e1","upgrades":[],"pingInterval":150,"pingTimeout":150})"));
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(connect(R"(0{"sid":"e1","upgrades":[],"pingInterval":300,"pingTimeout":300})"));
+    for (int i = 0; i < 10; ++i) {
         std::this_thread::sleep_for(100ms);
         carrier->pushText("2");
     }
-    EXPECT_TRUE(events.staysQuiet(50ms));   // 650 ms open on a 300 ms window
+    EXPECT_TRUE(events.staysQuiet(50ms));   // over a second open on a 600 ms window
     EXPECT_EQ(carrier->sentTexts().back(), "3");
     auto closed = as<Closed>(events.next(2s));
     ASSERT_TRUE(closed);
-    EXPECT_EQ(closed->closure.reason, "No ping from the server within 300 ms.");
+    EXPECT_EQ(closed->closure.reason, "No ping from the server within 600 ms.");
     EXPECT_TRUE(closed->closure.lost);
     EXPECT_FALSE(closed->closure.code);
     EXPECT_TRUE(carrier->waitForCloses(1));
