@@ -6,6 +6,7 @@
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/transports/TransportText.h>
+#include <TrevixKit/transports/WebSocketTransport.h>
 #include <platform/ByteCount.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -102,6 +103,11 @@ private:
     asio::steady_timer m_timer;
     bool m_open = false;
 };
+
+SocketIOTransport::SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client)
+    : SocketIOTransport(runtime, client, [&runtime, &client] { return std::make_shared<WebSocketTransport>(runtime, client); })
+{
+}
 
 SocketIOTransport::SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client, CarrierFactory carrier)
     : m_runtime(runtime)

@@ -39,7 +39,10 @@ public:
 
     enum class Phase { handshake, engine, nameSpace, open, ended };
 
-    // The carrier is made once, here. The client carries the explaining polling requests.
+    // Over a WebSocketTransport on the same runtime and client. The client carries the
+    // explaining polling requests and must outlive the transport.
+    SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client);
+    // Over the carrier the factory makes (once, here).
     SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client, CarrierFactory carrier);
     ~SocketIOTransport() override;
     SocketIOTransport(const SocketIOTransport&) = delete;

@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 namespace {
 
 using Failed = TransportEvent::Failed;
+using Opened = TransportEvent::Opened;
+using Received = TransportEvent::Received;
+using Closed = TransportEvent::Closed;
+using Note = TransportEvent::Note;
 
 template<class T>
 std::optional<T> as(const std::optional<TransportEvent>& event)
@@ -254,6 +258,248 @@ TEST_F(SocketIOTransportPeerTest, ClosingDuringTheExplanationEndsTheStreamQuietl
     runner.run(transport->close());
     silent.close();                       // the request now fails at once
     EXPECT_TRUE(events.staysQuiet(500ms));
+}
+
+// ---- Over the real WebSocket -------------------------------------------------------------------
+
+class SocketIOTransportLiveTest : public SocketIOTransportPeerTest {
+protected:
+    std::optional<TransportEvent> openLive(ResolvedConnection resolved)
+    {
+        transport = std::make_shared<SocketIOTransport>(runtime, client);
+        transport->open(std::move(resolved), events.sink());
+        return events.next(10s);
+    }
+    // Opens and reads the server's "handshake" event that follows the opening.
+    std::optional<Opened> connectLive(ResolvedConnection resolved, std::string* handshake = nullptr)
+    {
+        auto opened = as<Opened>(openLive(std::move(resolved)));
+        if (!opened)
+            return std::nullopt;
+        auto greeting = as<Received>(events.next());
+        if (!greeting || greeting->label != MessageLabel::event("handshake"))
+            return std::nullopt;
+        if (handshake)
+            *handshake = greeting->payload.textValue();
+        return opened;
+    }
+    void emit(std::string event, std::vector<SocketIOArgument> arguments, std::optional<double> ackTimeout = {})
+    {
+        runner.run(transport->send(ConnectionPayload::event(SocketIOEmit {std::move(event), std::move(arguments), ackTimeout})));
+    }
+    std::optional<Received> nextReceived() { return as<Received>(events.next()); }
+};
+
+TEST_F(SocketIOTransportLiveTest, ConnectsWithTheHandshakePayload)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    auto resolved = connection(server.url());
+    resolved.handshakePayload = R"({"token":"abc"})";
+    std::string handshake;
+    auto opened = connectLive(resolved, &handshake);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->details.size(), 5u);
+    EXPECT_EQ(opened->details[0], "101 Switching Protocols");
+    EXPECT_TRUE(opened->details[1].ends_with(" ms"));
+    EXPECT_EQ(opened->details[2], "Engine.IO 4 over WebSocket");
+    EXPECT_TRUE(opened->details[3].starts_with("sid ") && opened->details[3].size() > 4);
+    EXPECT_EQ(opened->details[4], "ping every 25 s");
+    ASSERT_TRUE(opened->response);
+    EXPECT_EQ(opened->response->status, 101);
+    EXPECT_EQ(handshake, R"([{"token":"abc"}])");
+}
+
+TEST_F(SocketIOTransportLiveTest, EventsAcknowledgementsAndBinaryAttachments)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+
+    emit("echo", {SocketIOArgument::makeJSON("1"), SocketIOArgument::makeJSON("\"two\"")}, 5.0);
+    auto echoed = nextReceived();
+    ASSERT_TRUE(echoed);
+    EXPECT_EQ(echoed->label, MessageLabel::event("echo"));
+    EXPECT_EQ(echoed->payload, ConnectionPayload::text(R"([1,"two"])"));
+    EXPECT_TRUE(echoed->details.empty());
+    auto ack = nextReceived();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->label, MessageLabel::ack("echo"));
+    EXPECT_EQ(ack->payload, ConnectionPayload::text(R"([1,"two"])"));
+    ASSERT_EQ(ack->details.size(), 1u);
+    EXPECT_TRUE(ack->details[0].starts_with("Ack after ")) << ack->details[0];
+
+    emit("echo", {SocketIOArgument::makeBinary({1, 2, 3})}, 5.0);
+    auto binaryEcho = nextReceived();
+    ASSERT_TRUE(binaryEcho);
+    EXPECT_EQ(binaryEcho->payload, ConnectionPayload::text(R"(["<3 bytes: 01 02 03>"])"));
+    auto binaryAck = nextReceived();
+    ASSERT_TRUE(binaryAck);
+    EXPECT_EQ(binaryAck->label, MessageLabel::ack("echo"));
+    EXPECT_EQ(binaryAck->payload, ConnectionPayload::text(R"(["<3 bytes: 01 02 03>"])"));
+
+    emit("bytes", {});
+    auto bytes = nextReceived();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->label, MessageLabel::event("bytes"));
+    EXPECT_EQ(bytes->payload, ConnectionPayload::text(R"(["<3 bytes: 01 02 03>",{"n":1}])"));
+    const std::string frame = R"(451-["bytes",{"_placeholder":true,"num":0},{"n":1}])";
+    EXPECT_EQ(bytes->size, static_cast<std::int64_t>(frame.size() + 3));
+}
+
+TEST_F(SocketIOTransportLiveTest, LateAcknowledgementAndTheServerAskingForOne)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+
+    emit("late", {SocketIOArgument::makeJSON("400")}, 0.1);
+    auto note = as<Note>(events.next());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text, "No Ack for \u201Clate\u201D within 100 ms");
+    auto late = nextReceived();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->label, MessageLabel::ack("late"));
+    EXPECT_EQ(late->payload, ConnectionPayload::text(R"(["late"])"));
+    EXPECT_EQ(late->details, std::vector<std::string> {"Arrived after the wait ended"});
+
+    emit("ask", {});
+    auto question = nextReceived();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->label, MessageLabel::event("question"));
+    EXPECT_EQ(question->payload, ConnectionPayload::text(R"(["ready?"])"));
+    ASSERT_EQ(question->details.size(), 1u);
+    EXPECT_TRUE(question->details[0].starts_with("The server asks for an Ack (id ")) << question->details[0];
+}
+
+TEST_F(SocketIOTransportLiveTest, NamespacesAcceptedAndRefused)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    struct Case {
+        std::string path;
+        std::optional<std::string> payload;
+        std::optional<std::string> refusal;   // none: accepted
+        std::vector<std::string> details;
+    };
+    const Case cases[] = {
+        {"/chat", std::nullopt, std::nullopt, {}},
+        {"/admin", R"({"token":"secret"})", std::nullopt, {}},
+        {"/admin", std::nullopt, "The server refused the namespace \u201C/admin\u201D: Not authorized", {R"(data: {"need":"token"})"}},
+        {"/refuse", std::nullopt, "The server refused the namespace \u201C/refuse\u201D: Closed for repairs", {}},
+    };
+    for (const auto& c : cases) {
+        auto resolved = connection(server.url(c.path));
+        resolved.handshakePayload = c.payload;
+        if (!c.refusal) {
+            EXPECT_TRUE(connectLive(resolved)) << c.path;
+            emit("echo", {SocketIOArgument::makeJSON("7")});
+            auto echoed = nextReceived();
+            ASSERT_TRUE(echoed) << c.path;
+            EXPECT_EQ(echoed->payload, ConnectionPayload::text("[7]"));
+        } else {
+            auto failed = as<Failed>(openLive(resolved));
+            ASSERT_TRUE(failed) << c.path;
+            EXPECT_EQ(failed->text, *c.refusal);
+            EXPECT_EQ(failed->details, c.details);
+            EXPECT_TRUE(failed->final);
+        }
+        runner.run(transport->close());
+    }
+    EXPECT_EQ(serverSessions(server, 0), 0);
+}
+
+TEST_F(SocketIOTransportLiveTest, TheServerDisconnectsOrDropsTheConnection)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+    emit("kick", {});
+    auto kicked = as<Closed>(events.next());
+    ASSERT_TRUE(kicked);
+    EXPECT_EQ(kicked->closure.reason, "The server disconnected this client.");
+    EXPECT_FALSE(kicked->closure.lost);
+    runner.run(transport->close());
+
+    ASSERT_TRUE(connectLive(connection(server.url())));
+    emit("drop", {});
+    auto dropped = as<Closed>(events.next());
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(dropped->closure.lost);
+}
+
+TEST_F(SocketIOTransportLiveTest, AnsweredPingsKeepTheConnection)
+{
+    SocketIOServer server("heartbeat");
+    ASSERT_TRUE(server.ready());
+    auto opened = connectLive(connection(server.url()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->details.back(), "ping every 300 ms");
+    // The server gives up on a client that does not answer within 600 ms.
+    EXPECT_TRUE(events.staysQuiet(1500ms));
+    emit("echo", {SocketIOArgument::makeJSON("1")});
+    auto echoed = nextReceived();
+    ASSERT_TRUE(echoed);
+    EXPECT_EQ(echoed->payload, ConnectionPayload::text("[1]"));
+}
+
+TEST_F(SocketIOTransportLiveTest, MessagesAboveTheServersLimitAreRefused)
+{
+    SocketIOServer server("maxpayload");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+    const auto failure = runner.failure(transport->send(
+        ConnectionPayload::event(SocketIOEmit {"echo", {SocketIOArgument::makeJSON("\"" + std::string(2000, 'x') + "\"")}, {}})));
+    EXPECT_EQ(failure, "This message is larger than the server accepts (1,000 bytes per frame).");
+    emit("echo", {SocketIOArgument::makeJSON("\"" + std::string(900, 'x') + "\"")});
+    auto echoed = nextReceived();
+    ASSERT_TRUE(echoed);
+}
+
+TEST_F(SocketIOTransportLiveTest, ClosingLeavesTheServerWithoutTheSession)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+    EXPECT_EQ(serverSessions(server, 1), 1);
+    runner.run(transport->close());
+    EXPECT_EQ(serverSessions(server, 0), 0);
+    EXPECT_TRUE(events.staysQuiet(200ms));
+}
+
+TEST_F(SocketIOTransportLiveTest, TLSWithAndWithoutVerification)
+{
+    SocketIOServer server("default", true);
+    ASSERT_TRUE(server.ready());
+    auto resolved = connection(server.url());
+    resolved.settings.verifyTLS = false;
+    auto opened = connectLive(resolved);
+    ASSERT_TRUE(opened);
+    runner.run(transport->close());
+
+    auto refused = as<Failed>(openLive(connection(server.url())));
+    ASSERT_TRUE(refused);   // the test certificate is not trusted, for the polling request either
+    EXPECT_FALSE(refused->text.starts_with("The Socket.IO server answers")) << refused->text;
+}
+
+TEST_F(SocketIOTransportLiveTest, ARefusedWebSocketIsExplainedAndHeadersReachIt)
+{
+    SocketIOServer polling("polling");
+    ASSERT_TRUE(polling.ready());
+    auto failed = as<Failed>(openLive(connection(polling.url())));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "This server only accepts HTTP long-polling, which this version can\u2019t use. Allow the "
+                            "websocket transport on the server.");
+    ASSERT_TRUE(failed->response);
+    EXPECT_EQ(failed->response->status, 400);
+    EXPECT_FALSE(failed->details.empty());
+    runner.run(transport->close());
+
+    SocketIOServer guarded("guarded");
+    ASSERT_TRUE(guarded.ready());
+    auto resolved = connection(guarded.url());
+    resolved.headers = {{"X-Key", "k1"}};
+    EXPECT_TRUE(connectLive(resolved));
 }
 
 } // namespace
