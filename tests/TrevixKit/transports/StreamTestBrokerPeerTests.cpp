@@ -50,7 +50,7 @@ TEST(TestBroker, ServesPlainTLSAndWebSocketListenersWithTheGivenOptions)
 {
     REQUIRE_BROKER();
     MosquittoPeer broker({MosquittoListener{}, MosquittoListener{.tls = true, .lines = {"max_qos 1"}},
-                          MosquittoListener{.websockets = true}},
+                          MosquittoListener{.websockets = true, .lines = {}}},
                          {"max_packet_size 2048"});
     ASSERT_NE(broker.port(0), broker.port(1));
     ASSERT_NE(broker.port(1), broker.port(2));
