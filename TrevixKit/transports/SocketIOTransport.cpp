@@ -110,8 +110,7 @@ SocketIOTransport::SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPCli
 }
 
 SocketIOTransport::SocketIOTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client, CarrierFactory carrier)
-    : m_runtime(runtime)
-    , m_client(client)
+    : m_client(client)
     , m_strand(asio::make_strand(runtime.context()))
     , m_executor(std::make_unique<KelvorPlatform::StrandExecutor>(m_strand))
     , m_socket(carrier())

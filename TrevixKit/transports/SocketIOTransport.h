@@ -127,7 +127,6 @@ private:
     // Ends the attempt without yielding anything.
     void stop();
 
-    KelvorPlatform::IoRuntime& m_runtime;
     HTTPClient& m_client;
     Strand m_strand;
     std::unique_ptr<KelvorPlatform::StrandExecutor> m_executor;

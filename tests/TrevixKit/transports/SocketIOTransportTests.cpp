@@ -229,7 +229,7 @@ TEST_F(SocketIOTransportTest, AFirstFrameThatIsNotEngineIOIsAFinalProtocolFailur
 
 TEST_F(SocketIOTransportTest, AWebSocketClosedBeforeTheOpenPacketIsAFailure)
 {
-    for (const std::optional<std::string> reason : {std::optional<std::string>("going away"), std::optional<std::string>()}) {
+    for (const std::optional<std::string>& reason : {std::optional<std::string>("going away"), std::optional<std::string>()}) {
         carrier = std::make_shared<ScriptedCarrier>();
         open();
         openWebSocket();
