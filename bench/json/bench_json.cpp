@@ -5,6 +5,8 @@
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/JSONWriter.h>
 
+#include <bench/support/TimeRecorder.h>
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -215,18 +217,6 @@ void BM_PatchOneField(benchmark::State& state)
 }
 BENCHMARK(BM_PatchOneField)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to compute the ratios at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 double sourceParsePeakBytes()
 {
     const std::string& file = collectionFile();
@@ -257,22 +247,13 @@ int main(int argc, char** argv)
             differing += out[i] != collectionFile()[i];
         std::printf("patched file: %zu bytes, %zu bytes differ from the original\n", out.size(), differing);
     }
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     const double peak = sourceParsePeakBytes();
     const double size = static_cast<double>(collectionFile().size());
 
-    auto time = [&](const char* name) {
-        auto found = reporter.times.find(name);
-        return found == reporter.times.end() ? 0.0 : found->second;
-    };
-    const double ours = time("BM_SourceParse");
-    const double reference = time("BM_NlohmannParse");
-    const double patch = time("BM_PatchOneField");
-    if (ours > 0 && reference > 0)
-        std::printf("ratio: source_parse_time_vs_nlohmann_parse = %.3f (target <= 0.5)\n", ours / reference);
-    if (ours > 0 && patch > 0)
-        std::printf("ratio: patch_one_field_time_vs_source_parse = %.3f (target <= 1.5)\n", patch / ours);
+    recorder.printRatio("source_parse_time_vs_nlohmann_parse", "BM_SourceParse", "BM_NlohmannParse", "<= 0.5");
+    recorder.printRatio("patch_one_field_time_vs_source_parse", "BM_PatchOneField", "BM_SourceParse", "<= 1.5");
     std::printf("ratio: source_parse_memory_peak_vs_file_size = %.3f (target <= 4)\n", peak / size);
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,8 @@
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPIValue.h>
 
+#include <bench/support/TimeRecorder.h>
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <yaml.h>
@@ -221,20 +223,6 @@ void readJSON(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
 }
 
-// Keeps the time per iteration of every run while the console shows them.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(libyamlEvents)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -249,17 +237,10 @@ int main(int argc, char** argv)
     // One read of each first, so no measurement pays for growing the heap.
     (void)Davazure::OpenAPIDocument::read(inputs().yaml, std::nullopt);
     (void)nlohmann::json::parse(inputs().json);
-    Recorder recorder;
+    KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    const auto ratio = [&](const char* name, const char* ours, const char* reference, double target) {
-        const auto a = recorder.times.find(ours);
-        const auto b = recorder.times.find(reference);
-        if (a == recorder.times.end() || b == recorder.times.end() || b->second <= 0)
-            return;
-        std::printf("ratio: %s = %.2f (target <= %.1f)\n", name, a->second / b->second, target);
-    };
-    ratio("openapi_yaml_read_vs_libyaml_events", "readYAML", "libyamlEvents", 3.0);
-    ratio("openapi_json_read_vs_nlohmann_parse", "readJSON", "nlohmannParse", 2.0);
+    recorder.printRatio("openapi_yaml_read_vs_libyaml_events", "readYAML", "libyamlEvents", "<= 3.0");
+    recorder.printRatio("openapi_json_read_vs_nlohmann_parse", "readJSON", "nlohmannParse", "<= 2.0");
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/util/json_util.h>
 
+#include <bench/support/TimeRecorder.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -139,38 +141,16 @@ void BM_ReferenceDecode(benchmark::State& state)
 }
 BENCHMARK(BM_ReferenceDecode)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run, to compute the ratios at the end.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     std::printf("message: %zu bytes of JSON, %zu bytes of protobuf\n", messageJSON().size(), messageBytes().size());
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const char* name) {
-        const auto found = reporter.times.find(name);
-        return found == reporter.times.end() ? 0.0 : found->second;
-    };
-    const double oursEncode = time("BM_OursEncode");
-    const double referenceEncode = time("BM_ReferenceEncode");
-    const double oursDecode = time("BM_OursDecode");
-    const double referenceDecode = time("BM_ReferenceDecode");
-    if (oursEncode > 0 && referenceEncode > 0)
-        std::printf("ratio: json_to_protobuf_time_vs_libprotobuf = %.3f (target <= 1)\n", oursEncode / referenceEncode);
-    if (oursDecode > 0 && referenceDecode > 0)
-        std::printf("ratio: protobuf_to_json_time_vs_libprotobuf = %.3f (target <= 1)\n", oursDecode / referenceDecode);
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("json_to_protobuf_time_vs_libprotobuf", "BM_OursEncode", "BM_ReferenceEncode", "<= 1");
+    recorder.printRatio("protobuf_to_json_time_vs_libprotobuf", "BM_OursDecode", "BM_ReferenceDecode", "<= 1");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // (fresh context, state, prelude, scripts, read-back) against a bare context that
 // evaluates the same script over the same body with the least `pm` it needs.
 #include <TrevixKit/execution/ScriptRunner.h>
+#include <bench/support/TimeRecorder.h>
 
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
@@ -105,20 +106,6 @@ void bareRun(benchmark::State& state)
     }
 }
 
-// Keeps the mean real time of each benchmark for the ratio line.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,12 +113,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ScriptRunner/tenTests100KB", runnerRun)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BareContext/tenTests100KB", bareRun)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    const double ours = collector.seconds["ScriptRunner/tenTests100KB"];
-    const double reference = collector.seconds["BareContext/tenTests100KB"];
-    if (ours > 0 && reference > 0)
-        std::printf("ratio: script_run_vs_bare_context = %.3f (target <= 2)\n", ours / reference);
+    recorder.printRatio("script_run_vs_bare_context", "ScriptRunner", "BareContext", "<= 2");
     return 0;
 }
