@@ -1,5 +1,6 @@
 #include <Davazure/FileLoader.h>
 #include <Davazure/OpenAPIDocument.h>
+#include <tests/Davazure/IssueTexts.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace Davazure;
+using DavazureTest::issueTexts;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,14 +47,6 @@ public:
 private:
     fs::path m_root;
 };
-
-std::vector<std::string> issueTexts(const OpenAPIDocument& document)
-{
-    std::vector<std::string> texts;
-    for (const auto& issue : document.issues)
-        texts.push_back(issue.description());
-    return texts;
-}
 
 } // namespace
 

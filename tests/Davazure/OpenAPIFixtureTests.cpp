@@ -2,12 +2,14 @@
 // several files, with cycles, missing targets and limits.
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/ReferenceResolver.h>
+#include <tests/Davazure/IssueTexts.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace Davazure;
+using DavazureTest::issueTexts;
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,14 +17,6 @@ namespace {
 fs::path fixture(std::string_view name)
 {
     return fs::path(KT_SOURCE_DIR) / "tests/fixtures/openapi" / name;
-}
-
-std::vector<std::string> issueTexts(const OpenAPIDocument& document)
-{
-    std::vector<std::string> texts;
-    for (const auto& issue : document.issues)
-        texts.push_back(issue.description());
-    return texts;
 }
 
 std::vector<std::string> methodsAndPaths(const OpenAPIDocument& document)

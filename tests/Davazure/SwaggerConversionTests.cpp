@@ -1,24 +1,18 @@
 #include <Davazure/DocumentBuilder.h>
 #include <Davazure/JSONReader.h>
 #include <Davazure/OpenAPIDocument.h>
+#include <tests/Davazure/IssueTexts.h>
 
 #include <gtest/gtest.h>
 
 using namespace Davazure;
+using DavazureTest::issueTexts;
 
 namespace {
 
 OpenAPIValue json(std::string_view text)
 {
     return JSONReader::parse(text);
-}
-
-std::vector<std::string> issueTexts(const OpenAPIDocument& document)
-{
-    std::vector<std::string> texts;
-    for (const auto& issue : document.issues)
-        texts.push_back(issue.description());
-    return texts;
 }
 
 } // namespace
