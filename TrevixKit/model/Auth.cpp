@@ -163,13 +163,9 @@ std::size_t std::hash<TrevixKit::Auth>::operator()(const TrevixKit::Auth& auth) 
 {
     std::size_t seed = 0;
     TrevixKit::Hashing::text(seed, auth.type);
-    std::size_t parameters = 0;   // order-independent over the map
-    for (const auto& [name, list] : auth.parameters) {
-        std::size_t entry = 0;
+    TrevixKit::Hashing::unordered(seed, auth.parameters, [](std::size_t& entry, const auto& name, const auto& list) {
         TrevixKit::Hashing::text(entry, name);
         TrevixKit::Hashing::list(entry, list);
-        parameters += entry;
-    }
-    TrevixKit::Hashing::combine(seed, parameters);
+    });
     return seed;
 }

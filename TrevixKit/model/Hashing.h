@@ -43,4 +43,17 @@ void optional(std::size_t& seed, const std::optional<T>& maybe)
         value(seed, *maybe);
 }
 
+// A map's entries, each hashed by hashEntry(entrySeed, key, value), so that their order plays no part.
+template<class Map, class HashEntry>
+void unordered(std::size_t& seed, const Map& map, HashEntry hashEntry)
+{
+    std::size_t sum = 0;
+    for (const auto& [key, mapped] : map) {
+        std::size_t entry = 0;
+        hashEntry(entry, key, mapped);
+        sum += entry;
+    }
+    combine(seed, sum);
+}
+
 } // namespace TrevixKit::Hashing

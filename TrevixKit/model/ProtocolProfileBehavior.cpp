@@ -26,13 +26,9 @@ void ProtocolProfileBehavior::setBool(std::string_view key, std::optional<bool> 
 std::size_t std::hash<TrevixKit::ProtocolProfileBehavior>::operator()(const TrevixKit::ProtocolProfileBehavior& behavior) const noexcept
 {
     std::size_t seed = 0;
-    std::size_t members = 0;   // the map's order plays no part
-    for (const auto& [key, value] : behavior.values) {
-        std::size_t entry = 0;
+    TrevixKit::Hashing::unordered(seed, behavior.values, [](std::size_t& entry, const auto& key, const auto& value) {
         TrevixKit::Hashing::text(entry, key);
         TrevixKit::Hashing::value(entry, value);
-        members += entry;
-    }
-    TrevixKit::Hashing::combine(seed, members);
+    });
     return seed;
 }

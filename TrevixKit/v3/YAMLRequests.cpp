@@ -81,22 +81,26 @@ Request graphQLRequest(const YAML& root)
     return request;
 }
 
-Connection webSocket(const YAML& root, const std::vector<SavedMessage>& messages)
+// A WebSocket or Socket.IO connection: its headers, auth and URL with query parameters.
+Connection webConnection(Connection::Kind kind, const YAML& root)
 {
-    Connection connection = baseConnection(Connection::Kind::websocket, root);
+    Connection connection = baseConnection(kind, root);
     connection.headers = rows(root["headers"]);
     connection.auth = auth(root["auth"]);
     connection.url = requestURL(textOf(root["url"]), root["queryParams"], YAML());
+    return connection;
+}
+
+Connection webSocket(const YAML& root, const std::vector<SavedMessage>& messages)
+{
+    Connection connection = webConnection(Connection::Kind::websocket, root);
     connection.messages = readMessages(messages, Connection::Kind::websocket);
     return connection;
 }
 
 Connection socketIO(const YAML& root, const std::vector<SavedMessage>& messages)
 {
-    Connection connection = baseConnection(Connection::Kind::socketio, root);
-    connection.headers = rows(root["headers"]);
-    connection.auth = auth(root["auth"]);
-    connection.url = requestURL(textOf(root["url"]), root["queryParams"], YAML());
+    Connection connection = webConnection(Connection::Kind::socketio, root);
     for (const YAML& item : root["events"].items()) {
         const auto name = item["name"].string();
         if (!item.isMapping() || !name || name->empty())
