@@ -44,6 +44,9 @@ public:
     // How long the broker has to answer a publish, SUBSCRIBE or UNSUBSCRIBE.
     static constexpr std::chrono::seconds acknowledgementWait {30};
 
+    // The application's transport: its own strand on `runtime`, the stream carrier on
+    // `runtime`, the WebSocket carrier on `client`. Both must outlive the transport.
+    MQTTTransport(KelvorPlatform::IoRuntime& runtime, HTTPClient& client);
     // Runs on `executor` (which must outlive the transport) with the carriers `factory` makes.
     MQTTTransport(KelvorPlatform::Executor& executor, CarrierFactory factory);
     ~MQTTTransport() override;

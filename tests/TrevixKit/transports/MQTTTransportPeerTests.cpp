@@ -3,11 +3,9 @@
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/transports/MQTTTransport.h>
-#include <TrevixKit/transports/WebSocketTransport.h>
 #include <platform/IoRuntime.h>
 #include <platform/ManualExecutor.h>
 #include <platform/Process.h>
-#include <platform/StrandExecutor.h>
 #include <tests/support/MosquittoPeer.h>
 #include <tests/support/PeerProcess.h>
 
@@ -68,6 +66,11 @@ ResolvedConnection brokerConnection(std::string url, MQTTConnect connect, bool v
     return resolved;
 }
 
+std::string tcpURL(const MosquittoPeer& broker, std::size_t listener = 0)
+{
+    return "mqtt://127.0.0.1:" + std::to_string(broker.port(listener));
+}
+
 bool startsWith(const std::string& text, std::string_view prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -93,11 +96,7 @@ protected:
 class BrokerClient {
 public:
     BrokerClient(KelvorPlatform::IoRuntime& runtime, HTTPClient& client, KelvorPlatform::ManualExecutor& owner)
-        : m_owner(owner)
-        , m_strand(boost::asio::make_strand(runtime.context()))
-        , transport(std::make_shared<MQTTTransport>(m_strand, [&runtime, &client](MQTTTransport::CarrierKind kind) {
-            return kind == MQTTTransport::CarrierKind::webSocket ? std::make_shared<WebSocketTransport>(runtime, client) : nullptr;
-        }))
+        : m_owner(owner), transport(std::make_shared<MQTTTransport>(runtime, client))
     {
         m_sink = TransportEventSink(owner, [this](TransportEvent event) { events.push_back(std::move(event)); });
     }
@@ -153,7 +152,6 @@ public:
 
 private:
     KelvorPlatform::ManualExecutor& m_owner;
-    KelvorPlatform::StrandExecutor m_strand;
     TransportEventSink m_sink;
     std::size_t m_read = 0;
     bool m_closed = false;
@@ -248,15 +246,181 @@ TEST_F(MQTTTransportPeerTest, WrongListenerForTheCarrier)
     overWebSocket.open(brokerConnection("ws://127.0.0.1:" + std::to_string(broker.port(0)), connectParameters(v5, "kt-wrong")));
     EXPECT_TRUE(startsWith(overWebSocket.next(), "failed")) << describeEvent(overWebSocket.last());
     EXPECT_TRUE(overWebSocket.quietFor(100ms));
+
+    // Plain MQTT at the WebSocket port: its HTTP answer is no MQTT.
+    BrokerClient plain(runtime, client, owner);
+    plain.open(brokerConnection("mqtt://127.0.0.1:" + std::to_string(broker.port(1)), connectParameters(v5, "kt-wrong")));
+    const std::string answer = plain.next();
+    EXPECT_TRUE(startsWith(answer, "failed final: The broker broke the MQTT protocol: The broker sent something that isn’t MQTT: "))
+        << answer;
+}
+
+TEST_F(MQTTTransportPeerTest, TrafficAtEveryQoSOverTCP)
+{
+    MosquittoPeer broker;
+    for (auto version : {v311, v5}) {
+        SCOPED_TRACE(versionName(version));
+        BrokerClient mqtt(runtime, client, owner);
+        mqtt.open(brokerConnection(tcpURL(broker), connectParameters(version, "kt-tcp", {{"kt/#", 2}})));
+        const std::string opened = mqtt.next();
+        EXPECT_TRUE(startsWith(opened, "opened: ")) << opened;
+        EXPECT_NE(opened.find(" | " + versionName(version) + " | clean start | keep alive 60 s | Client ID kt-tcp"), std::string::npos)
+            << opened;
+        exerciseTraffic(mqtt, version);
+        mqtt.close();
+        EXPECT_TRUE(mqtt.quietFor(100ms));
+    }
+}
+
+TEST_F(MQTTTransportPeerTest, TrafficOverTLS)
+{
+    MosquittoPeer broker({MosquittoListener {.tls = true}});
+    const std::string url = "mqtts://127.0.0.1:" + std::to_string(broker.port());
+    for (auto version : {v311, v5}) {
+        SCOPED_TRACE(versionName(version));
+        BrokerClient mqtt(runtime, client, owner);
+        mqtt.open(brokerConnection(url, connectParameters(version, "kt-tls", {{"kt/#", 2}}), false));
+        EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
+        exerciseTraffic(mqtt, version);
+    }
+
+    // The broker's self-signed certificate is refused with verification on: the carrier's
+    // own failure, before any MQTT.
+    BrokerClient verifying(runtime, client, owner);
+    verifying.open(brokerConnection(url, connectParameters(v5, "kt-verify")));
+    EXPECT_TRUE(startsWith(verifying.next(), "failed")) << describeEvent(verifying.last());
+}
+
+TEST_F(MQTTTransportPeerTest, LimitsTheBrokerAnnouncesAreKept)
+{
+    MosquittoPeer broker({MosquittoListener {.lines = {"max_qos 1"}}},
+                         {"max_packet_size 1000", "max_keepalive 20", "retain_available false"});
+    BrokerClient mqtt(runtime, client, owner);
+    mqtt.open(brokerConnection(tcpURL(broker), connectParameters(v5, "kt-limits")));
+    const std::string opened = mqtt.next();
+    EXPECT_TRUE(opened.ends_with(" | MQTT 5 | clean start | keep alive 20 s, set by the broker | Client ID kt-limits"
+                                 " | largest message 1 KB | QoS 1 at most | no retained messages"))
+        << opened;
+
+    EXPECT_EQ(mqtt.deliverError(message("kt/a", "x", 2)), "This broker accepts QoS 1 at most.");
+    EXPECT_EQ(mqtt.deliverError(message("kt/a", "x", 0, true)), "This broker doesn’t keep retained messages: turn off Retain.");
+    EXPECT_EQ(mqtt.deliverError(message("kt/a", std::string(1000, 'x'), 1)), "This message is larger than the broker accepts (1 KB).");
+    // None of the refusals reached the broker, which would have dropped the connection.
+    EXPECT_EQ(mqtt.deliver(message("kt/a", std::string(900, 'x'), 1)).size(), 2u);   // no subscribers
+    EXPECT_TRUE(mqtt.quietFor(100ms));
+}
+
+TEST_F(MQTTTransportPeerTest, KeepAlivePingsHoldAnIdleConnectionOpen)
+{
+    MosquittoPeer broker;
+    BrokerClient mqtt(runtime, client, owner);
+    auto connect = connectParameters(v311, "kt-idle");
+    connect.keepAlive = 1;   // the broker drops a client silent for 1.5 s
+    mqtt.open(brokerConnection(tcpURL(broker), connect));
+    EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
+    EXPECT_TRUE(mqtt.quietFor(3500ms));
+    EXPECT_EQ(mqtt.deliver(message("kt/a", "still here", 1)).size(), 1u);
+}
+
+TEST_F(MQTTTransportPeerTest, WillIsPublishedWhenTheSessionIsTakenOver)
+{
+    MosquittoPeer broker;
+    BrokerClient watcher(runtime, client, owner);
+    watcher.open(brokerConnection(tcpURL(broker), connectParameters(v5, "kt-watcher", {{"kt/will", 1}})));
+    EXPECT_TRUE(startsWith(watcher.next(), "opened: "));
+    EXPECT_EQ(watcher.next(), "event: Subscribed to kt/will (QoS 1)");
+
+    BrokerClient first(runtime, client, owner);
+    auto connect = connectParameters(v5, "kt-same");
+    connect.will = message("kt/will", "gone", 1);
+    first.open(brokerConnection(tcpURL(broker), connect));
+    EXPECT_TRUE(startsWith(first.next(), "opened: "));
+
+    BrokerClient second(runtime, client, owner);
+    second.open(brokerConnection(tcpURL(broker), connectParameters(v5, "kt-same")));
+    EXPECT_TRUE(startsWith(second.next(), "opened: "));
+    // This mosquitto drops the older connection without a DISCONNECT.
+    const std::string takenOver = first.next();
+    EXPECT_TRUE(startsWith(takenOver, "lost: ")) << takenOver;
+    EXPECT_EQ(watcher.next(), "received kt/will: gone [QoS 1]");
+
+    // A clean close sends DISCONNECT, so that will is not published.
+    auto quiet = connectParameters(v311, "kt-quiet");
+    quiet.will = message("kt/will", "should not come", 0);
+    BrokerClient leaving(runtime, client, owner);
+    leaving.open(brokerConnection(tcpURL(broker), quiet));
+    EXPECT_TRUE(startsWith(leaving.next(), "opened: "));
+    leaving.close();
+    watcher.deliver(message("kt/will", "marker", 1));
+    EXPECT_EQ(watcher.next(), "received kt/will: marker [QoS 1]");
+}
+
+TEST_F(MQTTTransportPeerTest, BadCredentialsAreRefused)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kt-mqtt-passwords-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string passwords = (folder / "passwords").string();
+    KelvorPlatform::Process::Options makePasswords;
+    makePasswords.program = "mosquitto_passwd";
+    makePasswords.arguments = {"-b", "-c", passwords, "kt-user", "right"};
+    makePasswords.timeLimit = 10s;
+    const auto made = KelvorPlatform::Process::run(makePasswords);
+    ASSERT_TRUE(made.succeeded()) << made.standardError;
+    MosquittoPeer broker({MosquittoListener {.lines = {"allow_anonymous false", "password_file " + passwords}}});
+
+    struct Row {
+        MQTT::Version version;
+        std::string password;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {v5, "wrong", "failed final: The broker refused the connection: " + MQTT::reasonText(0x87, v5, true) + " (0x87)"},
+        {v311, "wrong", "failed final: The broker refused the connection: " + MQTT::reasonText(5, v311, true)},
+        {v5, "right", "opened"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(versionName(row.version) + " " + row.password);
+        BrokerClient mqtt(runtime, client, owner);
+        auto connect = connectParameters(row.version, "kt-login");
+        connect.username = "kt-user";
+        connect.password = row.password;
+        mqtt.open(brokerConnection(tcpURL(broker), connect));
+        const std::string outcome = mqtt.next();
+        EXPECT_TRUE(startsWith(outcome, row.expected)) << outcome;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(MQTTTransportPeerTest, StoppedBrokerEndsTheConnection)
+{
+    for (auto version : {v311, v5}) {
+        SCOPED_TRACE(versionName(version));
+        MosquittoPeer broker;
+        BrokerClient mqtt(runtime, client, owner);
+        mqtt.open(brokerConnection(tcpURL(broker), connectParameters(version, "kt-lost")));
+        EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
+        broker.stop();
+        const std::string ending = mqtt.next();
+        EXPECT_TRUE(startsWith(ending, "lost: ")) << ending;
+    }
+}
+
+TEST_F(MQTTTransportPeerTest, NothingListeningIsTheCarriersFailure)
+{
+    BrokerClient mqtt(runtime, client, owner);
+    mqtt.open(brokerConnection("mqtt://127.0.0.1:" + std::to_string(KtTest::freeLoopbackPort()), connectParameters(v5, "kt-none")));
+    const std::string outcome = mqtt.next();
+    EXPECT_TRUE(startsWith(outcome, "failed")) << outcome;
+    EXPECT_TRUE(mqtt.quietFor(100ms));
 }
 
 TEST_F(MQTTTransportPeerTest, HungBrokerEndsTheConnectionAfterAnUnansweredPing)
 {
-    MosquittoPeer broker({MosquittoListener {}, MosquittoListener {.websockets = true}});
+    MosquittoPeer broker;
     BrokerClient mqtt(runtime, client, owner);
     auto connect = connectParameters(v311, "kt-hung");
     connect.keepAlive = 1;
-    mqtt.open(brokerConnection("ws://127.0.0.1:" + std::to_string(broker.port(1)), connect));
+    mqtt.open(brokerConnection(tcpURL(broker), connect));
     EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
     broker.pause();
     EXPECT_EQ(mqtt.next(), "lost: No answer to the ping within 1 s.");
