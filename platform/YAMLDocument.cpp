@@ -1,5 +1,6 @@
 #include <platform/YAMLDocument.h>
 
+#include <platform/NumberText.h>
 #include <platform/Translate.h>
 
 #include <yaml.h>
@@ -13,63 +14,30 @@ namespace {
 
 constexpr std::string_view corePrefix = "tag:yaml.org,2002:";
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // [-+]?[0-9]+
 bool isInteger(std::string_view text)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
-            return false;
-    }
-    return true;
+    const std::size_t start = NumberText::skipSign(text, 0, true);
+    return start < text.size() && NumberText::skipDigits(text, start) == text.size();
 }
 
 // [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?
 bool isFloat(std::string_view text)
 {
+    const std::size_t start = NumberText::skipSign(text, 0, true);
     std::size_t i = 0;
-    const std::size_t n = text.size();
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    if (i < n && text[i] == '.') {
-        ++i;
-        const std::size_t digits = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        if (i == digits)
+    if (start < text.size() && text[start] == '.') {
+        i = NumberText::skipDigits(text, start + 1);
+        if (i == start + 1)
             return false;
     } else {
-        const std::size_t digits = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        if (i == digits)
+        i = NumberText::skipDigits(text, start);
+        if (i == start)
             return false;
-        if (i < n && text[i] == '.') {
-            ++i;
-            while (i < n && isDigit(text[i]))
-                ++i;
-        }
+        if (i < text.size() && text[i] == '.')
+            i = NumberText::skipDigits(text, i + 1);
     }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '-' || text[i] == '+'))
-            ++i;
-        const std::size_t digits = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        if (i == digits)
-            return false;
-    }
-    return i == n;
+    return NumberText::skipExponent(text, i) == text.size();
 }
 
 std::optional<YAMLScalarType> coreType(std::string_view tag)

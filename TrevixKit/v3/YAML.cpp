@@ -1,5 +1,6 @@
 #include <TrevixKit/v3/YAML.h>
 
+#include <platform/NumberText.h>
 #include <platform/Text.h>
 
 #include <clocale>
@@ -54,42 +55,17 @@ locale_t cLocale()
     return locale;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // ^-?(0|[1-9][0-9]*)(\.[0-9]*)?([eE][-+]?[0-9]+)?$
 bool looksLikeJSONNumber(std::string_view text)
 {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    if (i < n && text[i] == '-')
-        ++i;
-    if (i == n || !isDigit(text[i]))
+    using namespace KelvorPlatform::NumberText;
+    std::size_t i = skipSign(text, 0, false);
+    if (i == text.size() || !isDigit(text[i]))
         return false;
-    if (text[i] == '0') {
-        ++i;
-    } else {
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-    }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '-' || text[i] == '+'))
-            ++i;
-        const std::size_t digits = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        if (i == digits)
-            return false;
-    }
-    return i == n;
+    i = text[i] == '0' ? i + 1 : skipDigits(text, i);
+    if (i < text.size() && text[i] == '.')
+        i = skipDigits(text, i + 1);
+    return skipExponent(text, i) == text.size();
 }
 
 } // namespace
