@@ -479,15 +479,25 @@ Task<void> MQTTTransport::write(Bytes bytes)
 {
     if (!m_link)
         throw ConnectionError::invalidMessage(tr("Not connected."));
+    co_await KelvorPlatform::fromCallback<void>([this, &bytes](Resolver<void> done) {
+        enqueueWrite(std::move(bytes), [done](std::exception_ptr error) {
+            if (error)
+                done.fail(error);
+            else
+                done();
+        });
+    });
+}
+
+void MQTTTransport::enqueueWrite(Bytes bytes, std::function<void(std::exception_ptr)> done)
+{
     // The start of a write counts as traffic for the keep-alive.
     m_lastSent = m_executor.now();
-    co_await KelvorPlatform::fromCallback<void>([this, &bytes](Resolver<void> done) {
-        m_writes.push_back(Write {std::move(bytes), std::move(done)});
-        if (m_writing)
-            return;
-        m_writing = true;
-        run(runWrites());
-    });
+    m_writes.push_back(Write {std::move(bytes), std::move(done)});
+    if (m_writing)
+        return;
+    m_writing = true;
+    run(runWrites());
 }
 
 // Sends the queued writes in order, one carrier send at a time. Packets queued meanwhile go
@@ -498,7 +508,7 @@ Task<void> MQTTTransport::runWrites()
 {
     constexpr std::size_t batchLimit = 64 * 1024;
     while (!m_writes.empty()) {
-        std::vector<Resolver<void>> carried;
+        std::vector<std::function<void(std::exception_ptr)>> carried;
         Bytes bytes = std::move(m_writes.front().bytes);
         carried.push_back(std::move(m_writes.front().done));
         m_writes.pop_front();
@@ -513,12 +523,9 @@ Task<void> MQTTTransport::runWrites()
         } catch (...) {
             error = std::current_exception();
         }
-        for (const auto& done : carried) {
-            if (error)
-                done.fail(error);
-            else
-                done();
-        }
+        for (const auto& done : carried)
+            if (done)
+                done(error);
     }
     m_writing = false;
 }
@@ -534,7 +541,8 @@ Task<void> MQTTTransport::writeQuietly(Bytes bytes)
 
 void MQTTTransport::writeInBackground(Bytes bytes)
 {
-    run(writeQuietly(std::move(bytes)));
+    if (m_link)
+        enqueueWrite(std::move(bytes), nullptr);   // a failure shows through the keep-alive
 }
 
 void MQTTTransport::finish(TransportEvent event, bool closeLink)
@@ -589,7 +597,11 @@ Task<std::vector<std::string>> MQTTTransport::deliver(ConnectionPayload payload)
 {
     if (payload.kind() != ConnectionPayload::Kind::publish)
         throw ConnectionError::invalidMessage(tr("MQTT publishes to a topic: enter the topic and the message."));
-    co_return co_await onExecutor(publish(std::move(payload)));
+    // Checked and registered on the executor; the caller waits for the broker's answer.
+    co_return co_await KelvorPlatform::fromCallback<std::vector<std::string>>(
+        [this, &payload](Resolver<std::vector<std::string>> done) {
+            m_executor.post([this, payload = std::move(payload), done] { publish(payload.publishValue(), done); });
+        });
 }
 
 std::optional<std::uint16_t> MQTTTransport::allocateID()
@@ -616,56 +628,53 @@ bool MQTTTransport::hasSubscriptionRequests() const
                        [](const auto& entry) { return !std::holds_alternative<PublishWait>(entry.second); });
 }
 
-Task<std::vector<std::string>> MQTTTransport::publish(ConnectionPayload payload)
+void MQTTTransport::publish(const MQTTPublish& message, Resolver<std::vector<std::string>> done)
 {
-    if (m_phase != Phase::open)
-        throw ConnectionError::invalidMessage(tr("Not connected."));
-    const MQTTPublish& message = payload.publishValue();
-    if (message.qos > m_maximumQoS)
-        throw ConnectionError::invalidMessage(tr("This broker accepts QoS ") + std::to_string(m_maximumQoS) + tr(" at most."));
-    if (message.retain && !m_retainAvailable)
-        throw ConnectionError::invalidMessage(tr("This broker doesn’t keep retained messages: turn off Retain."));
     std::optional<std::uint16_t> id;
-    if (message.qos > 0) {
-        if (publishesInFlight() >= static_cast<std::size_t>(m_receiveMaximum))
-            throw ConnectionError::invalidMessage(tr("The broker takes at most ") + std::to_string(m_receiveMaximum)
-                                                  + tr(" messages waiting for an acknowledgement. Wait for them, then publish again."));
-        id = allocateID();
-        if (!id)
-            throw ConnectionError::invalidMessage(tr("Too many messages are waiting for the broker."));
+    Bytes bytes;
+    try {
+        if (m_phase != Phase::open)
+            throw ConnectionError::invalidMessage(tr("Not connected."));
+        if (message.qos > m_maximumQoS)
+            throw ConnectionError::invalidMessage(tr("This broker accepts QoS ") + std::to_string(m_maximumQoS) + tr(" at most."));
+        if (message.retain && !m_retainAvailable)
+            throw ConnectionError::invalidMessage(tr("This broker doesn’t keep retained messages: turn off Retain."));
+        if (message.qos > 0) {
+            if (publishesInFlight() >= static_cast<std::size_t>(m_receiveMaximum))
+                throw ConnectionError::invalidMessage(tr("The broker takes at most ") + std::to_string(m_receiveMaximum)
+                                                      + tr(" messages waiting for an acknowledgement. Wait for them, then publish again."));
+            id = allocateID();
+            if (!id)
+                throw ConnectionError::invalidMessage(tr("Too many messages are waiting for the broker."));
+        }
+        // Refuses what no MQTT packet can hold before building it.
+        MQTT::checkPublishSize(message, m_version, id.has_value(), std::nullopt);
+        bytes = encoded(MQTTPacket::publish(id, message));
+        if (m_maximumPacketSize && bytes.size() > *m_maximumPacketSize)
+            throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (")
+                                                  + decimalByteCount(*m_maximumPacketSize) + ").");
+    } catch (...) {
+        done.fail(std::current_exception());
+        return;
     }
-    // Refuses what no MQTT packet can hold before building it.
-    MQTT::checkPublishSize(message, m_version, id.has_value(), std::nullopt);
-    Bytes bytes = encoded(MQTTPacket::publish(id, message));
-    if (m_maximumPacketSize && bytes.size() > *m_maximumPacketSize)
-        throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (")
-                                              + decimalByteCount(*m_maximumPacketSize) + ").");
 
     if (!id) {
-        co_await write(std::move(bytes));
-        co_return std::vector<std::string> {};
+        enqueueWrite(std::move(bytes), [done](std::exception_ptr error) {
+            if (error)
+                done.fail(error);
+            else
+                done(std::vector<std::string> {});
+        });
+        return;
     }
-    const int qos = message.qos;
     // Registered before the write can start, so no acknowledgement can come for an
     // identifier that is not waiting yet.
-    co_return co_await KelvorPlatform::fromCallback<std::vector<std::string>>(
-        [this, qos, &id, &bytes](Resolver<std::vector<std::string>> done) {
-            m_pending.emplace(*id, PublishWait {qos, m_executor.now(), false, std::move(done)});
-            startTimer(*id);
-            run(writePublish(*id, std::move(bytes)));
-        });
-}
-
-Task<void> MQTTTransport::writePublish(std::uint16_t id, Bytes bytes)
-{
-    std::exception_ptr error;
-    try {
-        co_await write(std::move(bytes));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error)
-        fail(id, error);
+    m_pending.emplace(*id, PublishWait {message.qos, m_executor.now(), false, std::move(done)});
+    startTimer(*id);
+    enqueueWrite(std::move(bytes), [this, id = *id](std::exception_ptr error) {
+        if (error)
+            fail(id, error);
+    });
 }
 
 Task<void> MQTTTransport::handlePubrec(MQTTAck ack)
@@ -718,7 +727,7 @@ void MQTTTransport::fail(std::uint16_t id, std::exception_ptr error)
 
 void MQTTTransport::startTimer(std::uint16_t id)
 {
-    m_timers[id] = KelvorPlatform::spawn(m_executor, acknowledgementTimer(id));
+    m_timers[id] = m_executor.postAfter(acknowledgementWait, [this, id] { run(timedOut(id)); });
 }
 
 void MQTTTransport::cancelTimer(std::uint16_t id)
@@ -727,12 +736,6 @@ void MQTTTransport::cancelTimer(std::uint16_t id)
         timer->second.cancel();
         m_timers.erase(timer);
     }
-}
-
-Task<void> MQTTTransport::acknowledgementTimer(std::uint16_t id)
-{
-    co_await KelvorPlatform::sleepFor(acknowledgementWait);   // cancellation ends the task here
-    co_await timedOut(id);
 }
 
 Task<void> MQTTTransport::timedOut(std::uint16_t id)

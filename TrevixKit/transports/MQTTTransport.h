@@ -92,7 +92,7 @@ private:
 
     struct Write {
         KelvorPlatform::Bytes bytes;
-        KelvorPlatform::Resolver<void> done;
+        std::function<void(std::exception_ptr)> done;   // with the carrier's error, or none; may be empty
     };
     struct Closing {
         bool finished = false;
@@ -120,6 +120,7 @@ private:
 
     // --- Writing and ending ---
     KelvorPlatform::Task<void> write(KelvorPlatform::Bytes bytes);
+    void enqueueWrite(KelvorPlatform::Bytes bytes, std::function<void(std::exception_ptr)> done);
     KelvorPlatform::Task<void> runWrites();
     // Writes and forgets: a failure shows up through a timer or the keep-alive.
     KelvorPlatform::Task<void> writeQuietly(KelvorPlatform::Bytes bytes);
@@ -132,14 +133,12 @@ private:
 
     // --- Open phase ---
     std::optional<std::uint16_t> allocateID();
-    KelvorPlatform::Task<std::vector<std::string>> publish(ConnectionPayload payload);
-    KelvorPlatform::Task<void> writePublish(std::uint16_t id, KelvorPlatform::Bytes bytes);
+    void publish(const MQTTPublish& message, KelvorPlatform::Resolver<std::vector<std::string>> done);
     KelvorPlatform::Task<void> handlePubrec(MQTTAck ack);
     void complete(const MQTTAck& ack, const std::string& packetName);
     void fail(std::uint16_t id, std::exception_ptr error);
     void startTimer(std::uint16_t id);
     void cancelTimer(std::uint16_t id);
-    KelvorPlatform::Task<void> acknowledgementTimer(std::uint16_t id);
     KelvorPlatform::Task<void> timedOut(std::uint16_t id);
     KelvorPlatform::Task<void> handleReceived(std::optional<std::uint16_t> id, MQTTPublish publish);
     void reportPublish(MQTTPublish publish);
@@ -176,7 +175,7 @@ private:
     bool m_retainAvailable = true;
     std::uint16_t m_nextID = 1;
     std::map<std::uint16_t, Pending> m_pending;
-    std::map<std::uint16_t, KelvorPlatform::TaskHandle> m_timers;
+    std::map<std::uint16_t, KelvorPlatform::TimerHandle> m_timers;
     std::set<std::uint16_t> m_awaitingRelease;
     std::map<std::string, int> m_subscribed;
     std::vector<MQTTSubscription> m_wanted;
