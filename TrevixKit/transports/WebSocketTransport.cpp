@@ -214,6 +214,7 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
     std::unique_ptr<PlainSocket> plain;
     std::unique_ptr<SecureSocket> secure;
     std::deque<Outgoing> outbox;
+    std::optional<Outgoing> current;   // the write in flight
     asio::steady_timer pingTimer;
     asio::steady_timer closeTimer;
     asio::steady_timer probeTimer;
@@ -239,7 +240,8 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
     template<class Socket>
     asio::awaitable<void> readLoop(Socket& socket);
     template<class Socket>
-    asio::awaitable<void> writeOutbox(std::shared_ptr<Impl> self, Socket& socket);
+    void writeNext(Socket& socket);
+    void completeWrite(const error_code& error);
     asio::awaitable<void> pingLoop(std::shared_ptr<Impl> self, double interval);
     void reportOpen(const websocket::response_type& response);
     void handshakeFailed(const error_code& error, const websocket::response_type* response);
@@ -320,6 +322,9 @@ asio::awaitable<void> WebSocketTransport::Impl::run([[maybe_unused]] std::shared
         handshakeFailed(connectError, nullptr);
         co_return;
     }
+    // Messages go out as they are sent, as in every WebSocket client, not held back to merge.
+    error_code ignored;
+    tcp.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     if constexpr (std::is_same_v<Socket, SecureSocket>) {
         auto& stream = socket.next_layer().next_layer();
         if (!isIPAddress(address.host))
@@ -555,37 +560,47 @@ void WebSocketTransport::Impl::startWriting()
     if (writing || !opened || closing || outbox.empty())
         return;
     writing = true;
-    withSocket([&](auto& socket) { asio::co_spawn(strand, writeOutbox(shared_from_this(), socket), asio::detached); });
+    withSocket([&](auto& socket) { writeNext(socket); });
 }
 
+// One write at a time (Beast allows no more): each completion starts the next.
 template<class Socket>
-asio::awaitable<void> WebSocketTransport::Impl::writeOutbox([[maybe_unused]] std::shared_ptr<Impl> self, Socket& socket)
+void WebSocketTransport::Impl::writeNext(Socket& socket)
 {
-    while (!outbox.empty() && !closing) {
-        Outgoing item = std::move(outbox.front());
-        outbox.pop_front();
-        error_code error;
-        if (!item.payload) {
-            std::tie(error) = co_await socket.async_ping({}, useTuple);
-        } else if (item.payload->kind() == ConnectionPayload::Kind::text) {
-            socket.text(true);
-            std::tie(error, std::ignore) = co_await socket.async_write(asio::buffer(item.payload->textValue()), useTuple);
-        } else {
-            socket.binary(true);
-            std::tie(error, std::ignore) = co_await socket.async_write(asio::buffer(item.payload->binaryValue()), useTuple);
-        }
-        if (item.done) {
-            if (error == asio::error::operation_aborted && closing)
-                item.done->fail(std::make_exception_ptr(notConnected()));
-            else if (error)
-                item.done->fail(std::make_exception_ptr(ConnectionError::invalidMessage(WebSocketTransport::lossText(error))));
-            else
-                (*item.done)();
-        }
-    }
-    writing = false;
-    if (closing)
+    if (closing || outbox.empty()) {
+        writing = false;
         failOutbox();
+        return;
+    }
+    current = std::move(outbox.front());
+    outbox.pop_front();
+    auto wrote = [self = shared_from_this(), &socket](const error_code& error, std::size_t = 0) {
+        self->completeWrite(error);
+        self->writeNext(socket);
+    };
+    if (!current->payload) {
+        socket.async_ping({}, std::move(wrote));
+    } else if (current->payload->kind() == ConnectionPayload::Kind::text) {
+        socket.text(true);
+        socket.async_write(asio::buffer(current->payload->textValue()), std::move(wrote));
+    } else {
+        socket.binary(true);
+        socket.async_write(asio::buffer(current->payload->binaryValue()), std::move(wrote));
+    }
+}
+
+void WebSocketTransport::Impl::completeWrite(const error_code& error)
+{
+    auto item = std::move(*current);
+    current.reset();
+    if (!item.done)
+        return;
+    if (error && closing)
+        item.done->fail(std::make_exception_ptr(notConnected()));
+    else if (error)
+        item.done->fail(std::make_exception_ptr(ConnectionError::invalidMessage(WebSocketTransport::lossText(error))));
+    else
+        (*item.done)();
 }
 
 void WebSocketTransport::Impl::failOutbox()
