@@ -11,7 +11,8 @@ namespace KtTest {
 // One listener of a test broker, always on 127.0.0.1.
 struct MosquittoListener {
     bool tls = false;                  // with TestCertificate::shared()'s certificate and key
-    bool websockets = false;           // MQTT over WebSocket instead of plain MQTT
+    bool websockets = false;           // MQTT over WebSocket instead of plain MQTT; Debian's
+                                       // mosquitto 2.0.11 starts only with a plain listener too
     std::vector<std::string> lines;    // listener options, e.g. "max_qos 1"
 };
 

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -129,6 +130,16 @@ public:
     {
         return KelvorPlatform::runToCompletion(m_owner, transport->deliver(ConnectionPayload::publish(std::move(publish))));
     }
+    // Starts a publish without waiting for it; the outcome arrives while the test waits.
+    std::shared_ptr<std::optional<KelvorPlatform::Outcome<Lines>>> deliverLater(MQTTPublish publish)
+    {
+        auto outcome = std::make_shared<std::optional<KelvorPlatform::Outcome<Lines>>>();
+        KelvorPlatform::spawn(m_owner, transport->deliver(ConnectionPayload::publish(std::move(publish))),
+                              [outcome](KelvorPlatform::Outcome<Lines> result) { outcome->emplace(std::move(result)); });
+        m_owner.runUntilIdle();
+        return outcome;
+    }
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) { return m_owner.runUntil(done, limit); }
     std::string deliverError(MQTTPublish publish)
     {
         try {
@@ -293,8 +304,9 @@ TEST_F(MQTTTransportPeerTest, TrafficOverTLS)
 
 TEST_F(MQTTTransportPeerTest, LimitsTheBrokerAnnouncesAreKept)
 {
+    // max_inflight_messages is also the receive maximum the broker announces.
     MosquittoPeer broker({MosquittoListener {.lines = {"max_qos 1"}}},
-                         {"max_packet_size 1000", "max_keepalive 20", "retain_available false"});
+                         {"max_packet_size 1000", "max_keepalive 20", "retain_available false", "max_inflight_messages 2"});
     BrokerClient mqtt(runtime, client, owner);
     mqtt.open(brokerConnection(tcpURL(broker), connectParameters(v5, "kt-limits")));
     const std::string opened = mqtt.next();
@@ -307,7 +319,35 @@ TEST_F(MQTTTransportPeerTest, LimitsTheBrokerAnnouncesAreKept)
     EXPECT_EQ(mqtt.deliverError(message("kt/a", std::string(1000, 'x'), 1)), "This message is larger than the broker accepts (1 KB).");
     // None of the refusals reached the broker, which would have dropped the connection.
     EXPECT_EQ(mqtt.deliver(message("kt/a", std::string(900, 'x'), 1)).size(), 2u);   // no subscribers
+
+    // With the broker frozen, two publishes wait for their PUBACK and a third is refused.
+    broker.pause();
+    auto first = mqtt.deliverLater(message("kt/a", "1", 1));
+    auto second = mqtt.deliverLater(message("kt/a", "2", 1));
+    EXPECT_EQ(mqtt.deliverError(message("kt/a", "3", 1)),
+              "The broker takes at most 2 messages waiting for an acknowledgement. Wait for them, then publish again.");
+    EXPECT_TRUE(mqtt.deliver(message("kt/a", "4", 0)).empty());
+    broker.resume();
+    EXPECT_TRUE(mqtt.waitFor([&] { return first->has_value() && second->has_value(); }));
+    EXPECT_TRUE((*first)->succeeded());
+    EXPECT_TRUE((*second)->succeeded());
     EXPECT_TRUE(mqtt.quietFor(100ms));
+}
+
+TEST_F(MQTTTransportPeerTest, SubscriptionsGrantedAtALowerQoSAreNotAskedAgain)
+{
+    MosquittoPeer broker({MosquittoListener {.lines = {"max_qos 1"}}});
+    for (auto version : {v311, v5}) {
+        SCOPED_TRACE(versionName(version));
+        BrokerClient mqtt(runtime, client, owner);
+        mqtt.open(brokerConnection(tcpURL(broker), connectParameters(version, "kt-grant", {{"kt/a", 2}, {"kt/b", 0}})));
+        EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
+        EXPECT_EQ(mqtt.next(), "event: Subscribed to kt/a (QoS 1, asked 2), kt/b (QoS 0)");
+        mqtt.update({{"kt/b", 0}, {"kt/a", 2}});   // the same subscriptions in another order
+        EXPECT_TRUE(mqtt.quietFor(200ms));
+        mqtt.update({{"kt/a", 0}, {"kt/b", 0}});
+        EXPECT_EQ(mqtt.next(), "event: Subscribed to kt/a (QoS 0)");
+    }
 }
 
 TEST_F(MQTTTransportPeerTest, KeepAlivePingsHoldAnIdleConnectionOpen)
@@ -315,10 +355,10 @@ TEST_F(MQTTTransportPeerTest, KeepAlivePingsHoldAnIdleConnectionOpen)
     MosquittoPeer broker;
     BrokerClient mqtt(runtime, client, owner);
     auto connect = connectParameters(v311, "kt-idle");
-    connect.keepAlive = 1;   // the broker drops a client silent for 1.5 s
+    connect.keepAlive = 2;   // the broker drops a client silent for 3 s
     mqtt.open(brokerConnection(tcpURL(broker), connect));
     EXPECT_TRUE(startsWith(mqtt.next(), "opened: "));
-    EXPECT_TRUE(mqtt.quietFor(3500ms));
+    EXPECT_TRUE(mqtt.quietFor(5000ms));
     EXPECT_EQ(mqtt.deliver(message("kt/a", "still here", 1)).size(), 1u);
 }
 
