@@ -577,20 +577,35 @@ MQTTPacket MQTTPacket::decode(const Bytes& bytes, MQTT::Version version)
     }
 }
 
+void MQTTFrames::append(const std::uint8_t* data, std::size_t size)
+{
+    if (consumed > 0) {
+        buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(consumed));
+        consumed = 0;
+    }
+    buffer.insert(buffer.end(), data, data + size);
+}
+
 std::optional<Bytes> MQTTFrames::next()
 {
-    if (buffer.size() < 2)
+    const std::uint8_t* start = buffer.data() + consumed;
+    const std::size_t available = buffer.size() - consumed;
+    if (available < 2)
         return std::nullopt;
-    auto length = readVariableInteger(buffer.data(), buffer.size(), 1);
+    auto length = readVariableInteger(start, available, 1);
     if (!length)
         return std::nullopt;
     const std::int64_t total = 1 + static_cast<std::int64_t>(length->length) + length->value;
     if (total > maximumPacketSize)
         throw MQTTProtocolError::tooLarge(total);
-    if (static_cast<std::int64_t>(buffer.size()) < total)
+    if (static_cast<std::int64_t>(available) < total)
         return std::nullopt;
-    Bytes packet(buffer.begin(), buffer.begin() + total);
-    buffer.erase(buffer.begin(), buffer.begin() + total);
+    Bytes packet(start, start + total);
+    consumed += static_cast<std::size_t>(total);
+    if (consumed == buffer.size()) {
+        buffer.clear();
+        consumed = 0;
+    }
     return packet;
 }
 

@@ -140,9 +140,14 @@ struct MQTTFrames {
     static constexpr std::int64_t maximumPacketSize = 16'777'216;
 
     KelvorPlatform::Bytes buffer;
+    // Bytes at the front of `buffer` already taken as packets. Taking a packet only moves
+    // this mark, so a chunk holding thousands of small packets is not shifted once per
+    // packet; the taken bytes go when everything was taken or when more bytes arrive.
+    // Reset it to 0 when replacing `buffer`.
+    std::size_t consumed = 0;
 
-    void append(const std::uint8_t* data, std::size_t size) { buffer.insert(buffer.end(), data, data + size); }
-    // The next whole packet off the front of the buffer, or none when more bytes are needed.
+    void append(const std::uint8_t* data, std::size_t size);
+    // The next whole packet after the taken bytes, or none when more bytes are needed.
     // Throws MQTTProtocolError and then leaves the buffer as it was.
     std::optional<KelvorPlatform::Bytes> next();
 };

@@ -201,6 +201,29 @@ TEST(MQTTFrames, SplitsReceivedBytesIntoPackets)
     EXPECT_TRUE(frames.buffer.empty());
 }
 
+TEST(MQTTFrames, ManyPacketsInOneChunkWithATailCompletedLater)
+{
+    // Ten thousand acknowledgements in one chunk, the last one cut after its length byte.
+    Bytes chunk;
+    for (int id = 1; id <= 10'000; ++id)
+        for (std::uint8_t byte : {std::uint8_t {0x40}, std::uint8_t {0x02}, std::uint8_t(id >> 8), std::uint8_t(id & 0xFF)})
+            chunk.push_back(byte);
+    chunk.resize(chunk.size() - 2);
+    MQTTFrames frames;
+    frames.append(chunk.data(), chunk.size());
+    for (int id = 1; id < 10'000; ++id) {
+        auto packet = frames.next();
+        ASSERT_TRUE(packet);
+        ASSERT_EQ(*packet, (Bytes {0x40, 0x02, std::uint8_t(id >> 8), std::uint8_t(id & 0xFF)}));
+    }
+    EXPECT_EQ(frames.next(), std::nullopt);
+    const Bytes tail {std::uint8_t(10'000 >> 8), std::uint8_t(10'000 & 0xFF)};
+    frames.append(tail.data(), tail.size());
+    EXPECT_EQ(frames.next(), (Bytes {0x40, 0x02, tail[0], tail[1]}));
+    EXPECT_EQ(frames.next(), std::nullopt);
+    EXPECT_TRUE(frames.buffer.empty());
+}
+
 TEST(MQTTFrames, SixteenMebibytesIsTheLimitKnownFromTheHeader)
 {
     // 1 + 4 length bytes + remaining = 16,777,216 exactly is waited for.
