@@ -57,6 +57,7 @@ using PlainSocket = websocket::stream<WebSocketCloseWatch<beast::tcp_stream>>;
 using SecureSocket = websocket::stream<WebSocketCloseWatch<beast::ssl_stream<beast::tcp_stream>>>;
 
 constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
+constexpr std::size_t largeBufferBytes = 1 << 20;
 
 // The parts of a ws:// or wss:// address the connection needs.
 struct Address {
@@ -364,13 +365,16 @@ asio::awaitable<void> WebSocketTransport::Impl::run([[maybe_unused]] std::shared
     auto [handshakeError] = co_await socket.async_handshake(response, address.hostHeader, address.target, useTuple);
     if (closing)
         co_return;
-    if (response.result_int() != 0) {
+    // Beast fills the response only when one was read; its checks of the answer then fail
+    // with errors of its own category. Any other error means no answer arrived.
+    const bool answered = !handshakeError || handshakeError.category() == websocket::make_error_code(websocket::error::upgrade_declined).category();
+    if (answered) {
         const auto cookies = setCookieValues(response);
         if (!cookies.empty())
             client.storeCookies(connection.url, cookies);
     }
     if (handshakeError) {
-        handshakeFailed(handshakeError, &response);
+        handshakeFailed(handshakeError, answered ? &response : nullptr);
         co_return;
     }
     reportOpen(response);
@@ -412,6 +416,9 @@ asio::awaitable<void> WebSocketTransport::Impl::readLoop(Socket& socket)
         else
             yield(TransportEvent::received(ConnectionPayload::binary(KelvorPlatform::Bytes(bytes, bytes + size))));
         buffer.clear();
+        // One large message should not keep its memory for the rest of the connection.
+        if (buffer.capacity() > largeBufferBytes)
+            buffer.shrink_to_fit();
     }
 }
 

@@ -10,6 +10,8 @@
 //   /drop                 opens, then drops the socket without a close frame
 //   /mute                 answers the upgrade itself and then never reads or writes again
 //   /bad-accept           answers 101 with a wrong Sec-WebSocket-Accept
+//   /hang                 never answers the upgrade request
+//   /hangup               closes the connection without answering the upgrade request
 //   /last-close           sends the close code and reason of the previous connection that closed
 //   /refuse?status=&size=&binary=   refuses the upgrade with that status and an HTML (or binary) body
 //   /redirect             refuses the upgrade with 301 to /echo
@@ -86,6 +88,12 @@ server.on('upgrade', (request, socket, head) => {
             body = url.searchParams.get('binary') ? Buffer.alloc(size, 0xff) : Buffer.alloc(size, 'a');
         refuse(socket, status, http.STATUS_CODES[status] || 'Unknown',
                ['X-Zeta: last', 'Content-Type: text/html', 'x-alpha: first'], body);
+        return;
+    }
+    if (url.pathname === '/hang')
+        return;
+    if (url.pathname === '/hangup') {
+        socket.destroy();
         return;
     }
     if (url.pathname === '/redirect') {

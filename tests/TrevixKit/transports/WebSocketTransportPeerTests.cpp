@@ -170,7 +170,8 @@ TEST_F(WebSocketTransportPeer, MessagesSentBeforeTheHandshakeEndsGoOutOnceOpen)
     transport->open(connection(plainPeer->url("/echo")), events.sink);
     send(*transport, ConnectionPayload::text("early"));
     ASSERT_TRUE(events.waitFor(2));
-    EXPECT_TRUE(events.at<Opened>(0));
+    ASSERT_TRUE(events.at<Opened>(0));
+    EXPECT_EQ(events.at<Opened>(0)->details.size(), 2u);   // no subprotocol asked, none chosen
     EXPECT_EQ(events.at<Received>(1)->payload, ConnectionPayload::text("early"));
     close(*transport);
 }
@@ -348,6 +349,7 @@ TEST_F(WebSocketTransportPeer, FailuresBeforeOpeningHaveTheirSentences)
     const Row rows[] = {
         {"ws://127.0.0.1:" + std::to_string(closedPort) + "/", "Could not connect to the server: the connection was refused."},
         {plainPeer->url("/bad-accept"), "The server didn’t answer as a WebSocket server."},
+        {plainPeer->url("/hangup"), "The connection was lost while the request was running."},
         {"ws://", "“ws://” is not a valid address."},
     };
     for (const auto& row : rows) {
@@ -361,6 +363,23 @@ TEST_F(WebSocketTransportPeer, FailuresBeforeOpeningHaveTheirSentences)
         EXPECT_EQ(sendError(*transport, ConnectionPayload::text("x")), "Not connected.");
         close(*transport);
     }
+}
+
+TEST_F(WebSocketTransportPeer, AHandshakeWithoutAnswerTimesOutFiveSecondsAfterTheSessionsTimeOut)
+{
+    auto transport = make();
+    TransportEvents events(executor);
+    auto resolved = connection(plainPeer->url("/hang"));
+    resolved.settings.handshakeTimeout = 0.1;
+    const auto start = std::chrono::steady_clock::now();
+    transport->open(resolved, events.sink);
+    ASSERT_TRUE(events.waitFor(1, 30s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 5s);
+    const auto failed = events.at<Failed>(0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, "The server didn’t answer in time.");
+    EXPECT_FALSE(failed->final);
+    close(*transport);
 }
 
 TEST_F(WebSocketTransportPeer, TLSVerificationRefusesASelfSignedServerUnlessTurnedOff)
