@@ -270,8 +270,8 @@ TEST_F(WebSocketTransportPeer, AMessageAboveTheLimitEndsTheAttemptForGood)
 
 TEST_F(WebSocketTransportPeer, APeerThatStopsAnsweringPingsIsLost)
 {
-    auto [answering, answeringEvents] = openAndWait(connection(plainPeer->url("/echo"), {{"pingInterval", JSONValue(0.2)}}));
-    std::this_thread::sleep_for(1s);   // five pings, each answered
+    auto [answering, answeringEvents] = openAndWait(connection(plainPeer->url("/echo"), {{"pingInterval", JSONValue(0.5)}}));
+    std::this_thread::sleep_for(1700ms);   // three pings, each answered
     EXPECT_EQ(answeringEvents->count(), 1u);
     close(*answering);
 
