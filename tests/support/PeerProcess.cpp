@@ -46,6 +46,12 @@ unsigned short freeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
+bool underCI()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
+}
+
 bool programExists(const std::string& name)
 {
     const char* path = std::getenv("PATH");

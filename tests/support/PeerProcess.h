@@ -11,6 +11,9 @@ unsigned short freeLoopbackPort();
 // Whether a program can be found on PATH.
 bool programExists(const std::string& name);
 
+// Whether the tests run under CI (CI=true), where a missing peer is a failure, never a skip.
+bool underCI();
+
 // A peer program started by a test and stopped (SIGTERM, then SIGKILL) by its pid when the
 // object goes. Output goes to /dev/null.
 class PeerProcess {

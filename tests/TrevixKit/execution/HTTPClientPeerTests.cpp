@@ -521,7 +521,7 @@ TEST(HTTPClientPeer, ManySendsAtOnce)
 TEST(HTTPClientPeer, HTTP2)
 {
     if (!KtTest::programExists("nghttpd")) {
-        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+        if (KtTest::underCI())
             FAIL() << "nghttpd (package nghttp2-server) is missing";
         GTEST_SKIP() << "nghttpd (package nghttp2-server) is not installed";
     }

@@ -3,6 +3,7 @@
 #include <TrevixKit/execution/KeychainSecretStore.h>
 #include <TrevixKit/model/JSONReader.h>
 #include <platform/UUID.h>
+#include <tests/support/PeerProcess.h>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -16,12 +17,6 @@ using namespace TrevixKit;
 using KeychainError = KeychainSecretStore::KeychainError;
 
 namespace {
-
-bool underCI()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string_view(ci) == "true";
-}
 
 struct RawItem {
     std::string label;
@@ -99,14 +94,14 @@ protected:
         // Never touch the keyring of the person running the tests.
         const char* session = std::getenv("KT_IN_TEST_SESSION");
         if (!session || std::string_view(session) != "1") {
-            if (underCI())
+            if (KtTest::underCI())
                 FAIL() << "keyring tests must run inside scripts/with-test-session.sh";
             GTEST_SKIP() << "run through scripts/with-test-session.sh for a throwaway keyring";
         }
         try {
             (void)KeychainSecretStore(m_service, "probe").load();
         } catch (const KeychainError& error) {
-            if (underCI())
+            if (KtTest::underCI())
                 FAIL() << "no keyring answers: " << error.description();
             GTEST_SKIP() << "no keyring answers: " << error.description();
         }

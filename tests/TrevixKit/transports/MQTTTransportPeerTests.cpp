@@ -83,7 +83,7 @@ protected:
     {
         if (MosquittoPeer::available())
             return;
-        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+        if (KtTest::underCI())
             FAIL() << "mosquitto is not installed";
         GTEST_SKIP() << "mosquitto is not installed";
     }

@@ -20,28 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Failed = TransportEvent::Failed;
-using Opened = TransportEvent::Opened;
-using Received = TransportEvent::Received;
-using Closed = TransportEvent::Closed;
-using Note = TransportEvent::Note;
-
-template<class T>
-std::optional<T> as(const std::optional<TransportEvent>& event)
-{
-    if (!event)
-        return std::nullopt;
-    if (auto* value = std::get_if<T>(&event->value))
-        return *value;
-    return std::nullopt;
-}
-
-bool underCI()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 // One socket.io server process in a mode of tests/peers/socketio-server.js.
 class SocketIOServer {
 public:
@@ -75,7 +53,7 @@ protected:
     void SetUp() override
     {
         if (!KtTest::programExists("node")) {
-            if (underCI())
+            if (KtTest::underCI())
                 FAIL() << "node is not installed";
             GTEST_SKIP() << "node is not installed";
         }

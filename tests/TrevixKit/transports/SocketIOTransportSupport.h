@@ -19,6 +19,23 @@ namespace SocketIOTesting {
 
 using namespace std::chrono_literals;
 
+using Failed = TrevixKit::TransportEvent::Failed;
+using Opened = TrevixKit::TransportEvent::Opened;
+using Received = TrevixKit::TransportEvent::Received;
+using Closed = TrevixKit::TransportEvent::Closed;
+using Note = TrevixKit::TransportEvent::Note;
+
+// The event as that kind, or none when it is another kind or there is no event.
+template<class T>
+std::optional<T> as(const std::optional<TrevixKit::TransportEvent>& event)
+{
+    if (!event)
+        return std::nullopt;
+    if (auto* value = std::get_if<T>(&event->value))
+        return *value;
+    return std::nullopt;
+}
+
 // Stands in for the WebSocket: records what the transport opens and sends, and hands the
 // test's frames and endings to the transport through the sink it was opened with.
 class ScriptedCarrier final : public TrevixKit::ConnectionTransport {

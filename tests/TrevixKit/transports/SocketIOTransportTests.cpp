@@ -17,22 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Failed = TransportEvent::Failed;
-using Opened = TransportEvent::Opened;
-using Received = TransportEvent::Received;
-using Closed = TransportEvent::Closed;
-using Note = TransportEvent::Note;
-
-template<class T>
-std::optional<T> as(const std::optional<TransportEvent>& event)
-{
-    if (!event)
-        return std::nullopt;
-    if (auto* value = std::get_if<T>(&event->value))
-        return *value;
-    return std::nullopt;
-}
-
 const std::string standardOpen = R"(0{"sid":"e1","upgrades":[],"pingInterval":25000,"pingTimeout":20000})";
 
 SocketIOEmit emitOf(std::string event, std::vector<SocketIOArgument> arguments, std::optional<double> ackTimeout = {})

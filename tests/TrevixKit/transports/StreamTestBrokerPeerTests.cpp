@@ -1,6 +1,7 @@
 // The test broker launcher: it must start with the listeners and options a test asks for,
 // since the stream and MQTT peer tests rely on it.
 #include <tests/support/MosquittoPeer.h>
+#include <tests/support/PeerProcess.h>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -31,16 +32,10 @@ std::string exchangeConnect(Stream& stream)
     return rest;
 }
 
-bool brokerRequired()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 #define REQUIRE_BROKER()                                                        \
     do {                                                                        \
         if (!MosquittoPeer::available()) {                                      \
-            if (brokerRequired())                                               \
+            if (KtTest::underCI())                                              \
                 FAIL() << "mosquitto is not installed";                         \
             GTEST_SKIP() << "mosquitto is not installed";                       \
         }                                                                       \

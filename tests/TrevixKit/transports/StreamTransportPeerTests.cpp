@@ -4,6 +4,7 @@
 #include <platform/IoRuntime.h>
 #include <platform/ThreadExecutor.h>
 #include <tests/support/MosquittoPeer.h>
+#include <tests/support/PeerProcess.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -135,18 +136,12 @@ Bytes readAll(tcp::socket& socket)
     return bytes;
 }
 
-bool peersRequired()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 class StreamTransportPeerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!MosquittoPeer::available()) {
-            if (peersRequired())
+            if (KtTest::underCI())
                 FAIL() << "mosquitto is not installed";
             GTEST_SKIP() << "mosquitto is not installed";
         }

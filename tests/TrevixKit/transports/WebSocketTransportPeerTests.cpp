@@ -24,12 +24,6 @@ using Failed = TransportEvent::Failed;
 
 namespace {
 
-bool runningInCI()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
 // One ws server, plain or with the test certificate, for the whole test program.
 struct WSPeer {
     unsigned short port = 0;
@@ -71,7 +65,7 @@ protected:
     void SetUp() override
     {
         if (!plainPeer) {
-            if (runningInCI())
+            if (KtTest::underCI())
                 FAIL() << "node and the npm ws package are needed (scripts/setup.sh)";
             GTEST_SKIP() << "node or the npm ws package is missing";
         }
