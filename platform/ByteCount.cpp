@@ -43,29 +43,30 @@ std::string trimmedFraction(double value, int fractionDigits)
 
 } // namespace
 
-std::string formatByteCount(std::int64_t bytes)
+std::string formatByteCount(std::int64_t bytes, ByteUnits units)
 {
+    const double base = units == ByteUnits::binary ? 1024.0 : 1000.0;
     if (bytes == 0)
         return "Zero KB";
     const std::int64_t magnitude = bytes < 0 ? -bytes : bytes;
     if (magnitude == 1)
         return (bytes < 0 ? "-1" : "1") + std::string(" byte");
-    if (magnitude < 1024)
+    if (static_cast<double>(magnitude) < base)
         return groupThousands(bytes) + " bytes";
 
     struct Unit { const char* name; int fractionDigits; };
-    static constexpr std::array<Unit, 6> units {{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
-    double value = static_cast<double>(bytes) / 1024.0;
+    static constexpr std::array<Unit, 6> steps {{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    double value = static_cast<double>(bytes) / base;
     std::size_t index = 0;
-    while (index + 1 < units.size()) {
-        // Move up when the value would round to 1,024 of this unit at its shown precision.
-        const double scale = std::pow(10.0, units[index].fractionDigits);
-        if (std::fabs(std::round(value * scale) / scale) < 1024.0)
+    while (index + 1 < steps.size()) {
+        // Move up when the value would round to a whole next unit at this unit's precision.
+        const double scale = std::pow(10.0, steps[index].fractionDigits);
+        if (std::fabs(std::round(value * scale) / scale) < base)
             break;
-        value /= 1024.0;
+        value /= base;
         ++index;
     }
-    return trimmedFraction(value, units[index].fractionDigits) + " " + units[index].name;
+    return trimmedFraction(value, steps[index].fractionDigits) + " " + steps[index].name;
 }
 
 } // namespace KelvorPlatform

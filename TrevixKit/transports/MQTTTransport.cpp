@@ -3,7 +3,8 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/transports/MQTTBuilding.h>
-#include <TrevixKit/transports/MQTTTransportText.h>
+#include <TrevixKit/transports/TransportText.h>
+#include <platform/ByteCount.h>
 #include <platform/Error.h>
 #include <platform/Translate.h>
 
@@ -465,7 +466,7 @@ std::vector<std::string> MQTTTransport::openedDetails(const MQTTConnack& connack
     else
         lines.push_back(tr("Client ID ") + m_connect.clientID);
     if (m_maximumPacketSize)
-        lines.push_back(tr("largest message ") + decimalByteCount(*m_maximumPacketSize));
+        lines.push_back(tr("largest message ") + KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal));
     if (m_maximumQoS == 0 || m_maximumQoS == 1)
         lines.push_back("QoS " + std::to_string(m_maximumQoS) + tr(" at most"));
     if (!m_retainAvailable)
@@ -652,7 +653,7 @@ void MQTTTransport::publish(const MQTTPublish& message, Resolver<std::vector<std
         bytes = encoded(MQTTPacket::publish(id, message));
         if (m_maximumPacketSize && bytes.size() > *m_maximumPacketSize)
             throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (")
-                                                  + decimalByteCount(*m_maximumPacketSize) + ").");
+                                                  + KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal) + ").");
     } catch (...) {
         done.fail(std::current_exception());
         return;

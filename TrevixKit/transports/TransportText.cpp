@@ -2,11 +2,15 @@
 
 namespace TrevixKit {
 
-std::string elapsedText(std::chrono::steady_clock::time_point since)
+std::string elapsedMillisecondsText(KelvorPlatform::Duration elapsed)
 {
-    const auto elapsed = std::chrono::steady_clock::now() - since;
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     return std::to_string(milliseconds < 0 ? 0 : milliseconds) + " ms";
+}
+
+std::string elapsedText(std::chrono::steady_clock::time_point since)
+{
+    return elapsedMillisecondsText(std::chrono::steady_clock::now() - since);
 }
 
 } // namespace TrevixKit

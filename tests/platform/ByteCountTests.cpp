@@ -23,3 +23,13 @@ TEST(ByteCount, BinaryUnitsWithTheirPrecision)
         EXPECT_EQ(KelvorPlatform::formatByteCount(bytes), text);
     }
 }
+
+TEST(ByteCount, DecimalUnitsAsBrokersAnnounceLimits)
+{
+    const std::pair<std::int64_t, std::string> rows[] = {
+        {1, "1 byte"}, {999, "999 bytes"}, {1000, "1 KB"}, {1'000'000, "1 MB"},
+        {268'435'455, "268.4 MB"}, {999'999, "1 MB"}, {2'500'000'000, "2.5 GB"},
+    };
+    for (const auto& [count, expected] : rows)
+        EXPECT_EQ(KelvorPlatform::formatByteCount(count, KelvorPlatform::ByteUnits::decimal), expected) << count;
+}

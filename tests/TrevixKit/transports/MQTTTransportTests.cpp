@@ -2,7 +2,6 @@
 #include "MQTTTransportScript.h"
 
 #include <TrevixKit/transports/MQTTTransport.h>
-#include <TrevixKit/transports/MQTTTransportText.h>
 #include <platform/ManualExecutor.h>
 
 #include <gtest/gtest.h>
@@ -717,14 +716,4 @@ TEST_F(MQTTTransportTest, CloseWhileTheCarrierOpensEndsQuietly)
     carrierOpens();   // the carrier's late news changes nothing
     EXPECT_TRUE(carrier().sent.empty());
     EXPECT_TRUE(events.empty());
-}
-
-TEST(MQTTTransportText, DecimalByteCounts)
-{
-    const std::pair<std::int64_t, std::string> rows[] = {
-        {1, "1 byte"}, {999, "999 bytes"}, {1000, "1 KB"}, {1'000'000, "1 MB"},
-        {268'435'455, "268.4 MB"}, {999'999, "1 MB"}, {2'500'000'000, "2.5 GB"},
-    };
-    for (const auto& [count, expected] : rows)
-        EXPECT_EQ(decimalByteCount(count), expected) << count;
 }
