@@ -5,6 +5,7 @@
 #include <TrevixKit/model/ProtocolProfileBehavior.h>
 #include <TrevixKit/model/Request.h>
 #include <TrevixKit/model/URLParts.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/UUID.h>
 
@@ -53,20 +54,7 @@ const CharacterSet& querySet()
 
 std::string percentEncoded(std::string_view text, const CharacterSet& keep)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (keep[byte]) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        }
-    }
-    return out;
+    return KelvorPlatform::percentEncoded(text, [&keep](unsigned char byte) { return keep[byte]; });
 }
 
 bool isHexDigit(char c)

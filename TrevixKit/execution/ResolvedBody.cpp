@@ -1,6 +1,7 @@
 #include <TrevixKit/execution/ResolvedBody.h>
 
 #include <TrevixKit/execution/RequestError.h>
+#include <platform/PercentEncoding.h>
 
 #include <fstream>
 #include <iterator>
@@ -13,26 +14,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
 // Form encoding keeps only the unreserved characters: "+", "&", "=" and spaces are all escaped.
 void appendFormEncoded(Bytes& out, std::string_view text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(static_cast<std::uint8_t>(hex[c >> 4]));
-            out.push_back(static_cast<std::uint8_t>(hex[c & 0xF]));
-        }
-    }
+    append(out, KelvorPlatform::percentEncoded(text, KelvorPlatform::isUnreservedURLByte));
 }
 
 std::string lastPathComponent(std::string path)

@@ -1,5 +1,6 @@
 #include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <unicode/ubrk.h>
@@ -36,14 +37,6 @@ std::size_t characterCount(std::string_view text, std::size_t limit)
     return count;
 }
 
-void appendPercentByte(std::string& out, unsigned char byte)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    out += '%';
-    out += hex[byte >> 4];
-    out += hex[byte & 0x0F];
-}
-
 // Keeps letters, marks and digits of every script and "-._~"; every other UTF-8 byte
 // becomes %XX.
 std::string percentEncodedAlphanumerics(std::string_view value)
@@ -64,7 +57,7 @@ std::string percentEncodedAlphanumerics(std::string_view value)
             out.append(value.substr(std::size_t(start), std::size_t(index - start)));
         else
             for (int32_t i = start; i < index; ++i)
-                appendPercentByte(out, bytes[i]);
+                KelvorPlatform::appendPercentEscape(out, bytes[i]);
     }
     return out;
 }

@@ -42,19 +42,6 @@ std::optional<JSONSource> parseJSON(std::string_view text)
     }
 }
 
-// The first `count` Unicode scalars of a text (invalid UTF-8 repaired first).
-std::string prefixScalars(std::string_view text, std::size_t count)
-{
-    std::string valid = KelvorPlatform::repairedUTF8(text);
-    std::size_t i = 0;
-    for (std::size_t scalars = 0; i < valid.size() && scalars < count; ++scalars) {
-        ++i;
-        while (i < valid.size() && (static_cast<unsigned char>(valid[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return valid.substr(0, i);
-}
-
 // A binary placeholder {"_placeholder":true,"num":N}; the number when the node is one.
 std::optional<std::int64_t> placeholderNumber(const JSONSource::Node& node)
 {
@@ -160,6 +147,20 @@ std::int64_t SocketIOEmit::size() const
 }
 
 namespace SocketIO {
+
+// The first `count` Unicode scalars of a text (invalid UTF-8 repaired first).
+std::string prefixScalars(std::string_view text, std::size_t count)
+{
+    std::string valid = KelvorPlatform::repairedUTF8(text);
+    std::size_t i = 0;
+    for (std::size_t scalars = 0; i < valid.size() && scalars < count; ++scalars) {
+        ++i;
+        while (i < valid.size() && (static_cast<unsigned char>(valid[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return valid.substr(0, i);
+}
+
 
 std::string ProtocolError::description() const
 {

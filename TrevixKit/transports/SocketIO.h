@@ -120,6 +120,8 @@ const std::set<std::string, std::less<>>& reservedEvents();
 
 // The reason of a disconnect or connect-error packet.
 Reason reason(const Packet& packet);
+// The first `count` Unicode scalars of a text, invalid UTF-8 repaired first.
+std::string prefixScalars(std::string_view text, std::size_t count);
 // "<n bytes: 01 02 …>": the first 32 bytes in hexadecimal.
 std::string binaryPreview(const KelvorPlatform::Bytes& bytes);
 // The arguments as one JSON array text; binary ones as a string of their preview.

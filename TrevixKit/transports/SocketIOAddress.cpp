@@ -33,21 +33,10 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which)
 // Escapes what a URL path cannot hold as it is; "%" escapes already there stay.
 std::string pathEncoded(std::string_view path)
 {
-    static constexpr std::string_view allowed = "-._~!$&'()*+,;=:@/%";
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9')
-            || allowed.find(c) != std::string_view::npos) {
-            text += c;
-        } else {
-            text += '%';
-            text += digits[byte >> 4];
-            text += digits[byte & 0x0F];
-        }
-    }
-    return text;
+    static constexpr std::string_view allowed = "!$&'()*+,;=:@/%";
+    return KelvorPlatform::percentEncoded(path, [](unsigned char byte) {
+        return KelvorPlatform::isUnreservedURLByte(byte) || allowed.find(static_cast<char>(byte)) != std::string_view::npos;
+    });
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <TrevixKit/transports/TransportText.h>
 #include <TrevixKit/transports/WebSocketTransport.h>
 #include <platform/ByteCount.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -35,35 +36,6 @@ constexpr auto pollingCloseTimeout = std::chrono::seconds(3);
 constexpr std::size_t firstFrameExcerpt = 120;
 // Longest acknowledgement wait, in seconds (a year).
 constexpr double longestAckWait = 31536000;
-
-// The first `count` Unicode scalars of a UTF-8 text.
-std::string prefixScalars(std::string_view text, std::size_t count)
-{
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < count && i < text.size(); ++n) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return KelvorPlatform::repairedUTF8(text.substr(0, i));
-}
-
-// A query value: every byte outside the unreserved set percent-encoded.
-std::string queryValue(std::string_view text)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
-}
 
 std::optional<JSONSource> parsedJSON(std::string_view text)
 {
@@ -412,7 +384,7 @@ void SocketIOTransport::ackArrived(const SocketIO::Packet& packet, std::int64_t 
 void SocketIOTransport::protocolFailure(const std::string& text)
 {
     finish(TransportEvent::failed(tr("The server didn\u2019t answer as a Socket.IO 3 or 4 server."),
-                                  {tr("First message: ") + prefixScalars(text, firstFrameExcerpt)}, std::nullopt, true),
+                                  {tr("First message: ") + SocketIO::prefixScalars(text, firstFrameExcerpt)}, std::nullopt, true),
            true);
 }
 
@@ -524,7 +496,7 @@ auto SocketIOTransport::closePollingSession(std::string sid, bool verifyTLS) -> 
     ResolvedRequest request;
     request.method = "POST";
     // The polling address always has a query (EIO and transport).
-    request.url = m_address->pollingURL + "&sid=" + queryValue(sid);
+    request.url = m_address->pollingURL + "&sid=" + KelvorPlatform::percentEncoded(sid, KelvorPlatform::isUnreservedURLByte);
     request.headers = {{"Content-Type", "text/plain;charset=UTF-8"}};
     request.body = ResolvedBody::text("1");   // an Engine.IO close packet
     request.followRedirects = false;

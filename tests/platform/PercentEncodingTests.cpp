@@ -42,3 +42,15 @@ TEST(PercentEncoding, DecodesEscapesAndRefusesMalformedOnes)
     for (const auto& c : cases)
         EXPECT_EQ(percentDecoded(c.text), c.expected) << c.name;
 }
+
+TEST(PercentEncoding, EncodesWhatTheCallerDoesNotKeepAndRoundTrips)
+{
+    using KelvorPlatform::isUnreservedURLByte;
+    using KelvorPlatform::percentEncoded;
+    EXPECT_EQ(percentEncoded("aZ9-._~", isUnreservedURLByte), "aZ9-._~");
+    EXPECT_EQ(percentEncoded("a b&c=d+e/f%", isUnreservedURLByte), "a%20b%26c%3Dd%2Be%2Ff%25");
+    EXPECT_EQ(percentEncoded(std::string("\0\xff", 2), isUnreservedURLByte), "%00%FF");
+    EXPECT_EQ(percentEncoded("a/b c", [](unsigned char byte) { return byte != ' '; }), "a/b%20c");
+    const std::string text = "caf\xC3\xA9 & 100%";
+    EXPECT_EQ(percentDecoded(percentEncoded(text, isUnreservedURLByte)), text);
+}
