@@ -159,6 +159,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     std::vector<std::uint8_t> body;
     bool contentCoded = false;
     bool bodyStarted = false;
+    bool bodyTooLarge = false;   // the body passed HTTPError::maximumBodyBytes: the transfer stops
 
     // The request of the latest hop as it went out, and the times of that hop.
     std::string sentHeaderBlock;
@@ -198,6 +199,7 @@ try {
         t.body.clear();
         t.contentCoded = false;
         t.bodyStarted = false;
+        t.bodyTooLarge = false;
         t.awaitingResponse = false;
         t.responseStart = now;
     } else if (const auto text = trimmed(line); !text.empty()) {
@@ -217,18 +219,32 @@ try {
 size_t onBody(char* data, size_t size, size_t count, void* user)
 try {
     auto& t = *static_cast<HTTPTransfer*>(user);
+    constexpr auto limit = static_cast<std::size_t>(HTTPError::maximumBodyBytes);
+    const auto incoming = size * count;
     t.lastActivity = SteadyClock::now();
     if (!t.bodyStarted) {
         t.bodyStarted = true;
         // Hold the body in one block of its announced size, so a large body is never copied
-        // while it grows. A length beyond what is sensible is not trusted ahead of the data.
+        // while it grows; a plain body announced past the limit is refused before it comes.
         curl_off_t length = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (!t.contentCoded && length > 0 && length <= (curl_off_t(1) << 30))
+        if (!t.contentCoded && length > 0) {
+            if (static_cast<std::size_t>(length) > limit) {
+                t.bodyTooLarge = true;
+                return 0;
+            }
             t.body.reserve(static_cast<std::size_t>(length));
+        }
     }
-    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
-    return size * count;
+    // A decoded body (a small gzip body can inflate without end) stops at the same limit.
+    if (incoming > limit - t.body.size()) {
+        t.bodyTooLarge = true;
+        return 0;
+    }
+    if (t.body.size() + incoming > t.body.capacity())
+        t.body.reserve(std::min(limit, std::max(t.body.capacity() * 2, t.body.size() + incoming)));
+    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + incoming);
+    return incoming;
 } catch (...) {
     return 0;   // out of memory: the transfer ends with a write error
 }
@@ -357,11 +373,14 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
     HTTPResponse response;
     if (!error && code == CURLE_OK) {
         response = transfer->response();
+    } else if (!error && transfer->bodyTooLarge) {
+        error = std::make_exception_ptr(HTTPError(HTTPError::Kind::responseTooLarge));
     } else if (!error) {
         long osErrno = 0;
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
+    std::vector<std::uint8_t>().swap(transfer->body);   // the caller may keep the send long after
     auto completion = std::move(transfer->completion);
     if (completion)
         completion(error, std::move(response));

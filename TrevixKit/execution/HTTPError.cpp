@@ -1,5 +1,6 @@
 #include <TrevixKit/execution/HTTPError.h>
 
+#include <platform/ByteCount.h>
 #include <platform/Translate.h>
 
 #include <curl/curl.h>
@@ -63,6 +64,13 @@ std::string HTTPError::description() const
     case Kind::badURL: return tr("The URL isn’t valid.");
     case Kind::tooManyRedirects: return tr("The server redirected the request too many times.");
     case Kind::cancelled: return tr("The request was cancelled.");
+    case Kind::responseTooLarge:
+    {
+        auto text = tr("The response is larger than %1, the most a response may hold. The request was stopped.");
+        if (const auto at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, KelvorPlatform::formatByteCount(maximumBodyBytes));
+        return text;
+    }
     case Kind::other: return m_detail;
     }
     return m_detail;

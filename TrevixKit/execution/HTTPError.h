@@ -1,6 +1,7 @@
 #pragma once
 #include <platform/Error.h>
 
+#include <cstdint>
 #include <string>
 
 namespace TrevixKit {
@@ -18,10 +19,13 @@ public:
         badURL,
         tooManyRedirects,
         cancelled,
+        responseTooLarge,   // the body passed what one response may hold in memory
         other,   // the engine's own text
     };
 
     explicit HTTPError(Kind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
+    // The most body bytes one response may hold, after decoding its content coding.
+    static constexpr std::int64_t maximumBodyBytes = std::int64_t(1) << 30;
     // From a libcurl result; `detail` is the engine's error text, `osErrno` the system error
     // of a failed connect.
     static HTTPError fromCurl(int curlCode, std::string detail, long osErrno = 0);

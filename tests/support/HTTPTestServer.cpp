@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -172,6 +173,44 @@ awaitable<bool> answer(Stream& stream, Request& request)
         if (!co_await writeRaw(stream, rawHead(request, body.size(), "Content-Encoding: gzip\r\n") + body))
             co_return false;
         co_return request.keep_alive();
+    } else if (path == "/gzip-zeros") {
+        // Compressed as it goes, so a body of gigabytes costs the server almost nothing.
+        auto remaining = std::stoull(first(query, "n", "0"));
+        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                           "Content-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n";
+        if (!request.keep_alive())
+            head += "Connection: close\r\n";
+        if (!co_await writeRaw(stream, head + "\r\n"))
+            co_return false;
+        static const std::vector<Bytef> zeros(1 << 20);
+        std::vector<Bytef> out(64 * 1024);
+        z_stream zip{};
+        deflateInit2(&zip, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        struct End {
+            z_stream& zip;
+            ~End() { deflateEnd(&zip); }
+        } end{zip};
+        for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
+            const auto take = std::min<unsigned long long>(remaining, zeros.size());
+            remaining -= take;
+            flush = remaining == 0 ? Z_FINISH : Z_NO_FLUSH;
+            zip.next_in = const_cast<Bytef*>(zeros.data());
+            zip.avail_in = static_cast<uInt>(take);
+            do {
+                zip.next_out = out.data();
+                zip.avail_out = static_cast<uInt>(out.size());
+                deflate(&zip, flush);
+                const auto produced = out.size() - zip.avail_out;
+                if (produced == 0)
+                    continue;
+                std::ostringstream size;
+                size << std::hex << produced;
+                const std::string chunk = size.str() + "\r\n" + std::string(out.begin(), out.begin() + produced) + "\r\n";
+                if (!co_await writeRaw(stream, chunk))
+                    co_return false;
+            } while (zip.avail_out == 0 || zip.avail_in > 0);
+        }
+        co_return co_await writeRaw(stream, "0\r\n\r\n") && request.keep_alive();
     } else if (path == "/headers") {
         response.clear();
         response.set("x-b", "1");

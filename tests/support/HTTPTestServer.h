@@ -16,6 +16,7 @@ namespace KtTest {
 //   /drip?n=<bytes>&ms=<n> a body of n bytes, one byte every ms milliseconds
 //   /bytes?n=<bytes>       a body of n bytes ("abc…z" repeated), streamed in small blocks
 //   /gzip?n=<bytes>        the same body, gzip-coded with Content-Encoding: gzip
+//   /gzip-zeros?n=<bytes>  n zero bytes, gzip-coded and chunked, compressed while being sent
 //   /headers               fields named x-b, Content-Type and accept-ranges, in that order
 // Query values are percent-decoded.
 class HTTPTestServer {

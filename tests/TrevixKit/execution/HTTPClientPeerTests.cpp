@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -480,6 +481,35 @@ TEST(HTTPClientPeer, LargeAndCompressedBodies)
     ASSERT_EQ(outcome.response.body.size(), 100000u);
     EXPECT_EQ(outcome.text().substr(0, 28), "abcdefghijklmnopqrstuvwxyzab");
     EXPECT_LT(outcome.response.bodyBytes, 10000);
+}
+
+TEST(HTTPClientPeer, BodyHeldInMemoryStopsAtTheLimit)
+{
+    HTTPTestServer server;
+    HTTPClient client;
+    const auto limit = static_cast<unsigned long long>(HTTPError::maximumBodyBytes);
+    const std::string sentence =
+        "The response is larger than 1 GB, the most a response may hold. The request was stopped.";
+
+    // A small gzip body that inflates past the limit stops there, whatever it would grow to.
+    auto outcome = sendAndWait(client, get(server.url("/gzip-zeros?n=" + std::to_string(3 * limit))), 300s);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.message(), sentence);
+    EXPECT_TRUE(outcome.response.body.empty());
+
+    // A plain body announced past the limit is refused before it comes.
+    outcome = sendAndWait(client, get(server.url("/bytes?n=" + std::to_string(limit + 1))), 60s);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.message(), sentence);
+
+    // Bodies under the limit, coded or not, still arrive whole on the same client.
+    outcome = sendAndWait(client, get(server.url("/gzip-zeros?n=3000000")));
+    ASSERT_FALSE(outcome.error) << outcome.message();
+    ASSERT_EQ(outcome.response.body.size(), 3000000u);
+    EXPECT_TRUE(std::all_of(outcome.response.body.begin(), outcome.response.body.end(), [](auto b) { return b == 0; }));
+    outcome = sendAndWait(client, get(server.url("/bytes?n=5000")));
+    ASSERT_FALSE(outcome.error) << outcome.message();
+    EXPECT_EQ(outcome.response.body.size(), 5000u);
 }
 
 TEST(HTTPClientPeer, ResponseFieldsAreOrderedByName)
