@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -85,6 +86,8 @@ public:
     int writeEnd() const { return m_fds[1]; }
     void closeRead() { closeOne(m_fds[0]); }
     void closeWrite() { closeOne(m_fds[1]); }
+    int takeRead() { return std::exchange(m_fds[0], -1); }
+    int takeWrite() { return std::exchange(m_fds[1], -1); }
 
 private:
     static void closeOne(int& fd)
@@ -172,34 +175,16 @@ bool drain(int fd, std::string& into)
     }
 }
 
-} // namespace
-
-Process::Result Process::run(const Options& options, const std::function<bool()>& isCancelled)
+// Starts the program with the three descriptors as its standard streams, in its own
+// process group; throws ProcessError.
+pid_t spawnProgram(const Process::Options& options, int standardInput, int standardOutput, int standardError)
 {
-    ignoreSigpipe();
-
-    if (options.workingDirectory) {
-        struct stat info {};
-        if (::stat(options.workingDirectory->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            throw ProcessError(ProcessError::Kind::workingFolderMissing, options.workingDirectory->string());
-    }
-
-    if (isCancelled && isCancelled()) {
-        Result result;
-        result.wasCancelled = true;
-        return result;
-    }
-
-    Pipe input(options.program);
-    Pipe output(options.program);
-    Pipe error(options.program);
-
     SpawnSetup setup;
     // dup2 clears close-on-exec on 0, 1 and 2; everything above is closed in the child, so
     // descriptors other libraries opened without O_CLOEXEC never leak into it.
-    posix_spawn_file_actions_adddup2(&setup.actions, input.readEnd(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, output.writeEnd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, error.writeEnd(), STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, standardInput, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, standardOutput, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, standardError, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     if (options.workingDirectory)
         posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory->c_str());
@@ -235,6 +220,32 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
         throw ProcessError(ProcessError::Kind::launchFailed, options.program, spawnError);
     }
 
+    return pid;
+}
+
+} // namespace
+
+Process::Result Process::run(const Options& options, const std::function<bool()>& isCancelled)
+{
+    ignoreSigpipe();
+
+    if (options.workingDirectory) {
+        struct stat info {};
+        if (::stat(options.workingDirectory->c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            throw ProcessError(ProcessError::Kind::workingFolderMissing, options.workingDirectory->string());
+    }
+
+    if (isCancelled && isCancelled()) {
+        Result result;
+        result.wasCancelled = true;
+        return result;
+    }
+
+    Pipe input(options.program);
+    Pipe output(options.program);
+    Pipe error(options.program);
+
+    const pid_t pid = spawnProgram(options, input.readEnd(), output.writeEnd(), error.writeEnd());
     input.closeRead();
     output.closeWrite();
     error.closeWrite();
@@ -353,6 +364,48 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
     else if (WIFSIGNALED(status))
         result.terminationSignal = WTERMSIG(status);
     return result;
+}
+
+Process::Child::~Child()
+{
+    for (int fd : {m_input, m_output}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void Process::Child::kill()
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, SIGKILL);
+}
+
+std::unique_ptr<Process::Child> Process::start(const Options& options)
+{
+    ignoreSigpipe();
+    Pipe input(options.program);
+    Pipe output(options.program);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0)
+        throw ProcessError(ProcessError::Kind::launchFailed, options.program, errno);
+    pid_t pid = -1;
+    try {
+        pid = spawnProgram(options, input.readEnd(), output.writeEnd(), nowhere);
+    } catch (...) {
+        ::close(nowhere);
+        throw;
+    }
+    ::close(nowhere);
+    auto child = std::unique_ptr<Child>(new Child());
+    child->m_pid = pid;
+    child->m_input = input.takeWrite();
+    child->m_output = output.takeRead();
+    return child;
 }
 
 } // namespace KelvorPlatform

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,30 @@ public:
     // grace period (cancelled before the start: nothing runs). Throws ProcessError when the
     // program cannot be started. Any thread.
     static Result run(const Options&, const std::function<bool()>& isCancelled = {});
+    // A program left running, in its own process group, with a pipe to its standard input
+    // and one from its standard output; its standard error goes nowhere. The owner talks to
+    // it through the two descriptors (both close-on-exec) and ends it.
+    class Child {
+    public:
+        ~Child();   // closes both pipes, kills the group and reaps the program
+        Child(const Child&) = delete;
+        Child& operator=(const Child&) = delete;
+        int pid() const { return m_pid; }
+        int input() const { return m_input; }     // written by the owner
+        int output() const { return m_output; }   // read by the owner
+        void kill();                              // SIGKILL to the group; the destructor reaps
+
+    private:
+        friend class Process;
+        Child() = default;
+        int m_pid = -1;
+        int m_input = -1;
+        int m_output = -1;
+    };
+    // Throws ProcessError when the program cannot be started. Uses `program`, `arguments`,
+    // `environment` and `workingDirectory` of the options. Any thread.
+    static std::unique_ptr<Child> start(const Options&);
+
     // The same, cancelled through a task's token (blocking work called through onWorker).
     static Result run(const Options& options, const CancelToken& cancel)
     {

@@ -11,16 +11,23 @@ namespace {
 constexpr std::string_view head = R"JS((function (g) {
 var S = g.__state;
 var results = { tests: [], logs: [] };
-var hasOwn = function (o, k) { return Object.prototype.hasOwnProperty.call(o, k); };
+// Taken before any script runs: a script may replace the globals and prototypes these come from.
+var defineProperty = Object.defineProperty, objectKeys = Object.keys, objectCreate = Object.create;
+var isArray = Array.isArray, makeFunction = Function;
+var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
 var JSONparse = JSON.parse, JSONstringify = JSON.stringify;
 
+// Descriptors without a prototype, so members a script adds to Object.prototype ("get",
+// "set") cannot change them.
 function hidden(o, name, value) {
-    Object.defineProperty(o, name, { value: value, enumerable: false, writable: true, configurable: true });
+    defineProperty(o, name, { __proto__: null, value: value, enumerable: false, writable: true, configurable: true });
 }
 function put(o, k, v) {
     // A plain assignment would treat "__proto__" as the prototype.
-    Object.defineProperty(o, k, { value: v, enumerable: true, writable: true, configurable: true });
+    defineProperty(o, k, { __proto__: null, value: v, enumerable: true, writable: true, configurable: true });
 }
+// Array.prototype.push and index setters on the prototypes are the script's to replace.
+function append(list, item) { put(list, list.length, item); }
 
 function str(v) {
     if (v === undefined) return "undefined";
@@ -72,7 +79,7 @@ function isJSON(text) {
 function record(name, passed, message) {
     var entry = { name: name, passed: passed };
     if (message !== undefined) entry.message = message;
-    results.tests.push(entry);
+    append(results.tests, entry);
 }
 
 // Variables.
@@ -293,8 +300,10 @@ function logger(level) {
     return function () {
         var parts = [];
         for (var i = 0; i < arguments.length; i++)
-            parts.push(typeof arguments[i] === "string" ? arguments[i] : str(arguments[i]));
-        results.logs.push({ level: level, message: parts.join(" ") });
+            append(parts, typeof arguments[i] === "string" ? arguments[i] : String(str(arguments[i])));
+        var message = "";
+        for (var j = 0; j < parts.length; j++) message += (j ? " " : "") + parts[j];
+        append(results.logs, { level: level, message: message });
     };
 }
 var console = { log: logger("log"), info: logger("info"), warn: logger("warn"), error: logger("error"), debug: logger("log") };
@@ -348,7 +357,7 @@ g.__results = results;
 g.__run = function (source) {
     g.tests = {};
     try {
-        var script = new Function(source);
+        var script = makeFunction(source);
         script();
     } catch (e) {
         if (!hasOwn(results, "error"))
@@ -358,17 +367,90 @@ g.__run = function (source) {
     if (legacy !== null && legacy !== undefined)
         for (var name in legacy) record(name, !!legacy[name]);
 };
-// The runner reads back only what it applies, without the response body.
-g.__readBack = function () {
-    return JSONstringify({
-        state: {
-            environment: S.environment, globals: S.globals, collectionVariables: S.collectionVariables,
-            local: S.local, request: S.request, skipRequest: S.skipRequest
-        },
-        results: results
+
+// The read-back copies only the members the runner applies, each with the type it expects
+// (null where the member holds anything else), into objects without a prototype: no toJSON,
+// getter of a prototype or replaced global takes part, and nothing is deeper than a header.
+function textOrNull(v) { return typeof v === "string" ? v : null; }
+function plain() { return objectCreate(null); }
+function isObject(v) { return v !== null && typeof v === "object"; }
+function copyList(list, each) {
+    if (!isArray(list)) return null;
+    var out = [];
+    for (var i = 0, n = list.length; i < n; i++) put(out, i, each(list[i]));
+    return out;
+}
+function copyTextMap(map) {
+    if (!isObject(map)) return null;
+    var out = plain(), keys = objectKeys(map);
+    for (var i = 0; i < keys.length; i++) put(out, keys[i], textOrNull(map[keys[i]]));
+    return out;
+}
+function copyResults() {
+    var out = plain();
+    out.tests = copyList(results.tests, function (t) {
+        if (!isObject(t)) return null;
+        var o = plain();
+        o.name = textOrNull(t.name);
+        o.passed = typeof t.passed === "boolean" ? t.passed : null;
+        o.message = textOrNull(t.message);
+        return o;
     });
-};
-g.__readResults = function () { return JSONstringify({ state: {}, results: results }); };
+    out.logs = copyList(results.logs, function (l) {
+        if (!isObject(l)) return null;
+        var o = plain();
+        o.level = textOrNull(l.level);
+        o.message = textOrNull(l.message);
+        return o;
+    });
+    out.error = hasOwn(results, "error") ? textOrNull(results.error) : null;
+    return out;
+}
+function copyRequest(q) {
+    if (!isObject(q)) return null;
+    var o = plain();
+    o.method = textOrNull(q.method);
+    o.url = textOrNull(q.url);
+    o.headers = copyList(q.headers, function (h) {
+        if (!isObject(h)) return null;
+        var e = plain(), v = h.value;
+        e.key = textOrNull(h.key);
+        if (typeof v === "string" || typeof v === "number" || typeof v === "boolean") e.value = "" + v;
+        e.disabled = h.disabled === true;
+        return e;
+    });
+    var body = q.body;
+    if (isObject(body)) {
+        o.body = plain();
+        o.body.raw = textOrNull(body.raw);
+    }
+    return o;
+}
+function readBack() {
+    var state = plain();
+    state.environment = copyTextMap(S.environment);
+    state.globals = copyTextMap(S.globals);
+    state.collectionVariables = copyTextMap(S.collectionVariables);
+    state.local = copyTextMap(S.local);
+    state.request = copyRequest(S.request);
+    state.skipRequest = typeof S.skipRequest === "boolean" ? S.skipRequest : null;
+    var out = plain();
+    out.state = state;
+    out.results = copyResults();
+    return out;
+}
+// Past the memory budget only the results come back: the state may hold what filled it.
+function readResults() {
+    var out = plain();
+    out.state = plain();
+    out.results = copyResults();
+    return out;
+}
+var hooks = plain();
+hooks.run = g.__run;
+hooks.readBack = readBack;
+hooks.readResults = readResults;
+return hooks;
 })(this);
 )JS";
 

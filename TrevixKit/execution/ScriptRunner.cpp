@@ -1,12 +1,9 @@
 #include <TrevixKit/execution/ScriptRunner.h>
 
-#include <TrevixKit/execution/ScriptPrelude.h>
-#include <TrevixKit/model/JSONReader.h>
+#include <TrevixKit/execution/ScriptEngine.h>
+#include <TrevixKit/execution/ScriptWorker.h>
 #include <TrevixKit/model/JSONWriter.h>
-#include <platform/Text.h>
 #include <platform/Translate.h>
-
-#include <JavaScriptCore/JavaScript.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,66 +12,6 @@
 namespace TrevixKit {
 
 namespace {
-
-// Owns one engine string.
-struct EngineString {
-    JSStringRef ref;
-    explicit EngineString(std::string_view utf8)
-    {
-        const std::u16string units = KelvorPlatform::toUTF16(utf8);
-        ref = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
-    }
-    ~EngineString() { JSStringRelease(ref); }
-    EngineString(const EngineString&) = delete;
-    EngineString& operator=(const EngineString&) = delete;
-};
-
-std::string textOf(JSContextRef context, JSValueRef value)
-{
-    if (!value)
-        return {};
-    JSStringRef string = JSValueToStringCopy(context, value, nullptr);
-    if (!string)
-        return {};
-    const auto* units = reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string));
-    std::string text = KelvorPlatform::fromUTF16(std::u16string_view(units, JSStringGetLength(string)));
-    JSStringRelease(string);
-    return text;
-}
-
-// One fresh context in its own group, so nothing survives a run or is shared between runs.
-struct EngineContext {
-    JSContextGroupRef group = JSContextGroupCreate();
-    JSGlobalContextRef context = group ? JSGlobalContextCreateInGroup(group, nullptr) : nullptr;
-    ~EngineContext()
-    {
-        if (context)
-            JSGlobalContextRelease(context);
-        if (group)
-            JSContextGroupRelease(group);
-    }
-};
-
-// The prelude as one engine string, made once: engine strings are immutable and may be
-// shared between threads.
-JSStringRef preludeString()
-{
-    static const JSStringRef string = [] {
-        const std::u16string units = KelvorPlatform::toUTF16(ScriptPrelude::text());
-        return JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(units.data()), units.size());
-    }();
-    return string;
-}
-
-JSObjectRef globalFunction(JSContextRef context, const char* name)
-{
-    EngineString key(name);
-    JSValueRef value = JSObjectGetProperty(context, JSContextGetGlobalObject(context), key.ref, nullptr);
-    if (!value || !JSValueIsObject(context, value))
-        return nullptr;
-    JSObjectRef object = JSValueToObject(context, value, nullptr);
-    return object && JSObjectIsFunction(context, object) ? object : nullptr;
-}
 
 double roundedMilliseconds(double seconds)
 {
@@ -331,85 +268,49 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
         return output;
     }
 
-    EngineContext engine;
-    if (!engine.context)
-        return output;
-    JSGlobalContextRef context = engine.context;
-    JSObjectRef global = JSContextGetGlobalObject(context);
-
-    // The response body goes in as one engine string rather than through the JSON text:
-    // it is the largest member, and JSON would escape, copy and parse it once more.
+    // The response body goes in apart from the JSON text: it is the largest member, and
+    // JSON would escape, copy and parse it once more.
     const JSONValue state = stateJSON(input, false);
-    std::string stateText;
+    ScriptEngine::Job job;
     try {
-        stateText = JSONWriter::write(state);
+        job.state = JSONWriter::write(state);
     } catch (const KelvorPlatform::Error&) {
         return output;
     }
-    JSValueRef stateValue = JSValueMakeFromJSONString(context, EngineString(stateText).ref);
-    if (!stateValue)
-        return output;
-    JSObjectSetProperty(context, global, EngineString("__state").ref, stateValue, kJSPropertyAttributeNone, nullptr);
-    if (input.response) {
-        JSObjectRef stateObject = JSValueToObject(context, stateValue, nullptr);
-        JSValueRef response = JSObjectGetProperty(context, stateObject, EngineString("response").ref, nullptr);
-        JSObjectRef responseObject = JSValueToObject(context, response, nullptr);
-        if (!responseObject)
-            return output;
-        JSValueRef body = JSValueMakeString(context, EngineString(input.response->bodyText()).ref);
-        JSObjectSetProperty(context, responseObject, EngineString("body").ref, body, kJSPropertyAttributeNone, nullptr);
-    }
-
-    JSValueRef exception = nullptr;
-    JSEvaluateScript(context, preludeString(), nullptr, nullptr, 1, &exception);
-    if (exception) {
-        output.error = KelvorPlatform::tr("The script engine couldn’t start: ") + textOf(context, exception);
+    if (input.response)
+        job.body = input.response->bodyText();
+    job.scripts = scripts;
+    job.limit = limit;
+    job.memoryBudget = options.memoryBudget;
+    const ScriptEngine::Outcome outcome = ScriptWorker::run(job, stop);
+    if (outcome.startError) {
+        output.error = outcome.startError;
         return output;
     }
-    JSObjectRef runScript = globalFunction(context, "__run");
-
-    // The watchdog stays armed while the results are read back: a value whose JSON form
-    // never ends must not escape the limit either.
-    ScriptWatchdog watchdog(limit, stop, *options.engine, options.memoryBudget);
-    watchdog.arm(JSContextGetGroup(context));
-    for (const std::string& script : scripts) {
-        if (runScript) {
-            JSValueRef argument = JSValueMakeString(context, EngineString(script).ref);
-            exception = nullptr;
-            JSObjectCallAsFunction(context, runScript, nullptr, 1, &argument, &exception);
-        }
-        if (watchdog.reason())
-            break;
-    }
-    // Past the memory budget only the results come back: the state may hold what filled it.
-    const bool outOfMemory = watchdog.reason() == ScriptWatchdog::Reason::outOfMemory;
-    std::string readBackText;
-    if (JSObjectRef readBack = globalFunction(context, outOfMemory ? "__readResults" : "__readBack")) {
-        exception = nullptr;
-        JSValueRef text = JSObjectCallAsFunction(context, readBack, nullptr, 0, nullptr, &exception);
-        if (text && !exception && JSValueIsString(context, text))
-            readBackText = textOf(context, text);
-    }
-    watchdog.disarm();
 
     const std::string name = scriptName(input.listen);
     // A stopped run always says so, even when nothing else could be read back.
     const auto finish = [&](ScriptOutput& out) {
-        if (auto reason = watchdog.reason())
-            out.error = stopText(*reason, name, limit);
+        if (outcome.reason)
+            out.error = stopText(*outcome.reason, name, limit);
         return out;
     };
-
-    JSONValue readBack;
-    try {
-        readBack = JSONReader::read(readBackText);
-    } catch (const KelvorPlatform::Error&) {
+    // Results that cannot be read are an error of the run, never a run without tests.
+    const auto unreadable = [&](const std::string& detail) {
+        output.error = KelvorPlatform::tr("The results of the ") + name + KelvorPlatform::tr(" couldn’t be read: ") +
+                       detail;
         return finish(output);
-    }
+    };
+    if (outcome.readBackError)
+        return unreadable(*outcome.readBackError);
+    if (!outcome.readBack)
+        return finish(output);
+    const bool outOfMemory = outcome.reason == ScriptWatchdog::Reason::outOfMemory;
+    const JSONValue& readBack = *outcome.readBack;
     const JSONValue* stateBack = readBack.member("state");
     const JSONValue* results = readBack.member("results");
     if (!stateBack || !stateBack->isObject() || !results || !results->isObject())
-        return finish(output);
+        return unreadable(KelvorPlatform::tr("they aren’t complete."));
 
     if (const JSONValue* tests = results->member("tests"); tests && tests->isArray()) {
         for (const JSONValue& element : *tests->asArray()) {

@@ -7,3 +7,8 @@ pkg_check_modules(KT_EXECUTION_ICU REQUIRED IMPORTED_TARGET icu-uc)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_SECRET PRIVATE PkgConfig::KT_EXECUTION_ICU)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::JSC ${CMAKE_DL_LIBS})
+# The script worker's helper program as this build makes it, found when no installed one is.
+if(NOT KT_FUZZ)
+    set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/ScriptWorker.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+                 KT_SCRIPT_WORKER_BUILD_PATH="$<TARGET_FILE:kelvortrevix-script-worker>")
+endif()

@@ -233,3 +233,24 @@ TEST(Process, LaunchFailures)
         EXPECT_EQ(error.description(), "The program “/nonexistent/tool” could not be found.");
     }
 }
+
+TEST(Process, StartedChildTalksThroughItsPipesAndEndsWithItsOwner)
+{
+    auto child = Process::start(shell("read line; echo \"got $line\"; exec sleep 60"));
+    ASSERT_TRUE(child);
+    ASSERT_EQ(::write(child->input(), "hi\n", 3), 3);
+    std::string answer;
+    char buffer[64];
+    while (answer.find('\n') == std::string::npos) {
+        const ssize_t count = ::read(child->output(), buffer, sizeof buffer);
+        ASSERT_GT(count, 0);
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(answer, "got hi\n");
+    // The owner's end kills the program and reaps it.
+    const pid_t pid = child->pid();
+    child.reset();
+    EXPECT_NE(::kill(pid, 0), 0);
+
+    EXPECT_THROW(Process::start(program("/no/such/program")), ProcessError);
+}

@@ -185,7 +185,9 @@ TEST(ScriptRunner, AReadBackThatNeverEndsIsStoppedToo)
     ScriptStop stop;
     const auto start = Clock::now();
     const ScriptOutput out = ScriptRunner::run(
-        {"pm.environment.set('a', '2'); __state.environment.x = {toJSON: function () { while (true) {} }};"}, in, stop, 1);
+        {"pm.environment.set('a', '2');"
+         "Object.defineProperty(__state.environment, 'x', {enumerable: true, get: function () { while (true) {} }});"},
+        in, stop, 1);
     EXPECT_LT(secondsSince(start), 4.0);
     EXPECT_EQ(out.error, "The post-response script ran for more than 1 s and was stopped.");
     EXPECT_EQ(out.variables.environment, in.variables.environment);
