@@ -12,9 +12,9 @@
 namespace TrevixKit {
 
 // Runs the JavaScript scripts of a send (or of a gRPC call) in a fresh JavaScriptCore
-// context: the state goes in as one JSON object, the prelude builds `pm` over it, each
-// script runs through the prelude's `__run`, and tests, console lines, variables, request
-// changes and the skip flag come back.
+// context inside a script worker process (ScriptWorker): the state goes in as one JSON
+// object, the prelude builds `pm` over it, each script runs through the prelude's `__run`,
+// and tests, console lines, variables, request changes and the skip flag come back.
 class ScriptRunner {
 public:
     struct Options {

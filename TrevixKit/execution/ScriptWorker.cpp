@@ -338,10 +338,12 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
     const auto seconds = [](double value) {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::clamp(value, 0.0, 1e9)));
     };
-    const auto deadline = started + seconds(job.limit + killGrace);
+    // The limit counts from the moment the scripts start, as the engine's own check does;
+    // a worker that never gets there (a fresh one starting on a busy machine) has longer.
+    auto deadline = started + seconds(job.limit + killGrace + startAllowance);
+    std::optional<Clock::time_point> armedAt;
     std::optional<Clock::time_point> stopSentAt;
     std::optional<ScriptWatchdog::Reason> killedFor;
-    bool armed = false;
     bool ended = false;
     std::string received;
     std::optional<std::string> answer;
@@ -353,7 +355,10 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
             writeAll(worker->input(), std::string_view(&stopByte, 1));
             stopSentAt = now;
         }
-        if (stopSentAt && now - *stopSentAt >= seconds(stopGrace)) {
+        // A stop takes effect at the engine's next check once the scripts run: a script
+        // that ends before that check is not stopped.
+        if (stopSentAt && armedAt &&
+            now - std::max(*stopSentAt, *armedAt) >= seconds(ScriptWatchdog::checkInterval + stopGrace)) {
             killedFor = ScriptWatchdog::Reason::cancelled;
             break;
         }
@@ -378,8 +383,9 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
             break;
         }
         received.append(buffer, static_cast<std::size_t>(count));
-        if (!armed && !received.empty() && received[0] == armedFrame) {
-            armed = true;
+        if (!armedAt && !received.empty() && received[0] == armedFrame) {
+            armedAt = Clock::now();
+            deadline = *armedAt + seconds(job.limit + killGrace);
             received.erase(0, 1);
         }
         if (received.size() >= 9 && received[0] == answerFrame) {
@@ -398,7 +404,7 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
     }
     if (!answer) {
         // Once the scripts run, the address-space cap is what ends a worker.
-        if (!armed)
+        if (!armedAt)
             return failed(endedEarlyText());
         outcome.reason = ScriptWatchdog::Reason::outOfMemory;
         return outcome;

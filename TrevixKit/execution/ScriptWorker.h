@@ -17,8 +17,11 @@ public:
     static constexpr const char* programName = "kelvortrevix-script-worker";
     // How long a job may run past its limit before its worker is killed (the engine's own
     // check ends most scripts first and keeps what they recorded).
-    static constexpr double killGrace = 1.0;   // seconds
-    // How long a stopped job may take to answer before its worker is killed.
+    static constexpr double killGrace = 2.0;   // seconds
+    // How long a job may take to start its scripts, on top of its limit.
+    static constexpr double startAllowance = 10.0;   // seconds
+    // How long a stopped job may take to answer, past the engine's next check, before its
+    // worker is killed.
     static constexpr double stopGrace = 0.5;   // seconds
 
     // Parent side. Never throws: failures come back as the outcome's start error or reason.

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -15,11 +14,6 @@ using namespace TrevixKit;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // A failing test, a console line and a variable change, recorded before the hostile part.
 constexpr const char* recorded = R"(
@@ -120,7 +114,7 @@ TEST(ScriptSandbox, WebAssemblyAndSharedMemoryAreOff)
         ScriptStop stop;
         const auto start = Clock::now();
         const ScriptOutput ended = ScriptRunner::run({script}, ScriptTest::input(), stop, 2);
-        EXPECT_LT(secondsSince(start), 20.0);
+        EXPECT_LT(ScriptTest::secondsSince(start), 20.0);
         ASSERT_TRUE(ended.error);
     }
 }
@@ -133,25 +127,25 @@ TEST(ScriptSandbox, NativeWorkEndsAtTheLimitAndWithinTheBudget)
     const auto start = Clock::now();
     const ScriptOutput out = ScriptRunner::run({"pm.test('before', function () {}); new Float64Array(2 ** 28).sort();"},
                                                ScriptTest::input(), stop, 1);
-    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_LT(ScriptTest::secondsSince(start), 10.0);
     ASSERT_TRUE(out.error);
 }
 
 TEST(ScriptSandbox, StopEndsNativeWorkPromptly)
 {
     ScriptStop stop;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop.stop();
-    });
     const auto start = Clock::now();
-    // Each sort of 64 Mi doubles runs for seconds inside the engine.
+    ScriptTest::StopLater stopper(stop, std::chrono::milliseconds(300));
+    // Each sort of 128 Mi doubles runs for many seconds inside the engine, which checks the
+    // stop only between them.
+    ScriptRunner::Options options;
+    options.memoryBudget = 2ULL * 1024 * 1024 * 1024;
     const ScriptOutput out = ScriptRunner::run(
-        {"var a = new Float64Array(2 ** 26); for (var i = 0; i < 100; i++) a.sort();"}, ScriptTest::input(), stop, 60);
-    const double elapsed = secondsSince(start);
-    stopper.join();
+        {"var a = new Float64Array(2 ** 27); for (var i = 0; i < 100; i++) a.sort();"}, ScriptTest::input(), stop, 60,
+        options);
+    const double elapsed = ScriptTest::secondsSince(start);
     EXPECT_EQ(out.error, "The post-response script was stopped.");
-    EXPECT_LT(elapsed, 3.0);
+    EXPECT_LT(elapsed, 4.0);
 }
 
 TEST(ScriptSandbox, NextRunAfterAKilledWorkerStillWorks)

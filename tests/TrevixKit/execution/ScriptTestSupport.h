@@ -1,7 +1,9 @@
 #pragma once
 #include <TrevixKit/execution/ScriptRunner.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ScriptTest {
@@ -33,5 +35,26 @@ inline TrevixKit::ScriptOutput run(const std::string& script, const TrevixKit::S
     TrevixKit::ScriptStop stop;
     return TrevixKit::ScriptRunner::run({script}, in, stop, limit);
 }
+
+inline double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sets a stop flag from another thread after a delay, as a user's stop button would.
+class StopLater {
+public:
+    StopLater(TrevixKit::ScriptStop& stop, std::chrono::milliseconds delay)
+        : m_thread([&stop, delay] {
+            std::this_thread::sleep_for(delay);
+            stop.stop();
+        })
+    {
+    }
+    ~StopLater() { m_thread.join(); }
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace ScriptTest
