@@ -2,25 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 using namespace TrevixKit;
 using Clock = std::chrono::steady_clock;
-
-namespace {
-
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-} // namespace
 
 TEST(ScriptRunner, EmptyListGivesTheDefaultOutput)
 {
@@ -224,26 +210,16 @@ TEST(ScriptRunner, MissingTimeLimitFunctionsRunNothing)
 
 TEST(ScriptRunner, MemoryBudgetStopsAnAllocationLoop)
 {
-    const std::size_t before = residentBytes();
-    std::atomic<bool> running = true;
-    std::atomic<std::size_t> peak = before;
-    std::thread sampler([&] {
-        while (running) {
-            peak = std::max(peak.load(), residentBytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    ScriptTest::PeakMemory memory;
     ScriptStop stop;
     const ScriptOutput out = ScriptRunner::run(
         {"pm.test('before', function () {}); var keep = []; while (true) keep.push(new Array(4096).fill(keep.length));"},
         ScriptTest::input(), stop, 60);
-    running = false;
-    sampler.join();
+    const std::size_t growth = memory.growth();
     EXPECT_EQ(out.error, "The post-response script used too much memory and was stopped.");
     ASSERT_EQ(out.tests.size(), 1u);
     EXPECT_EQ(out.tests[0].name, "before");
     // The budget is 512 MiB of heap; allow for the engine's overhead and one check interval.
-    const std::size_t growth = peak - before;
     EXPECT_LT(growth, 1536ULL * 1024 * 1024) << growth / (1024 * 1024) << " MiB";
     std::printf("peak growth %zu MiB\n", growth / (1024 * 1024));
 }

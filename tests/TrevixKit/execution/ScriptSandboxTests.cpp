@@ -124,11 +124,13 @@ TEST(ScriptSandbox, NativeWorkEndsAtTheLimitAndWithinTheBudget)
     // 2 GiB of doubles against the 512 MiB budget, sorted in one engine call that no
     // check interrupts: the allocation is refused or the worker is killed at the limit.
     ScriptStop stop;
+    ScriptTest::PeakMemory memory;
     const auto start = Clock::now();
     const ScriptOutput out = ScriptRunner::run({"pm.test('before', function () {}); new Float64Array(2 ** 28).sort();"},
                                                ScriptTest::input(), stop, 1);
     EXPECT_LT(ScriptTest::secondsSince(start), 10.0);
     ASSERT_TRUE(out.error);
+    EXPECT_LT(memory.growth(), 1536ULL * 1024 * 1024);
 }
 
 TEST(ScriptSandbox, StopEndsNativeWorkPromptly)
