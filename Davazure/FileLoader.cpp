@@ -115,7 +115,24 @@ FileLoader::FileLoader(const OpenAPIReadOptions& options, const std::optional<fs
         m_allowedFolder = canonicalPath(url->parent_path().empty() ? fs::path("/") : url->parent_path());
 }
 
-OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::path>& url)
+OpenAPIValue FileLoader::parseWithinBudget(std::string_view data, const std::optional<fs::path>& url)
+{
+    std::int64_t valuesRead = 0;
+    try {
+        auto value = parse(data, url, m_options.maxValues - m_values, valuesRead);
+        m_values += valuesRead;
+        return value;
+    } catch (const OpenAPIError& error) {
+        if (error.kind != OpenAPIError::Kind::tooLarge)
+            throw;
+        // Named with the whole budget, not what this file had left of it.
+        throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt,
+                           tooManyValuesMessage(m_options.maxValues));
+    }
+}
+
+OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::path>& url, std::int64_t maxValues,
+                               std::int64_t& valuesRead)
 {
     std::size_t start = 0;
     while (start < data.size()) {
@@ -126,8 +143,10 @@ OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::pa
     }
     if (start < data.size() && (data[start] == '[' || data[start] == '{')) {
         try {
-            return JSONReader::parse(data);
+            return JSONReader::parse(data, maxValues, valuesRead);
         } catch (const JSONReader::Failure& failure) {
+            if (failure.tooLarge)
+                throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt, failure.message);
             const auto position = JSONReader::position(failure.offset, data);
             throw OpenAPIError(OpenAPIError::Kind::syntax, url, position.line, position.column,
                                tr("isn't valid JSON: ") + failure.message);
@@ -136,8 +155,10 @@ OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::pa
     if (!KelvorPlatform::isValidUTF8(data))
         throw OpenAPIError(OpenAPIError::Kind::unreadable, url, std::nullopt, std::nullopt, tr("isn't UTF-8 text"));
     try {
-        return YAMLReader::read(data);
+        return YAMLReader::read(data, maxValues, valuesRead);
     } catch (const YAMLReader::Failure& failure) {
+        if (failure.tooLarge)
+            throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt, failure.message);
         throw OpenAPIError(OpenAPIError::Kind::syntax, url, failure.line, failure.column, tr("isn't valid YAML: ") + failure.message);
     }
 }
@@ -293,8 +314,10 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
     }
     OpenAPIValue value;
     try {
-        value = parse(data, where.url);
+        value = parseWithinBudget(data, where.url);
     } catch (const OpenAPIError& error) {
+        if (error.kind == OpenAPIError::Kind::tooLarge)
+            throw;   // the document as a whole is past the limit
         addIssue(from, pointer, tr("refers to ") + filePart + ": " + error.description());
         return;
     }
@@ -329,13 +352,20 @@ OpenAPIDocument OpenAPIDocument::read(std::string_view data, const std::optional
     if (static_cast<std::int64_t>(data.size()) > options.maxBytes)
         throw OpenAPIError(OpenAPIError::Kind::tooLarge, standardised, std::nullopt, std::nullopt,
                            limitMessage(options.maxFiles, options.maxBytes));
-    auto root = FileLoader::parse(data, standardised);
-    auto version = FileLoader::checkVersion(root, standardised);
-    loader.swagger = version == "2.0";
-    loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()));
-    loader.loadReferencedFiles();
-    DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), loader.issues.take());
-    return builder.build(version);
+    try {
+        auto root = loader.parseWithinBudget(data, standardised);
+        auto version = FileLoader::checkVersion(root, standardised);
+        loader.swagger = version == "2.0";
+        loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()));
+        loader.loadReferencedFiles();
+        DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), loader.issues.take());
+        return builder.build(version);
+    } catch (const std::bad_alloc&) {
+        // The value budget keeps well within memory; this stays the promised error should
+        // memory run out all the same.
+        throw OpenAPIError(OpenAPIError::Kind::tooLarge, standardised, std::nullopt, std::nullopt,
+                           tr("the document is too large for the memory available"));
+    }
 }
 
 } // namespace Davazure

@@ -28,7 +28,11 @@ public:
     FileLoader(const OpenAPIReadOptions& options, const std::optional<std::filesystem::path>& url);
 
     // JSON when the first byte past blanks and byte-order-mark bytes is "[" or "{", else UTF-8 YAML.
-    static OpenAPIValue parse(std::string_view data, const std::optional<std::filesystem::path>& url);
+    // More than maxValues values fail as too large; valuesRead counts them.
+    static OpenAPIValue parse(std::string_view data, const std::optional<std::filesystem::path>& url,
+                              std::int64_t maxValues, std::int64_t& valuesRead);
+    // Parsed within what is left of the value budget, which the file's values then use up.
+    OpenAPIValue parseWithinBudget(std::string_view data, const std::optional<std::filesystem::path>& url);
     // The version text of a Swagger 2.0 or OpenAPI 3.0 to 3.2 document.
     static std::string checkVersion(const OpenAPIValue& root, const std::optional<std::filesystem::path>& url);
 
@@ -56,6 +60,7 @@ private:
     OpenAPIReadOptions m_options;
     std::optional<std::string> m_allowedFolder;
     std::int64_t m_bytes = 0;
+    std::int64_t m_values = 0;
 };
 
 } // namespace Davazure

@@ -41,7 +41,9 @@ std::string decodedText(std::string_view bytes, bool ascii)
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : m_data(bytes.data()), m_size(bytes.size()) {}
+    Reader(std::string_view bytes, std::int64_t maxValues) : m_data(bytes.data()), m_size(bytes.size()), m_valuesLeft(maxValues) {}
+
+    std::int64_t valuesRead() const { return m_maxValues - m_valuesLeft; }
 
     OpenAPIValue document()
     {
@@ -80,6 +82,8 @@ private:
             fail(m_cursor, tr("nesting deeper than ") + std::to_string(JSONReader::maxDepth) + tr(" levels"));
         if (atEnd())
             fail(m_cursor, tr("unexpected end of the file"));
+        if (--m_valuesLeft < 0)
+            throw JSONReader::Failure(static_cast<std::int64_t>(m_cursor), tooManyValuesMessage(m_maxValues), true);
         const unsigned char c = peek();
         switch (c) {
         case '"': return OpenAPIValue::string(readString());
@@ -306,13 +310,29 @@ private:
     const char* m_data;
     std::size_t m_size;
     std::size_t m_cursor = 0;
+    std::int64_t m_valuesLeft;
+    const std::int64_t m_maxValues = m_valuesLeft;
 };
 
 } // namespace
 
-OpenAPIValue JSONReader::parse(std::string_view bytes)
+OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues)
 {
-    return Reader(bytes).document();
+    std::int64_t valuesRead = 0;
+    return parse(bytes, maxValues, valuesRead);
+}
+
+OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead)
+{
+    Reader reader(bytes, maxValues);
+    auto value = reader.document();
+    valuesRead = reader.valuesRead();
+    return value;
+}
+
+std::string tooManyValuesMessage(std::int64_t maxValues)
+{
+    return tr("the document and its references pass the limit of ") + std::to_string(maxValues) + tr(" values");
 }
 
 JSONReader::Position JSONReader::position(std::int64_t offset, std::string_view bytes)

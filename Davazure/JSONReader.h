@@ -16,10 +16,14 @@ public:
 
     class Failure final : public KelvorPlatform::Error {
     public:
-        Failure(std::int64_t offset, std::string message) : offset(offset), message(std::move(message)) {}
+        Failure(std::int64_t offset, std::string message, bool tooLarge = false)
+            : offset(offset), message(std::move(message)), tooLarge(tooLarge)
+        {
+        }
         std::string description() const override { return message; }
         std::int64_t offset;
         std::string message;
+        bool tooLarge;   // the text is valid as far as read, but holds more values than allowed
     };
 
     struct Position {
@@ -28,10 +32,17 @@ public:
         bool operator==(const Position&) const = default;
     };
 
-    // Throws Failure on the first fault.
-    static OpenAPIValue parse(std::string_view bytes);
+    static constexpr std::int64_t maxValues = 5'000'000;
+
+    // Throws Failure on the first fault, and (tooLarge) at the value past maxValues.
+    static OpenAPIValue parse(std::string_view bytes, std::int64_t maxValues = JSONReader::maxValues);
+    // The same, counting the values read into valuesRead.
+    static OpenAPIValue parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead);
     // Line and column (from 1) of a byte offset; the column counts characters.
     static Position position(std::int64_t offset, std::string_view bytes);
 };
+
+// The sentence for a document that holds more values than a read may build.
+std::string tooManyValuesMessage(std::int64_t maxValues);
 
 } // namespace Davazure

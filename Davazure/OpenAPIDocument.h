@@ -18,6 +18,9 @@ struct OpenAPIReadOptions {
     std::optional<std::filesystem::path> allowedFolder;
     std::int64_t maxFiles = 2000;
     std::int64_t maxBytes = 268435456;
+    // Values (objects, arrays and scalars) all files together may hold: past it the read fails as
+    // too large, before memory runs out.
+    std::int64_t maxValues = 5'000'000;
 };
 
 // One read file.

@@ -1,5 +1,6 @@
 #include <Davazure/YAMLReader.h>
 
+#include <Davazure/JSONReader.h>
 #include <platform/Translate.h>
 #include <platform/YAMLDocument.h>
 
@@ -81,7 +82,7 @@ struct Converted {
 
 class Converter {
 public:
-    explicit Converter(const YAMLDocument& document) : m_document(document) {}
+    Converter(const YAMLDocument& document, std::int64_t maxValues) : m_document(document), m_maxValues(maxValues) {}
 
     OpenAPIValue convert() { return value(m_document.root(), 0).value; }
 
@@ -133,9 +134,9 @@ private:
     void spend(std::int64_t count)
     {
         m_count += count;
-        if (m_count > YAMLReader::maxValues)
+        if (m_count > m_maxValues)
             throw YAMLReader::Failure(std::nullopt, std::nullopt,
-                                      tr("more than ") + std::to_string(YAMLReader::maxValues)
+                                      tr("more than ") + std::to_string(m_maxValues)
                                           + tr(" values: anchors and aliases repeat too much"));
     }
 
@@ -204,17 +205,25 @@ private:
     }
 
     const YAMLDocument& m_document;
+    const std::int64_t m_maxValues;
     std::int64_t m_count = 0;
     std::unordered_map<NodeID, Converted> m_done;
 };
 
 } // namespace
 
-OpenAPIValue YAMLReader::parse(std::string_view text)
+OpenAPIValue YAMLReader::parse(std::string_view text, std::int64_t maxValues)
+{
+    std::int64_t valuesRead = 0;
+    return read(text, maxValues, valuesRead);
+}
+
+OpenAPIValue YAMLReader::read(std::string_view text, std::int64_t maxValues, std::int64_t& valuesRead)
 {
     KelvorPlatform::YAMLComposeOptions options;
     options.maxDepth = maxDepth;
     options.maxBytes = std::numeric_limits<std::size_t>::max();
+    options.maxNodes = static_cast<std::size_t>(std::max<std::int64_t>(0, maxValues));
     YAMLDocument document;
     try {
         document = YAMLDocument::compose(text, options);
@@ -227,22 +236,24 @@ OpenAPIValue YAMLReader::parse(std::string_view text)
         case Kind::tooDeep:
             throw Failure(std::nullopt, std::nullopt, depthMessage());
         case Kind::tooLarge:
+            throw Failure(std::nullopt, std::nullopt, tooManyValuesMessage(maxValues), true);
         case Kind::other:
             throw Failure(std::nullopt, std::nullopt, error.message());
         }
         throw Failure(std::nullopt, std::nullopt, error.message());
     }
+    valuesRead = static_cast<std::int64_t>(document.nodeCount());
     if (!document.hasRoot())
         return OpenAPIValue::null();
-    return Converter(document).convert();
+    return Converter(document, maxValues).convert();
 }
 
-OpenAPIValue YAMLReader::read(std::string_view text)
+OpenAPIValue YAMLReader::read(std::string_view text, std::int64_t maxValues)
 {
     // Parsed on the caller's thread: composing is iterative and conversion stops at maxDepth
     // levels, so no input comes near a stack limit. A thread of its own per file cost a fresh
     // malloc arena each time, which doubled the time of a large read.
-    return parse(text);
+    return parse(text, maxValues);
 }
 
 } // namespace Davazure

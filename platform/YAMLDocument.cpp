@@ -276,6 +276,9 @@ private:
     {
         if (m_document.m_nodes.size() >= 0xFFFFFFFFu)
             throw YAMLError(YAMLError::Kind::tooLarge, tr("too many nodes"));
+        if (m_document.m_nodes.size() >= m_options.maxNodes)
+            throw YAMLError(YAMLError::Kind::tooLarge,
+                            tr("more than ") + std::to_string(m_options.maxNodes) + tr(" values"));
         Node node;
         node.kind = kind;
         node.line = static_cast<std::uint32_t>(mark.line + 1);

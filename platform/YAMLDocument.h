@@ -33,6 +33,9 @@ std::string_view yamlCoreTag(YAMLScalarType);
 struct YAMLComposeOptions {
     std::size_t maxDepth = 1000;                      // levels of nesting: a node this deep or deeper fails
     std::size_t maxBytes = std::size_t(256) << 20;   // the text itself
+    // Nodes the document may hold (aliases cost nothing): more fail as tooLarge before the
+    // node is made, so a long flat file can't grow the tree past what the reader allows.
+    std::size_t maxNodes = 0xFFFFFFFFu;
     bool rejectDuplicateKeys = true;                  // two equal scalar keys (text and tag) in one mapping
     // Off: each alias becomes a node of its own, an empty plain null scalar marked `aliased`,
     // instead of the node its anchor names; for readers that give aliases no meaning. An

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace TrevixKit::jsonnumber {
 
@@ -55,6 +56,72 @@ bool readsAsDouble(std::string_view text, double& value)
     if (negative)
         value = -value;
     return true;
+}
+
+namespace {
+
+// A literal as sign, significant digits (no leading or trailing zeros) and the decimal
+// exponent of the first of them; zero of either sign has no digits.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    long exponent = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
+Decimal decimalOf(std::string_view text)
+{
+    Decimal result;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        result.negative = text[i++] == '-';
+    long pointPosition = -1;   // digits before the point
+    long digitCount = 0;
+    long firstSignificant = -1;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        if (text[i] == '.') {
+            pointPosition = digitCount;
+            continue;
+        }
+        if (text[i] != '0' && firstSignificant < 0)
+            firstSignificant = digitCount;
+        if (firstSignificant >= 0)
+            result.digits += text[i];
+        ++digitCount;
+    }
+    if (pointPosition < 0)
+        pointPosition = digitCount;
+    long exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            negativeExponent = text[i++] == '-';
+        for (; i < text.size(); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), 100000000L);
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    while (!result.digits.empty() && result.digits.back() == '0')
+        result.digits.pop_back();
+    if (result.digits.empty())
+        return Decimal {};
+    result.exponent = pointPosition - firstSignificant - 1 + exponent;
+    return result;
+}
+
+} // namespace
+
+bool sameDecimalValue(std::string_view a, std::string_view b)
+{
+    return a == b || decimalOf(a) == decimalOf(b);
+}
+
+bool isIntegerLiteral(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace TrevixKit::jsonnumber

@@ -142,8 +142,11 @@ private:
         case 'n':
             expectLiteral("null");
             return JSONValue();
-        default:
-            return JSONValue(readNumber());
+        default: {
+            const std::size_t start = m_pos;
+            readNumber();
+            return JSONValue::numberLiteral(std::string(m_text.substr(start, m_pos - start)));
+        }
         }
     }
 

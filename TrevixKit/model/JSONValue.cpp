@@ -1,5 +1,6 @@
 #include <TrevixKit/model/JSONValue.h>
 
+#include <TrevixKit/model/JSONNumber.h>
 #include <TrevixKit/model/JSONReader.h>
 #include <TrevixKit/model/JSONTextCompare.h>
 #include <TrevixKit/model/JSONWriter.h>
@@ -122,9 +123,24 @@ JSONValue::Kind JSONValue::kind() const
         return Kind::string;
     case 4:
         return Kind::array;
-    default:
+    case 5:
         return Kind::object;
+    default:
+        return Kind::number;
     }
+}
+
+JSONValue JSONValue::numberLiteral(std::string literal)
+{
+    JSONValue value;
+    value.m_value = NumberLiteral {std::move(literal)};
+    return value;
+}
+
+const std::string* JSONValue::numberLiteral() const
+{
+    const NumberLiteral* number = std::get_if<NumberLiteral>(&m_value);
+    return number ? &number->text : nullptr;
 }
 
 std::optional<bool> JSONValue::asBool() const
@@ -138,6 +154,11 @@ std::optional<double> JSONValue::asNumber() const
 {
     if (const double* value = std::get_if<double>(&m_value))
         return *value;
+    if (const NumberLiteral* number = std::get_if<NumberLiteral>(&m_value)) {
+        double value = 0;
+        jsonnumber::readsAsDouble(number->text, value);
+        return value;
+    }
     return std::nullopt;
 }
 
@@ -170,7 +191,10 @@ std::string JSONValue::text() const
     case Kind::boolean:
         return std::get<bool>(m_value) ? "true" : "false";
     case Kind::number:
-        return numberAsText(std::get<double>(m_value));
+        // An integer read from text keeps its digits, however many (minus zero is 0).
+        if (const std::string* literal = numberLiteral(); literal && jsonnumber::isIntegerLiteral(*literal))
+            return *literal == "-0" ? std::string("0") : *literal;
+        return numberAsText(*asNumber());
     case Kind::string:
         return std::get<std::string>(m_value);
     case Kind::array:
@@ -220,6 +244,13 @@ std::optional<bool> JSONValue::boolValue() const
 
 bool JSONValue::operator==(const JSONValue& other) const
 {
+    if (isNumber() && other.isNumber()) {
+        const std::string* mine = numberLiteral();
+        const std::string* theirs = other.numberLiteral();
+        if (mine && theirs)
+            return jsonnumber::sameDecimalValue(*mine, *theirs);
+        return *asNumber() == *other.asNumber();
+    }
     if (m_value.index() != other.m_value.index())
         return false;
     switch (kind()) {
@@ -228,7 +259,7 @@ bool JSONValue::operator==(const JSONValue& other) const
     case Kind::boolean:
         return std::get<bool>(m_value) == std::get<bool>(other.m_value);
     case Kind::number:
-        return std::get<double>(m_value) == std::get<double>(other.m_value);
+        return false;   // compared above
     case Kind::string:
         return jsontext::equal(std::get<std::string>(m_value), std::get<std::string>(other.m_value));
     case Kind::array:
@@ -271,7 +302,7 @@ std::size_t JSONValue::hash() const
     case Kind::boolean:
         return combine(combine(0, 1), std::get<bool>(m_value) ? 1 : 0);
     case Kind::number: {
-        double x = std::get<double>(m_value);
+        double x = *asNumber();
         std::uint64_t bits = x == 0 ? 0 : std::bit_cast<std::uint64_t>(x);
         return combine(combine(0, 2), std::hash<std::uint64_t>{}(bits));
     }

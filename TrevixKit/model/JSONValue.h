@@ -58,8 +58,10 @@ private:
     std::vector<Member> m_members;
 };
 
-// A piece of open JSON whose shape the model does not fix. Numbers are doubles,
-// integers included. A plain value: copies are deep and independent.
+// A piece of open JSON whose shape the model does not fix. Numbers are doubles, integers
+// included; a number read from JSON text also keeps that text, so that writing it again gives
+// the same digits (2^53 + 1 and 20-digit integers do not survive a double). A plain value:
+// copies are deep and independent.
 class JSONValue {
 public:
     // Declaration order of the format's cases; `boolean` stands for the case named bool.
@@ -78,11 +80,17 @@ public:
     JSONValue(const char* value) : m_value(std::string(value)) {}
     JSONValue(JSONArray value) : m_value(std::move(value)) {}
     JSONValue(JSONObject value) : m_value(std::move(value)) {}
+    // A number kept as its literal, which must follow the JSON number grammar and read as a
+    // finite double (the reader checks both).
+    [[nodiscard]] static JSONValue numberLiteral(std::string literal);
 
     [[nodiscard]] Kind kind() const;
     [[nodiscard]] bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
     [[nodiscard]] bool isBool() const { return std::holds_alternative<bool>(m_value); }
-    [[nodiscard]] bool isNumber() const { return std::holds_alternative<double>(m_value); }
+    [[nodiscard]] bool isNumber() const
+    {
+        return std::holds_alternative<double>(m_value) || std::holds_alternative<NumberLiteral>(m_value);
+    }
     [[nodiscard]] bool isString() const { return std::holds_alternative<std::string>(m_value); }
     [[nodiscard]] bool isArray() const { return std::holds_alternative<JSONArray>(m_value); }
     [[nodiscard]] bool isObject() const { return std::holds_alternative<JSONObject>(m_value); }
@@ -91,6 +99,8 @@ public:
     [[nodiscard]] std::optional<bool> asBool() const;
     [[nodiscard]] std::optional<double> asNumber() const;
     [[nodiscard]] const std::string* asString() const { return std::get_if<std::string>(&m_value); }
+    // The literal of a number read from JSON text; nullptr for a number made from a double.
+    [[nodiscard]] const std::string* numberLiteral() const;
     [[nodiscard]] const JSONArray* asArray() const { return std::get_if<JSONArray>(&m_value); }
     [[nodiscard]] JSONArray* asArray() { return std::get_if<JSONArray>(&m_value); }
     [[nodiscard]] const JSONObject* asObject() const { return std::get_if<JSONObject>(&m_value); }
@@ -99,7 +109,8 @@ public:
     // The member of an object; nullptr when this is not an object or has no such member.
     [[nodiscard]] const JSONValue* member(std::string_view key) const;
 
-    // The value as one line of text: whole numbers below 1e15 as integer digits, strings
+    // The value as one line of text: integers as their literal digits when read from text,
+    // other whole numbers below 1e15 as integer digits, strings
     // unquoted, containers as compact JSON, null as the empty text. Never fails.
     [[nodiscard]] std::string text() const;
     // Like text(), except that an array of strings gives them joined with "\n".
@@ -107,7 +118,8 @@ public:
     // A boolean, or the exact strings "true" and "false"; none for everything else.
     [[nodiscard]] std::optional<bool> boolValue() const;
 
-    // Same case and equal payload: numbers numerically (NaN equals nothing), strings under
+    // Same case and equal payload: numbers numerically (NaN equals nothing; two literals by
+    // their exact decimal value, so 1.0 equals 1 but 2^53 + 1 is not 2^53), strings under
     // canonical equivalence, objects regardless of member order.
     bool operator==(const JSONValue& other) const;
 
@@ -121,7 +133,10 @@ public:
     [[nodiscard]] std::size_t hash() const;
 
 private:
-    std::variant<std::monostate, bool, double, std::string, JSONArray, JSONObject> m_value;
+    struct NumberLiteral {
+        std::string text;
+    };
+    std::variant<std::monostate, bool, double, std::string, JSONArray, JSONObject, NumberLiteral> m_value;
 };
 
 inline std::size_t JSONObject::size() const { return m_members.size(); }

@@ -115,6 +115,10 @@ public:
             m_out += *value.asBool() ? "true" : "false";
             return;
         case JSONValue::Kind::number: {
+            if (const std::string* literal = value.numberLiteral()) {
+                m_out += *literal;   // the digits as read
+                return;
+            }
             double x = *value.asNumber();
             if (!std::isfinite(x))
                 throw JSONWriteError();

@@ -254,3 +254,45 @@ TEST(ReferenceLocations, CanonicalPaths)
     EXPECT_EQ(FileLoader::canonicalPath(folder.root() / "link/api.yaml"), FileLoader::canonicalPath(real));
     EXPECT_EQ(FileLoader::canonicalPath(folder.root() / "link/../real/./missing.yaml"), root + "/real/missing.yaml");
 }
+
+// Values a read may build are bounded before memory is: a long flat file of small values fails
+// as too large, JSON and YAML alike, and the files of one document share the budget.
+TEST(DocumentLoading, ValueBudget)
+{
+    OpenAPIReadOptions options;
+    options.maxValues = 1000;
+    const std::string tooMany = "The document: the document and its references pass the limit of 1000 values";
+    auto zeros = [](int count, std::string_view open, std::string_view separator, std::string_view close) {
+        std::string text(open);
+        for (int i = 0; i < count; ++i)
+            text += (i ? std::string(separator) : std::string()) + "0";
+        return text + std::string(close);
+    };
+    struct Row { std::string data; OpenAPIError::Kind kind; std::string message; };
+    const Row rows[] = {
+        {zeros(1000, "[", ",", "]"), OpenAPIError::Kind::tooLarge, tooMany},          // 1,001 values with the array
+        {zeros(999, "[", ",", "]"), OpenAPIError::Kind::notOpenAPI, ""},              // exactly 1,000: read
+        {zeros(1000, "- ", "\n- ", "\n"), OpenAPIError::Kind::tooLarge, tooMany},     // YAML, no alias at all
+        {"openapi: 3.1.0\nx: [" + zeros(1000, "", ", ", "]\n"), OpenAPIError::Kind::tooLarge, tooMany},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.data.substr(0, 20));
+        const auto error = readError(row.data, std::nullopt, options);
+        EXPECT_EQ(error.kind, row.kind);
+        if (!row.message.empty())
+            EXPECT_EQ(error.description(), row.message);
+    }
+
+    Folder folder;
+    folder.write("values.yaml", "x: " + zeros(600, "[", ", ", "]\n"));
+    const auto api = folder.write("api.yaml", "openapi: 3.1.0\ny: " + zeros(500, "[", ", ", "]\n") + "z: {$ref: 'values.yaml#/x'}\n");
+    try {
+        (void)OpenAPIDocument::read(api, options);
+        ADD_FAILURE() << "read past the value budget";
+    } catch (const OpenAPIError& error) {
+        EXPECT_EQ(error.kind, OpenAPIError::Kind::tooLarge);
+        EXPECT_EQ(error.description(), "values.yaml: the document and its references pass the limit of 1000 values");
+    }
+    options.maxValues = 2000;
+    EXPECT_EQ(OpenAPIDocument::read(api, options).files.size(), 2u);
+}

@@ -337,3 +337,28 @@ TEST(CollectionFile, EnvironmentsAndSpaceRecords)
     EXPECT_THROW(CollectionFile::read("{\"info\": ", "x"), JSONSource::ParseError);
     EXPECT_THROW(CollectionFile::writeEnvironment(base, "[", base), JSONSource::ParseError);
 }
+
+// A moved item is written afresh from the model: its numbers must keep the digits a double
+// can't hold, in saved responses and in variables alike.
+TEST(CollectionFile, MovedItemsKeepEveryNumbersDigits)
+{
+    const std::string bytes = "{\n  \"info\": {\"name\": \"Numbers\"},\n  \"item\": [\n    {\n      \"name\": \"Big\",\n"
+                              "      \"variable\": [{\"key\": \"id\", \"value\": 12345678901234567890}],\n"
+                              "      \"request\": {\"method\": \"GET\", \"url\": \"h/big\"},\n"
+                              "      \"response\": [{\"name\": \"Saved\", \"code\": 200, \"x-id\": 9007199254740993,\n"
+                              "        \"x-list\": [12345678901234567890, 1.0, -0, 0.30000000000000000001]}]\n"
+                              "    }\n  ]\n}\n";
+    auto base = CollectionFile::read(bytes, "numbers.json");
+    EXPECT_EQ(base.items[0].variables.at(0).value, "12345678901234567890");
+    auto changed = base;
+    Item moved = changed.items[0];
+    changed.items.clear();
+    changed.items.push_back(Item::folder("Folder", {moved}));
+    auto written = CollectionFile::write(changed, bytes, base);
+    for (const char* literal : {"9007199254740993", "12345678901234567890,", "1.0,", "-0,", "0.30000000000000000001"}) {
+        EXPECT_NE(written.find(literal), std::string::npos) << literal << " in\n" << written;
+    }
+    auto reread = CollectionFile::read(written, "numbers.json");
+    ASSERT_TRUE(reread.items.at(0).children);
+    EXPECT_EQ(reread.items[0].children->at(0).variables.at(0).value, "12345678901234567890");
+}

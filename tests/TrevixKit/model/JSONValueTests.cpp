@@ -116,3 +116,30 @@ TEST(JSONValue, StringsCompareUnderCanonicalEquivalence)
     EXPECT_EQ(a, JSONValue(JSONObject{{"cafe\u0301", 1}}));
     EXPECT_NE(JSONValue("Cafe"), JSONValue("cafe"));
 }
+
+// Numbers read from text keep their literal: writing gives the same digits, integers' text is
+// those digits, and two literals are equal only when their decimal values are.
+TEST(JSONValue, NumbersReadFromTextKeepTheirDigits)
+{
+    struct Row { const char* literal; const char* written; const char* text; };
+    const Row rows[] = {
+        {"9007199254740993", "9007199254740993", "9007199254740993"},           // 2^53 + 1: no double holds it
+        {"12345678901234567890", "12345678901234567890", "12345678901234567890"},
+        {"-0", "-0", "0"},                                                       // minus zero is the whole number 0
+        {"1.0", "1.0", "1"},                                                     // fractions: text as a double
+        {"0.30000000000000000001", "0.30000000000000000001", "0.3"},
+        {"1e-400", "1e-400", "0"},                                               // too small: reads as zero
+    };
+    for (const auto& [literal, written, text] : rows) {
+        SCOPED_TRACE(literal);
+        const auto value = JSONValue::parse("[" + std::string(literal) + "]").asArray()->front();
+        EXPECT_TRUE(value.isNumber());
+        EXPECT_EQ(value.serialized(), written);
+        EXPECT_EQ(value.text(), text);
+    }
+    const auto big = JSONValue::parse("9007199254740993");
+    EXPECT_NE(big, JSONValue::parse("9007199254740992"));
+    EXPECT_EQ(big, JSONValue(9007199254740992.0));                               // against a double: numerically
+    EXPECT_EQ(JSONValue::parse("1.0"), JSONValue::parse("1e0"));
+    EXPECT_EQ(JSONValue::parse("1.0").hash(), JSONValue(1).hash());
+}
