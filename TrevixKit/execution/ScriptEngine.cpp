@@ -124,7 +124,7 @@ JSONValue jsonOf(JSContextRef context, JSValueRef value, int depth)
 
 ScriptEngine::Outcome ScriptEngine::run(const Job& job, const ScriptStop& stop,
                                         const ScriptWatchdog::EngineFunctions& functions,
-                                        const std::function<void()>& armed)
+                                        const std::function<void()>& armed, std::function<bool()> stopProbe)
 {
     Outcome outcome;
     const auto startError = [&](const std::string& detail) {
@@ -168,6 +168,7 @@ ScriptEngine::Outcome ScriptEngine::run(const Job& job, const ScriptStop& stop,
     // The watchdog stays armed while the results are read back: a getter that never ends
     // must not escape the limit either.
     ScriptWatchdog watchdog(job.limit, stop, functions, job.memoryBudget);
+    watchdog.setStopProbe(std::move(stopProbe));
     watchdog.arm(JSContextGetGroup(context));
     if (armed)
         armed();

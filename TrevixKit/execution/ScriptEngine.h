@@ -32,9 +32,10 @@ public:
         std::optional<JSONValue> readBack;
     };
 
-    // `armed` is called once the prelude has run and the first script is about to start.
+    // `armed` is called once the prelude has run and the first script is about to start;
+    // `stopProbe`, when set, is asked at every check of the watchdog besides `stop`.
     static Outcome run(const Job& job, const ScriptStop& stop, const ScriptWatchdog::EngineFunctions& functions,
-                       const std::function<void()>& armed = {});
+                       const std::function<void()>& armed = {}, std::function<bool()> stopProbe = {});
 
     static JSONValue encode(const Outcome& outcome);
     static Outcome decode(const JSONValue& value);

@@ -80,7 +80,7 @@ bool ScriptWatchdog::check(JSContextRef context, void* data)   // on the run's t
     auto& self = *static_cast<ScriptWatchdog*>(data);
     if (self.m_reason)
         return true;   // already decided: end whatever still runs, the read-back included
-    if (self.m_stop.isStopped()) {
+    if (self.m_stop.isStopped() || (self.m_stopProbe && self.m_stopProbe())) {
         self.m_reason = Reason::cancelled;
         return true;
     }

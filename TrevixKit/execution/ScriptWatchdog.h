@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
     ScriptWatchdog(const ScriptWatchdog&) = delete;
     ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
 
+    // Asked at every check besides the stop flag, on the run's thread (a worker process
+    // reads its parent's stop this way): true stops the run.
+    void setStopProbe(std::function<bool()> probe) { m_stopProbe = std::move(probe); }
+
     // Arms the periodic check on the run's context group; disarm() clears it.
     void arm(JSContextGroupRef group);
     void disarm();
@@ -59,6 +64,7 @@ public:
 private:
     double m_limit;
     const ScriptStop& m_stop;
+    std::function<bool()> m_stopProbe;
     EngineFunctions m_functions;
     std::size_t m_memoryBudget;
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();

@@ -15,11 +15,9 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -241,50 +239,18 @@ std::optional<ScriptEngine::Job> readJob(int input)
     return job;
 }
 
-// Watches the input while one job runs: a stop frame, or the end of the input (the parent
-// is gone), stops the job. The parent sends nothing else until the job has answered.
-class StopWatcher {
-public:
-    StopWatcher(int input, ScriptStop& stop)
-        : m_done(::eventfd(0, EFD_CLOEXEC))
-    {
-        m_thread = std::thread([this, input, &stop] {
-            for (;;) {
-                pollfd fds[2] = {{input, POLLIN, 0}, {m_done, POLLIN, 0}};
-                if (::poll(fds, m_done >= 0 ? 2 : 1, -1) < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return;
-                }
-                if (fds[1].revents)
-                    return;
-                if (fds[0].revents) {
-                    std::string kind;
-                    if (!readExactly(input, 1, kind) || kind[0] != stopFrame) {
-                        stop.stop();
-                        return;
-                    }
-                    stop.stop();
-                }
-            }
-        });
-    }
-    ~StopWatcher()
-    {
-        const std::uint64_t one = 1;
-        if (m_done >= 0 && ::write(m_done, &one, sizeof one) < 0) {
-        }
-        m_thread.join();
-        if (m_done >= 0)
-            ::close(m_done);
-    }
-    StopWatcher(const StopWatcher&) = delete;
-    StopWatcher& operator=(const StopWatcher&) = delete;
-
-private:
-    int m_done;
-    std::thread m_thread;
-};
+// Whether the parent has asked the running job to stop, without waiting: a stop frame, or
+// the end of the input (the parent is gone). The parent sends nothing else until the job
+// has answered.
+bool stopArrived(int input)
+{
+    pollfd fd {input, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0)
+        return false;
+    std::string kind;
+    readExactly(input, 1, kind);   // the stop frame, or nothing at the end of the input
+    return true;
+}
 
 } // namespace
 
@@ -428,8 +394,6 @@ int ScriptWorker::serve(int input, int output)
     JSContextGroupRelease(JSContextGroupCreate());
     const std::optional<ScriptWatchdog::EngineFunctions>& functions = ScriptWatchdog::engineFunctions();
 
-    // One stop for the worker's life: a worker that was stopped serves no further job.
-    ScriptStop stop;
     for (;;) {
         std::string kind;
         if (!readExactly(input, 1, kind))
@@ -443,12 +407,16 @@ int ScriptWorker::serve(int input, int output)
         if (!functions) {
             outcome.startError = ScriptWatchdog::missingFunctionsText();
         } else {
-            StopWatcher watcher(input, stop);
+            // The watchdog's checks read the parent's stop: no thread needs to wait for it.
+            const ScriptStop stop;
             AddressSpaceCap cap(job->memoryBudget);
-            outcome = ScriptEngine::run(*job, stop, *functions, [&] {
-                const char armedByte = armedFrame;
-                writeAll(output, std::string_view(&armedByte, 1));
-            });
+            outcome = ScriptEngine::run(
+                *job, stop, *functions,
+                [&] {
+                    const char armedByte = armedFrame;
+                    writeAll(output, std::string_view(&armedByte, 1));
+                },
+                [input] { return stopArrived(input); });
         }
         std::string frame(1, answerFrame);
         std::string text;
