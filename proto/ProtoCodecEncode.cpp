@@ -707,7 +707,10 @@ bool ProtoCodec::encodeScalar(const ProtoJSON& value, const ProtoField& field, c
     }
     case Kind::float_: {
         const double d = doubleNumber(value, path);
-        if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
+        // Past the largest float by half a step or more rounds to infinity; anything closer (such as the
+        // "3.4028235e+38" printed for the largest float) rounds to the largest float.
+        constexpr double roundsToInfinity = double(std::numeric_limits<float>::max()) + 0x1p103;
+        if (std::isfinite(d) && std::fabs(d) >= roundsToInfinity)
             fail(path, tr("too large for a float"));
         const auto f = static_cast<float>(d);
         std::uint32_t bits;

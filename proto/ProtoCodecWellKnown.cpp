@@ -330,6 +330,9 @@ void ProtoCodec::encodeAny(const ProtoJSON& json, const std::string& path, int d
     if (json.kind() != ProtoJSON::Kind::object)
         fail(path, trFormat("expected an object with “@type”, got %1", {describe(json)}));
     const ProtoJSON::Object& members = json.objectValue();
+    // {} is the empty Any: what the decoder gives for one and what example messages hold.
+    if (members.empty())
+        return;
     std::size_t typeIndex = members.size();
     for (std::size_t i = 0; i < members.size(); ++i)
         if (members[i].key == "@type") {

@@ -69,6 +69,10 @@ TEST(ProtoCodecEncode, Scalars)
         {R"({"fDouble": -0})", "09 00 00 00 00 00 00 00 80"},   // negative zero is not the default
         {R"({"fFloat": "-Infinity"})", "15 00 00 80 ff"},
         {R"({"fFloat": 0.1})", "15 cd cc cc 3d"},
+        // The largest float as printed, and the last double below the point that rounds to infinity.
+        {R"({"fFloat": 3.4028235e+38})", "15 ff ff 7f 7f"},
+        {R"({"fFloat": "-3.4028235e38"})", "15 ff ff 7f ff"},
+        {R"({"fFloat": 3.4028235677973362e38})", "15 ff ff 7f 7f"},
         {R"({"fBool": false, "fString": "", "fBytes": ""})", ""},
         {R"({"fBool": true})", "40 01"},
         {R"({"fBytes": "AP_-QQ"})", "62 04 00 ff fe 41"},   // URL-safe, no padding
@@ -138,6 +142,8 @@ TEST(ProtoCodecEncode, ErrorsSayWhereAndWhat)
         {"lab.v1.Scalars", R"({"fDouble": 1e400})", "fDouble: 1e400 is too large"},
         {"lab.v1.Scalars", R"({"fDouble": "nan"})", "fDouble: expected a number, got “nan”"},
         {"lab.v1.Scalars", R"({"fFloat": 1e39})", "fFloat: too large for a float"},
+        {"lab.v1.Scalars", R"({"fFloat": 3.4028235677973366e38})", "fFloat: too large for a float"},
+        {"lab.v1.Scalars", R"({"fFloat": -3.4028235677973366e38})", "fFloat: too large for a float"},
         {"lab.v1.Scalars", R"({"fBool": "true"})", "fBool: expected true or false, got “true”"},
         {"lab.v1.Scalars", R"({"fString": 1})", "fString: expected a string, got 1"},
         {"lab.v1.Scalars", R"({"fBytes": 1})", "fBytes: expected Base64 text, got 1"},

@@ -165,6 +165,9 @@ TEST(ProtoWellKnown, Any)
               "any.value: expected a duration such as “1.5s”, got 5");
 
     EXPECT_EQ(decoded(bytes({0x0A, 0x00})), R"({"any":{}})");
+    // {} is the empty Any, as the decoder writes it: it goes back out as sent.
+    EXPECT_EQ(encoded(R"({"any": {}, "anys": [{}, {}]})"), "0a 00 a2 01 00 a2 01 00");
+    EXPECT_EQ(roundTrip(R"({"any": {}, "anys": [{}]})"), R"({"any":{},"anys":[{}]})");
     // No type URL but a payload, and a type the schema lacks: the ordinary form.
     EXPECT_EQ(decoded(bytes({0x0A, 0x04, 0x12, 0x02, 0x08, 0x01})), R"({"any":{"value":"CAE="}})");
     EXPECT_EQ(decoded(bytes({0x0A, 0x05, 0x0A, 0x03, 'x', '/', 'y'})), R"({"any":{"typeUrl":"x/y"}})");
