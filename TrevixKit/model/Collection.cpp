@@ -294,8 +294,12 @@ Collection Collection::decode(const JSONValue& json, const CodingOptions& option
 {
     Coding::requireObject(json);
     const JSONValue* info = json.member("info");
-    if (!info)
+    if (!info) {
+        // Collection v1 exports carry no "info": their top-level list of requests gives them away.
+        if (const JSONValue* requests = json.member("requests"); requests && requests->isArray())
+            throw FormatError::unsupportedSchema("v1");
         throw DecodingError::keyNotFound("info");
+    }
     if (!info->isObject())
         throw DecodingError::typeMismatch("an object").under("info");
 

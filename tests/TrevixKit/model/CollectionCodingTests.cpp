@@ -42,6 +42,7 @@ TEST(CollectionCoding, ReadsDocuments)
     EXPECT_EQ(Collection::decode(json(R"({"info":{"name":""}})"), plain).name, "");
 
     EXPECT_THROW(Collection::decode(json(R"({"item":[]})"), plain), DecodingError);   // the reader's error, not a format error
+    EXPECT_THROW(Collection::decode(json(R"({"requests":{}})"), plain), DecodingError);   // not the shape of a v1 export
     EXPECT_NO_THROW(Collection::decode(json(R"({"info":{"schema":"https://schema.getpostman.com/json/collection/v2.0.0/collection.json"}})"), plain));
 }
 
@@ -55,6 +56,12 @@ TEST(CollectionCoding, RefusesWithTheUsersSentence)
     const std::string unreadable = " of the collection can\u2019t be read. Fix it in a text editor.";
     const Case cases[] = {
         {"collection v1", R"({"info":{"schema":"https://schema.getpostman.com/json/collection/v1.0.0/collection.json"}})",
+         "This collection uses an older format (v1). Export it again as Collection v2.1."},
+        // v1 exports have no "info" at all; their requests sit in one top-level list.
+        {"collection v1 export",
+         R"({"id":"2b1f","name":"Old API","order":["r1"],"folders":[],"requests":[{"id":"r1","url":"https://x","method":"GET"}]})",
+         "This collection uses an older format (v1). Export it again as Collection v2.1."},
+        {"collection v1 export, no requests yet", R"({"id":"2b1f","name":"Empty","requests":[]})",
          "This collection uses an older format (v1). Export it again as Collection v2.1."},
         {"item not a list", R"({"info":{},"item":{}})", "Item ?" + unreadable},
         {"nested entry a text", R"({"info":{},"item":[{},{},{"item":[{},"x"]}]})", "Item 3 \u203A 2" + unreadable},

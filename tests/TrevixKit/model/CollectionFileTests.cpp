@@ -98,6 +98,12 @@ TEST(CollectionFile, UnchangedModelGivesTheSameBytes)
     EXPECT_EQ(CollectionFile::writeEnvironment(environment, environmentBytes, environment), environmentBytes);
 }
 
+TEST(CollectionFile, OldExportsGetTheSentenceOfTheirFormat)
+{
+    EXPECT_EQ(errorOf([] { CollectionFile::read(fixture("v1-export.postman_collection.json"), "Billing.json"); }),
+              "This collection uses an older format (v1). Export it again as Collection v2.1.");
+}
+
 TEST(CollectionFile, OneChangedFieldChangesOnlyItsLine)
 {
     struct Case {
