@@ -44,10 +44,12 @@ OpenAPISchema placedSchema(const OpenAPIValue& value, std::int64_t file, const s
 
 } // namespace
 
-DocumentBuilder::DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, std::vector<OpenAPIIssue> loaderIssues)
+DocumentBuilder::DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, OpenAPISchemaIDs schemaIDs,
+                                 std::vector<OpenAPIIssue> loaderIssues)
     : m_files(std::move(files))
     , m_fileIndex(std::move(fileIndex))
-    , m_resolver(m_files, m_fileIndex)
+    , m_schemaIDs(std::move(schemaIDs))
+    , m_resolver(m_files, m_fileIndex, &m_schemaIDs)
 {
     for (auto& issue : loaderIssues)
         m_issues.add(std::move(issue));
@@ -98,6 +100,7 @@ OpenAPIDocument DocumentBuilder::finish(std::string version, const OpenAPIValue*
     document.issues = m_issues.take();
     document.files = std::move(m_files);
     document.fileIndex = std::move(m_fileIndex);
+    document.schemaIDs = std::move(m_schemaIDs);
     return document;
 }
 

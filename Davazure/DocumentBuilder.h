@@ -20,7 +20,8 @@ namespace Davazure {
 // when missing). Runs on the caller's thread; one builder per read.
 class DocumentBuilder {
 public:
-    DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, std::vector<OpenAPIIssue> loaderIssues);
+    DocumentBuilder(std::vector<OpenAPIFile> files, OpenAPIFileIndex fileIndex, OpenAPISchemaIDs schemaIDs,
+                    std::vector<OpenAPIIssue> loaderIssues);
     DocumentBuilder(const DocumentBuilder&) = delete;
     DocumentBuilder& operator=(const DocumentBuilder&) = delete;
 
@@ -146,6 +147,7 @@ private:
 
     std::vector<OpenAPIFile> m_files;
     OpenAPIFileIndex m_fileIndex;
+    OpenAPISchemaIDs m_schemaIDs;
     ReferenceResolver m_resolver;
     OpenAPIIssueList m_issues;
 };

@@ -218,27 +218,38 @@ void FileLoader::loadReferencedFiles()
     // Files appended while the walk runs are walked in their turn: breadth first.
     for (std::size_t index = 0; index < files.size(); ++index) {
         std::vector<Reference> references;
+        std::vector<Reference> ids;
         std::string pointer;
         const OpenAPIValue root = files[index].value;   // shared, not copied
-        collectReferences(root, static_cast<std::int64_t>(index), pointer, false, references);
+        collectReferences(root, static_cast<std::int64_t>(index), pointer, false, references, ids);
+        if (readsSchemaIDs) {
+            for (auto& id : ids) {
+                std::string text = std::move(id.text);
+                if (text.ends_with('#'))
+                    text.pop_back();
+                // A fragment names an anchor, not a schema of its own.
+                if (!text.empty() && text.find('#') == std::string::npos)
+                    schemaIDs.emplace(std::move(text), OpenAPIPlace{id.file, std::move(id.pointer)});
+            }
+        }
         for (const auto& reference : references) {
             const auto hash = reference.text.find('#');
             const std::string filePart = reference.text.substr(0, hash);
-            if (!filePart.empty())
+            if (!filePart.empty() && !schemaIDs.contains(filePart))
                 loadReference(filePart, reference.file, reference.pointer);
         }
     }
 }
 
 void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
-                                   std::vector<Reference>& into) const
+                                   std::vector<Reference>& into, std::vector<Reference>& ids) const
 {
     const auto length = pointer.size();
     if (const auto* elements = value.arrayValue()) {
         for (std::size_t i = 0; i < elements->size(); ++i) {
             pointer.push_back('/');
             pointer.append(std::to_string(i));
-            collectReferences((*elements)[i], file, pointer, false, into);
+            collectReferences((*elements)[i], file, pointer, false, into, ids);
             pointer.resize(length);
         }
         return;
@@ -249,6 +260,8 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
     if (!inNameMap) {
         if (const auto* reference = object->value("$ref"); reference && reference->isString())
             into.push_back({*reference->stringValue(), file, pointer});
+        if (const auto* id = object->value("$id"); id && id->isString())
+            ids.push_back({*id->stringValue(), file, pointer});
     }
     for (const auto& entry : *object) {
         bool nameMap = false;
@@ -264,7 +277,7 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
             continue;
         pointer.push_back('/');
         pointer.append(escapePointerToken(entry.key));
-        collectReferences(entry.value, file, pointer, nameMap, into);
+        collectReferences(entry.value, file, pointer, nameMap, into, ids);
         pointer.resize(length);
     }
 }
@@ -356,9 +369,11 @@ OpenAPIDocument OpenAPIDocument::read(std::string_view data, const std::optional
         auto root = loader.parseWithinBudget(data, standardised);
         auto version = FileLoader::checkVersion(root, standardised);
         loader.swagger = version == "2.0";
+        loader.readsSchemaIDs = schemaDialectOf(version) == OpenAPISchemaDialect::jsonSchema2020;
         loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()));
         loader.loadReferencedFiles();
-        DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), loader.issues.take());
+        DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), std::move(loader.schemaIDs),
+                                loader.issues.take());
         return builder.build(version);
     } catch (const std::bad_alloc&) {
         // The value budget keeps well within memory; this stays the promised error should

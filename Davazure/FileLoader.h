@@ -42,7 +42,9 @@ public:
     std::vector<OpenAPIFile> files;
     OpenAPIFileIndex fileIndex;
     OpenAPIIssueList issues;
+    OpenAPISchemaIDs schemaIDs;
     bool swagger = false;
+    bool readsSchemaIDs = false;   // JSON Schema 2020-12: a schema's "$id" names it
 
 private:
     struct Reference {
@@ -51,7 +53,7 @@ private:
         std::string pointer;
     };
     void collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
-                           std::vector<Reference>& into) const;
+                           std::vector<Reference>& into, std::vector<Reference>& ids) const;
     void loadReference(const std::string& filePart, std::int64_t from, const std::string& pointer);
     void addIssue(std::int64_t file, std::string pointer, std::string message);
     void checkRoomFor(std::int64_t byteCount, const std::filesystem::path& url) const;

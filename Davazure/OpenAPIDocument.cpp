@@ -75,16 +75,21 @@ std::optional<std::int64_t> OpenAPIResponse::statusCode() const
     return decimalInteger(status);
 }
 
-OpenAPISchemaDialect OpenAPIDocument::schemaDialect() const
+OpenAPISchemaDialect schemaDialectOf(std::string_view version)
 {
     if (version == "2.0" || version.starts_with("3.0"))
         return OpenAPISchemaDialect::openAPI30;
     return OpenAPISchemaDialect::jsonSchema2020;
 }
 
+OpenAPISchemaDialect OpenAPIDocument::schemaDialect() const
+{
+    return schemaDialectOf(version);
+}
+
 std::optional<OpenAPIPlace> OpenAPIDocument::target(std::string_view reference, std::int64_t from) const
 {
-    return ReferenceResolver::target(reference, from, files, fileIndex);
+    return ReferenceResolver::target(reference, from, files, fileIndex, &schemaIDs);
 }
 
 } // namespace Davazure

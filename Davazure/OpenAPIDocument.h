@@ -33,6 +33,8 @@ struct OpenAPIFile {
 using OpenAPIFileIndex = std::unordered_map<std::string, std::int64_t>;
 
 enum class OpenAPISchemaDialect { openAPI30, jsonSchema2020 };
+// The dialect of a document's schemas by its version text ("2.0", "3.0.3", "3.1.0").
+OpenAPISchemaDialect schemaDialectOf(std::string_view version);
 
 // Where an element of a read document stands: file 0 is the document itself.
 struct OpenAPIPlace {
@@ -43,6 +45,10 @@ struct OpenAPIPlace {
     bool operator==(const OpenAPIPlace&) const = default;
     std::size_t hash() const;
 };
+
+// The "$id" texts the schemas of a read declare (without a trailing "#"), to where each
+// stands; the first declaration of a text counts. Empty unless the schemas are JSON Schema 2020-12.
+using OpenAPISchemaIDs = std::unordered_map<std::string, OpenAPIPlace>;
 
 // A schema as written (its $ref not followed), with its place.
 struct OpenAPISchema {
@@ -175,6 +181,7 @@ struct OpenAPIDocument {
     std::vector<OpenAPIFile> files;   // the document first
     std::vector<OpenAPIIssue> issues;
     OpenAPIFileIndex fileIndex;
+    OpenAPISchemaIDs schemaIDs;
 
     const OpenAPIValue& rootValue() const { return files.front().value; }
     OpenAPISchemaDialect schemaDialect() const;

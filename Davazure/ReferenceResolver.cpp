@@ -12,7 +12,8 @@ namespace Davazure {
 using KelvorPlatform::tr;
 
 std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference, std::int64_t from,
-                                                      const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex)
+                                                      const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex,
+                                                      const OpenAPISchemaIDs* schemaIDs)
 {
     const auto hash = reference.find('#');
     const auto filePart = reference.substr(0, hash);
@@ -22,6 +23,11 @@ std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference
         return std::nullopt;
     if (filePart.empty())
         return OpenAPIPlace{from, std::move(fragment)};
+    // A schema's own "$id" names it, whatever file path the text looks like.
+    if (schemaIDs) {
+        if (const auto found = schemaIDs->find(std::string(filePart)); found != schemaIDs->end())
+            return OpenAPIPlace{found->second.file, found->second.pointer + fragment};
+    }
     if (from < 0 || static_cast<std::size_t>(from) >= files.size())
         return std::nullopt;
     const auto where = FileLoader::location(filePart, files[static_cast<std::size_t>(from)].url);
@@ -35,29 +41,79 @@ std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference
 
 std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPIValue& value, std::int64_t file, std::string pointer)
 {
+    // The places passed, each with its reference. Every place past the first holds the file's
+    // own value (the first may be the caller's), so where it leads is kept for later calls.
+    struct Step {
+        OpenAPIPlace place;
+        std::string reference;
+    };
+    std::vector<Step> steps;
+    std::unordered_map<OpenAPIPlace, std::size_t> visited;
+    std::optional<std::size_t> loopStart;
+    bool usesKnownEnds = true;
     Target current{value, OpenAPIPlace{file, std::move(pointer)}};
-    std::unordered_set<OpenAPIPlace> visited{current.place};
+    Outcome outcome;
+    auto fail = [&](std::string message) {
+        outcome.failure = Failure{current.place, tr("the reference ") + steps.back().reference + message};
+    };
     while (true) {
         const auto* reference = current.value.value("$ref");
-        if (!reference || !reference->isString())
-            return current;
-        const std::string& text = *reference->stringValue();
-        const auto place = target(text, current.place.file, m_files, m_fileIndex);
-        if (!place) {
-            addIssue(current.place.file, current.place.pointer, tr("the reference ") + text + tr(" can't be followed"));
-            return std::nullopt;
+        if (!reference || !reference->isString()) {
+            outcome.target = current;
+            break;
         }
-        if (!visited.insert(*place).second) {
-            addIssue(current.place.file, current.place.pointer, tr("the reference ") + text + tr(" leads round in a loop"));
-            return std::nullopt;
+        visited.emplace(current.place, steps.size());
+        steps.push_back(Step{current.place, *reference->stringValue()});
+        auto place = target(steps.back().reference, current.place.file, m_files, m_fileIndex, m_schemaIDs);
+        if (!place) {
+            fail(tr(" can't be followed"));
+            break;
+        }
+        if (const auto seen = visited.find(*place); seen != visited.end()) {
+            loopStart = seen->second;
+            fail(tr(" leads round in a loop"));
+            break;
+        }
+        if (const auto known = m_outcomes.find(*place); usesKnownEnds && known != m_outcomes.end()) {
+            // A loop through the first place is reported where this walk closes it: walk on.
+            if (known->second.loop && known->second.loop->contains(steps.front().place)) {
+                usesKnownEnds = false;
+            } else {
+                outcome = known->second;
+                break;
+            }
         }
         const auto* found = m_files[static_cast<std::size_t>(place->file)].value.valueAtPointer(place->pointer);
         if (!found) {
-            addIssue(current.place.file, current.place.pointer, tr("the reference ") + text + tr(" points to nothing"));
-            return std::nullopt;
+            fail(tr(" points to nothing"));
+            break;
         }
-        current = Target{*found, *place};
+        current = Target{*found, std::move(*place)};
     }
+
+    if (loopStart && *loopStart > 0) {
+        // The places before the loop end where this walk did; each place on it ends at the
+        // reference that comes back to it, as a walk starting there would find.
+        auto loop = std::make_shared<std::unordered_set<OpenAPIPlace>>();
+        for (std::size_t i = *loopStart; i < steps.size(); ++i)
+            loop->insert(steps[i].place);
+        outcome.loop = loop;
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            Outcome here = outcome;
+            if (i > *loopStart)
+                here.failure = Failure{steps[i - 1].place, tr("the reference ") + steps[i - 1].reference + tr(" leads round in a loop")};
+            m_outcomes.emplace(steps[i].place, std::move(here));
+        }
+    } else if (!loopStart) {
+        for (std::size_t i = 1; i < steps.size(); ++i)
+            m_outcomes.emplace(steps[i].place, outcome);
+    }
+
+    if (outcome.failure) {
+        addIssue(outcome.failure->place.file, outcome.failure->place.pointer, outcome.failure->message);
+        return std::nullopt;
+    }
+    return outcome.target;
 }
 
 void ReferenceResolver::addIssue(std::int64_t file, std::string pointer, std::string message)
@@ -71,7 +127,7 @@ void ReferenceResolver::addIssue(std::int64_t file, std::string pointer, std::st
 std::optional<ReferenceResolver::Target> ReferenceResolver::resolve(const OpenAPIDocument& document, const OpenAPIValue& value,
                                                                     std::int64_t file, std::string pointer)
 {
-    ReferenceResolver resolver(document.files, document.fileIndex);
+    ReferenceResolver resolver(document.files, document.fileIndex, &document.schemaIDs);
     return resolver.follow(value, file, std::move(pointer));
 }
 

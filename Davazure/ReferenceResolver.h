@@ -2,9 +2,12 @@
 #include <Davazure/OpenAPIDocument.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Davazure {
@@ -19,8 +22,9 @@ public:
         OpenAPIPlace place;
     };
 
-    ReferenceResolver(const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex)
-        : m_files(files), m_fileIndex(fileIndex)
+    ReferenceResolver(const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex,
+                      const OpenAPISchemaIDs* schemaIDs = nullptr)
+        : m_files(files), m_fileIndex(fileIndex), m_schemaIDs(schemaIDs)
     {
     }
     ReferenceResolver(const ReferenceResolver&) = delete;
@@ -28,12 +32,15 @@ public:
 
     // The final target of a $ref chain, or nothing (with one issue) when a reference on the way
     // can't be followed, loops or points to nothing. A value that is not an object with a text
-    // $ref is its own target.
+    // $ref is its own target. Each place a chain passes is walked once per resolver: later
+    // references into it take the end already found.
     std::optional<Target> follow(const OpenAPIValue& value, std::int64_t file, std::string pointer);
 
-    // The file index and pointer a reference names, when the read reached that file. Reports nothing.
+    // The file index and pointer a reference names, when the read reached that file or the
+    // reference is the "$id" of one of its schemas. Reports nothing.
     static std::optional<OpenAPIPlace> target(std::string_view reference, std::int64_t from,
-                                              const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex);
+                                              const std::vector<OpenAPIFile>& files, const OpenAPIFileIndex& fileIndex,
+                                              const OpenAPISchemaIDs* schemaIDs = nullptr);
 
     // Over a read document, with issues dropped: the document never changes.
     static std::optional<Target> resolve(const OpenAPIDocument& document, const OpenAPIValue& value, std::int64_t file,
@@ -46,9 +53,23 @@ public:
     const std::vector<OpenAPIIssue>& issues() const { return m_issues.items(); }
 
 private:
+    struct Failure {
+        OpenAPIPlace place;
+        std::string message;
+    };
+    // Where following from a place ends: a target, or the issue that stopped it. A loop keeps
+    // the places on it, as a walk that starts on the loop reports it elsewhere.
+    struct Outcome {
+        std::optional<Target> target;
+        std::optional<Failure> failure;
+        std::shared_ptr<const std::unordered_set<OpenAPIPlace>> loop;
+    };
+
     const std::vector<OpenAPIFile>& m_files;
     const OpenAPIFileIndex& m_fileIndex;
+    const OpenAPISchemaIDs* m_schemaIDs;
     OpenAPIIssueList m_issues;
+    std::unordered_map<OpenAPIPlace, Outcome> m_outcomes;
 };
 
 } // namespace Davazure
