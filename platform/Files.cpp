@@ -3,12 +3,18 @@
 #include <platform/Crypto.h>
 #include <platform/Translate.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace KelvorPlatform {
 
@@ -55,13 +61,10 @@ private:
     int m_fd;
 };
 
+// Reads the whole regular file open at `fd`; `path` names it in errors.
 template<typename Buffer>
-Buffer readWhole(const fs::path& path, std::size_t maxBytes)
+Buffer readOpened(const FileDescriptor& fd, const fs::path& path, std::size_t maxBytes)
 {
-    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
-        throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
         throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
@@ -94,6 +97,81 @@ Buffer readWhole(const fs::path& path, std::size_t maxBytes)
         throw FileError::tooLarge(path, maxBytes);
     buffer.resize(used);
     return buffer;
+}
+
+template<typename Buffer>
+Buffer readWhole(const fs::path& path, std::size_t maxBytes)
+{
+    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
+    return readOpened<Buffer>(fd, path, maxBytes);
+}
+
+// Opens `relative` below the folder open at `rootFd`, refusing a symbolic link in any component
+// and any way out of the folder (ELOOP or EXDEV). -1 with errno on failure.
+int openBeneath(int rootFd, std::string_view relative, int flags)
+{
+    static std::atomic<bool> lacksOpenat2 {false};
+    const std::string path(relative.empty() ? std::string_view(".") : relative);
+    flags |= O_CLOEXEC | O_NOFOLLOW;
+    if (!lacksOpenat2.load(std::memory_order_relaxed)) {
+        struct open_how how {};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, rootFd, path.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        if (errno == ENOSYS)
+            lacksOpenat2.store(true, std::memory_order_relaxed);
+        else if (errno != EPERM)   // EPERM may be a sandbox refusing the call itself
+            return -1;
+    }
+    // Without openat2 (kernels before 5.6): one component at a time, none of them a link.
+    std::vector<std::string> components;
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        const std::string component = path.substr(start, slash - start);
+        start = slash + 1;
+        if (component == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        if (!component.empty() && component != ".")
+            components.push_back(component);
+    }
+    if (components.empty())
+        return ::openat(rootFd, ".", flags);
+    int current = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    for (std::size_t i = 0; current >= 0 && i + 1 < components.size(); ++i) {
+        struct stat info {};
+        int next = -1;
+        if (::fstatat(current, components[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            errno = ELOOP;
+        else
+            next = ::openat(current, components[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int saved = errno;
+        ::close(current);
+        errno = saved;
+        current = next;
+    }
+    if (current < 0)
+        return -1;
+    const int fd = ::openat(current, components.back().c_str(), flags);
+    const int saved = errno;
+    ::close(current);
+    errno = saved;
+    return fd;
+}
+
+FileError openFailure(int errnoValue, const fs::path& path)
+{
+    if (errnoValue == ELOOP || errnoValue == EXDEV)
+        return FileError::outsideRoot(path);
+    if (errnoValue == ENOTDIR)
+        return FileError::notFolder(path);
+    return FileError::fromErrno(errnoValue, FileError::Kind::readFailed, path);
 }
 
 // Returns 0 or the errno of the failed write.
@@ -343,6 +421,99 @@ void createPrivateFolder(const fs::path& folder)
         throw FileError::notFolder(folder);
     if (::chmod(folder.c_str(), 0700) != 0)
         throw FileError::fromErrno(errno, FileError::Kind::writeFailed, folder);
+}
+
+FolderTree::FolderTree(const fs::path& root)
+    : m_root(root)
+{
+    m_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (m_fd < 0)
+        throw openFailure(errno, root);
+}
+
+FolderTree::~FolderTree()
+{
+    ::close(m_fd);
+}
+
+int FolderTree::open(std::string_view relative, int flags) const
+{
+    return openBeneath(m_fd, relative, flags);
+}
+
+void FolderTree::walk(const Visit& visit, const Failure& failed) const
+{
+    struct Listed {
+        std::string name;
+        Entry::Type type;
+    };
+    // Folders still to list: each is opened from the root by its path and closed once listed,
+    // so no descriptor is held per level.
+    std::vector<std::string> pending {""};
+    std::vector<Listed> listed;
+    while (!pending.empty()) {
+        const std::string folder = std::move(pending.back());
+        pending.pop_back();
+        listed.clear();
+        const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            failed(folder, openFailure(errno, m_root / folder));
+            continue;
+        }
+        DIR* stream = ::fdopendir(fd);
+        if (!stream) {
+            const int saved = errno;
+            ::close(fd);
+            failed(folder, openFailure(saved, m_root / folder));
+            continue;
+        }
+        int failure = 0;
+        while (true) {
+            errno = 0;
+            const dirent* found = ::readdir(stream);
+            if (!found) {
+                failure = errno;
+                break;
+            }
+            const std::string_view name = found->d_name;
+            if (name == "." || name == "..")
+                continue;
+            unsigned char type = found->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat info {};
+                if (::fstatat(::dirfd(stream), found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                    type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+            }
+            listed.push_back({std::string(name), type == DT_DIR   ? Entry::Type::folder
+                                                 : type == DT_REG ? Entry::Type::file
+                                                 : type == DT_LNK ? Entry::Type::link
+                                                                  : Entry::Type::other});
+        }
+        ::closedir(stream);
+        if (failure != 0) {
+            failed(folder, FileError::fromErrno(failure, FileError::Kind::readFailed, m_root / folder));
+            continue;
+        }
+        std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+        const std::size_t firstNew = pending.size();
+        for (auto& entry : listed) {
+            Entry visited {folder.empty() ? entry.name : folder + "/" + entry.name, std::move(entry.name), entry.type};
+            if (visit(visited) && visited.type == Entry::Type::folder)
+                pending.push_back(std::move(visited.relative));
+        }
+        // The stack takes the first-named subfolder next.
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstNew), pending.end());
+    }
+}
+
+std::string FolderTree::readFile(std::string_view relative, std::size_t maxBytes) const
+{
+    const fs::path path = m_root / relative;
+    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
+    FileDescriptor fd(open(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        throw errno == EISDIR ? FileError::notRegularFile(path) : openFailure(errno, path);
+    return readOpened<std::string>(fd, path, maxBytes);
 }
 
 void makePrivate(const fs::path& path)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,44 @@ private:
 // blocking), notFound, permissionDenied, readFailed.
 std::string readFile(const std::filesystem::path&, std::size_t maxBytes);
 Bytes readFileBytes(const std::filesystem::path&, std::size_t maxBytes);
+
+// A folder opened for reading what lies below it without ever following a symbolic link: every
+// open resolves beneath the folder and refuses a link in any component. However deep the
+// folder goes, it holds two descriptors at most (its own and the one of the folder being listed).
+class FolderTree {
+public:
+    struct Entry {
+        enum class Type { file, folder, link, other };
+        std::string relative;   // "/"-separated, from the folder
+        std::string name;
+        Type type;
+    };
+    // Returns whether to enter a folder entry (ignored for the others).
+    using Visit = std::function<bool(const Entry&)>;
+    // A folder below the root that could not be opened or listed, with why.
+    using Failure = std::function<void(const std::string& relative, const FileError&)>;
+
+    // Throws FileError: notFound when there is nothing at the path, notFolder when it is no folder.
+    explicit FolderTree(const std::filesystem::path& root);
+    ~FolderTree();
+    FolderTree(const FolderTree&) = delete;
+    FolderTree& operator=(const FolderTree&) = delete;
+
+    const std::filesystem::path& root() const { return m_root; }
+
+    // Every entry below the root, a folder's entries (by name) before those of its subfolders.
+    // A folder that can't be opened or listed goes to `failed`, and the walk goes on.
+    void walk(const Visit& visit, const Failure& failed) const;
+    // The bytes of the regular file at `relative`. Throws FileError as readFile does, and
+    // outsideRoot for a path through a link or out of the folder.
+    std::string readFile(std::string_view relative, std::size_t maxBytes) const;
+
+private:
+    int open(std::string_view relative, int flags) const;
+
+    std::filesystem::path m_root;
+    int m_fd = -1;
+};
 
 // Replaces (or creates) a file so readers see the old or the new content, never a mix:
 // a uniquely named temporary file in the same folder is written, synced and renamed over

@@ -5,6 +5,8 @@
 #include <TrevixKit/storage/BrokenFile.h>
 #include <TrevixKit/v3/SavedMessage.h>
 #include <TrevixKit/v3/YAML.h>
+#include <platform/Error.h>
+#include <platform/Files.h>
 
 #include <filesystem>
 #include <functional>
@@ -94,18 +96,46 @@ struct FolderIndex {
 };
 
 // What a folder on disk holds: the files read, and the entries that are not read but must be
-// shown (symbolic links, leftovers of a save that stopped half-way), relative to the folder.
+// shown (symbolic links, leftovers of a save that stopped half-way, what could not be read),
+// relative to the folder.
 struct FolderScan {
+    struct Unreadable {
+        std::string relative;
+        bool isFolder = false;
+        KelvorPlatform::FileError error;
+    };
+
     FolderFiles files;
     std::vector<std::string> links;
     std::vector<std::string> leftovers;
     std::vector<std::string> leftoverFolders;
+    std::vector<Unreadable> unreadable;
+};
+
+// Larger kept files are not read (they show as unreadable), and one read takes in so much in all.
+struct FolderLimits {
+    std::size_t fileBytes = std::size_t(64) << 20;
+    std::size_t folderBytes = std::size_t(256) << 20;
+};
+
+// A collection folder whose kept files add up to more than one read takes in.
+class FolderTooLarge final : public KelvorPlatform::Error {
+public:
+    FolderTooLarge(std::filesystem::path folder, std::size_t limit) : m_folder(std::move(folder)), m_limit(limit) {}
+    std::string description() const override;
+
+private:
+    std::filesystem::path m_folder;
+    std::size_t m_limit;
 };
 
 // Every definition, request and message file below the folder, not entering "examples" folders
-// of resources folders or ".git". Symbolic links are never followed. Unreadable files are left out.
-FolderScan scanFolder(const std::filesystem::path& folder);
-FolderFiles readFolder(const std::filesystem::path& folder);
+// of resources folders or ".git". Symbolic links are never followed. A missing folder holds
+// nothing; a folder below it or a kept file that can't be read is listed as unreadable.
+// Throws FolderTooLarge, and FileError when the folder itself can't be listed.
+FolderScan scanFolder(const std::filesystem::path& folder, const FolderLimits& limits = {});
+// The files of scanFolder; anything unreadable fails the read with its FileError.
+FolderFiles readFolder(const std::filesystem::path& folder, const FolderLimits& limits = {});
 
 struct Read {
     Collection collection;

@@ -2,17 +2,16 @@
 
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/YAMLMapping.h>
+#include <platform/ByteCount.h>
+#include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
+#include <optional>
 #include <system_error>
-#include <unistd.h>
 
 namespace TrevixKit::CollectionV3 {
 
@@ -24,9 +23,6 @@ constexpr std::string_view requestSuffix = ".request.yaml";
 constexpr std::string_view messageSuffix = ".message.yaml";
 constexpr std::string_view definitionName = "definition.yaml";
 constexpr std::string_view leftoverPrefix = ".kelvortrevix-";
-// Larger files are not collection files anyone wrote by hand; they are left out.
-constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
-
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -40,41 +36,6 @@ bool startsWith(std::string_view text, std::string_view prefix)
 bool isKeptFileName(std::string_view name)
 {
     return name == definitionName || endsWith(name, requestSuffix) || endsWith(name, messageSuffix);
-}
-
-// Reads a regular file without following a symbolic link in its last component.
-std::optional<std::string> readRegularFile(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> result;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= maxFileBytes) {
-        std::string bytes;
-        char buffer[65536];
-        bool failed = false;
-        while (true) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                failed = true;
-                break;
-            }
-            if (count == 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(count));
-            if (bytes.size() > maxFileBytes) {
-                failed = true;
-                break;
-            }
-        }
-        if (!failed)
-            result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
 }
 
 std::string joined(std::string_view collectionPath, std::string_view relative)
@@ -316,60 +277,82 @@ const FolderIndex::Entry* FolderIndex::entry(std::string_view folder) const
     return found == folders.end() ? nullptr : &found->second;
 }
 
-FolderScan scanFolder(const fs::path& given)
+std::string FolderTooLarge::description() const
 {
+    std::string text = KelvorPlatform::tr("The collection folder \u201c%1\u201d is too large to read: its collection files add up to more than %2.");
+    text.replace(text.find("%1"), 2, m_folder.string());
+    text.replace(text.find("%2"), 2, KelvorPlatform::formatByteCount(static_cast<std::int64_t>(m_limit)));
+    return text;
+}
+
+FolderScan scanFolder(const fs::path& given, const FolderLimits& limits)
+{
+    using KelvorPlatform::FileError;
+    using KelvorPlatform::FolderTree;
     FolderScan scan;
     fs::path folder = given.lexically_normal();
     if (!folder.has_filename() && folder.has_parent_path() && folder != folder.root_path())
         folder = folder.parent_path();   // "a/b/" names the folder "a/b"
 
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::none, error);
-    if (error)
-        return scan;
-    for (auto end = fs::recursive_directory_iterator(); walk != end; walk.increment(error)) {
-        if (error)
-            break;
-        const fs::directory_entry& entry = *walk;
-        const std::string name = entry.path().filename().string();
-        const std::string relative = entry.path().lexically_relative(folder).generic_string();
-        if (relative.empty() || startsWith(relative, ".."))
-            continue;
-        std::error_code statusError;
-        const auto status = entry.symlink_status(statusError);
-        if (fs::is_symlink(status)) {
+    std::optional<FolderTree> tree;
+    try {
+        tree.emplace(folder);
+    } catch (const FileError& error) {
+        if (error.kind() == FileError::Kind::notFound || error.kind() == FileError::Kind::notFolder)
+            return scan;
+        throw;
+    }
+    std::size_t total = 0;
+    const auto visit = [&](const FolderTree::Entry& entry) {
+        const std::string& name = entry.name;
+        const std::string& relative = entry.relative;
+        if (entry.type == FolderTree::Entry::Type::link) {
             // Never followed: a link could lead out of the collection folder.
-            walk.disable_recursion_pending();
             std::error_code targetError;
-            if (isKeptFileName(name) || (!startsWith(name, ".") && fs::is_directory(entry.path(), targetError)))
+            if (isKeptFileName(name) || (!startsWith(name, ".") && fs::is_directory(folder / relative, targetError)))
                 scan.links.push_back(relative);
-            continue;
+            return false;
         }
         if (startsWith(name, leftoverPrefix)) {
-            walk.disable_recursion_pending();
-            if (fs::is_directory(status))
+            if (entry.type == FolderTree::Entry::Type::folder)
                 scan.leftoverFolders.push_back(relative);
             else
                 scan.leftovers.push_back(relative);
-            continue;
+            return false;
         }
-        if (!statusError && fs::is_directory(status)) {
-            const std::string parent = entry.path().parent_path().filename().string();
-            if ((name == "examples" && endsWith(parent, ".resources")) || name == ".git")
-                walk.disable_recursion_pending();
-            continue;
+        if (entry.type == FolderTree::Entry::Type::folder) {
+            const auto slash = relative.rfind('/');
+            const std::string parent = slash == std::string::npos ? std::string() : SpaceLayout::lastComponent(relative.substr(0, slash));
+            return !((name == "examples" && endsWith(parent, ".resources")) || name == ".git");
         }
         if (!isKeptFileName(name))
-            continue;
-        if (auto bytes = readRegularFile(entry.path()))
-            scan.files[relative] = std::move(*bytes);
-    }
+            return false;
+        try {
+            std::string bytes = tree->readFile(relative, limits.fileBytes);
+            total += bytes.size();
+            if (total > limits.folderBytes)
+                throw FolderTooLarge(folder, limits.folderBytes);
+            scan.files[relative] = std::move(bytes);
+        } catch (const FileError& error) {
+            scan.unreadable.push_back({relative, false, error});
+        }
+        return false;
+    };
+    const auto failed = [&](const std::string& relative, const FileError& error) {
+        if (relative.empty())
+            throw error;
+        scan.unreadable.push_back({relative, true, error});
+    };
+    tree->walk(visit, failed);
     return scan;
 }
 
-FolderFiles readFolder(const fs::path& folder)
+FolderFiles readFolder(const fs::path& folder, const FolderLimits& limits)
 {
-    return scanFolder(folder).files;
+    FolderScan scan = scanFolder(folder, limits);
+    if (!scan.unreadable.empty())
+        throw scan.unreadable.front().error;
+    return std::move(scan.files);
 }
 
 Read read(const FolderFiles& files, std::string_view path)
@@ -396,12 +379,16 @@ Read readScan(const FolderScan& scan, std::string_view path)
         broken.problem = std::move(problem);
         result.broken.push_back(std::move(broken));
     };
-    for (const auto& link : scan.links) {
-        const auto kind = link == ".resources/definition.yaml" ? BrokenFile::Kind::collection
-                        : endsWith(link, requestSuffix) || endsWith(link, messageSuffix) ? BrokenFile::Kind::request
-                                                                                          : BrokenFile::Kind::folder;
-        add(link, kind, tr("Is a symbolic link, which isn\u2019t read. Put the file or folder itself here instead."));
-    }
+    const auto kindOf = [](const std::string& relative) {
+        return relative == ".resources/definition.yaml"                                    ? BrokenFile::Kind::collection
+             : endsWith(relative, requestSuffix) || endsWith(relative, messageSuffix) ? BrokenFile::Kind::request
+                                                                                        : BrokenFile::Kind::folder;
+    };
+    for (const auto& link : scan.links)
+        add(link, kindOf(link), tr("Is a symbolic link, which isn\u2019t read. Put the file or folder itself here instead."));
+    for (const auto& unreadable : scan.unreadable)
+        add(unreadable.relative, unreadable.isFolder ? BrokenFile::Kind::folder : kindOf(unreadable.relative),
+            unreadable.error.description());
     const std::string leftoverHint = tr("Was left behind by a save that stopped half-way. Check what it holds, then move it back or delete it.");
     for (const auto& leftover : scan.leftovers)
         add(leftover, BrokenFile::Kind::request, leftoverHint);
@@ -424,15 +411,14 @@ bool isCollectionFolder(const FolderFiles& files)
 std::string collectionName(const fs::path& folder)
 {
     std::string last = SpaceLayout::lastComponent(folder.generic_string());
-    const fs::path definition = folder / ".resources" / "definition.yaml";
-    std::error_code error;
-    // A linked definition could lead out of the folder: it names nothing.
-    if (fs::is_symlink(fs::symlink_status(folder / ".resources", error)))
+    std::string bytes;
+    try {
+        // A linked definition could lead out of the folder: it names nothing.
+        bytes = KelvorPlatform::FolderTree(folder).readFile(definitionPath(""), FolderLimits().fileBytes);
+    } catch (const KelvorPlatform::FileError&) {
         return last;
-    const auto bytes = readRegularFile(definition);
-    if (!bytes)
-        return last;
-    const auto parsed = YAML::parse(*bytes);
+    }
+    const auto parsed = YAML::parse(bytes);
     if (!parsed)
         return last;
     return (*parsed.yaml)["name"].string().value_or(last);

@@ -233,3 +233,54 @@ TEST_F(FilesTest, PrivateModes)
     EXPECT_EQ(failureKind([&] { makePrivate(dir / "link"); }), FileError::Kind::notRegularFile);
     EXPECT_EQ(failureKind([&] { createPrivateFolder(dir / "link"); }), FileError::Kind::notFolder);
 }
+
+TEST_F(FilesTest, FolderTreeWalksWithoutFollowingLinks)
+{
+    put(dir / "outside" / "secret", "s");
+    const fs::path root = dir / "root";
+    put(root / "b.txt", "b");
+    put(root / "a" / "inner.txt", "i");
+    put(root / "a" / "deeper" / "x", "x");
+    put(root / "skipped" / "hidden", "h");
+    fs::create_directory_symlink(dir / "outside", root / "linked");
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0644), 0);
+
+    const FolderTree tree(root);
+    std::vector<std::string> seen;
+    std::vector<std::string> failures;
+    tree.walk(
+        [&](const FolderTree::Entry& entry) {
+            const char* type = entry.type == FolderTree::Entry::Type::folder ? "/"
+                             : entry.type == FolderTree::Entry::Type::link   ? "@"
+                             : entry.type == FolderTree::Entry::Type::other  ? "|"
+                                                                             : "";
+            seen.push_back(entry.relative + type);
+            return entry.name != "skipped";
+        },
+        [&](const std::string& relative, const FileError& error) { failures.push_back(relative + ": " + error.description()); });
+    // A folder's entries by name, then each entered subfolder's.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a/", "b.txt", "linked@", "pipe|", "skipped/", "a/deeper/", "a/inner.txt", "a/deeper/x"}));
+    EXPECT_TRUE(failures.empty());
+
+    EXPECT_EQ(tree.readFile("a/deeper/x", 10), "x");
+    struct Row { const char* relative; FileError::Kind kind; };
+    const Row refusals[] = {
+        {"linked/secret", FileError::Kind::outsideRoot},   // a link on the way
+        {"linked", FileError::Kind::outsideRoot},
+        {"../outside/secret", FileError::Kind::outsideRoot},
+        {"a/../../outside/secret", FileError::Kind::outsideRoot},
+        {"/etc/hostname", FileError::Kind::outsideRoot},
+        {"missing", FileError::Kind::notFound},
+        {"a", FileError::Kind::notRegularFile},
+        {"pipe", FileError::Kind::notRegularFile},   // refused without waiting for a writer
+        {"b.txt/x", FileError::Kind::notFolder},
+    };
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.relative);
+        EXPECT_EQ(failureKind([&] { (void)tree.readFile(row.relative, 10); }), row.kind);
+    }
+    EXPECT_EQ(failureKind([&] { (void)tree.readFile("b.txt", 0); }), FileError::Kind::tooLarge);
+
+    EXPECT_EQ(failureKind([&] { FolderTree missing(dir / "missing"); }), FileError::Kind::notFound);
+    EXPECT_EQ(failureKind([&] { FolderTree file(root / "b.txt"); }), FileError::Kind::notFolder);
+}

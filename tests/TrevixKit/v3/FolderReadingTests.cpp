@@ -4,8 +4,13 @@
 #include <TrevixKit/v3/CollectionV3.h>
 #include <platform/UUID.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace TrevixKit;
 namespace fs = std::filesystem;
@@ -267,6 +272,151 @@ TEST(V3FolderReading, LinksAndLeftoversAreReportedNotRead)
     EXPECT_EQ(stagedFolder.parentID, SpaceLayout::stableID("v3:Shop" + std::string(1, '\0') + "Sub/"));
 
     EXPECT_TRUE(CollectionV3::readFolder(temp.path() / "missing").empty());
+}
+
+namespace {
+
+// Lowers the soft limit of open descriptors for one scope.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t extra)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlim_t open = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++open;
+        }
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = open + extra;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved {};
+};
+
+// `depth` nested folders named `name` below `top`, made one level at a time so the whole
+// path may pass what one system call takes, with a request file at the bottom when named.
+void makeChain(const fs::path& top, const std::string& name, int depth, const std::string& bottomFile = {})
+{
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    if (!bottomFile.empty()) {
+        const int file = ::openat(fd, bottomFile.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "url: bottom\n", 12), 12);
+        ::close(file);
+    }
+    ::close(fd);
+}
+
+// Removes a chain made by makeChain one level at a time (paths past PATH_MAX can't be removed whole).
+void removeChain(const fs::path& top, const std::string& name)
+{
+    const fs::path chain = top / name;
+    const fs::path parked = top / (name + ".parked");
+    while (fs::exists(chain / name)) {
+        fs::rename(chain / name, parked);
+        fs::remove_all(chain);
+        fs::rename(parked, chain);
+    }
+    fs::remove_all(chain);
+}
+
+} // namespace
+
+TEST(V3FolderReading, DeepFoldersTakeNoDescriptorPerLevel)
+{
+    TempFolder temp;
+    const fs::path shop = temp.path() / "Shop";
+    for (int i = 0; i < 40; ++i)
+        write(shop / ("R" + std::to_string(i) + ".request.yaml"), "url: https://x\n");
+    makeChain(shop, "d", 300, "Bottom.request.yaml");
+    CollectionV3::FolderScan scan;
+    {
+        const DescriptorLimit limit(24);
+        scan = CollectionV3::scanFolder(shop);
+    }
+    EXPECT_EQ(scan.files.size(), 41u);
+    EXPECT_TRUE(scan.unreadable.empty());
+    std::string bottom;
+    for (int i = 0; i < 300; ++i)
+        bottom += "d/";
+    EXPECT_TRUE(scan.files.contains(bottom + "Bottom.request.yaml"));
+    removeChain(shop, "d");
+}
+
+TEST(V3FolderReading, WhatCantBeReadIsShownNeverDropped)
+{
+    TempFolder temp;
+    const fs::path shop = temp.path() / "Shop";
+    write(shop / "Kept.request.yaml", "url: https://kept\n");
+    // Past what one path may hold: the folder that can't be opened is reported.
+    makeChain(shop, std::string(200, 'x'), 25, "Deep.request.yaml");
+    // Past the size of one file, and no regular file.
+    write(shop / "Huge.request.yaml", "url: x\n");
+    fs::resize_file(shop / "Huge.request.yaml", CollectionV3::FolderLimits().fileBytes + 1);
+    fs::create_directories(shop / "Sub");
+    ASSERT_EQ(::mkfifo((shop / "Sub" / "Pipe.request.yaml").c_str(), 0644), 0);
+
+    const auto scan = CollectionV3::scanFolder(shop);
+    EXPECT_EQ(scan.files.size(), 1u);
+    const auto read = CollectionV3::readScan(scan, "Shop");
+    std::map<std::string, BrokenFile> broken;
+    for (const auto& file : read.broken)
+        broken[file.path] = file;
+    ASSERT_EQ(broken.size(), 3u);
+    const auto& huge = broken.at("Shop/Huge.request.yaml");
+    EXPECT_EQ(huge.kind, BrokenFile::Kind::request);
+    EXPECT_EQ(huge.name, "Huge");
+    EXPECT_NE(huge.message().find("is too large (the limit is 64 MB)"), std::string::npos) << huge.message();
+    const auto& pipe = broken.at("Shop/Sub/Pipe.request.yaml");
+    EXPECT_NE(pipe.message().find("is not a regular file"), std::string::npos) << pipe.message();
+    EXPECT_EQ(pipe.parentID, SpaceLayout::stableID("v3:Shop" + std::string(1, '\0') + "Sub/"));
+    const auto deep = std::find_if(read.broken.begin(), read.broken.end(), [](const BrokenFile& file) { return file.kind == BrokenFile::Kind::folder; });
+    ASSERT_NE(deep, read.broken.end());
+    EXPECT_NE(deep->message().find("File name too long"), std::string::npos) << deep->message();
+
+    // The plain read fails instead of giving fewer files.
+    try {
+        CollectionV3::readFolder(shop);
+        ADD_FAILURE() << "read a folder with unreadable files";
+    } catch (const KelvorPlatform::FileError& error) {
+        EXPECT_FALSE(error.description().empty());
+    }
+    removeChain(shop, std::string(200, 'x'));
+}
+
+TEST(V3FolderReading, OneReadTakesInABoundedAmount)
+{
+    TempFolder temp;
+    const fs::path shop = temp.path() / "Shop";
+    // Each file under the size of one file, together past the bound of one read.
+    const CollectionV3::FolderLimits limits {100, 250};
+    for (int i = 0; i < 3; ++i)
+        write(shop / ("R" + std::to_string(i) + ".request.yaml"), "url: x" + std::string(93, ' ') + "\n");
+    try {
+        CollectionV3::scanFolder(shop, limits);
+        ADD_FAILURE() << "read past the bound";
+    } catch (const CollectionV3::FolderTooLarge& error) {
+        EXPECT_EQ(error.description(), "The collection folder \u201c" + shop.string()
+                                           + "\u201d is too large to read: its collection files add up to more than 250 bytes.");
+    }
+    EXPECT_THROW(CollectionV3::readFolder(shop, limits), CollectionV3::FolderTooLarge);
+    // One file fewer fits; the usual bound is far larger.
+    fs::remove(shop / "R0.request.yaml");
+    EXPECT_EQ(CollectionV3::readFolder(shop, limits).size(), 2u);
+    EXPECT_EQ(CollectionV3::FolderTooLarge(shop, CollectionV3::FolderLimits().folderBytes).description(),
+              "The collection folder \u201c" + shop.string() + "\u201d is too large to read: its collection files add up to more than 256 MB.");
 }
 
 TEST(V3FolderReading, CollectionNameOnDisk)
