@@ -157,14 +157,16 @@ void setNonBlocking(int fd)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// Reads what is there; false at end of file or on error.
-bool drain(int fd, std::string& into)
+// Reads what is there; false at end of file or on error. Each piece read goes to `chunk` too.
+bool drain(int fd, std::string& into, const std::function<void(std::string_view)>& chunk = {})
 {
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count > 0) {
             into.append(buffer, static_cast<std::size_t>(count));
+            if (chunk)
+                chunk(std::string_view(buffer, static_cast<std::size_t>(count)));
             continue;
         }
         if (count < 0 && errno == EINTR)
@@ -339,7 +341,7 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
         if (outputIndex >= 0 && fds[outputIndex].revents)
             outputOpen = drain(output.readEnd(), result.standardOutput);
         if (errorIndex >= 0 && fds[errorIndex].revents)
-            errorOpen = drain(error.readEnd(), result.standardError);
+            errorOpen = drain(error.readEnd(), result.standardError, options.onStandardError);
         if (inputIndex >= 0 && fds[inputIndex].revents) {
             if (fds[inputIndex].revents & (POLLERR | POLLHUP)) {
                 input.closeWrite();   // the child closed its end without reading everything

@@ -50,6 +50,9 @@ public:
         std::optional<std::chrono::milliseconds> timeLimit;
         // After SIGTERM (cancel or time limit), how long before SIGKILL.
         std::chrono::milliseconds gracePeriod {2000};
+        // Called on the running thread with each piece of standard error as it is read (the
+        // pieces also go into Result::standardError). Progress texts of long runs come this way.
+        std::function<void(std::string_view)> onStandardError;
     };
 
     struct Result {

@@ -25,6 +25,10 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
+    # The tests start their own sshd on a free port; Debian's ssh service (init script and
+    # systemd unit) stays off while this marker file exists, also when the package installs.
+    "${sudo_cmd[@]}" mkdir -p /etc/ssh
+    "${sudo_cmd[@]}" touch /etc/ssh/sshd_not_to_be_run
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

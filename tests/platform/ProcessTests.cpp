@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace KelvorPlatform;
@@ -75,6 +76,29 @@ TEST(Process, DrainsBothOutputsTogether)
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, std::string(2100000, 'e'));
     EXPECT_EQ(result.standardOutput, std::string(1500000, 'o'));
+}
+
+TEST(Process, StandardErrorChunksArriveWhileTheProgramRuns)
+{
+    // The second line is written only after the first one has reached the callback.
+    const std::string fifo = "/tmp/kt-process-fifo-" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto options = shell("printf 'one\\r' >&2; read line < " + fifo + "; printf 'two\\n' >&2; echo out");
+    std::string seen;
+    options.onStandardError = [&](std::string_view chunk) {
+        seen += chunk;
+        if (seen == "one\r") {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            (void)!::write(fd, "go\n", 3);
+            ::close(fd);
+        }
+    };
+    const auto result = Process::run(options);
+    ::unlink(fifo.c_str());
+    EXPECT_EQ(seen, "one\rtwo\n");
+    EXPECT_EQ(result.standardError, "one\rtwo\n");
+    EXPECT_EQ(result.standardOutput, "out\n");
 }
 
 TEST(Process, StandardInputIsWrittenWhileOutputIsRead)
