@@ -1,5 +1,8 @@
 #include <platform/Files.h>
 
+#include <platform/Text.h>
+#include <platform/UUID.h>
+
 #include <platform/Crypto.h>
 #include <platform/Translate.h>
 
@@ -514,6 +517,35 @@ std::string FolderTree::readFile(std::string_view relative, std::size_t maxBytes
     if (fd.get() < 0)
         throw errno == EISDIR ? FileError::notRegularFile(path) : openFailure(errno, path);
     return readOpened<std::string>(fd, path, maxBytes);
+}
+
+Bytes readFileBytesInside(const fs::path& root, std::string_view relative, std::size_t maxBytes)
+{
+    const auto text = FolderTree(root).readFile(relative, maxBytes);
+    return Bytes(text.begin(), text.end());
+}
+
+fs::path createExclusivePrivateFolder(const fs::path& parent, const std::string& namePrefix)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto folder = parent / (namePrefix + uppercased(UUID::random().string().substr(0, 8)));
+        // One mkdir that fails on an existing name: nobody else can have prepared this folder.
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            throw FileError::fromErrno(errno, FileError::Kind::writeFailed, folder);
+        }
+        struct stat info {};
+        // The umask may have taken bits away; it never adds any.
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()
+            || ((info.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0)) {
+            const int error = errno;
+            ::rmdir(folder.c_str());
+            throw FileError::fromErrno(error, FileError::Kind::writeFailed, folder);
+        }
+        return folder;
+    }
+    throw FileError::alreadyExists(parent / namePrefix);
 }
 
 void makePrivate(const fs::path& path)

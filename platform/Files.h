@@ -81,6 +81,10 @@ private:
     int m_fd = -1;
 };
 
+// The regular file at `relative` below `root`, read through FolderTree (no link followed);
+// outsideRoot for a path through a link or out of the folder, else as readFile.
+Bytes readFileBytesInside(const std::filesystem::path& root, std::string_view relative, std::size_t maxBytes);
+
 // Replaces (or creates) a file so readers see the old or the new content, never a mix:
 // a uniquely named temporary file in the same folder is written, synced and renamed over
 // the target, then the folder is synced. An existing target keeps its permission bits;
@@ -101,6 +105,10 @@ std::filesystem::path pathInside(const std::filesystem::path& root, const std::f
 // Creates the folder (and missing parents) with mode 0700; an existing folder is set to 0700.
 // notFolder when the path is a file or a symlink.
 void createPrivateFolder(const std::filesystem::path&);
+// A new folder in `parent` named namePrefix + 8 random upper-case hex digits, made with one
+// mkdir that fails on an existing name, then checked with lstat: a folder, ours, mode 0700.
+// For sockets and temporary files in a shared folder. Throws FileError.
+std::filesystem::path createExclusivePrivateFolder(const std::filesystem::path& parent, const std::string& namePrefix);
 // Sets 0600 on a file or 0700 on a folder; refuses symlinks.
 void makePrivate(const std::filesystem::path&);
 

@@ -2,10 +2,24 @@
 #include <TrevixKit/git/GitTool.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace KtTest {
+
+// Sets or removes a variable of this process for one scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
 
 // A temporary folder for git tests: its own HOME and global config (GIT_CONFIG_NOSYSTEM), so
 // nothing a test does reaches the developer's git settings. Removed with the object.

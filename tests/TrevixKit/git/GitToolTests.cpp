@@ -36,31 +36,6 @@ GitTool fakeGit(const KtTest::GitSandbox& sandbox, const std::string& body)
     return tool;
 }
 
-// Sets or removes a variable of this process for one scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
-
 } // namespace
 
 TEST(GitOutput, Fields)
@@ -92,13 +67,13 @@ TEST(GitTool, ArgumentPrefixKeepsSettingsInOrder)
 
 TEST(GitTool, EnvironmentOfARun)
 {
-    ScopedVariable gitDir("GIT_DIR", "/somewhere/else/.git");
-    ScopedVariable index("GIT_INDEX_FILE", "/tmp/other-index");
-    ScopedVariable key("GIT_CONFIG_KEY_0", "core.hooksPath");
-    ScopedVariable value("GIT_CONFIG_VALUE_0", "/tmp/hooks");
-    ScopedVariable ssh("GIT_SSH_COMMAND", "ssh -v");
-    ScopedVariable language("LANGUAGE", "it");
-    ScopedVariable path("PATH", "/bin");
+    KtTest::ScopedVariable gitDir("GIT_DIR", "/somewhere/else/.git");
+    KtTest::ScopedVariable index("GIT_INDEX_FILE", "/tmp/other-index");
+    KtTest::ScopedVariable key("GIT_CONFIG_KEY_0", "core.hooksPath");
+    KtTest::ScopedVariable value("GIT_CONFIG_VALUE_0", "/tmp/hooks");
+    KtTest::ScopedVariable ssh("GIT_SSH_COMMAND", "ssh -v");
+    KtTest::ScopedVariable language("LANGUAGE", "it");
+    KtTest::ScopedVariable path("PATH", "/bin");
 
     GitTool tool;
     auto environment = tool.processEnvironment();
@@ -120,7 +95,7 @@ TEST(GitTool, EnvironmentOfARun)
 
 TEST(GitTool, EnvironmentWithoutPath)
 {
-    ScopedVariable path("PATH", nullptr);
+    KtTest::ScopedVariable path("PATH", nullptr);
     EXPECT_EQ(GitTool().processEnvironment()["PATH"], "/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
 }
 

@@ -1,0 +1,59 @@
+#include <TrevixKit/git/GitCommit.h>
+
+#include <TrevixKit/git/GitText.h>
+#include <TrevixKit/model/Hashing.h>
+#include <TrevixKit/model/TextScan.h>
+
+namespace TrevixKit {
+
+std::vector<GitCommit> GitCommit::parseLog(std::string_view text)
+{
+    std::vector<GitCommit> commits;
+    for (auto record : GitText::splitDroppingEmpty(text, '\x1e'))
+        if (auto commit = fromRecord(record))
+            commits.push_back(std::move(*commit));
+    return commits;
+}
+
+std::optional<GitCommit> GitCommit::fromHeader(std::string_view header)
+{
+    const auto pieces = TextScan::split(header, "\x1f");
+    if (pieces.size() != 6)
+        return std::nullopt;
+    GitCommit commit;
+    commit.id = pieces[0];
+    commit.author = pieces[1];
+    commit.email = pieces[2];
+    commit.date = std::chrono::system_clock::time_point(std::chrono::seconds(GitText::decimal(pieces[3]).value_or(0)));
+    for (auto parent : GitText::splitDroppingEmpty(pieces[4], ' '))
+        commit.parents.emplace_back(parent);
+    commit.summary = pieces[5];
+    return commit;
+}
+
+std::optional<GitCommit> GitCommit::fromRecord(std::string_view record)
+{
+    auto lines = GitText::lines(record);
+    if (lines.empty())
+        return std::nullopt;
+    auto commit = fromHeader(lines.front());
+    if (commit)
+        commit->files.assign(lines.begin() + 1, lines.end());
+    return commit;
+}
+
+} // namespace TrevixKit
+
+std::size_t std::hash<TrevixKit::GitCommit>::operator()(const TrevixKit::GitCommit& commit) const noexcept
+{
+    namespace Hashing = TrevixKit::Hashing;
+    std::size_t seed = 0;
+    Hashing::value(seed, commit.id);
+    Hashing::value(seed, commit.author);
+    Hashing::value(seed, commit.email);
+    Hashing::value(seed, std::chrono::duration_cast<std::chrono::seconds>(commit.date.time_since_epoch()).count());
+    Hashing::list(seed, commit.parents);
+    Hashing::value(seed, commit.summary);
+    Hashing::list(seed, commit.files);
+    return seed;
+}

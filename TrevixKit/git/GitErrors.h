@@ -1,0 +1,35 @@
+#pragma once
+#include <platform/Error.h>
+
+#include <string>
+#include <vector>
+
+namespace TrevixKit {
+
+// A commit or discard refused while a merge is open.
+class MergeInProgress final : public KelvorPlatform::Error {
+public:
+    std::string description() const override;
+};
+
+// The commit is made, but the real index could not be reset for its paths (another git held
+// its lock); the text gives the command that finishes the job.
+class IndexNotUpdated final : public KelvorPlatform::Error {
+public:
+    IndexNotUpdated(std::vector<std::string> paths, std::string output);
+    const std::vector<std::string>& paths() const { return m_paths; }   // prefixed paths
+    const std::string& output() const { return m_output; }              // the last reset's error output
+    std::string description() const override;
+
+private:
+    std::vector<std::string> m_paths;
+    std::string m_output;
+};
+
+// A switch that would leave changes on the current branch while HEAD is on none.
+class NotOnABranch final : public KelvorPlatform::Error {
+public:
+    std::string description() const override;
+};
+
+} // namespace TrevixKit

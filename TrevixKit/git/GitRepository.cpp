@@ -1,0 +1,333 @@
+#include <TrevixKit/git/GitRepository.h>
+
+#include <TrevixKit/git/GitFailure.h>
+#include <TrevixKit/git/GitText.h>
+#include <TrevixKit/model/TextScan.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace TrevixKit {
+
+namespace fs = std::filesystem;
+using KelvorPlatform::CancelToken;
+
+bool isFileEntry(std::string_view entry)
+{
+    std::string lower(entry);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.ends_with(".json") || lower.ends_with(".yaml") || lower.ends_with(".yml");
+}
+
+bool pathList(const std::vector<std::string>& list, std::string_view path)
+{
+    for (const auto& entry : list) {
+        if (entry == path)
+            return true;
+        if (!isFileEntry(entry) && path.size() > entry.size() && path.starts_with(entry) && path[entry.size()] == '/')
+            return true;
+    }
+    return false;
+}
+
+std::optional<GitRepository> GitRepository::open(const fs::path& folder, const GitTool& tool, const CancelToken& cancel)
+{
+    try {
+        const auto output = tool.run({"rev-parse", "--show-toplevel", "--show-prefix"}, folder, true, cancel);
+        const auto pieces = TextScan::split(output.text(), "\n");
+        if (pieces.empty() || pieces[0].empty())
+            return std::nullopt;
+        GitRepository repository;
+        repository.tool = tool;
+        repository.top = fs::path(pieces[0]);
+        repository.prefix = pieces.size() > 1 ? pieces[1] : std::string();
+        return repository;
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> GitRepository::pathspecs() const
+{
+    if (files)
+        return files->empty() ? std::vector<std::string>{".kelvortrevix-no-files"} : *files;
+    if (prefix.empty())
+        return {"."};
+    return {prefix.substr(0, prefix.size() - 1)};
+}
+
+std::vector<std::string> GitRepository::withPathspecs(std::vector<std::string> arguments) const
+{
+    arguments.push_back("--");
+    for (auto& spec : pathspecs())
+        arguments.push_back(std::move(spec));
+    return arguments;
+}
+
+fs::path GitRepository::url(std::string_view spacePath) const
+{
+    return top / (prefix + std::string(spacePath));
+}
+
+GitStatus GitRepository::status(const CancelToken& cancel) const
+{
+    const auto output = git(withPathspecs({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all"}), true, cancel);
+    auto status = GitStatus::parse(output.fields(), prefix);
+    status.isMerging = git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false, cancel).status == 0;
+    return status;
+}
+
+std::int64_t GitRepository::changesOutside(const CancelToken& cancel) const
+{
+    if (prefix.empty() && !files)
+        return 0;
+    const auto fields = git({"status", "--porcelain=v1", "-z", "--untracked-files=normal"}, true, cancel).fields();
+    std::int64_t count = 0;
+    bool skip = false;
+    for (const auto& field : fields) {
+        if (field.empty())
+            continue;
+        if (skip) {
+            skip = false;   // the old path of the rename or copy just counted
+            continue;
+        }
+        if (field.size() <= 3)
+            continue;
+        if (field[0] == 'R' || field[0] == 'C')
+            skip = true;
+        const auto path = std::string_view(field).substr(3);
+        const bool outside = files ? !pathList(*files, path) : !path.starts_with(prefix);
+        if (outside)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> GitRepository::trackedPaths(const CancelToken& cancel) const
+{
+    std::vector<std::string> paths;
+    for (const auto& field : git(withPathspecs({"ls-files", "-z"}), true, cancel).fields()) {
+        if (field.empty())
+            continue;
+        if (files) {
+            if (pathList(*files, field))
+                paths.push_back(field);
+        } else if (field.starts_with(prefix)) {
+            paths.push_back(field.substr(prefix.size()));
+        }
+    }
+    return paths;
+}
+
+std::vector<GitCommit> GitRepository::log(int limit, const std::string& revision, const CancelToken& cancel) const
+{
+    if (git({"rev-parse", "-q", "--verify", revision}, false, cancel).status != 0)
+        return {};
+    const auto output = git(withPathspecs({"log", "-n", std::to_string(limit), std::string(GitCommit::logFormat), "--name-only", revision}),
+                            true, cancel);
+    return GitCommit::parseLog(output.text());
+}
+
+std::set<std::string> GitRepository::unpushed(const std::optional<std::string>& upstream, const CancelToken& cancel) const
+{
+    return spaceCommitIDs(upstream, cancel);
+}
+
+std::set<std::string> GitRepository::spaceCommitIDs(const std::optional<std::string>& since, const CancelToken& cancel) const
+{
+    try {
+        const std::string range = since ? *since + "..HEAD" : "HEAD";
+        std::set<std::string> ids;
+        for (auto& line : GitText::lines(git(withPathspecs({"rev-list", range}), true, cancel).text()))
+            ids.insert(std::move(line));
+        return ids;
+    } catch (const KelvorPlatform::Error&) {
+        return {};
+    }
+}
+
+std::optional<GitRepository::Identity> GitRepository::identity(const CancelToken& cancel) const
+{
+    auto read = [&](const char* key) -> std::string {
+        try {
+            return GitText::trimmed(git({"config", key}, true, cancel).text());
+        } catch (const KelvorPlatform::Error&) {
+            return {};
+        }
+    };
+    Identity identity {read("user.name"), read("user.email")};
+    if (identity.name.empty() || identity.email.empty())
+        return std::nullopt;
+    return identity;
+}
+
+void GitRepository::setIdentity(const std::string& name, const std::string& email, const CancelToken& cancel) const
+{
+    git({"config", "--global", "user.name", name}, true, cancel);
+    git({"config", "--global", "user.email", email}, true, cancel);
+}
+
+std::optional<GitRepository::Remote> GitRepository::remote(const std::optional<std::string>& upstream, const CancelToken& cancel) const
+{
+    try {
+        const auto names = GitText::lines(git({"remote"}, true, cancel).text());
+        std::optional<std::string> chosen;
+        if (upstream) {
+            for (const auto& name : names) {
+                if (upstream->starts_with(name + "/")) {
+                    chosen = name;
+                    break;
+                }
+            }
+        }
+        if (!chosen) {
+            if (std::find(names.begin(), names.end(), "origin") != names.end())
+                chosen = "origin";
+            else if (names.size() == 1)
+                chosen = names.front();
+            else
+                return std::nullopt;
+        }
+        const auto url = GitText::trimmed(git({"remote", "get-url", *chosen}, true, cancel).text());
+        return Remote {*chosen, url};
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::string lowercasedASCII(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The host of "scheme://[user@]host[:port]/...", when the text has a scheme and a host.
+std::optional<std::string> urlHost(std::string_view text)
+{
+    const auto colon = text.find("://");
+    if (colon == std::string_view::npos || colon == 0)
+        return std::nullopt;
+    const auto scheme = text.substr(0, colon);
+    if (!std::isalpha(static_cast<unsigned char>(scheme[0]))
+        || scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") != std::string_view::npos)
+        return std::nullopt;
+    auto authority = text.substr(colon + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host;
+    if (authority.starts_with("[")) {
+        const auto close = authority.find(']');
+        host = close == std::string_view::npos ? std::string_view() : authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    if (host.empty())
+        return std::nullopt;
+    return std::string(host);
+}
+
+struct HostingService {
+    std::string_view name;
+    std::string_view mainHost;
+    std::string_view sshAliasHost;   // where the service answers ssh on port 443
+};
+
+constexpr HostingService hostingServices[] = {
+    {"GitHub", "github.com", "ssh.github.com"},
+    {"GitLab", "gitlab.com", "altssh.gitlab.com"},
+    {"Bitbucket", "bitbucket.org", "altssh.bitbucket.org"},
+};
+
+} // namespace
+
+std::string GitRepository::networkHost(std::string_view url)
+{
+    if (auto host = urlHost(url))
+        return lowercasedASCII(*host);
+    auto rest = url;
+    if (const auto at = rest.find('@'); at != std::string_view::npos)
+        rest.remove_prefix(at + 1);
+    rest = rest.substr(0, rest.find(':'));
+    return lowercasedASCII(std::string(rest));
+}
+
+std::string GitRepository::host(std::string_view url)
+{
+    if (url.starts_with("/") || url.starts_with("file://") || url.starts_with(".")) {
+        auto path = url;
+        if (path.starts_with("file://"))
+            path.remove_prefix(7);
+        while (path.ends_with("/"))
+            path.remove_suffix(1);
+        const auto pieces = GitText::splitDroppingEmpty(path, '/');
+        return pieces.empty() ? std::string(url) : std::string(pieces.back());
+    }
+    const auto network = networkHost(url);
+    for (const auto& service : hostingServices)
+        if (network == service.mainHost || network == service.sshAliasHost)
+            return std::string(service.name);
+    return network.empty() ? std::string(url) : network;
+}
+
+void GitRepository::fetch(const std::string& remote, const CancelToken& cancel) const
+{
+    git({"fetch", "--quiet", "--prune", remote}, true, cancel);
+}
+
+void GitRepository::push(const Remote& remote, const std::string& branch, bool upstreamSet, const CancelToken& cancel) const
+{
+    const std::string refspec = "HEAD:refs/heads/" + branch;
+    if (upstreamSet)
+        git({"push", "--quiet", remote.name, refspec}, true, cancel);
+    else
+        git({"push", "--quiet", "--set-upstream", remote.name, refspec}, true, cancel);
+}
+
+void GitRepository::clone(const std::string& url, const fs::path& destination, const GitTool& tool,
+                          const GitTool::Progress& progress, const CancelToken& cancel)
+{
+    // After "--" an address that starts with "-" is never read as an option.
+    tool.run({"clone", "--progress", "--", url, destination.string()}, destination.parent_path(), std::nullopt, true, progress, cancel);
+}
+
+std::optional<KelvorPlatform::Bytes> GitRepository::blob(const std::string& revision, std::string_view path, const CancelToken& cancel) const
+{
+    try {
+        return git({"cat-file", "blob", revision + ":" + prefixed(path)}, true, cancel).data;
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> GitRepository::stashHash(const CancelToken& cancel) const
+{
+    const auto hash = GitText::trimmed(git({"rev-parse", "-q", "--verify", "refs/stash"}, false, cancel).text());
+    return hash.empty() ? std::nullopt : std::optional<std::string>(hash);
+}
+
+std::optional<std::string> GitRepository::stashChanges(const CancelToken& cancel) const
+{
+    if (status(cancel).changes.empty())
+        return std::nullopt;
+    const auto before = stashHash(cancel);
+    git(withPathspecs({"stash", "push", "--include-untracked", "-q", "-m", "KelvorTrevix: changes before a pull"}), true, cancel);
+    const auto after = stashHash(cancel);
+    if (!after || after == before)
+        return std::nullopt;
+    return after;
+}
+
+void GitRepository::dropStash(const std::string& hash, const CancelToken& cancel) const
+{
+    const auto lines = TextScan::split(git({"stash", "list", "--format=%H"}, true, cancel).text(), "\n");
+    const auto found = std::find(lines.begin(), lines.end(), hash);
+    if (found == lines.end() || hash.empty())
+        return;
+    const auto position = std::distance(lines.begin(), found);
+    git({"stash", "drop", "-q", "stash@{" + std::to_string(position) + "}"}, true, cancel);
+}
+
+} // namespace TrevixKit

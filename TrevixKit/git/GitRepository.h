@@ -1,0 +1,141 @@
+#pragma once
+#include <TrevixKit/git/CommitFile.h>
+#include <TrevixKit/git/GitCommit.h>
+#include <TrevixKit/git/GitStatus.h>
+#include <TrevixKit/git/GitTool.h>
+#include <platform/Bytes.h>
+#include <platform/CancelToken.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace TrevixKit {
+
+// Whether a list of chosen files and folders covers a path relative to the work-tree top: an
+// entry equal to the path (case counts), or a folder entry (one not ending in ".json", ".yaml"
+// or ".yml", whatever its case) followed by "/".
+bool pathList(const std::vector<std::string>& list, std::string_view path);
+// Whether a chosen-files entry names a file rather than a folder.
+bool isFileEntry(std::string_view entry);
+
+// A space's git work tree: every git operation on the space runs through it. A plain value.
+// Every operation is blocking (call it through onWorker), runs git in `top` and ends with
+// CancellationError when the token is cancelled. Space paths are relative to the space folder;
+// git gets them with `prefix` in front.
+struct GitRepository {
+    GitTool tool;
+    std::filesystem::path top;                        // the work-tree top folder
+    std::string prefix;                               // the space folder inside it, "" or ending in "/"
+    std::optional<std::vector<std::string>> files;    // chosen files of a code repository
+
+    struct Identity {
+        std::string name;
+        std::string email;
+        bool operator==(const Identity&) const = default;
+    };
+    struct Remote {
+        std::string name;
+        std::string url;
+        std::string host() const { return GitRepository::host(url); }
+        bool operator==(const Remote&) const = default;
+    };
+
+    // ---- Opening, pathspecs and status
+
+    // The repository of a folder inside a work tree (files absent); none when the folder is in
+    // none, git cannot run, or the token is cancelled.
+    static std::optional<GitRepository> open(const std::filesystem::path& folder, const GitTool& tool,
+                                             const KelvorPlatform::CancelToken& cancel);
+    // The pathspecs that keep git inside the space.
+    std::vector<std::string> pathspecs() const;
+    // The prefixed path git gets for a space path.
+    std::string prefixed(std::string_view spacePath) const { return prefix + std::string(spacePath); }
+    // The file of a space path (top, prefix and path).
+    std::filesystem::path url(std::string_view spacePath) const;
+
+    // Throws the GitFailure of the status run.
+    GitStatus status(const KelvorPlatform::CancelToken& cancel) const;
+    // Changed entries of the whole work tree outside the space; 0 without running git for a
+    // space at the top without chosen files.
+    std::int64_t changesOutside(const KelvorPlatform::CancelToken& cancel) const;
+    // Tracked paths of the space: relative to top with chosen files, else space paths.
+    std::vector<std::string> trackedPaths(const KelvorPlatform::CancelToken& cancel) const;
+
+    // ---- History, identity, remotes and transfer
+
+    // At most `limit` commits of the space from `revision`, newest first; empty when the
+    // revision does not resolve. Throws the GitFailure of the log run.
+    std::vector<GitCommit> log(int limit, const std::string& revision, const KelvorPlatform::CancelToken& cancel) const;
+    // Ids of the space's commits on HEAD that the upstream lacks (all of HEAD's without one).
+    // Never fails: a failure gives the empty set.
+    std::set<std::string> unpushed(const std::optional<std::string>& upstream, const KelvorPlatform::CancelToken& cancel) const;
+    // The name and e-mail git would commit with; none when either is missing or blank.
+    std::optional<Identity> identity(const KelvorPlatform::CancelToken& cancel) const;
+    // Writes both into the user's global git settings.
+    void setIdentity(const std::string& name, const std::string& email, const KelvorPlatform::CancelToken& cancel) const;
+    // The remote to talk to: the upstream's, else "origin", else the only one; none otherwise.
+    std::optional<Remote> remote(const std::optional<std::string>& upstream, const KelvorPlatform::CancelToken& cancel) const;
+    // A short label for a remote address: a local repository's folder name, a hosting
+    // service's name, or the host.
+    static std::string host(std::string_view url);
+    // The lower-cased network host of a URL or scp-like address.
+    static std::string networkHost(std::string_view url);
+    void fetch(const std::string& remote, const KelvorPlatform::CancelToken& cancel) const;
+    void push(const Remote& remote, const std::string& branch, bool upstreamSet, const KelvorPlatform::CancelToken& cancel) const;
+    // Clones into `destination` (made by git), running in its parent folder; `progress` gets
+    // git's progress texts as they come.
+    static void clone(const std::string& url, const std::filesystem::path& destination, const GitTool& tool,
+                      const GitTool::Progress& progress, const KelvorPlatform::CancelToken& cancel);
+    // A space file's bytes at a revision; none when it is missing there or the run fails.
+    std::optional<KelvorPlatform::Bytes> blob(const std::string& revision, std::string_view path,
+                                              const KelvorPlatform::CancelToken& cancel) const;
+    // Ids of the commits of "<since>..HEAD" (or HEAD) that touch the space; empty on failure.
+    std::set<std::string> spaceCommitIDs(const std::optional<std::string>& since, const KelvorPlatform::CancelToken& cancel) const;
+
+    // ---- Commit and discard
+
+    // Commits exactly HEAD plus the given space paths, built in a temporary index so whatever
+    // else is staged stays as it was; then resets the real index for those paths. Gives the
+    // new commit's id. Throws MergeInProgress, GitFailure, IndexNotUpdated (the commit exists).
+    std::string commit(const std::string& summary, const std::string& details, const std::vector<std::string>& paths,
+                       const KelvorPlatform::CancelToken& cancel) const;
+    // Restores files HEAD has, deletes those it lacks. Throws MergeInProgress or GitFailure.
+    void discard(const std::vector<std::string>& paths, const KelvorPlatform::CancelToken& cancel) const;
+    bool existsInHead(std::string_view path, const KelvorPlatform::CancelToken& cancel) const;
+    // In chosen-files mode, removes the folders a removed file left empty, up to (never
+    // including) its chosen folder entry.
+    void removeEmptyFolders(std::string_view above) const;
+
+    // ---- Item history
+
+    // The commits (merges left out) that changed the item at a space path, followed through
+    // renames by its id; at most one entry per commit, newest first, without contents.
+    std::vector<FileHistoryEntry> history(std::string_view path, int limit, const KelvorPlatform::CancelToken& cancel) const;
+    // The space files a commit changed, in git's order.
+    std::vector<CommitFile> changedFiles(const GitCommit& commit, const KelvorPlatform::CancelToken& cancel) const;
+    // Records of a "log --name-status -z" output with GitCommit::logFormat.
+    static std::vector<LogRecord> logRecords(std::string_view bytes, std::string_view prefix);
+    static std::optional<LogRecord> logRecord(std::string_view bytes, std::string_view prefix);
+
+    // ---- Stashes
+
+    // Puts the space's changes (untracked files too) into a stash with the pull's message; its
+    // hash, or none when there was nothing to stash.
+    std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel) const;
+    // Drops the stash with that commit hash; nothing when it is not listed.
+    void dropStash(const std::string& hash, const KelvorPlatform::CancelToken& cancel) const;
+
+private:
+    GitOutput git(const std::vector<std::string>& arguments, bool check, const KelvorPlatform::CancelToken& cancel) const
+    {
+        return tool.run(arguments, top, check, cancel);
+    }
+    std::vector<std::string> withPathspecs(std::vector<std::string> arguments) const;
+    std::optional<std::string> stashHash(const KelvorPlatform::CancelToken& cancel) const;
+};
+
+} // namespace TrevixKit
