@@ -1,6 +1,9 @@
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/TestCertificate.h>
 #include <platform/PercentEncoding.h>
+#include <platform/Process.h>
+
+#include <openssl/evp.h>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -109,9 +112,78 @@ std::string rawHead(const Request& request, std::size_t length, std::string_view
     return head + "\r\n";
 }
 
+std::string base64(std::string_view text)
+{
+    std::string out(4 * ((text.size() + 2) / 3), '\0');
+    const int size = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+// One request through `git http-backend` as a CGI program; the whole answer, head and body.
+std::string gitBackend(const HTTPTestServer::Options& options, const Request& request, std::string_view target)
+{
+    const auto authorization = request[http::field::authorization];
+    if (authorization != "Basic " + base64(options.gitUser + ":" + options.gitPassword)) {
+        const std::string body = "sign in";
+        return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"git\"\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    }
+    const auto mark = target.find('?');
+    KelvorPlatform::Process::Options cgi;
+    cgi.program = "git";
+    cgi.arguments = {"http-backend"};
+    cgi.environment.set = {
+        {"GIT_PROJECT_ROOT", options.gitRoot},
+        {"GIT_HTTP_EXPORT_ALL", "1"},
+        {"PATH_INFO", std::string(target.substr(4, mark == std::string_view::npos ? std::string_view::npos : mark - 4))},
+        {"QUERY_STRING", mark == std::string_view::npos ? std::string() : std::string(target.substr(mark + 1))},
+        {"REQUEST_METHOD", std::string(request.method_string())},
+        {"CONTENT_TYPE", std::string(request[http::field::content_type])},
+        {"CONTENT_LENGTH", std::to_string(request.body().size())},
+        {"HTTP_CONTENT_ENCODING", std::string(request[http::field::content_encoding])},
+        {"GIT_PROTOCOL", std::string(request["Git-Protocol"])},
+        {"REMOTE_USER", options.gitUser},
+        {"REMOTE_ADDR", "127.0.0.1"},
+    };
+    cgi.environment.unsetPrefixes = {"GIT_DIR", "GIT_INDEX_FILE", "GIT_WORK_TREE"};
+    cgi.standardInput = request.body();
+    cgi.timeLimit = std::chrono::seconds(120);
+    const auto result = KelvorPlatform::Process::run(cgi);
+    // CGI output: header lines, an empty line, the body; "Status:" gives the status line.
+    const auto& output = result.standardOutput;
+    auto end = output.find("\r\n\r\n");
+    std::size_t skip = 4;
+    if (end == std::string::npos) {
+        end = output.find("\n\n");
+        skip = 2;
+    }
+    if (end == std::string::npos)
+        return "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
+    std::string status = "200 OK";
+    std::string head;
+    std::size_t start = 0;
+    while (start < end) {
+        auto lineEnd = output.find('\n', start);
+        if (lineEnd == std::string::npos || lineEnd > end)
+            lineEnd = end;
+        std::string line = output.substr(start, lineEnd - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Status:", 0) == 0)
+            status = line.substr(line.find_first_not_of(' ', 7));
+        else if (!line.empty())
+            head += line + "\r\n";
+        start = lineEnd + 1;
+    }
+    const std::string body = output.substr(end + skip);
+    return "HTTP/1.1 " + status + "\r\n" + head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 // Answers one request; false when the connection must end.
 template<typename Stream>
-awaitable<bool> answer(Stream& stream, Request& request)
+awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::Options& options)
 {
     const std::string target(request.target());
     const std::string path = target.substr(0, target.find('?'));
@@ -122,6 +194,17 @@ awaitable<bool> answer(Stream& stream, Request& request)
     response.keep_alive(request.keep_alive());
     response.set(http::field::content_type, "text/plain");
 
+    if (!options.gitRoot.empty() && path.rfind("/git/", 0) == 0) {
+        // The backend runs on its own thread, so a long pack does not hold an io thread.
+        auto raw = std::make_shared<std::string>();
+        auto done = std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
+        std::thread([raw, done, options, request, target] {
+            *raw = gitBackend(options, request, target);
+            asio::post(done->get_executor(), [done] { done->cancel(); });
+        }).detach();
+        co_await done->async_wait(tuple);
+        co_return co_await writeRaw(stream, *raw) && request.keep_alive();
+    }
     if (path == "/echo") {
         std::string text = std::string(request.method_string()) + " " + target + "\r\n";
         for (const auto& field : request)
@@ -227,7 +310,7 @@ awaitable<bool> answer(Stream& stream, Request& request)
 }
 
 template<typename Stream>
-awaitable<void> serve(Stream& stream)
+awaitable<void> serve(Stream& stream, const HTTPTestServer::Options& options)
 {
     boost::beast::flat_buffer buffer;
     for (;;) {
@@ -237,7 +320,7 @@ awaitable<void> serve(Stream& stream)
         if (ec)
             co_return;
         auto request = parser.release();
-        if (!co_await answer(stream, request))
+        if (!co_await answer(stream, request, options))
             co_return;
     }
 }
@@ -291,7 +374,7 @@ struct HTTPTestServer::Impl {
             ~Closed() { --count; }
         } closed{openConnections};
         if (!options.tls) {
-            co_await serve(socket);
+            co_await serve(socket, options);
             boost::system::error_code ignored;
             socket.shutdown(tcp::socket::shutdown_both, ignored);
             co_return;
@@ -299,7 +382,7 @@ struct HTTPTestServer::Impl {
         asio::ssl::stream<tcp::socket> stream(std::move(socket), tls);
         auto [ec] = co_await stream.async_handshake(asio::ssl::stream_base::server, tuple);
         if (!ec)
-            co_await serve(stream);
+            co_await serve(stream, options);
     }
 };
 

@@ -18,12 +18,18 @@ namespace KtTest {
 //   /gzip?n=<bytes>        the same body, gzip-coded with Content-Encoding: gzip
 //   /gzip-zeros?n=<bytes>  n zero bytes, gzip-coded and chunked, compressed while being sent
 //   /headers               fields named x-b, Content-Type and accept-ranges, in that order
+//   /git/<repository>/...  git's smart HTTP protocol through `git http-backend` (a CGI program)
+//                          for the repositories below Options::gitRoot, behind Basic auth with
+//                          gitUser and gitPassword (401 otherwise)
 // Query values are percent-decoded.
 class HTTPTestServer {
 public:
     struct Options {
         std::string address = "127.0.0.1";
         bool tls = false;   // with the shared test certificate
+        std::string gitRoot;   // empty: no git route
+        std::string gitUser = "git-user";
+        std::string gitPassword = "git-password";
     };
     HTTPTestServer();
     explicit HTTPTestServer(Options options);

@@ -27,6 +27,7 @@ public:
     // Waits until something accepts TCP connections on 127.0.0.1:port; false when the process
     // ended or the time ran out.
     bool waitForPort(unsigned short port, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    int pid() const { return m_pid; }
 
 private:
     int m_pid = -1;
