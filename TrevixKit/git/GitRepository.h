@@ -1,5 +1,6 @@
 #pragma once
 #include <TrevixKit/git/CommitFile.h>
+#include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/git/GitCommit.h>
 #include <TrevixKit/git/GitStatus.h>
 #include <TrevixKit/git/GitTool.h>
@@ -120,6 +121,22 @@ struct GitRepository {
     // Records of a "log --name-status -z" output with GitCommit::logFormat.
     static std::vector<LogRecord> logRecords(std::string_view bytes, std::string_view prefix);
     static std::optional<LogRecord> logRecord(std::string_view bytes, std::string_view prefix);
+
+    // ---- Space files of a code repository
+
+    // Every tracked path of the work tree (not only the space), sorted by code point.
+    std::vector<std::string> trackedFiles(const KelvorPlatform::CancelToken& cancel) const;
+    // The collections and environments among JSON paths, in their order; unreadable files,
+    // files outside 1 byte to 10 MiB and other contents are skipped.
+    std::vector<FoundFile> jsonFiles(const std::vector<std::string>& paths) const;
+    // The JSON part, then the Collection v3 part. Throws what trackedFiles throws.
+    std::vector<FoundFile> findFiles(const KelvorPlatform::CancelToken& cancel) const;
+    // Commits of "<since>..HEAD" (or HEAD) that touch no space file; 0 without chosen files or
+    // on any failure.
+    std::int64_t codeCommits(const std::optional<std::string>& since, const KelvorPlatform::CancelToken& cancel) const;
+    // Commits of HEAD older than the oldest listed one (the list is newest first), less the
+    // listed ones; 0 without chosen files or on failure.
+    std::int64_t commitsNotShown(const std::vector<GitCommit>& commits, const KelvorPlatform::CancelToken& cancel) const;
 
     // ---- Stashes
 
