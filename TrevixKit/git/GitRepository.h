@@ -1,5 +1,6 @@
 #pragma once
 #include <TrevixKit/git/CommitFile.h>
+#include <TrevixKit/git/GitBranch.h>
 #include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/git/GitCommit.h>
 #include <TrevixKit/git/GitStatus.h>
@@ -137,6 +138,24 @@ struct GitRepository {
     // Commits of HEAD older than the oldest listed one (the list is newest first), less the
     // listed ones; 0 without chosen files or on failure.
     std::int64_t commitsNotShown(const std::vector<GitCommit>& commits, const KelvorPlatform::CancelToken& cancel) const;
+
+    // ---- Branches
+
+    // Local branches in git's order, then (with a remote) the remote's branches that no local
+    // branch has or tracks.
+    std::vector<GitBranch> branches(const std::optional<Remote>& remote, const KelvorPlatform::CancelToken& cancel) const;
+    // The changes left on each branch (the newest stash per branch).
+    LeftChangesMap stashEntries(const KelvorPlatform::CancelToken& cancel) const;
+    // Whether the work tree tracks nothing but the space (and git's, README and LICENSE files);
+    // false without running git in chosen-files mode.
+    bool tracksOnlySpaceFiles(const KelvorPlatform::CancelToken& cancel) const;
+    // git's own branch-name check; empty names and names starting with "-" are refused before.
+    bool isValidBranchName(const std::string& name, const KelvorPlatform::CancelToken& cancel) const;
+    // A new branch at HEAD, made current; uncommitted changes stay.
+    void createBranch(const std::string& name, const KelvorPlatform::CancelToken& cancel) const;
+    DeletionLosses deletionLosses(const std::string& branch, const KelvorPlatform::CancelToken& cancel) const;
+    // Deletes the branch even when its commits are merged nowhere, and its left changes.
+    void deleteBranch(const std::string& name, const KelvorPlatform::CancelToken& cancel) const;
 
     // ---- Stashes
 

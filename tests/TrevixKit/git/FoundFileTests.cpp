@@ -121,6 +121,6 @@ TEST(FoundFile, CommitsOutsideTheSpace)
     const auto shown = repository.log(100, "HEAD", CancelToken());
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(repository.commitsNotShown(shown, CancelToken()), 2);   // the oldest shown is the first commit
-    EXPECT_EQ(repository.commitsNotShown({shown.front()}, CancelToken()), 0);   // nothing older than the newest shown
+    EXPECT_EQ(repository.commitsNotShown({shown.front()}, CancelToken()), 0);   // its parent..HEAD holds only itself
     EXPECT_EQ(repository.commitsNotShown({}, CancelToken()), 0);
 }
