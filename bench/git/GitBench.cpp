@@ -1,0 +1,136 @@
+// The repository's status and commit against plain git runs on the same work trees: 10,000
+// files, 100 of them modified and 20 new.
+#include <TrevixKit/git/GitRepository.h>
+#include <platform/Process.h>
+
+#include <bench/support/TimeRecorder.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace TrevixKit;
+using KelvorPlatform::CancelToken;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+GitTool tool;
+
+void write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+void git(const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    if (tool.run(arguments, folder, false, CancelToken()).status != 0)
+        throw std::runtime_error("git set-up failed");
+}
+
+fs::path makeWorkTree(const std::string& name)
+{
+    const auto folder = root / name;
+    git(root, {"init", "-q", "-b", "main", folder.string()});
+    git(folder, {"config", "user.name", "Bench"});
+    git(folder, {"config", "user.email", "bench@example.invalid"});
+    for (int i = 0; i < 10000; ++i)
+        write(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
+              "{\"id\":\"" + std::to_string(i) + "\",\"body\":\"" + std::string(200, 'x') + "\"}\n");
+    git(folder, {"add", "-A"});
+    git(folder, {"commit", "-q", "-m", "files"});
+    for (int i = 0; i < 100; ++i)
+        write(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100) + ".json"), "{\"changed\":true}\n");
+    for (int i = 0; i < 20; ++i)
+        write(folder / "new" / ("n" + std::to_string(i) + ".json"), "{}\n");
+    return folder;
+}
+
+fs::path ours, reference;
+
+void statusOurs(benchmark::State& state)
+{
+    const auto repository = *GitRepository::open(ours, tool, CancelToken());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repository.status(CancelToken()));
+}
+
+void statusGit(benchmark::State& state)
+{
+    KelvorPlatform::Process::Options options;
+    options.program = tool.executable.string();
+    options.arguments = {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."};
+    options.workingDirectory = reference;
+    options.environment.set = tool.processEnvironment();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
+}
+
+int round = 0;
+
+std::vector<std::string> touchTen(const fs::path& folder)
+{
+    ++round;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) {
+        const std::string path = "d" + std::to_string(50 + i) + "/f" + std::to_string((50 + i) * 100 + 1) + ".json";
+        write(folder / path, "{\"round\":" + std::to_string(round) + "}\n");
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void commitOurs(benchmark::State& state)
+{
+    const auto repository = *GitRepository::open(ours, tool, CancelToken());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto paths = touchTen(ours);
+        state.ResumeTiming();
+        repository.commit("ten files", "", paths, CancelToken());
+    }
+}
+
+void commitGit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto paths = touchTen(reference);
+        state.ResumeTiming();
+        std::vector<std::string> add = {"add", "--"};
+        add.insert(add.end(), paths.begin(), paths.end());
+        git(reference, add);
+        git(reference, {"commit", "-q", "-m", "ten files"});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (fs::temp_directory_path() / "kt-bench-git-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return 1;
+    root = pattern;
+    tool.executable = GitTool::findExecutable().value_or("/usr/bin/git");
+    tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()}};
+    ours = makeWorkTree("ours");
+    reference = makeWorkTree("reference");
+
+    benchmark::RegisterBenchmark("StatusOurs", statusOurs)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CommitOurs", commitOurs)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("CommitGit", commitGit)->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::Initialize(&argc, argv);
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    recorder.printRatio("status_vs_git_status", "StatusOurs", "StatusGit", "<= 1.25");
+    recorder.printRatio("commit_ten_files_vs_git_add_commit", "CommitOurs", "CommitGit", "<= 2");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
