@@ -1,5 +1,7 @@
 #include <Davazure/OpenAPIValue.h>
 
+#include <platform/NumberText.h>
+
 #include <Davazure/JSONStrings.h>
 #include <platform/BracketedList.h>
 
@@ -143,17 +145,7 @@ std::optional<double> OpenAPIValue::doubleValue() const
 
 std::optional<std::int64_t> decimalInteger(std::string_view text)
 {
-    // from_chars takes a "-" but no "+", and reports overflow.
-    if (text.starts_with('+')) {
-        text.remove_prefix(1);
-        if (text.starts_with('-'))
-            return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return KelvorPlatform::NumberText::decimalInteger(text);
 }
 
 std::optional<std::int64_t> OpenAPIValue::intValue() const

@@ -1,5 +1,8 @@
 #pragma once
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Pieces for checking the grammar of ASCII number literals. Each takes the index to read from
@@ -36,6 +39,23 @@ constexpr std::size_t skipExponent(std::string_view text, std::size_t i) noexcep
     const std::size_t digits = skipSign(text, i + 1, true);
     const std::size_t end = skipDigits(text, digits);
     return end == digits ? std::string_view::npos : end;
+}
+
+// A whole decimal number with one optional sign ("+" or "-") and nothing else around it; none
+// when the text is anything else or the number does not fit.
+inline std::optional<std::int64_t> decimalInteger(std::string_view text)
+{
+    // from_chars takes a "-" but no "+", and reports overflow.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-'))
+            return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace KelvorPlatform::NumberText

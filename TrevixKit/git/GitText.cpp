@@ -1,6 +1,7 @@
 #include <TrevixKit/git/GitText.h>
 
 #include <TrevixKit/model/TextScan.h>
+#include <platform/NumberText.h>
 
 #include <algorithm>
 #include <charconv>
@@ -34,15 +35,7 @@ std::string trimmed(std::string_view text)
 
 std::optional<std::int64_t> decimal(std::string_view text)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text == "-")
-        return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return KelvorPlatform::NumberText::decimalInteger(text);
 }
 
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator)
