@@ -191,7 +191,15 @@ TEST(AskPassServer, ConcurrentQuestionsWaitForSlowAnswers)
             return AskPass::ask({fixture.server->token(), Question::Kind::prompt, std::to_string(i), std::nullopt, std::nullopt},
                                 fixture.server->socketPath());
         }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // All four questions wait for the handler before the server stops.
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard lock(answerersMutex);
+            if (answerers.size() == 4)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     fixture.server->stop();   // waiting questions still get their answers
     release.set_value();
     for (int i = 0; i < 4; ++i)
