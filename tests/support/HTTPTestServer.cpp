@@ -181,6 +181,17 @@ std::string gitBackend(const HTTPTestServer::Options& options, const Request& re
     return "HTTP/1.1 " + status + "\r\n" + head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+asio::thread_pool& backendPool()
+{
+    static asio::thread_pool pool(2);
+    return pool;
+}
+
+awaitable<std::string> runBackend(HTTPTestServer::Options options, Request request, std::string target)
+{
+    co_return gitBackend(options, request, target);
+}
+
 // Answers one request; false when the connection must end.
 template<typename Stream>
 awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::Options& options)
@@ -195,15 +206,9 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
     response.set(http::field::content_type, "text/plain");
 
     if (!options.gitRoot.empty() && path.rfind("/git/", 0) == 0) {
-        // The backend runs on its own thread, so a long pack does not hold an io thread.
-        auto raw = std::make_shared<std::string>();
-        auto done = std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
-        std::thread([raw, done, options, request, target] {
-            *raw = gitBackend(options, request, target);
-            asio::post(done->get_executor(), [done] { done->cancel(); });
-        }).detach();
-        co_await done->async_wait(tuple);
-        co_return co_await writeRaw(stream, *raw) && request.keep_alive();
+        // The backend runs on a pool of its own, so a long pack does not hold an io thread.
+        const auto raw = co_await asio::co_spawn(backendPool(), runBackend(options, request, target), use_awaitable);
+        co_return co_await writeRaw(stream, raw) && request.keep_alive();
     }
     if (path == "/echo") {
         std::string text = std::string(request.method_string()) + " " + target + "\r\n";
