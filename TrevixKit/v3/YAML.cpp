@@ -70,20 +70,29 @@ bool looksLikeJSONNumber(std::string_view text)
 
 } // namespace
 
-YAML::Parsed YAML::parse(std::string_view bytes)
+KelvorPlatform::YAMLComposeOptions YAML::composeOptions()
 {
-    if (!KelvorPlatform::isValidUTF8(bytes))
-        return {std::nullopt, Failure {Failure::Kind::notText, {}}};
     KelvorPlatform::YAMLComposeOptions options;
     options.maxDepth = maxDepth;
     options.rejectDuplicateKeys = false;
     options.resolveAliases = false;
+    return options;
+}
+
+YAML YAML::of(std::shared_ptr<const KelvorPlatform::YAMLDocument> document)
+{
+    if (!document || !document->hasRoot())
+        return YAML();
+    const auto root = document->root();
+    return YAML(std::move(document), root);
+}
+
+YAML::Parsed YAML::parse(std::string_view bytes)
+{
+    if (!KelvorPlatform::isValidUTF8(bytes))
+        return {std::nullopt, Failure {Failure::Kind::notText, {}}};
     try {
-        auto document = std::make_shared<const YAMLDocument>(YAMLDocument::compose(bytes, options));
-        if (!document->hasRoot())
-            return {YAML(), std::nullopt};
-        const auto root = document->root();
-        return {YAML(std::move(document), root), std::nullopt};
+        return {of(std::make_shared<const YAMLDocument>(YAMLDocument::compose(bytes, composeOptions()))), std::nullopt};
     } catch (const KelvorPlatform::YAMLError& error) {
         return {std::nullopt, Failure {Failure::Kind::syntax, error.description()}};
     }

@@ -36,6 +36,11 @@ public:
     // YAML without a node. Duplicate keys are allowed (the last one wins on lookup), and an
     // alias reads as absent.
     static Parsed parse(std::string_view bytes);
+    // The root of a document composed as parse composes it (none without a root), so that a
+    // writer that already composed a text reads it without composing it again.
+    static YAML of(std::shared_ptr<const KelvorPlatform::YAMLDocument> document);
+    // The options parse composes with.
+    static KelvorPlatform::YAMLComposeOptions composeOptions();
 
     bool hasNode() const { return m_document && !node().aliased; }
     bool isMapping() const { return hasNode() && node().kind == KelvorPlatform::YAMLDocument::Kind::mapping; }
