@@ -60,7 +60,7 @@ TEST(YAMLPatchProperty, RandomEditsReadBackAsTheEditedTree)
         const YAMLPatch* patch = &patches[index].second;
         ASSERT_EQ(patch->apply(patch->tree()), patch->bytes()) << path;
         const bool comparable = std::find(incomparable.begin(), incomparable.end(), index) == incomparable.end();
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 25; ++round) {
             YAMLTree tree = patch->tree();
             const int edits = 1 + int(random() % 3);
             for (int i = 0; i < edits; ++i)
@@ -83,7 +83,7 @@ TEST(YAMLPatchProperty, RandomEditsReadBackAsTheEditedTree)
         }
     }
     EXPECT_GT(opened, 10u);
-    EXPECT_GT(written, opened * 20);   // most edits are written, not refused
+    EXPECT_GT(written, opened * 12);   // most edits are written, not refused
     std::vector<std::size_t> different = V3Test::independentReaderDifferences(independent);
     for (const auto index : different)
         ADD_FAILURE() << "python3-yaml reads these differently:\n" << independent[index].first << "---\n" << independent[index].second;

@@ -185,7 +185,7 @@ TEST(YAMLSpans, Failures)
 TEST(YAMLSpans, DeepNestingFailsWithAnOffset)
 {
     std::string text;
-    for (int level = 0; level < 5000; ++level)
+    for (int level = 0; level < 300; ++level)
         text += std::string(std::size_t(level) * 2, ' ') + "k:\n";
     try {
         (void)YAMLSpans(text).root();

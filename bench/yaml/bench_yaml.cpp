@@ -1,0 +1,123 @@
+// Editing a 2 MB request file (a literal-block body, 2,000 header rows) in place, against a
+// bare libyaml event parse of the same bytes. Ends with one ratio line per target.
+#include <TrevixKit/v3/CollectionV3.h>
+#include <TrevixKit/v3/EditedFile.h>
+#include <TrevixKit/v3/Writing.h>
+
+#include <bench/support/TimeRecorder.h>
+
+#include <benchmark/benchmark.h>
+#include <yaml.h>
+
+#include <cstdio>
+
+namespace {
+
+using namespace TrevixKit;
+
+const std::string& requestFile()
+{
+    static const std::string file = [] {
+        std::string text = "$kind: http-request\nname: Big\n# the endpoint\nurl: https://api.example.com/items\nmethod: POST\nheaders:\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "  - key: X-Header-" + std::to_string(i) + "\n    value: 'value " + std::to_string(i) + "'\n";
+        text += "body:\n  type: json\n  content: |\n";
+        while (text.size() < 2'000'000)
+            text += "    {\"line\": \"some body text that fills the request file up to its size\"}\n";
+        text += "order: 1000\n";
+        return text;
+    }();
+    return file;
+}
+
+// The read-back check of a request file: the item the bytes read as must carry the URL.
+std::vector<std::string> urlCheck(const YAML& root, const std::string& url)
+{
+    const Item item = CollectionV3::requestItem(root, "Big");
+    if (!item.request || item.request->url.raw != url)
+        return {"request.url"};
+    return {};
+}
+
+void BM_LibyamlEvents(benchmark::State& state)
+{
+    const std::string& file = requestFile();
+    for (auto _ : state) {
+        yaml_parser_t parser;
+        yaml_parser_initialize(&parser);
+        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+        yaml_event_t event;
+        bool done = false;
+        while (!done) {
+            if (!yaml_parser_parse(&parser, &event)) {
+                state.SkipWithError("libyaml failed");
+                break;
+            }
+            done = event.type == YAML_STREAM_END_EVENT;
+            yaml_event_delete(&event);
+        }
+        yaml_parser_delete(&parser);
+    }
+}
+
+void BM_ChangeURL(benchmark::State& state)
+{
+    const std::string url = "https://api.example.com/items/42";
+    for (auto _ : state) {
+        const EditedFile file(requestFile());
+        YAMLTree tree = file.patch.tree();
+        tree.set("url", CollectionV3::textNode(url, tree["url"]), {});
+        auto bytes = file.finished(tree, [&url](const YAML& root) { return urlCheck(root, url); });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_SaveUnchanged(benchmark::State& state)
+{
+    const std::string url = "https://api.example.com/items";
+    for (auto _ : state) {
+        const EditedFile file(requestFile());
+        auto bytes = file.finished(file.patch.tree(), [&url](const YAML& root) { return urlCheck(root, url); });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// The parts, to see where the time goes.
+void BM_Compose(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KelvorPlatform::YAMLDocument::compose(requestFile(), YAML::composeOptions()));
+}
+
+void BM_Open(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EditedFile(requestFile()));
+}
+
+BENCHMARK(BM_LibyamlEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeURL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnchanged)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::printf("request file: %zu bytes\n", requestFile().size());
+    {
+        const EditedFile file(requestFile());
+        YAMLTree tree = file.patch.tree();
+        tree.set("url", YAMLTree::str("https://api.example.com/items/42"), {});
+        const auto bytes = file.finished(tree).value_or("");
+        std::printf("changed file: %zu bytes (%+zd)\n", bytes.size(), std::ptrdiff_t(bytes.size()) - std::ptrdiff_t(requestFile().size()));
+    }
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("change_url_vs_libyaml_events", "BM_ChangeURL", "BM_LibyamlEvents", "<= 8");
+    recorder.printRatio("save_unchanged_vs_libyaml_events", "BM_SaveUnchanged", "BM_LibyamlEvents", "<= 4");
+    benchmark::Shutdown();
+    return 0;
+}
