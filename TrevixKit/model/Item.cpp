@@ -2,6 +2,8 @@
 
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
+#include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/model/CodingOptions.h>
 #include <platform/Text.h>
 #include <platform/UUID.h>
 
@@ -291,6 +293,11 @@ Item Item::decode(const JSONValue& json, const CodingOptions& options)
     if (const JSONArray* responses = Coding::array(json.member("response")))
         item.responses = *responses;
     return item;
+}
+
+std::string Item::spaceFileData() const
+{
+    return JSONWriter::spaceFileData(encode(CodingOptions::spaceFile()));
 }
 
 JSONValue Item::encode(const CodingOptions& options) const

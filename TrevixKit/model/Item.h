@@ -71,6 +71,9 @@ struct Item {
     // The Collection v2.1 form; the space-file flag reads and writes a file of its own.
     static Item decode(const JSONValue&, const CodingOptions&);
     JSONValue encode(const CodingOptions&) const;
+    // The bytes of the item as space files store it (the space-file flag set); throws the
+    // writer's error.
+    std::string spaceFileData() const;
 
     bool operator==(const Item&) const;
 };

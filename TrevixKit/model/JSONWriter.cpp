@@ -214,4 +214,13 @@ std::string JSONWriter::quoted(std::string_view text, bool escapeSlashes)
     return out;
 }
 
+std::string JSONWriter::spaceFileData(const JSONValue& value)
+{
+    Options options;
+    options.prettyPrinted = true;
+    options.sortedKeys = true;
+    options.escapeSlashes = false;
+    return write(value, options) + "\n";
+}
+
 } // namespace TrevixKit

@@ -32,6 +32,10 @@ public:
     [[nodiscard]] static std::string write(const JSONValue& value, const Options& options);
     [[nodiscard]] static std::string write(const JSONValue& value) { return write(value, Options{}); }
 
+    // The form of space files: pretty-printed, keys sorted, "/" not escaped, a final line
+    // feed, so equal values give equal bytes. Throws JSONWriteError.
+    [[nodiscard]] static std::string spaceFileData(const JSONValue& value);
+
     // The shortest text that reads back as the same double; whole numbers have no
     // fraction ("1", "-0" for minus zero). The double must be finite.
     [[nodiscard]] static std::string numberText(double number);

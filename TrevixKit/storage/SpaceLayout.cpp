@@ -1,6 +1,8 @@
 #include <TrevixKit/storage/SpaceLayout.h>
 
 #include <TrevixKit/model/Coding.h>
+#include <TrevixKit/model/CodingOptions.h>
+#include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/storage/Lossy.h>
 #include <platform/Crypto.h>
 
@@ -48,6 +50,11 @@ CollectionSettings CollectionSettings::decode(const JSONValue& json, const Codin
     collection.events = decodeLossyList<Event>(json.member("event"), options);
     collection.variables = decodeLossyList<KeyValue>(json.member("variable"), options);
     return {std::move(collection)};
+}
+
+std::string CollectionSettings::spaceFileData() const
+{
+    return JSONWriter::spaceFileData(encode(CodingOptions::spaceFile()));
 }
 
 JSONValue CollectionSettings::encode(const CodingOptions& options) const

@@ -31,6 +31,8 @@ struct CollectionSettings {
 
     static CollectionSettings decode(const JSONValue&, const CodingOptions&);
     JSONValue encode(const CodingOptions&) const;
+    // The bytes of "_collection.json"; throws the writer's error.
+    std::string spaceFileData() const;
 
     bool operator==(const CollectionSettings&) const = default;
 };

@@ -82,11 +82,7 @@ std::optional<std::string> jsonData(const VariableEnvironment& environment)
     }
     const VariableEnvironment form(environment.name, std::move(rows), "v3", "environment");
     try {
-        JSONWriter::Options options;
-        options.prettyPrinted = true;
-        options.sortedKeys = true;
-        options.escapeSlashes = false;
-        return JSONWriter::write(form.encode(CodingOptions::spaceFile()), options) + "\n";
+        return JSONWriter::spaceFileData(form.encode(CodingOptions::spaceFile()));
     } catch (const std::exception&) {
         return std::nullopt;
     }
