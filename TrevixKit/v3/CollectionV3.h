@@ -21,6 +21,10 @@
 // The Collection v3 folder format: a collection as a folder of YAML files. Everything here is
 // a pure function of its arguments except readFolder, scanFolder and collectionName, which read
 // the disk. Any thread.
+namespace TrevixKit {
+class YAMLTree;
+}
+
 namespace TrevixKit::CollectionV3 {
 
 inline constexpr std::string_view collectionsFolder = "postman/collections";
@@ -63,6 +67,9 @@ std::set<std::string> coveredSettings(Connection::Kind);
 // Application settings from a file, through the lookup (called once per row, in table order).
 std::map<std::string, JSONValue> settings(Connection::Kind, const SettingLookup& lookup);
 std::map<std::string, JSONValue> settings(Connection::Kind, const FileValues& fileValues);
+// The settings that the rows with exactly this key path give for a file's value there (none:
+// the file has no value at the path).
+std::map<std::string, JSONValue> settings(Connection::Kind, const std::vector<std::string>& path, const YAMLTree* value);
 // The file values of a connection's settings, keyed by key path.
 FileValues fileValues(Connection::Kind, const std::map<std::string, JSONValue>& settings);
 // The order of keys inside "settings" by "$kind", and inside MQTT "properties".

@@ -1,4 +1,5 @@
 #include <TrevixKit/v3/CollectionV3.h>
+#include <TrevixKit/v3/YAMLTree.h>
 
 #include <cmath>
 
@@ -147,6 +148,26 @@ std::map<std::string, JSONValue> settings(Connection::Kind kind, const FileValue
         const JSONValue& value = found->second;
         const bool fits = conversion == C::boolean ? value.isBool() : conversion == C::string ? value.isString() : value.isNumber();
         return fits ? std::optional<JSONValue>(value) : std::nullopt;
+    });
+}
+
+std::map<std::string, JSONValue> settings(Connection::Kind kind, const std::vector<std::string>& path, const YAMLTree* value)
+{
+    return settings(kind, [&](const std::vector<std::string>& rowPath, SettingConversion conversion) -> std::optional<JSONValue> {
+        if (rowPath != path || !value)
+            return std::nullopt;
+        if (conversion == C::boolean) {
+            if (auto flag = value->boolValue())
+                return JSONValue(*flag);
+            return std::nullopt;
+        }
+        if (!value->isScalar() || value->isNull())
+            return std::nullopt;
+        if (conversion == C::string)
+            return JSONValue(value->scalarValue());
+        if (auto number = YAML::numberFromText(value->scalarValue()))
+            return JSONValue(*number);
+        return std::nullopt;
     });
 }
 
