@@ -1,5 +1,6 @@
 #include <TrevixKit/v3/EditedFile.h>
 
+#include <TrevixKit/model/TextScan.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -10,26 +11,14 @@ using CollectionV3::WriteError;
 
 namespace CollectionV3 {
 
-namespace {
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-} // namespace
-
 WriteError WriteError::notWrittenYet(const std::vector<std::string>& fields)
 {
-    return WriteError(Reason::notWritten, "not written yet: " + joined(fields));
+    return WriteError(Reason::notWritten, "not written yet: " + TextScan::join(fields, ", "));
 }
 
 WriteError WriteError::readsBack(const std::vector<std::string>& fields)
 {
-    return WriteError(Reason::readsBackDifferent, "reads back different: " + joined(fields));
+    return WriteError(Reason::readsBackDifferent, "reads back different: " + TextScan::join(fields, ", "));
 }
 
 std::string WriteError::description() const

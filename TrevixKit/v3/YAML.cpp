@@ -55,8 +55,9 @@ locale_t cLocale()
     return locale;
 }
 
-// ^-?(0|[1-9][0-9]*)(\.[0-9]*)?([eE][-+]?[0-9]+)?$
-bool looksLikeJSONNumber(std::string_view text)
+} // namespace
+
+bool YAML::looksLikeJSONNumber(std::string_view text)
 {
     using namespace KelvorPlatform::NumberText;
     std::size_t i = skipSign(text, 0, false);
@@ -67,8 +68,6 @@ bool looksLikeJSONNumber(std::string_view text)
         i = skipDigits(text, i + 1);
     return skipExponent(text, i) == text.size();
 }
-
-} // namespace
 
 KelvorPlatform::YAMLComposeOptions YAML::composeOptions()
 {

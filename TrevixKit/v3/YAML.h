@@ -65,6 +65,8 @@ public:
     // rest whole as strtod does in the C locale ("0x10", "inf", "nan" included). None for a
     // leading line break, an empty rest or anything left over.
     static std::optional<double> numberFromText(std::string_view text);
+    // ^-?(0|[1-9][0-9]*)(\.[0-9]*)?([eE][-+]?[0-9]+)?$: the texts JSON reads of a scalar read as numbers.
+    static bool looksLikeJSONNumber(std::string_view text);
 
 private:
     using NodeID = KelvorPlatform::YAMLDocument::NodeID;

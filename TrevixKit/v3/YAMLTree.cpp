@@ -1,5 +1,6 @@
 #include <TrevixKit/v3/YAMLTree.h>
 
+#include <TrevixKit/model/TextScan.h>
 #include <TrevixKit/v3/YAML.h>
 #include <platform/Text.h>
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace TrevixKit {
 
@@ -14,24 +16,11 @@ using KelvorPlatform::YAMLDocument;
 
 namespace {
 
-// The next Unicode scalar of `text` at `i` and its length; a byte that starts no valid
-// sequence reads as U+FFFD of length 1.
-std::pair<char32_t, std::size_t> scalarAt(std::string_view text, std::size_t i)
+// The first Unicode scalar of a text (U+FFFD for an ill-formed start).
+char32_t firstScalar(std::string_view text)
 {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80)
-        return {byte, 1};
-    std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > text.size())
-        return {0xFFFD, 1};
-    char32_t value = byte & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return {0xFFFD, 1};
-        value = (value << 6) | (next & 0x3F);
-    }
-    return {value, length};
+    const std::u32string first = TextScan::scalars(text.substr(0, 4));
+    return first.empty() ? 0 : first[0];
 }
 
 // Tab and line feed are not counted; carriage return is.
@@ -42,13 +31,10 @@ bool isControl(char32_t c)
 
 bool hasControl(std::string_view text)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto [c, length] = scalarAt(text, i);
-        if (isControl(c))
-            return true;
-        i += length;
-    }
-    return false;
+    if (KelvorPlatform::isASCII(text))
+        return std::any_of(text.begin(), text.end(), [](char c) { return isControl(char32_t(c)); });
+    const std::u32string scalars = TextScan::scalars(text);
+    return std::any_of(scalars.begin(), scalars.end(), isControl);
 }
 
 bool isDecimalDigit(char32_t c)
@@ -64,7 +50,7 @@ bool readsAsOtherType(std::string_view text)
     static constexpr std::string_view words[] = {"y", "n", "yes", "no", "true", "false", "on", "off", "null", "~", "<<", "="};
     if (std::find(std::begin(words), std::end(words), lower) != std::end(words))
         return true;
-    const auto [first, length] = scalarAt(text, 0);
+    const char32_t first = firstScalar(text);
     if (isDecimalDigit(first))
         return true;
     if (first == '+' || first == '-' || first == '.') {
@@ -75,7 +61,7 @@ bool readsAsOtherType(std::string_view text)
             return true;
         while (!rest.empty() && rest[0] == '.')
             rest.remove_prefix(1);
-        if (!rest.empty() && isDecimalDigit(scalarAt(rest, 0).first))
+        if (!rest.empty() && isDecimalDigit(firstScalar(rest)))
             return true;
     }
     return false;
@@ -116,30 +102,28 @@ std::string singleQuoted(std::string_view text)
 
 std::string doubleQuoted(std::string_view text)
 {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto [c, length] = scalarAt(text, i);
-        char escape[12];
+    std::u32string out = U"\"";
+    for (const char32_t c : TextScan::scalars(text)) {
+        char escape[12] = {};
         switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
+        case '\t': out += U"\\t"; continue;
+        case '\n': out += U"\\n"; continue;
+        case '\r': out += U"\\r"; continue;
+        case '"': out += U"\\\""; continue;
+        case '\\': out += U"\\\\"; continue;
         default:
-            if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) {
+            if (c <= 0x1F || (c >= 0x7F && c <= 0x9F))
                 std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(c));
-                out += escape;
-            } else if (c == 0x2028 || c == 0x2029 || c == 0xFEFF) {
+            else if (c == 0x2028 || c == 0x2029 || c == 0xFEFF)
                 std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(c));
-                out += escape;
-            } else {
-                out.append(text.substr(i, length));
-            }
         }
-        i += length;
+        if (escape[0])
+            out.append(escape, escape + std::strlen(escape));
+        else
+            out += c;
     }
-    return out + "\"";
+    out += U'"';
+    return TextScan::utf8(out);
 }
 
 std::optional<std::string> literalBlock(std::string_view text, std::int64_t indent)

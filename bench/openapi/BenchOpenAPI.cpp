@@ -3,11 +3,11 @@
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPIValue.h>
 
+#include <bench/support/LibyamlEvents.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-#include <yaml.h>
 
 #include <cstdio>
 #include <malloc.h>
@@ -175,20 +175,10 @@ void libyamlEvents(benchmark::State& state)
 {
     const auto& yaml = inputs().yaml;
     for (auto _ : state) {
-        yaml_parser_t parser;
-        yaml_parser_initialize(&parser);
-        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(yaml.data()), yaml.size());
-        yaml_event_t event;
-        bool done = false;
-        while (!done) {
-            if (!yaml_parser_parse(&parser, &event)) {
-                state.SkipWithError("libyaml failed");
-                break;
-            }
-            done = event.type == YAML_STREAM_END_EVENT;
-            yaml_event_delete(&event);
+        if (!KtBench::libyamlEvents(yaml)) {
+            state.SkipWithError("libyaml failed");
+            break;
         }
-        yaml_parser_delete(&parser);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * yaml.size()));
 }

@@ -4,10 +4,10 @@
 #include <TrevixKit/v3/EditedFile.h>
 #include <TrevixKit/v3/Writing.h>
 
+#include <bench/support/LibyamlEvents.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <benchmark/benchmark.h>
-#include <yaml.h>
 
 #include <cstdio>
 
@@ -43,20 +43,10 @@ void BM_LibyamlEvents(benchmark::State& state)
 {
     const std::string& file = requestFile();
     for (auto _ : state) {
-        yaml_parser_t parser;
-        yaml_parser_initialize(&parser);
-        yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(file.data()), file.size());
-        yaml_event_t event;
-        bool done = false;
-        while (!done) {
-            if (!yaml_parser_parse(&parser, &event)) {
-                state.SkipWithError("libyaml failed");
-                break;
-            }
-            done = event.type == YAML_STREAM_END_EVENT;
-            yaml_event_delete(&event);
+        if (!KtBench::libyamlEvents(file)) {
+            state.SkipWithError("libyaml failed");
+            break;
         }
-        yaml_parser_delete(&parser);
     }
 }
 
