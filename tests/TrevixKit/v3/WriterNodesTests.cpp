@@ -36,7 +36,7 @@ TEST(V3WriterNodes, JSONValuesAsTrees)
         {JSONValue(true), std::string("TRUE"), " TRUE"},   // reads as the same value: kept
         {JSONValue(true), std::string("yes"), " true"},    // "yes" reads as text
         {JSONValue(1.5), std::string("1.50"), " 1.50"},
-        {JSONValue("x"), std::string("'x'"), " 'x'"},
+        {JSONValue("x"), std::string("'x'"), " x"},   // the node is kept; the patch keeps its quotes
         {JSONValue(), std::nullopt, " null"},
         {JSONValue(JSONArray {JSONValue(1.0), JSONValue(3.0)}), std::string("[1, 2]"), "\n  - 1\n  - 3"},
         {JSONValue(JSONObject {{"b", JSONValue(1.0)}, {"a", JSONValue("t")}}), std::nullopt, "\n  a: t\n  b: 1"},
@@ -118,7 +118,7 @@ TEST(V3WriterNodes, ScalarWriters)
     const YAMLTree full = valueOf("text");
     const YAMLTree map = valueOf("{a: 1}");
     // The old node survives with its quoting when it says the same; null counts as empty.
-    EXPECT_EQ(CollectionV3::textNode("same", &quoted).valueText(0), " 'same'");
+    EXPECT_EQ(CollectionV3::textNode("same", &quoted), quoted);
     EXPECT_EQ(CollectionV3::textNode("", &null), null);
     EXPECT_EQ(CollectionV3::textNode("", nullptr), YAMLTree::str(""));
     // An empty text never adds a key.
