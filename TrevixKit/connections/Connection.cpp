@@ -434,6 +434,7 @@ JSONValue Connection::encode(const CodingOptions& options) const
 ConnectionSettings Connection::connectionSettings() const { return ConnectionSettings(settings); }
 WebSocketSettings Connection::webSocketSettings() const { return WebSocketSettings(settings); }
 SocketIOSettings Connection::socketIOSettings() const { return SocketIOSettings(settings); }
+GRPCSettings Connection::grpcSettings() const { return GRPCSettings(settings); }
 
 void Connection::setSetting(JSONValue value, std::string_view key)
 {

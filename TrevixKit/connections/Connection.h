@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace TrevixKit {
 
 struct ConnectionSettings;
+struct GRPCSettings;
 struct WebSocketSettings;
 struct SocketIOSettings;
 struct MessageArgument;
@@ -124,6 +126,14 @@ struct Connection {
     WebSocketSettings webSocketSettings() const;
     SocketIOSettings socketIOSettings() const;
     MQTTSettings mqttSettings() const { return MQTTSettings(settings); }
+    GRPCSettings grpcSettings() const;
+    // The chosen service and method, when both are named.
+    std::optional<std::pair<std::string, std::string>> grpcMethod() const
+    {
+        if (service.empty() || method.empty())
+            return std::nullopt;
+        return std::pair(service, method);
+    }
     void setSetting(JSONValue value, std::string_view key);
     // Whether received Socket.IO events of that name are shown.
     bool listens(std::string_view eventName) const;

@@ -64,9 +64,30 @@ SocketIOSettings::SocketIOSettings(const SettingsDictionary& settings)
     allEvents = Coding::boolean(find(settings, allEventsKey)).value_or(allEvents);
 }
 
+GRPCSettings GRPCSettings::parse(const SettingsDictionary& settings)
+{
+    GRPCSettings result;
+    if (auto deadline = Coding::number(find(settings, deadlineKey)))
+        result.deadline = ConnectionSettings::clamp(*deadline, 0);
+    if (auto name = Coding::string(find(settings, serverNameKey)))
+        result.serverName = *name;
+    if (auto size = Coding::number(find(settings, maxMessageSizeKey)))
+        result.maxMessageSize = std::isnan(*size) ? 1 : std::max(*size, 1.0);
+    return result;
+}
+
 } // namespace TrevixKit
 
 using namespace TrevixKit;
+
+std::size_t std::hash<GRPCSettings>::operator()(const GRPCSettings& settings) const noexcept
+{
+    std::size_t seed = 0;
+    Hashing::value(seed, settings.deadline);
+    Hashing::value(seed, settings.serverName);
+    Hashing::value(seed, settings.maxMessageSize);
+    return seed;
+}
 
 std::size_t std::hash<ConnectionSettings>::operator()(const ConnectionSettings& settings) const noexcept
 {

@@ -66,8 +66,28 @@ struct SocketIOSettings {
     bool operator==(const SocketIOSettings&) const = default;
 };
 
+// The gRPC settings of a connection. Read afresh each time: the defaults and bounds apply at
+// every read, so the stored value may differ from the one in force.
+struct GRPCSettings {
+    static constexpr std::string_view deadlineKey = "deadline";
+    static constexpr std::string_view serverNameKey = "serverName";
+    static constexpr std::string_view maxMessageSizeKey = "maxMessageSize";
+
+    double deadline = 10;        // seconds, 0 .. 365 days; 0: no limit
+    std::string serverName;      // as stored, untrimmed
+    double maxMessageSize = 4;   // megabytes, never below 1
+
+    GRPCSettings() = default;
+    explicit GRPCSettings(const SettingsDictionary& settings) : GRPCSettings(parse(settings)) {}
+    static GRPCSettings parse(const SettingsDictionary& settings);
+
+    bool operator==(const GRPCSettings&) const = default;
+};
+
 } // namespace TrevixKit
 
+template<>
+struct std::hash<TrevixKit::GRPCSettings> { std::size_t operator()(const TrevixKit::GRPCSettings&) const noexcept; };
 template<>
 struct std::hash<TrevixKit::ConnectionSettings> { std::size_t operator()(const TrevixKit::ConnectionSettings&) const noexcept; };
 template<>

@@ -1,0 +1,34 @@
+#pragma once
+#include <TrevixKit/connections/ConnectionTransport.h>
+
+#include <memory>
+
+namespace TrevixGRPC {
+
+// The transport of gRPC connections: one open runs exactly one call, the one the resolved
+// connection carries, as a bidirectional stream whatever its kind, on an HTTP/2 connection
+// of its own that closes when the call ends.
+//
+// Events: opened at once (before any connection exists), then the response headers, one
+// received per response message (JSON from the call's reader, or Base64 with a detail line
+// when it does not decode), and closed with the status and trailers; or failed (always
+// final) with a sentence when the call cannot start or the connection fails. Closing by
+// the caller ends the call without a last event.
+class GRPCTransport final : public TrevixKit::ConnectionTransport {
+public:
+    GRPCTransport();
+    // Cancels a running call.
+    ~GRPCTransport() override;
+
+    void open(TrevixKit::ResolvedConnection connection, TrevixKit::TransportEventSink events) override;
+    // Queues one message on the running call; the user's sentence when it cannot.
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload payload) override;
+    KelvorPlatform::Task<void> endStream() override;
+    KelvorPlatform::Task<void> close() override;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace TrevixGRPC

@@ -1,0 +1,178 @@
+#include <grpc/RawCall.h>
+
+#include <grpc/RawMessages.h>
+
+#include <platform/WorkerPool.h>
+
+#include <grpcpp/channel.h>
+
+namespace TrevixGRPC {
+
+RawCall::RawCall(std::shared_ptr<grpc::Channel> channel, Handlers handlers)
+    : m_channel(std::move(channel)), m_stub(m_channel), m_handlers(std::move(handlers))
+{
+}
+
+RawCall::~RawCall() = default;
+
+std::shared_ptr<RawCall> RawCall::start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
+                                        const GRPCMetadata& metadata, double deadline, Handlers handlers)
+{
+    std::shared_ptr<RawCall> call(new RawCall(std::move(channel), std::move(handlers)));
+    call->m_self = call;
+    GRPCChannel::applyCallOptions(call->m_context, deadline);
+    GRPCChannel::addMetadata(call->m_context, metadata);
+    call->m_stub.PrepareBidiStreamingCall(&call->m_context, method, grpc::StubOptions(), call.get());
+    // Writes start from other threads: the hold keeps the call from finishing under them.
+    call->AddHold();
+    call->StartRead(&call->m_reading);
+    call->StartCall();
+    return call;
+}
+
+bool RawCall::write(const KelvorPlatform::Bytes& bytes)
+{
+    {
+        std::lock_guard lock(m_writeMutex);
+        if (m_endRequested || m_holdReleased)
+            return false;
+        m_queue.push_back(RawSerializer::serialize(bytes));
+    }
+    pump();
+    return true;
+}
+
+void RawCall::endWrites()
+{
+    {
+        std::lock_guard lock(m_writeMutex);
+        if (m_endRequested)
+            return;
+        m_endRequested = true;
+    }
+    pump();
+}
+
+void RawCall::cancel()
+{
+    m_context.TryCancel();
+}
+
+bool RawCall::pumpLocked()
+{
+    if (m_holdReleased || m_writeInFlight)
+        return false;
+    if (m_readsEnded || m_writeFailed) {
+        m_queue.clear();
+        m_holdReleased = true;
+        return true;
+    }
+    if (!m_queue.empty()) {
+        m_writing = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_writeInFlight = true;
+        StartWrite(&m_writing);
+        return false;
+    }
+    if (m_endRequested && !m_endStarted) {
+        m_endStarted = true;
+        StartWritesDone();
+        m_holdReleased = true;
+        return true;
+    }
+    return false;
+}
+
+void RawCall::pump()
+{
+    bool release = false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        release = pumpLocked();
+    }
+    // Outside the lock: the last hold may finish the call.
+    if (release)
+        RemoveHold();
+}
+
+void RawCall::OnWriteDone(bool ok)
+{
+    const auto keep = shared_from_this();
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_writeInFlight = false;
+        if (!ok)
+            m_writeFailed = true;
+    }
+    pump();
+}
+
+void RawCall::OnWritesDoneDone(bool) {}
+
+void RawCall::emitMetadataLocked()
+{
+    if (m_metadataSent)
+        return;
+    m_metadataSent = true;
+    if (m_handlers.metadata)
+        m_handlers.metadata(headers(m_context.GetServerInitialMetadata()));
+}
+
+void RawCall::OnReadInitialMetadataDone(bool ok)
+{
+    std::lock_guard lock(m_eventMutex);
+    if (ok)
+        emitMetadataLocked();
+    else
+        m_metadataSent = true;   // rejected: no headers to report
+}
+
+void RawCall::OnReadDone(bool ok)
+{
+    const auto keep = shared_from_this();
+    if (ok) {
+        {
+            std::lock_guard lock(m_eventMutex);
+            emitMetadataLocked();   // a message implies the headers came
+            if (m_handlers.message)
+                m_handlers.message(RawDeserializer::deserialize(m_reading));
+        }
+        StartRead(&m_reading);
+        return;
+    }
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_readsEnded = true;
+    }
+    pump();
+}
+
+void RawCall::OnDone(const grpc::Status& status)
+{
+    auto self = std::move(m_self);
+    {
+        std::lock_guard lock(m_eventMutex);
+        if (m_handlers.done)
+            m_handlers.done(status, headers(m_context.GetServerTrailingMetadata()));
+        m_handlers = {};
+    }
+    // Released on a worker, never here: were this the last channel, grpc would shut down its
+    // callback queue from this very thread, which is one of that queue's own threads.
+    KelvorPlatform::WorkerPool::shared().submit([self = std::move(self)]() mutable { self.reset(); });
+}
+
+std::vector<TrevixKit::HTTPHeader> RawCall::headers(const std::multimap<grpc::string_ref, grpc::string_ref>& metadata)
+{
+    std::vector<TrevixKit::HTTPHeader> rows;
+    rows.reserve(metadata.size());
+    for (const auto& [key, value] : metadata) {
+        const std::string_view name(key.data(), key.size());
+        if (name.starts_with(':'))
+            continue;
+        const std::string_view text(value.data(), value.size());
+        rows.push_back({std::string(name), name.ends_with("-bin") ? base64Text(text) : std::string(text)});
+    }
+    return rows;
+}
+
+} // namespace TrevixGRPC

@@ -1,0 +1,87 @@
+#pragma once
+#include <grpc/GRPCChannel.h>
+
+#include <TrevixKit/execution/HTTPHeader.h>
+#include <platform/Bytes.h>
+
+#include <grpcpp/client_context.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/support/client_callback.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace TrevixGRPC {
+
+// One call of any kind, made as a bidirectional stream of raw protobuf bytes on a channel of
+// its own. grpc++ aborts the process on a second pending write or a second end of stream, so
+// the call keeps one write in flight, queues the rest, and ends its stream once.
+//
+// The handlers run on grpc's threads, one at a time and in order: metadata (at most once,
+// before the first message), each message, then done (exactly once, last).
+class RawCall final : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer>,
+                      public std::enable_shared_from_this<RawCall> {
+public:
+    struct Handlers {
+        std::function<void(std::vector<TrevixKit::HTTPHeader>)> metadata;
+        std::function<void(KelvorPlatform::Bytes)> message;
+        std::function<void(const grpc::Status&, std::vector<TrevixKit::HTTPHeader> trailers)> done;
+    };
+
+    // Starts the call on `method` ("/service/method"). The call keeps itself alive until
+    // done has run.
+    static std::shared_ptr<RawCall> start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
+                                          const GRPCMetadata& metadata, double deadline, Handlers handlers);
+    ~RawCall() override;
+
+    // Any thread. Queues one message; false once the stream was ended or the call is over.
+    bool write(const KelvorPlatform::Bytes& bytes);
+    // Any thread. Ends the client's stream after the queued messages; later calls do nothing.
+    void endWrites();
+    // Any thread. The call ends with CANCELLED unless it ended already.
+    void cancel();
+
+    // gRPC metadata as header rows: pseudo-headers left out, "-bin" values as Base64 text.
+    static std::vector<TrevixKit::HTTPHeader> headers(const std::multimap<grpc::string_ref, grpc::string_ref>& metadata);
+
+private:
+    RawCall(std::shared_ptr<grpc::Channel> channel, Handlers handlers);
+
+    void OnReadInitialMetadataDone(bool ok) override;
+    void OnReadDone(bool ok) override;
+    void OnWriteDone(bool ok) override;
+    void OnWritesDoneDone(bool ok) override;
+    void OnDone(const grpc::Status& status) override;
+
+    // Starts the next write or the end of the stream; gives the hold back once no more
+    // operations will start from outside the reactions. Returns whether to release it.
+    bool pumpLocked();
+    void pump();
+    void emitMetadataLocked();
+
+    std::shared_ptr<grpc::Channel> m_channel;
+    grpc::GenericStub m_stub;
+    grpc::ClientContext m_context;
+    Handlers m_handlers;
+    std::shared_ptr<RawCall> m_self;   // until OnDone
+
+    std::recursive_mutex m_writeMutex;
+    std::deque<grpc::ByteBuffer> m_queue;
+    grpc::ByteBuffer m_writing;
+    bool m_writeInFlight = false;
+    bool m_endRequested = false;
+    bool m_endStarted = false;
+    bool m_readsEnded = false;
+    bool m_writeFailed = false;
+    bool m_holdReleased = false;
+
+    std::mutex m_eventMutex;
+    grpc::ByteBuffer m_reading;
+    bool m_metadataSent = false;
+};
+
+} // namespace TrevixGRPC
