@@ -113,7 +113,63 @@ OpenAPIRouter::Segment OpenAPIRouter::segment(std::string_view text)
     return result;
 }
 
-OpenAPIRouter::OpenAPIRouter(const OpenAPIDocument& document) : m_operations(document.operations)
+OpenAPIRouter::Index::Index(const std::vector<Candidate>& candidates)
+{
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> byCount;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        byCount[candidates[i].segments.size()].push_back(static_cast<std::uint32_t>(i));
+    for (auto& [count, members] : byCount) {
+        Bucket bucket;
+        std::size_t mostDistinct = 0;
+        for (std::size_t position = 0; position < count; ++position) {
+            std::set<std::string_view> distinct;
+            for (const auto member : members) {
+                const auto& segment = candidates[member].segments[position];
+                if (segment.kind == Segment::Kind::literal)
+                    distinct.insert(segment.literal);
+            }
+            if (distinct.size() > mostDistinct) {
+                mostDistinct = distinct.size();
+                bucket.position = position;
+            }
+        }
+        for (const auto member : members) {
+            const auto& segments = candidates[member].segments;
+            if (count > 0 && segments[bucket.position].kind == Segment::Kind::literal)
+                bucket.byLiteral[segments[bucket.position].literal].push_back(member);
+            else
+                bucket.others.push_back(member);
+        }
+        m_buckets.emplace(count, std::move(bucket));
+    }
+}
+
+template<class Each>
+void OpenAPIRouter::Index::forEach(const std::vector<std::string>& segments, Each each) const
+{
+    const auto bucket = m_buckets.find(segments.size());
+    if (bucket == m_buckets.end())
+        return;
+    static const std::vector<std::uint32_t> none;
+    const std::vector<std::uint32_t>* literal = &none;
+    if (!segments.empty()) {
+        const auto found = bucket->second.byLiteral.find(segments[bucket->second.position]);
+        if (found != bucket->second.byLiteral.end())
+            literal = &found->second;
+    }
+    const auto& others = bucket->second.others;
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (a < literal->size() || b < others.size()) {
+        if (b == others.size() || (a < literal->size() && (*literal)[a] < others[b]))
+            each((*literal)[a++]);
+        else
+            each(others[b++]);
+    }
+}
+
+OpenAPIRouter::OpenAPIRouter(const OpenAPIDocument& document)
+    : m_operations(document.operations), m_withBaseIndex(std::vector<Candidate>{}), m_bareIndex(std::vector<Candidate>{})
 {
     for (std::size_t i = 0; i < m_operations.size(); ++i) {
         const auto& operation = m_operations[i];
@@ -136,6 +192,8 @@ OpenAPIRouter::OpenAPIRouter(const OpenAPIDocument& document) : m_operations(doc
         }
         m_bare.push_back(Candidate{i, {}, std::move(templateSegments)});
     }
+    m_withBaseIndex = Index(m_withBase);
+    m_bareIndex = Index(m_bare);
 }
 
 OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_view path) const
@@ -147,14 +205,14 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_
         if (auto decoded = KelvorPlatform::percentDecoded(piece))
             piece = std::move(*decoded);
     }
-    auto result = match(method, segments, m_withBase);
+    auto result = match(method, segments, m_withBase, m_withBaseIndex);
     if (std::holds_alternative<NotFound>(result))
-        return match(method, segments, m_bare);
+        return match(method, segments, m_bare, m_bareIndex);
     return result;
 }
 
 OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::vector<std::string>& segments,
-                                           const std::vector<Candidate>& candidates) const
+                                           const std::vector<Candidate>& candidates, const Index& index) const
 {
     const Candidate* best = nullptr;
     std::vector<int> bestRanks;
@@ -162,9 +220,8 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::v
     std::vector<std::string> allowed;
     std::vector<int> ranks;
     Bindings bindings;
-    for (const auto& candidate : candidates) {
-        if (candidate.segments.size() != segments.size())
-            continue;
+    index.forEach(segments, [&](std::uint32_t position) {
+        const Candidate& candidate = candidates[position];
         ranks.clear();
         bindings.clear();
         bool fits = true;
@@ -191,7 +248,7 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::v
             }
         }
         if (!fits)
-            continue;
+            return;
         const auto& operationMethod = m_operations[candidate.operation].method;
         if (operationMethod == method) {
             if (!best || ranks > bestRanks) {
@@ -202,7 +259,7 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::v
         } else if (std::find(allowed.begin(), allowed.end(), operationMethod) == allowed.end()) {
             allowed.push_back(operationMethod);
         }
-    }
+    });
     if (best) {
         Route route{&m_operations[best->operation], {}, best->basePath};
         for (const auto& [name, value] : bestBindings)

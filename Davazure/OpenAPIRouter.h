@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,11 +62,33 @@ public:
     static Segment segment(std::string_view text);
 
 private:
-    Result match(std::string_view method, const std::vector<std::string>& segments, const std::vector<Candidate>& candidates) const;
+    // Which candidates can fit a request, by its number of segments and the text at the position
+    // where the candidates of that count differ most; the list order is kept, so a match gives
+    // what scanning every candidate in order gives.
+    class Index {
+    public:
+        explicit Index(const std::vector<Candidate>& candidates);
+        // Calls `each` with the index of every candidate that may fit, in list order.
+        template<class Each>
+        void forEach(const std::vector<std::string>& segments, Each each) const;
+
+    private:
+        struct Bucket {
+            std::size_t position = 0;
+            std::unordered_map<std::string, std::vector<std::uint32_t>> byLiteral;
+            std::vector<std::uint32_t> others;   // not a literal at the position
+        };
+        std::unordered_map<std::size_t, Bucket> m_buckets;
+    };
+
+    Result match(std::string_view method, const std::vector<std::string>& segments, const std::vector<Candidate>& candidates,
+                 const Index& index) const;
 
     std::vector<OpenAPIOperation> m_operations;
     std::vector<Candidate> m_withBase;
     std::vector<Candidate> m_bare;
+    Index m_withBaseIndex;
+    Index m_bareIndex;
 };
 
 } // namespace Davazure

@@ -4,6 +4,9 @@
 #include <unicode/utext.h>
 
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace Davazure {
 
@@ -14,29 +17,74 @@ constexpr std::int32_t searchTimeLimit = 100;
 // Bytes of backtracking memory a search may take.
 constexpr std::int32_t searchStackLimit = 4 * 1024 * 1024;
 
-} // namespace
+// Compiled forms kept for the whole process; past this many, patterns are compiled for each caller.
+constexpr std::size_t sharedLimit = 4096;
 
-std::shared_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
+struct ExpressionDeleter {
+    void operator()(URegularExpression* expression) const { uregex_close(expression); }
+};
+using Expression = std::unique_ptr<URegularExpression, ExpressionDeleter>;
+
+// A pattern compiled with its limits set; null when it doesn't compile.
+Expression compiled(std::string_view pattern)
 {
     UErrorCode status = U_ZERO_ERROR;
     UText* text = utext_openUTF8(nullptr, pattern.data(), static_cast<int64_t>(pattern.size()), &status);
     if (U_FAILURE(status))
         return nullptr;
     UParseError error;
-    URegularExpression* expression = uregex_openUText(text, 0, &error, &status);
+    Expression expression(uregex_openUText(text, 0, &error, &status));
     utext_close(text);
-    if (U_FAILURE(status) || !expression) {
-        if (expression)
-            uregex_close(expression);
+    if (U_FAILURE(status) || !expression)
         return nullptr;
-    }
-    uregex_setTimeLimit(expression, searchTimeLimit, &status);
-    uregex_setStackLimit(expression, searchStackLimit, &status);
-    if (U_FAILURE(status)) {
-        uregex_close(expression);
+    uregex_setTimeLimit(expression.get(), searchTimeLimit, &status);
+    uregex_setStackLimit(expression.get(), searchStackLimit, &status);
+    if (U_FAILURE(status))
         return nullptr;
+    return expression;
+}
+
+// Originals are only ever cloned (under the lock), never matched.
+struct SharedPatterns {
+    std::mutex lock;
+    std::unordered_map<std::string, Expression> originals;   // null: doesn't compile
+};
+
+SharedPatterns& sharedPatterns()
+{
+    static SharedPatterns* patterns = new SharedPatterns;   // never destroyed: used until exit
+    return *patterns;
+}
+
+} // namespace
+
+std::shared_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
+{
+    auto& shared = sharedPatterns();
+    {
+        std::lock_guard guard(shared.lock);
+        auto found = shared.originals.find(std::string(pattern));
+        if (found == shared.originals.end() && shared.originals.size() < sharedLimit)
+            found = shared.originals.emplace(std::string(pattern), compiled(pattern)).first;
+        if (found != shared.originals.end()) {
+            if (!found->second)
+                return nullptr;
+            UErrorCode status = U_ZERO_ERROR;
+            Expression clone(uregex_clone(found->second.get(), &status));
+            // A clone is a new matcher: the limits are the matcher's, so they are set again.
+            if (clone && U_SUCCESS(status)) {
+                uregex_setTimeLimit(clone.get(), searchTimeLimit, &status);
+                uregex_setStackLimit(clone.get(), searchStackLimit, &status);
+            }
+            if (U_FAILURE(status) || !clone)
+                return nullptr;
+            return std::shared_ptr<SchemaPattern>(new SchemaPattern(clone.release()));
+        }
     }
-    return std::shared_ptr<SchemaPattern>(new SchemaPattern(expression));
+    Expression own = compiled(pattern);
+    if (!own)
+        return nullptr;
+    return std::shared_ptr<SchemaPattern>(new SchemaPattern(own.release()));
 }
 
 SchemaPattern::~SchemaPattern()

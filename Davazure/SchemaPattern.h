@@ -12,7 +12,9 @@ namespace Davazure {
 // every search runs under a time and a backtracking-memory limit. Not thread-safe: one owner.
 class SchemaPattern {
 public:
-    // The compiled expression, or nothing when the text isn't a valid expression.
+    // The compiled expression, or nothing when the text isn't a valid expression. Compiled forms
+    // are kept process-wide (a bounded number of them) and each caller gets its own matcher, so
+    // a pattern is compiled once however many requests check it. Any thread.
     static std::shared_ptr<SchemaPattern> compile(std::string_view pattern);
     ~SchemaPattern();
     SchemaPattern(const SchemaPattern&) = delete;
