@@ -65,7 +65,8 @@ TEST(ParameterShape, KindsAndTypes)
     EXPECT_EQ(mixed.types, (std::set<std::string>{"array", "string"}));
     EXPECT_EQ(r.shape("Both").propertyShapes.at("a")->shape.types, (std::set<std::string>{"integer"}));
     // Finite: the depth limit ends the nesting of sub-shapes.
-    const ParameterShape* level = &r.shape("Self").propertyShapes.at("next")->shape;
+    const auto self = r.shape("Self");
+    const ParameterShape* level = &self.propertyShapes.at("next")->shape;
     int depth = 1;
     while (level->propertyShapes.contains("next")) {
         level = &level->propertyShapes.at("next")->shape;
