@@ -1,5 +1,7 @@
 #include <Davazure/FormatChecks.h>
 
+#include <Davazure/TextPieces.h>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -36,19 +38,6 @@ bool allDigits(std::string_view text)
 int twoDigits(std::string_view text, std::size_t at)
 {
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
 }
 
 // Calls the step with each scalar; an ill-formed sequence reads as U+FFFD.
@@ -114,7 +103,7 @@ std::size_t offsetAfterScalars(std::string_view text, std::size_t count)
 
 bool isDate(std::string_view text)
 {
-    const auto parts = split(text, '-');
+    const auto parts = splitAll(text, "-");
     if (parts.size() != 3 || parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2)
         return false;
     if (!allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]))
@@ -188,7 +177,7 @@ bool isEmail(std::string_view text)
 
 bool isUUID(std::string_view text)
 {
-    const auto parts = split(text, '-');
+    const auto parts = splitAll(text, "-");
     static constexpr std::size_t lengths[] = {8, 4, 4, 4, 12};
     if (parts.size() != 5)
         return false;
@@ -219,7 +208,7 @@ bool isURI(std::string_view text)
 
 bool isIPv4(std::string_view text)
 {
-    const auto parts = split(text, '.');
+    const auto parts = splitAll(text, ".");
     if (parts.size() != 4)
         return false;
     for (const auto part : parts) {
@@ -254,7 +243,7 @@ bool isIPv6(std::string_view text)
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         if (pieces[p].empty())
             continue;
-        const auto parts = split(pieces[p], ':');
+        const auto parts = splitAll(pieces[p], ":");
         for (std::size_t g = 0; g < parts.size(); ++g) {
             const auto group = parts[g];
             if (p + 1 == pieces.size() && g + 1 == parts.size() && group.find('.') != std::string_view::npos) {

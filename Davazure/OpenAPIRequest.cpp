@@ -1,6 +1,7 @@
 #include <Davazure/OpenAPIRequest.h>
 
 #include <Davazure/JSONReader.h>
+#include <Davazure/TextPieces.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
@@ -8,37 +9,12 @@ namespace Davazure {
 
 namespace {
 
-// Every piece between separators, empty ones included; the empty text gives no pieces when asked.
-std::vector<std::string> splitKeepingEmpty(std::string_view text, std::string_view separator, bool emptyGivesNone = true)
-{
-    std::vector<std::string> pieces;
-    if (text.empty() && emptyGivesNone)
-        return pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return pieces;
-        start = end + separator.size();
-    }
-}
-
 std::pair<std::string, std::string> splitAtFirst(std::string_view text, char separator)
 {
     const auto at = text.find(separator);
     if (at == std::string_view::npos)
         return {std::string(text), {}};
     return {std::string(text.substr(0, at)), std::string(text.substr(at + 1))};
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
 }
 
 std::string_view delimiterOf(std::string_view style)
@@ -99,12 +75,12 @@ std::vector<OpenAPIRequest::Field> OpenAPIRequest::cookies() const
     for (const auto& header : headers) {
         if (!KelvorPlatform::foldedEqual(header.name, "Cookie"))
             continue;
-        for (const auto& piece : splitKeepingEmpty(header.value, ";")) {
+        for (const auto& piece : pieces(header.value, ";")) {
             if (piece.empty())
                 continue;
             auto [name, value] = splitAtFirst(piece, '=');
-            name = trimmed(name);
-            value = trimmed(value);
+            name = std::string(trimmedSpaces(name));
+            value = std::string(trimmedSpaces(value));
             if (name.empty())
                 continue;
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -161,7 +137,7 @@ std::optional<OpenAPIValue> OpenAPIRequest::value(const OpenAPIParameter& parame
                     items.push_back(typed(itemShapeOf(shape), field->value));
                     continue;
                 }
-                for (const auto& piece : splitKeepingEmpty(field->value, delimiterOf(style)))
+                for (const auto& piece : pieces(field->value, delimiterOf(style)))
                     items.push_back(typed(itemShapeOf(shape), piece));
             }
             return OpenAPIValue::array(std::move(items));
@@ -194,7 +170,7 @@ std::optional<OpenAPIValue> OpenAPIRequest::value(const OpenAPIParameter& parame
             } else {
                 if (fields.empty())
                     return std::nullopt;
-                pairs = keyValuePairs(splitKeepingEmpty(fields.front()->value, ","));
+                pairs = keyValuePairs(pieces(fields.front()->value, ","));
             }
             return shape.objectValue(pairs);
         }
@@ -245,7 +221,7 @@ std::optional<OpenAPIValue> OpenAPIRequest::value(const OpenAPIParameter& parame
         case Kind::array: {
             OpenAPIArray items;
             if (matching.size() == 1 || parameter.explode == false) {
-                for (const auto& piece : splitKeepingEmpty(first, ","))
+                for (const auto& piece : pieces(first, ","))
                     items.push_back(typed(itemShapeOf(shape), piece));
             } else {
                 for (const auto* cookie : matching)
@@ -254,7 +230,7 @@ std::optional<OpenAPIValue> OpenAPIRequest::value(const OpenAPIParameter& parame
             return OpenAPIValue::array(std::move(items));
         }
         case Kind::primitive: return shape.typedValue(first);
-        case Kind::object: return shape.objectValue(keyValuePairs(splitKeepingEmpty(first, ",")));
+        case Kind::object: return shape.objectValue(keyValuePairs(pieces(first, ",")));
         }
     }
     return std::nullopt;
@@ -267,7 +243,7 @@ std::string normalizedMediaType(std::string_view text)
     while (first.starts_with(';'))
         first.remove_prefix(1);
     first = first.substr(0, first.find(';'));
-    return KelvorPlatform::lowercased(trimmed(first));
+    return KelvorPlatform::lowercased(trimmedSpaces(first));
 }
 
 bool isJSONMediaType(std::string_view normalized)
@@ -278,7 +254,7 @@ bool isJSONMediaType(std::string_view normalized)
 OpenAPIValue formValue(std::string_view body, const OpenAPIMediaType& mediaType, const OpenAPISchema& schema, SchemaValidator& validator)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& piece : splitKeepingEmpty(body, "&")) {
+    for (const auto& piece : pieces(body, "&")) {
         if (piece.empty())
             continue;
         auto [name, value] = splitAtFirst(piece, '=');
@@ -329,7 +305,7 @@ OpenAPIValue formValue(std::string_view body, const OpenAPIMediaType& mediaType,
                 items.push_back(typed(itemShapeOf(propertyShape), otherValue));
                 continue;
             }
-            for (const auto& item : splitKeepingEmpty(otherValue, delimiter))
+            for (const auto& item : pieces(otherValue, delimiter))
                 items.push_back(typed(itemShapeOf(propertyShape), item));
         }
         object.setValue(OpenAPIValue::array(std::move(items)), name);

@@ -1,5 +1,6 @@
 #include <Davazure/OpenAPIRouter.h>
 
+#include <Davazure/TextPieces.h>
 #include <platform/PercentEncoding.h>
 
 #include <unicode/utf8.h>
@@ -69,14 +70,8 @@ private:
 std::vector<std::string> OpenAPIRouter::pathSegments(std::string_view text)
 {
     std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = text.find('/', start);
-        pieces.emplace_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
+    for (const auto piece : splitAll(text, "/"))
+        pieces.emplace_back(piece);
     if (pieces.front().empty())
         pieces.erase(pieces.begin());
     if (pieces.size() > 1 && pieces.back().empty())

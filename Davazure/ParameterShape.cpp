@@ -2,6 +2,7 @@
 
 #include <Davazure/JSONStrings.h>
 #include <Davazure/SchemaValidator.h>
+#include <Davazure/TextPieces.h>
 #include <Davazure/ValueTexts.h>
 #include <platform/NumberText.h>
 
@@ -9,34 +10,6 @@
 #include <cmath>
 
 namespace Davazure {
-
-namespace {
-
-std::vector<std::string> splitKeepingEmpty(std::string_view text, std::string_view separator)
-{
-    std::vector<std::string> pieces;
-    if (text.empty())
-        return pieces;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = separator.empty() ? std::string_view::npos : text.find(separator, start);
-        pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return pieces;
-        start = end + separator.size();
-    }
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-} // namespace
 
 ParameterShape::ParameterShape(const OpenAPISchema& schema, SchemaValidator& validator, int depth)
 {
@@ -115,24 +88,24 @@ OpenAPIValue ParameterShape::simpleValue(std::string_view text, bool explode, st
     case Kind::primitive: return typedValue(text);
     case Kind::array: {
         OpenAPIArray values;
-        for (const auto& piece : splitKeepingEmpty(text, separator)) {
-            const std::string item = trimmed(piece);
+        for (const auto& piece : pieces(text, separator)) {
+            const std::string item(trimmedSpaces(piece));
             values.push_back(itemShape ? itemShape->shape.typedValue(item) : OpenAPIValue::string(item));
         }
         return OpenAPIValue::array(std::move(values));
     }
     case Kind::object: {
-        std::vector<std::string> pieces;
-        for (const auto& piece : splitKeepingEmpty(text, separator))
-            pieces.push_back(trimmed(piece));
+        std::vector<std::string> parts;
+        for (const auto& piece : pieces(text, separator))
+            parts.emplace_back(trimmedSpaces(piece));
         std::vector<std::pair<std::string, std::string>> pairs;
         if (explode) {
-            for (const auto& piece : pieces) {
+            for (const auto& piece : parts) {
                 const auto equals = piece.find('=');
                 pairs.emplace_back(piece.substr(0, equals), equals == std::string::npos ? std::string() : piece.substr(equals + 1));
             }
         } else {
-            pairs = keyValuePairs(pieces);
+            pairs = keyValuePairs(parts);
         }
         return objectValue(pairs);
     }

@@ -44,11 +44,6 @@ std::optional<double> SampleBuilder::Shape::numberKeyword(std::string_view key) 
     return value ? value->doubleValue() : std::nullopt;
 }
 
-std::size_t SampleBuilder::FollowedKeyHash::operator()(const FollowedKey& key) const noexcept
-{
-    return std::hash<std::int64_t>{}(key.file) ^ (key.value.hash() * 31);
-}
-
 SampleBuilder::SampleBuilder(const OpenAPIDocument& document, const OpenAPISampleOptions& options, SampleRandom* random)
     : m_document(document), m_options(options), m_random(random)
 {
@@ -213,15 +208,8 @@ std::optional<std::string> SampleBuilder::randomElement(const std::vector<std::s
 std::optional<OpenAPISchema> SampleBuilder::follow(const OpenAPISchema& schema)
 {
     if (schema.value.isObject() && schema.value.value("$ref")) {
-        FollowedKey key{schema.place.file, schema.value};
-        auto found = m_followed.find(key);
-        if (found == m_followed.end()) {
-            auto target = ReferenceResolver::resolveSchema(m_document, schema);
-            if (target && target->value.value("$ref"))
-                target.reset();   // a "$ref" that isn't a text leads nowhere
-            found = m_followed.emplace(std::move(key), std::move(target)).first;
-        }
-        return found->second;
+        const auto* target = m_followed.target(m_document, schema);
+        return target ? std::optional<OpenAPISchema>(*target) : std::nullopt;
     }
     if (m_document.version == "2.0")
         return OpenAPISchema{DocumentBuilder::upgradeSwaggerSchema(schema.value), schema.place};
@@ -349,45 +337,6 @@ std::optional<std::size_t> SampleBuilder::chooseAlternative(const std::vector<Op
     if (!m_random)
         return list.front();
     return list[static_cast<std::size_t>(m_random->uniform(0, static_cast<std::int64_t>(list.size()) - 1))];
-}
-
-std::optional<std::string> lastPointerComponent(std::string_view pointer)
-{
-    std::string_view last;
-    std::size_t start = 0;
-    while (start <= pointer.size()) {
-        const auto slash = pointer.find('/', start);
-        const auto piece = pointer.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (!piece.empty())
-            last = piece;
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    if (last.empty())
-        return std::nullopt;
-    std::string name(last);
-    if (name.find('~') == std::string::npos)
-        return name;
-    std::string step;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '~' && i + 1 < name.size() && name[i + 1] == '1') {
-            step.push_back('/');
-            ++i;
-        } else {
-            step.push_back(name[i]);
-        }
-    }
-    std::string result;
-    for (std::size_t i = 0; i < step.size(); ++i) {
-        if (step[i] == '~' && i + 1 < step.size() && step[i + 1] == '0') {
-            result.push_back('~');
-            ++i;
-        } else {
-            result.push_back(step[i]);
-        }
-    }
-    return result;
 }
 
 } // namespace Davazure

@@ -1,7 +1,9 @@
 #pragma once
+#include <Davazure/FollowedSchemas.h>
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPISampleOptions.h>
 #include <Davazure/SampleRandom.h>
+#include <Davazure/TextPieces.h>
 
 #include <cstdint>
 #include <optional>
@@ -81,14 +83,6 @@ private:
         Outcome outcome;
         OpenAPIValue value;
     };
-    struct FollowedKey {
-        std::int64_t file;
-        OpenAPIValue value;
-        bool operator==(const FollowedKey&) const = default;
-    };
-    struct FollowedKeyHash {
-        std::size_t operator()(const FollowedKey& key) const noexcept;
-    };
 
     SampleBuilder(const OpenAPIDocument& document, const OpenAPISampleOptions& options, SampleRandom* random);
     OpenAPIValue top(const OpenAPISchema& schema);
@@ -137,7 +131,7 @@ private:
     std::int64_t m_count = 0;
     std::unordered_set<OpenAPIPlace> m_path;
     std::vector<PersonFrame> m_people;
-    std::unordered_map<FollowedKey, std::optional<OpenAPISchema>, FollowedKeyHash> m_followed;
+    FollowedSchemas m_followed;
 };
 
 // Days since 1970-01-01 to a proleptic Gregorian (year, month, day).
@@ -151,7 +145,5 @@ CivilDate civilDate(std::int64_t days);
 
 // A property name reduced to ASCII lower-case letters and digits: "First_Name" -> "firstname".
 std::string normalizedKey(std::string_view name);
-// The last non-empty token of a JSON pointer, unescaped; none for an empty pointer.
-std::optional<std::string> lastPointerComponent(std::string_view pointer);
 
 } // namespace Davazure

@@ -139,25 +139,11 @@ void SchemaValidator::check(const OpenAPIValue& value, const OpenAPISchema& sche
     stepFresh(value, schema, path, into);
 }
 
-std::size_t SchemaValidator::FollowedKeyHash::operator()(const FollowedKey& key) const noexcept
-{
-    return std::hash<std::int64_t>{}(key.file) ^ (key.value.hash() * 31);
-}
-
 // MARK: Resolving
 
 const OpenAPISchema* SchemaValidator::followed(const OpenAPISchema& schema)
 {
-    FollowedKey key{schema.place.file, schema.value};
-    auto found = m_followed.find(key);
-    if (found == m_followed.end()) {
-        auto target = ReferenceResolver::resolveSchema(*m_document, schema);
-        // A "$ref" that isn't a text is its own target: it leads nowhere.
-        if (target && target->value.value("$ref"))
-            target.reset();
-        found = m_followed.emplace(std::move(key), std::move(target)).first;
-    }
-    return found->second ? &*found->second : nullptr;
+    return m_followed.target(*m_document, schema);
 }
 
 const OpenAPISchema* SchemaValidator::resolvedPointer(const OpenAPISchema& schema, std::optional<OpenAPISchema>& storage)

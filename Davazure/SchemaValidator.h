@@ -1,4 +1,5 @@
 #pragma once
+#include <Davazure/FollowedSchemas.h>
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPISampleOptions.h>
 #include <Davazure/OpenAPIViolation.h>
@@ -98,14 +99,6 @@ private:
     };
     class Segment;
     class Nesting;
-    struct FollowedKey {
-        std::int64_t file;
-        OpenAPIValue value;
-        bool operator==(const FollowedKey&) const = default;
-    };
-    struct FollowedKeyHash {
-        std::size_t operator()(const FollowedKey& key) const noexcept;
-    };
     struct VisitedEntry {
         std::size_t hash;
         const OpenAPIPlace* place;
@@ -147,7 +140,7 @@ private:
     OpenAPIViolation::Location m_location;
     std::int64_t m_limit;
     std::int64_t m_steps = 0;
-    std::unordered_map<FollowedKey, std::optional<OpenAPISchema>, FollowedKeyHash> m_followed;
+    FollowedSchemas m_followed;
     std::unordered_map<std::string, std::shared_ptr<SchemaPattern>> m_patterns;
     bool m_is30;
     // The places walked for the current value: a stack whose top segment (from m_visitedBase) is

@@ -5,6 +5,7 @@
 #include <Davazure/DocumentBuilder.h>
 #include <Davazure/JSONStrings.h>
 #include <Davazure/ReferenceResolver.h>
+#include <Davazure/TextPieces.h>
 #include <Davazure/ValueTexts.h>
 #include <platform/Text.h>
 
@@ -333,31 +334,7 @@ std::optional<std::string> SchemaValidator::componentName(std::string_view point
     if (pointer.find("/schemas/") == std::string_view::npos && pointer.find("/definitions/") == std::string_view::npos
         && pointer.find("/$defs/") == std::string_view::npos)
         return std::nullopt;
-    while (!pointer.empty() && pointer.back() == '/')
-        pointer.remove_suffix(1);
-    const auto slash = pointer.rfind('/');
-    std::string name(pointer.substr(slash == std::string_view::npos ? 0 : slash + 1));
-    if (name.find('~') != std::string::npos) {
-        std::string unescaped;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (name[i] == '~' && i + 1 < name.size() && name[i + 1] == '1') {
-                unescaped.push_back('/');
-                ++i;
-            } else {
-                unescaped.push_back(name[i]);
-            }
-        }
-        name.clear();
-        for (std::size_t i = 0; i < unescaped.size(); ++i) {
-            if (unescaped[i] == '~' && i + 1 < unescaped.size() && unescaped[i + 1] == '0') {
-                name.push_back('~');
-                ++i;
-            } else {
-                name.push_back(unescaped[i]);
-            }
-        }
-    }
-    return name;
+    return lastPointerComponent(pointer);
 }
 
 } // namespace Davazure
