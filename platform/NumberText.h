@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Pieces for checking the grammar of ASCII number literals. Each takes the index to read from
@@ -59,3 +60,12 @@ inline std::optional<std::int64_t> decimalInteger(std::string_view text)
 }
 
 } // namespace KelvorPlatform::NumberText
+
+namespace KelvorPlatform {
+
+// A double as users read it in messages and samples: a whole value below 10^15 in magnitude as
+// plain decimal digits ("3", "-2", minus zero as "0"); anything else in the shortest form that
+// reads back as the same double ("2.5", "1e+15", "inf", "nan").
+std::string numberText(double value);
+
+} // namespace KelvorPlatform

@@ -4,7 +4,9 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ubrk.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -364,6 +366,90 @@ bool asciiLessIgnoringCase(std::string_view a, std::string_view b)
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(asciiLower(x)) < static_cast<unsigned char>(asciiLower(y));
     });
+}
+
+namespace {
+
+// ASCII without a CR LF pair: every byte is one character.
+bool isPlainASCII(std::string_view text)
+{
+    return isASCII(text) && text.find("\r\n") == std::string_view::npos;
+}
+
+// Calls `step` with the byte offset after each character of the text until it returns false.
+template<class Step>
+void eachCharacterEnd(std::string_view text, Step step)
+{
+    thread_local const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UBreakIterator* iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        return std::unique_ptr<UBreakIterator, decltype(&ubrk_close)>(U_SUCCESS(status) ? iterator : nullptr, &ubrk_close);
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    const std::unique_ptr<UText, decltype(&utext_close)> utextGuard(utext, &utext_close);
+    if (characters)
+        ubrk_setUText(characters.get(), utext, &status);
+    if (!characters || U_FAILURE(status)) {
+        // Without ICU's rules, code points stand in for characters.
+        std::int32_t offset = 0;
+        const auto length = static_cast<std::int32_t>(text.size());
+        while (offset < length) {
+            UChar32 c;
+            U8_NEXT(text.data(), offset, length, c);
+            if (!step(static_cast<std::size_t>(offset)))
+                return;
+        }
+        return;
+    }
+    ubrk_first(characters.get());
+    for (std::int32_t end = ubrk_next(characters.get()); end != UBRK_DONE; end = ubrk_next(characters.get())) {
+        if (!step(static_cast<std::size_t>(end)))
+            break;
+    }
+}
+
+} // namespace
+
+std::size_t characterCount(std::string_view text, std::size_t limit)
+{
+    if (isPlainASCII(text))
+        return std::min(text.size(), limit);
+    std::size_t count = 0;
+    if (limit == 0)
+        return 0;
+    eachCharacterEnd(text, [&](std::size_t) { return ++count < limit; });
+    return count;
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count)
+{
+    if (isPlainASCII(text))
+        return std::string(text.substr(0, count));
+    if (count == 0)
+        return {};
+    std::size_t taken = 0;
+    std::size_t cut = text.size();
+    eachCharacterEnd(text, [&](std::size_t end) {
+        if (++taken < count)
+            return true;
+        cut = end;
+        return false;
+    });
+    return std::string(text.substr(0, cut));
+}
+
+std::size_t scalarCount(std::string_view text)
+{
+    std::size_t count = 0;
+    std::int32_t offset = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(text.data(), offset, length, c);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace KelvorPlatform

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ bool caseInsensitiveLess(std::string_view a, std::string_view b);
 // Normal forms (invalid bytes become U+FFFD).
 std::string toNFC(std::string_view text);
 std::string toNFD(std::string_view text);
+
+// User-perceived characters (extended grapheme clusters): how many the text holds, counting
+// no further than `limit`; and the text cut after its first `count` of them.
+std::size_t characterCount(std::string_view text, std::size_t limit = SIZE_MAX);
+std::string firstCharacters(std::string_view text, std::size_t count);
+// Unicode scalars (code points); an ill-formed sequence counts as one.
+std::size_t scalarCount(std::string_view text);
 
 // Well-formedness, and a copy with each ill-formed sequence replaced by U+FFFD.
 bool isValidUTF8(std::string_view text);

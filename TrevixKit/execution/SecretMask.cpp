@@ -3,9 +3,7 @@
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -16,26 +14,6 @@ namespace {
 
 constexpr std::size_t minimumCharacters = 4;
 constexpr std::string_view hiddenLabel = "[hidden]";
-
-// Characters as the user sees them (extended grapheme clusters), counted up to `limit`.
-std::size_t characterCount(std::string_view text, std::size_t limit)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &status);
-    std::unique_ptr<UText, decltype(&utext_close)> utextGuard(utext, utext_close);
-    UBreakIterator* iterator = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> iteratorGuard(iterator, ubrk_close);
-    if (U_FAILURE(status))
-        return text.size();   // counting bytes can only over-count, so short values still show
-    ubrk_setUText(iterator, utext, &status);
-    if (U_FAILURE(status))
-        return text.size();
-    std::size_t count = 0;
-    ubrk_first(iterator);
-    while (count < limit && ubrk_next(iterator) != UBRK_DONE)
-        ++count;
-    return count;
-}
 
 // Keeps letters, marks and digits of every script and "-._~"; every other UTF-8 byte
 // becomes %XX.
@@ -154,7 +132,7 @@ SecretMask::SecretMask(std::vector<Secret> secrets)
             ordered.push_back(&secret);
 
     for (const Secret* secret : ordered) {
-        if (characterCount(secret->value, minimumCharacters) < minimumCharacters)
+        if (KelvorPlatform::characterCount(secret->value, minimumCharacters) < minimumCharacters)
             continue;
         const std::string replacement = secret->name ? "{{" + *secret->name + "}}" : std::string(hiddenLabel);
         const std::string label = secret->name ? *secret->name : std::string(hiddenLabel);

@@ -3,7 +3,6 @@
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <platform/Text.h>
 
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -28,26 +27,6 @@ bool isForbidden(UChar32 c)
     return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
-// The first `count` user-perceived characters of the text.
-std::string firstCharacters(const std::string& text, std::size_t count)
-{
-    const std::u16string utf16 = KelvorPlatform::toUTF16(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
-        ubrk_open(UBRK_CHARACTER, nullptr, reinterpret_cast<const UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()), &status),
-        &ubrk_close);
-    if (U_FAILURE(status) || !breaks)
-        return text;
-    int32_t end = ubrk_first(breaks.get());
-    for (std::size_t taken = 0; taken < count; ++taken) {
-        const int32_t next = ubrk_next(breaks.get());
-        if (next == UBRK_DONE)
-            return text;
-        end = next;
-    }
-    return KelvorPlatform::fromUTF16(std::u16string_view(utf16).substr(0, static_cast<std::size_t>(end)));
-}
-
 } // namespace
 
 std::string safeName(std::string_view name, const std::set<std::string>& taken)
@@ -69,7 +48,7 @@ std::string safeName(std::string_view name, const std::set<std::string>& taken)
             lastForbidden = false;
         }
     }
-    result = firstCharacters(result, 64);
+    result = KelvorPlatform::firstCharacters(KelvorPlatform::repairedUTF8(result), 64);
     if (result.empty())
         result = "Untitled";
     if (taken.empty() || !taken.contains(KelvorPlatform::lowercased(result)))

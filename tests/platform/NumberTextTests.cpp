@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string_view>
 
 using namespace KelvorPlatform::NumberText;
@@ -25,4 +26,21 @@ TEST(NumberText, SignsDigitsAndExponents)
     };
     for (const auto& [text, from, end] : rows)
         EXPECT_EQ(skipExponent(text, from), end) << text;
+}
+
+TEST(NumberText, NumbersForMessages)
+{
+    struct Row { double value; std::string_view text; };
+    const Row rows[] = {
+        {3.0, "3"},   {-2.0, "-2"},          {-0.0, "0"},        {2.5, "2.5"},       {0.1, "0.1"},
+        {1e15, "1e+15"},                     // from 10^15 on, the shortest form
+        {999999999999999.0, "999999999999999"},
+        {-999999999999999.0, "-999999999999999"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {1e-7, "1e-07"},
+        {12.5, "12.5"},
+    };
+    for (const auto& [value, text] : rows)
+        EXPECT_EQ(KelvorPlatform::numberText(value), text) << value;
+    EXPECT_EQ(KelvorPlatform::numberText(HUGE_VAL), "inf");
 }

@@ -231,3 +231,23 @@ TEST(Text, ASCIIHelpersLeaveOtherBytesAlone)
     EXPECT_TRUE(isASCII("plain text\x7f"));
     EXPECT_FALSE(isASCII("caf" + eAcute));
 }
+
+TEST(Text, UserPerceivedCharacters)
+{
+    struct Row { std::string_view text; std::size_t count; std::string_view firstTwo; };
+    const Row rows[] = {
+        {"abc", 3, "ab"},
+        {"e\u0301x", 2, "e\u0301x"},          // a letter with a combining accent is one character
+        {"\u2764\ufe0f!", 2, "\u2764\ufe0f!"},   // an emoji with its variation selector
+        {"a\r\nb", 3, "a\r\n"},               // CR LF is one character
+        {"", 0, ""},
+    };
+    for (const auto& [text, count, firstTwo] : rows) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(KelvorPlatform::characterCount(text), count);
+        EXPECT_EQ(KelvorPlatform::firstCharacters(text, 2), firstTwo);
+    }
+    EXPECT_EQ(KelvorPlatform::characterCount("\u00e9\u00e9\u00e9\u00e9", 2), 2u);   // counting stops at the limit
+    EXPECT_EQ(KelvorPlatform::scalarCount("\u2764\ufe0f"), 2u);
+    EXPECT_EQ(KelvorPlatform::scalarCount("a\xff" "b"), 3u);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <Davazure/OpenAPIDocument.h>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+namespace Davazure {
+
+// The $ref targets of a document's schemas, each resolved once (failures too) per referring
+// object: its file and its whole value, $ref and siblings. The document must outlive it.
+class FollowedSchemas {
+public:
+    // The end of the schema's $ref chain (brought to the 3.x form for Swagger 2.0), or null when
+    // it leads nowhere. The result stays valid as long as this cache.
+    const OpenAPISchema* target(const OpenAPIDocument& document, const OpenAPISchema& referring);
+
+private:
+    struct Key {
+        std::int64_t file;
+        OpenAPIValue value;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+    std::unordered_map<Key, std::optional<OpenAPISchema>, KeyHash> m_entries;
+};
+
+} // namespace Davazure

@@ -1,0 +1,160 @@
+#pragma once
+#include <Davazure/FollowedSchemas.h>
+#include <Davazure/OpenAPIDocument.h>
+#include <Davazure/OpenAPISampleOptions.h>
+#include <Davazure/OpenAPIViolation.h>
+#include <Davazure/SchemaPattern.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Davazure {
+
+// Checks values against the schemas of one read document, in the OpenAPI 3.0 dialect (Swagger 2.0
+// schemas upgraded on the fly) or the JSON Schema 2020-12 one (3.1, 3.2), and appends what is wrong
+// as violations. A plain value that every check mutates: its step budget and its caches of
+// references and compiled patterns serve every value it checks in its life. One owner at a time;
+// the document must outlive it.
+class SchemaValidator {
+public:
+    using Direction = OpenAPISampleOptions::Direction;
+    using Violations = std::vector<OpenAPIViolation>;
+
+    // Schema steps one validator takes in its whole life; past them it reports nothing more.
+    static constexpr std::int64_t stepBudget = 200000;
+    // Nested schema steps within one check; a deeper step returns without a report, like a spent
+    // budget (self-referring "not" and long chains of distinct schemas would otherwise nest past
+    // any stack).
+    static constexpr int maxNesting = 1000;
+
+    // Named properties of schemas: each source is a schema object whose "properties" count; an
+    // earlier source wins for a name.
+    class Properties {
+    public:
+        struct Source {
+            OpenAPIValue schema;
+            OpenAPIPlace place;
+        };
+        // The schema of a property, with its place.
+        std::optional<OpenAPISchema> find(std::string_view name) const;
+        bool contains(std::string_view name) const;
+        bool empty() const { return m_sources.empty(); }
+        void add(OpenAPIValue schema, OpenAPIPlace place);
+        void merge(const Properties& other);
+        // Every name with its schema, first source first, each name once.
+        std::vector<std::pair<std::string, OpenAPISchema>> entries() const;
+
+    private:
+        std::vector<Source> m_sources;
+    };
+
+    SchemaValidator(const OpenAPIDocument& document, Direction direction, OpenAPIViolation::Location location,
+                    std::int64_t limit);
+
+    // One-shot: a fresh validator checks one value.
+    static Violations validate(const OpenAPIValue& value, const OpenAPISchema& schema, std::string_view at,
+                               const OpenAPIDocument& document, Direction direction, OpenAPIViolation::Location location,
+                               std::int64_t limit);
+
+    // One schema step for a value at a path, with no schemas walked yet and no known properties.
+    void check(const OpenAPIValue& value, const OpenAPISchema& schema, std::string_view at, Violations& into);
+
+    // One $ref step through the cache (the whole chain), or the Swagger 2.0 upgrade of a schema
+    // without one; nothing when the reference leads nowhere.
+    std::optional<OpenAPISchema> resolved(const OpenAPISchema& schema);
+    // readOnly (request) or writeOnly (response) on the property schema, through $ref and allOf.
+    bool isHidden(const OpenAPISchema& schema, int depth = 0);
+    // The schema's own "properties".
+    static Properties declaredProperties(const OpenAPISchema& schema);
+    // Those and, through $ref, the ones of its allOf members (not of oneOf, anyOf or not).
+    Properties collectAllOfProperties(const OpenAPISchema& schema);
+    // The discriminator values that select an alternative (a $ref that resolves).
+    std::vector<std::string> discriminatorNames(const OpenAPISchema& alternative, const OpenAPIValue* discriminator,
+                                                std::int64_t file);
+    // The component name a pointer ends in (under /schemas/, /definitions/ or /$defs/).
+    static std::optional<std::string> componentName(std::string_view pointer);
+
+    const OpenAPIDocument& document() const { return *m_document; }
+    Direction direction() const { return m_direction; }
+    OpenAPIViolation::Location location() const { return m_location; }
+    std::int64_t limit() const { return m_limit; }
+    std::int64_t steps() const { return m_steps; }
+    bool is30() const { return m_is30; }
+
+private:
+    // The path of the value under check, made into text only when something is reported.
+    struct Path {
+        enum class Step : std::uint8_t { root, member, index };
+        const Path* parent = nullptr;
+        std::string_view text;   // the root's path text, or a member's name
+        std::size_t index = 0;
+        Step step = Step::root;
+        std::string string() const;
+    };
+    class Segment;
+    class Nesting;
+    struct VisitedEntry {
+        std::size_t hash;
+        const OpenAPIPlace* place;
+    };
+
+    static const Properties& noProperties();
+
+    // The schema to walk: the input itself, a cache entry, or `storage` for an upgraded copy.
+    const OpenAPISchema* resolvedPointer(const OpenAPISchema& schema, std::optional<OpenAPISchema>& storage);
+    const OpenAPISchema* followed(const OpenAPISchema& schema);
+    bool isVisited(const OpenAPIPlace& place) const;
+
+    void step(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known, Violations& into);
+    // A step into a child value: no schemas walked yet and no known properties.
+    void stepFresh(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, Violations& into);
+    void walk(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known, Violations& into);
+    void report(std::string message, std::string keyword, const Path& at, Violations& into) const;
+    void reportMissing(const Path& at, std::string message, Violations& into) const;
+    bool full(const Violations& list) const { return static_cast<std::int64_t>(list.size()) >= m_limit; }
+
+    bool checkType(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into);
+    void checkEnumAndConst(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into);
+    void checkNumber(const std::string& number, const OrderedObject& schema, const Path& at, Violations& into);
+    void checkString(const std::string& text, const OrderedObject& schema, const Path& at, Violations& into);
+    void checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Path& at, Violations& into);
+    void checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Path& at, const Properties& known,
+                     Violations& into);
+    void checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
+                          Violations& into);
+    void checkAlternatives(const OpenAPIValue& value, std::string_view keyword, const std::vector<OpenAPISchema>& alternatives,
+                           const OpenAPIValue* discriminator, std::int64_t file, const Path& at, const Properties& known,
+                           Violations& into);
+    void collectAllOf(const OpenAPISchema& schema, int depth, std::vector<OpenAPIPlace>& visited, Properties& into);
+    // Whether the pattern occurs in the text; nothing when it doesn't compile or runs out of time.
+    std::optional<bool> patternFound(const std::string& pattern, std::string_view text);
+
+    const OpenAPIDocument* m_document;
+    Direction m_direction;
+    OpenAPIViolation::Location m_location;
+    std::int64_t m_limit;
+    std::int64_t m_steps = 0;
+    FollowedSchemas m_followed;
+    std::unordered_map<std::string, std::shared_ptr<SchemaPattern>> m_patterns;
+    bool m_is30;
+    // The places walked for the current value: a stack whose top segment (from m_visitedBase) is
+    // the set in force; a child value starts a new, empty segment.
+    std::vector<VisitedEntry> m_visited;
+    std::size_t m_visitedBase = 0;
+    int m_nesting = 0;
+    bool m_cutShort = false;   // a step returned for the budget or the nesting limit
+};
+
+// Equality of enum and const: member order ignored, texts under canonical equivalence, numbers
+// by text or by value (1, 1.0 and 1e0 are equal).
+bool valuesEqual(const OpenAPIValue& a, const OpenAPIValue& b);
+// The text that decides uniqueItems: equal keys (under canonical equivalence) for equal items.
+std::string itemKey(const OpenAPIValue& value);
+
+} // namespace Davazure

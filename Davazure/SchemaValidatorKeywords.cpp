@@ -1,0 +1,174 @@
+// The keywords of numbers, strings and arrays.
+#include <Davazure/SchemaValidator.h>
+
+#include <Davazure/FormatChecks.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/ValueTexts.h>
+#include <platform/NumberText.h>
+#include <platform/Text.h>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace Davazure {
+
+namespace {
+
+std::optional<double> numberOf(const OpenAPIValue* value)
+{
+    return value ? value->doubleValue() : std::nullopt;
+}
+
+std::optional<std::int64_t> integerOf(const OrderedObject& schema, std::string_view keyword)
+{
+    const auto* value = schema.value(keyword);
+    return value ? value->intValue() : std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> SchemaValidator::patternFound(const std::string& pattern, std::string_view text)
+{
+    auto found = m_patterns.find(pattern);
+    if (found == m_patterns.end())
+        found = m_patterns.emplace(pattern, SchemaPattern::compile(pattern)).first;
+    if (!found->second)
+        return std::nullopt;
+    const auto result = found->second->search(text);
+    if (!result)
+        found->second.reset();   // out of time or memory: from now on it counts as not compiling
+    return result;
+}
+
+void SchemaValidator::checkNumber(const std::string& number, const OrderedObject& schema, const Path& at, Violations& into)
+{
+    const auto parsed = OpenAPIValue::number(number).doubleValue();
+    if (!parsed)
+        return;
+    const double v = *parsed;
+    using KelvorPlatform::numberText;
+    const auto isTrue = [&](std::string_view keyword) {
+        const auto* value = schema.value(keyword);
+        return value && value->boolValue() == true;
+    };
+    if (const auto bound = numberOf(schema.value("minimum"))) {
+        if (m_is30 && isTrue("exclusiveMinimum")) {
+            if (v <= *bound)
+                report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
+        } else if (v < *bound) {
+            report("must be at least " + numberText(*bound) + ", got " + number, "minimum", at, into);
+        }
+    }
+    if (const auto bound = numberOf(schema.value("maximum"))) {
+        if (m_is30 && isTrue("exclusiveMaximum")) {
+            if (v >= *bound)
+                report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
+        } else if (v > *bound) {
+            report("must be at most " + numberText(*bound) + ", got " + number, "maximum", at, into);
+        }
+    }
+    if (const auto bound = numberOf(schema.value("exclusiveMinimum")); bound && v <= *bound)
+        report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
+    if (const auto bound = numberOf(schema.value("exclusiveMaximum")); bound && v >= *bound)
+        report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
+    if (const auto m = numberOf(schema.value("multipleOf")); m && *m > 0) {
+        const double q = v / *m;
+        if (std::isfinite(q)) {
+            const double r = std::fabs(q - std::round(q));
+            const bool fails = std::fabs(q) >= 1 ? r > std::fabs(q) * 1e-9 : r > 1e-9;
+            if (fails)
+                report("must be a multiple of " + numberText(*m) + ", got " + number, "multipleOf", at, into);
+        }
+    }
+    if (const auto* format = schema.value("format"); format && format->isString() && isIntegerText(number)) {
+        if (*format->stringValue() == "int32" && (v < -2147483648.0 || v > 2147483647.0))
+            report("must fit in 32 bits (int32), got " + number, "format", at, into);
+        else if (*format->stringValue() == "int64" && (v < -9223372036854775808.0 || v >= 9223372036854775808.0))
+            report("must fit in 64 bits (int64), got " + number, "format", at, into);
+    }
+}
+
+void SchemaValidator::checkString(const std::string& text, const OrderedObject& schema, const Path& at, Violations& into)
+{
+    const bool lengthKeywords = schema.value("minLength") || schema.value("maxLength");
+    const auto length = lengthKeywords ? static_cast<std::int64_t>(KelvorPlatform::scalarCount(text)) : 0;
+    if (const auto k = integerOf(schema, "minLength"); k && length < *k)
+        report("must be at least " + countText(*k, "character") + ", got " + std::to_string(length), "minLength", at, into);
+    if (const auto k = integerOf(schema, "maxLength"); k && length > *k)
+        report("must be at most " + countText(*k, "character") + ", got " + std::to_string(length), "maxLength", at, into);
+    if (const auto* pattern = schema.value("pattern"); pattern && pattern->isString()) {
+        if (patternFound(*pattern->stringValue(), text) == false)
+            report("must match the pattern " + *pattern->stringValue() + ", got " + quotedText(text), "pattern", at, into);
+    }
+    if (const auto* format = schema.value("format"); format && format->isString()) {
+        if (const auto problem = formatProblem(text, *format->stringValue()))
+            report("must be " + *problem + ", got " + quotedText(text), "format", at, into);
+    }
+}
+
+void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Path& at, Violations& into)
+{
+    const OrderedObject& object = *schema.value.objectValue();
+    const auto n = static_cast<std::int64_t>(items.size());
+    if (const auto k = integerOf(object, "minItems"); k && n < *k)
+        report("must have at least " + countText(*k, "item") + ", got " + std::to_string(n), "minItems", at, into);
+    if (const auto k = integerOf(object, "maxItems"); k && n > *k)
+        report("must have at most " + countText(*k, "item") + ", got " + std::to_string(n), "maxItems", at, into);
+    if (const auto* unique = object.value("uniqueItems"); unique && unique->boolValue() == true) {
+        std::unordered_map<std::string, std::size_t, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> seen;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto [found, inserted] = seen.emplace(itemKey(items[i]), i);
+            if (!inserted) {
+                report("must not repeat items: [" + std::to_string(found->second) + "] and [" + std::to_string(i) + "] are the same",
+                       "uniqueItems", at, into);
+                break;
+            }
+        }
+    }
+
+    const OpenAPIArray* prefix = nullptr;
+    std::string prefixKeyword;
+    if (const auto* prefixItems = object.value("prefixItems"); prefixItems && prefixItems->isArray()) {
+        prefix = prefixItems->arrayValue();
+        prefixKeyword = "prefixItems";
+    } else if (const auto* itemList = object.value("items"); itemList && itemList->isArray()) {
+        prefix = itemList->arrayValue();
+        prefixKeyword = "items";
+    }
+    std::optional<OpenAPISchema> rest;
+    if (const auto* restItems = object.value("items"); restItems && !restItems->isArray())
+        rest = OpenAPISchema{*restItems, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "items")}};
+    const std::string prefixBase = prefix ? extendPointer(schema.place.pointer, prefixKeyword) : std::string();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (full(into))
+            return;
+        const Path itemPath{&at, {}, i, Path::Step::index};
+        if (prefix && i < prefix->size()) {
+            stepFresh(items[i], OpenAPISchema{(*prefix)[i], OpenAPIPlace{schema.place.file, prefixBase + "/" + std::to_string(i)}},
+                      itemPath, into);
+        } else if (rest) {
+            stepFresh(items[i], *rest, itemPath, into);
+        }
+    }
+
+    const auto* contains = object.value("contains");
+    if (!contains)
+        return;
+    const OpenAPISchema containsSchema{*contains, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "contains")}};
+    std::int64_t fitting = 0;
+    for (const auto& item : items) {
+        Violations fresh;
+        stepFresh(item, containsSchema, at, fresh);
+        if (fresh.empty())
+            ++fitting;
+    }
+    const auto minimum = integerOf(object, "minContains").value_or(1);
+    if (fitting < minimum)
+        report("must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting), "contains",
+               at, into);
+    if (const auto k = integerOf(object, "maxContains"); k && fitting > *k)
+        report("must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting), "maxContains",
+               at, into);
+}
+
+} // namespace Davazure

@@ -1,0 +1,340 @@
+// The keywords of objects and the composition keywords allOf, oneOf, anyOf (with discriminator)
+// and not.
+#include <Davazure/SchemaValidator.h>
+
+#include <Davazure/DocumentBuilder.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/ReferenceResolver.h>
+#include <Davazure/TextPieces.h>
+#include <Davazure/ValueTexts.h>
+#include <platform/Text.h>
+
+#include <algorithm>
+
+namespace Davazure {
+
+namespace {
+
+std::string propertiesNoun(std::int64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " property" : " properties");
+}
+
+// The members of an array-valued keyword as schemas placed under it.
+std::vector<OpenAPISchema> memberSchemas(const OpenAPIValue* list, const OpenAPISchema& holder, std::string_view keyword)
+{
+    std::vector<OpenAPISchema> members;
+    if (!list || !list->isArray())
+        return members;
+    const std::string base = extendPointer(holder.place.pointer, keyword);
+    const auto& items = *list->arrayValue();
+    members.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        members.push_back(OpenAPISchema{items[i], OpenAPIPlace{holder.place.file, base + "/" + std::to_string(i)}});
+    return members;
+}
+
+} // namespace
+
+SchemaValidator::Properties SchemaValidator::declaredProperties(const OpenAPISchema& schema)
+{
+    Properties properties;
+    properties.add(schema.value, schema.place);
+    return properties;
+}
+
+SchemaValidator::Properties SchemaValidator::collectAllOfProperties(const OpenAPISchema& schema)
+{
+    Properties result;
+    std::vector<OpenAPIPlace> visited{schema.place};
+    collectAllOf(schema, 0, visited, result);
+    return result;
+}
+
+void SchemaValidator::collectAllOf(const OpenAPISchema& schema, int depth, std::vector<OpenAPIPlace>& visited, Properties& into)
+{
+    if (depth > 15)
+        return;
+    into.add(schema.value, schema.place);
+    for (const auto& member : memberSchemas(schema.value.value("allOf"), schema, "allOf")) {
+        std::optional<OpenAPISchema> taken;
+        if (member.value.isObject() && member.value.value("$ref")) {
+            const auto* target = followed(member);
+            if (!target)
+                continue;
+            taken = *target;
+        } else if (m_document->version == "2.0") {
+            taken = OpenAPISchema{DocumentBuilder::upgradeSwaggerSchema(member.value), member.place};
+        } else {
+            taken = member;
+        }
+        if (std::find(visited.begin(), visited.end(), taken->place) != visited.end())
+            continue;
+        visited.push_back(taken->place);
+        if (taken->value.isObject())
+            collectAllOf(*taken, depth + 1, visited, into);
+    }
+}
+
+void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Path& at, const Properties& known,
+                                  Violations& into)
+{
+    const OrderedObject& keywords = *schema.value.objectValue();
+    static const OrderedObject noMembers;
+    const auto* propertiesValue = keywords.value("properties");
+    const OrderedObject& properties = propertiesValue && propertiesValue->isObject() ? *propertiesValue->objectValue() : noMembers;
+    const auto count = static_cast<std::int64_t>(object.size());
+
+    if (const auto* minimum = keywords.value("minProperties")) {
+        if (const auto m = minimum->intValue(); m && count < *m)
+            report("must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count), "minProperties", at, into);
+    }
+    if (const auto* maximum = keywords.value("maxProperties")) {
+        if (const auto m = maximum->intValue(); m && count > *m)
+            report("must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count), "maxProperties", at, into);
+    }
+    if (const auto* dependent = keywords.value("dependentRequired"); dependent && dependent->isObject()) {
+        for (const auto& [trigger, names] : *dependent->objectValue()) {
+            if (!object.value(trigger) || !names.isArray())
+                continue;
+            for (const auto& name : *names.arrayValue()) {
+                if (const auto* text = name.stringValue(); text && !object.value(*text))
+                    reportMissing(Path{&at, *text, 0, Path::Step::member}, "is required when " + trigger + " is there", into);
+            }
+        }
+    }
+
+    const std::string propertiesBase = extendPointer(schema.place.pointer, "properties");
+    std::optional<Properties> knownSet;
+    const auto* additional = keywords.value("additionalProperties");
+    for (const auto& [name, member] : object) {
+        if (full(into))
+            break;
+        const Path memberPath{&at, name, 0, Path::Step::member};
+        if (const auto* declared = properties.value(name)) {
+            const OpenAPISchema property{*declared, OpenAPIPlace{schema.place.file, extendPointer(propertiesBase, name)}};
+            if (!isHidden(property))
+                stepFresh(member, property, memberPath, into);
+            continue;
+        }
+        if (!additional || additional->boolValue() == true)
+            continue;
+        if (!knownSet) {
+            knownSet = known;
+            knownSet->merge(collectAllOfProperties(schema));
+        }
+        if (knownSet->contains(name))
+            continue;
+        bool matched = false;
+        if (const auto* patterns = keywords.value("patternProperties"); patterns && patterns->isObject()) {
+            for (const auto& entry : *patterns->objectValue()) {
+                if (patternFound(entry.key, name) == true) {
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (matched)
+            continue;
+        if (additional->isObject()) {
+            stepFresh(member, OpenAPISchema{*additional, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "additionalProperties")}},
+                      memberPath, into);
+        } else if (additional->boolValue() == false) {
+            std::string allowed;
+            std::size_t listed = 0;
+            for (const auto& entry : properties) {
+                if (listed == 12) {
+                    allowed.append(", …");
+                    break;
+                }
+                if (listed > 0)
+                    allowed.append(", ");
+                allowed.append(entry.key);
+                ++listed;
+            }
+            report("isn't allowed: the file allows " + (properties.empty() ? std::string("none") : allowed), "additionalProperties",
+                   memberPath, into);
+        }
+    }
+
+    if (const auto* required = keywords.value("required"); required && required->isArray()) {
+        for (const auto& item : *required->arrayValue()) {
+            const auto* name = item.stringValue();
+            if (!name || object.value(*name))
+                continue;
+            std::optional<OpenAPISchema> property;
+            if (const auto* declared = properties.value(*name))
+                property = OpenAPISchema{*declared, OpenAPIPlace{schema.place.file, extendPointer(propertiesBase, *name)}};
+            else
+                property = known.find(*name);
+            if (property && isHidden(*property))
+                continue;
+            reportMissing(Path{&at, *name, 0, Path::Step::member}, "is required", into);
+        }
+    }
+}
+
+void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
+                                       Violations& into)
+{
+    const OrderedObject& keywords = *schema.value.objectValue();
+    const auto* allOf = keywords.value("allOf");
+    const auto* oneOf = keywords.value("oneOf");
+    const auto* anyOf = keywords.value("anyOf");
+    const auto* notSchema = keywords.value("not");
+    if (!allOf && !oneOf && !anyOf && !notSchema)
+        return;
+
+    const Properties* widened = &known;
+    Properties allOfKnown;
+    if (allOf && allOf->isArray()) {
+        allOfKnown = known;
+        allOfKnown.merge(collectAllOfProperties(schema));
+        widened = &allOfKnown;
+        for (const auto& member : memberSchemas(allOf, schema, "allOf"))
+            step(value, member, at, *widened, into);
+    }
+    const auto isAlternatives = [](const OpenAPIValue* list) { return list && list->isArray() && !list->arrayValue()->empty(); };
+    if (isAlternatives(oneOf) || isAlternatives(anyOf)) {
+        Properties alternativesKnown = *widened;
+        alternativesKnown.merge(declaredProperties(schema));
+        const auto* discriminator = keywords.value("discriminator");
+        if (isAlternatives(oneOf))
+            checkAlternatives(value, "oneOf", memberSchemas(oneOf, schema, "oneOf"), discriminator, schema.place.file, at,
+                              alternativesKnown, into);
+        if (isAlternatives(anyOf))
+            checkAlternatives(value, "anyOf", memberSchemas(anyOf, schema, "anyOf"), discriminator, schema.place.file, at,
+                              alternativesKnown, into);
+    }
+    if (notSchema) {
+        Violations fresh;
+        const bool cutBefore = m_cutShort;
+        m_cutShort = false;
+        stepFresh(value, OpenAPISchema{*notSchema, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "not")}}, at, fresh);
+        // A step cut short by the budget or the nesting limit leaves the list empty without a match.
+        const bool cut = m_cutShort;
+        m_cutShort = cutBefore || cut;
+        if (fresh.empty() && !cut)
+            report("must not match the schema in «not»", "not", at, into);
+    }
+}
+
+void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_view keyword,
+                                        const std::vector<OpenAPISchema>& alternatives, const OpenAPIValue* discriminator,
+                                        std::int64_t file, const Path& at, const Properties& known, Violations& into)
+{
+    if (discriminator) {
+        const auto* propertyName = discriminator->isObject() ? discriminator->value("propertyName") : nullptr;
+        const auto* chosen = propertyName && propertyName->isString() ? value.value(*propertyName->stringValue()) : nullptr;
+        if (chosen && chosen->isString()) {
+            std::vector<std::vector<std::string>> names;
+            names.reserve(alternatives.size());
+            bool anyNames = false;
+            for (const auto& alternative : alternatives) {
+                names.push_back(discriminatorNames(alternative, discriminator, file));
+                anyNames = anyNames || !names.back().empty();
+            }
+            for (std::size_t i = 0; i < alternatives.size(); ++i) {
+                for (const auto& name : names[i]) {
+                    if (KelvorPlatform::textEqual(name, *chosen->stringValue())) {
+                        step(value, alternatives[i], at, known, into);
+                        return;
+                    }
+                }
+            }
+            if (anyNames) {
+                std::string list;
+                for (const auto& alternativeNames : names) {
+                    for (const auto& name : alternativeNames) {
+                        if (!list.empty())
+                            list.append(", ");
+                        list.append("\"" + name + "\"");
+                    }
+                }
+                report("must be one of " + list + ", got " + valueText(*chosen), "discriminator",
+                       Path{&at, *propertyName->stringValue(), 0, Path::Step::member}, into);
+                return;
+            }
+        }
+    }
+
+    std::optional<std::size_t> best;
+    std::pair<int, std::size_t> bestScore{0, 0};
+    Violations bestList;
+    std::string pathText;
+    for (std::size_t i = 0; i < alternatives.size(); ++i) {
+        Violations fresh;
+        step(value, alternatives[i], at, known, fresh);
+        if (fresh.empty())
+            return;   // a match (a spent budget also ends here, without a report)
+        if (pathText.empty())
+            pathText = at.string();
+        const bool typeMismatch = std::any_of(fresh.begin(), fresh.end(), [&](const OpenAPIViolation& violation) {
+            return violation.kind.kind() == OpenAPIViolation::Kind::Case::schema && violation.kind.keyword() == "type"
+                && violation.at == pathText;
+        });
+        const std::pair<int, std::size_t> score{typeMismatch ? 1 : 0, fresh.size()};
+        if (!best || score < bestScore) {
+            best = i;
+            bestScore = score;
+            bestList = std::move(fresh);
+        }
+        if (m_steps >= stepBudget)
+            return;
+    }
+
+    std::string name = "number " + std::to_string(*best + 1);
+    if (const auto target = resolved(alternatives[*best])) {
+        if (auto component = componentName(target->place.pointer))
+            name = std::move(*component);
+    }
+    report("matches none of the " + std::to_string(alternatives.size()) + " alternatives in " + std::string(keyword) + "; the closest is "
+               + name,
+           std::string(keyword), at, into);
+    for (auto& violation : bestList) {
+        if (full(into))
+            break;
+        into.push_back(std::move(violation));
+    }
+}
+
+std::vector<std::string> SchemaValidator::discriminatorNames(const OpenAPISchema& alternative, const OpenAPIValue* discriminator,
+                                                             std::int64_t file)
+{
+    std::vector<std::string> names;
+    if (!alternative.value.isObject() || !alternative.value.value("$ref"))
+        return names;
+    const OpenAPISchema* target = followed(alternative);
+    if (!target)
+        return names;
+    const OpenAPIPlace& place = target->place;
+    const auto component = componentName(place.pointer);
+    const auto* mapping = discriminator && discriminator->isObject() ? discriminator->value("mapping") : nullptr;
+    if (mapping && mapping->isObject()) {
+        for (const auto& [key, mapped] : *mapping->objectValue()) {
+            const auto* text = mapped.stringValue();
+            if (!text)
+                continue;
+            if (text->find_first_of("/#.") != std::string::npos) {
+                const auto named = ReferenceResolver::target(*text, file, m_document->files, m_document->fileIndex);
+                if (named && *named == place)
+                    names.push_back(key);
+            } else if (component && *text == *component) {
+                names.push_back(key);
+            }
+        }
+    }
+    if (component && std::find(names.begin(), names.end(), *component) == names.end())
+        names.push_back(*component);
+    return names;
+}
+
+std::optional<std::string> SchemaValidator::componentName(std::string_view pointer)
+{
+    if (pointer.find("/schemas/") == std::string_view::npos && pointer.find("/definitions/") == std::string_view::npos
+        && pointer.find("/$defs/") == std::string_view::npos)
+        return std::nullopt;
+    return lastPointerComponent(pointer);
+}
+
+} // namespace Davazure

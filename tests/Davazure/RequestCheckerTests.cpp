@@ -1,0 +1,167 @@
+#include <Davazure/JSONReader.h>
+#include <Davazure/JSONStrings.h>
+#include <Davazure/RequestChecker.h>
+
+#include "SchemaFixtures.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace Davazure;
+using DavazureTest::violationTexts;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+OpenAPIDocument checkerDocument()
+{
+    return OpenAPIDocument::read(R"({"openapi":"3.1.0","info":{"title":"t","version":"1"},"paths":{
+        "/items/{id}": {"post": {
+            "parameters": [
+                {"name": "id", "in": "path", "required": true, "schema": {"type": "integer"}},
+                {"name": "limit", "in": "query", "schema": {"type": "integer"}},
+                {"name": "ids", "in": "query", "schema": {"type": "array", "items": {"type": "integer"}}},
+                {"name": "either", "in": "query", "schema": {"oneOf": [{"type": "array", "items": {"type": "integer"}}, {"type": "string", "maxLength": 3}]}},
+                {"name": "needed", "in": "query", "required": true, "schema": {"type": "integer"}},
+                {"name": "filter[a]", "in": "query", "schema": {"type": "integer"}},
+                {"name": "Accept", "in": "header", "required": true, "schema": {"type": "string"}},
+                {"name": "CONTENT-TYPE", "in": "header", "required": true, "schema": {"type": "string"}},
+                {"name": "authorization", "in": "header", "required": true, "schema": {"type": "string"}},
+                {"name": "meta", "in": "query", "content": {"application/json": {"schema": {"type": "object", "required": ["k"]}}}},
+                {"name": "X-Trace", "in": "header", "required": true}
+            ],
+            "requestBody": {"required": true, "content": {
+                "application/json": {"schema": {"type": "object", "required": ["name"], "properties": {"name": {"type": "string"}}}},
+                "application/xml": {"schema": {}},
+                "application/*": {"schema": {"type": "object"}},
+                "text/plain": {"schema": {"type": "string", "maxLength": 3}},
+                "application/x-www-form-urlencoded": {"schema": {"type": "object", "properties": {"n": {"type": "integer"}}}}
+            }}
+        }},
+        "/plain": {"post": {"requestBody": {"content": {"application/xml": {"schema": {}}, "application/json": {"schema": {"type": "object"}}}}}},
+        "/strict": {"post": {"requestBody": {"content": {"application/json": {"schema": {}}, "application/xml": {"schema": {}}}}}},
+        "/many": {"get": {"parameters": []}}
+    }})",
+                                 std::nullopt);
+}
+
+const OpenAPIOperation& operation(const OpenAPIDocument& document, std::string_view path)
+{
+    for (const auto& candidate : document.operations) {
+        if (candidate.path == path)
+            return candidate;
+    }
+    throw std::runtime_error("no operation");
+}
+
+OpenAPIRequest validRequest()
+{
+    OpenAPIRequest request;
+    request.pathParameters = {{"id", "5"}};
+    request.query = {{"needed", "1"}};
+    request.headers = {{"X-Trace", "t"}, {"Content-Type", "application/json"}};
+    const std::string body = R"({"name":"x"})";
+    request.body.assign(body.begin(), body.end());
+    return request;
+}
+
+std::vector<std::string> check(const OpenAPIRequest& request, std::string_view path = "/items/{id}", std::int64_t limit = 50)
+{
+    const auto document = checkerDocument();
+    return violationTexts(RequestChecker::check(request, operation(document, path), document, limit));
+}
+
+// The JSON reader's own message for a text that doesn't parse.
+std::string readerMessage(std::string_view text)
+{
+    try {
+        JSONReader::parse(text);
+    } catch (const JSONReader::Failure& failure) {
+        return failure.message;
+    }
+    return "parsed";
+}
+
+void setBody(OpenAPIRequest& request, std::string_view body)
+{
+    request.body.assign(body.begin(), body.end());
+}
+
+} // namespace
+
+TEST(RequestChecker, ValidRequestPasses)
+{
+    EXPECT_THAT(check(validRequest()), IsEmpty());
+}
+
+TEST(RequestChecker, Parameters)
+{
+    struct Row { std::vector<OpenAPIRequest::Field> query; std::vector<std::string> texts; };
+    const std::vector<Row> rows = {
+        {{{"needed", "1"}, {"limit", "abc"}}, {"query.limit must be an integer, got the string \"abc\" (type)"}},
+        {{{"needed", "1"}, {"ids", "1,2"}}, {}},                              // the comma reading fits
+        {{{"needed", "1"}, {"either", "abc"}}, {}},                           // the single-value reading fits
+        {{{"needed", ""}}, {"query.needed must be an integer, got null (type)"}},   // present, read as null
+        {{}, {"query.needed is required (missing)"}},
+        {{{"needed", "1"}, {"filter[a]", "x"}}, {"query[\"filter[a]\"] must be an integer, got the string \"x\" (type)"}},
+        {{{"needed", "1"}, {"meta", "{}"}}, {"query.meta.k is required (missing)"}},
+        {{{"needed", "1"}, {"meta", "{"}}, {"query.meta isn't valid JSON: " + readerMessage("{") + " (syntax)"}},
+    };
+    for (const auto& row : rows) {
+        auto request = validRequest();
+        request.query = row.query;
+        EXPECT_EQ(check(request), row.texts);
+    }
+    auto request = validRequest();
+    request.headers = {{"Content-Type", "application/json"}};
+    EXPECT_THAT(check(request), ElementsAre("header.X-Trace is required (missing)"));
+}
+
+TEST(RequestChecker, LimitStopsBeforeTheBody)
+{
+    auto request = validRequest();
+    request.pathParameters = {{"id", "x"}};
+    request.query = {{"limit", "a"}, {"needed", "b"}};
+    setBody(request, "{}");
+    EXPECT_EQ(check(request, "/items/{id}", 2).size(), 2u);
+    EXPECT_THAT(check(request, "/items/{id}", 4).back(), testing::HasSubstr("body.name is required"));
+}
+
+TEST(RequestChecker, Bodies)
+{
+    struct Row { std::optional<std::string> contentType; std::string body; std::vector<std::string> texts; };
+    const std::vector<Row> rows = {
+        {"application/json; charset=utf-8", "{}", {"body.name is required (missing)"}},
+        {"application/json", "", {"body is required (missing)"}},
+        {"text/plain", "abcd", {"body must be at most 3 characters, got 4 (maxLength)"}},
+        {"application/vnd.api+json", "[]", {"body must be an object, got an array (type)"}},
+        {"application/x-www-form-urlencoded", "n=x", {"body.n must be an integer, got the string \"x\" (type)"}},
+        {"image/png", "\x89PNG", {"header.Content-Type is image/png; the operation takes application/json, application/xml, "
+                                  "application/*, text/plain or application/x-www-form-urlencoded (mediaType)"}},
+        {"application/json", "{\n\"name\": \"x\",\n  \u00e9}", {"body isn't valid JSON: " + readerMessage("{\n\"name\": \"x\",\n  \u00e9}") + " (line 3, column 3) (syntax)"}},
+        {std::nullopt, "{}", {"body.name is required (missing)"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        auto request = validRequest();
+        request.headers = {{"X-Trace", "t"}};
+        if (row.contentType)
+            request.headers.push_back({"Content-Type", *row.contentType});
+        setBody(request, row.body);
+        EXPECT_EQ(check(request), row.texts);
+    }
+    OpenAPIRequest plain;
+    setBody(plain, "[1]");
+    EXPECT_THAT(check(plain, "/plain"), ElementsAre("body must be an object, got an array (type)"));   // parsed as JSON
+    plain.headers = {{"Content-Type", "text/plain"}};
+    EXPECT_THAT(check(plain, "/strict"),
+                ElementsAre("header.Content-Type is text/plain; the operation takes application/json or application/xml (mediaType)"));
+}
+
+TEST(RequestChecker, JSONStringLiterals)
+{
+    std::string out;
+    appendJSONString("a\"b\tc\x01/\u00e9", out);
+    EXPECT_EQ(out, "\"a\\\"b\\tc\\u0001/\u00e9\"");
+}
