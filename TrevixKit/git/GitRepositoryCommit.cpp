@@ -132,8 +132,16 @@ std::string GitRepository::commit(const std::string& summary, const std::string&
         bool seeded = false;
         const auto realIndex = GitText::trimmed(git({"rev-parse", "--git-path", "index"}, true, cancel).text());
         std::error_code error;
-        if (fs::copy_file(top / realIndex, index.file(), fs::copy_options::overwrite_existing, error) && !error)
-            seeded = temporary.git({"read-tree", "--reset", "HEAD"}, false, cancel).status == 0;
+        // The copy keeps the real index's time: git trusts an entry's file stats only when the
+        // file is older than the index, so a fresh time would hide an edit made in the same
+        // second as the last index write.
+        if (fs::copy_file(top / realIndex, index.file(), fs::copy_options::overwrite_existing, error) && !error) {
+            const auto written = fs::last_write_time(top / realIndex, error);
+            if (!error)
+                fs::last_write_time(index.file(), written, error);
+            if (!error)
+                seeded = temporary.git({"read-tree", "--reset", "HEAD"}, false, cancel).status == 0;
+        }
         if (!seeded) {
             fs::remove(index.file(), error);
             temporary.git({"read-tree", "HEAD"}, true, cancel);

@@ -315,6 +315,24 @@ TEST_F(GitRepositoryTest, CommitOfANameChangedOnlyInCase)
     EXPECT_EQ(sandbox.git(work, {"ls-tree", "--name-only", "HEAD"}), "Bar.json\nbar.json\nfoo.json\n");
 }
 
+TEST_F(GitRepositoryTest, CommitTakesAnEditOfTheSameSizeInTheSameSecondAsTheIndex)
+{
+    // The file and the index share one time, as when an edit follows git's last index write
+    // within a second: only the index's own time tells git to look at the file again.
+    const auto work = sandbox.makeRepository("work");
+    GitSandbox::write(work / "a.json", "1");
+    sandbox.commitAll(work, "first");
+    const auto past = fs::last_write_time(work / "a.json") - std::chrono::seconds(100);
+    fs::last_write_time(work / "a.json", past);
+    sandbox.git(work, {"update-index", "--refresh"});
+    GitSandbox::write(work / "a.json", "2");
+    fs::last_write_time(work / "a.json", past);
+    fs::last_write_time(work / ".git/index", past);
+
+    openAt(work).commit("second", "", {"a.json"}, cancel);
+    EXPECT_EQ(sandbox.git(work, {"show", "HEAD:a.json"}), "2");
+}
+
 TEST_F(GitRepositoryTest, LockedIndexLeavesTheCommitAndNamesTheCommand)
 {
     const auto work = sandbox.makeRepository("work");
