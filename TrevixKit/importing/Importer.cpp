@@ -1,11 +1,11 @@
 #include <TrevixKit/importing/Importer.h>
 
+#include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/importing/CurlImporter.h>
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 #include <TrevixKit/model/CodingOptions.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/JSONValue.h>
-#include <TrevixKit/model/TextScan.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -14,22 +14,6 @@
 
 namespace TrevixKit::Importer {
 namespace {
-
-std::string trimmedWhitespaceAndNewlines(std::string_view text)
-{
-    auto white = [](char32_t c) {
-        return TextScan::isSpaceOrTab(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
-    const auto all = TextScan::scalars(text);
-    std::size_t start = 0, end = all.size();
-    while (start < end && white(all[start]))
-        ++start;
-    while (end > start && white(all[end - 1]))
-        --end;
-    if (start == 0 && end == all.size() && KelvorPlatform::isValidUTF8(text))
-        return std::string(text);
-    return TextScan::utf8(std::u32string_view(all).substr(start, end - start));
-}
 
 // New lower-case UUIDs for the item and everything below it; nothing else changes.
 void renewIDs(Item& item)
@@ -91,7 +75,7 @@ ImportedItem importData(const KelvorPlatform::Bytes& bytes)
 ImportedItem import(std::string_view text, const std::optional<std::filesystem::path>& fileURL,
                     const std::optional<std::filesystem::path>& folder)
 {
-    const std::string trimmed = trimmedWhitespaceAndNewlines(text);
+    const std::string trimmed = trimWhitespace(text);
     if (KelvorPlatform::lowercased(std::string_view(trimmed).substr(0, std::min<std::size_t>(trimmed.size(), 16))).starts_with("curl ")
         || trimmed.starts_with("$ curl "))
         return {ImportedItem::RequestItem {CurlImporter::parse(trimmed)}};

@@ -1,5 +1,6 @@
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 
+#include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/model/Request.h>
 #include <TrevixKit/model/TextScan.h>
 #include <platform/Text.h>
@@ -13,21 +14,6 @@ namespace TrevixKit {
 using Davazure::OpenAPIValue;
 
 namespace {
-
-// Trimmed of Unicode white space and line breaks.
-std::string trimmedText(std::string_view text)
-{
-    auto all = TextScan::scalars(text);
-    auto white = [](char32_t c) {
-        return TextScan::isSpaceOrTab(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
-    std::size_t start = 0, end = all.size();
-    while (start < end && white(all[start]))
-        ++start;
-    while (end > start && white(all[end - 1]))
-        --end;
-    return TextScan::utf8(std::u32string_view(all).substr(start, end - start));
-}
 
 std::string_view trimmedSpacesAndTabs(std::string_view text)
 {
@@ -355,7 +341,7 @@ Collection OpenAPICollectionBuilder::build(const std::optional<std::string>& nam
     std::string collectionName;
     for (const auto* candidate : {name ? &*name : nullptr, m_document.title ? &*m_document.title : nullptr}) {
         if (candidate && collectionName.empty())
-            collectionName = trimmedText(*candidate);
+            collectionName = trimWhitespace(*candidate);
     }
     if (collectionName.empty())
         collectionName = KelvorPlatform::tr("Imported API");

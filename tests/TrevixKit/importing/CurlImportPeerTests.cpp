@@ -3,8 +3,8 @@
 #include <TrevixKit/importing/CurlImporter.h>
 #include <platform/Text.h>
 
-#include "../../support/HTTPTestServer.h"
-#include "../../support/PeerProcess.h"
+#include <tests/support/HTTPTestServer.h>
+#include <tests/support/PeerProcess.h>
 
 #include <algorithm>
 #include <filesystem>

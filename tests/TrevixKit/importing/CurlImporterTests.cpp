@@ -1,3 +1,5 @@
+#include "ImportPeerSupport.h"
+
 #include <TrevixKit/importing/CurlImporter.h>
 #include <platform/Text.h>
 
@@ -12,27 +14,9 @@
 using namespace TrevixKit;
 using Mode = RequestBody::Mode;
 using Language = RequestBody::Language;
+using ImportTest::rowsText;
 
 namespace {
-
-std::string rowsText(const std::vector<KeyValue>& rows)
-{
-    std::string text;
-    for (const auto& row : rows) {
-        if (!text.empty())
-            text += " ";
-        text += row.key + "=" + row.value;
-        if (row.type)
-            text += "<" + *row.type + ">";
-        if (row.src)
-            text += "@" + *row.src;
-        if (row.contentType)
-            text += ";" + *row.contentType;
-        if (!row.isEnabled || row.description)
-            text += "!";
-    }
-    return text;
-}
 
 std::string bodyText(const RequestBody& body)
 {

@@ -10,6 +10,27 @@
 
 namespace ImportTest {
 
+std::string rowsText(const std::vector<TrevixKit::KeyValue>& rows)
+{
+    std::string text;
+    for (const auto& row : rows) {
+        if (!text.empty())
+            text += " ";
+        text += row.key + "=" + row.value;
+        if (row.type)
+            text += "<" + *row.type + ">";
+        if (row.src)
+            text += "@" + *row.src;
+        if (row.contentType)
+            text += ";" + *row.contentType;
+        if (!row.isEnabled)
+            text += "(off)";
+        if (row.description)
+            text += "[" + *row.description + "]";
+    }
+    return text;
+}
+
 std::string Echo::header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)

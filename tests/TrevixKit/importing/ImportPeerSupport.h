@@ -1,5 +1,6 @@
 #pragma once
 #include <TrevixKit/model/Item.h>
+#include <tests/support/PeerProcess.h>
 
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@
 // Shared by the import and snippet peer tests: real programs (bash, curl, python3, node) run
 // against the test server's /echo route, and what arrived parsed back.
 namespace ImportTest {
+
+// Rows on one line: key=value, then <type>, @src, ;contentType, (off) and [description]
+// where present.
+std::string rowsText(const std::vector<TrevixKit::KeyValue>& rows);
 
 // What /echo reported: the request line, the header lines in order, the body bytes.
 struct Echo {

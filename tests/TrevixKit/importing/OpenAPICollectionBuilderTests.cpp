@@ -1,3 +1,5 @@
+#include "ImportPeerSupport.h"
+
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 
 #include <Davazure/OpenAPIRequest.h>
@@ -9,6 +11,7 @@
 
 using namespace TrevixKit;
 using Davazure::OpenAPIDocument;
+using ImportTest::rowsText;
 
 namespace {
 
@@ -31,23 +34,6 @@ std::string operationDocument(std::string_view parameters, std::string_view requ
     text += "      responses: {'200': {description: ok}}\n";
     if (!components.empty())
         text += "components:\n" + std::string(components);
-    return text;
-}
-
-std::string rowsText(const std::vector<KeyValue>& rows)
-{
-    std::string text;
-    for (const auto& row : rows) {
-        if (!text.empty())
-            text += " ";
-        text += row.key + "=" + row.value;
-        if (row.type)
-            text += "<" + *row.type + ">";
-        if (!row.isEnabled)
-            text += "(off)";
-        if (row.description)
-            text += "[" + *row.description + "]";
-    }
     return text;
 }
 
