@@ -1,6 +1,7 @@
 #include <TrevixKit/model/LocalValues.h>
 
 #include <TrevixKit/model/Coding.h>
+#include <TrevixKit/model/JSONWriter.h>
 
 #include <algorithm>
 #include <set>
@@ -155,6 +156,11 @@ LocalValues LocalValues::decode(const JSONValue& json, const CodingOptions&)
         });
     }
     return local;
+}
+
+std::string LocalValues::spaceFileData() const
+{
+    return JSONWriter::spaceFileData(encode(CodingOptions::spaceFile()));
 }
 
 JSONValue LocalValues::encode(const CodingOptions&) const

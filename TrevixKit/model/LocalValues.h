@@ -33,6 +33,8 @@ struct LocalValues {
 
     static LocalValues decode(const JSONValue&, const CodingOptions&);
     JSONValue encode(const CodingOptions&) const;
+    // The bytes of "values.json" (the space-file flag set); throws the writer's error.
+    std::string spaceFileData() const;
 
     bool operator==(const LocalValues&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/Item.h>
+#include <TrevixKit/model/JSONWriter.h>
 
 #include <chrono>
 #include <ctime>
@@ -30,6 +31,11 @@ VariableEnvironment VariableEnvironment::decode(const JSONValue& json, const Cod
     if (const std::string* scope = Coding::string(json.member("_postman_variable_scope")))
         environment.scope = *scope;
     return environment;
+}
+
+std::string VariableEnvironment::spaceFileData() const
+{
+    return JSONWriter::spaceFileData(encode(CodingOptions::spaceFile()));
 }
 
 JSONValue VariableEnvironment::encode(const CodingOptions& options) const

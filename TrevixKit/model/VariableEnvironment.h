@@ -23,6 +23,8 @@ struct VariableEnvironment {
     static VariableEnvironment decode(const JSONValue&, const CodingOptions&);
     // With isExport, the export time and the exporting application are written too.
     JSONValue encode(const CodingOptions&) const;
+    // The bytes of a space's environment file (the space-file flag set); throws the writer's error.
+    std::string spaceFileData() const;
 
     bool operator==(const VariableEnvironment&) const = default;
 };

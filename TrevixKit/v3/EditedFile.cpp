@@ -1,7 +1,10 @@
 #include <TrevixKit/v3/EditedFile.h>
 
 #include <TrevixKit/model/TextScan.h>
+#include <TrevixKit/v3/CollectionV3.h>
+#include <TrevixKit/v3/Comparable.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
+#include <TrevixKit/v3/FileEdit.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -79,6 +82,20 @@ std::optional<std::string> EditedFile::finished(const YAMLTree& tree, double ord
             return {"order"};
         return {};
     });
+}
+
+std::optional<std::string> EditedFile::finished(const YAMLTree& tree, const Item& item, std::string_view name) const
+{
+    const Item expected = CollectionV3::comparable(item);
+    return finished(tree, [&](const YAML& root) {
+        return CollectionV3::changedFields(CollectionV3::comparable(CollectionV3::requestItem(root, name)), expected);
+    });
+}
+
+std::optional<std::string> EditedFile::finished(const YAMLTree& tree, const YAMLMapping::Definition& definition,
+                                                std::string_view name, bool variables) const
+{
+    return finished(tree, [&](const YAML& root) { return CollectionV3::definitionDifferences(root, name, definition, variables); });
 }
 
 std::optional<std::string> EditedFile::finished(const YAMLTree& tree, const VariableEnvironment& environment,

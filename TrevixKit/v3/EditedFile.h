@@ -1,8 +1,10 @@
 #pragma once
+#include <TrevixKit/model/Item.h>
 #include <TrevixKit/model/KeyValue.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 #include <TrevixKit/v3/WriteError.h>
 #include <TrevixKit/v3/YAML.h>
+#include <TrevixKit/v3/YAMLMapping.h>
 #include <TrevixKit/v3/YAMLPatch.h>
 #include <TrevixKit/v3/YAMLTree.h>
 
@@ -32,6 +34,12 @@ struct EditedFile {
     std::optional<std::string> finished(const YAMLTree& tree, const std::function<std::vector<std::string>(const YAML&)>& check) const;
     // The top-level "order" reads back as that number.
     std::optional<std::string> finished(const YAMLTree& tree, double order) const;
+    // A request file reads back, named `name` unless it names itself, as the item (both in
+    // their comparable forms).
+    std::optional<std::string> finished(const YAMLTree& tree, const Item& item, std::string_view name) const;
+    // A definition file reads back as the definition; its variables count only with `variables`.
+    std::optional<std::string> finished(const YAMLTree& tree, const YAMLMapping::Definition& definition,
+                                        std::string_view name, bool variables) const;
     // An environment or globals file reads back as the environment's name (or the fallback
     // name) and its normalized rows.
     std::optional<std::string> finished(const YAMLTree& tree, const VariableEnvironment& environment,

@@ -82,7 +82,7 @@ std::optional<std::string> jsonData(const VariableEnvironment& environment)
     }
     const VariableEnvironment form(environment.name, std::move(rows), "v3", "environment");
     try {
-        return JSONWriter::spaceFileData(form.encode(CodingOptions::spaceFile()));
+        return form.spaceFileData();
     } catch (const std::exception&) {
         return std::nullopt;
     }

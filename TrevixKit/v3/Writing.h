@@ -1,8 +1,13 @@
 #pragma once
+#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Auth.h>
+#include <TrevixKit/model/Event.h>
 #include <TrevixKit/model/JSONValue.h>
 #include <TrevixKit/model/KeyValue.h>
+#include <TrevixKit/model/RequestBody.h>
 #include <TrevixKit/v3/YAMLTree.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +44,53 @@ YAMLTree variableRowTree(const KeyValue& row, const YAMLTree* old);
 // plain and the old node is a map (or absent, unless `listOnly`); else a list aligned with the
 // old list.
 std::optional<YAMLTree> rowsTree(const std::vector<KeyValue>& rows, const YAMLTree* old, bool listOnly);
+
+// One form-data row map, starting from the old one: "type", "value", "src", "contentType",
+// "description" and "disabled" written only where the row reads otherwise.
+YAMLTree formDataRowTree(const KeyValue& row, const YAMLTree* old);
+// The items of a form-data list aligned with the old items; old items that are not row maps
+// stay where they were.
+std::vector<YAMLTree> formRowsList(const std::vector<KeyValue>& rows, const std::vector<YAMLTree>& oldItems);
+// A list item as a form-data row; none for an item that is not a map.
+std::optional<KeyValue> formDataRow(const YAMLTree& item);
+
+// ---- Sections of request files: each takes the new value and the node the file has under
+// the key (none when absent) and returns the node to store (none removes the key).
+
+// "body" by mode; a map whose "type" already says the mode keeps its other keys.
+std::optional<YAMLTree> bodyTree(const RequestBody& body, const YAMLTree* old);
+// "auth": credentials as a map when the keys differ and the file has no list, else a list.
+std::optional<YAMLTree> authTree(const std::optional<Auth>& auth, const YAMLTree* old, bool hadAuth);
+// "pathVariables": rows of the URL's ":name" segments replaced in file order, other rows kept.
+std::optional<YAMLTree> pathVariablesTree(std::string_view url, const std::vector<KeyValue>& rows, const YAMLTree* old);
+// "settings" of an HTTP request: the behaviour values (booleans and numbers) by name.
+std::optional<YAMLTree> behaviorSettingsTree(const std::map<std::string, JSONValue>& values, const YAMLTree* old);
+// The gRPC "url": the file's own form (without a scheme) where it reads as the address.
+YAMLTree grpcURLScalar(std::string_view raw, const YAMLTree* old, std::optional<bool> secure);
+// "methodPath" in the form the file has: "/service/method", "service/method" or "service.method".
+std::optional<YAMLTree> methodPathScalar(std::string_view service, std::string_view method, const YAMLTree* old);
+// "lastWill" of an MQTT request; an empty will removes it.
+std::optional<YAMLTree> lastWillTree(const MQTTWill& will, const YAMLTree* old);
+
+// Readers of tree nodes.
+// A scalar's text trimmed and read as a number: 0 to 2, fractions cut; 0 for anything else.
+int qos(const YAMLTree* node);
+MQTTWill lastWill(const YAMLTree& node);
+
+// ---- Scripts, listened events and topics. A non-empty result is a list; an empty one
+// removes a list that had entries and keeps anything else.
+
+// "scripts" of a request file of `kind`. Throws WriteError (notWritten) for an event the kind
+// has no place for.
+std::optional<YAMLTree> requestScriptsTree(const std::vector<Event>& events, const YAMLTree* old, std::string_view kind);
+// "scripts" of a definition file ("http:", "grpc:" and "graphql:" words). Throws WriteError.
+std::optional<YAMLTree> definitionScriptsTree(const std::vector<Event>& events, const YAMLTree* old);
+std::optional<YAMLTree> socketIOEventsTree(const std::vector<ListenedEvent>& events, const YAMLTree* old);
+std::optional<YAMLTree> mqttTopicsTree(const std::vector<MQTTTopic>& topics, const YAMLTree* old);
+YAMLTree socketIOEventTree(const ListenedEvent& event, const YAMLTree* old);
+YAMLTree mqttTopicTree(const MQTTTopic& topic, const YAMLTree* old);
+std::optional<ListenedEvent> socketIOEvent(const YAMLTree& item);
+std::optional<MQTTTopic> mqttTopic(const YAMLTree& item);
 
 // Whether (position, key) `a` goes before `b`: by the key's rank in `order` (keys outside it
 // last), then by position.

@@ -1,18 +1,15 @@
 #include <TrevixKit/storage/SpaceFileData.h>
 
+#include <TrevixKit/model/CodingOptions.h>
 #include <TrevixKit/model/Item.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/model/VariableEnvironment.h>
 
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
 
 namespace {
-
-std::string text(const KelvorPlatform::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 Item request(std::string name, std::string url, std::string raw = {})
 {
@@ -31,12 +28,12 @@ Item request(std::string name, std::string url, std::string raw = {})
 
 TEST(SpaceFileData, MarkerFile)
 {
-    EXPECT_EQ(text(spaceFileData(std::map<std::string, long long> {{"format", 1}})), "{\n  \"format\" : 1\n}\n");
+    EXPECT_EQ(spaceMarkerData(), "{\n  \"format\" : 1\n}\n");
 }
 
 TEST(SpaceFileData, SortedPrettyUnescapedWithALineFeed)
 {
-    const auto data = text(spaceFileData(request("Users", "https://example.com/a/b")));
+    const auto data = request("Users", "https://example.com/a/b").spaceFileData();
     EXPECT_NE(data.find("https://example.com/a/b"), std::string::npos);   // no backslash before "/"
     EXPECT_EQ(data.back(), '\n');
     EXPECT_NE(data.find("\n  \""), std::string::npos);   // two-space indentation
@@ -55,19 +52,28 @@ TEST(SpaceFileData, EqualValuesGiveEqualBytes)
     auto b = request("Users", "https://example.com");
     b.request->description = "d";
     b.request->method = "POST";
-    EXPECT_EQ(spaceFileData(a), spaceFileData(b));
+    EXPECT_EQ(a.spaceFileData(), b.spaceFileData());
 }
 
 TEST(SpaceFileData, SpaceFileFormOfItems)
 {
     auto folder = Item::folder("Folder", {request("Child", "https://example.com")});
     folder.id = "folder-id";
-    const auto data = text(spaceFileData(folder));
+    const auto data = folder.spaceFileData();
     EXPECT_EQ(data.find("\"item\""), std::string::npos);   // children are units of their own
     EXPECT_NE(JSONWriter::write(folder.encode(CodingOptions {})).find("\"item\""), std::string::npos);
 
-    const auto lines = text(spaceFileData(request("Raw", "https://example.com", "one\ntwo\nthree")));
+    const auto lines = request("Raw", "https://example.com", "one\ntwo\nthree").spaceFileData();
     EXPECT_NE(lines.find("\"one\",\n"), std::string::npos) << lines;   // a raw body of lines is an array
-    const auto single = text(spaceFileData(request("Raw", "https://example.com", "one line")));
+    const auto single = request("Raw", "https://example.com", "one line").spaceFileData();
     EXPECT_NE(single.find("\"one line\""), std::string::npos);
+}
+
+TEST(SpaceFileData, EnvironmentsInTheSameEncoding)
+{
+    const VariableEnvironment environment("Dev", {KeyValue("url", "https://example.com/a")}, "env-id", "environment");
+    const auto data = environment.spaceFileData();
+    EXPECT_EQ(data, JSONWriter::spaceFileData(environment.encode(CodingOptions::spaceFile())));
+    EXPECT_NE(data.find("https://example.com/a"), std::string::npos);
+    EXPECT_EQ(data.back(), '\n');
 }
