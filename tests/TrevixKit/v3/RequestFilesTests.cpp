@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 using namespace TrevixKit;
@@ -362,4 +363,78 @@ TEST(V3RequestFiles, FieldsOutsideTheKindLeaveTheTreeAlone)
     CollectionV3::editRequest(readItem(http), readItem(http), "Ping", other);
     EXPECT_EQ(other.tree, before);
     EXPECT_THROW(CollectionV3::editRequest(readItem(http), renamed, "Ping", other), WriteError);
+}
+
+// Random edits of the fields each kind's file holds, on every fixture: the written bytes read
+// back as the edited item, or the edit is refused with a WriteError; never other bytes.
+TEST(V3RequestFiles, SeededRandomEdits)
+{
+    std::mt19937 random(17);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const std::vector<std::string> texts {"", "a", "two words", "yes", "#x", "- dash", "line\nbreak", "'q'", "\u00e9", "1.50", "null"};
+    const std::vector<std::function<void(Item&)>> edits {
+        [&](Item& i) { i.name = texts[pick(texts.size())]; },
+        [&](Item& i) {
+            auto& url = i.request ? i.request->url : i.connection->url;
+            url.setRaw("https://h.example/" + texts[pick(texts.size())] + (pick(2) ? "?a=1" : ""));
+        },
+        [&](Item& i) {
+            auto& headers = i.request ? i.request->headers : i.connection->headers;
+            if (!headers.empty() && pick(2))
+                headers.erase(headers.begin() + std::ptrdiff_t(pick(headers.size())));
+            else
+                headers.push_back(KeyValue("X-" + std::to_string(pick(5)), texts[pick(texts.size())], std::nullopt, pick(3) != 0));
+        },
+        [&](Item& i) {
+            auto& headers = i.request ? i.request->headers : i.connection->headers;
+            if (!headers.empty())
+                headers[pick(headers.size())].isEnabled ^= true;
+        },
+        [&](Item& i) {
+            const std::string text = texts[pick(texts.size())];
+            if (i.request)
+                i.request->description = text.empty() ? std::nullopt : std::optional<std::string>(text);
+            else
+                i.connection->description = text.empty() ? std::nullopt : std::optional<std::string>(text);
+        },
+        [&](Item& i) {
+            if (i.request && i.request->body.mode != RequestBody::Mode::graphql) {
+                i.request->body.mode = RequestBody::Mode::raw;
+                i.request->body.raw = texts[pick(texts.size())];
+            }
+        },
+        [&](Item& i) { i.events = {Event(Event::Listen::prerequest(), "pm.x = " + std::to_string(pick(9)))}; },
+    };
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(KT_SOURCE_DIR) / "tests/fixtures/v3")) {
+        const std::string fileName = entry.path().filename().string();
+        if (!entry.is_regular_file() || !fileName.ends_with(".request.yaml"))
+            continue;
+        const std::string original = readFile(entry.path());
+        auto parsed = YAML::parse(original);
+        if (!parsed || !parsed.yaml->isMapping())
+            continue;
+        const std::string stem = fileName.substr(0, fileName.size() - std::string_view(".request.yaml").size());
+        std::string bytes = original;
+        for (int round = 0; round < 40; ++round) {
+            Item item = readItem(bytes, stem);
+            if (item.unavailable)
+                break;
+            for (std::size_t n = 1 + pick(3); n > 0; --n)
+                edits[pick(edits.size())](item);
+            SCOPED_TRACE(entry.path().string() + " round " + std::to_string(round));
+            try {
+                const auto result = CollectionV3::editedRequestFile(item, bytes, fileName);
+                if (!result)
+                    continue;
+                EXPECT_EQ(CollectionV3::changedFields(CollectionV3::comparable(readItem(*result, stem)), CollectionV3::comparable(item)),
+                          std::vector<std::string>());
+                bytes = *result;
+                ++written;
+            } catch (const WriteError& error) {
+                EXPECT_NE(error.reason(), WriteError::Reason::readsBackDifferent) << error.detail() << "\n" << bytes;
+            }
+        }
+    }
+    EXPECT_GT(written, 100u);
 }
