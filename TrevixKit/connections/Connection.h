@@ -3,7 +3,7 @@
 #include <TrevixKit/model/JSONValue.h>
 #include <TrevixKit/model/KeyValue.h>
 #include <TrevixKit/model/RequestURL.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 #include <array>
 #include <map>

@@ -8,8 +8,8 @@
 #include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/URLParts.h>
-#include <TrevixKit/transports/MQTTBuilding.h>
-#include <TrevixKit/transports/SocketIOAddress.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
+#include <TrevixKit/connections/SocketIOAddress.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>

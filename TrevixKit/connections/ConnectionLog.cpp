@@ -4,7 +4,7 @@
 #include <platform/Text.h>
 #include <platform/Translate.h>
 #include <TrevixKit/connections/ConnectionText.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 namespace TrevixKit {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/connections/MessageLabel.h>
-#include <TrevixKit/transports/MQTTValues.h>
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/MQTTValues.h>
+#include <TrevixKit/protocols/SocketIO.h>
 #include <platform/Bytes.h>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <TrevixKit/connections/ConnectionSession.h>
 
-#include <TrevixKit/transports/MQTTBuilding.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 
 #include <cmath>

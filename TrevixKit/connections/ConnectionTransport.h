@@ -2,7 +2,7 @@
 #include <TrevixKit/connections/ConnectionPayload.h>
 #include <TrevixKit/connections/ResolvedConnection.h>
 #include <TrevixKit/connections/TransportEvent.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 #include <platform/EventSink.h>
 #include <platform/Task.h>
 

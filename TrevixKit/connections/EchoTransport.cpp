@@ -1,7 +1,7 @@
 #include <TrevixKit/connections/EchoTransport.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
-#include <TrevixKit/transports/MQTTBuilding.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 
 namespace TrevixKit {

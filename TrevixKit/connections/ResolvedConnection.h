@@ -4,7 +4,7 @@
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/execution/HTTPHeader.h>
 #include <TrevixKit/model/JSONValue.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 #include <map>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <TrevixKit/model/JSONPatch.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/model/StableID.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -78,9 +79,9 @@ static void assignIDs(std::vector<Item>& items, const std::optional<Node>& list,
             if (auto id = node->member("id"); id && id->kind() == JSONSource::Kind::string)
                 fileID = id->string();
         }
-        std::string candidate = fileID.empty() || used.contains(fileID) ? SpaceLayout::stableID(keys[index]) : fileID;
+        std::string candidate = fileID.empty() || used.contains(fileID) ? stableID(keys[index]) : fileID;
         while (used.contains(candidate))
-            candidate = SpaceLayout::stableID(candidate);
+            candidate = stableID(candidate);
         used.insert(candidate);
         items[index].id = candidate;
         if (items[index].children) {
@@ -121,7 +122,7 @@ Collection CollectionFile::read(std::string_view bytes, std::string_view path)
             storesID = true;
     }
     if (!storesID)
-        collection.id = SpaceLayout::stableID(fileKey(path));
+        collection.id = stableID(fileKey(path));
 
     TextSet used {collection.id};
     assignIDs(collection.items, root.member("item"), fileKey(path) + std::string(1, '\0'), used);
@@ -427,16 +428,11 @@ Item CollectionFile::decodeItem(std::string_view bytes)
     return Item::decode(JSONValue::parse(bytes), CodingOptions::spaceFile());
 }
 
-SpaceLayout::CollectionSettings CollectionFile::decodeCollectionSettings(std::string_view bytes)
-{
-    return SpaceLayout::CollectionSettings::decode(JSONValue::parse(bytes), CodingOptions::spaceFile());
-}
-
 VariableEnvironment CollectionFile::readEnvironment(std::string_view bytes, std::string_view path)
 {
     VariableEnvironment environment = decodeEnvironment(bytes);
     if (environment.id.empty())
-        environment.id = SpaceLayout::stableID(fileKey(path));
+        environment.id = stableID(fileKey(path));
     environment.scope = "environment";
     return environment;
 }
@@ -650,7 +646,7 @@ void applyCarried(std::vector<Item>& items, const IDCarrier& carrier, const Text
         } else if (earlierIDs.contains(item.id)) {
             // A new item may not take an id the earlier version gave another item.
             while (earlierIDs.contains(item.id))
-                item.id = SpaceLayout::stableID(item.id);
+                item.id = stableID(item.id);
         }
         if (item.children)
             applyCarried(*item.children, carrier, earlierIDs);

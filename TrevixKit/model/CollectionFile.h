@@ -1,7 +1,6 @@
 #pragma once
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/VariableEnvironment.h>
-#include <TrevixKit/storage/SpaceLayout.h>
 #include <platform/Error.h>
 
 #include <map>
@@ -65,7 +64,6 @@ public:
     // Single records of a space folder, read with the space-file flag.
     static VariableEnvironment decodeEnvironment(std::string_view bytes);
     static Item decodeItem(std::string_view bytes);
-    static SpaceLayout::CollectionSettings decodeCollectionSettings(std::string_view bytes);
 
     // Every item's id mapped to its item key, the top-level prefix empty.
     static std::map<std::string, std::string> itemKeys(const std::vector<Item>& items);

@@ -3,7 +3,7 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/TextScan.h>
-#include <TrevixKit/storage/Lossy.h>
+#include <TrevixKit/model/Lossy.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 

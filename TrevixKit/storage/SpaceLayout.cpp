@@ -3,17 +3,10 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/CodingOptions.h>
 #include <TrevixKit/model/JSONWriter.h>
-#include <TrevixKit/storage/Lossy.h>
+#include <TrevixKit/model/Lossy.h>
 #include <platform/Crypto.h>
 
 namespace TrevixKit::SpaceLayout {
-
-std::string stableID(std::string_view key)
-{
-    auto digest = KelvorPlatform::sha256("kelvortrevix:" + std::string(key));
-    std::string hex = KelvorPlatform::hexString(std::span<const std::uint8_t>(digest.data(), 16));
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" + hex.substr(20, 12);
-}
 
 std::string lastComponent(std::string_view path)
 {
@@ -33,6 +26,11 @@ bool hasConflictMarkers(std::string_view bytes)
     constexpr std::string_view end = "\n>>>>>>> ";
     const bool opens = bytes.substr(0, start.size()) == start || bytes.find("\n<<<<<<< ") != std::string_view::npos;
     return opens && bytes.find(end) != std::string_view::npos;
+}
+
+CollectionSettings decodeCollectionSettings(std::string_view bytes)
+{
+    return CollectionSettings::decode(JSONValue::parse(bytes), CodingOptions::spaceFile());
 }
 
 CollectionSettings CollectionSettings::decode(const JSONValue& json, const CodingOptions& options)

@@ -1,6 +1,7 @@
 #pragma once
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/CodingOptions.h>
+#include <TrevixKit/model/StableID.h>
 
 #include <string>
 #include <string_view>
@@ -13,9 +14,8 @@ inline constexpr std::string_view spaceFileFlag = CodingOptions::isSpaceFileKey;
 // The on-disk layout of a space.
 namespace SpaceLayout {
 
-// The stable identifier of a key: the first 16 bytes of SHA-256("kelvortrevix:" + key) as
-// 8-4-4-4-12 lower-case hex. The same key always gives the same text.
-std::string stableID(std::string_view key);
+// The stable identifier of a key (kept with the collection model, which settles item ids).
+using TrevixKit::stableID;
 
 // The last non-empty component of a "/"-separated path ("Users" for "Users/"); the whole text
 // when it has none.
@@ -36,6 +36,10 @@ struct CollectionSettings {
 
     bool operator==(const CollectionSettings&) const = default;
 };
+
+// The settings record of a space folder, read with the space-file flag; throws JSONReadError
+// or DecodingError.
+CollectionSettings decodeCollectionSettings(std::string_view bytes);
 
 } // namespace SpaceLayout
 } // namespace TrevixKit

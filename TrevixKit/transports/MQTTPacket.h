@@ -2,7 +2,7 @@
 // MQTT 3.1.1 and 5 packets: encoding of what the client sends, splitting received bytes
 // into whole packets, decoding of what the broker sends, and the texts of return codes.
 // Pure values and functions: no I/O, no shared state.
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 #include <platform/Bytes.h>
 #include <platform/Error.h>
 

@@ -2,7 +2,7 @@
 
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/model/URLParts.h>
-#include <TrevixKit/transports/MQTTBuilding.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/transports/TransportText.h>
 #include <platform/ByteCount.h>
 #include <platform/Error.h>

@@ -2,8 +2,8 @@
 // The Socket.IO client transport: Engine.IO 4 over a WebSocket of its own, one namespace,
 // events with optional acknowledgements, the server's heartbeat.
 #include <TrevixKit/connections/ConnectionTransport.h>
-#include <TrevixKit/transports/SocketIO.h>
-#include <TrevixKit/transports/SocketIOAddress.h>
+#include <TrevixKit/protocols/SocketIO.h>
+#include <TrevixKit/connections/SocketIOAddress.h>
 #include <platform/IoRuntime.h>
 #include <platform/StrandExecutor.h>
 

@@ -1,7 +1,7 @@
 // Every Socket.IO reader on bytes from a server: the packet parser, the Engine.IO open packet,
 // the argument renderer with binary attachments, the reason of a disconnect, and the JSON
 // helpers. The first input byte chooses how many attachments the packet gets.
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/SocketIO.h>
 
 #include <cstddef>
 #include <cstdint>

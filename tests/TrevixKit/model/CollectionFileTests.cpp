@@ -339,7 +339,7 @@ TEST(CollectionFile, EnvironmentsAndSpaceRecords)
     EXPECT_EQ(CollectionFile::decodeEnvironment(R"({"values":[]})").id, "");
     EXPECT_EQ(CollectionFile::decodeItem(R"({"name":"x","item":[]})").id, "");
     EXPECT_FALSE(CollectionFile::decodeItem(R"({"name":"x","item":[]})").isFolder());
-    EXPECT_EQ(CollectionFile::decodeCollectionSettings(R"({"name":"S"})").collection.name, "S");
+    EXPECT_EQ(SpaceLayout::decodeCollectionSettings(R"({"name":"S"})").collection.name, "S");
     EXPECT_THROW(CollectionFile::read("{\"info\": ", "x"), JSONSource::ParseError);
     EXPECT_THROW(CollectionFile::writeEnvironment(base, "[", base), JSONSource::ParseError);
 }

@@ -1,6 +1,6 @@
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/connections/ConnectionError.h>
-#include <TrevixKit/transports/MQTTBuilding.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/transports/MQTTPacket.h>
 #include <platform/ByteCount.h>
 

@@ -1,6 +1,6 @@
 #include <TrevixKit/connections/ConnectionError.h>
-#include <TrevixKit/transports/SocketIO.h>
-#include <TrevixKit/transports/SocketIOAddress.h>
+#include <TrevixKit/protocols/SocketIO.h>
+#include <TrevixKit/connections/SocketIOAddress.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <TrevixKit/transports/SocketIOAddress.h>
+#include <TrevixKit/connections/SocketIOAddress.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionText.h>
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/SocketIO.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 

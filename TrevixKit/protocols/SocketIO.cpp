@@ -1,4 +1,4 @@
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/SocketIO.h>
 
 #include <TrevixKit/model/JSONSource.h>
 #include <platform/Text.h>

@@ -1,5 +1,5 @@
 #include <TrevixKit/model/Coding.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 #include <gtest/gtest.h>
 

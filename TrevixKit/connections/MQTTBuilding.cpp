@@ -1,4 +1,4 @@
-#include <TrevixKit/transports/MQTTBuilding.h>
+#include <TrevixKit/connections/MQTTBuilding.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/connections/ConnectionError.h>

@@ -1,4 +1,4 @@
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>

@@ -5,7 +5,7 @@
 // invalid-message kind carrying the user's sentence. Pure; any thread.
 #include <TrevixKit/connections/Connection.h>
 #include <TrevixKit/execution/VariableContext.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 
 #include <cstdint>
 #include <optional>
