@@ -1,7 +1,11 @@
 #pragma once
 // Forward declarations of the collection and request model.
-namespace TrevixKit {
+namespace KelvorJSON {
 class JSONValue;
+} // namespace KelvorJSON
+
+namespace TrevixKit {
+using KelvorJSON::JSONValue;
 struct CodingOptions;
 struct KeyValue;
 struct RequestURL;

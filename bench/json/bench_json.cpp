@@ -1,9 +1,9 @@
 // Source parsing, patching and memory of a generated 10 MB collection file, against
 // nlohmann::json::parse of the same bytes. Ends with one ratio line per target.
-#include <TrevixKit/model/JSONPatch.h>
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONSource.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONPatch.h>
+#include <json/JSONReader.h>
+#include <json/JSONSource.h>
+#include <json/JSONWriter.h>
 
 #include <bench/support/TimeRecorder.h>
 
@@ -63,7 +63,7 @@ void operator delete(void* pointer, std::size_t) noexcept
 
 namespace {
 
-using namespace TrevixKit;
+using namespace KelvorJSON;
 
 // A collection in the Collection v2.1 shape, written as a new collection file is (tabs,
 // "\n", ": "), grown until it reaches the wanted size.

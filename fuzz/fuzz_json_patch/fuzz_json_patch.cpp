@@ -1,11 +1,11 @@
 // Parse the input, derive a changed value from it, patch the input with it, and check that
 // the result reads back as the changed value (and as the input itself when nothing changed).
-#include <TrevixKit/model/JSONPatch.h>
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONPatch.h>
+#include <json/JSONUTF8.h>
 
 #include <cstdlib>
 
-using namespace TrevixKit;
+using namespace KelvorJSON;
 using Node = JSONSource::Node;
 
 namespace {

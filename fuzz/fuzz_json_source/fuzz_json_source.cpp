@@ -1,14 +1,14 @@
 // Any bytes: the source parser and the strict reader either read them or fail with their
 // error. What the strict reader accepts, the source parser accepts as the same value, and
 // the writer's text of it reads back equal.
-#include <TrevixKit/model/JSONFormatter.h>
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONSource.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONFormatter.h>
+#include <json/JSONReader.h>
+#include <json/JSONSource.h>
+#include <json/JSONWriter.h>
 
 #include <cstdlib>
 
-using namespace TrevixKit;
+using namespace KelvorJSON;
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include <TrevixKit/model/JSONValue.h>
+#include <json/JSONValue.h>
 
-#include <TrevixKit/model/JSONNumber.h>
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONTextCompare.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONNumber.h>
+#include <json/JSONReader.h>
+#include <json/JSONTextCompare.h>
+#include <json/JSONWriter.h>
 
 #include <bit>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <functional>
 #include <unordered_map>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 JSONObject::JSONObject(std::initializer_list<Member> members)
 {
@@ -326,4 +326,4 @@ std::size_t JSONValue::hash() const
     return 0;
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONSource.h>
+#include <json/JSONSource.h>
 
-#include <TrevixKit/model/JSONNumber.h>
-#include <TrevixKit/model/JSONTextCompare.h>
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONNumber.h>
+#include <json/JSONTextCompare.h>
+#include <json/JSONUTF8.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
@@ -14,7 +14,7 @@
 #include <limits>
 #include <unordered_map>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 namespace {
 
@@ -745,4 +745,4 @@ JSONSource::Style JSONSource::Style::detect(const JSONSource& source)
     return style;
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

@@ -1,15 +1,15 @@
-#include <TrevixKit/model/JSONPatch.h>
+#include <json/JSONPatch.h>
 
-#include <TrevixKit/model/JSONNumber.h>
-#include <TrevixKit/model/JSONTextCompare.h>
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONNumber.h>
+#include <json/JSONTextCompare.h>
+#include <json/JSONUTF8.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 using Node = JSONSource::Node;
 using Kind = JSONSource::Kind;
@@ -754,4 +754,4 @@ std::string JSONSource::Patch::splice(Range range, std::vector<Edit> edits) cons
     return out;
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

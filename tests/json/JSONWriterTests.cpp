@@ -1,14 +1,14 @@
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONReader.h>
+#include <json/JSONWriter.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using TrevixKit::JSONArray;
-using TrevixKit::JSONObject;
-using TrevixKit::JSONValue;
-using TrevixKit::JSONWriter;
+using KelvorJSON::JSONArray;
+using KelvorJSON::JSONObject;
+using KelvorJSON::JSONValue;
+using KelvorJSON::JSONWriter;
 
 TEST(JSONWriter, CompactDefaults)
 {
@@ -54,6 +54,6 @@ TEST(JSONWriter, InvalidUTF8IsRepaired)
 
 TEST(JSONWriter, NonFiniteNumbersFail)
 {
-    EXPECT_THROW((void)JSONWriter::write(JSONValue(JSONArray{std::nan("")})), TrevixKit::JSONWriteError);
-    EXPECT_THROW((void)JSONWriter::write(JSONValue(HUGE_VAL)), TrevixKit::JSONWriteError);
+    EXPECT_THROW((void)JSONWriter::write(JSONValue(JSONArray{std::nan("")})), KelvorJSON::JSONWriteError);
+    EXPECT_THROW((void)JSONWriter::write(JSONValue(HUGE_VAL)), KelvorJSON::JSONWriteError);
 }

@@ -1,13 +1,13 @@
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONWriter.h>
 
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONUTF8.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 std::string JSONWriteError::description() const
 {
@@ -223,4 +223,4 @@ std::string JSONWriter::spaceFileData(const JSONValue& value)
     return write(value, options) + "\n";
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

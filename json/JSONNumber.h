@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-namespace TrevixKit::jsonnumber {
+namespace KelvorJSON::jsonnumber {
 
 // Whether a number literal reads completely as a double in the C locale's decimal syntax
 // (an optional sign, digits with an optional point, an optional exponent). A magnitude too
@@ -15,4 +15,4 @@ bool sameDecimalValue(std::string_view a, std::string_view b);
 // Whether a JSON number literal is an integer written without fraction or exponent.
 bool isIntegerLiteral(std::string_view text);
 
-} // namespace TrevixKit::jsonnumber
+} // namespace KelvorJSON::jsonnumber

@@ -1,13 +1,13 @@
-#include <TrevixKit/model/JSONValue.h>
+#include <json/JSONValue.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using TrevixKit::JSONArray;
-using TrevixKit::JSONObject;
-using TrevixKit::JSONValue;
+using KelvorJSON::JSONArray;
+using KelvorJSON::JSONObject;
+using KelvorJSON::JSONValue;
 
 TEST(JSONValue, TextOfEachKind)
 {

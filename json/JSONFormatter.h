@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 // Lays JSON text out one member or element per line and reports where its keys, strings,
 // numbers and literals lie in the result, so a text view can colour them without parsing
@@ -37,4 +37,4 @@ public:
     [[nodiscard]] static std::optional<Result> format(std::string_view text, std::size_t indentWidth);
 };
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONSource.h>
+#include <json/JSONSource.h>
 
 #include <gtest/gtest.h>
 
-using TrevixKit::JSONSource;
+using KelvorJSON::JSONSource;
 using Kind = JSONSource::Kind;
 
 namespace {

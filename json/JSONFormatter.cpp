@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONFormatter.h>
+#include <json/JSONFormatter.h>
 
-#include <TrevixKit/model/JSONReader.h>
+#include <json/JSONReader.h>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::optional<JSONFormatter::Result> JSONFormatter::format(std::string_view inpu
     return result;
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON

@@ -1,11 +1,11 @@
-#include <TrevixKit/model/JSONNumber.h>
+#include <json/JSONNumber.h>
 
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
 
-namespace TrevixKit::jsonnumber {
+namespace KelvorJSON::jsonnumber {
 
 // Whether a number literal reads completely as a double in the C locale's decimal syntax
 // (an optional sign, digits with an optional point, an optional exponent).
@@ -124,4 +124,4 @@ bool isIntegerLiteral(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-} // namespace TrevixKit::jsonnumber
+} // namespace KelvorJSON::jsonnumber

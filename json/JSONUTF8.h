@@ -5,7 +5,7 @@
 #include <string_view>
 
 // UTF-8 helpers shared by the JSON reader, writer, source parser and patch.
-namespace TrevixKit::jsonutf8 {
+namespace KelvorJSON::jsonutf8 {
 
 // Length of the well-formed UTF-8 sequence starting at text[i] (1 to 4), or 0 when the
 // bytes there are ill-formed (overlong forms, surrogates and code points above U+10FFFF
@@ -20,4 +20,4 @@ bool isValid(std::string_view text);
 
 void appendCodePoint(std::string& out, std::uint32_t codePoint);
 
-} // namespace TrevixKit::jsonutf8
+} // namespace KelvorJSON::jsonutf8

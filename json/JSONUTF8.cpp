@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONUTF8.h>
 
 #include <cstring>
 
-namespace TrevixKit::jsonutf8 {
+namespace KelvorJSON::jsonutf8 {
 
 std::size_t sequenceLength(std::string_view text, std::size_t i)
 {
@@ -139,4 +139,4 @@ void appendCodePoint(std::string& out, std::uint32_t cp)
     }
 }
 
-} // namespace TrevixKit::jsonutf8
+} // namespace KelvorJSON::jsonutf8

@@ -1,6 +1,6 @@
-#include <TrevixKit/model/JSONPatch.h>
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONPatch.h>
+#include <json/JSONReader.h>
+#include <json/JSONWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-using TrevixKit::JSONSource;
+using KelvorJSON::JSONSource;
 using Patch = JSONSource::Patch;
 
 namespace {
@@ -25,9 +25,9 @@ std::string fixture(const std::string& name)
 // compact), so numbers, spacing and order are normalised.
 JSONSource encoded(std::string_view text)
 {
-    TrevixKit::JSONWriter::Options options;
+    KelvorJSON::JSONWriter::Options options;
     options.sortedKeys = true;
-    return JSONSource::parse(TrevixKit::JSONWriter::write(TrevixKit::JSONReader::read(text), options));
+    return JSONSource::parse(KelvorJSON::JSONWriter::write(KelvorJSON::JSONReader::read(text), options));
 }
 
 std::string replaced(std::string text, std::string_view from, std::string_view to)

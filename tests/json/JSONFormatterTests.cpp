@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONFormatter.h>
+#include <json/JSONFormatter.h>
 
 #include <gtest/gtest.h>
 
-using TrevixKit::JSONFormatter;
+using KelvorJSON::JSONFormatter;
 using Token = JSONFormatter::Token;
 
 namespace {

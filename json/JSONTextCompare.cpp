@@ -1,8 +1,8 @@
-#include <TrevixKit/model/JSONTextCompare.h>
+#include <json/JSONTextCompare.h>
 
 #include <platform/Text.h>
 
-namespace TrevixKit::jsontext {
+namespace KelvorJSON::jsontext {
 
 bool equal(std::string_view a, std::string_view b)
 {
@@ -14,4 +14,4 @@ std::size_t hash(std::string_view text)
     return KelvorPlatform::textHash(text);
 }
 
-} // namespace TrevixKit::jsontext
+} // namespace KelvorJSON::jsontext

@@ -1,22 +1,22 @@
-#include <TrevixKit/model/JSONReader.h>
-#include <TrevixKit/model/JSONWriter.h>
+#include <json/JSONReader.h>
+#include <json/JSONWriter.h>
 
 #include <gtest/gtest.h>
 
-using TrevixKit::JSONReader;
-using TrevixKit::JSONReadError;
-using TrevixKit::JSONValue;
+using KelvorJSON::JSONReader;
+using KelvorJSON::JSONReadError;
+using KelvorJSON::JSONValue;
 
 TEST(JSONReader, ReadsValues)
 {
     const JSONValue value = JSONReader::read("\xEF\xBB\xBF \r\n{\"a\": [1, -2.5e3, 0.125, true, false, null],"
                                              " \"s\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\","
                                              " \"e\": {}, \"l\": []}\n");
-    const JSONValue expected(TrevixKit::JSONObject{
-        {"a", TrevixKit::JSONArray{1, -2500, 0.125, true, false, nullptr}},
+    const JSONValue expected(KelvorJSON::JSONObject{
+        {"a", KelvorJSON::JSONArray{1, -2500, 0.125, true, false, nullptr}},
         {"s", "\"\\/\b\f\n\r\té\U0001F600"},
-        {"e", TrevixKit::JSONObject{}},
-        {"l", TrevixKit::JSONArray{}},
+        {"e", KelvorJSON::JSONObject{}},
+        {"l", KelvorJSON::JSONArray{}},
     });
     EXPECT_EQ(value, expected);
 }
@@ -126,8 +126,8 @@ TEST(JSONReader, WriterOutputReadsBack)
     const JSONValue value = JSONReader::read(
         R"({"u":"\u0001\u001f\u007f é 😀 / \\","n":[0.1,1e300,-5e-324,123456789012345678,1e-7],"o":{"x":[{}]}})");
     for (bool pretty : {false, true}) {
-        TrevixKit::JSONWriter::Options options;
+        KelvorJSON::JSONWriter::Options options;
         options.prettyPrinted = pretty;
-        EXPECT_EQ(JSONReader::read(TrevixKit::JSONWriter::write(value, options)), value);
+        EXPECT_EQ(JSONReader::read(KelvorJSON::JSONWriter::write(value, options)), value);
     }
 }

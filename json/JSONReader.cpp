@@ -1,7 +1,7 @@
-#include <TrevixKit/model/JSONReader.h>
+#include <json/JSONReader.h>
 
-#include <TrevixKit/model/JSONTextCompare.h>
-#include <TrevixKit/model/JSONUTF8.h>
+#include <json/JSONTextCompare.h>
+#include <json/JSONUTF8.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace TrevixKit {
+namespace KelvorJSON {
 
 JSONReadError::JSONReadError(Kind kind, std::size_t offset, std::size_t line, std::size_t column)
     : m_kind(kind)
@@ -396,4 +396,4 @@ JSONValue JSONReader::read(const std::vector<std::uint8_t>& bytes)
     return read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-} // namespace TrevixKit
+} // namespace KelvorJSON
