@@ -1,318 +1,100 @@
 #include <Davazure/JSONReader.h>
 
-#include <platform/PercentEncoding.h>
-#include <platform/Text.h>
+#include <json/JSONSource.h>
+#include <json/JSONUTF8.h>
 #include <platform/Translate.h>
 
-#include <cstring>
+#include <optional>
 
 namespace Davazure {
 
 namespace {
 
 using KelvorPlatform::tr;
+using KelvorJSON::JSONSource;
+using ParseError = JSONSource::ParseError;
 
-void appendCodePoint(char32_t c, std::string& into)
+// The parser's reason in this reader's words.
+std::string message(const ParseError& error, std::string_view bytes, std::int64_t maxValues)
 {
-    if (c < 0x80) {
-        into.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        into.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        into.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        into.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        into.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        into.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        into.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    switch (error.kind()) {
+    case ParseError::Kind::unexpectedEnd:
+        return tr("unexpected end of the file");
+    case ParseError::Kind::unexpectedCharacter:
+        return tr("unexpected character");
+    case ParseError::Kind::trailingText:
+        return tr("unexpected text after the end of the JSON value");
+    case ParseError::Kind::expectedDigit:
+        return tr("expected a digit");
+    case ParseError::Kind::expectedFractionDigit:
+        return tr("expected a digit after «.»");
+    case ParseError::Kind::expectedExponentDigit:
+        return tr("expected a digit in the exponent");
+    case ParseError::Kind::expectedKey:
+        return tr("expected a key in quotes");
+    case ParseError::Kind::expectedColon:
+        return tr("expected «:» after a key");
+    case ParseError::Kind::expectedCommaOrBracket:
+        return tr("expected «,» or «]»");
+    case ParseError::Kind::expectedCommaOrBrace:
+        return tr("expected «,» or «}»");
+    case ParseError::Kind::unterminatedString:
+        return tr("unterminated string");
+    case ParseError::Kind::controlCharacter:
+        return tr("control character in a string");
+    case ParseError::Kind::unknownEscape: {
+        // The byte stands for the character of the same code, as the message names it.
+        std::string character;
+        const std::size_t letter = error.offset() - 1;
+        KelvorJSON::jsonutf8::appendCodePoint(character, letter < bytes.size() ? static_cast<unsigned char>(bytes[letter]) : 0);
+        return tr("unknown escape «\\") + character + "»";
     }
+    case ParseError::Kind::shortUnicodeEscape:
+        return tr("unterminated \\u escape");
+    case ParseError::Kind::badUnicodeEscape:
+        return tr("bad \\u escape");
+    case ParseError::Kind::tooDeep:
+        return tr("nesting deeper than ") + std::to_string(JSONReader::maxDepth) + tr(" levels");
+    case ParseError::Kind::tooManyValues:
+    case ParseError::Kind::tooLarge:
+        return tooManyValuesMessage(maxValues);
+    }
+    return tr("unexpected character");
 }
 
-// Bad UTF-8 inside a string is repaired, never a failure.
-std::string decodedText(std::string_view bytes, bool ascii)
+// The value tree of a parsed document; its depth is bounded by the parser's.
+OpenAPIValue valueOf(const JSONSource::Node& node)
 {
-    if (ascii)
-        return std::string(bytes);
-    return KelvorPlatform::repairedUTF8(bytes);
-}
-
-class Reader {
-public:
-    Reader(std::string_view bytes, std::int64_t maxValues) : m_data(bytes.data()), m_size(bytes.size()), m_valuesLeft(maxValues) {}
-
-    std::int64_t valuesRead() const { return m_maxValues - m_valuesLeft; }
-
-    OpenAPIValue document()
-    {
-        if (m_size >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
-            m_cursor = 3;
-        skipWhitespace();
-        auto value = readValue(0);
-        skipWhitespace();
-        if (m_cursor < m_size)
-            fail(m_cursor, tr("unexpected text after the end of the JSON value"));
-        return value;
+    switch (node.kind()) {
+    case JSONSource::Kind::object: {
+        const std::size_t count = node.size();
+        std::vector<std::pair<std::string, OpenAPIValue>> pairs;
+        pairs.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const JSONSource::Member member = node.memberAt(i);
+            pairs.emplace_back(member.key(), valueOf(member.value));
+        }
+        return OpenAPIValue::object(OrderedObject(std::move(pairs)));
     }
-
-private:
-    [[noreturn]] void fail(std::size_t offset, std::string message)
-    {
-        throw JSONReader::Failure(static_cast<std::int64_t>(offset), std::move(message));
-    }
-
-    bool atEnd() const { return m_cursor >= m_size; }
-    unsigned char peek() const { return static_cast<unsigned char>(m_data[m_cursor]); }
-
-    void skipWhitespace()
-    {
-        while (m_cursor < m_size) {
-            const char c = m_data[m_cursor];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                return;
-            ++m_cursor;
-        }
-    }
-
-    OpenAPIValue readValue(int depth)
-    {
-        if (depth >= JSONReader::maxDepth)
-            fail(m_cursor, tr("nesting deeper than ") + std::to_string(JSONReader::maxDepth) + tr(" levels"));
-        if (atEnd())
-            fail(m_cursor, tr("unexpected end of the file"));
-        if (--m_valuesLeft < 0)
-            throw JSONReader::Failure(static_cast<std::int64_t>(m_cursor), tooManyValuesMessage(m_maxValues), true);
-        const unsigned char c = peek();
-        switch (c) {
-        case '"': return OpenAPIValue::string(readString());
-        case '[': return readArray(depth);
-        case '{': return readObject(depth);
-        case 't': readLiteral("true"); return OpenAPIValue::boolean(true);
-        case 'f': readLiteral("false"); return OpenAPIValue::boolean(false);
-        case 'n': readLiteral("null"); return OpenAPIValue::null();
-        default:
-            if (c == '-' || (c >= '0' && c <= '9'))
-                return readNumber();
-            fail(m_cursor, tr("unexpected character"));
-        }
-    }
-
-    void readLiteral(std::string_view literal)
-    {
-        for (char expected : literal) {
-            if (atEnd())
-                fail(m_cursor, tr("unexpected end of the file"));
-            if (m_data[m_cursor] != expected)
-                fail(m_cursor, tr("unexpected character"));
-            ++m_cursor;
-        }
-    }
-
-    bool isDigit() const { return !atEnd() && peek() >= '0' && peek() <= '9'; }
-
-    OpenAPIValue readNumber()
-    {
-        const std::size_t start = m_cursor;
-        if (peek() == '-')
-            ++m_cursor;
-        if (!isDigit())
-            fail(m_cursor, tr("expected a digit"));
-        if (peek() == '0') {
-            ++m_cursor;
-        } else {
-            while (isDigit())
-                ++m_cursor;
-        }
-        if (!atEnd() && peek() == '.') {
-            ++m_cursor;
-            if (!isDigit())
-                fail(m_cursor, tr("expected a digit after «.»"));
-            while (isDigit())
-                ++m_cursor;
-        }
-        if (!atEnd() && (peek() == 'e' || peek() == 'E')) {
-            ++m_cursor;
-            if (!atEnd() && (peek() == '+' || peek() == '-'))
-                ++m_cursor;
-            if (!isDigit())
-                fail(m_cursor, tr("expected a digit in the exponent"));
-            while (isDigit())
-                ++m_cursor;
-        }
-        return OpenAPIValue::number(std::string(m_data + start, m_cursor - start));
-    }
-
-    std::string readString()
-    {
-        ++m_cursor;   // the opening quote
-        const std::size_t start = m_cursor;
-        bool ascii = true;
-        while (true) {
-            if (atEnd())
-                fail(m_size, tr("unterminated string"));
-            const unsigned char c = peek();
-            if (c == '"') {
-                auto text = decodedText(std::string_view(m_data + start, m_cursor - start), ascii);
-                ++m_cursor;
-                return text;
-            }
-            if (c == '\\')
-                break;
-            if (c < 0x20)
-                fail(m_cursor, tr("control character in a string"));
-            ascii = ascii && c < 0x80;
-            ++m_cursor;
-        }
-        std::string buffer(m_data + start, m_cursor - start);
-        while (true) {
-            if (atEnd())
-                fail(m_size, tr("unterminated string"));
-            const unsigned char c = peek();
-            if (c == '"') {
-                ++m_cursor;
-                return KelvorPlatform::repairedUTF8(buffer);
-            }
-            if (c < 0x20)
-                fail(m_cursor, tr("control character in a string"));
-            if (c != '\\') {
-                buffer.push_back(static_cast<char>(c));
-                ++m_cursor;
-                continue;
-            }
-            readEscape(buffer);
-        }
-    }
-
-    // Cursor on a backslash.
-    void readEscape(std::string& buffer)
-    {
-        ++m_cursor;
-        if (atEnd())
-            fail(m_size, tr("unterminated string"));
-        const unsigned char c = peek();
-        ++m_cursor;
-        switch (c) {
-        case '"': buffer.push_back('"'); return;
-        case '/': buffer.push_back('/'); return;
-        case '\\': buffer.push_back('\\'); return;
-        case 'b': buffer.push_back('\b'); return;
-        case 'f': buffer.push_back('\f'); return;
-        case 'n': buffer.push_back('\n'); return;
-        case 'r': buffer.push_back('\r'); return;
-        case 't': buffer.push_back('\t'); return;
-        case 'u': break;
-        default: {
-            // The byte stands for the character of the same code, as the message names it.
-            std::string character;
-            appendCodePoint(c, character);
-            fail(m_cursor, tr("unknown escape «\\") + character + "»");
-        }
-        }
-        char32_t unit = readHex4();
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (m_cursor + 1 < m_size && m_data[m_cursor] == '\\' && m_data[m_cursor + 1] == 'u') {
-                const std::size_t second = m_cursor;
-                m_cursor += 2;
-                const char32_t low = readHex4();
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    appendCodePoint(0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00), buffer);
-                    return;
-                }
-                m_cursor = second;   // read again as an escape of its own
-            }
-            appendCodePoint(0xFFFD, buffer);
-            return;
-        }
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-            unit = 0xFFFD;
-        appendCodePoint(unit, buffer);
-    }
-
-    char32_t readHex4()
-    {
-        if (m_size - m_cursor < 4)
-            fail(m_cursor, tr("unterminated \\u escape"));
-        char32_t unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = KelvorPlatform::hexDigitValue(static_cast<char>(peek()));
-            if (digit < 0)
-                fail(m_cursor, tr("bad \\u escape"));
-            unit = unit * 16 + static_cast<char32_t>(digit);
-            ++m_cursor;
-        }
-        return unit;
-    }
-
-    // After an element: true past the closing bracket, false past a comma (and the blanks after it).
-    bool readSeparator(char close, const std::string& expected)
-    {
-        skipWhitespace();
-        if (atEnd())
-            fail(m_cursor, tr("unexpected end of the file"));
-        const unsigned char c = peek();
-        if (c == ',') {
-            ++m_cursor;
-            skipWhitespace();
-            return false;
-        }
-        if (c != static_cast<unsigned char>(close))
-            fail(m_cursor, expected);
-        ++m_cursor;
-        return true;
-    }
-
-    OpenAPIValue readArray(int depth)
-    {
-        ++m_cursor;
-        skipWhitespace();
+    case JSONSource::Kind::array: {
+        const std::size_t count = node.size();
         OpenAPIArray elements;
-        if (!atEnd() && peek() == ']') {
-            ++m_cursor;
-            return OpenAPIValue::array(std::move(elements));
-        }
-        while (true) {
-            elements.push_back(readValue(depth + 1));
-            if (readSeparator(']', tr("expected «,» or «]»")))
-                return OpenAPIValue::array(std::move(elements));
-        }
+        elements.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            elements.push_back(valueOf(node.element(i)));
+        return OpenAPIValue::array(std::move(elements));
     }
-
-    OpenAPIValue readObject(int depth)
-    {
-        ++m_cursor;
-        skipWhitespace();
-        OrderedObject object;
-        if (!atEnd() && peek() == '}') {
-            ++m_cursor;
-            return OpenAPIValue::object(std::move(object));
-        }
-        if (atEnd())
-            fail(m_cursor, tr("expected a key in quotes"));
-        while (true) {
-            if (peek() != '"')
-                fail(m_cursor, tr("expected a key in quotes"));
-            std::string key = readString();
-            skipWhitespace();
-            if (atEnd() || peek() != ':')
-                fail(m_cursor, tr("expected «:» after a key"));
-            ++m_cursor;
-            skipWhitespace();
-            object.setValue(readValue(depth + 1), key);
-            if (readSeparator('}', tr("expected «,» or «}»")))
-                return OpenAPIValue::object(std::move(object));
-            if (atEnd())
-                fail(m_cursor, tr("expected a key in quotes"));
-        }
+    case JSONSource::Kind::string:
+        return OpenAPIValue::string(node.string());
+    case JSONSource::Kind::number:
+        return OpenAPIValue::number(std::string(node.number()));
+    case JSONSource::Kind::boolean:
+        return OpenAPIValue::boolean(node.boolean());
+    case JSONSource::Kind::null:
+        return OpenAPIValue::null();
     }
-
-    const char* m_data;
-    std::size_t m_size;
-    std::size_t m_cursor = 0;
-    std::int64_t m_valuesLeft;
-    const std::int64_t m_maxValues = m_valuesLeft;
-};
+    return OpenAPIValue::null();
+}
 
 } // namespace
 
@@ -324,10 +106,19 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues)
 
 OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead)
 {
-    Reader reader(bytes, maxValues);
-    auto value = reader.document();
-    valuesRead = reader.valuesRead();
-    return value;
+    JSONSource::Options options;
+    options.strict = true;
+    options.maxDepth = static_cast<std::size_t>(maxDepth);
+    options.maxValues = static_cast<std::size_t>(std::max<std::int64_t>(0, maxValues));
+    std::optional<JSONSource> source;
+    try {
+        source = JSONSource::parse(bytes, options);
+    } catch (const ParseError& error) {
+        const bool tooLarge = error.kind() == ParseError::Kind::tooManyValues || error.kind() == ParseError::Kind::tooLarge;
+        throw Failure(static_cast<std::int64_t>(error.offset()), message(error, bytes, maxValues), tooLarge);
+    }
+    valuesRead = static_cast<std::int64_t>(source->valueCount());
+    return valueOf(source->root());
 }
 
 std::string tooManyValuesMessage(std::int64_t maxValues)

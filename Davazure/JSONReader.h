@@ -8,7 +8,8 @@
 
 namespace Davazure {
 
-// A strict JSON reader: the JSON grammar and nothing more, member order and number texts kept,
+// A strict JSON reader: the JSON module's parser in its strict mode (the JSON grammar and nothing
+// more), member order and number texts kept, invalid UTF-8 and lone surrogates read as U+FFFD,
 // stopping at the first fault with its byte offset. Pure; may run on any thread.
 class JSONReader {
 public:

@@ -1,35 +1,12 @@
 #include <Davazure/JSONStrings.h>
 
+#include <json/JSONSource.h>
+
 namespace Davazure {
 
 void appendJSONString(std::string_view text, std::string& buffer)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    buffer.reserve(buffer.size() + text.size() + 2);
-    buffer.push_back('"');
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
-            continue;
-        buffer.append(text.substr(runStart, i - runStart));
-        runStart = i + 1;
-        switch (byte) {
-        case '"': buffer.append("\\\""); break;
-        case '\\': buffer.append("\\\\"); break;
-        case 0x08: buffer.append("\\b"); break;
-        case 0x09: buffer.append("\\t"); break;
-        case 0x0A: buffer.append("\\n"); break;
-        case 0x0C: buffer.append("\\f"); break;
-        case 0x0D: buffer.append("\\r"); break;
-        default:
-            buffer.append("\\u00");
-            buffer.push_back(hex[byte >> 4]);
-            buffer.push_back(hex[byte & 0xF]);
-        }
-    }
-    buffer.append(text.substr(runStart));
-    buffer.push_back('"');
+    KelvorJSON::JSONSource::appendQuoted(buffer, text);
 }
 
 bool needsPointerEscape(std::string_view text)

@@ -60,14 +60,25 @@ inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b)
     return (x - ones) & ~x & highs;
 }
 
+// Bits set in the high bit of each byte of v below b (b <= 0x80; exact for the lowest such byte).
+inline std::uint64_t bytesBelow(std::uint64_t v, std::uint8_t b)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    return (v - ones * b) & ~v & highs;
+}
+
 struct StringScan {
     std::size_t end;   // just past the closing quotation mark
     bool plain;        // no escapes and valid UTF-8: the text is the bytes between the quotes
 };
 
+using ErrorKind = JSONSource::ParseError::Kind;
+
 // Reads the string whose opening quotation mark is at `pos`. Throws ParseError as the
-// format says; appends the decoded text to `out` when given.
-StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
+// format says; appends the decoded text to `out` when given. Strict: a raw control character
+// fails, and a broken \u escape fails at the byte that breaks it.
+StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out, bool strict = false)
 {
     const char* data = bytes.data();
     const std::size_t n = bytes.size();
@@ -84,6 +95,8 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
             std::uint64_t v;
             std::memcpy(&v, data + i, 8);
             std::uint64_t mask = bytesEqual(v, '"') | bytesEqual(v, '\\') | (v & 0x8080808080808080ULL);
+            if (strict)
+                mask |= bytesBelow(v, 0x20);
             if (mask) {
                 i += static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
                 break;
@@ -91,7 +104,7 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
             i += 8;
         }
         if (i >= n)
-            throw JSONSource::ParseError(n);
+            throw JSONSource::ParseError(n, ErrorKind::unterminatedString);
         const unsigned char c = static_cast<unsigned char>(data[i]);
         if (c == '"') {
             flushRun(i);
@@ -108,6 +121,8 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
             continue;
         }
         if (c != '\\') {
+            if (strict && c < 0x20)
+                throw JSONSource::ParseError(i, ErrorKind::controlCharacter);
             ++i;
             continue;
         }
@@ -115,7 +130,7 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
         plain = false;
         flushRun(i);
         if (i + 1 >= n)
-            throw JSONSource::ParseError(n);
+            throw JSONSource::ParseError(n, ErrorKind::unterminatedString);
         const unsigned char letter = static_cast<unsigned char>(data[i + 1]);
         char simple = 0;
         switch (letter) {
@@ -146,7 +161,7 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
         case 'u':
             break;
         default:
-            throw JSONSource::ParseError(i + 2);
+            throw JSONSource::ParseError(i + 2, ErrorKind::unknownEscape);
         }
         if (simple) {
             if (out)
@@ -156,11 +171,13 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out)
             continue;
         }
         auto readHex = [&](std::size_t at) -> std::uint32_t {
+            if (strict && n - at < 4)
+                throw JSONSource::ParseError(at, ErrorKind::shortUnicodeEscape);
             std::uint32_t value = 0;
             for (std::size_t k = 0; k < 4; ++k) {
                 int digit = at + k < n ? KelvorPlatform::hexDigitValue(data[at + k]) : -1;
                 if (digit < 0)
-                    throw JSONSource::ParseError(at);
+                    throw JSONSource::ParseError(strict ? at + k : at, ErrorKind::badUnicodeEscape);
                 value = value * 16 + static_cast<std::uint32_t>(digit);
             }
             return value;
@@ -214,10 +231,11 @@ namespace {
 
 class SourceParser {
 public:
-    explicit SourceParser(JSONSource::Storage& storage)
+    SourceParser(JSONSource::Storage& storage, const JSONSource::Options& options)
         : m_s(storage)
         , m_data(storage.bytes.data())
         , m_end(storage.bytes.size())
+        , m_options(options)
     {
         // A generated document holds roughly one value per twenty bytes; growing from there
         // keeps the tree's peak near its final size.
@@ -234,7 +252,7 @@ public:
         m_s.root = parseValue(0);
         skipWhitespace();
         if (m_pos != m_end)
-            throw JSONSource::ParseError(m_pos);
+            throw JSONSource::ParseError(m_pos, ErrorKind::trailingText);
         m_s.nodes.shrink_to_fit();
         m_s.children.shrink_to_fit();
     }
@@ -248,6 +266,8 @@ private:
 
     std::uint32_t addNode(JSONSource::Kind kind, std::size_t start, std::size_t end, std::uint32_t flags = 0)
     {
+        if (m_s.nodes.size() >= m_options.maxValues)
+            throw JSONSource::ParseError(start, ErrorKind::tooManyValues);
         m_s.nodes.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), 0,
                              static_cast<std::uint32_t>(kind) | flags});
         return static_cast<std::uint32_t>(m_s.nodes.size() - 1);
@@ -256,7 +276,7 @@ private:
     void closeContainer(std::uint32_t index, std::size_t mark, std::size_t count)
     {
         if (count > maxCount)
-            throw JSONSource::ParseError(m_pos);
+            throw JSONSource::ParseError(m_pos, ErrorKind::tooLarge);
         NodeData& node = m_s.nodes[index];
         node.end = static_cast<std::uint32_t>(m_pos);
         node.first = static_cast<std::uint32_t>(m_s.children.size());
@@ -269,19 +289,21 @@ private:
     {
         for (char expected : word) {
             if (m_pos >= m_end || m_data[m_pos] != expected)
-                throw JSONSource::ParseError(m_pos);
+                throw JSONSource::ParseError(m_pos, m_pos >= m_end ? ErrorKind::unexpectedEnd : ErrorKind::unexpectedCharacter);
             ++m_pos;
         }
     }
 
     std::uint32_t parseValue(std::size_t depth)
     {
+        if (m_options.strict && depth >= m_options.maxDepth)
+            throw JSONSource::ParseError(m_pos, ErrorKind::tooDeep);
         if (m_pos >= m_end)
-            throw JSONSource::ParseError(m_end);
+            throw JSONSource::ParseError(m_end, ErrorKind::unexpectedEnd);
         const std::size_t start = m_pos;
         switch (m_data[m_pos]) {
         case '"': {
-            StringScan scan = scanString(m_s.bytes, m_pos, nullptr);
+            StringScan scan = scanString(m_s.bytes, m_pos, nullptr, m_options.strict);
             m_pos = scan.end;
             return addNode(JSONSource::Kind::string, start, m_pos, scan.plain ? flagPlain : 0);
         }
@@ -299,12 +321,49 @@ private:
             literal("null");
             return addNode(JSONSource::Kind::null, start, m_pos);
         default: {
+            if (m_options.strict) {
+                scanNumber();
+                return addNode(JSONSource::Kind::number, start, m_pos);
+            }
             while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == numberChar)
                 ++m_pos;
             if (m_pos == start)
                 throw JSONSource::ParseError(start);
             return addNode(JSONSource::Kind::number, start, m_pos);
         }
+        }
+    }
+
+    // The number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
+    void scanNumber()
+    {
+        auto isDigit = [&] { return m_pos < m_end && m_data[m_pos] >= '0' && m_data[m_pos] <= '9'; };
+        const std::size_t start = m_pos;
+        if (m_data[m_pos] == '-')
+            ++m_pos;
+        if (!isDigit())
+            throw JSONSource::ParseError(m_pos, m_pos == start ? ErrorKind::unexpectedCharacter : ErrorKind::expectedDigit);
+        if (m_data[m_pos] == '0') {
+            ++m_pos;
+        } else {
+            while (isDigit())
+                ++m_pos;
+        }
+        if (m_pos < m_end && m_data[m_pos] == '.') {
+            ++m_pos;
+            if (!isDigit())
+                throw JSONSource::ParseError(m_pos, ErrorKind::expectedFractionDigit);
+            while (isDigit())
+                ++m_pos;
+        }
+        if (m_pos < m_end && (m_data[m_pos] == 'e' || m_data[m_pos] == 'E')) {
+            ++m_pos;
+            if (m_pos < m_end && (m_data[m_pos] == '+' || m_data[m_pos] == '-'))
+                ++m_pos;
+            if (!isDigit())
+                throw JSONSource::ParseError(m_pos, ErrorKind::expectedExponentDigit);
+            while (isDigit())
+                ++m_pos;
         }
     }
 
@@ -317,8 +376,8 @@ private:
     // after it; when the closing bracket follows at once, past that too, and closed empty.
     Opened openContainer(JSONSource::Kind kind, std::size_t depth, char close)
     {
-        if (depth > JSONSource::maxDepth)
-            throw JSONSource::ParseError(m_pos);
+        if (depth > m_options.maxDepth)
+            throw JSONSource::ParseError(m_pos, ErrorKind::tooDeep);
         const std::size_t mark = m_scratch.size();
         const std::uint32_t index = addNode(kind, m_pos, m_pos);
         ++m_pos;
@@ -336,10 +395,10 @@ private:
     {
         skipWhitespace();
         if (m_pos >= m_end)
-            throw JSONSource::ParseError(m_end);
+            throw JSONSource::ParseError(m_end, ErrorKind::unexpectedEnd);
         const char c = m_data[m_pos];
         if (c != ',' && c != close)
-            throw JSONSource::ParseError(m_pos);
+            throw JSONSource::ParseError(m_pos, close == ']' ? ErrorKind::expectedCommaOrBracket : ErrorKind::expectedCommaOrBrace);
         ++m_pos;
         return c == close;
     }
@@ -373,14 +432,14 @@ private:
         while (true) {
             skipWhitespace();
             if (m_pos >= m_end || m_data[m_pos] != '"')
-                throw JSONSource::ParseError(std::min(m_pos, m_end));
+                throw JSONSource::ParseError(std::min(m_pos, m_end), ErrorKind::expectedKey);
             const std::size_t keyStart = m_pos;
-            m_pos = scanString(m_s.bytes, m_pos, nullptr).end;
+            m_pos = scanString(m_s.bytes, m_pos, nullptr, m_options.strict).end;
             skipWhitespace();
             if (m_pos >= m_end)
-                throw JSONSource::ParseError(m_end);
+                throw JSONSource::ParseError(m_end, ErrorKind::expectedColon);
             if (m_data[m_pos] != ':')
-                throw JSONSource::ParseError(m_pos);
+                throw JSONSource::ParseError(m_pos, ErrorKind::expectedColon);
             ++m_pos;
             skipWhitespace();
             std::uint32_t value = parseValue(depth);
@@ -397,6 +456,7 @@ private:
     JSONSource::Storage& m_s;
     const char* m_data;
     std::size_t m_end;
+    const JSONSource::Options& m_options;
     std::size_t m_pos = 0;
     std::vector<std::uint32_t> m_scratch;
 };
@@ -413,13 +473,23 @@ std::string JSONSource::ParseError::description() const
 
 JSONSource JSONSource::parse(std::string_view bytes)
 {
+    return parse(bytes, Options());
+}
+
+JSONSource JSONSource::parse(std::string_view bytes, const Options& options)
+{
     // Offsets are kept in 32 bits.
     if (bytes.size() >= std::numeric_limits<std::uint32_t>::max())
-        throw ParseError(std::numeric_limits<std::uint32_t>::max());
+        throw ParseError(std::numeric_limits<std::uint32_t>::max(), ParseError::Kind::tooLarge);
     auto storage = std::make_shared<Storage>();
     storage->bytes.assign(bytes.data(), bytes.size());
-    SourceParser(*storage).parseDocument();
+    SourceParser(*storage, options).parseDocument();
     return JSONSource(std::move(storage));
+}
+
+std::size_t JSONSource::valueCount() const
+{
+    return m_storage->nodes.size();
 }
 
 JSONSource JSONSource::parse(const KelvorPlatform::Bytes& bytes)
@@ -439,9 +509,15 @@ JSONSource::Node JSONSource::root() const
 
 std::string JSONSource::quote(std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
     std::string out;
-    out.reserve(text.size() + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+void JSONSource::appendQuoted(std::string& out, std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -480,7 +556,6 @@ std::string JSONSource::quote(std::string_view text)
     }
     out.append(text.data() + runStart, text.size() - runStart);
     out += '"';
-    return out;
 }
 
 // --- Node ---

@@ -35,16 +35,40 @@ public:
         bool operator==(const Range&) const = default;
     };
 
-    // Reading stopped at `offset`, a byte offset into the input.
+    // Reading stopped at `offset`, a byte offset into the input, for a reason of `kind`. Readers
+    // built on the parser word the reason in their own sentences.
     class ParseError final : public KelvorPlatform::Error {
     public:
-        explicit ParseError(std::size_t offset) : m_offset(offset) {}
+        enum class Kind : std::uint8_t {
+            unexpectedEnd,            // the text stops where a value or a bracket must follow
+            unexpectedCharacter,      // a byte that can't start or continue a value here
+            trailingText,             // text after the top-level value
+            expectedDigit,            // after a minus sign (strict)
+            expectedFractionDigit,    // after a decimal point (strict)
+            expectedExponentDigit,    // in an exponent (strict)
+            expectedKey,              // where a member's quoted key must stand
+            expectedColon,            // after a key
+            expectedCommaOrBracket,   // after an element of an array
+            expectedCommaOrBrace,     // after a member of an object
+            unterminatedString,       // the text ends inside a string
+            controlCharacter,         // a raw control character inside a string (strict)
+            unknownEscape,            // a backslash before a letter that no escape uses; offset past it
+            shortUnicodeEscape,       // fewer than four bytes left for a \u escape
+            badUnicodeEscape,         // a byte of a \u escape that is no hex digit
+            tooDeep,                  // nested deeper than the options allow
+            tooManyValues,            // more values than the options allow
+            tooLarge,                 // input past the 4 GiB that offsets can name
+        };
+        explicit ParseError(std::size_t offset, Kind kind = Kind::unexpectedCharacter) : m_offset(offset), m_kind(kind) {}
         [[nodiscard]] std::size_t offset() const { return m_offset; }
+        [[nodiscard]] Kind kind() const { return m_kind; }
         std::string description() const override;
 
     private:
         std::size_t m_offset;
+        Kind m_kind;
     };
+
 
     // The layout of a document: one level of indentation, the line break, and the text
     // between a key and its value.
@@ -61,10 +85,27 @@ public:
     // bracket that goes too deep.
     static constexpr std::size_t maxDepth = 512;
 
+    // How strictly to read and how much to allow.
+    struct Options {
+        // Containers nested deeper than this are refused at their opening bracket.
+        std::size_t maxDepth = JSONSource::maxDepth;
+        // The JSON grammar and nothing more: numbers as the grammar writes them, no raw control
+        // characters in strings, and scalars count toward the depth like containers. Off, a
+        // number is any run of digits, signs, points and exponent letters, kept as written.
+        bool strict = false;
+        // Values (containers and scalars; keys not counted) past this fail with tooManyValues
+        // before the tree grows further.
+        std::size_t maxValues = std::size_t(-1);
+    };
+
     // Reads the input; throws ParseError. A UTF-8 byte-order mark is skipped, whitespace
     // around the value is allowed, invalid UTF-8 in strings reads as U+FFFD.
     [[nodiscard]] static JSONSource parse(std::string_view bytes);
     [[nodiscard]] static JSONSource parse(const KelvorPlatform::Bytes& bytes);
+    [[nodiscard]] static JSONSource parse(std::string_view bytes, const Options& options);
+
+    // The number of values in the document (containers and scalars; keys not counted).
+    [[nodiscard]] std::size_t valueCount() const;
 
     // The whole input, exactly as given.
     [[nodiscard]] std::string_view bytes() const;
@@ -74,6 +115,7 @@ public:
     // \b \t \n \f \r, a backslash before '"' and '\', \u00xx for other control characters,
     // everything else (the slash and non-ASCII included) as it is.
     [[nodiscard]] static std::string quote(std::string_view text);
+    static void appendQuoted(std::string& out, std::string_view text);
 
     // The flat tree behind the nodes; defined with the parser.
     struct Storage;
