@@ -301,9 +301,25 @@ bool OpenAPIValue::sharesStorageWith(const OpenAPIValue& other) const
 
 OrderedObject::OrderedObject(std::vector<std::pair<std::string, OpenAPIValue>> pairs)
 {
+    // Keys and values are moved in, and a large object's index is sized once for all of them.
     m_entries.reserve(pairs.size());
-    for (auto& [key, value] : pairs)
-        setValue(std::move(value), key);
+    if (pairs.size() > indexThreshold) {
+        std::size_t capacity = 16;
+        while (capacity < pairs.size() * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, emptySlot);
+    }
+    for (auto& [key, value] : pairs) {
+        if (const auto position = find(key)) {
+            m_entries[*position].value = std::move(value);
+            continue;
+        }
+        m_entries.push_back(Entry{std::move(key), std::move(value)});
+        if (!m_slots.empty())
+            indexInsert(m_entries.size() - 1);
+    }
+    if (m_entries.size() <= indexThreshold)
+        m_slots.clear();   // repeated keys left it small: scanned, as setValue expects
 }
 
 std::optional<std::size_t> OrderedObject::find(std::string_view key) const
