@@ -1,5 +1,6 @@
 #pragma once
 // The collection model's names for the JSON module's JSONReader.
+#include <TrevixKit/model/JSONValue.h>
 #include <json/JSONReader.h>
 
 namespace TrevixKit {
