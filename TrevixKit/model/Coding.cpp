@@ -11,6 +11,11 @@ DecodingError DecodingError::typeMismatch(std::string expected)
     return DecodingError(Kind::typeMismatch, "Expected " + expected + ".");
 }
 
+DecodingError DecodingError::typeMismatchSaying(std::string detail)
+{
+    return DecodingError(Kind::typeMismatch, std::move(detail));
+}
+
 DecodingError DecodingError::keyNotFound(std::string key)
 {
     DecodingError error(Kind::keyNotFound, "No value for the member \u201C" + key + "\u201D.");

@@ -24,6 +24,8 @@ public:
     using PathComponent = std::variant<std::string, std::size_t>;   // member name or list position
 
     static DecodingError typeMismatch(std::string expected);
+    // A type mismatch whose detail is the whole sentence given.
+    static DecodingError typeMismatchSaying(std::string detail);
     static DecodingError keyNotFound(std::string key);
     static DecodingError dataCorrupted(std::string detail);
 

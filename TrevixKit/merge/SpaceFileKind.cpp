@@ -1,0 +1,122 @@
+#include <TrevixKit/merge/SpaceFileKind.h>
+
+#include <TrevixKit/model/CollectionFile.h>
+#include <TrevixKit/storage/SpaceFileData.h>
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Error.h>
+
+#include <exception>
+
+namespace TrevixKit {
+namespace {
+
+std::string text(const KelvorPlatform::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+} // namespace
+
+std::string_view rawValue(SpaceFileKind kind)
+{
+    switch (kind) {
+    case SpaceFileKind::request:
+        return "request";
+    case SpaceFileKind::folder:
+        return "folder";
+    case SpaceFileKind::collection:
+        return "collection";
+    case SpaceFileKind::environment:
+        return "environment";
+    }
+    return "request";
+}
+
+std::optional<SpaceFileKind> spaceFileKind(std::string_view raw)
+{
+    for (auto kind : {SpaceFileKind::request, SpaceFileKind::folder, SpaceFileKind::collection, SpaceFileKind::environment})
+        if (rawValue(kind) == raw)
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<SpaceFileKind> spaceFileKindOfPath(std::string_view path)
+{
+    if (!endsWith(path, ".json"))
+        return std::nullopt;
+    if (startsWith(path, "environments/"))
+        return SpaceFileKind::environment;
+    if (startsWith(path, "collections/")) {
+        const std::string last = SpaceLayout::lastComponent(path);
+        if (last == "_collection.json")
+            return SpaceFileKind::collection;
+        if (last == "_folder.json")
+            return SpaceFileKind::folder;
+        return SpaceFileKind::request;
+    }
+    return std::nullopt;
+}
+
+std::string normalized(SpaceFileKind kind, std::string_view bytes)
+{
+    switch (kind) {
+    case SpaceFileKind::request: {
+        Item item = CollectionFile::decodeItem(bytes);
+        item.children.reset();
+        if (!item.request && !item.connection) {
+            Request blank;
+            blank.method = "GET";
+            blank.url.setRaw("");
+            item.request = std::move(blank);
+        }
+        return text(spaceFileData(item));
+    }
+    case SpaceFileKind::folder: {
+        Item item = CollectionFile::decodeItem(bytes);
+        item.request.reset();
+        item.connection.reset();
+        item.children = std::vector<Item>{};
+        return text(spaceFileData(item));
+    }
+    case SpaceFileKind::collection:
+        return text(spaceFileData(
+            SpaceLayout::CollectionSettings::decode(JSONValue::parse(bytes), CodingOptions::spaceFile())));
+    case SpaceFileKind::environment: {
+        VariableEnvironment environment = CollectionFile::decodeEnvironment(bytes);
+        environment.scope = "environment";
+        return text(spaceFileData(WorkspaceFiles::strippingSecrets(std::move(environment))));
+    }
+    }
+    return {};
+}
+
+std::optional<std::string> normalizedData(SpaceFileKind kind, const JSONValue& value)
+{
+    try {
+        return normalized(kind, value.serialized());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<JSONValue> normalizedValue(SpaceFileKind kind, std::string_view bytes)
+{
+    try {
+        return JSONValue::parse(normalized(kind, bytes));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace TrevixKit
