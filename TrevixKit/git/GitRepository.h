@@ -5,6 +5,7 @@
 #include <TrevixKit/git/GitCommit.h>
 #include <TrevixKit/git/GitStatus.h>
 #include <TrevixKit/git/GitTool.h>
+#include <TrevixKit/model/Forward.h>
 #include <platform/Bytes.h>
 #include <platform/CancelToken.h>
 
@@ -117,6 +118,12 @@ struct GitRepository {
     // The commits (merges left out) that changed the item at a space path, followed through
     // renames by its id; at most one entry per commit, newest first, without contents.
     std::vector<FileHistoryEntry> history(std::string_view path, int limit, const KelvorPlatform::CancelToken& cancel) const;
+    // The commits that changed one item of a Collection v2.1 file at a space path, newest first,
+    // each with the item's bytes on its own before and after; ids follow `current` back through
+    // the versions. Ends quietly at the commit that made the item or at an unreadable version.
+    // Throws the failure of the log run. (Defined with the collection file changes.)
+    std::vector<FileHistoryEntry> itemHistory(std::string_view id, std::string_view path, const Collection& current,
+                                              int limit, const KelvorPlatform::CancelToken& cancel) const;
     // The space files a commit changed, in git's order.
     std::vector<CommitFile> changedFiles(const GitCommit& commit, const KelvorPlatform::CancelToken& cancel) const;
     // Records of a "log --name-status -z" output with GitCommit::logFormat.
