@@ -1,7 +1,6 @@
 #include <TrevixKit/merge/CollectionFileChanges.h>
 
 #include <TrevixKit/model/CollectionFile.h>
-#include <TrevixKit/storage/SpaceFileData.h>
 #include <TrevixKit/storage/SpaceUnits.h>
 #include <platform/Translate.h>
 
@@ -160,8 +159,7 @@ std::optional<std::string> itemData(const Item& item)
     if (copy.children)
         copy.children->clear();
     try {
-        auto bytes = spaceFileData(copy);
-        return std::string(bytes.begin(), bytes.end());
+        return copy.spaceFileData();
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #include <TrevixKit/merge/FieldDiff.h>
 
-#include <TrevixKit/storage/SpaceFileData.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -80,8 +79,7 @@ std::optional<std::vector<FieldChange>> changes(const Item& item, const std::opt
     }
     std::string after;
     try {
-        auto bytes = spaceFileData(copy);
-        after.assign(bytes.begin(), bytes.end());
+        after = copy.spaceFileData();
     } catch (const std::exception&) {
         return std::nullopt;
     }

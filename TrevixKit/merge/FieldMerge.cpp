@@ -536,6 +536,14 @@ std::optional<FieldMerge> FieldMerge::merge(SpaceFileKind kind, const std::optio
     return out;
 }
 
+bool FieldMerge::hasUnanswered(const FieldChoices& choices) const
+{
+    for (const auto& conflict : conflicts)
+        if (!choices.count(conflict.id))
+            return true;
+    return false;
+}
+
 std::vector<CombinedChange> FieldMerge::combinedChanges(SpaceFileKind kind, const JSONValue* base, const JSONValue* mine,
                                                         const JSONValue* theirs, const JSONValue* merged,
                                                         const std::vector<FieldConflict>& conflicts)

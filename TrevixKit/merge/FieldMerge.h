@@ -102,6 +102,10 @@ struct FieldMerge {
     static std::optional<FieldMerge> merge(SpaceFileKind kind, const std::optional<std::string>& base,
                                            const std::optional<std::string>& mine,
                                            const std::optional<std::string>& theirs, const FieldChoices& choices = {});
+    // Whether a conflict has no answer among the choices: callers that hand on only finished
+    // files then keep the data back.
+    bool hasUnanswered(const FieldChoices& choices) const;
+
     static std::vector<CombinedChange> combinedChanges(SpaceFileKind kind, const JSONValue* base, const JSONValue* mine,
                                                        const JSONValue* theirs, const JSONValue* merged,
                                                        const std::vector<FieldConflict>& conflicts);

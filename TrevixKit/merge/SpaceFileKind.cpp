@@ -1,7 +1,6 @@
 #include <TrevixKit/merge/SpaceFileKind.h>
 
 #include <TrevixKit/model/CollectionFile.h>
-#include <TrevixKit/storage/SpaceFileData.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>
@@ -10,11 +9,6 @@
 
 namespace TrevixKit {
 namespace {
-
-std::string text(const KelvorPlatform::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
@@ -80,22 +74,21 @@ std::string normalized(SpaceFileKind kind, std::string_view bytes)
             blank.url.setRaw("");
             item.request = std::move(blank);
         }
-        return text(spaceFileData(item));
+        return item.spaceFileData();
     }
     case SpaceFileKind::folder: {
         Item item = CollectionFile::decodeItem(bytes);
         item.request.reset();
         item.connection.reset();
         item.children = std::vector<Item>{};
-        return text(spaceFileData(item));
+        return item.spaceFileData();
     }
     case SpaceFileKind::collection:
-        return text(spaceFileData(
-            SpaceLayout::CollectionSettings::decode(JSONValue::parse(bytes), CodingOptions::spaceFile())));
+        return SpaceLayout::CollectionSettings::decode(JSONValue::parse(bytes), CodingOptions::spaceFile()).spaceFileData();
     case SpaceFileKind::environment: {
         VariableEnvironment environment = CollectionFile::decodeEnvironment(bytes);
         environment.scope = "environment";
-        return text(spaceFileData(WorkspaceFiles::strippingSecrets(std::move(environment))));
+        return WorkspaceFiles::strippingSecrets(std::move(environment)).spaceFileData();
     }
     }
     return {};

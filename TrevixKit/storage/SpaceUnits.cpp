@@ -1,15 +1,9 @@
 #include <TrevixKit/storage/SpaceUnits.h>
 
 #include <TrevixKit/model/CodingOptions.h>
-#include <TrevixKit/storage/SpaceFileData.h>
 
 namespace TrevixKit::SpaceLayout {
 namespace {
-
-std::string text(const KelvorPlatform::Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 void addItems(const std::vector<Item>& items, const std::string& parentID, std::map<std::string, Unit>& units)
 {
@@ -21,7 +15,7 @@ void addItems(const std::vector<Item>& items, const std::string& parentID, std::
         Item alone = item;
         if (alone.children)
             alone.children->clear();
-        unit.data = text(spaceFileData(alone));
+        unit.data = alone.spaceFileData();
         unit.item = std::move(alone);
         units.insert_or_assign(item.id, std::move(unit));
         if (item.children)
@@ -39,7 +33,7 @@ std::map<std::string, Unit> units(const Collection& collection)
     own.id = collection.id;
     Collection settings = collection;
     settings.items.clear();
-    own.data = text(spaceFileData(CollectionSettings{settings}));
+    own.data = CollectionSettings{settings}.spaceFileData();
     own.collection = std::move(settings);
     units.insert_or_assign(collection.id, std::move(own));
     addItems(collection.items, collection.id, units);
