@@ -11,16 +11,6 @@ using KelvorPlatform::CancelToken;
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string directoryOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
@@ -67,17 +57,17 @@ void addMessageFiles(const Owner& owner, std::string_view folder, const std::str
     }
     const std::string folderPrefix = std::string(folder) + "/";
     for (auto path : listing.fields()) {
-        if (!endsWith(path, ".message.yaml"))
+        if (!std::string_view(path).ends_with(".message.yaml"))
             continue;
         if (repository.files) {
             if (!pathList(*repository.files, path))
                 continue;
         } else {
-            if (!startsWith(path, repository.prefix))
+            if (!std::string_view(path).starts_with(repository.prefix))
                 continue;
             path = path.substr(repository.prefix.size());
         }
-        if (!startsWith(path, folderPrefix))
+        if (!std::string_view(path).starts_with(folderPrefix))
             continue;
         if (auto message = blobText(repository, revision, path, cancel))
             files.emplace(path.substr(folderPrefix.size()), std::move(*message));
@@ -96,7 +86,7 @@ std::optional<Owner> pairedDeletion(const Owner& current, std::string_view folde
         return std::nullopt;
     const std::string dir = directoryOf(current.payload());
     for (const auto& file : record.files) {
-        if (file.status != CommitFile::Status::deleted || !startsWith(file.path, folderPrefix))
+        if (file.status != CommitFile::Status::deleted || !std::string_view(file.path).starts_with(folderPrefix))
             continue;
         const std::string rest = file.path.substr(folderPrefix.size());
         if (!isItemFile(rest) || directoryOf(rest) != dir || Owner(rest).kind() != Owner::Kind::request)
@@ -160,7 +150,7 @@ std::vector<FileHistoryEntry> history(const Owner& owner, std::string_view folde
         cancel.throwIfCancelled();
         std::vector<const CommitFile*> matched;
         for (const auto& file : record.files)
-            if (startsWith(file.path, folderPrefix) && Owner(std::string_view(file.path).substr(folderPrefix.size())) == current)
+            if (std::string_view(file.path).starts_with(folderPrefix) && Owner(std::string_view(file.path).substr(folderPrefix.size())) == current)
                 matched.push_back(&file);
         if (matched.empty())
             continue;
@@ -171,7 +161,7 @@ std::vector<FileHistoryEntry> history(const Owner& owner, std::string_view folde
                 break;
             }
         Owner prior = current;
-        if (chosen->oldPath && startsWith(*chosen->oldPath, folderPrefix))
+        if (chosen->oldPath && std::string_view(*chosen->oldPath).starts_with(folderPrefix))
             prior = Owner(std::string_view(*chosen->oldPath).substr(folderPrefix.size()));
         else if (chosen->status == CommitFile::Status::added && current.kind() == Owner::Kind::request)
             if (auto paired = pairedDeletion(current, folder, record, repository, cancel))

@@ -1,5 +1,7 @@
 #include <TrevixKit/merge/EnvironmentMerge.h>
 
+#include <TrevixKit/merge/SideWriting.h>
+
 #include <TrevixKit/model/CollectionFile.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
@@ -91,39 +93,16 @@ std::optional<FieldMerge> mergeFile(std::string_view path, const std::optional<s
     auto merged = FieldMerge::merge(SpaceFileKind::environment, forms[2], forms[0], forms[1], choices);
     if (!merged)
         return std::nullopt;
-    if (merged->hasUnanswered(choices)) {
-        merged->data.reset();
-        return merged;
-    }
-    if (!merged->data || (!mine && !theirs))
-        return merged;
-
-    const std::optional<std::string>* target = nullptr;
-    if (!mine)
-        target = &theirs;
-    else if (!theirs)
-        target = &mine;
-    else if (reproduces(*theirs, *forms[1], path, versions, fallbackName, *base))
-        target = &mine;
-    else if (reproduces(*mine, *forms[0], path, versions, fallbackName, *base))
-        target = &theirs;
-    else
-        return std::nullopt;
-
-    std::string output;
-    try {
-        auto bytes = written(*merged->data, **target, path, versions, fallbackName);
-        output = bytes ? std::move(*bytes) : **target;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    // What is written must read back to the merged form.
-    auto readBack = readVersion(output, path);
-    auto form = readBack ? jsonData(*readBack) : std::nullopt;
-    if (!form || normalizedValue(SpaceFileKind::environment, *form) != normalizedValue(SpaceFileKind::environment, *merged->data))
-        return std::nullopt;
-    merged->data = std::move(output);
-    return merged;
+    SideWriter writer;
+    writer.write = [&](std::string_view json, std::string_view onto) { return written(json, onto, path, versions, fallbackName); };
+    writer.readsBack = [&](std::string_view output, std::string_view json) {
+        auto readBack = readVersion(output, path);
+        auto form = readBack ? jsonData(*readBack) : std::nullopt;
+        return form && normalizedValue(SpaceFileKind::environment, *form) == normalizedValue(SpaceFileKind::environment, json);
+    };
+    // The side-writing order is base, mine, theirs.
+    const std::optional<std::string> ordered[3] = {forms[2], forms[0], forms[1]};
+    return writtenOntoSide(std::move(*merged), choices, *base, mine, theirs, ordered, writer);
 }
 
 } // namespace TrevixKit::EnvironmentV3

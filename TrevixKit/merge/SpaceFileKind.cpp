@@ -10,16 +10,6 @@
 namespace TrevixKit {
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 } // namespace
 
 std::string_view rawValue(SpaceFileKind kind)
@@ -47,11 +37,11 @@ std::optional<SpaceFileKind> spaceFileKind(std::string_view raw)
 
 std::optional<SpaceFileKind> spaceFileKindOfPath(std::string_view path)
 {
-    if (!endsWith(path, ".json"))
+    if (!std::string_view(path).ends_with(".json"))
         return std::nullopt;
-    if (startsWith(path, "environments/"))
+    if (std::string_view(path).starts_with("environments/"))
         return SpaceFileKind::environment;
-    if (startsWith(path, "collections/")) {
+    if (std::string_view(path).starts_with("collections/")) {
         const std::string last = SpaceLayout::lastComponent(path);
         if (last == "_collection.json")
             return SpaceFileKind::collection;
