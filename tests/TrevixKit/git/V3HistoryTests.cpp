@@ -64,7 +64,18 @@ std::string manyHeaders(int count)
 
 TEST_F(V3HistoryTest, NoCommitsNoLog)
 {
-    EXPECT_TRUE(historyOf(Owner::request("Get.request.yaml")).empty());
+    // git through a wrapper that notes each command it runs.
+    const fs::path calls = sandbox.root() / "calls.txt";
+    const fs::path wrapper = sandbox.root() / "git-wrapper";
+    GitSandbox::write(wrapper, "#!/bin/sh\necho \"$*\" >> '" + calls.string() + "'\nexec " +
+                                   repository().tool.executable.string() + " \"$@\"\n");
+    fs::permissions(wrapper, fs::perms::owner_all);
+    GitRepository noted = repository();
+    noted.tool.executable = wrapper;
+    EXPECT_TRUE(CollectionV3::history(Owner::request("Get.request.yaml"), folder, "item-1", 100, noted, cancel).empty());
+    const std::string ran = GitSandbox::read(calls);
+    EXPECT_NE(ran.find("rev-parse -q --verify HEAD"), std::string::npos) << ran;
+    EXPECT_EQ(ran.find(" log "), std::string::npos) << ran;
     EXPECT_TRUE(historyOf(Owner::other()).empty());
     EXPECT_EQ(CollectionV3::committedData(Owner::request("Get.request.yaml"), folder, "HEAD", "item-1", repository(), cancel),
               std::nullopt);
