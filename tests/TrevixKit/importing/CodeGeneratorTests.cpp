@@ -1,3 +1,5 @@
+#include "ImportPeerSupport.h"
+
 #include <TrevixKit/importing/CodeGenerator.h>
 #include <TrevixKit/importing/SnippetText.h>
 
@@ -60,21 +62,7 @@ TEST(CodeGenerator, GoldenTexts)
     for (const auto& request : sampleRequests())
         for (auto target : CodeGeneration::allCases)
             produced += "=== " + std::string(CodeGeneration::rawValue(target)) + "\n" + CodeGeneration::code(target, request) + "\n";
-    // Compare section by section so a failure names the snippet.
-    std::size_t a = 0, b = 0;
-    int section = 0;
-    while (a < produced.size() || b < golden.str().size()) {
-        const auto nextA = produced.find("\n=== ", a);
-        const auto nextB = golden.str().find("\n=== ", b);
-        SCOPED_TRACE("section " + std::to_string(section++));
-        ASSERT_EQ(produced.substr(a, nextA - a), golden.str().substr(b, nextB - b));
-        if (nextA == std::string::npos || nextB == std::string::npos) {
-            EXPECT_EQ(nextA, nextB);
-            break;
-        }
-        a = nextA + 1;
-        b = nextB + 1;
-    }
+    ImportTest::expectSameSections(produced, golden.str());
 }
 
 TEST(CodeGenerator, CurlFirstLine)

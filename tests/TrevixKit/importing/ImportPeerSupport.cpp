@@ -8,7 +8,30 @@
 
 #include <future>
 
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
 namespace ImportTest {
+
+void expectSameSections(const std::string& produced, const std::string& golden)
+{
+    std::size_t a = 0, b = 0;
+    while (a < produced.size() || b < golden.size()) {
+        const auto nextA = produced.find("\n=== ", a);
+        const auto nextB = golden.find("\n=== ", b);
+        const std::string section = produced.substr(a, nextA - a);
+        SCOPED_TRACE(section.substr(0, section.find('\n')));
+        ASSERT_EQ(section, golden.substr(b, nextB - b));
+        if (nextA == std::string::npos || nextB == std::string::npos) {
+            EXPECT_EQ(nextA, nextB);
+            return;
+        }
+        a = nextA + 1;
+        b = nextB + 1;
+    }
+}
 
 std::string rowsText(const std::vector<TrevixKit::KeyValue>& rows)
 {
@@ -94,6 +117,28 @@ Run run(const std::string& program, std::vector<std::string> arguments, std::str
         options.environment.set[name] = value;
     const auto result = KelvorPlatform::Process::run(options);
     return {result.exitCode.value_or(-1), result.standardOutput, result.standardError};
+}
+
+std::string runUntil(const std::string& program, std::vector<std::string> arguments, std::string_view needle, int seconds)
+{
+    KelvorPlatform::Process::Options options;
+    options.program = program;
+    options.arguments = std::move(arguments);
+    auto child = KelvorPlatform::Process::start(options);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (output.find(needle) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd descriptor {child->output(), POLLIN, 0};
+        if (::poll(&descriptor, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const auto count = ::read(child->output(), buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    child->kill();
+    return output;
 }
 
 std::vector<std::string> bashWords(std::string_view commandLine)

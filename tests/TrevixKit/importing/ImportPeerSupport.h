@@ -10,6 +10,10 @@
 // against the test server's /echo route, and what arrived parsed back.
 namespace ImportTest {
 
+// Compares snippet texts made of "=== name" sections section by section, so that a failure
+// names the snippet.
+void expectSameSections(const std::string& produced, const std::string& golden);
+
 // Rows on one line: key=value, then <type>, @src, ;contentType, (off) and [description]
 // where present.
 std::string rowsText(const std::vector<TrevixKit::KeyValue>& rows);
@@ -36,6 +40,10 @@ struct Run {
 // Runs a program (found on PATH) with a time limit, in its own process group.
 Run run(const std::string& program, std::vector<std::string> arguments, std::string input = {},
         std::vector<std::pair<std::string, std::string>> environment = {}, int seconds = 60);
+
+// Starts a program that runs until stopped, reads its standard output until `needle` shows or
+// the time runs out, then ends it; gives what it printed.
+std::string runUntil(const std::string& program, std::vector<std::string> arguments, std::string_view needle, int seconds = 30);
 
 // The words bash makes of a command line whose first word is curl (no expansions in the text).
 std::vector<std::string> bashWords(std::string_view commandLine);
