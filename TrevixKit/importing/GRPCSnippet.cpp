@@ -5,7 +5,7 @@
 #include <TrevixKit/connections/ConnectionSettings.h>
 #include <TrevixKit/importing/ConnectionSnippetText.h>
 #include <TrevixKit/importing/SnippetText.h>
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/SocketIO.h>
 #include <platform/NumberText.h>
 #include <platform/Translate.h>
 

@@ -6,7 +6,7 @@
 #include <TrevixKit/importing/SnippetText.h>
 #include <TrevixKit/model/TextScan.h>
 #include <TrevixKit/transports/MQTTTransport.h>
-#include <TrevixKit/transports/MQTTValues.h>
+#include <TrevixKit/protocols/MQTTValues.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>

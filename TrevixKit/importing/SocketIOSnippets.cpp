@@ -6,7 +6,7 @@
 #include <TrevixKit/importing/SnippetText.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/TextScan.h>
-#include <TrevixKit/transports/SocketIOAddress.h>
+#include <TrevixKit/connections/SocketIOAddress.h>
 #include <platform/NumberText.h>
 #include <platform/PercentEncoding.h>
 

@@ -4,7 +4,7 @@
 #include <TrevixKit/importing/ConnectionSnippetText.h>
 #include <TrevixKit/importing/SnippetText.h>
 #include <TrevixKit/model/TextScan.h>
-#include <TrevixKit/transports/SocketIO.h>
+#include <TrevixKit/protocols/SocketIO.h>
 #include <platform/Text.h>
 
 #include <openssl/evp.h>
