@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace KelvorPlatform {
 using Translator = std::function<std::string(std::string_view english)>;
 
 std::string tr(std::string_view english);
+// tr(english) with "%1" … "%9" replaced by the arguments in turn, after translation, so a
+// translation may move them. Inserted texts are not searched again.
+std::string tr(std::string_view english, std::initializer_list<std::string_view> arguments);
 void setTranslator(Translator);
 
 } // namespace KelvorPlatform
