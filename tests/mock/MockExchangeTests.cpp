@@ -1,0 +1,132 @@
+#include <Davazure/JSONReader.h>
+#include <mock/MockExchange.h>
+#include <mock/MockLog.h>
+#include <mock/MockServerError.h>
+
+#include "MockFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+using namespace TrevixMock;
+using Davazure::JSONReader;
+
+namespace {
+
+TEST(MockExchange, HeaderLookupIgnoresCase)
+{
+    const auto request = MockTest::request("GET", "/", {{"accept", "a"}, {"Accept", "b"}, {"X", ""}});
+    EXPECT_EQ(request.headerValues("ACCEPT"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(request.header("Accept"), "a");
+    EXPECT_EQ(request.header("x"), "");   // an empty value is present
+    EXPECT_EQ(request.header("Accept-Language"), std::nullopt);
+    EXPECT_TRUE(request.headerValues("Missing").empty());
+}
+
+TEST(MockExchange, AnswerJSONRoundTrips)
+{
+    const MockAnswer answers[] = {
+        {"200", MockAnswer::Body::example("pets")},
+        {"2XX", MockAnswer::Body::example()},
+        {"default", MockAnswer::Body::schema()},
+        {"404", MockAnswer::Body::none()},
+    };
+    for (const auto& answer : answers) {
+        const auto text = answer.encode().jsonText(false);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(MockAnswer::decode(JSONReader::parse(text)), answer);
+    }
+    EXPECT_EQ((MockAnswer{"200", MockAnswer::Body::example("pets")}).encode().jsonText(false),
+              R"({"status":"200","body":{"example":{"_0":"pets"}}})");
+    EXPECT_EQ((MockAnswer{"200", MockAnswer::Body::example()}).encode().jsonText(false), R"({"status":"200","body":{"example":{}}})");
+    // Any member order, unknown members ignored, a null name is no name.
+    EXPECT_EQ(MockAnswer::decode(JSONReader::parse(R"({"x":1,"body":{"example":{"_0":null},"y":2},"status":"201"})")),
+              (MockAnswer{"201", MockAnswer::Body::example()}));
+    EXPECT_EQ(MockAnswer::decode(JSONReader::parse(R"({"status":"201","body":{"schema":{},"other":{}}})")),
+              (MockAnswer{"201", MockAnswer::Body::schema()}));
+}
+
+TEST(MockExchange, MalformedAnswerJSONFails)
+{
+    struct Row {
+        const char* json;
+        const char* message;   // nullptr: any message
+    };
+    const Row rows[] = {
+        {R"({"status":"200","body":{"schema":{},"none":{}}})", "Invalid number of keys found, expected one."},
+        {R"({"status":"200","body":{}})", "Invalid number of keys found, expected one."},
+        {R"({"status":"200","body":{"other":{}}})", "Invalid number of keys found, expected one."},
+        {R"({"body":{"none":{}}})", nullptr},
+        {R"({"status":200,"body":{"none":{}}})", nullptr},
+        {R"({"status":"200"})", nullptr},
+        {R"({"status":"200","body":{"schema":1}})", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.json);
+        try {
+            MockAnswer::decode(JSONReader::parse(row.json));
+            ADD_FAILURE() << "read";
+        } catch (const MockAnswerCodingError& error) {
+            if (row.message)
+                EXPECT_EQ(error.description(), row.message);
+        }
+    }
+}
+
+TEST(MockExchange, EqualityAndHashing)
+{
+    EXPECT_NE((MockAnswer{"200", MockAnswer::Body::example()}), (MockAnswer{"200", MockAnswer::Body::example("a")}));
+    std::unordered_set<MockAnswer> set{{"200", MockAnswer::Body::example()}, {"200", MockAnswer::Body::example()},
+                                       {"200", MockAnswer::Body::example("a")}};
+    EXPECT_EQ(set.size(), 2u);
+    EXPECT_NE(MockOutcome{MockOutcome::NoOperation{}}, MockOutcome{MockOutcome::Preflight{}});
+    Davazure::OpenAPIViolation a{Davazure::OpenAPIViolation::Location::query, "limit", "is too big", Davazure::OpenAPIViolation::Kind::schema("maximum")};
+    auto b = a;
+    b.message = "other";
+    EXPECT_EQ((MockOutcome{MockOutcome::InvalidRequest{"GET /p", {a}}}), (MockOutcome{MockOutcome::InvalidRequest{"GET /p", {a}}}));
+    EXPECT_NE((MockOutcome{MockOutcome::InvalidRequest{"GET /p", {a}}}), (MockOutcome{MockOutcome::InvalidRequest{"GET /p", {b}}}));
+}
+
+TEST(MockLog, KeepsTheNewestCallsAndCountsEveryOne)
+{
+    MockLog log;
+    for (int index = 0; index < 600; ++index) {
+        MockCall call;
+        call.id = ++log.lastID;
+        if (index % 2 == 0)
+            call.operation = "GET /pets";
+        log.append(std::move(call));
+    }
+    EXPECT_EQ(log.calls.size(), 500u);
+    EXPECT_EQ(log.calls.front().id, 101);
+    EXPECT_EQ(log.counts.at("GET /pets"), 300);
+    log.clear();
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(log.counts.empty());
+    EXPECT_EQ(log.lastID, 600);
+}
+
+TEST(MockLog, BodiesAreCutAtSixtyFourKiB)
+{
+    MockListenerExchange exchange;
+    exchange.request.body = Bytes(100000, 'q');
+    exchange.requestBodySize = 100000;
+    exchange.body = Bytes(65537, 'r');
+    MockCall call(exchange, 7);
+    EXPECT_EQ(call.id, 7);
+    EXPECT_EQ(call.request.body.size(), 65536u);
+    EXPECT_EQ(call.requestBodySize, 100000);
+    EXPECT_EQ(call.responseBody.size(), 65536u);
+    EXPECT_EQ(call.responseBodySize, 65537);
+    EXPECT_EQ(MockCall::keptBody(Bytes(65536, 'x')).size(), 65536u);
+}
+
+TEST(MockServerError, Descriptions)
+{
+    EXPECT_EQ(MockServerError::portInUse(4010).description(), "Port 4010 is in use by another app.");
+    EXPECT_EQ(MockServerError::invalidPort(70000).description(), "70000 isn\u2019t a port: use 1 to 65535.");
+    EXPECT_EQ(MockServerError::cannotListen("no address").description(), "The mock can\u2019t listen: no address");
+}
+
+} // namespace
