@@ -2,6 +2,9 @@
 
 #include <platform/NumberText.h>
 #include <platform/PercentEncoding.h>
+#include <platform/Text.h>
+
+#include <boost/algorithm/string/join.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -12,15 +15,6 @@ using Davazure::OpenAPIMediaType;
 using Davazure::OpenAPIValue;
 
 namespace {
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The length of the horizontal space character at the start of `text`, or 0.
 std::size_t horizontalSpaceAt(std::string_view text)
@@ -161,7 +155,7 @@ MockPreferences::MockPreferences(const MockRequest& request, const std::vector<Q
             const auto equals = piece.find('=');
             if (equals == std::string_view::npos || equals + 1 == piece.size())
                 continue;
-            const auto key = lowered(trimmedHorizontalSpace(piece.substr(0, equals)));
+            const auto key = KelvorPlatform::asciiLowercased(trimmedHorizontalSpace(piece.substr(0, equals)));
             auto value = trimmedHorizontalSpace(piece.substr(equals + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
@@ -188,7 +182,7 @@ void MockPreferences::apply(std::string_view key, std::string_view value)
         else
             example = std::string(value);
     } else if (key == "dynamic") {
-        dynamic = lowered(value) == "true";
+        dynamic = KelvorPlatform::asciiLowercased(value) == "true";
     }
 }
 
@@ -202,12 +196,12 @@ std::optional<MockAccept> MockAccept::read(const MockRequest& request)
                 continue;
             for (auto& piece : pieces)
                 piece = trimmedHorizontalSpace(piece);
-            auto kind = typeAndSubtype(lowered(pieces.front()));
+            auto kind = typeAndSubtype(KelvorPlatform::asciiLowercased(pieces.front()));
             if (!kind)
                 continue;
             Range range{std::move(kind->first), std::move(kind->second), 1};
             for (std::size_t index = 1; index < pieces.size(); ++index) {
-                if (lowered(pieces[index].substr(0, 2)) == "q=")
+                if (KelvorPlatform::asciiLowercased(pieces[index].substr(0, 2)) == "q=")
                     range.quality = readDouble(pieces[index].substr(2)).value_or(1);
             }
             accept.ranges.push_back(std::move(range));
@@ -248,7 +242,7 @@ double MockAccept::quality(std::string_view mediaType) const
 
 std::string mediaTypeEssence(std::string_view mediaType)
 {
-    return lowered(trimmedHorizontalSpace(mediaType.substr(0, mediaType.find(';'))));
+    return KelvorPlatform::asciiLowercased(trimmedHorizontalSpace(mediaType.substr(0, mediaType.find(';'))));
 }
 
 bool isJSONMediaType(std::string_view mediaType)
@@ -317,10 +311,7 @@ std::optional<std::string> headerText(const OpenAPIValue& value)
         for (const auto& element : *value.arrayValue())
             if (auto text = headerText(element))
                 texts.push_back(std::move(*text));
-        std::string joined;
-        for (std::size_t index = 0; index < texts.size(); ++index)
-            joined += (index ? "," : "") + texts[index];
-        return joined;
+        return boost::algorithm::join(texts, ",");
     }
     case OpenAPIValue::Kind::object: {
         std::string joined;

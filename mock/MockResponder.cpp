@@ -5,6 +5,8 @@
 #include <Davazure/SampleBuilder.h>
 #include <mock/MockProblem.h>
 
+#include <boost/algorithm/string/join.hpp>
+
 #include <algorithm>
 
 namespace TrevixMock {
@@ -20,17 +22,6 @@ using Davazure::OrderedObject;
 using Davazure::SampleRandom;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& texts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t index = 0; index < texts.size(); ++index) {
-        if (index)
-            out += separator;
-        out += texts[index];
-    }
-    return out;
-}
 
 OpenAPIValue stringArray(const std::vector<std::string>& texts)
 {
@@ -136,7 +127,7 @@ MockResponse MockResponder::respond(const MockRequest& request, const MockSettin
 
     MockResponse response;
     if (const auto* wrong = std::get_if<OpenAPIRouter::MethodNotAllowed>(&result)) {
-        const auto allowed = joined(wrong->allowed, ", ");
+        const auto allowed = boost::algorithm::join(wrong->allowed, ", ");
         response = problemAnswer(405, std::nullopt,
                                  request.method + " " + target.path + " isn't in the file; this path has " + allowed + ".", {},
                                  MockOutcome{MockOutcome::MethodNotAllowed{wrong->allowed}});
@@ -335,8 +326,8 @@ MockResponse MockResponder::answer(const OpenAPIRouter::Route& route, const Mock
             for (const auto& entry : chosen->content)
                 available.push_back(entry.type);
             return problemAnswer(406, std::nullopt,
-                                 label + " answers with " + joined(available, ", ") + "; the request accepts " +
-                                     joined(request.headerValues("Accept"), ", ") + ".",
+                                 label + " answers with " + boost::algorithm::join(available, ", ") + "; the request accepts " +
+                                     boost::algorithm::join(request.headerValues("Accept"), ", ") + ".",
                                  {{"available", stringArray(available)}},
                                  MockOutcome{MockOutcome::NotAcceptable{label, available}});
         }

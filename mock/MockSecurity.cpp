@@ -1,5 +1,7 @@
 #include <mock/MockSecurity.h>
 
+#include <platform/Text.h>
+
 #include <algorithm>
 
 namespace TrevixMock {
@@ -7,14 +9,6 @@ namespace TrevixMock {
 using Davazure::OpenAPISecurityRequirement;
 
 namespace {
-
-std::string lowered(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 std::string capitalised(std::string text)
 {
@@ -57,13 +51,13 @@ bool MockSecurity::isSatisfied(const std::string& name, const MockRequest& reque
     const auto* found = scheme(name);
     if (!found)
         return true;
-    const auto type = lowered(found->type);
+    const auto type = KelvorPlatform::asciiLowercased(found->type);
     if (type == "http")
         return hasAuthorization(request, found->scheme.value_or(""));
     if (type == "apikey") {
         if (!found->parameterName || !found->location)
             return true;
-        const auto location = lowered(*found->location);
+        const auto location = KelvorPlatform::asciiLowercased(*found->location);
         if (location == "header") {
             auto value = request.header(*found->parameterName);
             return value && !value->empty();
@@ -121,12 +115,12 @@ std::optional<std::string> MockSecurity::hint(const std::string& name) const
     const auto* found = scheme(name);
     if (!found)
         return std::nullopt;
-    const auto type = lowered(found->type);
+    const auto type = KelvorPlatform::asciiLowercased(found->type);
     if (type == "http")
         return "Authorization: " + capitalised(found->scheme.value_or("Bearer")) + " \u2026";
     if (type == "apikey") {
         const auto parameter = found->parameterName.value_or(found->name);
-        const auto location = lowered(found->location.value_or(""));
+        const auto location = KelvorPlatform::asciiLowercased(found->location.value_or(""));
         if (location == "query")
             return "?" + parameter + "=\u2026";
         if (location == "cookie")
@@ -167,7 +161,7 @@ std::vector<std::string> MockSecurity::challenges(const std::vector<OpenAPISecur
             const auto* found = scheme(entry.scheme);
             if (!found)
                 continue;
-            const auto type = lowered(found->type);
+            const auto type = KelvorPlatform::asciiLowercased(found->type);
             std::string word;
             if (type == "http")
                 word = found->scheme.value_or("Bearer");

@@ -7,34 +7,16 @@
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
-#include <cmath>
+#include <boost/algorithm/string/join.hpp>
+
 #include <charconv>
+#include <cmath>
 
 namespace TrevixMock::MockText {
 
 using KelvorPlatform::tr;
 
 namespace {
-
-std::string lowered(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& texts, std::string_view separator)
-{
-    std::string out;
-    for (std::size_t index = 0; index < texts.size(); ++index) {
-        if (index)
-            out += separator;
-        out += texts[index];
-    }
-    return out;
-}
 
 std::string errorCount(std::size_t count)
 {
@@ -77,7 +59,7 @@ std::string noteSentence(const MockNote& note)
         std::vector<std::string> quoted;
         for (const auto& name : example->available)
             quoted.push_back("\u00ab" + name + "\u00bb");
-        return tr("The file has no example \u00ab%1\u00bb, only %2: the usual body went instead.", {example->name, joined(quoted, ", ")});
+        return tr("The file has no example \u00ab%1\u00bb, only %2: the usual body went instead.", {example->name, boost::algorithm::join(quoted, ", ")});
     }
     if (const auto* gone = note.as<MockNote::ForcedAnswerGone>())
         return tr("The answer forced in the tab, %1, isn\u2019t in the file anymore.", {label(gone->answer)});
@@ -113,7 +95,7 @@ std::string answeredExplanation(const MockAnswered& answered)
     for (const auto& note : answered.notes)
         if (auto sentence = noteSentence(note); !sentence.empty())
             sentences.push_back(std::move(sentence));
-    return joined(sentences, " ");
+    return boost::algorithm::join(sentences, " ");
 }
 
 // Decodes as UTF-8, giving up to three trailing bytes of a character cut off at the end.
@@ -160,7 +142,7 @@ std::string version(const std::string& version)
 std::string summary(const MockOutcome& outcome)
 {
     if (const auto* wrong = outcome.as<MockOutcome::MethodNotAllowed>())
-        return tr("Only %1 on this path", {joined(wrong->allowed, ", ")});
+        return tr("Only %1 on this path", {boost::algorithm::join(wrong->allowed, ", ")});
     if (outcome.is<MockOutcome::Unauthorized>())
         return tr("No credentials: the file asks for them");
     if (outcome.is<MockOutcome::NotAcceptable>())
@@ -211,13 +193,13 @@ std::string explanation(const MockCall& call)
     const auto& outcome = call.outcome;
     const auto path = splitTarget(call.request.target).path;
     if (const auto* wrong = outcome.as<MockOutcome::MethodNotAllowed>())
-        return tr("%1 is in the file only for %2. The answer says so in its Allow header.", {path, joined(wrong->allowed, ", ")});
+        return tr("%1 is in the file only for %2. The answer says so in its Allow header.", {path, boost::algorithm::join(wrong->allowed, ", ")});
     if (const auto* unauthorized = outcome.as<MockOutcome::Unauthorized>())
         return tr("The file protects %1 and the request has no credentials. Any value works in the mock.", {unauthorized->operation}) + " " +
                (unauthorized->fromFile ? tr("The body is the file\u2019s 401.") : tr("The body says what to send."));
     if (const auto* notAcceptable = outcome.as<MockOutcome::NotAcceptable>())
         return tr("The request\u2019s Accept header rules out every type %1 answers with: %2.",
-                  {notAcceptable->operation, joined(notAcceptable->available, ", ")});
+                  {notAcceptable->operation, boost::algorithm::join(notAcceptable->available, ", ")});
     if (const auto* invalid = outcome.as<MockOutcome::InvalidRequest>()) {
         bool mediaType = false;
         for (const auto& violation : invalid->violations)
@@ -273,7 +255,7 @@ std::optional<std::string> client(const MockRequest& request)
 
 bool isSecretName(std::string_view name)
 {
-    const auto lower = lowered(name);
+    const auto lower = KelvorPlatform::asciiLowercased(name);
     for (std::string_view word : {"key", "token", "secret", "password", "passwd", "session", "signature", "credential"})
         if (lower.find(word) != std::string::npos)
             return true;
@@ -284,7 +266,7 @@ std::string maskedHeaderValue(std::string_view name, std::string_view value)
 {
     if (value.empty())
         return {};
-    const auto lowerName = lowered(name);
+    const auto lowerName = KelvorPlatform::asciiLowercased(name);
     if (lowerName == "authorization" || lowerName == "proxy-authorization") {
         const auto space = value.find(' ');
         if (space == std::string_view::npos)
@@ -306,7 +288,7 @@ std::string maskedHeaderValue(std::string_view name, std::string_view value)
                 break;
             rest.remove_prefix(semicolon + 1);
         }
-        return joined(pieces, "; ");
+        return boost::algorithm::join(pieces, "; ");
     }
     return isSecretName(name) ? std::string(mask) : std::string(value);
 }
