@@ -127,8 +127,10 @@ MockRequestReader::Step MockRequestReader::feed(std::string_view data)
         m_paused = false;
     }
     const bool wasInHead = m_inHead;
-    const auto error = llhttp_execute(m_parser.get(), data.data(), data.size());
-    auto result = step(error, data.data(), data.size());
+    // llhttp does pointer arithmetic on its input: never hand it a null pointer.
+    const char* start = data.empty() ? "" : data.data();
+    const auto error = llhttp_execute(m_parser.get(), start, data.size());
+    auto result = step(error, start, data.size());
     // Bytes around the head's pieces (line ends, spaces, blank lines) count towards its limit too.
     if (wasInHead && result.event != Event::failed) {
         m_headBytes += result.consumed;
