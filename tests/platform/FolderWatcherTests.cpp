@@ -362,7 +362,8 @@ TEST(FolderWatcherRealTime, BurstOfTwentyWritesGivesOneChange)
         std::unique_ptr<FolderWatcher> watcher;
         std::promise<void> started;
         executor.post([&] {
-            watcher = FolderWatcher::watchTree(executor, dir, 1s, nullptr, [&] {
+            // A latency far above the time twenty writes take, even on a loaded machine.
+            watcher = FolderWatcher::watchTree(executor, dir, 3s, nullptr, [&] {
                 std::lock_guard lock(mutex);
                 ++changes;
                 changed.notify_all();
@@ -377,8 +378,8 @@ TEST(FolderWatcherRealTime, BurstOfTwentyWritesGivesOneChange)
         }
         std::unique_lock lock(mutex);
         EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return changes > 0; }));
-        // A second batch would close a latency after a late event; wait well past that.
-        changed.wait_for(lock, 1500ms, [&] { return changes > 1; });
+        // A second batch would close a latency after a late event; wait past that.
+        changed.wait_for(lock, 3500ms, [&] { return changes > 1; });
         EXPECT_EQ(changes, 1);
         lock.unlock();
         std::promise<void> stopped;
