@@ -58,6 +58,9 @@ std::string message(const ParseError& error, std::string_view bytes, std::int64_
     case ParseError::Kind::tooManyValues:
     case ParseError::Kind::tooLarge:
         return tooManyValuesMessage(maxValues);
+    case ParseError::Kind::invalidUTF8:
+    case ParseError::Kind::loneSurrogate:
+        break;   // not refused here: such text reads as U+FFFD
     }
     return tr("unexpected character");
 }

@@ -75,11 +75,19 @@ struct StringScan {
 
 using ErrorKind = JSONSource::ParseError::Kind;
 
+// What a string may hold; every rule off reads any string the way the lenient parser does.
+struct StringRules {
+    bool strict = false;
+    bool refuseInvalidUTF8 = false;
+    bool refuseLoneSurrogates = false;
+};
+
 // Reads the string whose opening quotation mark is at `pos`. Throws ParseError as the
 // format says; appends the decoded text to `out` when given. Strict: a raw control character
 // fails, and a broken \u escape fails at the byte that breaks it.
-StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out, bool strict = false)
+StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out, StringRules rules = {})
 {
+    const bool strict = rules.strict;
     const char* data = bytes.data();
     const std::size_t n = bytes.size();
     std::size_t i = pos + 1;
@@ -115,6 +123,8 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out,
             if (length) {
                 i += length;
             } else {
+                if (rules.refuseInvalidUTF8)
+                    throw JSONSource::ParseError(i, ErrorKind::invalidUTF8);
                 plain = false;
                 ++i;
             }
@@ -190,11 +200,16 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out,
             if (low >= 0xDC00 && low <= 0xDFFF) {
                 codePoint = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
                 i += 6;
+            } else if (rules.refuseLoneSurrogates) {
+                throw JSONSource::ParseError(i + 6, ErrorKind::loneSurrogate);
             }
             // Otherwise the second escape is read on its own next.
         }
-        if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+            if (rules.refuseLoneSurrogates)
+                throw JSONSource::ParseError(i, ErrorKind::loneSurrogate);
             codePoint = 0xFFFD;
+        }
         if (out)
             jsonutf8::appendCodePoint(*out, codePoint);
         runStart = i;
@@ -236,6 +251,7 @@ public:
         , m_data(storage.bytes.data())
         , m_end(storage.bytes.size())
         , m_options(options)
+        , m_rules{options.strict, options.refuseInvalidUTF8, options.refuseLoneSurrogates}
     {
         // A generated document holds roughly one value per twenty bytes; growing from there
         // keeps the tree's peak near its final size.
@@ -303,7 +319,7 @@ private:
         const std::size_t start = m_pos;
         switch (m_data[m_pos]) {
         case '"': {
-            StringScan scan = scanString(m_s.bytes, m_pos, nullptr, m_options.strict);
+            StringScan scan = scanString(m_s.bytes, m_pos, nullptr, m_rules);
             m_pos = scan.end;
             return addNode(JSONSource::Kind::string, start, m_pos, scan.plain ? flagPlain : 0);
         }
@@ -434,7 +450,7 @@ private:
             if (m_pos >= m_end || m_data[m_pos] != '"')
                 throw JSONSource::ParseError(std::min(m_pos, m_end), ErrorKind::expectedKey);
             const std::size_t keyStart = m_pos;
-            m_pos = scanString(m_s.bytes, m_pos, nullptr, m_options.strict).end;
+            m_pos = scanString(m_s.bytes, m_pos, nullptr, m_rules).end;
             skipWhitespace();
             if (m_pos >= m_end)
                 throw JSONSource::ParseError(m_end, ErrorKind::expectedColon);
@@ -457,6 +473,7 @@ private:
     const char* m_data;
     std::size_t m_end;
     const JSONSource::Options& m_options;
+    const StringRules m_rules;
     std::size_t m_pos = 0;
     std::vector<std::uint32_t> m_scratch;
 };

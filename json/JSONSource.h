@@ -58,6 +58,8 @@ public:
             tooDeep,                  // nested deeper than the options allow
             tooManyValues,            // more values than the options allow
             tooLarge,                 // input past the 4 GiB that offsets can name
+            invalidUTF8,              // an ill-formed UTF-8 sequence in a string; offset at its first byte (when refused)
+            loneSurrogate,            // a \u surrogate escape left unpaired; offset past the escape that shows it (when refused)
         };
         explicit ParseError(std::size_t offset, Kind kind = Kind::unexpectedCharacter) : m_offset(offset), m_kind(kind) {}
         [[nodiscard]] std::size_t offset() const { return m_offset; }
@@ -96,6 +98,11 @@ public:
         // Values (containers and scalars; keys not counted) past this fail with tooManyValues
         // before the tree grows further.
         std::size_t maxValues = std::size_t(-1);
+        // Ill-formed UTF-8 in a string fails with invalidUTF8 instead of reading as U+FFFD.
+        bool refuseInvalidUTF8 = false;
+        // A \u escape of a surrogate that no other escape pairs fails with loneSurrogate instead
+        // of reading as U+FFFD.
+        bool refuseLoneSurrogates = false;
     };
 
     // Reads the input; throws ParseError. A UTF-8 byte-order mark is skipped, whitespace

@@ -104,6 +104,14 @@ void appendRepaired(std::string& out, std::string_view text)
     out.append(text.data() + runStart, n - runStart);
 }
 
+std::string repaired(const std::uint8_t* data, std::size_t size)
+{
+    std::string out;
+    out.reserve(size);
+    appendRepaired(out, std::string_view(reinterpret_cast<const char*>(data), size));
+    return out;
+}
+
 bool isValid(std::string_view text)
 {
     std::size_t i = 0;

@@ -15,6 +15,9 @@ std::size_t sequenceLength(std::string_view text, std::size_t i);
 // Appends text to out, each maximal ill-formed sequence replaced by U+FFFD.
 void appendRepaired(std::string& out, std::string_view text);
 
+// The bytes as UTF-8 text, each maximal ill-formed sequence replaced by U+FFFD.
+std::string repaired(const std::uint8_t* data, std::size_t size);
+
 // True when the whole text is well-formed UTF-8.
 bool isValid(std::string_view text);
 

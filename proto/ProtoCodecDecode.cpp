@@ -1,7 +1,7 @@
 #include <proto/ProtoCodec.h>
 
 #include <proto/Texts.h>
-#include <proto/Utf8.h>
+#include <json/JSONUTF8.h>
 
 #include <algorithm>
 #include <charconv>
@@ -265,7 +265,7 @@ ProtoJSON ProtoCodec::singleValue(const WireField& wire, const ProtoField& field
     case Kind::bytes:
         return ProtoJSON::string(base64Text(wire.bytes));
     case Kind::string:
-        return ProtoJSON::string(repairUtf8(wire.bytes.data(), wire.bytes.size()));
+        return ProtoJSON::string(KelvorJSON::jsonutf8::repaired(wire.bytes.data(), wire.bytes.size()));
     default:
         return scalarValue(field, wire.integer);
     }

@@ -1,7 +1,7 @@
 #include <proto/ProtoCodec.h>
 
 #include <proto/Texts.h>
-#include <proto/Utf8.h>
+#include <json/JSONUTF8.h>
 
 #include <platform/Translate.h>
 
@@ -54,7 +54,7 @@ namespace {
 char32_t nextScalar(std::string_view text, std::size_t& i)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t n = utf8SequenceLength(data + i, text.size() - i);
+    const std::size_t n = KelvorJSON::jsonutf8::sequenceLength(text, i);
     if (n == 0) {
         return static_cast<char32_t>(data[i++]);
     }
@@ -477,7 +477,7 @@ std::string lowercased(std::string_view text)
     std::string out;
     std::size_t i = 0;
     while (i < text.size())
-        appendUtf8(static_cast<char32_t>(u_tolower(static_cast<UChar32>(nextScalar(text, i)))), out);
+        KelvorJSON::jsonutf8::appendCodePoint(out, static_cast<std::uint32_t>(u_tolower(static_cast<UChar32>(nextScalar(text, i)))));
     return out;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include <proto/ProtoCodec.h>
 
 #include <proto/Texts.h>
-#include <proto/Utf8.h>
+#include <json/JSONUTF8.h>
 
 #include <platform/Translate.h>
 
@@ -24,7 +24,7 @@ const WireField* lastField(const std::vector<WireField>& fields, int number, Wir
     return nullptr;
 }
 
-std::string utf8Text(ByteSlice bytes) { return repairUtf8(bytes.data(), bytes.size()); }
+std::string utf8Text(ByteSlice bytes) { return KelvorJSON::jsonutf8::repaired(bytes.data(), bytes.size()); }
 
 ProtoField wrapperField(Kind kind)
 {

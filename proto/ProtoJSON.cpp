@@ -1,11 +1,15 @@
 #include <proto/ProtoJSON.h>
 
 #include <proto/Texts.h>
-#include <proto/Utf8.h>
+
+#include <json/JSONSource.h>
 
 #include <platform/BracketedList.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace TrevixProto {
 
@@ -59,277 +63,146 @@ std::string ProtoJSONSyntaxError::description() const
 
 namespace {
 
-class Parser {
-public:
-    Parser(std::string_view text, int maxDepth)
-        : m_data(reinterpret_cast<const std::uint8_t*>(text.data()))
-        , m_size(text.size())
-        , m_maxDepth(maxDepth)
-    {
-    }
+using KelvorJSON::JSONSource;
+using ParseError = JSONSource::ParseError;
 
-    ProtoJSON parseDocument()
-    {
-        skipWhitespace();
-        ProtoJSON value = parseValue(0);
-        skipWhitespace();
-        if (m_pos < m_size)
-            fail(m_pos, tr("unexpected text after the end"));
-        return value;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    int m_maxDepth;
-    std::size_t m_pos = 0;
-
-    [[noreturn]] void fail(std::size_t position, std::string reason) const
-    {
-        if (position > m_size)
-            position = m_size;
-        int line = 1;
-        int column = 1;
-        for (std::size_t i = 0; i < position; ++i) {
-            const std::uint8_t b = m_data[i];
-            if (b == '\n') {
-                ++line;
-                column = 1;
-            } else if ((b & 0xC0) != 0x80) {
-                ++column;
-            }
-        }
-        throw ProtoJSONSyntaxError(line, column, std::move(reason));
-    }
-
-    void skipWhitespace()
-    {
-        while (m_pos < m_size) {
-            const std::uint8_t b = m_data[m_pos];
-            if (b != ' ' && b != '\t' && b != '\n' && b != '\r')
-                break;
-            ++m_pos;
+[[noreturn]] void fail(std::string_view bytes, std::size_t position, std::string reason)
+{
+    position = std::min(position, bytes.size());
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < position; ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b == '\n') {
+            ++line;
+            column = 1;
+        } else if ((b & 0xC0) != 0x80) {
+            ++column;
         }
     }
+    throw ProtoJSONSyntaxError(line, column, std::move(reason));
+}
 
-    ProtoJSON parseValue(int depth)
-    {
-        if (depth >= m_maxDepth)
-            fail(m_pos, tr("nested too deep"));
-        if (m_pos >= m_size)
-            fail(m_size, tr("it ends too early"));
-        const std::uint8_t b = m_data[m_pos];
-        switch (b) {
-        case '"':
-            return ProtoJSON::string(parseString());
-        case '[':
-            return parseArray(depth);
-        case '{':
-            return parseObject(depth);
-        case 't':
-            return parseLiteral("true", ProtoJSON::boolean(true));
-        case 'f':
-            return parseLiteral("false", ProtoJSON::boolean(false));
-        case 'n':
-            return parseLiteral("null", ProtoJSON::null());
-        default:
-            if (b == '-' || (b >= '0' && b <= '9'))
-                return parseNumber();
-            fail(m_pos, tr("unexpected character"));
+bool isDigit(std::string_view bytes, std::size_t i) { return i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; }
+
+// Where the parser stopped inside true, false or null, the start of the word: a word that
+// breaks off is one unexpected character where it begins.
+std::optional<std::size_t> brokenLiteralStart(std::string_view bytes, std::size_t offset)
+{
+    std::size_t start = std::min(offset, bytes.size());
+    while (start > 0 && bytes[start - 1] >= 'a' && bytes[start - 1] <= 'z')
+        --start;
+    const std::string_view word = bytes.substr(start, offset - start);
+    for (std::string_view literal : {"true", "false", "null"})
+        if (!word.empty() && word.size() < literal.size() && literal.starts_with(word))
+            return start;
+    return std::nullopt;
+}
+
+// The parser's reason in this reader's words, at the place this reader has always named.
+[[noreturn]] void failWith(const ParseError& error, std::string_view bytes)
+{
+    const std::size_t at = error.offset();
+    switch (error.kind()) {
+    case ParseError::Kind::unexpectedEnd:
+    case ParseError::Kind::unexpectedCharacter:
+        if (auto start = brokenLiteralStart(bytes, at))
+            fail(bytes, *start, tr("unexpected character"));
+        if (error.kind() == ParseError::Kind::unexpectedEnd)
+            fail(bytes, at, tr("it ends too early"));
+        fail(bytes, at, tr("unexpected character"));
+    case ParseError::Kind::trailingText:
+    case ParseError::Kind::expectedCommaOrBracket:
+    case ParseError::Kind::expectedCommaOrBrace:
+        // A digit right after a 0 that ended a number: a leading 0, named after all its digits.
+        if (at > 0 && bytes[at - 1] == '0' && isDigit(bytes, at)) {
+            std::size_t end = at;
+            while (isDigit(bytes, end))
+                ++end;
+            fail(bytes, end, tr("a number can’t start with 0"));
         }
+        if (error.kind() == ParseError::Kind::trailingText)
+            fail(bytes, at, tr("unexpected text after the end"));
+        fail(bytes, at, error.kind() == ParseError::Kind::expectedCommaOrBracket ? tr("expected “,” or “]”") : tr("expected “,” or “}”"));
+    case ParseError::Kind::expectedDigit:
+        fail(bytes, at, tr("expected a digit"));
+    case ParseError::Kind::expectedFractionDigit:
+        fail(bytes, at, tr("expected a digit after “.”"));
+    case ParseError::Kind::expectedExponentDigit:
+        fail(bytes, at, tr("expected a digit in the exponent"));
+    case ParseError::Kind::expectedKey:
+        fail(bytes, at, tr("expected a key in quotes"));
+    case ParseError::Kind::expectedColon:
+        fail(bytes, at, tr("expected “:” after the key"));
+    case ParseError::Kind::unterminatedString:
+        fail(bytes, at, tr("a string isn’t closed"));
+    case ParseError::Kind::controlCharacter:
+        fail(bytes, at, tr("a control character must be escaped"));
+    case ParseError::Kind::unknownEscape:
+        fail(bytes, at - 1, tr("an invalid escape"));
+    case ParseError::Kind::shortUnicodeEscape:
+        fail(bytes, at, tr("an invalid \\u escape"));
+    case ParseError::Kind::badUnicodeEscape: {
+        // Named at the escape's first hex digit.
+        std::size_t start = at;
+        for (int k = 0; k < 3 && start > 0 && KelvorPlatform::hexDigitValue(bytes[start - 1]) >= 0; ++k)
+            --start;
+        fail(bytes, start, tr("an invalid \\u escape"));
     }
-
-    ProtoJSON parseLiteral(std::string_view literal, ProtoJSON value)
-    {
-        if (m_size - m_pos < literal.size()
-            || std::string_view(reinterpret_cast<const char*>(m_data + m_pos), literal.size()) != literal)
-            fail(m_pos, tr("unexpected character"));
-        m_pos += literal.size();
-        return value;
-    }
-
-    bool isDigit(std::size_t i) const { return i < m_size && m_data[i] >= '0' && m_data[i] <= '9'; }
-
-    ProtoJSON parseNumber()
-    {
-        const std::size_t start = m_pos;
-        if (m_data[m_pos] == '-')
-            ++m_pos;
-        if (!isDigit(m_pos))
-            fail(m_pos, tr("expected a digit"));
-        const bool leadingZero = m_data[m_pos] == '0';
-        const std::size_t digitsStart = m_pos;
-        while (isDigit(m_pos))
-            ++m_pos;
-        if (leadingZero && m_pos - digitsStart > 1)
-            fail(m_pos, tr("a number can’t start with 0"));
-        if (m_pos < m_size && m_data[m_pos] == '.') {
-            ++m_pos;
-            if (!isDigit(m_pos))
-                fail(m_pos, tr("expected a digit after “.”"));
-            while (isDigit(m_pos))
-                ++m_pos;
-        }
-        if (m_pos < m_size && (m_data[m_pos] == 'e' || m_data[m_pos] == 'E')) {
-            ++m_pos;
-            if (m_pos < m_size && (m_data[m_pos] == '+' || m_data[m_pos] == '-'))
-                ++m_pos;
-            if (!isDigit(m_pos))
-                fail(m_pos, tr("expected a digit in the exponent"));
-            while (isDigit(m_pos))
-                ++m_pos;
-        }
-        return ProtoJSON::number(std::string(reinterpret_cast<const char*>(m_data + start), m_pos - start));
-    }
-
-    int hexValue(std::size_t i) const
-    {
-        if (i >= m_size)
-            return -1;
-        return KelvorPlatform::hexDigitValue(static_cast<char>(m_data[i]));
-    }
-
-    // Reads four hex digits at m_pos; fails with the \u reason at the first expected digit.
-    char32_t readHex4()
-    {
-        char32_t value = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int digit = hexValue(m_pos + k);
-            if (digit < 0)
-                fail(m_pos, tr("an invalid \\u escape"));
-            value = value * 16 + static_cast<char32_t>(digit);
-        }
-        m_pos += 4;
-        return value;
-    }
-
-    void appendRun(std::size_t runStart, std::size_t runEnd, std::string& out)
-    {
-        if (runEnd == runStart)
-            return;
-        if (!isValidUtf8(m_data + runStart, runEnd - runStart))
-            fail(runEnd, tr("the text isn’t valid UTF-8"));
-        out.append(reinterpret_cast<const char*>(m_data + runStart), runEnd - runStart);
-    }
-
-    // After the opening quote.
-    std::string parseString()
-    {
-        ++m_pos;   // the opening quote
-        std::string out;
-        std::size_t runStart = m_pos;
-        while (true) {
-            if (m_pos >= m_size)
-                fail(m_size, tr("a string isn’t closed"));
-            const std::uint8_t b = m_data[m_pos];
-            if (b == '"') {
-                appendRun(runStart, m_pos, out);
-                ++m_pos;
-                return out;
-            }
+    case ParseError::Kind::loneSurrogate:
+        fail(bytes, at, tr("a lone surrogate in \\u"));
+    case ParseError::Kind::invalidUTF8:
+        // Named where the run of plain text holding it ends, unless the run breaks first.
+        for (std::size_t i = at; i < bytes.size(); ++i) {
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            if (b == '"' || b == '\\')
+                fail(bytes, i, tr("the text isn’t valid UTF-8"));
             if (b < 0x20)
-                fail(m_pos, tr("a control character must be escaped"));
-            if (b != '\\') {
-                ++m_pos;
-                continue;
-            }
-            appendRun(runStart, m_pos, out);
-            ++m_pos;
-            if (m_pos >= m_size)
-                fail(m_size, tr("a string isn’t closed"));
-            const std::uint8_t e = m_data[m_pos];
-            switch (e) {
-            case '"': out.push_back('"'); ++m_pos; break;
-            case '\\': out.push_back('\\'); ++m_pos; break;
-            case '/': out.push_back('/'); ++m_pos; break;
-            case 'b': out.push_back('\b'); ++m_pos; break;
-            case 'f': out.push_back('\f'); ++m_pos; break;
-            case 'n': out.push_back('\n'); ++m_pos; break;
-            case 'r': out.push_back('\r'); ++m_pos; break;
-            case 't': out.push_back('\t'); ++m_pos; break;
-            case 'u': {
-                ++m_pos;
-                const char32_t unit = readHex4();
-                if (unit >= 0xDC00 && unit <= 0xDFFF)
-                    fail(m_pos, tr("a lone surrogate in \\u"));
-                if (unit >= 0xD800 && unit <= 0xDBFF) {
-                    if (m_pos + 1 < m_size && m_data[m_pos] == '\\' && m_data[m_pos + 1] == 'u') {
-                        m_pos += 2;
-                        const char32_t low = readHex4();
-                        if (low < 0xDC00 || low > 0xDFFF)
-                            fail(m_pos, tr("a lone surrogate in \\u"));
-                        appendUtf8(0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00), out);
-                    } else {
-                        fail(m_pos, tr("a lone surrogate in \\u"));
-                    }
-                } else {
-                    appendUtf8(unit, out);
-                }
-                break;
-            }
-            default:
-                fail(m_pos, tr("an invalid escape"));
-            }
-            runStart = m_pos;
+                fail(bytes, i, tr("a control character must be escaped"));
         }
+        fail(bytes, bytes.size(), tr("a string isn’t closed"));
+    case ParseError::Kind::tooDeep:
+        fail(bytes, at, tr("nested too deep"));
+    case ParseError::Kind::tooManyValues:
+    case ParseError::Kind::tooLarge:
+        break;
     }
+    fail(bytes, at, tr("it’s too large"));
+}
 
-    ProtoJSON parseArray(int depth)
-    {
-        ++m_pos;
-        skipWhitespace();
-        ProtoJSON::Array elements;
-        if (m_pos < m_size && m_data[m_pos] == ']') {
-            ++m_pos;
-            return ProtoJSON::array(std::move(elements));
-        }
-        while (true) {
-            skipWhitespace();
-            elements.push_back(parseValue(depth + 1));
-            if (parseSeparator(']', tr("expected “,” or “]”")))
-                return ProtoJSON::array(std::move(elements));
-        }
-    }
-
-    // After an element: true past the closing bracket, false past a comma.
-    bool parseSeparator(std::uint8_t close, const std::string& expected)
-    {
-        skipWhitespace();
-        if (m_pos >= m_size)
-            fail(m_size, tr("it ends too early"));
-        const std::uint8_t b = m_data[m_pos];
-        if (b != ',' && b != close)
-            fail(m_pos, expected);
-        ++m_pos;
-        return b == close;
-    }
-
-    ProtoJSON parseObject(int depth)
-    {
-        ++m_pos;
-        skipWhitespace();
+// The value of a parsed node; its depth is bounded by the parser's.
+ProtoJSON valueOf(const JSONSource::Node& node)
+{
+    switch (node.kind()) {
+    case JSONSource::Kind::object: {
+        const std::size_t count = node.size();
         ProtoJSON::Object members;
-        if (m_pos < m_size && m_data[m_pos] == '}') {
-            ++m_pos;
-            return ProtoJSON::object(std::move(members));
+        members.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const JSONSource::Member member = node.memberAt(i);
+            members.push_back({member.key(), valueOf(member.value)});
         }
-        while (true) {
-            skipWhitespace();
-            if (m_pos >= m_size || m_data[m_pos] != '"')
-                fail(m_pos, tr("expected a key in quotes"));
-            std::string key = parseString();
-            skipWhitespace();
-            if (m_pos >= m_size || m_data[m_pos] != ':')
-                fail(m_pos, tr("expected “:” after the key"));
-            ++m_pos;
-            skipWhitespace();
-            ProtoJSON value = parseValue(depth + 1);
-            members.push_back({std::move(key), std::move(value)});
-            if (parseSeparator('}', tr("expected “,” or “}”")))
-                return ProtoJSON::object(std::move(members));
-        }
+        return ProtoJSON::object(std::move(members));
     }
-};
+    case JSONSource::Kind::array: {
+        const std::size_t count = node.size();
+        ProtoJSON::Array elements;
+        elements.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            elements.push_back(valueOf(node.element(i)));
+        return ProtoJSON::array(std::move(elements));
+    }
+    case JSONSource::Kind::string:
+        return ProtoJSON::string(node.string());
+    case JSONSource::Kind::number:
+        return ProtoJSON::number(std::string(node.number()));
+    case JSONSource::Kind::boolean:
+        return ProtoJSON::boolean(node.boolean());
+    case JSONSource::Kind::null:
+        break;
+    }
+    return ProtoJSON::null();
+}
 
 // Two spaces a level.
 std::size_t indentOf(int level) { return static_cast<std::size_t>(level) * 2; }
@@ -338,7 +211,21 @@ std::size_t indentOf(int level) { return static_cast<std::size_t>(level) * 2; }
 
 ProtoJSON ProtoJSON::parse(std::string_view text, int maxDepth)
 {
-    return Parser(text, maxDepth).parseDocument();
+    // The protobuf JSON text has no byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        fail(text, 0, tr("unexpected character"));
+    JSONSource::Options options;
+    options.strict = true;
+    options.maxDepth = static_cast<std::size_t>(std::max(maxDepth, 0));
+    options.refuseInvalidUTF8 = true;
+    options.refuseLoneSurrogates = true;
+    std::optional<JSONSource> source;
+    try {
+        source = JSONSource::parse(text, options);
+    } catch (const ParseError& error) {
+        failWith(error, text);
+    }
+    return valueOf(source->root());
 }
 
 void ProtoJSON::appendQuoted(std::string_view value, std::string& out)

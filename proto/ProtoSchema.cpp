@@ -1,6 +1,6 @@
 #include <proto/ProtoSchema.h>
 
-#include <proto/Utf8.h>
+#include <json/JSONUTF8.h>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -139,7 +139,7 @@ std::string ProtoSchema::jsonName(std::string_view fieldName)
             ++i;
             continue;
         }
-        std::size_t length = utf8SequenceLength(data + i, fieldName.size() - i);
+        std::size_t length = KelvorJSON::jsonutf8::sequenceLength(fieldName, i);
         if (length == 0) {
             // Not text: keep the byte as it is.
             out.push_back(fieldName[i]);
@@ -151,7 +151,7 @@ std::string ProtoSchema::jsonName(std::string_view fieldName)
             UChar32 c = 0;
             std::int32_t offset = 0;
             U8_NEXT(data + i, offset, static_cast<std::int32_t>(length), c);
-            appendUtf8(static_cast<char32_t>(u_toupper(c)), out);
+            KelvorJSON::jsonutf8::appendCodePoint(out, static_cast<std::uint32_t>(u_toupper(c)));
         } else {
             out.append(fieldName.data() + i, length);
         }

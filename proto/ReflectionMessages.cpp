@@ -1,12 +1,12 @@
 #include <proto/ReflectionMessages.h>
 
-#include <proto/Utf8.h>
+#include <json/JSONUTF8.h>
 
 namespace TrevixProto {
 
 static std::string text(ByteSlice bytes)
 {
-    return repairUtf8(bytes.data(), bytes.size());
+    return KelvorJSON::jsonutf8::repaired(bytes.data(), bytes.size());
 }
 
 Bytes ReflectionRequest::encoded() const

@@ -111,6 +111,43 @@ TEST(JSONSource, DecodesStrings)
     EXPECT_TRUE(JSONSource::parse(R"({"caf\u00e9":1})").root().member("cafe\u0301"));
 }
 
+TEST(JSONSource, RefusesBrokenTextWhenAsked)
+{
+    JSONSource::Options options;
+    options.strict = true;
+    options.refuseInvalidUTF8 = true;
+    options.refuseLoneSurrogates = true;
+    using ErrorKind = JSONSource::ParseError::Kind;
+    struct Row {
+        std::string text;
+        ErrorKind kind;
+        std::size_t offset;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"\"ab\xFF\"", ErrorKind::invalidUTF8, 3, "a byte no sequence starts with"},
+        {"[\"0123456789\xC3\xA9\xED\xA0\x80\"]", ErrorKind::invalidUTF8, 14, "an encoded surrogate, past a long run"},
+        {"{\"k\xC3\":1}", ErrorKind::invalidUTF8, 3, "a sequence cut short in a key"},
+        {R"("\ud83d")", ErrorKind::loneSurrogate, 7, "high surrogate at the end: past it"},
+        {R"("\ud83dx")", ErrorKind::loneSurrogate, 7, "high surrogate before a letter"},
+        {R"("\ud83d\u0041")", ErrorKind::loneSurrogate, 13, "high surrogate then another escape: past that"},
+        {R"("\ude00")", ErrorKind::loneSurrogate, 7, "low surrogate alone"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        try {
+            (void)JSONSource::parse(row.text, options);
+            ADD_FAILURE() << "accepted";
+        } catch (const JSONSource::ParseError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            EXPECT_EQ(error.offset(), row.offset);
+        }
+    }
+    // Well-formed text still reads, pairs and all.
+    EXPECT_EQ(JSONSource::parse(R"(["\ud83d\ude00", "caf\u00e9"])", options).root().element(0).string(), "\U0001F600");
+    EXPECT_EQ(JSONSource::parse("\"\xC3\xA9\"", options).root().string(), "\u00e9");
+}
+
 TEST(JSONSource, SameValue)
 {
     struct Row {

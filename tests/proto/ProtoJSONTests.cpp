@@ -97,6 +97,34 @@ TEST(ProtoJSON, SyntaxErrorsPointAtTheProblem)
               "The JSON isn’t valid: unexpected character (line 2, column 5).");
 }
 
+TEST(ProtoJSON, SyntaxErrorsNearLookalikes)
+{
+    struct Row {
+        const char* text;
+        const char* reason;
+        int line;
+        int column;
+    };
+    const Row rows[] = {
+        {"[0 1]", "expected “,” or “]”", 1, 4},   // a 0, then another number: not a leading 0
+        {"[-012, 1]", "a number can’t start with 0", 1, 6},
+        {"{\"a\":012}", "a number can’t start with 0", 1, 9},
+        {"[true", "it ends too early", 1, 6},   // a whole word is no broken literal
+        {"[fals]", "unexpected character", 1, 2},
+        {"\xEF\xBB\xBF{}", "unexpected character", 1, 1},   // no byte-order mark
+        {"\"a\xFF\tb\"", "a control character must be escaped", 1, 4},
+        {"\"a\xFF", "a string isn’t closed", 1, 4},
+        {"\"\\uD83D\\uZ\"", "an invalid \\u escape", 1, 10},
+        {"{\"\xC3\":1}", "the text isn’t valid UTF-8", 1, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto error = failure(row.text);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, ProtoJSONSyntaxError(row.line, row.column, row.reason));
+    }
+}
+
 TEST(ProtoJSON, NestingLimit)
 {
     EXPECT_FALSE(failure("7", 1));
