@@ -439,6 +439,24 @@ std::string firstCharacters(std::string_view text, std::size_t count)
     return std::string(text.substr(0, cut));
 }
 
+std::vector<std::string_view> characters(std::string_view text)
+{
+    std::vector<std::string_view> result;
+    if (isPlainASCII(text)) {
+        result.reserve(text.size());
+        for (std::size_t index = 0; index < text.size(); ++index)
+            result.push_back(text.substr(index, 1));
+        return result;
+    }
+    std::size_t start = 0;
+    eachCharacterEnd(text, [&](std::size_t end) {
+        result.push_back(text.substr(start, end - start));
+        start = end;
+        return true;
+    });
+    return result;
+}
+
 std::size_t scalarCount(std::string_view text)
 {
     std::size_t count = 0;

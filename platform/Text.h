@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode text rules shared by the whole system. Texts are UTF-8. Bytes that are not
 // valid UTF-8 never fail these functions: each maximal ill-formed sequence reads as one
@@ -46,6 +47,8 @@ std::string toNFD(std::string_view text);
 // no further than `limit`; and the text cut after its first `count` of them.
 std::size_t characterCount(std::string_view text, std::size_t limit = SIZE_MAX);
 std::string firstCharacters(std::string_view text, std::size_t count);
+// The text split into its user-perceived characters, in order (a CR LF pair is one).
+std::vector<std::string_view> characters(std::string_view text);
 // Unicode scalars (code points); an ill-formed sequence counts as one.
 std::size_t scalarCount(std::string_view text);
 

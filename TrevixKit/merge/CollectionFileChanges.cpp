@@ -1,7 +1,7 @@
 #include <TrevixKit/merge/CollectionFileChanges.h>
 
 #include <TrevixKit/model/CollectionFile.h>
-#include <TrevixKit/storage/SpaceUnits.h>
+#include <TrevixKit/storage/SpaceLayout.h>
 #include <platform/Translate.h>
 
 #include <exception>

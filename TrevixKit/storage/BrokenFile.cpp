@@ -16,4 +16,9 @@ std::string BrokenFile::message() const
     return tr("Isn\u2019t a valid KelvorTrevix file.");
 }
 
+std::string BrokenFile::leftoverHint()
+{
+    return KelvorPlatform::tr("Was left behind by a save that stopped half-way. Check what it holds, then move it back or delete it.");
+}
+
 } // namespace TrevixKit

@@ -20,6 +20,8 @@ struct BrokenFile {
     // The sentence shown for the file: missing, then conflict markers, then the problem,
     // then the general one.
     std::string message() const;
+    // The problem of a file or folder that a save which stopped half-way left behind.
+    static std::string leftoverHint();
 
     bool operator==(const BrokenFile&) const = default;
 };

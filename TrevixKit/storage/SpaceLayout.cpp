@@ -41,7 +41,8 @@ CollectionSettings CollectionSettings::decode(const JSONValue& json, const Codin
         collection.id = *id;
     else
         collection.id = options.isSpaceFile ? std::string() : newID();
-    collection.name = Coding::decodeText(json, "name").value_or("Untitled Collection");
+    // A space file without a name takes its folder's name.
+    collection.name = Coding::decodeText(json, "name").value_or(options.isSpaceFile ? "" : "Untitled Collection");
     collection.description = Coding::decodeDescription(json, "description");
     if (const JSONValue* auth = json.member("auth"); !Coding::isNull(auth))
         collection.auth = Lossy<Auth>::decode(*auth, options).value;

@@ -1,13 +1,604 @@
+// The store of a space: its fields, lookups, secret rows, encoders and file primitives.
 #include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <TrevixKit/model/Coding.h>
+#include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/storage/SpaceFileData.h>
+#include <platform/AppPaths.h>
+#include <platform/Files.h>
+#include <platform/Text.h>
+#include <platform/Translate.h>
+#include <platform/UUID.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using KelvorPlatform::FileError;
 
 namespace TrevixKit {
 
+std::string WorkspaceFiles::ChangedOnDisk::description() const
+{
+    std::string joined;
+    for (const auto& path : paths) {
+        if (!joined.empty())
+            joined += ", ";
+        joined += path;
+    }
+    std::string text = KelvorPlatform::tr("Some files changed on disk while KelvorTrevix was saving: %1.");
+    if (const auto at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, joined);
+    return text;
+}
+
+WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<SecretStore> secrets)
+    : m_root(std::move(root))
+    , m_local(std::move(local))
+    , m_secrets(std::move(secrets))
+{
+}
+
+WorkspaceFiles::FolderState WorkspaceFiles::folderState(const fs::path& folder)
+{
+    std::string marker;
+    try {
+        marker = KelvorPlatform::readFile(folder / markerFileName, maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        std::error_code error;
+        for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+            if (!entry->path().filename().string().starts_with("."))
+                return {FolderState::Kind::other};
+        }
+        return {FolderState::Kind::empty};
+    }
+    try {
+        const JSONValue value = JSONValue::parse(marker);
+        if (const auto format = Coding::integer(value.member("format")); format && *format >= 3)
+            return FolderState::newerFormat(*format);
+    } catch (const KelvorPlatform::Error&) {
+    }
+    return {FolderState::Kind::workspace};
+}
+
+void WorkspaceFiles::createSpace(const fs::path& folder)
+{
+    struct stat info {};
+    if (::lstat((folder / markerFileName).c_str(), &info) == 0)
+        return;
+    fs::create_directories(folder);
+    KelvorPlatform::writeFileAtomically(folder / markerFileName, spaceMarkerData());
+}
+
+std::string WorkspaceFiles::nameKey(std::string_view name)
+{
+    return KelvorPlatform::foldedKey(name);
+}
+
+WorkspaceFiles::FileUnit WorkspaceFiles::unit(std::string_view path, const std::string* data)
+{
+    FileUnit result;
+    if (data) {
+        try {
+            const JSONValue value = JSONValue::parse(*data);
+            if (const std::string* id = Coding::string(value.member("id")); id && !id->empty())
+                result.id = *id;
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    if (result.id.empty())
+        result.id = SpaceLayout::stableID(path);
+    const std::string last = SpaceLayout::lastComponent(path);
+    if (path.starts_with("environments/")) {
+        result.kind = FileUnit::Kind::environment;
+    } else if (path.starts_with("collections/") && last.ends_with(".json")) {
+        result.kind = last == "_collection.json" ? FileUnit::Kind::collection
+                    : last == "_folder.json"     ? FileUnit::Kind::folder
+                                                 : FileUnit::Kind::request;
+    } else {
+        result.kind = FileUnit::Kind::other;
+        result.id = std::string(path);
+    }
+    return result;
+}
+
+fs::path WorkspaceFiles::folder(std::string_view name)
+{
+    return KelvorPlatform::AppPaths::dataFolder() / name;
+}
+
+std::string WorkspaceFiles::secretScope(std::string_view environmentID) const
+{
+    // A personal workspace keeps its globals on this computer, under "globals".
+    return std::string(environmentID);
+}
+
+std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
+{
+    if (!m_hasRead)
+        load();
+    const auto found = m_paths.find(std::string(id));
+    if (found == m_paths.end())
+        return std::nullopt;
+    return m_root / found->second;
+}
+
+std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsByPath()
+{
+    if (!m_hasRead)
+        load();
+    std::unordered_map<std::string, FileUnit> result;
+    for (const auto& [collectionID, collection] : m_base) {
+        UnitMap units;
+        try {
+            units = SpaceLayout::units(collection);
+        } catch (const KelvorPlatform::Error&) {
+            continue;
+        }
+        for (const auto& [id, unit] : units) {
+            const auto path = m_paths.find(id);
+            if (path == m_paths.end())
+                continue;
+            switch (unit.kind) {
+            case Unit::Kind::collection:
+                result[path->second + "/_collection.json"] = {FileUnit::Kind::collection, id, collectionID};
+                break;
+            case Unit::Kind::folder:
+                result[path->second + "/_folder.json"] = {FileUnit::Kind::folder, id, collectionID};
+                break;
+            case Unit::Kind::request:
+                result[path->second] = {FileUnit::Kind::request, id, collectionID};
+                break;
+            }
+        }
+    }
+    for (const auto& [id, environment] : m_baseEnvironments) {
+        if (const auto path = m_paths.find(id); path != m_paths.end())
+            result[path->second] = {FileUnit::Kind::environment, id, std::nullopt};
+    }
+    return result;
+}
+
+std::optional<Collection> WorkspaceFiles::diskVersion(std::string_view unitID, const Collection& collection) const
+{
+    UnitMap units;
+    try {
+        units = SpaceLayout::units(collection);
+    } catch (const KelvorPlatform::Error&) {
+        return collection;
+    }
+    UnitMap baseUnits;
+    if (const auto base = m_base.find(collection.id); base != m_base.end()) {
+        try {
+            baseUnits = SpaceLayout::units(base->second);
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    const std::string id(unitID);
+    const auto fromDisk = baseUnits.find(id);
+    if (id == collection.id && fromDisk == baseUnits.end())
+        return std::nullopt;
+    if (fromDisk != baseUnits.end())
+        units.insert_or_assign(id, fromDisk->second);
+    else
+        units.erase(id);
+    auto result = SpaceLayout::collection(units, collection.id);
+    // Secret variables live in the keyring, not in the file: keep the values in hand.
+    if (result) {
+        const auto values = secretValues(collection.variables);
+        result->variables = fillingSecrets(std::move(result->variables), &values, true);
+    }
+    return result;
+}
+
+std::optional<VariableEnvironment> WorkspaceFiles::diskEnvironment(std::string_view id) const
+{
+    const auto found = m_baseEnvironments.find(std::string(id));
+    if (found == m_baseEnvironments.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool WorkspaceFiles::differsFromKnown(const std::string& path, const std::string* data) const
+{
+    const auto found = m_known.find(path);
+    if (found == m_known.end())
+        return data != nullptr;
+    return data == nullptr || *data != found->second.disk;
+}
+
+// Secret rows.
+
+std::map<std::string, std::string> WorkspaceFiles::secretValues(const std::vector<KeyValue>& rows)
+{
+    std::map<std::string, std::string> result;
+    for (const auto& row : rows) {
+        if (row.isSecret() && !row.key.empty() && !row.value.empty())
+            result[row.key] = row.value;
+    }
+    return result;
+}
+
 VariableEnvironment WorkspaceFiles::strippingSecrets(VariableEnvironment environment)
 {
-    for (auto& row : environment.values)
+    for (auto& row : environment.values) {
         if (row.isSecret())
             row.value.clear();
+    }
     return environment;
+}
+
+std::vector<KeyValue> WorkspaceFiles::fillingSecrets(std::vector<KeyValue> rows, const std::map<std::string, std::string>* values,
+                                                     bool onlyEmpty)
+{
+    if (!values || values->empty())
+        return rows;
+    for (auto& row : rows) {
+        if (!row.isSecret() || (onlyEmpty && !row.value.empty()))
+            continue;
+        if (const auto found = values->find(row.key); found != values->end())
+            row.value = found->second;
+    }
+    return rows;
+}
+
+VariableEnvironment WorkspaceFiles::fillingEnvironmentSecrets(VariableEnvironment environment,
+                                                              const std::map<std::string, std::string>* values, bool onlyEmpty)
+{
+    environment.values = fillingSecrets(std::move(environment.values), values, onlyEmpty);
+    return environment;
+}
+
+// Encoders.
+
+namespace {
+
+std::string prettySorted(const JSONValue& value)
+{
+    JSONWriter::Options options;
+    options.prettyPrinted = true;
+    options.sortedKeys = true;
+    options.escapeSlashes = false;
+    return JSONWriter::write(value, options);
+}
+
+CodingOptions exportOptions()
+{
+    CodingOptions options;
+    options.isExport = true;
+    return options;
+}
+
+} // namespace
+
+std::string WorkspaceFiles::globalsData(const VariableEnvironment& globals)
+{
+    return prettySorted(globals.encode(CodingOptions {}));
+}
+
+std::string WorkspaceFiles::collectionData(const Collection& collection)
+{
+    return prettySorted(collection.encode(CodingOptions {}));
+}
+
+std::string WorkspaceFiles::exportCollectionData(const Collection& collection)
+{
+    return prettySorted(collection.withoutConnections().first.encode(exportOptions()));
+}
+
+std::string WorkspaceFiles::exportEnvironmentData(const VariableEnvironment& environment)
+{
+    return prettySorted(strippingSecrets(environment).encode(exportOptions()));
+}
+
+// Selections of a collection save.
+
+std::set<std::string> WorkspaceFiles::untouchableEntries(std::string_view folderKey) const
+{
+    std::set<std::string> result;
+    for (const auto& member : m_untouchable) {
+        const auto slash = member.rfind('/');
+        const std::string_view parent = slash == std::string::npos ? std::string_view() : std::string_view(member).substr(0, slash);
+        if (nameKey(parent) == folderKey)
+            result.insert(member);
+    }
+    return result;
+}
+
+namespace {
+
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+} // namespace
+
+UnitMap WorkspaceFiles::movedInUnits(const UnitMap& units, const UnitMap& old, const std::optional<std::string>& folder) const
+{
+    UnitMap result;
+    for (const auto& [id, unit] : units) {
+        if (old.contains(id))
+            continue;
+        const auto path = m_paths.find(id);
+        if (path == m_paths.end())
+            continue;
+        if (!folder || !isAtOrBelow(path->second, *folder))
+            result.emplace(id, unit);
+    }
+    return result;
+}
+
+std::unordered_map<std::string, std::string> WorkspaceFiles::knownPaths(const UnitMap& answered, const UnitMap& movedIn,
+                                                                        const std::optional<std::string>& folder) const
+{
+    std::unordered_map<std::string, std::string> result;
+    for (const auto& [id, unit] : answered) {
+        const auto path = m_paths.find(id);
+        if (path == m_paths.end())
+            continue;
+        if (movedIn.contains(id) || (folder && isAtOrBelow(path->second, *folder)))
+            result.emplace(id, path->second);
+    }
+    return result;
+}
+
+void WorkspaceFiles::sortLongestFirst(std::vector<std::string>& paths)
+{
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return KelvorPlatform::scalarCount(a) > KelvorPlatform::scalarCount(b);
+    });
+}
+
+std::unordered_map<std::string, std::string> WorkspaceFiles::plannedPaths(const Collection& collection) const
+{
+    std::unordered_set<std::string> taken;
+    for (const auto& [id, other] : m_base) {
+        if (id == collection.id)
+            continue;
+        if (const auto path = m_paths.find(id); path != m_paths.end())
+            taken.insert(nameKey(SpaceLayout::lastComponent(path->second)));
+    }
+    for (const auto& member : untouchableEntries(nameKey("collections")))
+        taken.insert(nameKey(SpaceLayout::lastComponent(member)));
+    std::unordered_map<std::string, std::string> current;
+    if (const auto path = m_paths.find(collection.id); path != m_paths.end())
+        current[collection.id] = SpaceLayout::lastComponent(path->second);
+    const auto names = SpaceLayout::fileNames({{collection.id, collection.name, true}}, current, std::move(taken));
+    std::unordered_map<std::string, std::string> result;
+    const std::string folder = "collections/" + names.at(collection.id);
+    result[collection.id] = folder;
+    assignPaths(collection.items, folder, result);
+    return result;
+}
+
+void WorkspaceFiles::assignPaths(const std::vector<Item>& items, const std::string& folder,
+                                 std::unordered_map<std::string, std::string>& result) const
+{
+    std::unordered_map<std::string, std::string> current;
+    std::vector<SpaceLayout::NameEntry> entries;
+    entries.reserve(items.size());
+    for (const Item& item : items) {
+        if (const auto path = m_paths.find(item.id); path != m_paths.end())
+            current[item.id] = SpaceLayout::lastComponent(path->second);
+        entries.push_back({item.id, item.name, item.children.has_value()});
+    }
+    std::unordered_set<std::string> taken;
+    if (!m_untouchable.empty()) {
+        for (const auto& member : untouchableEntries(nameKey(folder)))
+            taken.insert(nameKey(SpaceLayout::lastComponent(member)));
+    }
+    const auto names = SpaceLayout::fileNames(entries, current, std::move(taken));
+    for (const Item& item : items) {
+        const std::string path = folder + "/" + names.at(item.id);
+        result[item.id] = path;
+        if (item.children)
+            assignPaths(*item.children, path, result);
+    }
+}
+
+UnitMap WorkspaceFiles::storedUnits(const Collection& collection)
+{
+    UnitMap units = SpaceLayout::units(collection);
+    const bool holdsSecret = std::any_of(collection.variables.begin(), collection.variables.end(),
+                                         [](const KeyValue& row) { return row.isSecret() && !row.value.empty(); });
+    if (holdsSecret) {
+        Unit& settings = units.at(collection.id);
+        Collection stripped = *settings.collection;
+        for (auto& row : stripped.variables) {
+            if (row.isSecret())
+                row.value.clear();
+        }
+        settings.data = SpaceLayout::CollectionSettings {stripped}.spaceFileData();
+    }
+    return units;
+}
+
+// Secrets in the keyring.
+
+void WorkspaceFiles::storeSecrets(const std::map<std::string, std::string>& values, const std::string& scope)
+{
+    SecretValues all = m_secrets->load();
+    const auto found = all.find(scope);
+    const std::map<std::string, std::string> held = found == all.end() ? std::map<std::string, std::string>() : found->second;
+    if (held == values)
+        return;
+    if (values.empty())
+        all.erase(scope);
+    else
+        all[scope] = values;
+    m_secrets->save(all);
+}
+
+void WorkspaceFiles::dropSecrets(const std::string& scope)
+{
+    try {
+        storeSecrets({}, scope);
+    } catch (const std::exception&) {
+        // The owner is gone; stale values under its id harm nothing.
+    }
+}
+
+// File primitives. Paths are relative to the space folder; none may pass through a link.
+
+fs::path WorkspaceFiles::inside(const std::string& path) const
+{
+    return KelvorPlatform::pathInside(m_root, path);
+}
+
+bool WorkspaceFiles::fileExists(const std::string& path) const
+{
+    struct stat info {};
+    return ::lstat((m_root / path).c_str(), &info) == 0;
+}
+
+std::optional<std::string> WorkspaceFiles::contents(const std::string& path) const
+{
+    try {
+        return KelvorPlatform::FolderTree(m_root).readFile(path, maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+void WorkspaceFiles::createFolder(const std::string& path) const
+{
+    if (path.empty())
+        return;
+    const fs::path folder = inside(path);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, folder);
+}
+
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+} // namespace
+
+void WorkspaceFiles::write(const std::string& data, const std::string& path)
+{
+    createFolder(parentOf(path));
+    KelvorPlatform::writeFileAtomically(inside(path), data);
+    m_known[path] = Known {data, data};
+    m_virtual.erase(path);
+}
+
+void WorkspaceFiles::rename(const std::string& from, const std::string& to) const
+{
+    KelvorPlatform::renameNoReplace(inside(from), inside(to));
+}
+
+std::string WorkspaceFiles::temporaryName(const std::string& folder) const
+{
+    const std::string name = std::string(moveNamePrefix) + KelvorPlatform::UUID::random().string();
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+void WorkspaceFiles::move(const std::string& from, const std::string& to)
+{
+    createFolder(parentOf(to));
+    if (nameKey(from) == nameKey(to)) {
+        const std::string parked = temporaryName(parentOf(from));
+        rename(from, parked);
+        rename(parked, to);
+    } else {
+        rename(from, to);
+    }
+}
+
+void WorkspaceFiles::rebase(const std::string& from, const std::string& to, std::unordered_map<std::string, std::string>& paths)
+{
+    auto rewrite = [&](std::string& path) {
+        if (isAtOrBelow(path, from))
+            path = to + path.substr(from.size());
+    };
+    for (auto& [id, path] : paths)
+        rewrite(path);
+    for (auto& [id, path] : m_paths)
+        rewrite(path);
+    std::vector<std::pair<std::string, Known>> moved;
+    for (auto entry = m_known.begin(); entry != m_known.end();) {
+        if (isAtOrBelow(entry->first, from)) {
+            moved.emplace_back(to + entry->first.substr(from.size()), std::move(entry->second));
+            entry = m_known.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    for (auto& [path, known] : moved)
+        m_known.insert_or_assign(std::move(path), std::move(known));
+}
+
+void WorkspaceFiles::removeFileIfPresent(const std::string& path) const
+{
+    if (!fileExists(path))
+        return;
+    const fs::path target = inside(path);
+    std::error_code error;
+    fs::remove(target, error);
+    if (error)
+        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, target);
+}
+
+void WorkspaceFiles::removeFolderIfEmpty(const std::string& path) const
+{
+    if (!KelvorPlatform::isInside(m_root, path))
+        return;
+    const fs::path folder = m_root / path;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; entry != end; entry.increment(error)) {
+        if (error || entry->path().filename() != ".DS_Store")
+            return;
+    }
+    if (error)
+        return;
+    fs::remove_all(folder, error);
+}
+
+void WorkspaceFiles::raiseFormat(std::int64_t format)
+{
+    const std::string name(markerFileName);
+    std::optional<std::int64_t> current;
+    if (const auto marker = contents(name)) {
+        try {
+            const JSONValue value = JSONValue::parse(*marker);
+            if (const JSONValue* member = value.member("format"))
+                current = Coding::integer(member).value_or(1);
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    if (current ? *current >= format : format <= 1)
+        return;
+    JSONObject marker;
+    marker.set("format", format);
+    KelvorPlatform::writeFileAtomically(inside(name), JSONWriter::spaceFileData(JSONValue(std::move(marker))));
+}
+
+void WorkspaceFiles::writeLocal(std::string_view name, std::string_view data) const
+{
+    KelvorPlatform::createPrivateFolder(m_local);
+    KelvorPlatform::writeFileAtomically(KelvorPlatform::pathInside(m_local, name), data, 0600);
+}
+
+std::optional<std::string> WorkspaceFiles::readLocal(std::string_view name) const
+{
+    try {
+        return KelvorPlatform::FolderTree(m_local).readFile(name, maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace TrevixKit

@@ -1,13 +1,217 @@
 #pragma once
+#include <TrevixKit/execution/SecretStore.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/LocalValues.h>
 #include <TrevixKit/model/VariableEnvironment.h>
+#include <TrevixKit/storage/BrokenFile.h>
+#include <TrevixKit/storage/DiskConflict.h>
+#include <TrevixKit/storage/HistoryEntry.h>
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <platform/Error.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace TrevixKit {
 
-// The store of the open space's files.
-struct WorkspaceFiles {
-    // A copy whose rows of type "secret" hold the empty text as value: secret values never go to
-    // a shared file or into a comparison.
-    static VariableEnvironment strippingSecrets(VariableEnvironment environment);
+// The files of the open space (a personal workspace laid out by the application) and the
+// space's folder on this computer (globals, history, local values).
+//
+// Main thread only, synchronous, keyring calls included: a save, a reread and a space
+// switch must never interleave. Nothing here follows a symbolic link, reads more than
+// maxFileBytes from one file, or writes outside the space or local folder.
+class WorkspaceFiles {
+public:
+    // A save met files that changed on disk since they were read or written.
+    class ChangedOnDisk final : public KelvorPlatform::Error {
+    public:
+        explicit ChangedOnDisk(std::vector<std::string> paths) : paths(std::move(paths)) {}
+        std::vector<std::string> paths;
+        std::string description() const override;
+    };
+
+    // What a folder offered as a space holds.
+    struct FolderState {
+        enum class Kind { newerFormat, empty, workspace, other };
+        Kind kind = Kind::empty;
+        std::int64_t format = 0;   // newerFormat only
+        static FolderState newerFormat(std::int64_t format) { return {Kind::newerFormat, format}; }
+        bool operator==(const FolderState& other) const
+        {
+            return kind == other.kind && (kind != Kind::newerFormat || format == other.format);
+        }
+    };
+
+    // What one space file holds.
+    struct FileUnit {
+        enum class Kind { collection, folder, request, environment, other };
+        Kind kind = Kind::other;
+        std::string id;
+        std::optional<std::string> collectionID;
+        bool operator==(const FileUnit&) const = default;
+    };
+
+    // For a file read or written: its bytes on disk, and what this application would write
+    // for the unit it holds (none when no unit maps to it).
+    struct Known {
+        std::string disk;
+        std::optional<std::string> rendered;
+    };
+
+    struct Loaded {
+        std::vector<Collection> collections;
+        std::vector<VariableEnvironment> environments;
+        VariableEnvironment globals = VariableEnvironment("Globals", {}, "globals", "globals");
+        std::vector<HistoryEntry> history;
+        LocalValues localValues;
+        std::vector<BrokenFile> broken;
+        std::optional<std::string> secretsError;
+    };
+
+    struct Reloaded {
+        std::vector<Collection> collections;
+        std::vector<VariableEnvironment> environments;
+        std::optional<VariableEnvironment> globals;   // none: the application keeps its globals
+        std::vector<BrokenFile> broken;
+        std::vector<DiskConflict> conflicts;
+    };
+
+    // The most read from one file; a larger one counts as unreadable.
+    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
+    static constexpr std::string_view markerFileName = "kelvortrevix.json";
+    static constexpr std::string_view moveNamePrefix = ".kelvortrevix-move-";
+
+    // Reads nothing yet.
+    WorkspaceFiles(std::filesystem::path root, std::filesystem::path local, std::shared_ptr<SecretStore> secrets);
+
+    const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& local() const { return m_local; }
+    SecretStore& secrets() const { return *m_secrets; }
+    std::filesystem::path pullFile() const { return m_local / "pull.json"; }
+
+    // Folders and names.
+    static FolderState folderState(const std::filesystem::path& folder);   // never fails
+    // Writes the marker with format 1 unless the folder has one; throws FileError.
+    static void createSpace(const std::filesystem::path& folder);
+    // NFC, then folded for case-insensitive comparison with no locale.
+    static std::string nameKey(std::string_view name);
+    static FileUnit unit(std::string_view path, const std::string* data);
+    // A folder of that name in the application's data folder.
+    static std::filesystem::path folder(std::string_view name);
+
+    // Lookups; the personal workspace is loaded first when it has not been read.
+    std::string secretScope(std::string_view environmentID) const;
+    std::optional<std::filesystem::path> fileURL(std::string_view id);
+    std::unordered_map<std::string, FileUnit> unitsByPath();
+    // The collection with one unit taken back from the last reading (removed when that
+    // reading does not hold it); none for a collection's own unit that was never read.
+    std::optional<Collection> diskVersion(std::string_view unitID, const Collection&) const;
+    std::optional<VariableEnvironment> diskEnvironment(std::string_view id) const;
+
+    // Reading. Never throws: unusable files are broken rows, an unreadable keyring is
+    // secretsError.
+    Loaded load();
+    // Rereads after changes on disk and merges them with the application's state; none when
+    // nothing changed on disk (and force is false).
+    std::optional<Reloaded> reload(const std::vector<Collection>& collections,
+                                   const std::vector<VariableEnvironment>& environments,
+                                   const VariableEnvironment& globals, bool force);
+    bool differsFromKnown(const std::string& path, const std::string* data) const;
+
+    // Saving. Throw ChangedOnDisk, FileError, the keyring's or the writer's error.
+    void save(const Collection&, bool withSecrets);
+    void saveNew(const Collection& collection, std::string_view path) { (void)path; save(collection, true); }
+    void removeCollection(std::string_view id);
+    void saveEnvironment(const VariableEnvironment&, bool withSecrets);
+    void removeEnvironment(std::string_view id);
+    void saveHistory(const std::vector<HistoryEntry>&);
+    void saveLocalValues(const LocalValues&);
+
+    // Secret values of variable rows: rows of type exactly "secret".
+    static std::map<std::string, std::string> secretValues(const std::vector<KeyValue>& rows);
+    static std::map<std::string, std::string> secretValues(const VariableEnvironment& environment)
+    {
+        return secretValues(environment.values);
+    }
+    static VariableEnvironment strippingSecrets(VariableEnvironment);
+    static std::vector<KeyValue> fillingSecrets(std::vector<KeyValue> rows, const std::map<std::string, std::string>* values,
+                                                bool onlyEmpty);
+    static VariableEnvironment fillingEnvironmentSecrets(VariableEnvironment, const std::map<std::string, std::string>* values,
+                                                         bool onlyEmpty);
+
+    // Encoders of files outside the space's own layout.
+    static std::string globalsData(const VariableEnvironment&);      // the local "globals.json"
+    static std::string collectionData(const Collection&);
+    static std::string exportCollectionData(const Collection&);      // without live connections
+    static std::string exportEnvironmentData(const VariableEnvironment&);   // without secret values
+
+    // Selections of a collection save.
+    std::set<std::string> untouchableEntries(std::string_view folderKey) const;
+    UnitMap movedInUnits(const UnitMap& units, const UnitMap& old, const std::optional<std::string>& folder) const;
+    std::unordered_map<std::string, std::string> knownPaths(const UnitMap& answered, const UnitMap& movedIn,
+                                                            const std::optional<std::string>& folder) const;
+    static void sortLongestFirst(std::vector<std::string>& paths);
+    std::unordered_map<std::string, std::string> plannedPaths(const Collection&) const;
+
+    // What the store remembers of the last reading and writing.
+    const std::unordered_map<std::string, Known>& known() const { return m_known; }
+    const std::unordered_map<std::string, std::string>& paths() const { return m_paths; }
+    const std::map<std::string, Collection>& base() const { return m_base; }
+    const std::map<std::string, VariableEnvironment>& baseEnvironments() const { return m_baseEnvironments; }
+    const std::set<std::string>& untouchable() const { return m_untouchable; }
+    bool hasRead() const { return m_hasRead; }
+
+private:
+    struct Scan {
+        SpaceLayout::FileMap files;
+        std::set<std::string> others;
+        std::vector<std::string> leftovers;   // files a stopped move left behind
+    };
+    Scan scanFolders() const;
+    void remember(SpaceLayout::ReadResult&, Scan&);
+    void addLeftovers(const Scan&, std::vector<BrokenFile>& broken) const;
+
+    // The units as saved and compared: secret collection variables go to the keyring, so
+    // their values are no part of a file.
+    static UnitMap storedUnits(const Collection&);
+    void assignPaths(const std::vector<Item>& items, const std::string& folder,
+                     std::unordered_map<std::string, std::string>& result) const;
+
+    void storeSecrets(const std::map<std::string, std::string>& values, const std::string& scope);
+    void dropSecrets(const std::string& scope);
+    bool fileExists(const std::string& path) const;
+    std::optional<std::string> contents(const std::string& path) const;
+    std::filesystem::path inside(const std::string& path) const;
+    void createFolder(const std::string& path) const;
+    void write(const std::string& data, const std::string& path);
+    void rename(const std::string& from, const std::string& to) const;
+    void move(const std::string& from, const std::string& to);
+    void rebase(const std::string& from, const std::string& to, std::unordered_map<std::string, std::string>& paths);
+    void removeFileIfPresent(const std::string& path) const;
+    void removeFolderIfEmpty(const std::string& path) const;
+    void raiseFormat(std::int64_t format);
+    std::string temporaryName(const std::string& folder) const;
+    void writeLocal(std::string_view name, std::string_view data) const;
+    std::optional<std::string> readLocal(std::string_view name) const;
+
+    std::filesystem::path m_root;
+    std::filesystem::path m_local;
+    std::shared_ptr<SecretStore> m_secrets;
+    std::unordered_map<std::string, Known> m_known;
+    std::unordered_map<std::string, std::string> m_paths;
+    std::map<std::string, Collection> m_base;
+    std::map<std::string, VariableEnvironment> m_baseEnvironments;
+    std::set<std::string> m_untouchable;
+    std::unordered_map<std::string, std::string> m_virtual;
+    bool m_hasRead = false;
 };
 
 } // namespace TrevixKit

@@ -389,7 +389,7 @@ Read readScan(const FolderScan& scan, std::string_view path)
     for (const auto& unreadable : scan.unreadable)
         add(unreadable.relative, unreadable.isFolder ? BrokenFile::Kind::folder : kindOf(unreadable.relative),
             unreadable.error.description());
-    const std::string leftoverHint = tr("Was left behind by a save that stopped half-way. Check what it holds, then move it back or delete it.");
+    const std::string leftoverHint = BrokenFile::leftoverHint();
     for (const auto& leftover : scan.leftovers)
         add(leftover, BrokenFile::Kind::request, leftoverHint);
     for (const auto& leftover : scan.leftoverFolders)

@@ -1,0 +1,256 @@
+// The reader of the personal layout: collections as folder trees of small JSON files and
+// one JSON file per environment.
+#include <TrevixKit/storage/SpaceLayout.h>
+
+#include <platform/Text.h>
+
+#include <algorithm>
+
+namespace TrevixKit::SpaceLayout {
+
+namespace {
+
+constexpr std::string_view collectionsFolder = "collections";
+constexpr std::string_view environmentsPrefix = "environments/";
+
+std::string parentOf(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+}
+
+std::string withoutJSONExtension(const std::string& name)
+{
+    return name.size() >= 5 ? name.substr(0, name.size() - 5) : std::string();
+}
+
+bool fileBrowserLessByLastComponent(const std::string& a, const std::string& b)
+{
+    return KelvorPlatform::fileBrowserLess(lastComponent(a), lastComponent(b));
+}
+
+// Items with an order number first, by number; then by name as a file manager shows it;
+// then by id.
+bool itemLess(const Item& a, const Item& b)
+{
+    if (a.seq.has_value() != b.seq.has_value())
+        return a.seq.has_value();
+    if (a.seq && *a.seq != *b.seq)
+        return *a.seq < *b.seq;
+    if (KelvorPlatform::fileBrowserLess(a.name, b.name))
+        return true;
+    if (KelvorPlatform::fileBrowserLess(b.name, a.name))
+        return false;
+    return a.id < b.id;
+}
+
+class Reader {
+public:
+    explicit Reader(const FileMap& files) : m_files(files) {}
+
+    ReadResult read()
+    {
+        indexCollections();
+        auto& collectionFolders = m_index[std::string(collectionsFolder)].folders;
+        std::sort(collectionFolders.begin(), collectionFolders.end(), fileBrowserLessByLastComponent);
+        for (const std::string& folder : collectionFolders)
+            readCollection(folder);
+        readEnvironments();
+        auto byName = [](const auto& a, const auto& b) { return KelvorPlatform::fileBrowserLess(a.name, b.name); };
+        std::stable_sort(m_result.collections.begin(), m_result.collections.end(), byName);
+        std::stable_sort(m_result.environments.begin(), m_result.environments.end(), byName);
+        return std::move(m_result);
+    }
+
+private:
+    struct Folder {
+        std::vector<std::string> folders;
+        std::vector<std::string> files;
+    };
+
+    void indexCollections()
+    {
+        const std::string prefix = std::string(collectionsFolder) + "/";
+        for (auto entry = m_files.lower_bound(prefix); entry != m_files.end() && entry->first.starts_with(prefix); ++entry) {
+            std::string parent = parentOf(entry->first);
+            m_index[parent].files.push_back(entry->first);
+            // Each ancestor is entered in its own parent once, up to "collections" itself.
+            std::string child = std::move(parent);
+            while (!child.empty()) {
+                if (!m_known.insert(child).second)
+                    break;
+                std::string up = parentOf(child);
+                m_index[up].folders.push_back(child);
+                child = std::move(up);
+            }
+        }
+    }
+
+    const std::string* bytes(const std::string& path) const
+    {
+        const auto found = m_files.find(path);
+        return found == m_files.end() ? nullptr : &found->second;
+    }
+
+    void addBroken(std::string path, std::string name, BrokenFile::Kind kind, std::optional<std::string> collectionID,
+                   std::optional<std::string> parentID, const std::string& data)
+    {
+        BrokenFile broken;
+        broken.path = std::move(path);
+        broken.name = std::move(name);
+        broken.kind = kind;
+        broken.collectionID = std::move(collectionID);
+        broken.parentID = std::move(parentID);
+        broken.hasConflictMarkers = hasConflictMarkers(data);
+        m_result.broken.push_back(std::move(broken));
+    }
+
+    // A folder whose settings cannot be read is left alone with everything in it.
+    void leaveFolderAlone(const std::string& folder)
+    {
+        m_result.untouchable.insert(folder);
+        const std::string prefix = folder + "/";
+        for (auto entry = m_files.lower_bound(prefix); entry != m_files.end() && entry->first.starts_with(prefix); ++entry)
+            m_result.untouchable.insert(entry->first);
+    }
+
+    void readCollection(const std::string& folder)
+    {
+        const std::string settingsPath = folder + "/_collection.json";
+        Collection collection;
+        if (const std::string* data = bytes(settingsPath)) {
+            try {
+                collection = CollectionSettings::decode(JSONValue::parse(*data), CodingOptions::spaceFile()).collection;
+            } catch (const KelvorPlatform::Error&) {
+                addBroken(folder, lastComponent(folder), BrokenFile::Kind::collection, std::nullopt, std::nullopt, *data);
+                leaveFolderAlone(folder);
+                return;
+            }
+        }
+        collection.id = uniqueID(collection.id, settingsPath, m_used);
+        if (collection.name.empty())
+            collection.name = lastComponent(folder);
+        collection.items = readFolder(folder, collection.id, collection.id);
+        collection.fillSeq();
+        m_result.paths[collection.id] = folder;
+
+        try {
+            for (auto& [id, unit] : units(collection)) {
+                const std::string& path = m_result.paths[id];
+                switch (unit.kind) {
+                case Unit::Kind::collection:
+                    m_result.rendered[path + "/_collection.json"] = std::move(unit.data);
+                    break;
+                case Unit::Kind::folder:
+                    m_result.rendered[path + "/_folder.json"] = std::move(unit.data);
+                    break;
+                case Unit::Kind::request:
+                    m_result.rendered[path] = std::move(unit.data);
+                    break;
+                }
+            }
+        } catch (const KelvorPlatform::Error&) {
+            // Without its rendering every file of the collection counts as changed at the next save.
+        }
+        m_result.collections.push_back(std::move(collection));
+    }
+
+    std::vector<Item> readFolder(const std::string& folder, const std::string& collectionID, const std::string& parentID)
+    {
+        std::vector<Item> items;
+        auto found = m_index.find(folder);
+        if (found == m_index.end())
+            return items;
+        std::vector<std::string> folders = found->second.folders;
+        const std::vector<std::string> files = found->second.files;
+        std::sort(folders.begin(), folders.end(), fileBrowserLessByLastComponent);
+
+        for (const std::string& subfolder : folders) {
+            const std::string settingsPath = subfolder + "/_folder.json";
+            Item item;
+            if (const std::string* data = bytes(settingsPath)) {
+                try {
+                    item = Item::decode(JSONValue::parse(*data), CodingOptions::spaceFile());
+                } catch (const KelvorPlatform::Error&) {
+                    addBroken(subfolder, lastComponent(subfolder), BrokenFile::Kind::folder, collectionID, parentID, *data);
+                    leaveFolderAlone(subfolder);
+                    continue;
+                }
+                // A folder is never a request.
+                item.request.reset();
+                item.connection.reset();
+            }
+            item.id = uniqueID(item.id, settingsPath, m_used);
+            if (item.name.empty())
+                item.name = lastComponent(subfolder);
+            item.children = readFolder(subfolder, collectionID, item.id);
+            m_result.paths[item.id] = subfolder;
+            items.push_back(std::move(item));
+        }
+
+        for (const std::string& path : files) {
+            const std::string name = lastComponent(path);
+            if (name == "_folder.json" || name == "_collection.json" || !name.ends_with(".json"))
+                continue;
+            const std::string& data = m_files.at(path);
+            Item item;
+            try {
+                item = requestItem(data);
+            } catch (const KelvorPlatform::Error&) {
+                addBroken(path, withoutJSONExtension(name), BrokenFile::Kind::request, collectionID, parentID, data);
+                m_result.untouchable.insert(path);
+                continue;
+            }
+            item.children.reset();
+            item.id = uniqueID(item.id, path, m_used);
+            if (item.name.empty())
+                item.name = withoutJSONExtension(name);
+            m_result.paths[item.id] = path;
+            items.push_back(std::move(item));
+        }
+        std::sort(items.begin(), items.end(), itemLess);
+        return items;
+    }
+
+    void readEnvironments()
+    {
+        const std::string prefix(environmentsPrefix);
+        for (auto entry = m_files.lower_bound(prefix); entry != m_files.end() && entry->first.starts_with(prefix); ++entry) {
+            const std::string& path = entry->first;
+            if (!path.ends_with(".json") || path.find('/', prefix.size()) != std::string::npos)
+                continue;
+            VariableEnvironment environment;
+            try {
+                environment = VariableEnvironment::decode(JSONValue::parse(entry->second), CodingOptions::spaceFile());
+            } catch (const KelvorPlatform::Error&) {
+                addBroken(path, withoutJSONExtension(lastComponent(path)), BrokenFile::Kind::environment, std::nullopt,
+                          std::nullopt, entry->second);
+                m_result.untouchable.insert(path);
+                continue;
+            }
+            environment.id = uniqueID(environment.id, path, m_used);
+            environment.scope = "environment";
+            m_result.paths[environment.id] = path;
+            try {
+                m_result.rendered[path] = environment.spaceFileData();
+            } catch (const KelvorPlatform::Error&) {
+            }
+            m_result.environments.push_back(std::move(environment));
+        }
+    }
+
+    const FileMap& m_files;
+    std::unordered_map<std::string, Folder> m_index;
+    std::unordered_set<std::string> m_known;
+    std::unordered_set<std::string> m_used;
+    ReadResult m_result;
+};
+
+} // namespace
+
+ReadResult read(const FileMap& files)
+{
+    return Reader(files).read();
+}
+
+} // namespace TrevixKit::SpaceLayout

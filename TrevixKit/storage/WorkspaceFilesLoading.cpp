@@ -1,0 +1,280 @@
+// Reading a space whole, and reading it again after changes on disk.
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <TrevixKit/model/Lossy.h>
+#include <platform/Files.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace TrevixKit {
+
+namespace {
+
+using SecretMap = std::map<std::string, std::string>;
+
+const SecretMap* storedFor(const SecretValues& stored, const std::string& owner)
+{
+    const auto found = stored.find(owner);
+    return found == stored.end() ? nullptr : &found->second;
+}
+
+// Ids in the order the result lists them: the application's, then the disk's, then the
+// remaining ones of the last reading.
+template<class Mine, class Theirs, class Base>
+std::vector<std::string> visitOrder(const Mine& mine, const Theirs& theirs, const Base& base)
+{
+    std::vector<std::string> order;
+    std::unordered_set<std::string> seen;
+    for (const auto& value : mine) {
+        if (seen.insert(value.id).second)
+            order.push_back(value.id);
+    }
+    for (const auto& value : theirs) {
+        if (seen.insert(value.id).second)
+            order.push_back(value.id);
+    }
+    for (const auto& [id, value] : base) {
+        if (seen.insert(id).second)
+            order.push_back(id);
+    }
+    return order;
+}
+
+template<class T>
+const T* firstWithID(const std::vector<T>& values, const std::string& id)
+{
+    const auto found = std::find_if(values.begin(), values.end(), [&](const T& value) { return value.id == id; });
+    return found == values.end() ? nullptr : &*found;
+}
+
+// The bytes an environment's file is compared by: secret values emptied.
+std::optional<std::string> comparisonBytes(const VariableEnvironment* environment)
+{
+    if (!environment)
+        return std::nullopt;
+    try {
+        return WorkspaceFiles::strippingSecrets(*environment).spaceFileData();
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+WorkspaceFiles::Scan WorkspaceFiles::scanFolders() const
+{
+    using Entry = KelvorPlatform::FolderTree::Entry;
+    Scan scan;
+    std::optional<KelvorPlatform::FolderTree> tree;
+    try {
+        tree.emplace(m_root);
+    } catch (const KelvorPlatform::Error&) {
+        return scan;
+    }
+    tree->walk(
+        [&](const Entry& entry) {
+            if (entry.relative.find('/') == std::string::npos)
+                return entry.type == Entry::Type::folder && (entry.name == "collections" || entry.name == "environments");
+            if (entry.name == ".DS_Store")
+                return false;
+            if (entry.name.starts_with(moveNamePrefix)) {
+                // A move that stopped half-way: the folder's contents count, the file is shown.
+                if (entry.type == Entry::Type::file)
+                    scan.leftovers.push_back(entry.relative);
+                return entry.type == Entry::Type::folder;
+            }
+            if (entry.type == Entry::Type::file && entry.name.ends_with(".json") && !entry.name.starts_with(".")) {
+                try {
+                    scan.files.emplace(entry.relative, tree->readFile(entry.relative, maxFileBytes));
+                } catch (const KelvorPlatform::Error&) {
+                    scan.others.insert(entry.relative);
+                }
+                return false;
+            }
+            scan.others.insert(entry.relative);
+            return entry.type == Entry::Type::folder;
+        },
+        [](const std::string&, const KelvorPlatform::FileError&) {});
+    return scan;
+}
+
+void WorkspaceFiles::addLeftovers(const Scan& scan, std::vector<BrokenFile>& broken) const
+{
+    for (const auto& path : scan.leftovers) {
+        BrokenFile row;
+        row.path = path;
+        row.name = SpaceLayout::lastComponent(path);
+        row.kind = path.starts_with("environments/") ? BrokenFile::Kind::environment : BrokenFile::Kind::request;
+        row.problem = BrokenFile::leftoverHint();
+        broken.push_back(std::move(row));
+    }
+}
+
+void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
+{
+    m_known.clear();
+    m_known.reserve(scan.files.size());
+    for (auto& [path, data] : scan.files)
+        m_known.emplace(path, Known {std::move(data), std::nullopt});
+    scan.files.clear();
+    m_virtual.clear();
+    for (auto& [path, data] : reading.rendered) {
+        if (const auto found = m_known.find(path); found != m_known.end())
+            found->second.rendered = std::move(data);
+        else
+            m_virtual.emplace(path, std::move(data));
+    }
+    m_paths = std::move(reading.paths);
+    m_base.clear();
+    for (const auto& collection : reading.collections)
+        m_base.emplace(collection.id, collection);
+    m_baseEnvironments.clear();
+    for (const auto& environment : reading.environments)
+        m_baseEnvironments.emplace(environment.id, strippingSecrets(environment));
+    m_untouchable = std::move(scan.others);
+    for (const auto& [id, path] : m_paths)
+        m_untouchable.erase(path);
+    m_untouchable.merge(reading.untouchable);
+    m_untouchable.insert(scan.leftovers.begin(), scan.leftovers.end());
+    m_hasRead = true;
+}
+
+WorkspaceFiles::Loaded WorkspaceFiles::load()
+{
+    Loaded loaded;
+    Scan scan = scanFolders();
+    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
+    loaded.collections = reading.collections;
+    loaded.environments = reading.environments;
+    loaded.broken = reading.broken;
+    addLeftovers(scan, loaded.broken);
+    remember(reading, scan);
+
+    if (const auto data = readLocal("globals.json")) {
+        try {
+            VariableEnvironment globals = VariableEnvironment::decode(JSONValue::parse(*data), CodingOptions {});
+            globals.id = "globals";
+            globals.scope = "globals";
+            loaded.globals = std::move(globals);
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    if (const auto data = readLocal("history.json")) {
+        try {
+            const JSONValue list = JSONValue::parse(*data);
+            loaded.history = decodeLossyList<HistoryEntry>(&list, CodingOptions {});
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    if (const auto data = readLocal("values.json")) {
+        try {
+            loaded.localValues = LocalValues::decode(JSONValue::parse(*data), CodingOptions {});
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+
+    SecretValues stored;
+    try {
+        stored = m_secrets->load();
+    } catch (const KelvorPlatform::Error& error) {
+        loaded.secretsError = error.description();
+        return loaded;
+    } catch (const std::exception& error) {
+        loaded.secretsError = error.what();
+        return loaded;
+    }
+    for (auto& environment : loaded.environments)
+        environment.values = fillingSecrets(std::move(environment.values), storedFor(stored, environment.id), false);
+    loaded.globals.values = fillingSecrets(std::move(loaded.globals.values), storedFor(stored, secretScope(loaded.globals.id)), false);
+    // A collection's secret variables are kept in the keyring; a value still in its file stays.
+    for (auto& collection : loaded.collections)
+        collection.variables = fillingSecrets(std::move(collection.variables), storedFor(stored, collection.id), true);
+    return loaded;
+}
+
+std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector<Collection>& collections,
+                                                               const std::vector<VariableEnvironment>& environments,
+                                                               const VariableEnvironment& globals, bool force)
+{
+    (void)globals;   // a personal workspace keeps its globals on this computer, never in the space
+    if (!m_hasRead)
+        load();
+    Scan scan = scanFolders();
+    if (!force && scan.files.size() == m_known.size()) {
+        const bool unchanged = std::all_of(scan.files.begin(), scan.files.end(),
+                                           [&](const auto& entry) { return !differsFromKnown(entry.first, &entry.second); });
+        if (unchanged)
+            return std::nullopt;
+    }
+    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
+
+    SecretValues stored;
+    try {
+        stored = m_secrets->load();
+    } catch (const std::exception&) {
+        // No stored values then: rows read from disk keep what their files hold.
+    }
+
+    Reloaded result;
+    auto unitsOf = [](const Collection* collection) {
+        if (!collection)
+            return UnitMap();
+        try {
+            return storedUnits(*collection);
+        } catch (const KelvorPlatform::Error&) {
+            return UnitMap();
+        }
+    };
+    for (const std::string& id : visitOrder(collections, reading.collections, m_base)) {
+        const auto base = m_base.find(id);
+        const Collection* mine = firstWithID(collections, id);
+        const auto [merged, conflicts] = SpaceLayout::merge(unitsOf(base == m_base.end() ? nullptr : &base->second),
+                                                             unitsOf(mine), unitsOf(firstWithID(reading.collections, id)));
+        if (auto collection = SpaceLayout::collection(merged, id)) {
+            const SecretMap carried = mine ? secretValues(mine->variables) : SecretMap();
+            const SecretMap* values = mine ? &carried : storedFor(stored, id);
+            collection->variables = fillingSecrets(std::move(collection->variables), values, true);
+            result.collections.push_back(std::move(*collection));
+        }
+        for (const auto& conflict : conflicts)
+            result.conflicts.push_back({id, conflict.unitID, conflict.name, conflict.deletedOnDisk});
+    }
+
+    for (const std::string& id : visitOrder(environments, reading.environments, m_baseEnvironments)) {
+        const auto baseEntry = m_baseEnvironments.find(id);
+        const VariableEnvironment* base = baseEntry == m_baseEnvironments.end() ? nullptr : &baseEntry->second;
+        const VariableEnvironment* mine = firstWithID(environments, id);
+        const VariableEnvironment* theirs = firstWithID(reading.environments, id);
+        const auto baseBytes = comparisonBytes(base);
+        const auto mineBytes = comparisonBytes(mine);
+        const auto theirBytes = comparisonBytes(theirs);
+        if (mineBytes == baseBytes) {
+            if (theirs) {
+                const SecretMap carried = mine ? secretValues(*mine) : SecretMap();
+                result.environments.push_back(fillingEnvironmentSecrets(*theirs, mine ? &carried : storedFor(stored, id), false));
+            }
+        } else if (mine) {
+            result.environments.push_back(*mine);
+            bool conflict = false;
+            if (base && theirs)
+                conflict = theirBytes != baseBytes && mineBytes != theirBytes;
+            else if (base)
+                conflict = mineBytes.has_value();
+            else if (theirs)
+                conflict = mineBytes != theirBytes;
+            if (conflict)
+                result.conflicts.push_back({std::nullopt, id, mine->name, theirs == nullptr});
+        } else if (theirs && theirBytes != baseBytes) {
+            result.environments.push_back(fillingEnvironmentSecrets(*theirs, storedFor(stored, id), false));
+        }
+    }
+
+    result.broken = reading.broken;
+    addLeftovers(scan, result.broken);
+    remember(reading, scan);
+    return result;
+}
+
+} // namespace TrevixKit

@@ -1,0 +1,429 @@
+// Saving a personal workspace: collections as one file per unit, environments, and the
+// files of the local folder.
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <TrevixKit/model/JSONWriter.h>
+#include <platform/Files.h>
+
+#include <algorithm>
+
+namespace TrevixKit {
+
+namespace {
+
+// The file that holds a unit living at a path.
+std::string fileOf(Unit::Kind kind, const std::string& path)
+{
+    switch (kind) {
+    case Unit::Kind::collection:
+        return path + "/_collection.json";
+    case Unit::Kind::folder:
+        return path + "/_folder.json";
+    case Unit::Kind::request:
+        return path;
+    }
+    return path;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::size_t depth(const std::string& path)
+{
+    std::size_t count = 0;
+    bool inPiece = false;
+    for (const char c : path) {
+        if (c == '/') {
+            inPiece = false;
+        } else if (!inPiece) {
+            inPiece = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
+template<class Map>
+const typename Map::mapped_type* lookup(const Map& map, const std::string& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+void WorkspaceFiles::save(const Collection& given, bool withSecrets)
+{
+    // 1-3. The collection as it will be on disk; its units fail before anything changes.
+    if (!m_hasRead)
+        load();
+    Collection copy = given;
+    copy.fillSeq();
+    const UnitMap units = storedUnits(copy);
+
+    // 4-8. What the save answers for: the units last read, and units moved in from elsewhere.
+    UnitMap old;
+    if (const auto base = m_base.find(copy.id); base != m_base.end()) {
+        try {
+            old = storedUnits(base->second);
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    const auto planned = plannedPaths(copy);
+    const auto oldFolder = [&]() -> std::optional<std::string> {
+        if (const auto* path = lookup(m_paths, copy.id))
+            return *path;
+        return std::nullopt;
+    }();
+    const UnitMap movedIn = movedInUnits(units, old, oldFolder);
+    UnitMap answered = old;
+    for (const auto& [id, unit] : movedIn)
+        answered.emplace(id, unit);
+    auto oldPaths = knownPaths(answered, movedIn, oldFolder);
+
+    // 9. Nothing changed on disk since it was read: else refuse before touching anything.
+    std::vector<std::string> changed;
+    for (const auto& [id, unit] : answered) {
+        const std::string* oldPath = lookup(oldPaths, id);
+        if (!oldPath)
+            continue;
+        const std::string file = fileOf(unit.kind, *oldPath);
+        const Known* known = lookup(m_known, file);
+        if (!known)
+            continue;
+        const Unit* next = lookup(units, id);
+        const std::string* newPath = lookup(planned, id);
+        const bool samePlace = newPath && *newPath == *oldPath;
+        if (next && samePlace && known->rendered && *known->rendered == next->data)
+            continue;
+        if (next && !samePlace && unit.kind != Unit::Kind::request && !fileExists(*oldPath)) {
+            changed.push_back(*oldPath);
+            continue;
+        }
+        const auto now = contents(file);
+        if (!now || *now != known->disk)
+            changed.push_back(file);
+    }
+    if (!changed.empty()) {
+        std::sort(changed.begin(), changed.end());
+        throw ChangedOnDisk(std::move(changed));
+    }
+    // No path of the save may pass through a link: checked whole before the first write.
+    for (const auto& [id, unit] : units) {
+        if (const std::string* path = lookup(planned, id))
+            inside(fileOf(unit.kind, *path));
+    }
+    for (const auto& [id, path] : oldPaths)
+        inside(path);
+
+    if (withSecrets)
+        storeSecrets(secretValues(copy.variables), copy.id);
+
+    // 10. A live connection needs a reader that knows the format.
+    if (std::any_of(units.begin(), units.end(), [](const auto& entry) { return entry.second.item && entry.second.item->connection; }))
+        raiseFormat(2);
+
+    // 11. Files of units that are gone.
+    std::vector<std::string> emptied;
+    for (const auto& [id, unit] : old) {
+        if (units.contains(id))
+            continue;
+        const std::string* oldPath = lookup(oldPaths, id);
+        if (!oldPath)
+            continue;
+        const std::string file = fileOf(unit.kind, *oldPath);
+        if (m_known.contains(file)) {
+            removeFileIfPresent(file);
+            m_known.erase(file);
+        }
+        if (unit.kind != Unit::Kind::request)
+            emptied.push_back(*oldPath);
+        m_paths.erase(id);
+        oldPaths.erase(id);
+    }
+    sortLongestFirst(emptied);
+    for (const auto& folder : emptied)
+        removeFolderIfEmpty(folder);
+
+    // 12. Folders to their new names, shallowest first. Each level goes through temporary
+    // names, so that two folders can swap names and no move ever replaces anything.
+    std::map<std::size_t, std::vector<std::string>> folderMoves;
+    for (const auto& [id, unit] : units) {
+        if (unit.kind == Unit::Kind::request)
+            continue;
+        const std::string* oldPath = lookup(oldPaths, id);
+        const std::string* newPath = lookup(planned, id);
+        if (oldPath && newPath && *oldPath != *newPath)
+            folderMoves[depth(*newPath)].push_back(id);
+    }
+    for (auto& [level, ids] : folderMoves) {
+        std::sort(ids.begin(), ids.end());
+        struct Parked {
+            std::string id, from, temporary;
+        };
+        std::vector<Parked> parked;
+        for (const auto& id : ids) {
+            const std::string from = oldPaths.at(id);
+            if (from == planned.at(id))
+                continue;
+            const std::string temporary = temporaryName(parentOf(from));
+            rename(from, temporary);
+            rebase(from, temporary, oldPaths);
+            parked.push_back({id, from, temporary});
+        }
+        for (std::size_t index = 0; index < parked.size(); ++index) {
+            const std::string& to = planned.at(parked[index].id);
+            try {
+                createFolder(parentOf(to));
+                rename(parked[index].temporary, to);
+            } catch (...) {
+                for (std::size_t back = index; back < parked.size(); ++back) {
+                    try {
+                        rename(parked[back].temporary, parked[back].from);
+                        rebase(parked[back].temporary, parked[back].from, oldPaths);
+                    } catch (const std::exception&) {
+                    }
+                }
+                if (fileExists(to))
+                    throw ChangedOnDisk({to});
+                throw;
+            }
+            rebase(parked[index].temporary, to, oldPaths);
+        }
+    }
+
+    // 13. Requests to their new names in two phases: none reaches its new name before every
+    // moving request has left its old one.
+    struct Moving {
+        std::string id, from, temporary, to;
+    };
+    std::vector<Moving> moving;
+    for (const auto& [id, unit] : units) {
+        if (unit.kind != Unit::Kind::request)
+            continue;
+        const std::string* oldPath = lookup(oldPaths, id);
+        const std::string* newPath = lookup(planned, id);
+        if (oldPath && newPath && *oldPath != *newPath)
+            moving.push_back({id, *oldPath, std::string(), *newPath});
+    }
+    std::sort(moving.begin(), moving.end(), [](const Moving& a, const Moving& b) { return a.id < b.id; });
+    auto moveKnown = [&](const std::string& from, const std::string& to) {
+        if (auto entry = m_known.extract(from); !entry.empty()) {
+            entry.key() = to;
+            m_known.insert_or_assign(to, std::move(entry.mapped()));
+        } else {
+            m_known.erase(to);
+        }
+    };
+    for (auto& request : moving) {
+        request.temporary = temporaryName(parentOf(request.from));
+        rename(request.from, request.temporary);
+        moveKnown(request.from, request.temporary);
+    }
+    for (std::size_t index = 0; index < moving.size(); ++index) {
+        Moving& request = moving[index];
+        try {
+            createFolder(parentOf(request.to));
+            rename(request.temporary, request.to);
+        } catch (...) {
+            // Parked files go back to their names before the save gives up.
+            for (std::size_t back = index; back < moving.size(); ++back) {
+                try {
+                    rename(moving[back].temporary, moving[back].from);
+                    moveKnown(moving[back].temporary, moving[back].from);
+                } catch (const std::exception&) {
+                }
+            }
+            if (fileExists(request.to))
+                throw ChangedOnDisk({request.to});
+            throw;
+        }
+        moveKnown(request.temporary, request.to);
+        oldPaths[request.id] = request.to;
+        m_paths[request.id] = request.to;
+    }
+
+    // 14. Units whose bytes changed, or that have no file yet.
+    for (const auto& [id, unit] : units) {
+        const std::string* path = lookup(planned, id);
+        if (!path)
+            continue;
+        const std::string file = fileOf(unit.kind, *path);
+        if (const Known* known = lookup(m_known, file)) {
+            if (known->rendered && *known->rendered == unit.data)
+                continue;
+        } else {
+            if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
+                continue;
+            if (fileExists(file))
+                throw ChangedOnDisk({file});
+        }
+        write(unit.data, file);
+    }
+
+    // 15. The store now describes the disk as written.
+    for (const auto& [id, path] : planned)
+        m_paths[id] = path;
+    m_base.insert_or_assign(copy.id, std::move(copy));
+    // A folder that lost its last request to a move goes as well.
+    for (const auto& folder : emptied)
+        removeFolderIfEmpty(folder);
+}
+
+void WorkspaceFiles::removeCollection(std::string_view givenID)
+{
+    const std::string id(givenID);
+    if (!m_hasRead)
+        load();
+    const auto base = m_base.find(id);
+    if (base == m_base.end())
+        return;
+    const UnitMap units = storedUnits(base->second);
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    for (const auto& [unitID, unit] : units) {
+        const std::string* path = lookup(m_paths, unitID);
+        if (!path)
+            continue;
+        files.push_back(fileOf(unit.kind, *path));
+        if (unit.kind != Unit::Kind::request)
+            folders.push_back(*path);
+    }
+    std::vector<std::string> changed;
+    for (const auto& file : files) {
+        const Known* known = lookup(m_known, file);
+        if (!known)
+            continue;
+        const auto now = contents(file);
+        if (!now || *now != known->disk)
+            changed.push_back(file);
+    }
+    if (!changed.empty()) {
+        std::sort(changed.begin(), changed.end());
+        throw ChangedOnDisk(std::move(changed));
+    }
+    for (const auto& file : files) {
+        if (!m_known.contains(file))
+            continue;
+        removeFileIfPresent(file);
+        m_known.erase(file);
+    }
+    sortLongestFirst(folders);
+    for (const auto& folder : folders)
+        removeFolderIfEmpty(folder);
+    for (const auto& [unitID, unit] : units)
+        m_paths.erase(unitID);
+    m_base.erase(id);
+    dropSecrets(id);
+}
+
+void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, bool withSecrets)
+{
+    if (environment.scope == "globals") {
+        if (withSecrets)
+            storeSecrets(secretValues(environment), secretScope(environment.id));
+        writeLocal("globals.json", globalsData(strippingSecrets(environment)));
+        return;
+    }
+
+    if (!m_hasRead)
+        load();
+    const std::string data = strippingSecrets(environment).spaceFileData();
+    std::unordered_set<std::string> taken;
+    for (const auto& [id, other] : m_baseEnvironments) {
+        if (id == environment.id)
+            continue;
+        if (const std::string* path = lookup(m_paths, id))
+            taken.insert(nameKey(SpaceLayout::lastComponent(*path)));
+    }
+    for (const auto& member : untouchableEntries(nameKey("environments")))
+        taken.insert(nameKey(SpaceLayout::lastComponent(member)));
+    std::unordered_map<std::string, std::string> current;
+    const std::string* oldPath = lookup(m_paths, environment.id);
+    if (oldPath)
+        current[environment.id] = SpaceLayout::lastComponent(*oldPath);
+    const auto names = SpaceLayout::fileNames({{environment.id, environment.name, false}}, current, std::move(taken));
+    const std::string newPath = "environments/" + names.at(environment.id);
+
+    const Known* known = oldPath ? lookup(m_known, *oldPath) : nullptr;
+    if (known && !(*oldPath == newPath && known->rendered && *known->rendered == data)) {
+        const auto now = contents(*oldPath);
+        if (!now || *now != known->disk)
+            throw ChangedOnDisk({*oldPath});
+    }
+    inside(newPath);
+    if (oldPath)
+        inside(*oldPath);
+
+    if (withSecrets)
+        storeSecrets(secretValues(environment), environment.id);
+
+    if (known && *oldPath != newPath) {
+        const std::string from = *oldPath;
+        const std::string temporary = temporaryName("environments");
+        rename(from, temporary);
+        try {
+            rename(temporary, newPath);
+        } catch (...) {
+            try {
+                rename(temporary, from);
+            } catch (const std::exception&) {
+            }
+            if (fileExists(newPath))
+                throw ChangedOnDisk({newPath});
+            throw;
+        }
+        auto entry = m_known.extract(from);
+        entry.key() = newPath;
+        m_known.insert_or_assign(newPath, std::move(entry.mapped()));
+    }
+    if (const Known* atNew = lookup(m_known, newPath)) {
+        if (!(atNew->rendered && *atNew->rendered == data))
+            write(data, newPath);
+    } else {
+        if (fileExists(newPath))
+            throw ChangedOnDisk({newPath});
+        write(data, newPath);
+    }
+    m_paths[environment.id] = newPath;
+    m_baseEnvironments.insert_or_assign(environment.id, strippingSecrets(environment));
+}
+
+void WorkspaceFiles::removeEnvironment(std::string_view givenID)
+{
+    const std::string id(givenID);
+    if (!m_hasRead)
+        load();
+    if (const std::string* path = lookup(m_paths, id)) {
+        if (const Known* known = lookup(m_known, *path)) {
+            const auto now = contents(*path);
+            if (!now || *now != known->disk)
+                throw ChangedOnDisk({*path});
+            removeFileIfPresent(*path);
+            m_known.erase(*path);
+        }
+    }
+    m_paths.erase(id);
+    m_baseEnvironments.erase(id);
+    dropSecrets(id);
+}
+
+void WorkspaceFiles::saveHistory(const std::vector<HistoryEntry>& history)
+{
+    JSONArray records;
+    records.reserve(history.size());
+    for (const auto& entry : history)
+        records.push_back(entry.encode(CodingOptions {}));
+    // Compact, with "/" escaped, as every earlier version wrote it.
+    writeLocal("history.json", JSONWriter::write(JSONValue(std::move(records))));
+}
+
+void WorkspaceFiles::saveLocalValues(const LocalValues& values)
+{
+    writeLocal("values.json", values.spaceFileData());
+}
+
+} // namespace TrevixKit

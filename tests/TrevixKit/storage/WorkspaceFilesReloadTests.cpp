@@ -1,0 +1,173 @@
+#include "WorkspaceFilesSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace TrevixKit;
+using TrevixKit::Testing::SpaceFolder;
+
+namespace {
+
+struct Space {
+    SpaceFolder folder {"workspace"};
+    std::shared_ptr<MemorySecretStore> secrets =
+        std::make_shared<MemorySecretStore>(SecretValues {{"dev-environment", {{"token", "stored"}}}, {"fresh", {{"token", "new"}}}});
+    WorkspaceFiles store {folder.root(), folder.local(), secrets};
+    WorkspaceFiles::Loaded loaded = store.load();
+
+    Collection& orders() { return loaded.collections.at(0); }
+    VariableEnvironment& dev() { return loaded.environments.at(0); }
+    std::optional<WorkspaceFiles::Reloaded> reload(bool force = false)
+    {
+        return store.reload(loaded.collections, loaded.environments, loaded.globals, force);
+    }
+};
+
+const std::string otherDev = R"({"id": "dev-environment", "name": "Dev", "values": [{"key": "host", "value": "other"}]})";
+
+} // namespace
+
+TEST(WorkspaceFilesReload, QuickCheckAndForce)
+{
+    Space space;
+    const std::string bytes = space.folder.read("collections/Orders/Item 2.json");
+    space.folder.write("collections/Orders/Item 2.json", bytes);
+    EXPECT_FALSE(space.reload());
+    const auto forced = space.reload(true);
+    ASSERT_TRUE(forced);
+    EXPECT_TRUE(forced->conflicts.empty());
+    EXPECT_EQ(forced->collections, space.loaded.collections);
+    EXPECT_EQ(forced->environments, space.loaded.environments);
+    EXPECT_FALSE(forced->globals);
+}
+
+TEST(WorkspaceFilesReload, NewFilesOnDisk)
+{
+    Space space;
+    space.folder.write("environments/Fresh.json",
+                       R"({"id": "fresh", "name": "Fresh", "values": [{"key": "token", "value": "", "type": "secret"}]})");
+    space.folder.write("collections/Orders/Added.json", R"({"id": "added", "name": "Added", "seq": 9000})");
+    const auto reloaded = space.reload();
+    ASSERT_TRUE(reloaded);
+    ASSERT_EQ(reloaded->environments.size(), 2u);
+    EXPECT_EQ(reloaded->environments[1].values[0].value, "new");
+    EXPECT_EQ(reloaded->environments[0].values[1].value, "stored");   // carried from the application
+    EXPECT_TRUE(reloaded->collections[0].containsItem("added"));
+    // The new reading is the base of the next save: nothing to write.
+    const auto before = space.folder.snapshot();
+    space.store.save(reloaded->collections[0], true);
+    EXPECT_EQ(space.folder.snapshot(), before);
+}
+
+TEST(WorkspaceFilesReload, EnvironmentTable)
+{
+    struct Row {
+        std::string what;
+        std::function<void(Space&)> change;
+        std::optional<std::string> host;   // of Dev in the result; none: gone
+        std::vector<DiskConflict> conflicts;
+    };
+    auto editHere = [](Space& space) { space.dev().values[0].value = "mine"; };
+    const Row rows[] = {
+        {"edited here, unchanged on disk",
+         [&](Space& space) {
+             editHere(space);
+             space.folder.write("collections/Orders/Item 2.json", "{}");   // something else changed
+         },
+         "mine", {}},
+        {"edited here, changed on disk alike",
+         [&](Space& space) {
+             editHere(space);
+             space.folder.write("environments/Dev.json", R"({"id": "dev-environment", "name": "Dev", "values": [
+                 {"key": "host", "value": "mine"}, {"key": "token", "value": "", "type": "secret"}]})");
+         },
+         "mine", {}},
+        {"edited here, changed on disk otherwise",
+         [&](Space& space) {
+             editHere(space);
+             space.folder.write("environments/Dev.json", otherDev);
+         },
+         "mine", {{std::nullopt, "dev-environment", "Dev", false}}},
+        {"edited here, deleted on disk",
+         [&](Space& space) {
+             editHere(space);
+             std::filesystem::remove(space.folder.path("environments/Dev.json"));
+         },
+         "mine", {{std::nullopt, "dev-environment", "Dev", true}}},
+        {"deleted here, unchanged on disk",
+         [&](Space& space) {
+             space.loaded.environments.clear();
+             space.folder.write("collections/Orders/Item 2.json", "{}");
+         },
+         std::nullopt, {}},
+        {"deleted here, changed on disk",
+         [&](Space& space) {
+             space.loaded.environments.clear();
+             space.folder.write("environments/Dev.json", otherDev);
+         },
+         "other", {}},
+        {"changed on disk only",
+         [&](Space& space) { space.folder.write("environments/Dev.json", otherDev); },
+         "other", {}},
+    };
+    for (const auto& [what, change, host, conflicts] : rows) {
+        SCOPED_TRACE(what);
+        Space space;
+        change(space);
+        const auto reloaded = space.reload();
+        ASSERT_TRUE(reloaded);
+        const auto dev = std::find_if(reloaded->environments.begin(), reloaded->environments.end(),
+                                      [](const VariableEnvironment& environment) { return environment.id == "dev-environment"; });
+        EXPECT_EQ(dev == reloaded->environments.end() ? std::nullopt : std::optional(dev->values[0].value), host);
+        EXPECT_EQ(reloaded->conflicts, conflicts);
+    }
+}
+
+TEST(WorkspaceFilesReload, CollectionConflictsComeFirst)
+{
+    Space space;
+    space.orders().updateItem("item-2", [](Item& item) { item.request->method = "PUT"; });
+    space.orders().updateItem("item-10", [](Item& item) { item.request->method = "PUT"; });
+    space.orders().updateItem("get-user", [](Item& item) { item.request->method = "PATCH"; });
+    space.dev().values[0].value = "mine";
+    space.folder.write("collections/Orders/Item 2.json", R"({"id": "item-2", "name": "Item 2", "request": {"method": "POST"}})");
+    std::filesystem::remove(space.folder.path("collections/Orders/Item 10.json"));
+    space.folder.write("environments/Dev.json", otherDev);
+    space.folder.write("collections/Orders/Admin/_folder.json", R"({"id": "admin-folder", "name": "Administration", "seq": 500})");
+
+    const auto reloaded = space.reload();
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->conflicts, (std::vector<DiskConflict> {
+                                       {"orders-collection", "item-10", "Item 10", true},
+                                       {"orders-collection", "item-2", "Item 2", false},
+                                       {std::nullopt, "dev-environment", "Dev", false},
+                                   }));
+    const Collection& orders = reloaded->collections.at(0);
+    EXPECT_EQ(orders.item("item-2")->request->method, "PUT");
+    EXPECT_EQ(orders.item("item-10")->request->method, "PUT");
+    EXPECT_EQ(orders.item("admin-folder")->name, "Administration");   // changed on disk only
+    EXPECT_EQ(orders.item("get-user")->request->method, "PATCH");     // changed here only
+
+    // Saving after the reload writes the application's edits over the new base.
+    space.store.save(orders, true);
+    EXPECT_NE(space.folder.read("collections/Orders/Item 2.json").find("PUT"), std::string::npos);
+    EXPECT_TRUE(space.folder.exists("collections/Orders/Item 10.json"));
+}
+
+TEST(WorkspaceFilesReload, DiskVersions)
+{
+    Space space;
+    Collection edited = space.orders();
+    edited.updateItem("item-2", [](Item& item) { item.name = "Edited"; });
+    edited.items.push_back(Item("Unsaved", Request()));
+    edited.items.back().id = "unsaved";
+    auto reverted = space.store.diskVersion("item-2", edited);
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(reverted->item("item-2")->name, "Item 2");
+    reverted = space.store.diskVersion("unsaved", edited);
+    EXPECT_FALSE(reverted->containsItem("unsaved"));
+    Collection never("Never", {}, "never");
+    EXPECT_FALSE(space.store.diskVersion("never", never));
+    EXPECT_EQ(space.store.diskEnvironment("dev-environment")->values[1].value, "");
+}
