@@ -77,7 +77,8 @@ Buffer readOpened(const FileDescriptor& fd, const fs::path& path, std::size_t ma
         throw FileError::tooLarge(path, maxBytes);
 
     Buffer buffer;
-    buffer.resize(static_cast<std::size_t>(info.st_size));
+    // One byte past the size lets the read that meets the end of the file go without growing.
+    buffer.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t used = 0;
     for (;;) {
         // One byte of room past the bound shows a file that grew after fstat.

@@ -3,14 +3,43 @@
 #include <platform/Crypto.h>
 #include <platform/PercentEncoding.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
 
 namespace KelvorPlatform {
 
+namespace {
+
+// Secure random bytes taken from the generator a page at a time: every row of the model gets
+// a fresh id, and one generator call per id costs more than reading a whole file.
+void fillFromPool(std::uint8_t* destination, std::size_t count)
+{
+    thread_local std::array<std::uint8_t, 4096> pool;
+    thread_local std::size_t used = pool.size();
+    thread_local pid_t owner = 0;
+    const pid_t process = ::getpid();
+    if (owner != process) {   // a forked child never hands out its parent's bytes
+        owner = process;
+        used = pool.size();
+    }
+    if (pool.size() - used < count) {
+        fillSecureRandom(pool.data(), pool.size());
+        used = 0;
+    }
+    std::memcpy(destination, pool.data() + used, count);
+    // Bytes handed out are not kept.
+    std::memset(pool.data() + used, 0, count);
+    used += count;
+}
+
+} // namespace
+
 UUID UUID::random()
 {
     Octets octets;
-    fillSecureRandom(octets.data(), octets.size());
+    fillFromPool(octets.data(), octets.size());
     octets[6] = static_cast<std::uint8_t>((octets[6] & 0x0F) | 0x40);   // version 4
     octets[8] = static_cast<std::uint8_t>((octets[8] & 0x3F) | 0x80);   // RFC 4122 variant
     return UUID(octets);

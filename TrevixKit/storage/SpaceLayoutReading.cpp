@@ -163,6 +163,8 @@ private:
             return items;
         std::vector<std::string> folders = found->second.folders;
         const std::vector<std::string> files = found->second.files;
+        // Items copy on reallocation (their move may throw): size the list once.
+        items.reserve(folders.size() + files.size());
         std::sort(folders.begin(), folders.end(), fileBrowserLessByLastComponent);
 
         for (const std::string& subfolder : folders) {

@@ -92,6 +92,7 @@ public:
         const auto group = m_groups.find(parentID);
         if (group == m_groups.end())
             return result;
+        result.reserve(group->second.size());
         for (const Unit* unit : group->second) {
             if (auto item = place(*unit))
                 result.push_back(std::move(*item));

@@ -146,11 +146,11 @@ WorkspaceFiles::Loaded WorkspaceFiles::load()
     Loaded loaded;
     Scan scan = scanFolders();
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
-    loaded.collections = reading.collections;
-    loaded.environments = reading.environments;
     loaded.broken = reading.broken;
     addLeftovers(scan, loaded.broken);
     remember(reading, scan);
+    loaded.collections = std::move(reading.collections);
+    loaded.environments = std::move(reading.environments);
 
     if (const auto data = readLocal("globals.json")) {
         try {
@@ -271,7 +271,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
         }
     }
 
-    result.broken = reading.broken;
+    result.broken = std::move(reading.broken);
     addLeftovers(scan, result.broken);
     remember(reading, scan);
     return result;
