@@ -4,6 +4,7 @@
 #include <platform/Text.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace TrevixKit {
 
@@ -126,14 +127,10 @@ UnitMap units(const Collection& collection)
     Unit settings;
     settings.kind = Unit::Kind::collection;
     settings.id = collection.id;
-    settings.collection.emplace();
-    Collection& own = *settings.collection;
-    own.id = collection.id;
-    own.name = collection.name;
-    own.description = collection.description;
-    own.auth = collection.auth;
-    own.events = collection.events;
-    own.variables = collection.variables;
+    // The collection's own members, without copying its items.
+    Collection& own = settings.collection.emplace(collection.name, std::vector<Item>(), collection.id);
+    std::tie(own.description, own.auth, own.events, own.variables) =
+        std::tie(collection.description, collection.auth, collection.events, collection.variables);
     settings.data = CollectionSettings {own}.spaceFileData();
     result.insert_or_assign(collection.id, std::move(settings));
     addItems(collection.items, collection.id, result);

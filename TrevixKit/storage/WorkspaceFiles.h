@@ -189,6 +189,8 @@ private:
     void dropSecrets(const std::string& scope);
     bool fileExists(const std::string& path) const;
     std::optional<std::string> contents(const std::string& path) const;
+    // Whether the file is gone, unreadable or holds other bytes than when it was read or written.
+    bool changedSince(const std::string& path, const Known&) const;
     std::filesystem::path inside(const std::string& path) const;
     void createFolder(const std::string& path) const;
     void write(const std::string& data, const std::string& path);

@@ -53,7 +53,22 @@ const typename Map::mapped_type* lookup(const Map& map, const std::string& key)
     return found == map.end() ? nullptr : &found->second;
 }
 
+// Refuses a save that met files changed on disk, naming them in order.
+void throwIfChanged(std::vector<std::string> paths)
+{
+    if (paths.empty())
+        return;
+    std::sort(paths.begin(), paths.end());
+    throw WorkspaceFiles::ChangedOnDisk(std::move(paths));
+}
+
 } // namespace
+
+bool WorkspaceFiles::changedSince(const std::string& path, const Known& known) const
+{
+    const auto now = contents(path);
+    return !now || *now != known.disk;
+}
 
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
@@ -103,14 +118,10 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
             changed.push_back(*oldPath);
             continue;
         }
-        const auto now = contents(file);
-        if (!now || *now != known->disk)
+        if (changedSince(file, *known))
             changed.push_back(file);
     }
-    if (!changed.empty()) {
-        std::sort(changed.begin(), changed.end());
-        throw ChangedOnDisk(std::move(changed));
-    }
+    throwIfChanged(std::move(changed));
     // No path of the save may pass through a link: checked whole before the first write.
     for (const auto& [id, unit] : units) {
         if (const std::string* path = lookup(planned, id))
@@ -297,14 +308,10 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
         const Known* known = lookup(m_known, file);
         if (!known)
             continue;
-        const auto now = contents(file);
-        if (!now || *now != known->disk)
+        if (changedSince(file, *known))
             changed.push_back(file);
     }
-    if (!changed.empty()) {
-        std::sort(changed.begin(), changed.end());
-        throw ChangedOnDisk(std::move(changed));
-    }
+    throwIfChanged(std::move(changed));
     for (const auto& file : files) {
         if (!m_known.contains(file))
             continue;
@@ -350,8 +357,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 
     const Known* known = oldPath ? lookup(m_known, *oldPath) : nullptr;
     if (known && !(*oldPath == newPath && known->rendered && *known->rendered == data)) {
-        const auto now = contents(*oldPath);
-        if (!now || *now != known->disk)
+        if (changedSince(*oldPath, *known))
             throw ChangedOnDisk({*oldPath});
     }
     inside(newPath);
@@ -399,8 +405,7 @@ void WorkspaceFiles::removeEnvironment(std::string_view givenID)
         load();
     if (const std::string* path = lookup(m_paths, id)) {
         if (const Known* known = lookup(m_known, *path)) {
-            const auto now = contents(*path);
-            if (!now || *now != known->disk)
+            if (changedSince(*path, *known))
                 throw ChangedOnDisk({*path});
             removeFileIfPresent(*path);
             m_known.erase(*path);

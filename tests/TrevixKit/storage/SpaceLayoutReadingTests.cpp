@@ -1,20 +1,11 @@
+#include "WorkspaceFilesSupport.h"
+
 #include <TrevixKit/storage/SpaceLayout.h>
 
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
-
-namespace {
-
-std::vector<std::string> names(const std::vector<Item>& items)
-{
-    std::vector<std::string> result;
-    for (const auto& item : items)
-        result.push_back(item.name);
-    return result;
-}
-
-} // namespace
+using namespace TrevixKit::Testing;
 
 TEST(SpaceLayoutRead, CollectionWithoutSettingsAndEmptyRequest)
 {

@@ -1,3 +1,5 @@
+#include "WorkspaceFilesSupport.h"
+
 #include <TrevixKit/storage/SpaceLayout.h>
 
 #include <platform/Text.h>
@@ -5,38 +7,15 @@
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace TrevixKit::Testing;
 
 namespace {
-
-Item request(std::string id, std::string name, std::optional<std::int64_t> seq = std::nullopt)
-{
-    Item item(std::move(name), Request("GET", "https://example.com/" + id));
-    item.id = std::move(id);
-    item.seq = seq;
-    return item;
-}
-
-Item folder(std::string id, std::string name, std::vector<Item> children, std::optional<std::int64_t> seq = std::nullopt)
-{
-    Item item = Item::folder(std::move(name), std::move(children));
-    item.id = std::move(id);
-    item.seq = seq;
-    return item;
-}
 
 Collection sample()
 {
     Collection collection("Orders", {folder("f", "Admin", {request("r1", "Get user", 1000)}, 1000), request("r2", "List", 2000)},
                           "c");
     return collection;
-}
-
-std::vector<std::string> names(const std::vector<Item>& items)
-{
-    std::vector<std::string> result;
-    for (const auto& item : items)
-        result.push_back(item.name);
-    return result;
 }
 
 } // namespace

@@ -13,6 +13,30 @@ namespace fs = std::filesystem;
 
 namespace TrevixKit::Testing {
 
+Item request(std::string id, std::string name, std::optional<std::int64_t> seq)
+{
+    Item item(std::move(name), Request("GET", "https://example.com/" + id));
+    item.id = std::move(id);
+    item.seq = seq;
+    return item;
+}
+
+Item folder(std::string id, std::string name, std::vector<Item> children, std::optional<std::int64_t> seq)
+{
+    Item item = Item::folder(std::move(name), std::move(children));
+    item.id = std::move(id);
+    item.seq = seq;
+    return item;
+}
+
+std::vector<std::string> names(const std::vector<Item>& items)
+{
+    std::vector<std::string> result;
+    for (const auto& item : items)
+        result.push_back(item.name);
+    return result;
+}
+
 SpaceFolder::SpaceFolder(const std::string& fixture)
 {
     std::string pattern = (fs::temp_directory_path() / "kt-space-XXXXXX").string();

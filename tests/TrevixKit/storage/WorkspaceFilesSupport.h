@@ -11,6 +11,12 @@
 
 namespace TrevixKit::Testing {
 
+// A GET request item, and a folder item, with fixed ids.
+Item request(std::string id, std::string name, std::optional<std::int64_t> seq = std::nullopt);
+Item folder(std::string id, std::string name, std::vector<Item> children, std::optional<std::int64_t> seq = std::nullopt);
+// The names of a list of items, in order.
+std::vector<std::string> names(const std::vector<Item>& items);
+
 class SpaceFolder {
 public:
     // An empty space, or a copy of tests/fixtures/<fixture>.

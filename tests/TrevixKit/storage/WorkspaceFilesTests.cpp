@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 using namespace TrevixKit;
-using TrevixKit::Testing::SpaceFolder;
+using namespace TrevixKit::Testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,22 +50,6 @@ class EmptySpaceTest : public WorkspaceFilesTest {
 protected:
     EmptySpaceTest() : WorkspaceFilesTest("") {}
 };
-
-Item request(std::string id, std::string name, std::optional<std::int64_t> seq = std::nullopt)
-{
-    Item item(std::move(name), Request("GET", "https://example.com/" + id));
-    item.id = std::move(id);
-    item.seq = seq;
-    return item;
-}
-
-std::vector<std::string> names(const std::vector<Item>& items)
-{
-    std::vector<std::string> result;
-    for (const auto& item : items)
-        result.push_back(item.name);
-    return result;
-}
 
 } // namespace
 
