@@ -4,7 +4,7 @@
 
 #include <TrevixKit/model/CollectionFile.h>
 #include <TrevixKit/storage/SpaceLayout.h>
-#include <TrevixKit/storage/SpaceUnits.h>
+#include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/Comparable.h>
 #include <TrevixKit/v3/FileEdit.h>

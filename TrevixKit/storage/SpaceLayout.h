@@ -82,6 +82,8 @@ std::unordered_map<std::string, std::string> fileNames(const std::vector<NameEnt
 // A request file's item; an item with neither a request nor a connection gets the blank GET
 // request. Throws the reader's error.
 Item requestItem(std::string_view bytes);
+// An item file's item as written, without the blank request. Throws the reader's error.
+Item itemFromJSON(std::string_view bytes);
 
 // Units. Pure; any thread.
 

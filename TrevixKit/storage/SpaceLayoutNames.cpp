@@ -131,9 +131,14 @@ std::unordered_map<std::string, std::string> fileNames(const std::vector<NameEnt
     return result;
 }
 
+Item itemFromJSON(std::string_view bytes)
+{
+    return Item::decode(JSONValue::parse(bytes), CodingOptions::spaceFile());
+}
+
 Item requestItem(std::string_view bytes)
 {
-    Item item = Item::decode(JSONValue::parse(bytes), CodingOptions::spaceFile());
+    Item item = itemFromJSON(bytes);
     if (!item.request && !item.connection)
         item.request = Request();
     return item;
