@@ -28,10 +28,7 @@ std::string WorkspaceFiles::ChangedOnDisk::description() const
             joined += ", ";
         joined += path;
     }
-    std::string text = KelvorPlatform::tr("Some files changed on disk while KelvorTrevix was saving: %1.");
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, joined);
-    return text;
+    return KelvorPlatform::tr("Some files changed on disk while KelvorTrevix was saving: %1.", {joined});
 }
 
 WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<SecretStore> secrets)
