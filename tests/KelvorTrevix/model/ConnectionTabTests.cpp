@@ -1,0 +1,461 @@
+// The connection tab: observed properties, the connection's change hook, the unsaved-changes
+// test, loading and saving items, and its gRPC state.
+#include <KelvorTrevix/model/ConnectionTab.h>
+
+#include <TrevixKit/connections/ConnectionTransport.h>
+#include <platform/ManualExecutor.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace KelvorTrevix;
+using namespace std::chrono_literals;
+using TrevixKit::Connection;
+using TrevixKit::Event;
+using TrevixKit::Item;
+using Kind = TrevixKit::Connection::Kind;
+
+namespace {
+
+// Takes the session's attempts and reports nothing: the tab only reads what the session records.
+class SilentTransport final : public TrevixKit::ConnectionTransport {
+public:
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override { sink = std::move(events); }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+    TrevixKit::TransportEventSink sink;
+};
+
+struct Fixture {
+    KelvorPlatform::ManualExecutor executor;
+    std::shared_ptr<ConnectionTab> make(std::string name, Connection connection, std::vector<Event> events = {})
+    {
+        return ConnectionTab::make(executor, std::move(name), std::move(connection), std::move(events),
+                                   [](Kind) { return std::make_shared<SilentTransport>(); });
+    }
+};
+
+Connection websocket(std::string_view url = "ws://127.0.0.1:9/chat") { return Connection(Kind::websocket, url); }
+
+Connection grpc(std::string service, std::string method)
+{
+    Connection connection(Kind::grpc, "grpc://127.0.0.1:9");
+    connection.service = std::move(service);
+    connection.method = std::move(method);
+    return connection;
+}
+
+std::shared_ptr<const TrevixProto::ProtoSchema> chatSchema()
+{
+    auto schema = std::make_shared<TrevixProto::ProtoSchema>();
+    TrevixProto::ProtoService service {"chat.Chat", {}};
+    for (auto [name, client, server] : {std::tuple {"Say", false, false}, std::tuple {"Listen", false, true},
+                                        std::tuple {"Upload", true, false}, std::tuple {"Talk", true, true}})
+        service.methods.push_back({name, "chat.Chat", "chat.Line", "chat.Line", client, server});
+    schema->services.push_back(std::move(service));
+    return schema;
+}
+
+GRPCDefinition chatDefinition() { return {chatSchema(), "2 .proto files", std::chrono::system_clock::now(), "files:chat.proto"}; }
+
+} // namespace
+
+TEST(ConnectionTab, StartsCleanIdleAndOnTheSectionItsKindNeeds)
+{
+    struct Row {
+        const char* what;
+        Connection connection;
+        ConnectionSection section;
+    };
+    const Row rows[] = {
+        {"websocket", websocket(), ConnectionSection::message},
+        {"gRPC with a method", grpc("chat.Chat", "Say"), ConnectionSection::message},
+        {"gRPC without a method", grpc("chat.Chat", ""), ConnectionSection::definition},
+        {"gRPC without a service", grpc("", "Say"), ConnectionSection::definition},
+    };
+    Fixture f;
+    for (const auto& [what, connection, section] : rows) {
+        SCOPED_TRACE(what);
+        auto tab = f.make("Chat", connection, {Event(Event::Listen::beforeInvoke(), "pm.test()")});
+        EXPECT_EQ(tab->section(), section);
+        EXPECT_EQ(tab->saved(), tab->snapshot());
+        EXPECT_EQ(tab->session()->state().kind, TrevixKit::ConnectionSession::State::Kind::idle);
+        EXPECT_EQ(tab->scriptListen(), Event::Listen::beforeInvoke());
+        EXPECT_EQ(tab->scripts().count, 0);
+    }
+    // Every tab has an id of its own, and so has every tab's first script run.
+    auto a = f.make("A", websocket());
+    auto b = f.make("B", websocket());
+    EXPECT_NE(a->id(), b->id());
+    EXPECT_NE(a->scripts().id, b->scripts().id);
+}
+
+// Each observed property tells its observers only about a real change; the two without
+// equality tell them about every assignment.
+TEST(ConnectionTab, ObservedPropertiesNotifyByTheirRule)
+{
+    struct Row {
+        const char* property;
+        std::function<boost::signals2::signal<void()>&(ConnectionTab&)> signal;
+        std::function<void(ConnectionTab&)> changeIt;
+        std::function<void(ConnectionTab&)> assignTheSame;
+        bool alwaysNotifies = false;
+    };
+    using T = ConnectionTab;
+    const Row rows[] = {
+        {"name", [](T& t) -> auto& { return t.nameChanged; }, [](T& t) { t.setName("Other"); }, [](T& t) { t.setName(t.name()); }},
+        {"connection", [](T& t) -> auto& { return t.connectionChanged; },
+         [](T& t) { t.editConnection([](Connection& c) { c.url = TrevixKit::RequestURL("ws://127.0.0.1:1/"); }); },
+         [](T& t) { t.setConnection(t.connection()); }},
+        {"collectionID", [](T& t) -> auto& { return t.collectionIDChanged; }, [](T& t) { t.setCollectionID("c1"); },
+         [](T& t) { t.setCollectionID(t.collectionID()); }},
+        {"itemID", [](T& t) -> auto& { return t.itemIDChanged; }, [](T& t) { t.setItemID("i1"); }, [](T& t) { t.setItemID(t.itemID()); }},
+        {"section", [](T& t) -> auto& { return t.sectionChanged; }, [](T& t) { t.setSection(ConnectionSection::auth); },
+         [](T& t) { t.setSection(t.section()); }},
+        {"filter", [](T& t) -> auto& { return t.filterChanged; }, [](T& t) { t.setFilter(TrevixKit::LogFilter::sent); },
+         [](T& t) { t.setFilter(t.filter()); }},
+        {"search", [](T& t) -> auto& { return t.searchChanged; }, [](T& t) { t.setSearch("x"); }, [](T& t) { t.setSearch(t.search()); }},
+        {"topicFilter", [](T& t) -> auto& { return t.topicFilterChanged; }, [](T& t) { t.setTopicFilter("a/#"); },
+         [](T& t) { t.setTopicFilter(t.topicFilter()); }},
+        {"openEntries", [](T& t) -> auto& { return t.openEntriesChanged; }, [](T& t) { t.setOpenEntries({3}); },
+         [](T& t) { t.setOpenEntries(t.openEntries()); }},
+        {"messageProblem", [](T& t) -> auto& { return t.messageProblemChanged; }, [](T& t) { t.setMessageProblem("Bad"); },
+         [](T& t) { t.setMessageProblem(t.messageProblem()); }},
+        {"argument", [](T& t) -> auto& { return t.argumentChanged; }, [](T& t) { t.setArgument(2); }, [](T& t) { t.setArgument(t.argument()); }},
+        {"connectedWith", [](T& t) -> auto& { return t.connectedWithChanged; }, [](T& t) { t.setConnectedWith(t.connection()); },
+         [](T& t) { t.setConnectedWith(t.connectedWith()); }},
+        {"events", [](T& t) -> auto& { return t.eventsChanged; }, [](T& t) { t.setEvents({Event(Event::Listen::afterResponse(), "x")}); },
+         [](T& t) { t.setEvents(t.events()); }},
+        {"scriptListen", [](T& t) -> auto& { return t.scriptListenChanged; }, [](T& t) { t.setScriptListen(Event::Listen::afterResponse()); },
+         [](T& t) { t.setScriptListen(t.scriptListen()); }},
+        {"showsTests", [](T& t) -> auto& { return t.showsTestsChanged; }, [](T& t) { t.setShowsTests(true); },
+         [](T& t) { t.setShowsTests(t.showsTests()); }},
+        {"isStartingCall", [](T& t) -> auto& { return t.isStartingCallChanged; }, [](T& t) { t.setIsStartingCall(true); },
+         [](T& t) { t.setIsStartingCall(t.isStartingCall()); }},
+        {"isLoadingDefinition", [](T& t) -> auto& { return t.isLoadingDefinitionChanged; }, [](T& t) { t.setIsLoadingDefinition(true); },
+         [](T& t) { t.setIsLoadingDefinition(t.isLoadingDefinition()); }},
+        {"definitionProblem", [](T& t) -> auto& { return t.definitionProblemChanged; }, [](T& t) { t.setDefinitionProblem("No"); },
+         [](T& t) { t.setDefinitionProblem(t.definitionProblem()); }},
+        {"responsePart", [](T& t) -> auto& { return t.responsePartChanged; }, [](T& t) { t.setResponsePart(GRPCResponsePart::trailers); },
+         [](T& t) { t.setResponsePart(t.responsePart()); }},
+        {"clientIdentity", [](T& t) -> auto& { return t.clientIdentityChanged; }, [](T& t) { t.setClientIdentity("ref-1"); },
+         [](T& t) { t.setClientIdentity(t.clientIdentity()); }},
+        {"saved", [](T& t) -> auto& { return t.savedChanged; }, [](T& t) { t.setSaved({"Renamed", t.connection(), {}}); },
+         [](T& t) { t.setSaved(t.saved()); }},
+        {"definition", [](T& t) -> auto& { return t.definitionChanged; }, [](T& t) { t.setDefinition(chatDefinition()); },
+         [](T& t) { t.setDefinition(t.definition()); }, true},
+        {"scripts", [](T& t) -> auto& { return t.scriptsChanged; }, [](T& t) { t.setScripts(GRPCScriptRun()); },
+         [](T& t) { t.setScripts(t.scripts()); }, true},
+    };
+    Fixture f;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.property);
+        auto tab = f.make("Chat", websocket());
+        int notified = 0;
+        boost::signals2::scoped_connection watch = row.signal(*tab).connect([&] { ++notified; });
+        row.changeIt(*tab);
+        EXPECT_EQ(notified, 1) << "a change";
+        row.assignTheSame(*tab);
+        EXPECT_EQ(notified, row.alwaysNotifies ? 2 : 1) << "the same value again";
+    }
+}
+
+TEST(ConnectionTab, ConnectionHookCallsTopicsThenMessageOnlyForTheirChanges)
+{
+    struct Row {
+        const char* what;
+        std::function<void(Connection&)> edit;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"nothing", [](Connection&) {}, {}},
+        {"the address", [](Connection& c) { c.url = TrevixKit::RequestURL("mqtt://127.0.0.1:2"); }, {}},
+        {"a setting", [](Connection& c) { c.setSetting(TrevixKit::JSONValue(30.0), "keepAlive"); }, {}},
+        {"a topic", [](Connection& c) { c.topics.push_back({"a/+", 1, true}); }, {"topics"}},
+        {"a topic switched off", [](Connection& c) { c.topics[0].isEnabled = false; }, {"topics"}},
+        {"the message", [](Connection& c) { c.message.text = "hello"; }, {"message"}},
+        {"topics and message", [](Connection& c) { c.topics.clear(); c.message.topic = "x"; }, {"topics", "message"}},
+    };
+    Fixture f;
+    for (const auto& [what, edit, expected] : rows) {
+        SCOPED_TRACE(what);
+        auto tab = f.make("Broker", Connection(Kind::mqtt, "mqtt://127.0.0.1:1"));
+        std::vector<std::string> calls;
+        int notified = 0;
+        tab->onTopicsChange = [&] { calls.push_back("topics"); };
+        tab->onMessageChange = [&] { calls.push_back("message"); };
+        tab->connectionChanged.connect([&] { ++notified; });
+        tab->editConnection(edit);
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(notified, std::string_view(what) == "nothing" ? 0 : 1) << "observers hear of a real change only";
+    }
+}
+
+TEST(ConnectionTab, ACallbackThatAssignsAgainDoesNotConfuseTheHook)
+{
+    Fixture f;
+    auto tab = f.make("Broker", Connection(Kind::mqtt, "mqtt://127.0.0.1:1"));
+    std::vector<std::string> calls;
+    // The topics callback puts a message in; the message callback of the outer assignment
+    // still runs once for the outer change, and the inner one reports its own change.
+    tab->onTopicsChange = [&] {
+        calls.push_back("topics");
+        if (calls.size() == 1)
+            tab->editConnection([](Connection& c) { c.message.text = "from the callback"; });
+    };
+    tab->onMessageChange = [&] { calls.push_back("message"); };
+    tab->editConnection([](Connection& c) { c.topics.clear(); });
+    EXPECT_EQ(calls, (std::vector<std::string> {"topics", "message"}));
+    EXPECT_EQ(tab->connection().message.text, "from the callback");
+    EXPECT_TRUE(tab->connection().topics.empty());
+}
+
+TEST(ConnectionTab, AnUnsavedTabIsDirtyWhenItsConnectionOrScriptsLeaveTheDefaults)
+{
+    Fixture f;
+    for (auto kind : Connection::allKinds) {
+        SCOPED_TRACE(std::string(Connection::title(kind)));
+        auto tab = f.make("Untitled", Connection(kind));
+        EXPECT_FALSE(tab->isDirty());
+        tab->setName("Anything");   // the name alone never counts
+        EXPECT_FALSE(tab->isDirty());
+        tab->editConnection([](Connection& c) { c.url = TrevixKit::RequestURL("ws://127.0.0.1:1"); });
+        EXPECT_TRUE(tab->isDirty());
+        tab->setConnection(Connection(kind));
+        tab->setEvents({Event(Event::Listen::beforeInvoke(), "")});
+        EXPECT_TRUE(tab->isDirty()) << "a script list, even of an empty script";
+    }
+}
+
+TEST(ConnectionTab, ASavedTabComparesWithWhatWasSaved)
+{
+    Fixture f;
+    auto tab = f.make("Chat", websocket());
+    tab->setItemID("item-1");
+    tab->setCollectionID("col-1");
+    EXPECT_FALSE(tab->isDirty());
+    tab->setName("Chat 2");
+    EXPECT_TRUE(tab->isDirty());
+    tab->setName("Chat");
+    EXPECT_FALSE(tab->isDirty()) << "renamed back";
+    tab->setEvents({Event(Event::Listen::onIncomingMessage(), "pm.test('x', () => {})")});
+    EXPECT_TRUE(tab->isDirty());
+    tab->markSaved();
+    EXPECT_FALSE(tab->isDirty());
+    EXPECT_EQ(tab->saved().events.size(), 1u);
+}
+
+// A stored non-gRPC tab of a Collection v3 folder writes its composed message at once, so
+// the message alone makes no unsaved change; anything else still does.
+TEST(ConnectionTab, TheComposedMessageCountsUnlessItIsSavedAtOnce)
+{
+    struct Row {
+        const char* what;
+        Connection connection;
+        bool stored;
+        bool v3;
+        bool editAddressToo;
+        bool dirty;
+    };
+    const Row rows[] = {
+        {"websocket in v3", websocket(), true, true, false, false},
+        {"websocket in v3, address too", websocket(), true, true, true, true},
+        {"websocket in v2.1", websocket(), true, false, false, true},
+        {"gRPC in v3", grpc("chat.Chat", "Say"), true, true, false, true},
+        {"unsaved websocket, v3 answered", websocket(), false, true, false, true},
+    };
+    Fixture f;
+    for (const auto& [what, connection, stored, v3, editAddressToo, dirty] : rows) {
+        SCOPED_TRACE(what);
+        auto tab = f.make("Chat", connection);
+        tab->isV3 = [v3 = v3] { return v3; };
+        if (stored)
+            tab->setItemID("item-1");
+        tab->editConnection([&, editAddressToo = editAddressToo](Connection& c) {
+            c.message.text = "typed";
+            if (editAddressToo)
+                c.url = TrevixKit::RequestURL("ws://127.0.0.1:2/");
+        });
+        EXPECT_EQ(tab->savesMessageAtOnce(), stored && v3 && connection.kind() != Kind::grpc);
+        EXPECT_EQ(tab->isDirty(), dirty);
+    }
+}
+
+TEST(ConnectionTab, LoadTakesTheItemAndLeavesTheTabClean)
+{
+    Fixture f;
+    auto tab = f.make("Chat", websocket());
+    tab->setItemID("item-1");
+    tab->setName("Edited");
+    int connectionCalls = 0;
+    tab->onMessageChange = [&] { ++connectionCalls; };
+
+    Item item("Stored", websocket("ws://127.0.0.1:5/"));
+    item.connection->message.text = "stored message";
+    item.events = {Event(Event::Listen::afterResponse(), "pm.test('a', () => {})")};
+    tab->load(item);
+    EXPECT_EQ(tab->name(), "Stored");
+    EXPECT_EQ(tab->connection(), *item.connection);
+    EXPECT_EQ(tab->events(), item.events);
+    EXPECT_EQ(connectionCalls, 1) << "the change hook ran for the new connection";
+    EXPECT_FALSE(tab->isDirty());
+
+    // An item without a connection keeps the tab's connection.
+    const Connection before = tab->connection();
+    tab->load(Item::folder("Folder"));
+    EXPECT_EQ(tab->name(), "Folder");
+    EXPECT_EQ(tab->connection(), before);
+    EXPECT_TRUE(tab->events().empty());
+    EXPECT_FALSE(tab->isDirty());
+}
+
+TEST(ConnectionTab, MarkSavedAsRecordsTheItemWithoutTouchingTheTab)
+{
+    Fixture f;
+    auto tab = f.make("Mine", websocket("ws://127.0.0.1:1/mine"));
+    tab->setItemID("item-1");
+    Item theirs("Theirs", websocket("ws://127.0.0.1:1/theirs"));
+    tab->markSaved(theirs);
+    EXPECT_EQ(tab->name(), "Mine");
+    EXPECT_EQ(tab->saved().name, "Theirs");
+    EXPECT_EQ(tab->saved().connection, *theirs.connection);
+    EXPECT_TRUE(tab->isDirty());
+
+    // An item without a connection records the tab's own one.
+    tab->markSaved(Item::folder("Mine"));
+    EXPECT_EQ(tab->saved().connection, tab->connection());
+    EXPECT_FALSE(tab->isDirty());
+}
+
+TEST(ConnectionTab, ItemUpdatingKeepsEveryOtherFieldAndNewItemsGetFreshIDs)
+{
+    Fixture f;
+    auto tab = f.make("Chat", websocket(), {Event(Event::Listen::beforeInvoke(), "1")});
+    Item stored("Old", websocket("ws://127.0.0.1:3/old"));
+    stored.description = "kept";
+    stored.seq = 4;
+    stored.variables = {TrevixKit::KeyValue {"k", "v"}};
+    const Item updated = tab->item(stored);
+    EXPECT_EQ(updated.id, stored.id);
+    EXPECT_EQ(updated.description, stored.description);
+    EXPECT_EQ(updated.seq, stored.seq);
+    EXPECT_EQ(updated.variables, stored.variables);
+    EXPECT_EQ(updated.name, "Chat");
+    EXPECT_EQ(updated.connection, tab->connection());
+    EXPECT_EQ(updated.events, tab->events());
+
+    const Item first = tab->newItem("Saved As");
+    const Item second = tab->newItem("Saved As");
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(first.name, "Saved As") << "the given name, not the tab's";
+    EXPECT_EQ(first.connection, tab->connection());
+    EXPECT_EQ(first.events, tab->events());
+    EXPECT_EQ(first.id.size(), 36u);
+    EXPECT_EQ(first.id.find_first_of("ABCDEF"), std::string::npos) << "lower-case UUID text";
+}
+
+TEST(ConnectionSection, RawValuesAndTheSectionsOfEachKind)
+{
+    for (auto section : allConnectionSections)
+        EXPECT_EQ(connectionSectionFrom(rawValue(section)), section);
+    EXPECT_EQ(connectionSectionFrom("Settings"), std::nullopt);
+    EXPECT_EQ(connectionSectionFrom(""), std::nullopt);
+
+    using enum ConnectionSection;
+    struct Row {
+        Kind kind;
+        std::vector<ConnectionSection> sections;
+    };
+    for (const auto& [kind, expected] : {
+             Row {Kind::websocket, {message, params, headers, auth, settings}},
+             Row {Kind::socketio, {message, events, params, headers, auth, settings}},
+             Row {Kind::mqtt, {message, topics, auth, will, settings}},
+             Row {Kind::grpc, {message, headers, auth, definition, scripts, settings}},
+         }) {
+        const auto offered = sections(kind);
+        EXPECT_EQ(std::vector(offered.begin(), offered.end()), expected) << Connection::title(kind);
+    }
+}
+
+TEST(ConnectionTabGRPC, SelectedMethodAndCallKindFollowTheDefinition)
+{
+    using TrevixKit::GRPCCallKind;
+    struct Row {
+        const char* service;
+        const char* method;
+        std::optional<GRPCCallKind> kind;
+    };
+    const Row rows[] = {
+        {"chat.Chat", "Say", GRPCCallKind::unary},
+        {"chat.Chat", "Listen", GRPCCallKind::serverStreaming},
+        {"chat.Chat", "Upload", GRPCCallKind::clientStreaming},
+        {"chat.Chat", "Talk", GRPCCallKind::bidirectional},
+        {".chat.Chat", "Talk", GRPCCallKind::bidirectional},   // a leading full stop is left out
+        {"chat.Chat", "Missing", std::nullopt},
+        {"Chat", "Say", std::nullopt},                           // the full name is needed
+        {"chat.Chat", "", std::nullopt},
+    };
+    Fixture f;
+    for (const auto& [service, method, kind] : rows) {
+        SCOPED_TRACE(std::string(service) + "/" + method);
+        auto tab = f.make("Call", grpc(service, method));
+        EXPECT_EQ(tab->selectedMethod(), std::nullopt) << "nothing loaded yet";
+        tab->setDefinition(chatDefinition());
+        EXPECT_EQ(tab->callKind(), kind);
+        EXPECT_EQ(tab->selectedMethod().has_value(), kind.has_value());
+        if (kind)
+            EXPECT_EQ(tab->selectedMethod()->name, method);
+    }
+}
+
+TEST(ConnectionTabGRPC, WithoutADefinitionTheCallKindIsTheLastCallsOrNone)
+{
+    Fixture f;
+    auto tab = f.make("Call", grpc("chat.Chat", "Talk"));
+    EXPECT_EQ(tab->callKind(), std::nullopt);
+
+    TrevixKit::ResolvedConnection resolved(Kind::grpc, "http://127.0.0.1:9", {}, TrevixKit::ConnectionSettings(std::map<std::string, TrevixKit::JSONValue> {}));
+    TrevixKit::GRPCCall call;
+    call.path = "/chat.Chat/Listen";
+    call.kind = TrevixKit::GRPCCallKind::serverStreaming;
+    resolved.grpc = call;
+    tab->session()->connect(resolved);
+    f.executor.runUntilIdle();
+    tab->session()->disconnect();
+    f.executor.runUntilIdle();
+    ASSERT_TRUE(tab->session()->call());
+    EXPECT_EQ(tab->callKind(), TrevixKit::GRPCCallKind::serverStreaming);
+
+    // A loaded definition that names the method wins over the last call.
+    tab->setDefinition(chatDefinition());
+    EXPECT_EQ(tab->callKind(), TrevixKit::GRPCCallKind::bidirectional);
+}
+
+TEST(ConnectionTabGRPC, HasScriptLooksAtTheFirstSwitchedOnScriptOfTheKind)
+{
+    const auto onMessage = Event::Listen::onIncomingMessage();
+    auto off = Event(onMessage, "pm.test('off', () => {})");
+    off.isDisabled = true;
+    struct Row {
+        const char* what;
+        std::vector<Event> events;
+        bool has;
+    };
+    const Row rows[] = {
+        {"none", {}, false},
+        {"code", {Event(onMessage, "pm.test()")}, true},
+        {"only spaces and line breaks", {Event(onMessage, " \n\t\r\n \u00A0")}, false},
+        {"switched off", {off}, false},
+        {"switched off, then code", {off, Event(onMessage, "x")}, true},
+        {"empty first, code later", {Event(onMessage, "  "), Event(onMessage, "x")}, false},
+        {"another kind", {Event(Event::Listen::afterResponse(), "x")}, false},
+    };
+    Fixture f;
+    for (const auto& [what, events, has] : rows) {
+        auto tab = f.make("Call", grpc("chat.Chat", "Say"), events);
+        EXPECT_EQ(tab->hasScript(onMessage), has) << what;
+    }
+}
