@@ -1,0 +1,2 @@
+# The protobuf schema types of a gRPC connection tab's loaded definition.
+target_link_libraries(KelvorTrevix PUBLIC TrevixProto)
