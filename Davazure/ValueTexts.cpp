@@ -107,6 +107,19 @@ std::string valueText(const OpenAPIValue& value)
     return "null";
 }
 
+std::optional<std::string> scalarText(const OpenAPIValue& value)
+{
+    switch (value.kind()) {
+    case OpenAPIValue::Kind::string: return *value.stringValue();
+    case OpenAPIValue::Kind::number: return *value.numberText();
+    case OpenAPIValue::Kind::boolean: return std::string(*value.boolValue() ? "true" : "false");
+    case OpenAPIValue::Kind::null:
+    case OpenAPIValue::Kind::object:
+    case OpenAPIValue::Kind::array: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 std::string describedValue(const OpenAPIValue& value)
 {
     switch (value.kind()) {

@@ -2,6 +2,7 @@
 #include <Davazure/OpenAPIValue.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ std::string listText(const std::vector<std::string>& texts);
 std::string valueText(const OpenAPIValue& value);
 // A value as described after ", got " in type messages: "the string \"x\"", "the number 5", "an object".
 std::string describedValue(const OpenAPIValue& value);
+// A string, number or boolean as its plain text ("true", "false"); nothing for null and containers.
+std::optional<std::string> scalarText(const OpenAPIValue& value);
 // "1 item", "3 items".
 std::string countText(std::int64_t count, std::string_view noun);
 // The text as a JSON string literal, cut to its first 60 characters and "…" when longer.

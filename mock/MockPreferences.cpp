@@ -1,5 +1,6 @@
 #include <mock/MockPreferences.h>
 
+#include <Davazure/ValueTexts.h>
 #include <platform/NumberText.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -299,13 +300,10 @@ std::optional<std::string> headerText(const OpenAPIValue& value)
 {
     switch (value.kind()) {
     case OpenAPIValue::Kind::string:
-        return *value.stringValue();
     case OpenAPIValue::Kind::number:
-        return *value.numberText();
     case OpenAPIValue::Kind::boolean:
-        return *value.boolValue() ? "true" : "false";
     case OpenAPIValue::Kind::null:
-        return std::nullopt;
+        return Davazure::scalarText(value);
     case OpenAPIValue::Kind::array: {
         std::vector<std::string> texts;
         for (const auto& element : *value.arrayValue())

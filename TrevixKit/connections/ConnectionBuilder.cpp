@@ -10,6 +10,7 @@
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/connections/SocketIOAddress.h>
+#include <TrevixKit/execution/CurlURL.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -27,19 +28,8 @@ using KelvorPlatform::tr;
 // Whether the text reads as a URL with a host.
 bool hasHost(const std::string& url)
 {
-    CURLU* handle = curl_url();
-    if (!handle)
-        return false;
-    bool ok = false;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        char* host = nullptr;
-        if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
-            ok = host[0] != '\0';
-            curl_free(host);
-        }
-    }
-    curl_url_cleanup(handle);
-    return ok;
+    const auto parsed = CurlURL::parse(url);
+    return parsed && !parsed->text(CURLUPART_HOST).empty();
 }
 
 int base64Value(char c)

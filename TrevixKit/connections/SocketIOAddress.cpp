@@ -3,6 +3,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/protocols/SocketIO.h>
+#include <TrevixKit/execution/CurlURL.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
@@ -14,21 +15,6 @@
 
 namespace TrevixKit {
 namespace {
-
-struct URLHandleDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
-using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
-
-std::optional<std::string> part(CURLU* handle, CURLUPart which)
-{
-    char* raw = nullptr;
-    if (curl_url_get(handle, which, &raw, 0) != CURLUE_OK || raw == nullptr)
-        return std::nullopt;
-    std::string text(raw);
-    curl_free(raw);
-    return text;
-}
 
 // Escapes what a URL path cannot hold as it is; "%" escapes already there stay.
 std::string pathEncoded(std::string_view path)
@@ -60,14 +46,11 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
     const auto invalid = [&] { return ConnectionError::invalidURL(std::string(url)); };
 
     // 1. Parse; a scheme and a host are needed.
-    URLHandle handle(curl_url());
-    if (!handle
-        || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
-                        CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS)
-            != CURLUE_OK)
+    const auto parsed = CurlURL::parse(url, CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    if (!parsed)
         throw invalid();
-    const auto scheme = part(handle.get(), CURLUPART_SCHEME);
-    const auto host = part(handle.get(), CURLUPART_HOST);
+    const auto scheme = parsed->part(CURLUPART_SCHEME);
+    const auto host = parsed->part(CURLUPART_HOST);
     if (!scheme || scheme->empty() || !host || host->empty())
         throw invalid();
 
@@ -75,7 +58,7 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
     path = normalisedPath(handshakePath);
 
     // 3. The namespace, from the path as written.
-    std::string addressPath = part(handle.get(), CURLUPART_PATH).value_or("/");
+    std::string addressPath = parsed->part(CURLUPART_PATH).value_or("/");
     if (addressPath == path || path == addressPath + "/") {
         nameSpace = "/";
     } else {
@@ -88,7 +71,7 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
 
     // 4. The query items the address keeps; Engine.IO's own ones are written afresh.
     std::vector<std::string> kept;
-    if (auto query = part(handle.get(), CURLUPART_QUERY)) {
+    if (auto query = parsed->part(CURLUPART_QUERY)) {
         std::size_t start = 0;
         while (start <= query->size()) {
             std::size_t end = query->find('&', start);
@@ -106,14 +89,14 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
     // 5. Both URLs keep the user information, host and port, take the handshake path and
     // drop the fragment.
     std::string authority;
-    if (auto user = part(handle.get(), CURLUPART_USER)) {
+    if (auto user = parsed->part(CURLUPART_USER)) {
         authority += *user;
-        if (auto password = part(handle.get(), CURLUPART_PASSWORD))
+        if (auto password = parsed->part(CURLUPART_PASSWORD))
             authority += ":" + *password;
         authority += "@";
     }
     authority += *host;
-    if (auto port = part(handle.get(), CURLUPART_PORT))
+    if (auto port = parsed->part(CURLUPART_PORT))
         authority += ":" + *port;
     std::string query;
     for (const auto& piece : kept)
@@ -128,8 +111,7 @@ SocketIOAddress::SocketIOAddress(std::string_view url, std::string_view handshak
 
     // 6. The URLs must read back as URLs.
     for (const auto& built : {engineURL, pollingURL}) {
-        URLHandle check(curl_url());
-        if (!check || curl_url_set(check.get(), CURLUPART_URL, built.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        if (!CurlURL::parse(built))
             throw invalid();
     }
 }

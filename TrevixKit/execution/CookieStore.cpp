@@ -1,4 +1,5 @@
 #include <TrevixKit/execution/CookieStore.h>
+#include <TrevixKit/execution/CurlURL.h>
 
 #include <platform/Text.h>
 
@@ -29,26 +30,15 @@ struct URLParts {
 
 std::optional<URLParts> splitURL(std::string_view url)
 {
-    CURLU* handle = curl_url();
-    if (!handle)
+    const auto parsed = CurlURL::parse(url);
+    if (!parsed)
         return std::nullopt;
-    std::optional<URLParts> parts;
-    if (curl_url_set(handle, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        const auto get = [handle](CURLUPart part) {
-            char* raw = nullptr;
-            std::string text;
-            if (curl_url_get(handle, part, &raw, 0) == CURLUE_OK && raw)
-                text = raw;
-            curl_free(raw);
-            return text;
-        };
-        parts = URLParts{KelvorPlatform::asciiLowercased(get(CURLUPART_SCHEME)),
-                         KelvorPlatform::asciiLowercased(get(CURLUPART_HOST)), get(CURLUPART_PATH)};
-        if (parts->path.empty() || parts->path.front() != '/')
-            parts->path = "/";
-    }
-    curl_url_cleanup(handle);
-    if (parts && parts->host.empty())
+    std::optional<URLParts> parts = URLParts{KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_SCHEME)),
+                                             KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_HOST)),
+                                             parsed->text(CURLUPART_PATH)};
+    if (parts->path.empty() || parts->path.front() != '/')
+        parts->path = "/";
+    if (parts->host.empty())
         return std::nullopt;
     return parts;
 }

@@ -1,6 +1,7 @@
 #include <TrevixKit/execution/ResolvedRequest.h>
 
 #include <TrevixKit/execution/RequestError.h>
+#include <TrevixKit/execution/CurlURL.h>
 
 #include <platform/Text.h>
 
@@ -14,34 +15,18 @@ namespace TrevixKit {
 
 namespace {
 
-struct URLHandleDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-
-std::string urlPart(CURLU* handle, CURLUPart part)
-{
-    char* raw = nullptr;
-    if (curl_url_get(handle, part, &raw, 0) != CURLUE_OK || raw == nullptr)
-        return {};
-    std::unique_ptr<char, CurlTextDeleter> text(raw);
-    return text.get();
-}
-
 // The URL must parse, name a host, and use one of the two schemes the client speaks.
 bool isSendableURL(const std::string& url)
 {
     if (url.empty() || url.find('\0') != std::string::npos)
         return false;
-    std::unique_ptr<CURLU, URLHandleDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    const auto parsed = CurlURL::parse(url);
+    if (!parsed)
         return false;
-    const std::string scheme = urlPart(handle.get(), CURLUPART_SCHEME);
+    const std::string scheme = parsed->text(CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https")
         return false;
-    return !urlPart(handle.get(), CURLUPART_HOST).empty();
+    return !parsed->text(CURLUPART_HOST).empty();
 }
 
 std::size_t combine(std::size_t seed, std::size_t value)

@@ -3,6 +3,7 @@
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/importing/SnippetText.h>
 #include <TrevixKit/model/TextScan.h>
+#include <TrevixKit/execution/CurlURL.h>
 #include <platform/NumberText.h>
 #include <platform/Text.h>
 
@@ -12,20 +13,6 @@
 
 namespace TrevixKit::ConnectionSnippetText {
 namespace {
-
-struct URLHandleDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
-};
-
-std::optional<std::string> urlPart(CURLU* handle, CURLUPart which)
-{
-    char* raw = nullptr;
-    if (curl_url_get(handle, which, &raw, 0) != CURLUE_OK || raw == nullptr)
-        return std::nullopt;
-    std::string text(raw);
-    curl_free(raw);
-    return text;
-}
 
 } // namespace
 
@@ -43,26 +30,24 @@ bool verificationOff(const ResolvedConnection& connection)
 
 std::optional<URLComponents> URLComponents::parse(std::string_view address)
 {
-    std::unique_ptr<CURLU, URLHandleDeleter> handle(curl_url());
-    if (!handle
-        || curl_url_set(handle.get(), CURLUPART_URL, std::string(address).c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS)
-            != CURLUE_OK)
+    const auto parsed = CurlURL::parse(address, CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+    if (!parsed)
         return std::nullopt;
     URLComponents parts;
-    parts.scheme = KelvorPlatform::asciiLowercased(urlPart(handle.get(), CURLUPART_SCHEME).value_or(""));
-    parts.host = urlPart(handle.get(), CURLUPART_HOST).value_or("");
-    if (const auto port = urlPart(handle.get(), CURLUPART_PORT))
+    parts.scheme = KelvorPlatform::asciiLowercased(parsed->part(CURLUPART_SCHEME).value_or(""));
+    parts.host = parsed->part(CURLUPART_HOST).value_or("");
+    if (const auto port = parsed->part(CURLUPART_PORT))
         parts.port = std::stoi(*port);
-    parts.path = urlPart(handle.get(), CURLUPART_PATH).value_or("");
+    parts.path = parsed->part(CURLUPART_PATH).value_or("");
     // curl reports "/" for an address written without a path.
     const auto afterScheme = address.find("://");
     if (parts.path == "/" && afterScheme != std::string_view::npos
         && address.substr(afterScheme + 3).find('/') == std::string_view::npos)
         parts.path.clear();
-    parts.query = urlPart(handle.get(), CURLUPART_QUERY);
-    if (auto user = urlPart(handle.get(), CURLUPART_USER)) {
+    parts.query = parsed->part(CURLUPART_QUERY);
+    if (auto user = parsed->part(CURLUPART_USER)) {
         parts.userInfo = *user;
-        if (auto password = urlPart(handle.get(), CURLUPART_PASSWORD))
+        if (auto password = parsed->part(CURLUPART_PASSWORD))
             parts.userInfo += ":" + *password;
     }
     return parts;

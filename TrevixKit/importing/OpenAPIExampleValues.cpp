@@ -4,6 +4,7 @@
 
 #include <Davazure/ReferenceResolver.h>
 #include <Davazure/SampleBuilder.h>
+#include <Davazure/ValueTexts.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
@@ -17,20 +18,9 @@ namespace {
 // containers as compact JSON.
 std::string itemText(const OpenAPIValue& value)
 {
-    switch (value.kind()) {
-    case OpenAPIValue::Kind::string:
-        return *value.stringValue();
-    case OpenAPIValue::Kind::number:
-        return *value.numberText();
-    case OpenAPIValue::Kind::boolean:
-        return *value.boolValue() ? "true" : "false";
-    case OpenAPIValue::Kind::null:
-        return {};
-    case OpenAPIValue::Kind::object:
-    case OpenAPIValue::Kind::array:
+    if (value.kind() == OpenAPIValue::Kind::object || value.kind() == OpenAPIValue::Kind::array)
         return value.jsonText(false);
-    }
-    return {};
+    return Davazure::scalarText(value).value_or(std::string());
 }
 
 std::optional<OpenAPIValue> firstExampleValue(const std::vector<Davazure::OpenAPIExample>& examples)

@@ -1,0 +1,28 @@
+#include <TrevixKit/execution/CurlURL.h>
+
+namespace TrevixKit {
+
+std::optional<CurlURL> CurlURL::parse(std::string_view url, unsigned int flags)
+{
+    if (url.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    CurlURL parsed(curl_url());
+    if (!parsed.m_handle
+        || curl_url_set(parsed.m_handle.get(), CURLUPART_URL, std::string(url).c_str(), flags) != CURLUE_OK)
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<std::string> CurlURL::part(CURLUPart which) const
+{
+    char* raw = nullptr;
+    if (curl_url_get(m_handle.get(), which, &raw, 0) != CURLUE_OK || raw == nullptr) {
+        curl_free(raw);
+        return std::nullopt;
+    }
+    std::string text(raw);
+    curl_free(raw);
+    return text;
+}
+
+} // namespace TrevixKit

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace TrevixKit {
+
+// libcurl's URL parser behind an owned handle, so every address is read by the same rules as the
+// client that later sends to it.
+class CurlURL {
+public:
+    // Nothing when the text does not parse (or holds a NUL byte, which curl would cut at).
+    static std::optional<CurlURL> parse(std::string_view url, unsigned int flags = CURLU_NON_SUPPORT_SCHEME);
+
+    // Nothing when the URL has no such part.
+    std::optional<std::string> part(CURLUPart which) const;
+    // The part, or "" when it is missing.
+    std::string text(CURLUPart which) const { return part(which).value_or(std::string()); }
+
+private:
+    struct Deleter {
+        void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+    };
+    explicit CurlURL(CURLU* handle) : m_handle(handle) {}
+    std::unique_ptr<CURLU, Deleter> m_handle;
+};
+
+} // namespace TrevixKit
