@@ -132,7 +132,7 @@ std::vector<FoundFile> FoundFile::v3Candidates(const std::vector<std::string>& p
         }
     }
     for (const auto& [folder, inner] : folders)
-        if (RepoFiles::isCollectionFolder(inner))
+        if (RepoFiles::isV3Folder(inner))
             found.push_back({folder, Kind::collection, ""});
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
     return found;

@@ -1,21 +1,166 @@
+// The store of a team space: its fields, the local maps, the lookups on what was last read and
+// the rules that recognise files and name new folders.
 #include <TrevixKit/storage/RepoFiles.h>
 
 #include <TrevixKit/model/JSONReader.h>
+#include <platform/Files.h>
+#include <platform/Text.h>
 
-namespace TrevixKit::RepoFiles {
+#include <sys/stat.h>
 
-bool isCollectionFolder(const std::vector<std::string>& paths)
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace TrevixKit {
+
+std::string RepoFiles::ChangedOnDisk::description() const
 {
-    for (const auto& path : paths) {
-        if (path == ".resources/definition.yaml")
-            return true;
-        if (path.ends_with(".request.yaml") && !path.starts_with(".resources/"))
-            return true;
-    }
-    return false;
+    return WorkspaceFiles::ChangedOnDisk({path}).description();
 }
 
-JSONKind isCollectionOrEnvironment(std::string_view data)
+namespace {
+
+std::optional<std::string> readLocalFile(const fs::path& file)
+{
+    try {
+        return KelvorPlatform::FolderTree(file.parent_path()).readFile(file.filename().string(), WorkspaceFiles::maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<JSONValue> parsedObject(const fs::path& file)
+{
+    const auto data = readLocalFile(file);
+    if (!data)
+        return std::nullopt;
+    try {
+        JSONValue value = JSONValue::parse(*data);
+        if (value.isObject())
+            return value;
+    } catch (const KelvorPlatform::Error&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<RepoFiles::StringMap> stringMap(const JSONValue& value)
+{
+    const JSONObject* object = value.asObject();
+    if (!object)
+        return std::nullopt;
+    RepoFiles::StringMap result;
+    for (const auto& [key, member] : *object) {
+        const std::string* text = member.asString();
+        if (!text)
+            return std::nullopt;
+        result[key] = *text;
+    }
+    return result;
+}
+
+// The whole file or nothing: one member of another shape makes the file unusable.
+RepoFiles::NestedMap nestedMap(const fs::path& file)
+{
+    const auto value = parsedObject(file);
+    if (!value)
+        return {};
+    RepoFiles::NestedMap result;
+    for (const auto& [key, member] : *value->asObject()) {
+        auto inner = stringMap(member);
+        if (!inner)
+            return {};
+        result[key] = std::move(*inner);
+    }
+    return result;
+}
+
+JSONValue encoded(const RepoFiles::StringMap& map)
+{
+    JSONObject object;
+    object.reserve(map.size());
+    for (const auto& [key, value] : map)
+        object.set(key, value);
+    return JSONValue(std::move(object));
+}
+
+JSONValue encoded(const RepoFiles::NestedMap& map)
+{
+    JSONObject object;
+    object.reserve(map.size());
+    for (const auto& [key, inner] : map)
+        object.set(key, encoded(inner));
+    return JSONValue(std::move(object));
+}
+
+} // namespace
+
+RepoFiles::RepoFiles(fs::path root, std::vector<std::string> chosen, fs::path local)
+    : m_root(std::move(root))
+    , m_chosen(std::move(chosen))
+    , m_local(std::move(local))
+    , m_idsFile(m_local / "ids.json")
+    , m_fileIDsFile(m_local / "file-ids.json")
+    , m_formerPathsFile(m_local / "former-paths.json")
+    , m_onThisMacFile(m_local / "on-this-mac.json")
+{
+    m_remembered = nestedMap(m_idsFile);
+    if (const auto value = parsedObject(m_fileIDsFile))
+        m_fileIDs = stringMap(*value).value_or(StringMap());
+    m_formerPaths = nestedMap(m_formerPathsFile);
+    if (const auto value = parsedObject(m_onThisMacFile)) {
+        std::map<std::string, std::map<std::string, JSONValue>> values;
+        bool usable = true;
+        for (const auto& [folder, items] : *value->asObject()) {
+            const JSONObject* object = items.asObject();
+            if (!object) {
+                usable = false;
+                break;
+            }
+            auto& inner = values[folder];
+            for (const auto& [id, kept] : *object)
+                inner[id] = kept;
+        }
+        if (usable)
+            m_onThisMac = std::move(values);
+    }
+}
+
+const RepoFiles::Known* RepoFiles::knownFor(std::string_view id) const
+{
+    const auto path = m_paths.find(std::string(id));
+    if (path == m_paths.end())
+        return nullptr;
+    const auto known = m_known.find(path->second);
+    return known == m_known.end() ? nullptr : &known->second;
+}
+
+std::optional<Collection> RepoFiles::baseCollection(std::string_view id) const
+{
+    const Known* known = knownFor(id);
+    return known ? known->collection : std::nullopt;
+}
+
+std::optional<VariableEnvironment> RepoFiles::baseEnvironment(std::string_view id) const
+{
+    const Known* known = knownFor(id);
+    return known ? known->environment : std::nullopt;
+}
+
+std::optional<std::string> RepoFiles::contents(std::string_view path) const
+{
+    if (!KelvorPlatform::isInside(m_root, path))
+        return std::nullopt;
+    try {
+        return KelvorPlatform::FolderTree(m_root).readFile(path, WorkspaceFiles::maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        return std::nullopt;
+    }
+}
+
+// ---- Recognising files
+
+RepoFiles::JSONKind RepoFiles::isCollectionOrEnvironment(std::string_view data)
 {
     JSONValue value;
     try {
@@ -42,4 +187,148 @@ JSONKind isCollectionOrEnvironment(std::string_view data)
     return JSONKind::environment;
 }
 
-} // namespace TrevixKit::RepoFiles
+bool RepoFiles::isV3Folder(const CollectionV3::FolderFiles& files)
+{
+    return CollectionV3::isCollectionFolder(files);
+}
+
+bool RepoFiles::isV3Folder(const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths) {
+        if (path == ".resources/definition.yaml")
+            return true;
+        if (path.ends_with(".request.yaml") && !path.starts_with(".resources/"))
+            return true;
+    }
+    return false;
+}
+
+bool RepoFiles::isFolderPath(std::string_view path)
+{
+    const std::string lower = KelvorPlatform::lowercased(path);
+    return !lower.ends_with(".json") && !lower.ends_with(".yaml") && !lower.ends_with(".yml");
+}
+
+std::optional<std::string> RepoFiles::globalsPath() const
+{
+    for (const auto& path : m_chosen) {
+        if (CollectionV3::isGlobalsPath(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+bool RepoFiles::exists(const std::string& path) const
+{
+    // A path that would leave the space counts as taken: nothing is ever made there.
+    if (!KelvorPlatform::isInside(m_root, path))
+        return true;
+    const auto slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string key = KelvorPlatform::foldedKey(slash == std::string::npos ? path : path.substr(slash + 1));
+    const fs::path folder = parent.empty() ? m_root : m_root / parent;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (KelvorPlatform::foldedKey(entry->path().filename().string()) == key)
+            return true;
+    }
+    return false;
+}
+
+bool RepoFiles::isTaken(const std::string& candidate) const
+{
+    const std::string key = KelvorPlatform::foldedKey(candidate);
+    for (const auto& path : m_chosen) {
+        if (KelvorPlatform::foldedKey(path) == key)
+            return true;
+    }
+    return exists(candidate);
+}
+
+std::string RepoFiles::newV3FolderPath(std::string_view name, const std::optional<std::string>& near) const
+{
+    std::string parent(CollectionV3::collectionsFolder);
+    if (near) {
+        const auto slash = near->rfind('/');
+        parent = slash == std::string::npos ? std::string() : near->substr(0, slash);
+    }
+    std::string base = CollectionV3::safeName(name);
+    if (base.starts_with("."))
+        base[0] = '-';
+    const auto pathOf = [&](const std::string& candidate) { return parent.empty() ? candidate : parent + "/" + candidate; };
+    std::string candidate = base;
+    for (int number = 1; isTaken(pathOf(candidate)); ++number)
+        candidate = base + "-" + std::to_string(number);
+    return pathOf(candidate);
+}
+
+std::map<std::string, std::vector<Unit>> RepoFiles::unitsByParent(const std::vector<Unit>& units)
+{
+    std::map<std::string, std::vector<Unit>> result;
+    for (const auto& unit : units)
+        result[unit.parentID.value_or(std::string())].push_back(unit);
+    return result;
+}
+
+std::vector<std::string> RepoFiles::itemFilePaths(const StringMap& paths, const std::set<std::string>& folders)
+{
+    std::vector<std::string> result;
+    result.reserve(paths.size());
+    for (const auto& [id, path] : paths)
+        result.push_back(folders.contains(id) ? path + "/" : path);
+    return result;
+}
+
+std::vector<std::pair<std::string, std::string>> RepoFiles::renamingKeys(const StringMap& map, const StringMap& keys)
+{
+    std::vector<std::pair<std::string, std::string>> result;
+    result.reserve(map.size());
+    for (const auto& [key, value] : map) {
+        const auto renamed = keys.find(key);
+        result.emplace_back(renamed == keys.end() ? key : renamed->second, value);
+    }
+    return result;
+}
+
+// ---- Local maps
+
+void RepoFiles::writeLocalMap(const fs::path& file, const JSONValue& value) const
+{
+    // Losing a write costs only ids or values kept here; the next change writes the whole map.
+    try {
+        KelvorPlatform::createPrivateFolder(m_local);
+    } catch (const KelvorPlatform::Error&) {
+    }
+    try {
+        KelvorPlatform::writeFileAtomically(KelvorPlatform::pathInside(m_local, file.filename()), value.serialized(), 0600);
+    } catch (const KelvorPlatform::Error&) {
+    }
+}
+
+void RepoFiles::saveRemembered() const
+{
+    writeLocalMap(m_idsFile, encoded(m_remembered));
+}
+
+void RepoFiles::keepFileIDs()
+{
+    StringMap kept = m_fileIDs;
+    for (const auto& [id, path] : m_paths)
+        kept[path] = id;
+    const std::set<std::string> chosen(m_chosen.begin(), m_chosen.end());
+    std::erase_if(kept, [&](const auto& entry) { return !chosen.contains(entry.first); });
+    if (kept == m_fileIDs)
+        return;
+    m_fileIDs = std::move(kept);
+    writeLocalMap(m_fileIDsFile, encoded(m_fileIDs));
+}
+
+void RepoFiles::readOnDemand()
+{
+    if (m_hasRead)
+        return;
+    m_hasRead = true;
+    read(diskSnapshot(), {});
+}
+
+} // namespace TrevixKit

@@ -1,19 +1,250 @@
 #pragma once
+#include <TrevixKit/git/GitStatus.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/JSONValue.h>
+#include <TrevixKit/model/VariableEnvironment.h>
+#include <TrevixKit/storage/BrokenFile.h>
+#include <TrevixKit/storage/DiskConflict.h>
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/storage/Unit.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <TrevixKit/v3/CollectionV3.h>
+#include <platform/Error.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// What the files of a code repository are, by their paths or contents. Pure; any thread.
-namespace TrevixKit::RepoFiles {
+namespace TrevixKit {
 
-// Whether the paths of a folder's files (relative to it) make a Collection v3 collection: a
-// ".resources/definition.yaml", or a ".request.yaml" file outside ".resources/".
-bool isCollectionFolder(const std::vector<std::string>& paths);
+// The files of a team space that lives in a git repository: the chosen Collection v2.1 files,
+// environment files (JSON or YAML), the globals file and Collection v3 folders, read and
+// written in place; and, in the space's local folder on this computer, the maps that keep ids,
+// former paths and values kept only here across launches ("ids.json", "file-ids.json",
+// "former-paths.json", "on-this-mac.json").
+//
+// Main thread only, one operation at a time. Nothing here follows a symbolic link, reads more
+// than WorkspaceFiles::maxFileBytes from one file, or writes outside the space folder and the
+// local folder; a move or a new file never replaces an entry.
+class RepoFiles {
+public:
+    // A save found its file changed on disk since it was read or written: a chosen file's
+    // path, or a Collection v3 folder's path, "/" and the file inside it.
+    class ChangedOnDisk final : public KelvorPlatform::Error {
+    public:
+        explicit ChangedOnDisk(std::string path) : path(std::move(path)) {}
+        std::string path;
+        std::string description() const override;
+    };
 
-enum class JSONKind { collection, environment, neither };
-// A collection: an "info" object whose "schema" string holds "/collection/v2.". Else an
-// environment: a "values" array of objects that each have a "key", and no
-// "_postman_variable_scope" string other than "environment". Never fails.
-JSONKind isCollectionOrEnvironment(std::string_view data);
+    // What was last read from, or written to, a chosen path.
+    struct Known {
+        std::string disk;                                   // empty for a folder
+        std::optional<CollectionV3::FolderFiles> folder;    // a Collection v3 folder's files
+        std::vector<std::string> unread;                    // its links, leftovers and unreadable entries
+        std::optional<Collection> collection;
+        std::optional<VariableEnvironment> environment;
+        std::map<std::string, std::string> itemPaths;       // item id -> path in the folder
+    };
 
-} // namespace TrevixKit::RepoFiles
+    // What a chosen path holds now.
+    struct OnDisk {
+        enum class Kind { file, folder, unusable };
+        Kind kind = Kind::file;
+        std::string file;
+        CollectionV3::FolderScan folder;
+        std::string problem;   // unusable: why the path is not read (a link, an unreadable folder)
+
+        static OnDisk ofFile(std::string bytes);
+        static OnDisk ofFolder(CollectionV3::FolderScan scan);
+        static OnDisk ofProblem(std::string problem);
+        // The sorted "kind:path" texts of a folder's entries that were not read.
+        std::vector<std::string> unread() const;
+        bool operator==(const OnDisk&) const;
+    };
+    using Snapshot = std::map<std::string, OnDisk>;
+
+    // The files of an item moved out of a Collection v3 folder, until its new collection is saved.
+    struct V3Carry {
+        Item item;
+        CollectionV3::FolderFiles files;           // by path in the source folder
+        std::map<std::string, std::string> paths;  // item id -> path in the source folder
+        std::string dir;                           // the item's folder in the source, "" at its top
+    };
+    // The file an item moved out of a Collection v2.1 file, until its new collection is saved.
+    struct Carry {
+        std::string original;
+        Collection base;
+    };
+    struct CollectionCopy {
+        std::string source;
+        std::map<std::string, std::string> items;   // copied item id -> source item id
+    };
+
+    struct Parsed {
+        std::vector<Collection> collections;
+        std::vector<VariableEnvironment> environments;
+        std::optional<VariableEnvironment> globals;
+        std::vector<BrokenFile> broken;
+    };
+    struct Reloaded {
+        Parsed parsed;
+        std::vector<Collection> collections;
+        std::vector<VariableEnvironment> environments;
+        std::optional<VariableEnvironment> globals;
+        std::vector<DiskConflict> conflicts;
+    };
+    struct V3Read {
+        Collection collection;
+        std::vector<BrokenFile> broken;
+        std::map<std::string, std::string> paths;
+    };
+
+    enum class JSONKind { collection, environment, neither };
+
+    using StringMap = std::map<std::string, std::string>;
+    using NestedMap = std::map<std::string, StringMap>;
+
+    // Reads the four local files (a missing or damaged one leaves its map empty); reads no
+    // repository file and never fails.
+    RepoFiles(std::filesystem::path root, std::vector<std::string> chosen, std::filesystem::path local);
+
+    const std::filesystem::path& root() const { return m_root; }
+    const std::vector<std::string>& chosen() const { return m_chosen; }
+    const StringMap& fileIDs() const { return m_fileIDs; }
+    const std::map<std::string, Known>& known() const { return m_known; }
+    const StringMap& paths() const { return m_paths; }
+    const std::set<std::string>& v3() const { return m_v3; }
+    const NestedMap& remembered() const { return m_remembered; }
+    const NestedMap& formerPaths() const { return m_formerPaths; }
+    const std::map<std::string, std::map<std::string, JSONValue>>& onThisMac() const { return m_onThisMac; }
+    const std::map<std::string, std::vector<BrokenFile>>& brokenV3() const { return m_brokenV3; }
+    const std::map<std::string, Carry>& carries() const { return m_carries; }
+    const std::map<std::string, V3Carry>& v3Carries() const { return m_v3Carries; }
+    bool hasRead() const { return m_hasRead; }
+    // A load sets this itself before its full read.
+    void markRead() { m_hasRead = true; }
+
+    // Filled by the application's operations, used by the saves; memory only.
+    NestedMap& pendingCopies() { return m_pendingCopies; }
+    std::map<std::string, CollectionCopy>& collectionCopies() { return m_collectionCopies; }
+    std::set<std::string>& newV3() { return m_newV3; }
+
+    // Lookups on what was last read; they never read.
+    std::optional<Collection> baseCollection(std::string_view id) const;
+    std::optional<VariableEnvironment> baseEnvironment(std::string_view id) const;
+    // The bytes of the regular file at a path of the space (no link followed); none when absent
+    // or unreadable.
+    std::optional<std::string> contents(std::string_view path) const;
+
+    // Recognising files. Pure unless said otherwise.
+    static JSONKind isCollectionOrEnvironment(std::string_view data);
+    static bool isV3Folder(const CollectionV3::FolderFiles& files);
+    static bool isV3Folder(const std::vector<std::string>& paths);
+    // Whether a chosen path names a folder: it ends in none of ".json", ".yaml", ".yml".
+    static bool isFolderPath(std::string_view path);
+    std::optional<std::string> globalsPath() const;
+    // A free folder path for a new Collection v3 collection beside `near` (a chosen folder
+    // path), else in "postman/collections". Looks at the disk.
+    std::string newV3FolderPath(std::string_view name, const std::optional<std::string>& near) const;
+    static std::map<std::string, std::vector<Unit>> unitsByParent(const std::vector<Unit>& units);
+    static std::vector<std::string> itemFilePaths(const StringMap& paths, const std::set<std::string>& folders);
+    static std::vector<std::pair<std::string, std::string>> renamingKeys(const StringMap& map, const StringMap& keys);
+
+    // Reading.
+    Snapshot diskSnapshot() const;
+    Parsed read(const Snapshot& snapshot, const std::map<std::string, Collection>& bases);
+    Collection readCollectionFile(std::string_view data, const std::string& path) const;
+    V3Read readV3Folder(const CollectionV3::FolderScan& scan, const std::string& path) const;
+
+    // Rereading after changes on disk, joined with the application's versions; none when
+    // nothing changed on disk and force is false. Never throws.
+    std::optional<Reloaded> reload(const std::vector<Collection>& collections,
+                                   const std::vector<VariableEnvironment>& environments,
+                                   const std::optional<VariableEnvironment>& globals, bool force);
+    static std::pair<std::optional<Collection>, std::vector<SpaceLayout::Conflict>>
+    mergeReloaded(const std::optional<Collection>& base, const std::optional<Collection>& mine,
+                  const std::optional<Collection>& theirs);
+    static VariableEnvironment mergeReloadedEnvironment(const VariableEnvironment& theirs,
+                                                        const std::optional<VariableEnvironment>& mine,
+                                                        const std::map<std::string, VariableEnvironment>& bases,
+                                                        std::vector<DiskConflict>& conflicts);
+    // The environment with every secret value the reference does not hold emptied.
+    static VariableEnvironment keepingSecretValues(VariableEnvironment environment, const VariableEnvironment& reference);
+    // A collection put together from merged units, siblings in the order of the side that
+    // reordered them. None without a collection unit for the id.
+    static std::optional<Collection> collection(const UnitMap& units, std::string_view id,
+                                                const std::optional<Collection>& base,
+                                                const std::optional<Collection>& mine,
+                                                const std::optional<Collection>& theirs);
+
+    // Saving. Throw ChangedOnDisk, the writers' errors and FileError.
+    void save(const Collection& collection);
+    void createCollectionFile(const Collection& collection, const std::string& path);
+    bool hasFile(std::string_view id) const;
+    std::string newFilePath(std::string_view name, BrokenFile::Kind kind) const;
+    void writeFile(std::string_view data, const std::string& path) const;
+    void rememberItemIDs(const Collection& collection, const std::string& path);
+    void saveRemembered() const;
+    void saveEnvironment(const VariableEnvironment& environment);
+    void createEnvironmentFile(const VariableEnvironment& environment, const std::string& path);
+    // Drops the path of a collection or environment from what is chosen and known; the file stays.
+    void forget(std::string_view id);
+    std::string newV3EnvironmentPath(std::string_view name) const;
+
+    // Lookups for git.
+    std::map<std::string, WorkspaceFiles::FileUnit> units(const std::vector<std::string>& paths);
+    // New path -> old path of the item files (and request resources) that renames produced.
+    StringMap renamedFiles(const std::vector<GitChange>& changes);
+    std::optional<std::pair<std::string, CollectionV3::Owner>> v3Owner(std::string_view id) const;
+    bool hasV3Folder() const;
+
+    // Moved items and disk versions.
+    void carryMovedItem(const std::string& itemID, std::string_view from, const StringMap& newIDs);
+    // Every regular file below the folder by relative path; links are neither followed nor read.
+    static CollectionV3::FolderFiles readFolder(const std::filesystem::path& folder);
+    static CollectionV3::FolderFiles filesUnder(const CollectionV3::FolderFiles& files, std::string_view a,
+                                                const std::optional<std::string>& b);
+    static Collection revertingUnit(std::string_view unitID, const Collection& collection, const Collection& disk);
+
+private:
+    void readOnDemand();
+    const Known* knownFor(std::string_view id) const;
+    void keepFileIDs();
+    void writeLocalMap(const std::filesystem::path& file, const JSONValue& value) const;
+    // Whether something is at the path, its name compared by folded key with its folder's
+    // entries (the disk is case-sensitive, the names a user sees are not).
+    bool exists(const std::string& path) const;
+    bool isTaken(const std::string& candidate) const;
+    void createFile(std::string_view data, const std::string& path) const;
+    void patchCollectionFile(const Collection& collection, const std::string& path);
+
+    std::filesystem::path m_root;
+    std::vector<std::string> m_chosen;
+    std::filesystem::path m_local;
+    std::filesystem::path m_idsFile;
+    std::filesystem::path m_fileIDsFile;
+    std::filesystem::path m_formerPathsFile;
+    std::filesystem::path m_onThisMacFile;
+    StringMap m_fileIDs;
+    std::map<std::string, Known> m_known;
+    StringMap m_paths;
+    std::set<std::string> m_v3;
+    std::map<std::string, std::map<std::string, JSONValue>> m_onThisMac;
+    NestedMap m_pendingCopies;
+    std::map<std::string, CollectionCopy> m_collectionCopies;
+    std::set<std::string> m_newV3;
+    std::map<std::string, Carry> m_carries;
+    std::map<std::string, V3Carry> m_v3Carries;
+    std::map<std::string, std::vector<BrokenFile>> m_brokenV3;
+    NestedMap m_remembered;
+    NestedMap m_formerPaths;
+    bool m_hasRead = false;
+};
+
+} // namespace TrevixKit
