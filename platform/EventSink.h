@@ -4,7 +4,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace KelvorPlatform {
 
@@ -33,16 +35,37 @@ public:
     {
     }
 
+    // Events that arrive while earlier ones still wait for the executor join them, so that a
+    // burst costs one post. Only for an owner that hears from the sender through the sink
+    // alone: other work the sender posts to the executor meanwhile may run after the burst.
+    static EventSink batched(Executor& executor, Handler handler)
+    {
+        EventSink sink(executor, std::move(handler));
+        sink.m_state->batched = true;
+        return sink;
+    }
+
     // Any thread. Dropped after close(), or when the executor is gone.
     void operator()(Event event) const
     {
         if (!m_state || m_state->closed.load())
             return;
-        // Boxed so that move-only events fit in a std::function.
-        m_state->executor.post([state = m_state, boxed = std::make_shared<Event>(std::move(event))] {
-            if (!state->closed.load())
-                state->handler(std::move(*boxed));
-        });
+        if (!m_state->batched) {
+            // Boxed so that move-only events fit in a std::function.
+            m_state->executor.post([state = m_state, boxed = std::make_shared<Event>(std::move(event))] {
+                if (!state->closed.load())
+                    state->handler(std::move(*boxed));
+            });
+            return;
+        }
+        bool first = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            first = m_state->queue.empty();
+            m_state->queue.push_back(std::move(event));
+        }
+        if (first)
+            m_state->executor.post([state = m_state] { state->drain(); });
     }
 
     // On the owner's executor: stops delivery and releases the handler.
@@ -52,6 +75,9 @@ public:
             return;
         m_state->closed.store(true);
         m_state->handler = nullptr;
+        std::vector<Event> dropped;   // destroyed outside the lock
+        std::lock_guard lock(m_state->mutex);
+        dropped.swap(m_state->queue);
     }
 
     bool isOpen() const { return m_state && !m_state->closed.load(); }
@@ -59,9 +85,28 @@ public:
 private:
     struct State {
         State(ExecutorRef executor, Handler handler) : executor(std::move(executor)), handler(std::move(handler)) {}
+        // On the executor: hands over every event queued so far, in order; a handler that
+        // closes the sink drops the rest.
+        void drain()
+        {
+            std::vector<Event> batch;
+            {
+                std::lock_guard lock(mutex);
+                batch.swap(queue);
+            }
+            for (auto& event : batch) {
+                if (closed.load())
+                    return;
+                handler(std::move(event));
+            }
+        }
+
         ExecutorRef executor;
         Handler handler;   // used and released only on the executor
         std::atomic<bool> closed{false};
+        bool batched = false;
+        std::mutex mutex;
+        std::vector<Event> queue;   // batched: guarded by mutex; a drain is posted while it is not empty
     };
     std::shared_ptr<State> m_state;
 };

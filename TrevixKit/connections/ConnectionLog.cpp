@@ -83,7 +83,7 @@ std::int64_t ConnectionLog::append(LogEntry::Kind kind, std::string text, bool i
     entry.id = nextID;
     entry.date = date;
     entry.kind = kind;
-    entry.text = cutText(text, maxTextBytes);
+    entry.text = static_cast<std::int64_t>(text.size()) <= maxTextBytes ? std::move(text) : cutText(text, maxTextBytes);
     entry.isBinary = isBinary;
     entry.size = size;
     entry.details = std::move(details);

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +50,7 @@ struct ConnectionLog {
     static constexpr std::int64_t maxTextBytes = 1048576;
     static constexpr std::int64_t maxKeptBytes = 209715200;
 
-    std::vector<LogEntry> entries;   // oldest first
+    std::deque<LogEntry> entries;   // oldest first; a deque, so the oldest go without moving the rest
     std::int64_t nextID = 1;
     std::int64_t keptBytes = 0;      // UTF-8 bytes of all texts
 

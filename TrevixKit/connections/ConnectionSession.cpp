@@ -251,7 +251,9 @@ void ConnectionSession::startAttempt(int n)
 
     // The attempt's own sink: it drops everything once the attempt is left or the session gone.
     std::weak_ptr<ConnectionSession> weak = weak_from_this();
-    m_sink = TransportEventSink(m_executor, [weak, id, n](TransportEvent event) {
+    // Batched: a burst of messages costs one post. Whatever the transport reports about a
+    // queued send comes through this sink too, in its place.
+    m_sink = TransportEventSink::batched(m_executor, [weak, id, n](TransportEvent event) {
         auto self = weak.lock();
         if (self && self->m_attemptID == id)
             self->handle(std::move(event), n);
@@ -494,6 +496,15 @@ void ConnectionSession::handle(TransportEvent event, int n)
                     onReceived(e.payload, id);
             } else if constexpr (std::is_same_v<E, TransportEvent::Note>) {
                 line(e.kind, std::move(e.text), std::move(e.details));
+            } else if constexpr (std::is_same_v<E, TransportEvent::Sent>) {
+                for (auto& outcome : e.outcomes) {
+                    if (outcome.error) {
+                        line(LogEntry::Kind::error, tr("Couldn\u2019t send: ") + *outcome.error);
+                    } else if (!outcome.details.empty()) {
+                        m_log.addDetails(outcome.details, static_cast<std::int64_t>(outcome.ticket));
+                        logChanged();
+                    }
+                }
             } else if constexpr (std::is_same_v<E, TransportEvent::Metadata>) {
                 if (m_call) {
                     auto call = *m_call;
@@ -525,6 +536,12 @@ bool ConnectionSession::send(ConnectionPayload payload)
         = m_log.appendMessage(LogEntry::Kind::sent, payload, std::move(details), std::nullopt, std::nullopt, Clock::now());
     logChanged();
 
+    // A transport with a write queue of its own takes the payload as it is; what it has to
+    // say about it comes back with the attempt's events.
+    if (m_transport->queuesSends()) {
+        m_transport->queue(std::move(payload), static_cast<std::uint64_t>(entryID));
+        return true;
+    }
     std::weak_ptr<ConnectionSession> weak = weak_from_this();
     const int id = m_attemptID;
     track(KelvorPlatform::spawn(m_executor, deliverPayload(m_transport, std::move(payload)),

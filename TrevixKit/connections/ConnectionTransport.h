@@ -6,6 +6,7 @@
 #include <platform/EventSink.h>
 #include <platform/Task.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     // Sends one payload and waits for what the protocol reports about it; gives detail lines
     // for the sent message's log entry. Default: send, then no lines.
     virtual KelvorPlatform::Task<std::vector<std::string>> deliver(ConnectionPayload payload);
+    // Whether queue() works here. A transport with a write queue of its own takes payloads
+    // without a task each; the others go through deliver().
+    virtual bool queuesSends() const { return false; }
+    // Any thread, when queuesSends(): hands one payload to the transport's write queue, in
+    // the order of the calls. What deliver() would give or throw comes back later on the
+    // attempt's event sink as a TransportEvent::Sent with this ticket, when there are detail
+    // lines or an error (a payload sent without either is not reported).
+    virtual void queue(ConnectionPayload payload, std::uint64_t ticket);
     // The new MQTT subscriptions of an open connection. Default: nothing.
     virtual KelvorPlatform::Task<void> updateSubscriptions(std::vector<MQTTSubscription> subscriptions);
     // Ends the outgoing message stream of a gRPC call. Default: nothing.

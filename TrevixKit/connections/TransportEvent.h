@@ -111,6 +111,16 @@ struct TransportEvent {
     struct Metadata {
         std::vector<HTTPHeader> headers;
     };
+    // Outcomes of payloads handed over with ConnectionTransport::queue, in the order they were
+    // queued; only those with something to say (detail lines or an error) are reported.
+    struct Sent {
+        struct Outcome {
+            std::uint64_t ticket = 0;
+            std::vector<std::string> details;   // for the sent message's log entry
+            std::optional<std::string> error;   // why it could not be sent, as the user reads it
+        };
+        std::vector<Outcome> outcomes;
+    };
     // The connection or call ended without a failure of the transport.
     struct Closed {
         TransportClosure closure;
@@ -123,7 +133,7 @@ struct TransportEvent {
         bool final = false;
     };
 
-    std::variant<Opened, Received, Note, Metadata, Closed, Failed> value;
+    std::variant<Opened, Received, Note, Metadata, Sent, Closed, Failed> value;
 
     static TransportEvent opened(std::vector<std::string> details, std::optional<HandshakeResponse> response = {})
     {
@@ -139,6 +149,7 @@ struct TransportEvent {
         return {Note {kind, std::move(text), std::move(details)}};
     }
     static TransportEvent metadata(std::vector<HTTPHeader> headers) { return {Metadata {std::move(headers)}}; }
+    static TransportEvent sent(std::vector<Sent::Outcome> outcomes) { return {Sent {std::move(outcomes)}}; }
     static TransportEvent closed(TransportClosure closure) { return {Closed {std::move(closure)}}; }
     static TransportEvent failed(std::string text, std::vector<std::string> details = {},
                                  std::optional<HandshakeResponse> response = {}, bool final = false)

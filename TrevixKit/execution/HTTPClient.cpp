@@ -5,14 +5,19 @@
 #include <TrevixKit/execution/RequestError.h>
 #include <platform/Text.h>
 
+#include <platform/IoRuntime.h>
+
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace TrevixKit {
@@ -115,26 +120,93 @@ HopTimers readTimers(CURL* easy)
 
 struct HTTPTransfer;
 
+namespace {
+
+// What one locked step of the client found finished: completions are called once the lock
+// is released, so that a completion may send again or cancel.
+struct Finished {
+    HTTPClient::Completion completion;
+    std::exception_ptr error;
+    HTTPResponse response;
+};
+using FinishedList = std::vector<Finished>;
+
+} // namespace
+
+// The transfers run on the io runtime: libcurl says which sockets and which time-out it
+// waits for, Asio watches them, and whichever thread has work for the multi handle (a caller
+// starting or cancelling a send, an io thread with a ready socket or a due timer) drives it
+// under the lock. A send goes out on the caller's thread; its response is read on an io thread.
 struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
+    explicit Impl(boost::asio::io_context& context) : context(context), curlTimer(context), idleTimer(context) {}
+    ~Impl();
+
+    // A socket libcurl wants watched.
+    struct Watch {
+        boost::asio::posix::stream_descriptor descriptor;
+        std::uint64_t id = 0;   // tells a reused descriptor number from the one a wait was for
+        int wanted = 0;         // CURL_POLL_IN, _OUT, _INOUT
+        bool reading = false;   // a wait is under way
+        bool writing = false;
+        Watch(boost::asio::io_context& context, curl_socket_t socket) : descriptor(context, socket) {}
+        ~Watch()
+        {
+            boost::system::error_code ignored;
+            descriptor.cancel(ignored);
+            descriptor.release();   // libcurl owns and closes the socket
+        }
+    };
+
     CookieStore cookieStore;
     CURLM* multi = nullptr;
     std::string noProxy = noProxyList();
+    boost::asio::io_context& context;
 
-    std::mutex mutex;   // guards the three fields below
-    std::vector<std::shared_ptr<HTTPTransfer>> toStart;
-    std::vector<std::shared_ptr<HTTPTransfer>> toCancel;
+    std::mutex mutex;   // guards everything below, and every use of the multi handle
+    std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
+    std::unordered_map<curl_socket_t, std::unique_ptr<Watch>> sockets;
+    std::uint64_t nextWatchID = 1;
+    boost::asio::steady_timer curlTimer;
+    boost::asio::steady_timer idleTimer;
+    bool dueNow = false;     // libcurl asked for an immediate time-out while it was being driven
     bool stopping = false;
-    // Set when a command is queued, and while the client's thread may sleep in the poll; the
-    // pair lets a caller skip the wake-up call when the thread is awake anyway.
-    std::atomic<bool> hasCommands{false};
-    std::atomic<bool> mayBeSleeping{false};
 
-    std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;   // on the client's thread only
-    std::thread thread;
+    void start(const std::shared_ptr<HTTPTransfer>& transfer);
+    void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
+    void stop();
 
-    void post(std::shared_ptr<HTTPTransfer> transfer, bool cancel);
-    void run();
-    void finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, std::exception_ptr error = nullptr);
+    // Under the lock.
+    void drive(curl_socket_t socket, int flags, FinishedList& finished);
+    void collect(FinishedList& finished);
+    void finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, FinishedList& finished,
+                std::exception_ptr error = nullptr);
+    void watch(curl_socket_t socket, int what);
+    void arm(Watch& watch, bool read);
+    void setTimer(long milliseconds);
+    void armTimer(std::chrono::milliseconds delay);
+    void flushDue();
+    void armIdleTimer();
+    void idleCheck(FinishedList& finished);
+
+    static void complete(FinishedList& finished);
+
+    // A timer's handler: `step` runs under the lock while the client exists, and what it
+    // finished is completed after.
+    template<class Step>
+    auto timerStep(Step step)
+    {
+        return [weak = weak_from_this(), step](const boost::system::error_code& error) {
+            const auto impl = weak.lock();
+            if (!impl || error)
+                return;
+            FinishedList finished;
+            {
+                std::lock_guard lock(impl->mutex);
+                step(*impl, finished);
+            }
+            complete(finished);
+        };
+    }
 };
 
 // One send: the easy handle, the request it sends and the response it collects. The callbacks
@@ -179,7 +251,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     void cancel() override
     {
         if (auto impl = client.lock())
-            impl->post(shared_from_this(), true);
+            impl->cancel(shared_from_this());
     }
 
     HTTPResponse response();
@@ -355,18 +427,134 @@ HTTPResponse HTTPTransfer::response()
     return response;
 }
 
-void HTTPClient::Impl::post(std::shared_ptr<HTTPTransfer> transfer, bool cancel)
+namespace {
+
+int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
 {
-    {
-        std::lock_guard lock(mutex);
-        (cancel ? toCancel : toStart).push_back(std::move(transfer));
-    }
-    hasCommands.store(true);
-    if (mayBeSleeping.load())
-        curl_multi_wakeup(multi);
+    static_cast<HTTPClient::Impl*>(user)->watch(socket, what);
+    return 0;
 }
 
-void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, std::exception_ptr error)
+int onTimer(CURLM*, long milliseconds, void* user)
+{
+    static_cast<HTTPClient::Impl*>(user)->setTimer(milliseconds);
+    return 0;
+}
+
+// libcurl closes a socket of a connection only after it stopped asking for it to be watched;
+// should it not, the watch goes here, before the number can be handed out again.
+int onCloseSocket(void* user, curl_socket_t socket)
+{
+    static_cast<HTTPClient::Impl*>(user)->sockets.erase(socket);
+    return ::close(socket);
+}
+
+} // namespace
+
+HTTPClient::Impl::~Impl()
+{
+    sockets.clear();
+    curl_multi_cleanup(multi);
+}
+
+void HTTPClient::Impl::complete(FinishedList& finished)
+{
+    for (auto& done : finished)
+        if (done.completion)
+            done.completion(done.error, std::move(done.response));
+}
+
+void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
+{
+    FinishedList finished;
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) {
+            finished.push_back({std::move(transfer->completion), std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)), {}});
+        } else {
+            running.emplace(transfer->easy, transfer);
+            transfer->lastActivity = SteadyClock::now();
+            curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+            curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETDATA, this);
+            curl_multi_add_handle(multi, transfer->easy);
+            // Started here, on the caller's thread: a kept-alive connection carries the request
+            // out before send() returns.
+            drive(CURL_SOCKET_TIMEOUT, 0, finished);
+            armIdleTimer();
+        }
+    }
+    complete(finished);
+}
+
+void HTTPClient::Impl::cancel(const std::shared_ptr<HTTPTransfer>& transfer)
+{
+    FinishedList finished;
+    {
+        std::lock_guard lock(mutex);
+        if (running.count(transfer->easy))
+            finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
+        flushDue();
+    }
+    complete(finished);
+}
+
+void HTTPClient::Impl::stop()
+{
+    FinishedList finished;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        std::vector<std::shared_ptr<HTTPTransfer>> all;
+        for (const auto& [easy, transfer] : running)
+            all.push_back(transfer);
+        for (const auto& transfer : all)
+            finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
+        curlTimer.cancel();
+        idleTimer.cancel();
+    }
+    complete(finished);
+}
+
+void HTTPClient::Impl::drive(curl_socket_t socket, int flags, FinishedList& finished)
+{
+    int active = 0;
+    dueNow = false;
+    curl_multi_socket_action(multi, socket, flags, &active);
+    collect(finished);
+    // A time-out of zero asked for while driving is due at once: take it here rather than
+    // through the timer and another thread.
+    for (int round = 0; dueNow && round < 8; ++round) {
+        dueNow = false;
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &active);
+        collect(finished);
+    }
+    flushDue();
+}
+
+void HTTPClient::Impl::flushDue()
+{
+    if (!dueNow)
+        return;
+    dueNow = false;
+    armTimer(std::chrono::milliseconds(0));
+}
+
+void HTTPClient::Impl::collect(FinishedList& finished)
+{
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        const auto found = running.find(message->easy_handle);
+        if (found != running.end()) {
+            const auto transfer = found->second;
+            finish(transfer, message->data.result, finished);
+        }
+    }
+}
+
+void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, FinishedList& finished,
+                              std::exception_ptr error)
 {
     curl_multi_remove_handle(multi, transfer->easy);
     running.erase(transfer->easy);
@@ -381,112 +569,145 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
     std::vector<std::uint8_t>().swap(transfer->body);   // the caller may keep the send long after
-    auto completion = std::move(transfer->completion);
-    if (completion)
-        completion(error, std::move(response));
+    finished.push_back({std::move(transfer->completion), error, std::move(response)});
 }
 
-void HTTPClient::Impl::run()   // on the client's thread
+void HTTPClient::Impl::watch(curl_socket_t socket, int what)
 {
-    for (;;) {
-        std::vector<std::shared_ptr<HTTPTransfer>> starting;
-        std::vector<std::shared_ptr<HTTPTransfer>> cancelling;
-        bool stop = false;
-        hasCommands.store(false);
-        {
-            std::lock_guard lock(mutex);
-            starting.swap(toStart);
-            cancelling.swap(toCancel);
-            stop = stopping;
-        }
-        for (auto& transfer : starting) {
-            if (transfer->refused) {
-                if (auto completion = std::move(transfer->completion))
-                    completion(transfer->refused, HTTPResponse{});
-                continue;
-            }
-            running.emplace(transfer->easy, transfer);
-            transfer->lastActivity = SteadyClock::now();
-            curl_multi_add_handle(multi, transfer->easy);
-        }
-        if (stop) {
-            for (const auto& [easy, transfer] : running)
-                cancelling.push_back(transfer);
-        }
-        for (auto& transfer : cancelling)
-            if (running.count(transfer->easy))
-                finish(transfer, CURLE_OK, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
-        if (stop)
-            return;
-
-        int active = 0;
-        curl_multi_perform(multi, &active);
-        int left = 0;
-        bool finished = false;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            finished = true;
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            const auto found = running.find(message->easy_handle);
-            if (found != running.end()) {
-                const auto transfer = found->second;
-                finish(transfer, message->data.result);
-            }
-        }
-
-        // A transfer that received nothing for its time-out fails; the next poll ends no later
-        // than the earliest such deadline.
-        const auto now = SteadyClock::now();
-        auto wait = std::chrono::milliseconds(1000);
-        std::vector<std::shared_ptr<HTTPTransfer>> idle;
-        for (const auto& [easy, transfer] : running) {
-            const auto deadline = transfer->lastActivity + transfer->idleLimit;
-            if (deadline <= now)
-                idle.push_back(transfer);
-            else
-                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
-        }
-        for (const auto& transfer : idle)
-            finish(transfer, CURLE_OK, std::make_exception_ptr(HTTPError(HTTPError::Kind::timedOut)));
-        if (!idle.empty())
-            continue;
-
-        // A caller that just got its response often sends again at once: stay awake briefly
-        // rather than pay for a wake-up.
-        if (finished) {
-            const auto until = SteadyClock::now() + std::chrono::microseconds(50);
-            while (!hasCommands.load() && SteadyClock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-        }
-        mayBeSleeping.store(true);
-        if (!hasCommands.load())
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
-        mayBeSleeping.store(false);
+    if (what == CURL_POLL_REMOVE) {
+        sockets.erase(socket);
+        return;
     }
+    auto& slot = sockets[socket];
+    if (!slot) {
+        try {
+            slot = std::make_unique<Watch>(context, socket);
+        } catch (const boost::system::system_error&) {
+            sockets.erase(socket);   // the transfer then times out like one on a dead network
+            return;
+        }
+        slot->id = nextWatchID++;
+    }
+    slot->wanted = what;
+    if (what & CURL_POLL_IN)
+        arm(*slot, true);
+    if (what & CURL_POLL_OUT)
+        arm(*slot, false);
 }
 
-HTTPClient::HTTPClient() : m_impl(std::make_shared<Impl>())
+void HTTPClient::Impl::arm(Watch& watch, bool read)
 {
-    m_impl->multi = curl_multi_init();
-    curl_multi_setopt(m_impl->multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    bool& waiting = read ? watch.reading : watch.writing;
+    if (waiting)
+        return;
+    waiting = true;
+    const auto socket = watch.descriptor.native_handle();
+    watch.descriptor.async_wait(
+        read ? boost::asio::posix::descriptor_base::wait_read : boost::asio::posix::descriptor_base::wait_write,
+        [weak = weak_from_this(), socket, id = watch.id, read](const boost::system::error_code& error) {
+            const auto impl = weak.lock();
+            if (!impl)
+                return;
+            FinishedList finished;
+            {
+                std::lock_guard lock(impl->mutex);
+                auto found = impl->sockets.find(socket);
+                if (found == impl->sockets.end() || found->second->id != id)
+                    return;
+                (read ? found->second->reading : found->second->writing) = false;
+                if (error == boost::asio::error::operation_aborted
+                    || !(found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
+                    return;
+                impl->drive(socket, error ? CURL_CSELECT_ERR : read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, finished);
+                // Watched on while libcurl still wants it.
+                found = impl->sockets.find(socket);
+                if (found != impl->sockets.end() && found->second->id == id
+                    && (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
+                    impl->arm(*found->second, read);
+            }
+            complete(finished);
+        });
+}
+
+void HTTPClient::Impl::setTimer(long milliseconds)
+{
+    if (milliseconds < 0)
+        curlTimer.cancel();
+    else if (milliseconds == 0)
+        dueNow = true;   // taken by drive(), or by the timer through flushDue()
+    else
+        armTimer(std::chrono::milliseconds(milliseconds));
+}
+
+void HTTPClient::Impl::armTimer(std::chrono::milliseconds delay)
+{
+    curlTimer.expires_after(delay);
+    curlTimer.async_wait(timerStep([](Impl& impl, FinishedList& finished) {
+        if (impl.curlTimer.expiry() <= SteadyClock::now())   // else set again meanwhile
+            impl.drive(CURL_SOCKET_TIMEOUT, 0, finished);
+    }));
+}
+
+// A transfer that received nothing for its time-out fails; the timer wakes no later than
+// the earliest such deadline.
+void HTTPClient::Impl::armIdleTimer()
+{
+    if (running.empty())
+        return;
+    auto earliest = SteadyClock::time_point::max();
+    for (const auto& [easy, transfer] : running)
+        earliest = std::min(earliest, transfer->lastActivity + transfer->idleLimit);
+    if (idleTimer.expiry() > SteadyClock::now() && idleTimer.expiry() <= earliest)
+        return;   // already set early enough
+    idleTimer.expires_at(earliest);
+    idleTimer.async_wait(timerStep([](Impl& impl, FinishedList& finished) { impl.idleCheck(finished); }));
+}
+
+void HTTPClient::Impl::idleCheck(FinishedList& finished)
+{
+    const auto now = SteadyClock::now();
+    std::vector<std::shared_ptr<HTTPTransfer>> idle;
+    for (const auto& [easy, transfer] : running)
+        if (transfer->lastActivity + transfer->idleLimit <= now)
+            idle.push_back(transfer);
+    for (const auto& transfer : idle)
+        finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::timedOut)));
+    flushDue();
+    armIdleTimer();
+}
+
+HTTPClient::HTTPClient() : HTTPClient(std::make_unique<KelvorPlatform::IoRuntime>(1)) {}
+
+HTTPClient::HTTPClient(KelvorPlatform::IoRuntime& runtime) : m_impl(std::make_shared<Impl>(runtime.context()))
+{
+    setUp();
+}
+
+HTTPClient::HTTPClient(std::unique_ptr<KelvorPlatform::IoRuntime> runtime)
+    : m_ownRuntime(std::move(runtime)), m_impl(std::make_shared<Impl>(m_ownRuntime->context()))
+{
+    setUp();
+}
+
+void HTTPClient::setUp()
+{
+    auto* multi = m_impl->multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, onSocket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, m_impl.get());
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, onTimer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, m_impl.get());
 }
 
 HTTPClient::~HTTPClient()
 {
-    {
-        std::lock_guard lock(m_impl->mutex);
-        m_impl->stopping = true;
-    }
-    m_impl->hasCommands.store(true);
-    curl_multi_wakeup(m_impl->multi);
-    m_impl->thread.join();
-    m_impl->toStart.clear();
-    m_impl->toCancel.clear();
-    curl_multi_cleanup(m_impl->multi);
+    m_impl->stop();
+    // The client's own runtime stops first, so that no io thread holds the state meanwhile;
+    // on a shared runtime a handler still running lets it go when it ends.
+    if (m_ownRuntime)
+        m_ownRuntime->stop();
+    m_impl.reset();
+    m_ownRuntime.reset();
 }
 
 std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolved, Completion completion)
@@ -499,7 +720,11 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
     } catch (...) {
         // Nothing goes out; the caller hears of it through its completion like of any failure.
         transfer->refused = std::current_exception();
-        m_impl->post(transfer, false);
+        // Reported from an io thread all the same, never inside send().
+        boost::asio::post(m_impl->context, [transfer] {
+            if (auto completion = std::move(transfer->completion))
+                completion(transfer->refused, HTTPResponse{});
+        });
         return transfer;
     }
     const auto& request = transfer->request;
@@ -566,7 +791,7 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
         transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
 
-    m_impl->post(transfer, false);
+    m_impl->start(transfer);
     return transfer;
 }
 

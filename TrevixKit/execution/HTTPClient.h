@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace KelvorPlatform {
+class IoRuntime;
+}
+
 namespace TrevixKit {
 
 class CookieStore;
@@ -18,11 +22,13 @@ struct HTTPTransfer;
 
 // Sends resolved requests over HTTP/1.1 and HTTP/2 (libcurl), one client per application for the
 // life of the process. All sends share one connection pool and one in-memory cookie jar. The
-// transfers run on the client's own thread; every member may be called from any thread.
+// transfers run on an io runtime: a request goes out on the sending thread, responses are read
+// on the runtime's threads. Every member may be called from any thread.
 class HTTPClient {
 public:
-    // Called once per send, on the client's thread: with the response, or with the error
-    // (RequestError, HTTPError) and an empty response. Keep it short: it holds up other transfers.
+    // Called once per send, on an io thread (or on the thread that cancels): with the
+    // response, or with the error (RequestError, HTTPError) and an empty response. Keep it
+    // short: it holds up other transfers.
     using Completion = std::function<void(std::exception_ptr error, HTTPResponse response)>;
 
     // A running send. cancel() stops the transfer at once (the completion then gets
@@ -33,8 +39,11 @@ public:
         virtual void cancel() = 0;
     };
 
+    // On the shared runtime, which must outlive the client.
+    explicit HTTPClient(KelvorPlatform::IoRuntime& runtime);
+    // On a runtime of its own with one thread (tools and tests).
     HTTPClient();
-    ~HTTPClient();   // cancels the sends still running and waits for the client's thread
+    ~HTTPClient();   // cancels the sends still running
     HTTPClient(const HTTPClient&) = delete;
     HTTPClient& operator=(const HTTPClient&) = delete;
 
@@ -63,9 +72,13 @@ public:
     static std::string message(std::exception_ptr error);
     static std::string message(const std::exception& error);
 
-private:
-    friend struct HTTPTransfer;
     struct Impl;
+
+private:
+    explicit HTTPClient(std::unique_ptr<KelvorPlatform::IoRuntime> runtime);
+    void setUp();
+
+    std::unique_ptr<KelvorPlatform::IoRuntime> m_ownRuntime;
     std::shared_ptr<Impl> m_impl;
 };
 

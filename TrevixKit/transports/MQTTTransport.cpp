@@ -572,8 +572,8 @@ void MQTTTransport::stop()
     m_pending.clear();
     for (auto& [id, entry] : pending)
         if (auto* publish = std::get_if<PublishWait>(&entry))
-            publish->done.fail(std::make_exception_ptr(
-                ConnectionError::invalidMessage(tr("The connection ended before the broker acknowledged the message."))));
+            settle(publish->done, std::make_exception_ptr(ConnectionError::invalidMessage(
+                                      tr("The connection ended before the broker acknowledged the message."))));
 }
 
 void MQTTTransport::protocolViolation(const std::string& text)
@@ -601,8 +601,36 @@ Task<std::vector<std::string>> MQTTTransport::deliver(ConnectionPayload payload)
     // Checked and registered on the executor; the caller waits for the broker's answer.
     co_return co_await KelvorPlatform::fromCallback<std::vector<std::string>>(
         [this, &payload](Resolver<std::vector<std::string>> done) {
-            m_executor.post([this, payload = std::move(payload), done] { publish(payload.publishValue(), done); });
+            m_executor.post([this, payload = std::move(payload), done] { publish(payload.publishValue(), Reply {done, 0}); });
         });
+}
+
+void MQTTTransport::queue(ConnectionPayload payload, std::uint64_t ticket)
+{
+    m_executor.post([this, payload = std::move(payload), ticket] {
+        Reply reply {std::nullopt, ticket};
+        if (payload.kind() != ConnectionPayload::Kind::publish)
+            settle(reply, std::make_exception_ptr(
+                              ConnectionError::invalidMessage(tr("MQTT publishes to a topic: enter the topic and the message."))));
+        else
+            publish(payload.publishValue(), std::move(reply));
+    });
+}
+
+void MQTTTransport::settle(Reply& reply, std::vector<std::string> lines)
+{
+    if (reply.task)
+        (*reply.task)(std::move(lines));
+    else if (!lines.empty())
+        yield(TransportEvent::sent({TransportEvent::Sent::Outcome {reply.ticket, std::move(lines), std::nullopt}}));
+}
+
+void MQTTTransport::settle(Reply& reply, std::exception_ptr error)
+{
+    if (reply.task)
+        reply.task->fail(std::move(error));
+    else
+        yield(TransportEvent::sent({TransportEvent::Sent::Outcome {reply.ticket, {}, errorText(error)}}));
 }
 
 std::optional<std::uint16_t> MQTTTransport::allocateID()
@@ -629,7 +657,7 @@ bool MQTTTransport::hasSubscriptionRequests() const
                        [](const auto& entry) { return !std::holds_alternative<PublishWait>(entry.second); });
 }
 
-void MQTTTransport::publish(const MQTTPublish& message, Resolver<std::vector<std::string>> done)
+void MQTTTransport::publish(const MQTTPublish& message, Reply done)
 {
     std::optional<std::uint16_t> id;
     Bytes bytes;
@@ -655,16 +683,16 @@ void MQTTTransport::publish(const MQTTPublish& message, Resolver<std::vector<std
             throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (")
                                                   + KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal) + ").");
     } catch (...) {
-        done.fail(std::current_exception());
+        settle(done, std::current_exception());
         return;
     }
 
     if (!id) {
-        enqueueWrite(std::move(bytes), [done](std::exception_ptr error) {
+        enqueueWrite(std::move(bytes), [this, done = std::move(done)](std::exception_ptr error) mutable {
             if (error)
-                done.fail(error);
+                settle(done, error);
             else
-                done(std::vector<std::string> {});
+                settle(done, std::vector<std::string> {});
         });
         return;
     }
@@ -705,14 +733,14 @@ void MQTTTransport::complete(const MQTTAck& ack, const std::string& packetName)
         std::string refusal = MQTT::reasonText(ack.reason, m_version, false) + " (" + packetName + " 0x" + hexCode(ack.reason) + ")";
         if (ack.reasonString)
             refusal += " · " + *ack.reasonString;
-        publish.done.fail(std::make_exception_ptr(
-            ConnectionError::invalidMessage(tr("The broker didn’t accept the message: ") + refusal)));
+        settle(publish.done, std::make_exception_ptr(
+                                 ConnectionError::invalidMessage(tr("The broker didn’t accept the message: ") + refusal)));
         return;
     }
     std::vector<std::string> lines {packetName + tr(" after ") + elapsedMillisecondsText(m_executor.now() - publish.sent)};
     if (ack.reason == 0x10)
         lines.push_back(tr("no subscribers"));
-    publish.done(std::move(lines));
+    settle(publish.done, std::move(lines));
 }
 
 void MQTTTransport::fail(std::uint16_t id, std::exception_ptr error)
@@ -723,7 +751,7 @@ void MQTTTransport::fail(std::uint16_t id, std::exception_ptr error)
     PublishWait publish = std::move(std::get<PublishWait>(entry->second));
     m_pending.erase(entry);
     cancelTimer(id);
-    publish.done.fail(std::move(error));
+    settle(publish.done, std::move(error));
 }
 
 void MQTTTransport::startTimer(std::uint16_t id)
@@ -750,8 +778,8 @@ Task<void> MQTTTransport::timedOut(std::uint16_t id)
     const std::string within = tr(" within ") + std::to_string(acknowledgementWait.count()) + tr(" s.");
     if (auto* publish = std::get_if<PublishWait>(&pending)) {
         const std::string packet = publish->qos == 1 ? "PUBACK" : publish->released ? "PUBCOMP" : "PUBREC";
-        publish->done.fail(std::make_exception_ptr(
-            ConnectionError::invalidMessage(tr("No ") + packet + tr(" from the broker") + within)));
+        settle(publish->done, std::make_exception_ptr(
+                                  ConnectionError::invalidMessage(tr("No ") + packet + tr(" from the broker") + within)));
     } else if (auto* subscribe = std::get_if<SubscribeWait>(&pending)) {
         std::vector<std::string> filters;
         for (const auto& subscription : subscribe->request) {

@@ -57,6 +57,8 @@ public:
     void open(ResolvedConnection connection, TransportEventSink events) override;   // any thread
     KelvorPlatform::Task<void> send(ConnectionPayload payload) override;
     KelvorPlatform::Task<std::vector<std::string>> deliver(ConnectionPayload payload) override;
+    bool queuesSends() const override { return true; }
+    void queue(ConnectionPayload payload, std::uint64_t ticket) override;   // any thread
     KelvorPlatform::Task<void> updateSubscriptions(std::vector<MQTTSubscription> subscriptions) override;
     KelvorPlatform::Task<void> close() override;
 
@@ -76,11 +78,17 @@ public:
     KelvorPlatform::Executor& executor() const { return m_executor; }
 
 private:
+    // Where the outcome of one publish goes: the task waiting in deliver(), or the attempt's
+    // event stream under the ticket of queue().
+    struct Reply {
+        std::optional<KelvorPlatform::Resolver<std::vector<std::string>>> task;
+        std::uint64_t ticket = 0;
+    };
     struct PublishWait {
         int qos = 0;
         KelvorPlatform::TimePoint sent;
         bool released = false;
-        KelvorPlatform::Resolver<std::vector<std::string>> done;
+        Reply done;
     };
     struct SubscribeWait {
         std::vector<MQTTSubscription> request;
@@ -133,7 +141,9 @@ private:
 
     // --- Open phase ---
     std::optional<std::uint16_t> allocateID();
-    void publish(const MQTTPublish& message, KelvorPlatform::Resolver<std::vector<std::string>> done);
+    void publish(const MQTTPublish& message, Reply done);
+    void settle(Reply& reply, std::vector<std::string> lines);
+    void settle(Reply& reply, std::exception_ptr error);
     KelvorPlatform::Task<void> handlePubrec(MQTTAck ack);
     void complete(const MQTTAck& ack, const std::string& packetName);
     void fail(std::uint16_t id, std::exception_ptr error);

@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <type_traits>
 
 namespace TrevixKit {
@@ -180,11 +181,25 @@ std::size_t withoutCutCharacter(std::string_view text)
     return length > back + 1 ? text.size() - 1 - back : text.size();
 }
 
-// One queued write: a message with the waiting sender, or a ping (no payload).
+// One queued write: a message with the waiting sender or its ticket, or a ping (no payload).
 struct Outgoing {
     std::optional<ConnectionPayload> payload;
     std::optional<KelvorPlatform::Resolver<void>> done;
+    std::optional<std::uint64_t> ticket;   // queued without a task: a failure goes to the event sink
 };
+
+// Why a payload of this kind can't go over a WebSocket; none when it can.
+std::optional<ConnectionError> unsendable(const ConnectionPayload& payload)
+{
+    switch (payload.kind()) {
+    case ConnectionPayload::Kind::text:
+    case ConnectionPayload::Kind::binary: return std::nullopt;
+    case ConnectionPayload::Kind::event: return ConnectionError::invalidMessage(tr("Only Socket.IO connections send events."));
+    case ConnectionPayload::Kind::publish: return ConnectionError::invalidMessage(tr("Only MQTT connections publish to topics."));
+    case ConnectionPayload::Kind::grpc: return ConnectionError::invalidMessage(tr("Only gRPC calls send protobuf messages."));
+    }
+    return std::nullopt;
+}
 
 ConnectionError notConnected()
 {
@@ -216,6 +231,9 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
     std::unique_ptr<SecureSocket> secure;
     std::deque<Outgoing> outbox;
     std::optional<Outgoing> current;   // the write in flight
+    // Payloads queued from other threads, waiting for the strand; one post takes them all.
+    std::mutex queuedMutex;
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> queued;
     asio::steady_timer pingTimer;
     asio::steady_timer closeTimer;
     asio::steady_timer probeTimer;
@@ -250,6 +268,8 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
     void probeRefusal(std::string text, HandshakeResponse response, bool final);
     void finish(TransportEvent event);
     void enqueue(ConnectionPayload payload, KelvorPlatform::Resolver<void> done);
+    void takeQueued();
+    void reportUnsent(std::uint64_t ticket, const std::string& text);
     void startWriting();
     void failOutbox();
     void dropSocket();
@@ -498,7 +518,7 @@ void WebSocketTransport::Impl::probeRefusal(std::string text, HandshakeResponse 
         state->second.body = std::move(body);
         self->finish(TransportEvent::failed(std::move(state->first), {}, std::move(state->second), final));
     };
-    auto send = client.send(request, [self, completed](std::exception_ptr error, HTTPResponse response) {   // client thread
+    auto send = client.send(request, [self, completed](std::exception_ptr error, HTTPResponse response) {   // an io thread
         std::optional<std::string> body;
         if (!error && response.statusCode != 101)
             body = WebSocketTransport::refusalBodyText(response.body);
@@ -600,14 +620,37 @@ void WebSocketTransport::Impl::completeWrite(const error_code& error)
 {
     auto item = std::move(*current);
     current.reset();
-    if (!item.done)
-        return;
-    if (error && closing)
-        item.done->fail(std::make_exception_ptr(notConnected()));
-    else if (error)
-        item.done->fail(std::make_exception_ptr(ConnectionError::invalidMessage(WebSocketTransport::lossText(error))));
-    else
-        (*item.done)();
+    if (!error)
+        return item.done ? (*item.done)() : void();
+    const auto failure = closing ? notConnected() : ConnectionError::invalidMessage(WebSocketTransport::lossText(error));
+    if (item.done)
+        item.done->fail(std::make_exception_ptr(failure));
+    else if (item.ticket)
+        reportUnsent(*item.ticket, failure.description());
+}
+
+void WebSocketTransport::Impl::reportUnsent(std::uint64_t ticket, const std::string& text)
+{
+    yield(TransportEvent::sent({TransportEvent::Sent::Outcome {ticket, {}, text}}));
+}
+
+// On the strand: moves the payloads queued from other threads into the write queue, in order.
+void WebSocketTransport::Impl::takeQueued()
+{
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> taken;
+    {
+        std::lock_guard lock(queuedMutex);
+        taken.swap(queued);
+    }
+    for (auto& [payload, ticket] : taken) {
+        if (const auto refusal = unsendable(payload))
+            reportUnsent(ticket, refusal->description());
+        else if (!started || closing)
+            reportUnsent(ticket, notConnected().description());
+        else
+            outbox.push_back(Outgoing {std::move(payload), std::nullopt, ticket});
+    }
+    startWriting();
 }
 
 void WebSocketTransport::Impl::failOutbox()
@@ -698,14 +741,21 @@ void WebSocketTransport::open(ResolvedConnection connection, TransportEventSink 
 
 KelvorPlatform::Task<void> WebSocketTransport::send(ConnectionPayload payload)
 {
-    switch (payload.kind()) {
-    case ConnectionPayload::Kind::text:
-    case ConnectionPayload::Kind::binary: break;
-    case ConnectionPayload::Kind::event: throw ConnectionError::invalidMessage(tr("Only Socket.IO connections send events."));
-    case ConnectionPayload::Kind::publish: throw ConnectionError::invalidMessage(tr("Only MQTT connections publish to topics."));
-    case ConnectionPayload::Kind::grpc: throw ConnectionError::invalidMessage(tr("Only gRPC calls send protobuf messages."));
-    }
+    if (auto refusal = unsendable(payload))
+        throw std::move(*refusal);
     return sendOnStrand(m_impl, std::move(payload));
+}
+
+void WebSocketTransport::queue(ConnectionPayload payload, std::uint64_t ticket)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_impl->queuedMutex);
+        first = m_impl->queued.empty();
+        m_impl->queued.emplace_back(std::move(payload), ticket);
+    }
+    if (first)
+        asio::post(m_impl->strand, [impl = m_impl] { impl->takeQueued(); });
 }
 
 KelvorPlatform::Task<void> WebSocketTransport::close()

@@ -35,6 +35,8 @@ public:
 
     void open(ResolvedConnection connection, TransportEventSink events) override;   // any thread
     KelvorPlatform::Task<void> send(ConnectionPayload payload) override;
+    bool queuesSends() const override { return true; }
+    void queue(ConnectionPayload payload, std::uint64_t ticket) override;   // any thread
     // Sends close 1000 and waits up to a second for the server's answer, then drops the socket.
     // The event stream ends without an ending event.
     KelvorPlatform::Task<void> close() override;

@@ -1,16 +1,20 @@
 // Throughput of sequential keep-alive GETs against a bare libcurl loop, and the memory a large
-// response body takes. Ends with one ratio line per target.
+// response body takes. Ends with one ratio line per target. The client runs on an io runtime
+// with its default number of threads, as in the application.
 #include <TrevixKit/execution/HTTPClient.h>
+#include <platform/IoRuntime.h>
 #include <tests/support/HTTPTestServer.h>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <string>
+#include <vector>
 
 using namespace TrevixKit;
 
@@ -95,9 +99,16 @@ long statusKilobytes(const char* field)
     return 0;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_ClientSmallGet(benchmark::State& state)
 {
-    HTTPClient client;
+    KelvorPlatform::IoRuntime runtime;
+    HTTPClient client(runtime);
     const auto request = smallGet();
     for (auto _ : state)
         benchmark::DoNotOptimize(sendAndWait(client, request).statusCode);
@@ -119,15 +130,19 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Best of three alternating runs each, so neither side gets a warmer machine.
-    HTTPClient client;
+    // Median of three alternating runs each, so neither side gets a warmer machine.
+    KelvorPlatform::IoRuntime runtime;
+    HTTPClient client(runtime);
     clientRun(client, 200);
-    double ours = 1e9;
-    double reference = 1e9;
+    bareCurlRun(200);
+    std::vector<double> oursRuns;
+    std::vector<double> referenceRuns;
     for (int round = 0; round < 3; ++round) {
-        reference = std::min(reference, bareCurlRun(sequentialGets));
-        ours = std::min(ours, clientRun(client, sequentialGets));
+        referenceRuns.push_back(bareCurlRun(sequentialGets));
+        oursRuns.push_back(clientRun(client, sequentialGets));
     }
+    const double ours = median(oursRuns);
+    const double reference = median(referenceRuns);
     std::printf("%d sequential GETs: client %.3f s, bare libcurl %.3f s\n", sequentialGets, ours, reference);
 
     // Peak memory while a 50 MB body arrives, counted from the resident size just before.
@@ -141,7 +156,7 @@ int main(int argc, char** argv)
         const long peak = statusKilobytes("VmHWM:");
         const double ratio = static_cast<double>(peak - before) * 1024.0 / static_cast<double>(largeBody);
         std::printf("50 MB body: %zu bytes received, peak growth %ld kB\n", response.body.size(), peak - before);
-        std::printf("ratio: sequential_get_throughput = %.3f (target >= 0.8)\n", reference / ours);
+        std::printf("ratio: sequential_get_throughput = %.3f (target >= 0.9)\n", reference / ours);
         std::printf("ratio: large_body_peak_memory = %.3f (target <= 3)\n", ratio);
     }
     return 0;

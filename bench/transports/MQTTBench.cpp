@@ -42,8 +42,8 @@ std::string line(int index)
 }
 
 struct Results {
-    double oursSeconds = 0;        // best run
-    double referenceSeconds = 0;   // best run
+    std::vector<double> ours;
+    std::vector<double> reference;
     bool failed = false;
 };
 
@@ -53,9 +53,12 @@ Results& results()
     return instance;
 }
 
-void keepBest(double& best, double seconds)
+double median(std::vector<double> values)
 {
-    best = best == 0 ? seconds : std::min(best, seconds);
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // Seconds for one whole run through the transport, or a negative number when it failed.
@@ -67,10 +70,28 @@ double transportRun(KelvorPlatform::IoRuntime& runtime, HTTPClient& client)
     auto transport = std::make_shared<MQTTTransport>(runtime, client);
     bool opened = false;
     bool ended = false;
+    int started = 0;
+    int finished = 0;
+    int failures = 0;
+    // The session's way: each publish goes straight into the transport's queue, and the
+    // acknowledgements come back with the events, several in one post when they meet.
+    const auto publishNext = [&] {
+        if (started >= messageCount)
+            return;
+        const std::string text = line(started++);
+        MQTTPublish publish(topic, KelvorPlatform::Bytes(text.begin(), text.end()), 1, false);
+        transport->queue(ConnectionPayload::publish(std::move(publish)), static_cast<std::uint64_t>(started));
+    };
     TransportEventSink events(owner, [&](TransportEvent event) {
         opened = opened || std::holds_alternative<TransportEvent::Opened>(event.value);
         ended = ended || std::holds_alternative<TransportEvent::Closed>(event.value)
             || std::holds_alternative<TransportEvent::Failed>(event.value);
+        if (const auto* sent = std::get_if<TransportEvent::Sent>(&event.value))
+            for (const auto& outcome : sent->outcomes) {
+                failures += outcome.error ? 1 : 0;
+                ++finished;
+                publishNext();
+            }
     });
     MQTTConnect connect;
     connect.clientID = "kt-bench";
@@ -80,21 +101,6 @@ double transportRun(KelvorPlatform::IoRuntime& runtime, HTTPClient& client)
     if (!owner.runUntil([&] { return opened || ended; }) || !opened)
         return -1;
 
-    int started = 0;
-    int finished = 0;
-    int failures = 0;
-    std::function<void()> publishNext = [&] {
-        if (started >= messageCount)
-            return;
-        const std::string text = line(started++);
-        MQTTPublish publish(topic, KelvorPlatform::Bytes(text.begin(), text.end()), 1, false);
-        KelvorPlatform::spawn(owner, transport->deliver(ConnectionPayload::publish(std::move(publish))),
-                              [&](KelvorPlatform::Outcome<std::vector<std::string>> outcome) {
-                                  failures += outcome.succeeded() ? 0 : 1;
-                                  ++finished;
-                                  publishNext();
-                              });
-    };
     for (int i = 0; i < window; ++i)
         publishNext();
     const bool done = owner.runUntil([&] { return finished == messageCount; }, std::chrono::seconds(120));
@@ -123,7 +129,7 @@ double referenceRun()
 
 void BM_MQTTTransportQoS1Publish(benchmark::State& state)
 {
-    KelvorPlatform::IoRuntime runtime(2);
+    KelvorPlatform::IoRuntime runtime;   // the default number of io threads
     HTTPClient client;
     for (auto _ : state) {
         const double seconds = transportRun(runtime, client);
@@ -132,12 +138,11 @@ void BM_MQTTTransportQoS1Publish(benchmark::State& state)
             state.SkipWithError("the transport's run failed");
             return;
         }
-        keepBest(results().oursSeconds, seconds);
+        results().ours.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    state.counters["messages/s"] = messageCount / results().oursSeconds;
+    state.counters["messages/s"] = messageCount / median(results().ours);
 }
-BENCHMARK(BM_MQTTTransportQoS1Publish)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_MosquittoPubQoS1Publish(benchmark::State& state)
 {
@@ -148,18 +153,25 @@ void BM_MosquittoPubQoS1Publish(benchmark::State& state)
             state.SkipWithError("mosquitto_pub failed");
             return;
         }
-        keepBest(results().referenceSeconds, seconds);
+        results().reference.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    state.counters["messages/s"] = messageCount / results().referenceSeconds;
+    state.counters["messages/s"] = messageCount / median(results().reference);
 }
-BENCHMARK(BM_MosquittoPubQoS1Publish)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Three runs each, alternating, so neither side gets a warmer machine; the medians count.
+BENCHMARK(BM_MosquittoPubQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MQTTTransportQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MosquittoPubQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MQTTTransportQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MosquittoPubQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MQTTTransportQoS1Publish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 KtBench::RatioReport report([] {
     const auto& measured = results();
-    // Rates: ours over the reference's, the inverse of the ratio of the best times.
-    const double ratio = measured.failed || measured.oursSeconds <= 0 ? 0 : measured.referenceSeconds / measured.oursSeconds;
-    std::printf("ratio: mqtt_qos1_publish_rate = %.3f (target >= 1)\n", ratio);
+    // Rates: ours over the reference's, the inverse of the ratio of the median times.
+    const double ours = median(measured.ours);
+    const double ratio = measured.failed || ours <= 0 ? 0 : median(measured.reference) / ours;
+    std::printf("ratio: mqtt_qos1_publish_rate = %.3f (target >= 1.2)\n", ratio);
 });
 
 } // namespace

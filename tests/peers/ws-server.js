@@ -6,6 +6,7 @@
 //   /set-cookie           (plain HTTP) sets the cookie "fromhttp=1"
 //   /close?code=&reason=&hex=   closes at once with the code and reason (hex: reason bytes in hex)
 //   /big?size=            sends one binary message of size bytes
+//   /push?count=          sends count small text messages at once, numbered from 0
 //   /silent               never answers pings
 //   /drop                 opens, then drops the socket without a close frame
 //   /mute                 answers the upgrade itself and then never reads or writes again
@@ -55,6 +56,12 @@ function behave(ws, request, url) {
         const code = Number(url.searchParams.get('code') || 1000);
         const hex = url.searchParams.get('hex');
         ws.close(code, hex !== null ? Buffer.from(hex, 'hex') : url.searchParams.get('reason') || '');
+        break;
+    }
+    case '/push': {
+        const count = Number(url.searchParams.get('count') || 0);
+        for (let i = 0; i < count; i += 1)
+            ws.send(`kelvortrevix-push-${String(i).padStart(8, '0')}`);
         break;
     }
     case '/big':

@@ -64,6 +64,38 @@ TEST(EventSink, CloseStopsEventsAlreadyPosted)
     EXPECT_TRUE(ownerWatch.expired());   // the handler and what it held are released at close
 }
 
+TEST(EventSink, ABatchedSinkKeepsEachSendersOrderAndStopsMidBurstWhenClosed)
+{
+    // From several strands at once: every event once, each strand's in the order it sent them.
+    IoRuntime io(4);
+    ManualExecutor executor;
+    std::vector<int> received;
+    auto sink = EventSink<int>::batched(executor, [&](int event) { received.push_back(event); });
+    std::vector<asio::strand<asio::io_context::executor_type>> strands;
+    for (int s = 0; s < 4; ++s) {
+        strands.push_back(asio::make_strand(io.context()));
+        for (int i = 0; i < 250; ++i)
+            asio::post(strands.back(), [sink, value = 1000 * s + i] { sink(value); });
+    }
+    ASSERT_TRUE(executor.runUntil([&] { return received.size() == 1000; }));
+    std::vector<int> next(4, 0);
+    for (const int value : received)
+        ASSERT_EQ(value % 1000, next[value / 1000]++) << value;
+
+    // An owner that leaves in the middle of a burst hears nothing more of it.
+    std::vector<int> heard;
+    EventSink<int> leaving;
+    leaving = EventSink<int>::batched(executor, [&](int event) {
+        heard.push_back(event);
+        if (event == 1)
+            leaving.close();
+    });
+    for (int i = 0; i < 4; ++i)
+        leaving(i);
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<int> {0, 1}));
+}
+
 TEST(EventSink, SendingAfterTheExecutorIsGoneIsHarmless)
 {
     EventSink<int> sink;

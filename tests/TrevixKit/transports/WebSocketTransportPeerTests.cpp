@@ -1,5 +1,6 @@
 // The WebSocket transport against a real npm ws server (tests/peers/ws-server.js) on loopback.
 #include <TrevixKit/connections/ConnectionError.h>
+#include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/transports/WebSocketTransport.h>
 #include <platform/IoRuntime.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 using namespace TrevixKit;
@@ -405,3 +407,92 @@ TEST_F(WebSocketTransportPeer, TLSRefusalIsProbedOverHTTPS)
 }
 
 } // namespace
+
+// A whole session over the real transport: sends go into the transport's write queue while
+// echoes pour in, and the log keeps both streams in order.
+TEST_F(WebSocketTransportPeer, ASessionKeepsMessageOrderWhileSendsAndReceivesInterleave)
+{
+    constexpr int total = 3000;
+    constexpr int firstBurst = 300;
+    const auto numbered = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "m-%05d", i);
+        return std::string(text);
+    };
+    std::shared_ptr<ConnectionSession> session;
+    int sent = 0;
+    std::promise<void> done;
+    executor.post([&] {
+        session = ConnectionSession::make(executor, [this](Connection::Kind) { return make(); });
+        const auto sendNext = [&] {
+            if (sent < total)
+                EXPECT_TRUE(session->send(ConnectionPayload::text(numbered(sent++))));
+        };
+        session->stateChanged.connect([&, sendNext] {
+            if (session->isOpen())
+                for (int i = 0; i < firstBurst; ++i)
+                    sendNext();
+            else if (!session->isActive())
+                done.set_value();
+        });
+        // Each echo sends one more, so sends and receives keep crossing on the wire.
+        session->receivedChanged.connect([&, sendNext] {
+            sendNext();
+            if (session->received() == total)
+                done.set_value();
+        });
+        session->connect(connection(plainPeer->url("/echo")));
+    });
+    ASSERT_EQ(done.get_future().wait_for(120s), std::future_status::ready);
+
+    std::promise<void> checked;
+    executor.post([&] {
+        EXPECT_EQ(session->sent(), total);
+        EXPECT_EQ(session->received(), total);
+        int nextSent = 0;
+        int nextReceived = 0;
+        for (const auto& entry : session->log().entries) {
+            EXPECT_NE(entry.kind, LogEntry::Kind::error) << entry.text;
+            if (entry.kind == LogEntry::Kind::sent)
+                EXPECT_EQ(entry.text, numbered(nextSent++));
+            if (entry.kind == LogEntry::Kind::received) {
+                EXPECT_EQ(entry.text, numbered(nextReceived++));
+                EXPECT_LE(nextReceived, nextSent);   // no echo before its message
+            }
+        }
+        EXPECT_EQ(nextSent, total);
+        EXPECT_EQ(nextReceived, total);
+        session->stateChanged.disconnect_all_slots();
+        session->receivedChanged.disconnect_all_slots();
+        session->disconnect();
+        session.reset();
+        checked.set_value();
+    });
+    checked.get_future().wait();
+}
+
+// Payloads a WebSocket can't carry, queued by the session, come back as its error lines.
+TEST_F(WebSocketTransportPeer, QueuedPayloadsItCantCarryAreReportedWithTheirSentence)
+{
+    auto [transport, events] = openAndWait(connection(plainPeer->url("/echo")));
+    transport->queue(ConnectionPayload::text("before"), 1);
+    transport->queue(ConnectionPayload::publish(MQTTPublish("t", {}, 0, false)), 2);
+    transport->queue(ConnectionPayload::text("after"), 3);
+    ASSERT_TRUE(events->waitFor(4));
+    std::vector<TransportEvent::Sent::Outcome> outcomes;
+    std::vector<ConnectionPayload> echoes;
+    for (auto& event : events->events()) {
+        if (auto* sent = std::get_if<TransportEvent::Sent>(&event.value))
+            outcomes.insert(outcomes.end(), sent->outcomes.begin(), sent->outcomes.end());
+        else if (auto* received = std::get_if<Received>(&event.value))
+            echoes.push_back(received->payload);
+    }
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].ticket, 2u);
+    EXPECT_EQ(outcomes[0].error, "Only MQTT connections publish to topics.");
+    EXPECT_EQ(echoes, (std::vector {ConnectionPayload::text("before"), ConnectionPayload::text("after")}));
+    close(*transport);
+    transport->queue(ConnectionPayload::text("late"), 4);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(events->count(), 4u);   // after the caller's close nothing more is reported
+}
