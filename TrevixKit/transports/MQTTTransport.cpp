@@ -865,13 +865,27 @@ Task<void> MQTTTransport::syncSubscriptions()
             continue;
         add.push_back(subscription);
     }
+    // Both requests wait before either is written: an UNSUBACK that arrives while the SUBSCRIBE
+    // is still being written must see it pending, or its own catch-up asks for the same filters again.
+    std::optional<Bytes> unsubscribing;
     if (!remove.empty())
-        co_await unsubscribe(std::move(remove));
+        unsubscribing = unsubscribeRequest(std::move(remove));
+    std::optional<Bytes> subscribing;
     if (!add.empty())
-        co_await subscribe(std::move(add));
+        subscribing = subscribeRequest(std::move(add));
+    if (unsubscribing)
+        co_await writeQuietly(std::move(*unsubscribing));
+    if (subscribing)
+        co_await writeQuietly(std::move(*subscribing));
 }
 
 Task<void> MQTTTransport::subscribe(std::vector<MQTTSubscription> subscriptions)
+{
+    if (auto request = subscribeRequest(std::move(subscriptions)))
+        co_await writeQuietly(std::move(*request));
+}
+
+std::optional<Bytes> MQTTTransport::subscribeRequest(std::vector<MQTTSubscription> subscriptions)
 {
     std::vector<MQTTSubscription> request;
     for (const auto& subscription : subscriptions) {
@@ -886,27 +900,27 @@ Task<void> MQTTTransport::subscribe(std::vector<MQTTSubscription> subscriptions)
             request.push_back(subscription);
     }
     if (request.empty())
-        co_return;
+        return std::nullopt;
     const auto id = allocateID();
     if (!id) {
         yield(TransportEvent::note(LogEntryKind::error, tr("Too many messages are waiting for the broker.")));
-        co_return;
+        return std::nullopt;
     }
     m_pending.emplace(*id, SubscribeWait {request});
     startTimer(*id);
-    co_await writeQuietly(encoded(MQTTPacket::subscribe(*id, std::move(request))));
+    return encoded(MQTTPacket::subscribe(*id, std::move(request)));
 }
 
-Task<void> MQTTTransport::unsubscribe(std::vector<std::string> filters)
+std::optional<Bytes> MQTTTransport::unsubscribeRequest(std::vector<std::string> filters)
 {
     const auto id = allocateID();
     if (!id) {
         yield(TransportEvent::note(LogEntryKind::error, tr("Too many messages are waiting for the broker.")));
-        co_return;
+        return std::nullopt;
     }
     m_pending.emplace(*id, UnsubscribeWait {filters});
     startTimer(*id);
-    co_await writeQuietly(encoded(MQTTPacket::unsubscribe(*id, std::move(filters))));
+    return encoded(MQTTPacket::unsubscribe(*id, std::move(filters)));
 }
 
 Task<void> MQTTTransport::handleSuback(std::uint16_t id, std::optional<std::string> reasonString, std::vector<std::uint8_t> reasons)

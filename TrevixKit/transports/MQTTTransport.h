@@ -158,7 +158,9 @@ private:
     KelvorPlatform::Task<void> changeSubscriptions(std::vector<MQTTSubscription> subscriptions);
     KelvorPlatform::Task<void> syncSubscriptions();
     KelvorPlatform::Task<void> subscribe(std::vector<MQTTSubscription> subscriptions);
-    KelvorPlatform::Task<void> unsubscribe(std::vector<std::string> filters);
+    // Register the wait for the broker's answer and give the packet to write.
+    std::optional<KelvorPlatform::Bytes> subscribeRequest(std::vector<MQTTSubscription> subscriptions);
+    std::optional<KelvorPlatform::Bytes> unsubscribeRequest(std::vector<std::string> filters);
     bool hasSubscriptionRequests() const;
     std::size_t publishesInFlight() const;
     void startKeepAlive(int seconds);
