@@ -481,6 +481,12 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
             // out before send() returns.
             drive(CURL_SOCKET_TIMEOUT, 0, finished);
             armIdleTimer();
+            // A transfer that ends at once (a refused connection on loopback) is reported from
+            // an io thread all the same, never inside send().
+            if (!finished.empty()) {
+                boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(finished))] { complete(*done); });
+                finished.clear();
+            }
         }
     }
     complete(finished);

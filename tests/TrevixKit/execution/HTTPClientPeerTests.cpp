@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 using namespace TrevixKit;
 using KtTest::HTTPTestServer;
@@ -36,12 +37,14 @@ ResolvedRequest get(std::string url)
     return request;
 }
 
-// Sends and waits; the send fails the test when it takes more than `limit`.
+// Sends and waits; the send fails the test when it takes more than `limit`, or when its
+// completion runs on the sending thread (inside send(), where a caller may not have its handle yet).
 Outcome sendAndWait(HTTPClient& client, const ResolvedRequest& request, std::chrono::seconds limit = 20s)
 {
     auto promise = std::make_shared<std::promise<Outcome>>();
     auto future = promise->get_future();
-    client.send(request, [promise](std::exception_ptr error, HTTPResponse response) {
+    client.send(request, [promise, sender = std::this_thread::get_id()](std::exception_ptr error, HTTPResponse response) {
+        EXPECT_NE(std::this_thread::get_id(), sender) << "completed inside send()";
         promise->set_value({error, std::move(response)});
     });
     if (future.wait_for(limit) != std::future_status::ready) {
