@@ -33,7 +33,7 @@ bool pathList(const std::vector<std::string>& list, std::string_view path)
 std::optional<GitRepository> GitRepository::open(const fs::path& folder, const GitTool& tool, const CancelToken& cancel)
 {
     try {
-        const auto output = tool.run({"rev-parse", "--show-toplevel", "--show-prefix"}, folder, true, cancel);
+        const auto output = tool.run({"rev-parse", "--show-toplevel", "--show-prefix", "--absolute-git-dir"}, folder, true, cancel);
         const auto pieces = TextScan::split(output.text(), "\n");
         if (pieces.empty() || pieces[0].empty())
             return std::nullopt;
@@ -41,6 +41,8 @@ std::optional<GitRepository> GitRepository::open(const fs::path& folder, const G
         repository.tool = tool;
         repository.top = fs::path(pieces[0]);
         repository.prefix = pieces.size() > 1 ? pieces[1] : std::string();
+        if (pieces.size() > 2 && !pieces[2].empty())
+            repository.gitDirectory = fs::path(pieces[2]);
         return repository;
     } catch (const KelvorPlatform::Error&) {
         return std::nullopt;
@@ -73,8 +75,21 @@ GitStatus GitRepository::status(const CancelToken& cancel) const
 {
     const auto output = git(withPathspecs({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all"}), true, cancel);
     auto status = GitStatus::parse(output.fields(), prefix);
-    status.isMerging = git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false, cancel).status == 0;
+    status.isMerging = isMerging(cancel);
     return status;
+}
+
+bool GitRepository::isMerging(const CancelToken& cancel) const
+{
+    // A git run costs far more than the status parse; almost always there is no merge, and
+    // then the file is simply not there.
+    if (gitDirectory) {
+        std::error_code error;
+        const auto state = fs::symlink_status(*gitDirectory / "MERGE_HEAD", error);
+        if (state.type() == fs::file_type::not_found && fs::is_directory(*gitDirectory, error))
+            return false;
+    }
+    return git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false, cancel).status == 0;
 }
 
 std::int64_t GitRepository::changesOutside(const CancelToken& cancel) const

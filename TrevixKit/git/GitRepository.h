@@ -34,6 +34,9 @@ struct GitRepository {
     std::filesystem::path top;                        // the work-tree top folder
     std::string prefix;                               // the space folder inside it, "" or ending in "/"
     std::optional<std::vector<std::string>> files;    // chosen files of a code repository
+    // The work tree's own git folder as open() found it (a linked work tree's, not the shared
+    // one); without it, merge state is asked of git.
+    std::optional<std::filesystem::path> gitDirectory;
 
     struct Identity {
         std::string name;
@@ -62,6 +65,9 @@ struct GitRepository {
 
     // Throws the GitFailure of the status run.
     GitStatus status(const KelvorPlatform::CancelToken& cancel) const;
+    // Whether a merge waits for its commit (MERGE_HEAD names a commit). Without a MERGE_HEAD
+    // file in the git folder that is known without running git; otherwise git decides.
+    bool isMerging(const KelvorPlatform::CancelToken& cancel) const;
     // Changed entries of the whole work tree outside the space; 0 without running git for a
     // space at the top without chosen files.
     std::int64_t changesOutside(const KelvorPlatform::CancelToken& cancel) const;

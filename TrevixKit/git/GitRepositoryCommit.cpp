@@ -105,7 +105,7 @@ private:
 std::string GitRepository::commit(const std::string& summary, const std::string& details, const std::vector<std::string>& givenPaths,
                                   const CancelToken& cancel) const
 {
-    if (git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false, cancel).status == 0)
+    if (isMerging(cancel))
         throw MergeInProgress();
 
     std::vector<std::string> paths = givenPaths;
@@ -193,7 +193,7 @@ bool GitRepository::existsInHead(std::string_view path, const CancelToken& cance
 
 void GitRepository::discard(const std::vector<std::string>& paths, const CancelToken& cancel) const
 {
-    if (git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false, cancel).status == 0)
+    if (isMerging(cancel))
         throw MergeInProgress();
     const auto map = caseMap(trackedPaths(cancel));
 

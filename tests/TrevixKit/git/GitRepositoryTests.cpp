@@ -117,6 +117,55 @@ TEST_F(GitRepositoryTest, ConflictedMerge)
     EXPECT_THROW(repository.discard({"a.json"}, cancel), MergeInProgress);
 }
 
+// The merge state known from the git folder (a file looked at, no git run) is git's own answer:
+// in a work tree and in a linked one, with no merge, in a conflicted merge, once its conflicts are
+// resolved, and with a MERGE_HEAD that names nothing. Without the git folder git is asked.
+TEST_F(GitRepositoryTest, MergeStateAgreesWithGit)
+{
+    const auto work = sandbox.makeRepository("work");
+    const auto linked = sandbox.root() / "linked";
+    GitSandbox::write(work / "a.json", "base\n");
+    sandbox.commitAll(work, "base");
+    sandbox.git(work, {"branch", "other"});
+    sandbox.git(work, {"worktree", "add", "-q", linked.string(), "other"});
+    GitSandbox::write(linked / "a.json", "other\n");
+    sandbox.commitAll(linked, "other");
+    GitSandbox::write(work / "a.json", "main\n");
+    sandbox.commitAll(work, "main");
+    EXPECT_EQ(openAt(work).gitDirectory, work / ".git");
+    EXPECT_EQ(openAt(linked).gitDirectory, work / ".git/worktrees/linked");
+
+    const auto expectMerging = [&](const fs::path& folder, bool merging, const std::string& when) {
+        SCOPED_TRACE(when + " in " + folder.filename().string());
+        const bool gitSays = sandbox.tool().run({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, folder, false, cancel).status == 0;
+        EXPECT_EQ(gitSays, merging);
+        auto repository = openAt(folder);
+        EXPECT_EQ(repository.isMerging(cancel), merging);
+        EXPECT_EQ(repository.status(cancel).isMerging, merging);
+        repository.gitDirectory.reset();
+        EXPECT_EQ(repository.isMerging(cancel), merging);
+    };
+    expectMerging(work, false, "no merge");
+    expectMerging(linked, false, "no merge");
+
+    sandbox.tool().run({"merge", "other"}, work, false, cancel);
+    expectMerging(work, true, "conflicted");
+    expectMerging(linked, false, "the other tree merging");
+    GitSandbox::write(work / "a.json", "resolved\n");
+    sandbox.git(work, {"add", "a.json"});
+    expectMerging(work, true, "conflicts resolved");
+    EXPECT_THROW(openAt(work).commit("x", "", {"a.json"}, cancel), MergeInProgress);
+
+    GitSandbox::write(work / ".git/MERGE_HEAD", "not an object id\n");
+    expectMerging(work, false, "MERGE_HEAD naming nothing");
+    fs::remove(work / ".git/MERGE_HEAD");
+    expectMerging(work, false, "MERGE_HEAD removed");
+
+    sandbox.tool().run({"merge", "main"}, linked, false, cancel);
+    expectMerging(linked, true, "conflicted");
+    expectMerging(work, false, "the other tree merging");
+}
+
 TEST_F(GitRepositoryTest, HistoryAndUnpushedCommits)
 {
     const auto work = sandbox.makeRepository("work");
