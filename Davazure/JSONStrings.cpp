@@ -37,7 +37,11 @@ std::string extendPointer(std::string_view pointer, std::string_view token)
     result.reserve(pointer.size() + token.size() + 1);
     result.append(pointer);
     result.push_back('/');
-    result.append(escapePointerToken(token));
+    // Most tokens need no escape: appended as they are, without a copy in between.
+    if (needsPointerEscape(token))
+        result.append(escapePointerToken(token));
+    else
+        result.append(token);
     return result;
 }
 

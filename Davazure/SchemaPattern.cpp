@@ -95,7 +95,9 @@ SchemaPattern::~SchemaPattern()
 std::optional<bool> SchemaPattern::search(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    // On the stack: a search per checked text would otherwise allocate one.
+    UText storage = UTEXT_INITIALIZER;
+    UText* utext = utext_openUTF8(&storage, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
     uregex_setUText(m_expression, utext, &status);

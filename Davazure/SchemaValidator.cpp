@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <unordered_set>
 
@@ -45,6 +46,36 @@ public:
 private:
     SchemaValidator& m_validator;
 };
+
+SchemaValidator::Keywords::Keywords(const OrderedObject& schema)
+{
+    struct Entry {
+        std::string_view text;
+        Name name;
+    };
+    static constexpr Entry names[] = {
+        {"type", type}, {"enum", enumeration}, {"const", constant}, {"nullable", nullable},
+        {"minimum", minimum}, {"maximum", maximum}, {"exclusiveMinimum", exclusiveMinimum}, {"exclusiveMaximum", exclusiveMaximum},
+        {"multipleOf", multipleOf}, {"format", format}, {"minLength", minLength}, {"maxLength", maxLength}, {"pattern", pattern},
+        {"minItems", minItems}, {"maxItems", maxItems}, {"uniqueItems", uniqueItems}, {"prefixItems", prefixItems}, {"items", items},
+        {"contains", contains}, {"minContains", minContains}, {"maxContains", maxContains}, {"properties", properties},
+        {"minProperties", minProperties}, {"maxProperties", maxProperties}, {"dependentRequired", dependentRequired},
+        {"additionalProperties", additionalProperties}, {"patternProperties", patternProperties}, {"required", required},
+        {"allOf", allOf}, {"oneOf", oneOf}, {"anyOf", anyOf}, {"not", notSchema}, {"discriminator", discriminator},
+    };
+    static_assert(std::size(names) == count);
+    for (const auto& member : schema) {
+        const std::string_view key = member.key;
+        if (key.empty())
+            continue;
+        for (const auto& entry : names) {
+            if (entry.text.size() == key.size() && entry.text[0] == key[0] && entry.text == key) {
+                m_values[entry.name] = &member.value;
+                break;
+            }
+        }
+    }
+}
 
 std::string SchemaValidator::Path::string() const
 {
@@ -243,24 +274,24 @@ void SchemaValidator::step(const OpenAPIValue& value, const OpenAPISchema& schem
 void SchemaValidator::walk(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
                            Violations& into)
 {
-    const OrderedObject& object = *schema.value.objectValue();
+    const Keywords keywords(*schema.value.objectValue());
     if (m_is30 && value.isNull()) {
-        const auto* nullable = object.value("nullable");
+        const auto* nullable = keywords[Keywords::nullable];
         if (nullable && nullable->boolValue() == true)
             return;
     }
-    if (!checkType(value, object, at, into))
+    if (!checkType(value, keywords, at, into))
         return;
-    checkEnumAndConst(value, object, at, into);
+    checkEnumAndConst(value, keywords, at, into);
     switch (value.kind()) {
-    case OpenAPIValue::Kind::string: checkString(*value.stringValue(), object, at, into); break;
-    case OpenAPIValue::Kind::number: checkNumber(*value.numberText(), object, at, into); break;
-    case OpenAPIValue::Kind::array: checkArray(*value.arrayValue(), schema, at, into); break;
-    case OpenAPIValue::Kind::object: checkObject(*value.objectValue(), schema, at, known, into); break;
+    case OpenAPIValue::Kind::string: checkString(*value.stringValue(), keywords, at, into); break;
+    case OpenAPIValue::Kind::number: checkNumber(*value.numberText(), keywords, at, into); break;
+    case OpenAPIValue::Kind::array: checkArray(*value.arrayValue(), schema, keywords, at, into); break;
+    case OpenAPIValue::Kind::object: checkObject(*value.objectValue(), schema, keywords, at, known, into); break;
     case OpenAPIValue::Kind::boolean:
     case OpenAPIValue::Kind::null: break;
     }
-    checkComposition(value, schema, at, known, into);
+    checkComposition(value, schema, keywords, at, known, into);
 }
 
 // MARK: type, enum, const
@@ -291,9 +322,9 @@ std::string typeWithArticle(const std::string& type)
 
 } // namespace
 
-bool SchemaValidator::checkType(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into)
+bool SchemaValidator::checkType(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into)
 {
-    const auto* type = schema.value("type");
+    const auto* type = schema[Keywords::type];
     if (!type)
         return true;
     if (const auto* single = type->stringValue()) {
@@ -322,9 +353,9 @@ bool SchemaValidator::checkType(const OpenAPIValue& value, const OrderedObject& 
     return false;
 }
 
-void SchemaValidator::checkEnumAndConst(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into)
+void SchemaValidator::checkEnumAndConst(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into)
 {
-    if (const auto* members = schema.value("enum"); members && members->isArray()) {
+    if (const auto* members = schema[Keywords::enumeration]; members && members->isArray()) {
         const auto& list = *members->arrayValue();
         const bool found = std::any_of(list.begin(), list.end(), [&](const OpenAPIValue& member) { return valuesEqual(value, member); });
         if (!found) {
@@ -341,7 +372,7 @@ void SchemaValidator::checkEnumAndConst(const OpenAPIValue& value, const Ordered
             report(std::move(message), "enum", at, into);
         }
     }
-    if (const auto* constant = schema.value("const"); constant && !valuesEqual(value, *constant))
+    if (const auto* constant = schema[Keywords::constant]; constant && !valuesEqual(value, *constant))
         report("must be " + constant->jsonText(false) + ", got " + valueText(value), "const", at, into);
 }
 

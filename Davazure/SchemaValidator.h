@@ -54,6 +54,27 @@ public:
         std::vector<Source> m_sources;
     };
 
+    // The keywords a walk reads, found in one pass over the schema object rather than by one
+    // search of its members per keyword.
+    class Keywords {
+    public:
+        enum Name : std::uint8_t {
+            type, enumeration, constant, nullable,
+            minimum, maximum, exclusiveMinimum, exclusiveMaximum, multipleOf, format,
+            minLength, maxLength, pattern,
+            minItems, maxItems, uniqueItems, prefixItems, items, contains, minContains, maxContains,
+            properties, minProperties, maxProperties, dependentRequired, additionalProperties, patternProperties, required,
+            allOf, oneOf, anyOf, notSchema, discriminator,
+            count
+        };
+        explicit Keywords(const OrderedObject& schema);
+        // The member of that name; null when the schema lacks it.
+        const OpenAPIValue* operator[](Name name) const { return m_values[name]; }
+
+    private:
+        const OpenAPIValue* m_values[count] = {};
+    };
+
     SchemaValidator(const OpenAPIDocument& document, Direction direction, OpenAPIViolation::Location location,
                     std::int64_t limit);
 
@@ -119,15 +140,15 @@ private:
     void reportMissing(const Path& at, std::string message, Violations& into) const;
     bool full(const Violations& list) const { return static_cast<std::int64_t>(list.size()) >= m_limit; }
 
-    bool checkType(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into);
-    void checkEnumAndConst(const OpenAPIValue& value, const OrderedObject& schema, const Path& at, Violations& into);
-    void checkNumber(const std::string& number, const OrderedObject& schema, const Path& at, Violations& into);
-    void checkString(const std::string& text, const OrderedObject& schema, const Path& at, Violations& into);
-    void checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Path& at, Violations& into);
-    void checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                     Violations& into);
-    void checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                          Violations& into);
+    bool checkType(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
+    void checkEnumAndConst(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
+    void checkNumber(const std::string& number, const Keywords& schema, const Path& at, Violations& into);
+    void checkString(const std::string& text, const Keywords& schema, const Path& at, Violations& into);
+    void checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Keywords& keywords, const Path& at, Violations& into);
+    void checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
+                     const Properties& known, Violations& into);
+    void checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
+                          const Properties& known, Violations& into);
     void checkAlternatives(const OpenAPIValue& value, std::string_view keyword, const std::vector<OpenAPISchema>& alternatives,
                            const OpenAPIValue* discriminator, std::int64_t file, const Path& at, const Properties& known,
                            Violations& into);

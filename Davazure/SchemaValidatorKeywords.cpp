@@ -19,9 +19,11 @@ std::optional<double> numberOf(const OpenAPIValue* value)
     return value ? value->doubleValue() : std::nullopt;
 }
 
-std::optional<std::int64_t> integerOf(const OrderedObject& schema, std::string_view keyword)
+using Keywords = SchemaValidator::Keywords;
+
+std::optional<std::int64_t> integerOf(const Keywords& schema, Keywords::Name keyword)
 {
-    const auto* value = schema.value(keyword);
+    const auto* value = schema[keyword];
     return value ? value->intValue() : std::nullopt;
 }
 
@@ -40,38 +42,38 @@ std::optional<bool> SchemaValidator::patternFound(const std::string& pattern, st
     return result;
 }
 
-void SchemaValidator::checkNumber(const std::string& number, const OrderedObject& schema, const Path& at, Violations& into)
+void SchemaValidator::checkNumber(const std::string& number, const Keywords& schema, const Path& at, Violations& into)
 {
     const auto parsed = OpenAPIValue::number(number).doubleValue();
     if (!parsed)
         return;
     const double v = *parsed;
     using KelvorPlatform::numberText;
-    const auto isTrue = [&](std::string_view keyword) {
-        const auto* value = schema.value(keyword);
+    const auto isTrue = [&](Keywords::Name keyword) {
+        const auto* value = schema[keyword];
         return value && value->boolValue() == true;
     };
-    if (const auto bound = numberOf(schema.value("minimum"))) {
-        if (m_is30 && isTrue("exclusiveMinimum")) {
+    if (const auto bound = numberOf(schema[Keywords::minimum])) {
+        if (m_is30 && isTrue(Keywords::exclusiveMinimum)) {
             if (v <= *bound)
                 report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
         } else if (v < *bound) {
             report("must be at least " + numberText(*bound) + ", got " + number, "minimum", at, into);
         }
     }
-    if (const auto bound = numberOf(schema.value("maximum"))) {
-        if (m_is30 && isTrue("exclusiveMaximum")) {
+    if (const auto bound = numberOf(schema[Keywords::maximum])) {
+        if (m_is30 && isTrue(Keywords::exclusiveMaximum)) {
             if (v >= *bound)
                 report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
         } else if (v > *bound) {
             report("must be at most " + numberText(*bound) + ", got " + number, "maximum", at, into);
         }
     }
-    if (const auto bound = numberOf(schema.value("exclusiveMinimum")); bound && v <= *bound)
+    if (const auto bound = numberOf(schema[Keywords::exclusiveMinimum]); bound && v <= *bound)
         report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
-    if (const auto bound = numberOf(schema.value("exclusiveMaximum")); bound && v >= *bound)
+    if (const auto bound = numberOf(schema[Keywords::exclusiveMaximum]); bound && v >= *bound)
         report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
-    if (const auto m = numberOf(schema.value("multipleOf")); m && *m > 0) {
+    if (const auto m = numberOf(schema[Keywords::multipleOf]); m && *m > 0) {
         const double q = v / *m;
         if (std::isfinite(q)) {
             const double r = std::fabs(q - std::round(q));
@@ -80,7 +82,7 @@ void SchemaValidator::checkNumber(const std::string& number, const OrderedObject
                 report("must be a multiple of " + numberText(*m) + ", got " + number, "multipleOf", at, into);
         }
     }
-    if (const auto* format = schema.value("format"); format && format->isString() && isIntegerText(number)) {
+    if (const auto* format = schema[Keywords::format]; format && format->isString() && isIntegerText(number)) {
         if (*format->stringValue() == "int32" && (v < -2147483648.0 || v > 2147483647.0))
             report("must fit in 32 bits (int32), got " + number, "format", at, into);
         else if (*format->stringValue() == "int64" && (v < -9223372036854775808.0 || v >= 9223372036854775808.0))
@@ -88,33 +90,33 @@ void SchemaValidator::checkNumber(const std::string& number, const OrderedObject
     }
 }
 
-void SchemaValidator::checkString(const std::string& text, const OrderedObject& schema, const Path& at, Violations& into)
+void SchemaValidator::checkString(const std::string& text, const Keywords& schema, const Path& at, Violations& into)
 {
-    const bool lengthKeywords = schema.value("minLength") || schema.value("maxLength");
+    const bool lengthKeywords = schema[Keywords::minLength] || schema[Keywords::maxLength];
     const auto length = lengthKeywords ? static_cast<std::int64_t>(KelvorPlatform::scalarCount(text)) : 0;
-    if (const auto k = integerOf(schema, "minLength"); k && length < *k)
+    if (const auto k = integerOf(schema, Keywords::minLength); k && length < *k)
         report("must be at least " + countText(*k, "character") + ", got " + std::to_string(length), "minLength", at, into);
-    if (const auto k = integerOf(schema, "maxLength"); k && length > *k)
+    if (const auto k = integerOf(schema, Keywords::maxLength); k && length > *k)
         report("must be at most " + countText(*k, "character") + ", got " + std::to_string(length), "maxLength", at, into);
-    if (const auto* pattern = schema.value("pattern"); pattern && pattern->isString()) {
+    if (const auto* pattern = schema[Keywords::pattern]; pattern && pattern->isString()) {
         if (patternFound(*pattern->stringValue(), text) == false)
             report("must match the pattern " + *pattern->stringValue() + ", got " + quotedText(text), "pattern", at, into);
     }
-    if (const auto* format = schema.value("format"); format && format->isString()) {
+    if (const auto* format = schema[Keywords::format]; format && format->isString()) {
         if (const auto problem = formatProblem(text, *format->stringValue()))
             report("must be " + *problem + ", got " + quotedText(text), "format", at, into);
     }
 }
 
-void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Path& at, Violations& into)
+void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Keywords& object, const Path& at,
+                                 Violations& into)
 {
-    const OrderedObject& object = *schema.value.objectValue();
     const auto n = static_cast<std::int64_t>(items.size());
-    if (const auto k = integerOf(object, "minItems"); k && n < *k)
+    if (const auto k = integerOf(object, Keywords::minItems); k && n < *k)
         report("must have at least " + countText(*k, "item") + ", got " + std::to_string(n), "minItems", at, into);
-    if (const auto k = integerOf(object, "maxItems"); k && n > *k)
+    if (const auto k = integerOf(object, Keywords::maxItems); k && n > *k)
         report("must have at most " + countText(*k, "item") + ", got " + std::to_string(n), "maxItems", at, into);
-    if (const auto* unique = object.value("uniqueItems"); unique && unique->boolValue() == true) {
+    if (const auto* unique = object[Keywords::uniqueItems]; unique && unique->boolValue() == true) {
         std::unordered_map<std::string, std::size_t, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> seen;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto [found, inserted] = seen.emplace(itemKey(items[i]), i);
@@ -128,15 +130,15 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema&
 
     const OpenAPIArray* prefix = nullptr;
     std::string prefixKeyword;
-    if (const auto* prefixItems = object.value("prefixItems"); prefixItems && prefixItems->isArray()) {
+    if (const auto* prefixItems = object[Keywords::prefixItems]; prefixItems && prefixItems->isArray()) {
         prefix = prefixItems->arrayValue();
         prefixKeyword = "prefixItems";
-    } else if (const auto* itemList = object.value("items"); itemList && itemList->isArray()) {
+    } else if (const auto* itemList = object[Keywords::items]; itemList && itemList->isArray()) {
         prefix = itemList->arrayValue();
         prefixKeyword = "items";
     }
     std::optional<OpenAPISchema> rest;
-    if (const auto* restItems = object.value("items"); restItems && !restItems->isArray())
+    if (const auto* restItems = object[Keywords::items]; restItems && !restItems->isArray())
         rest = OpenAPISchema{*restItems, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "items")}};
     const std::string prefixBase = prefix ? extendPointer(schema.place.pointer, prefixKeyword) : std::string();
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -151,7 +153,7 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema&
         }
     }
 
-    const auto* contains = object.value("contains");
+    const auto* contains = object[Keywords::contains];
     if (!contains)
         return;
     const OpenAPISchema containsSchema{*contains, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "contains")}};
@@ -162,11 +164,11 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema&
         if (fresh.empty())
             ++fitting;
     }
-    const auto minimum = integerOf(object, "minContains").value_or(1);
+    const auto minimum = integerOf(object, Keywords::minContains).value_or(1);
     if (fitting < minimum)
         report("must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting), "contains",
                at, into);
-    if (const auto k = integerOf(object, "maxContains"); k && fitting > *k)
+    if (const auto k = integerOf(object, Keywords::maxContains); k && fitting > *k)
         report("must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting), "maxContains",
                at, into);
 }

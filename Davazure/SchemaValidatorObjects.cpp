@@ -76,24 +76,23 @@ void SchemaValidator::collectAllOf(const OpenAPISchema& schema, int depth, std::
     }
 }
 
-void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                                  Violations& into)
+void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
+                                  const Properties& known, Violations& into)
 {
-    const OrderedObject& keywords = *schema.value.objectValue();
     static const OrderedObject noMembers;
-    const auto* propertiesValue = keywords.value("properties");
+    const auto* propertiesValue = keywords[Keywords::properties];
     const OrderedObject& properties = propertiesValue && propertiesValue->isObject() ? *propertiesValue->objectValue() : noMembers;
     const auto count = static_cast<std::int64_t>(object.size());
 
-    if (const auto* minimum = keywords.value("minProperties")) {
+    if (const auto* minimum = keywords[Keywords::minProperties]) {
         if (const auto m = minimum->intValue(); m && count < *m)
             report("must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count), "minProperties", at, into);
     }
-    if (const auto* maximum = keywords.value("maxProperties")) {
+    if (const auto* maximum = keywords[Keywords::maxProperties]) {
         if (const auto m = maximum->intValue(); m && count > *m)
             report("must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count), "maxProperties", at, into);
     }
-    if (const auto* dependent = keywords.value("dependentRequired"); dependent && dependent->isObject()) {
+    if (const auto* dependent = keywords[Keywords::dependentRequired]; dependent && dependent->isObject()) {
         for (const auto& [trigger, names] : *dependent->objectValue()) {
             if (!object.value(trigger) || !names.isArray())
                 continue;
@@ -106,7 +105,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
 
     const std::string propertiesBase = extendPointer(schema.place.pointer, "properties");
     std::optional<Properties> knownSet;
-    const auto* additional = keywords.value("additionalProperties");
+    const auto* additional = keywords[Keywords::additionalProperties];
     for (const auto& [name, member] : object) {
         if (full(into))
             break;
@@ -126,7 +125,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
         if (knownSet->contains(name))
             continue;
         bool matched = false;
-        if (const auto* patterns = keywords.value("patternProperties"); patterns && patterns->isObject()) {
+        if (const auto* patterns = keywords[Keywords::patternProperties]; patterns && patterns->isObject()) {
             for (const auto& entry : *patterns->objectValue()) {
                 if (patternFound(entry.key, name) == true) {
                     matched = true;
@@ -157,7 +156,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
         }
     }
 
-    if (const auto* required = keywords.value("required"); required && required->isArray()) {
+    if (const auto* required = keywords[Keywords::required]; required && required->isArray()) {
         for (const auto& item : *required->arrayValue()) {
             const auto* name = item.stringValue();
             if (!name || object.value(*name))
@@ -174,14 +173,13 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
     }
 }
 
-void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                                       Violations& into)
+void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
+                                       const Properties& known, Violations& into)
 {
-    const OrderedObject& keywords = *schema.value.objectValue();
-    const auto* allOf = keywords.value("allOf");
-    const auto* oneOf = keywords.value("oneOf");
-    const auto* anyOf = keywords.value("anyOf");
-    const auto* notSchema = keywords.value("not");
+    const auto* allOf = keywords[Keywords::allOf];
+    const auto* oneOf = keywords[Keywords::oneOf];
+    const auto* anyOf = keywords[Keywords::anyOf];
+    const auto* notSchema = keywords[Keywords::notSchema];
     if (!allOf && !oneOf && !anyOf && !notSchema)
         return;
 
@@ -198,7 +196,7 @@ void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPIS
     if (isAlternatives(oneOf) || isAlternatives(anyOf)) {
         Properties alternativesKnown = *widened;
         alternativesKnown.merge(declaredProperties(schema));
-        const auto* discriminator = keywords.value("discriminator");
+        const auto* discriminator = keywords[Keywords::discriminator];
         if (isAlternatives(oneOf))
             checkAlternatives(value, "oneOf", memberSchemas(oneOf, schema, "oneOf"), discriminator, schema.place.file, at,
                               alternativesKnown, into);
