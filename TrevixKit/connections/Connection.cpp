@@ -3,6 +3,7 @@
 #include <TrevixKit/connections/ConnectionSettings.h>
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
+#include <TrevixKit/model/SettledRows.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -134,6 +135,45 @@ void ConnectionMessage::fit(ConnectionKind kind)
         retain = false;
         properties = {};
     }
+}
+
+ConnectionMessage ConnectionMessage::normalized(ConnectionKind kind) const
+{
+    // Every kind starts from the name alone: what a message file of the kind can't hold goes
+    // back to its default.
+    ConnectionMessage result;
+    result.name = name;
+    auto keptFormat = [&](Format value, bool xmlAsText) { return xmlAsText && value == Format::xml ? Format::text : value; };
+    auto keptEncoding = [](Format value, Encoding encoding) { return value == Format::binary ? encoding : Encoding::hex; };
+    switch (kind) {
+    case ConnectionKind::socketio:
+        result.event = event.value_or("");
+        for (const auto& argument : args) {
+            const Format format = keptFormat(argument.format, true);
+            result.args.push_back({format, argument.text, keptEncoding(format, argument.encoding)});
+        }
+        result.ack = ack;
+        return result;
+    case ConnectionKind::websocket:
+    case ConnectionKind::mqtt:
+    case ConnectionKind::grpc:
+        break;
+    }
+    result.format = keptFormat(format, kind != ConnectionKind::websocket);
+    result.text = text;
+    result.encoding = keptEncoding(result.format, encoding);
+    if (kind != ConnectionKind::mqtt)
+        return result;
+    result.topic = topic.value_or("");
+    result.qos = std::clamp(qos, 0, 2);
+    result.retain = retain;
+    result.properties.contentType = properties.contentType;
+    result.properties.responseTopic = properties.responseTopic;
+    result.properties.correlationData = properties.correlationData;
+    if (properties.messageExpiry)
+        result.properties.messageExpiry = std::clamp<std::int64_t>(*properties.messageExpiry, 0, 4294967295);
+    result.properties.userProperties = settledRows(properties.userProperties);
+    return result;
 }
 
 static ConnectionMessage::Format decodeFormat(const JSONValue& json)

@@ -57,6 +57,9 @@ struct ConnectionMessage {
 
     // Changes the message into the form of a connection kind.
     void fit(ConnectionKind kind);
+    // The message as a saved message file of the kind gives it back: the fields the kind's
+    // file holds, values fitted to what it can hold, everything else at its default.
+    ConnectionMessage normalized(ConnectionKind kind) const;
 
     static ConnectionMessage decode(const JSONValue&, const CodingOptions&);
     JSONValue encode(const CodingOptions&) const;

@@ -1,4 +1,5 @@
 #include <TrevixKit/model/KeyValue.h>
+#include <TrevixKit/model/SettledRows.h>
 
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
@@ -158,6 +159,19 @@ std::vector<KeyValue> KeyValue::applyChanges(const std::vector<KeyValue>& before
             removeAll(key, target);
     }
     return target;
+}
+
+std::vector<KeyValue> settledRows(std::vector<KeyValue> rows)
+{
+    for (auto& row : rows) {
+        if (row.description && row.description->empty())
+            row.description.reset();
+        if (row.contentType && row.contentType->empty())
+            row.contentType.reset();
+        if (!row.isSecret())
+            row.type.reset();
+    }
+    return rows;
 }
 
 } // namespace TrevixKit

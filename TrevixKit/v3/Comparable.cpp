@@ -2,6 +2,7 @@
 
 #include <TrevixKit/model/CodingOptions.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/model/SettledRows.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/CollectionV3.h>
 
@@ -50,16 +51,7 @@ std::optional<std::string> encoded(const Collection& collection)
 
 std::vector<KeyValue> comparableRows(const std::vector<KeyValue>& rows)
 {
-    std::vector<KeyValue> result = rows;
-    for (auto& row : result) {
-        if (row.description && row.description->empty())
-            row.description.reset();
-        if (row.contentType && row.contentType->empty())
-            row.contentType.reset();
-        if (!row.isSecret())
-            row.type.reset();
-    }
-    return result;
+    return settledRows(rows);
 }
 
 std::optional<Auth> comparableAuth(const std::optional<Auth>& auth)
@@ -88,7 +80,7 @@ std::vector<Event> writtenEvents(const std::vector<Event>& events)
     return result;
 }
 
-RequestBody comparableBody(const RequestBody& body)
+RequestBody comparableBody(RequestBody&& body)
 {
     RequestBody result;
     result.mode = body.mode;
@@ -96,7 +88,7 @@ RequestBody comparableBody(const RequestBody& body)
     case RequestBody::Mode::none:
         return RequestBody();
     case RequestBody::Mode::formdata:
-        for (KeyValue row : body.formdata) {
+        for (KeyValue& row : body.formdata) {
             if (row.description && row.description->empty())
                 row.description.reset();
             if (row.contentType && row.contentType->empty())
@@ -111,7 +103,7 @@ RequestBody comparableBody(const RequestBody& body)
         result.urlencoded = comparableRows(body.urlencoded);
         break;
     case RequestBody::Mode::raw:
-        result.raw = body.raw;
+        result.raw = std::move(body.raw);
         result.language = body.language;
         break;
     case RequestBody::Mode::file:
@@ -119,11 +111,16 @@ RequestBody comparableBody(const RequestBody& body)
             result.file = body.file;
         break;
     case RequestBody::Mode::graphql:
-        result.graphQLQuery = body.graphQLQuery;
-        result.graphQLVariables = body.graphQLVariables;
+        result.graphQLQuery = std::move(body.graphQLQuery);
+        result.graphQLVariables = std::move(body.graphQLVariables);
         break;
     }
     return result;
+}
+
+RequestBody comparableBody(const RequestBody& body)
+{
+    return comparableBody(RequestBody(body));
 }
 
 namespace {
@@ -175,19 +172,25 @@ Connection comparableConnection(const Connection& connection)
 
 Item comparable(const Item& item)
 {
-    Item result = item;
+    return comparable(Item(item));
+}
+
+// Large texts (a raw body of megabytes) are moved, not copied.
+Item comparable(Item&& item)
+{
+    Item result = std::move(item);
     result.id.clear();
-    result.description = item.request ? item.request->description : std::nullopt;
+    result.description = result.request ? result.request->description : std::nullopt;
     result.children.reset();
-    result.auth = comparableAuth(item.auth);
-    result.events = writtenEvents(item.events);
+    result.auth = comparableAuth(result.auth);
+    result.events = writtenEvents(result.events);
     result.responses.clear();
     result.seq.reset();
     if (result.request) {
         Request& request = *result.request;
         request.url = comparableURL(request.url);
         request.headers = comparableRows(request.headers);
-        request.body = comparableBody(request.body);
+        request.body = comparableBody(std::move(request.body));
         request.auth = comparableAuth(request.auth);
     }
     if (result.connection)

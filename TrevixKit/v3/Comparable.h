@@ -16,9 +16,11 @@ namespace TrevixKit::CollectionV3 {
 // The item as a v3 file would give it back: no id, order, children or saved responses,
 // settled rows, authorization, events, body and connection.
 Item comparable(const Item& item);
+Item comparable(Item&& item);
 YAMLMapping::Definition comparableDefinition(const YAMLMapping::Definition& definition);
 std::optional<Auth> comparableAuth(const std::optional<Auth>& auth);
 RequestBody comparableBody(const RequestBody& body);
+RequestBody comparableBody(RequestBody&& body);
 // Empty descriptions and content types as none; a type only when "secret".
 std::vector<KeyValue> comparableRows(const std::vector<KeyValue>& rows);
 // Stably by kind: prerequest, test, beforeInvoke, onIncomingMessage, afterResponse, others.

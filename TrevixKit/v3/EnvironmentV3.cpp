@@ -2,6 +2,7 @@
 
 #include <TrevixKit/model/CodingOptions.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/model/SettledRows.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/YAMLMapping.h>
@@ -56,17 +57,10 @@ bool isEnvironmentPath(std::string_view path)
 
 std::vector<KeyValue> normalizedRows(const std::vector<KeyValue>& rows)
 {
-    std::vector<KeyValue> result;
-    result.reserve(rows.size());
-    for (const auto& row : rows) {
-        KeyValue normal = row;
-        if (!row.isSecret())
-            normal.type.reset();
-        if (normal.description && normal.description->empty())
-            normal.description.reset();
-        normal.src.reset();
-        normal.contentType.reset();
-        result.push_back(std::move(normal));
+    std::vector<KeyValue> result = settledRows(rows);
+    for (auto& row : result) {
+        row.src.reset();
+        row.contentType.reset();
     }
     return result;
 }

@@ -356,11 +356,11 @@ std::optional<YAMLTree> behaviorSettingsTree(const std::map<std::string, JSONVal
 
 // ---- gRPC
 
-YAMLTree grpcURLScalar(std::string_view raw, const YAMLTree* old, std::optional<bool> secure)
+std::optional<YAMLTree> grpcURLScalar(std::string_view raw, const YAMLTree* old, std::optional<bool> secure)
 {
     const std::string fileText = textOf(old);
-    if (old && YAMLMapping::grpcAddress(fileText, secure == true) == raw)
-        return *old;
+    if (YAMLMapping::grpcAddress(fileText, secure == true) == raw)
+        return copied(old);
     const std::string_view scheme = secure == true ? "grpcs://" : "grpc://";
     if (fileText.find("://") == std::string::npos && raw.substr(0, scheme.size()) == scheme)
         return textNode(raw.substr(scheme.size()), old);

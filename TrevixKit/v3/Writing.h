@@ -65,8 +65,9 @@ std::optional<YAMLTree> authTree(const std::optional<Auth>& auth, const YAMLTree
 std::optional<YAMLTree> pathVariablesTree(std::string_view url, const std::vector<KeyValue>& rows, const YAMLTree* old);
 // "settings" of an HTTP request: the behaviour values (booleans and numbers) by name.
 std::optional<YAMLTree> behaviorSettingsTree(const std::map<std::string, JSONValue>& values, const YAMLTree* old);
-// The gRPC "url": the file's own form (without a scheme) where it reads as the address.
-YAMLTree grpcURLScalar(std::string_view raw, const YAMLTree* old, std::optional<bool> secure);
+// The gRPC "url": the file's own node (none stays none) where it reads as the address, else
+// without the scheme when the file's text has none.
+std::optional<YAMLTree> grpcURLScalar(std::string_view raw, const YAMLTree* old, std::optional<bool> secure);
 // "methodPath" in the form the file has: "/service/method", "service/method" or "service.method".
 std::optional<YAMLTree> methodPathScalar(std::string_view service, std::string_view method, const YAMLTree* old);
 // "lastWill" of an MQTT request; an empty will removes it.

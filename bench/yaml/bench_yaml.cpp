@@ -2,6 +2,7 @@
 // bare libyaml event parse of the same bytes. Ends with one ratio line per target.
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/EditedFile.h>
+#include <TrevixKit/v3/FileEdit.h>
 #include <TrevixKit/v3/Writing.h>
 
 #include <bench/support/LibyamlEvents.h>
@@ -30,13 +31,11 @@ const std::string& requestFile()
     return file;
 }
 
-// The read-back check of a request file: the item the bytes read as must carry the URL.
-std::vector<std::string> urlCheck(const YAML& root, const std::string& url)
+// The item the file holds, as the model would hand it to the writer.
+const Item& requestModel()
 {
-    const Item item = CollectionV3::requestItem(root, "Big");
-    if (!item.request || item.request->url.raw != url)
-        return {"request.url"};
-    return {};
+    static const Item item = CollectionV3::requestItem(*YAML::parse(requestFile()).yaml, "Big");
+    return item;
 }
 
 void BM_LibyamlEvents(benchmark::State& state)
@@ -50,24 +49,22 @@ void BM_LibyamlEvents(benchmark::State& state)
     }
 }
 
+// Open, edit and finish with the read-back of the whole request item: the request writer.
 void BM_ChangeURL(benchmark::State& state)
 {
-    const std::string url = "https://api.example.com/items/42";
+    Item item = requestModel();
+    item.request->url.setRaw("https://api.example.com/items/42");
     for (auto _ : state) {
-        const EditedFile file(requestFile());
-        YAMLTree tree = file.patch.tree();
-        tree.set("url", CollectionV3::textNode(url, tree["url"]), {});
-        auto bytes = file.finished(tree, [&url](const YAML& root) { return urlCheck(root, url); });
+        auto bytes = CollectionV3::editedRequestFile(item, requestFile(), "Big.request.yaml");
         benchmark::DoNotOptimize(bytes);
     }
 }
 
 void BM_SaveUnchanged(benchmark::State& state)
 {
-    const std::string url = "https://api.example.com/items";
+    const Item& item = requestModel();
     for (auto _ : state) {
-        const EditedFile file(requestFile());
-        auto bytes = file.finished(file.patch.tree(), [&url](const YAML& root) { return urlCheck(root, url); });
+        auto bytes = CollectionV3::editedRequestFile(item, requestFile(), "Big.request.yaml");
         benchmark::DoNotOptimize(bytes);
     }
 }

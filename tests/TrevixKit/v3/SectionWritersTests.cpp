@@ -137,6 +137,7 @@ TEST(V3SectionWriters, ScalarsOfConnections)
 
     const YAMLTree bare = YAMLTree::str("host:1");
     EXPECT_EQ(CollectionV3::grpcURLScalar("grpc://host:1", &bare, std::nullopt), bare);
+    EXPECT_EQ(CollectionV3::grpcURLScalar("", nullptr, std::nullopt), std::nullopt);   // no address adds no key
     EXPECT_EQ(rendered(CollectionV3::grpcURLScalar("grpcs://host:1", &bare, std::nullopt)), "k: grpcs://host:1\n");
     EXPECT_EQ(rendered(CollectionV3::grpcURLScalar("grpc://other:2", &bare, false)), "k: other:2\n");
 
