@@ -1,0 +1,636 @@
+#include <TrevixKit/v3/SavePlan.h>
+
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/v3/EditedFile.h>
+#include <TrevixKit/v3/FileEdit.h>
+#include <TrevixKit/v3/MessagesWriter.h>
+#include <TrevixKit/v3/Writing.h>
+#include <platform/Text.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace TrevixKit::CollectionV3 {
+
+namespace {
+
+constexpr std::string_view requestSuffix = ".request.yaml";
+constexpr std::string_view rootDefinition = ".resources/definition.yaml";
+
+std::string join(std::string_view folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out.append(folder).append("/").append(name);
+    return out;
+}
+
+std::string parentFolder(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+std::string folded(std::string_view path)
+{
+    return KelvorPlatform::foldedKey(path);
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a == b || KelvorPlatform::textEqual(a, b);
+}
+
+std::size_t depth(std::string_view path)
+{
+    std::size_t count = 0;
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            ++count;
+        start = slash + 1;
+    }
+    return count;
+}
+
+// Every entry of `files` at `from` or below it, by the rest of its path after `from`.
+template<typename Visit>
+void eachUnder(const FolderFiles& files, const std::string& from, Visit visit)
+{
+    for (auto at = files.lower_bound(from); at != files.end() && at->first.starts_with(from); ++at) {
+        const std::string_view rest = std::string_view(at->first).substr(from.size());
+        if (rest.empty() || rest.front() == '/')
+            visit(at->first, rest, at->second);
+    }
+}
+
+// The item without what never counts as a change of the item itself: its children and its
+// position.
+Item comparable(const Item& item, bool emptyChildren)
+{
+    Item copy;
+    copy.id = item.id;
+    copy.name = item.name;
+    copy.description = item.description;
+    copy.request = item.request;
+    copy.connection = item.connection;
+    if (emptyChildren && item.children)
+        copy.children = std::vector<Item>();
+    else if (item.children)
+        copy.children = item.children;
+    copy.auth = item.auth;
+    copy.events = item.events;
+    copy.variables = item.variables;
+    copy.behavior = item.behavior;
+    copy.responses = item.responses;
+    copy.unavailable = item.unavailable;
+    return copy;
+}
+
+// Equal apart from children and order.
+bool sameContent(const Item& base, const Item& edited)
+{
+    if (!base.children && !edited.children && base.seq == edited.seq)
+        return base == edited;
+    return comparable(base, base.children.has_value()) == comparable(edited, base.children.has_value());
+}
+
+struct Placed {
+    const Item* item = nullptr;
+    std::string parent;
+};
+
+class SavePlanner {
+public:
+    explicit SavePlanner(const SaveInputs& inputs) : m_in(inputs) {}
+
+    SavePlan plan()
+    {
+        index(m_in.base.items, m_in.base.id, m_baseItems);
+        index(m_in.edited.items, m_in.edited.id, m_editedItems);
+        vacate();
+        assignNames(m_in.edited.items, m_in.edited.id, "", std::optional<std::string>(""));
+        FolderFiles projected = m_result.projectedFiles(m_in.files);
+        std::unordered_map<std::string, double> keys;
+        orderKeys(m_in.edited.items, m_in.edited.id, projected, keys);
+        m_files = projected;
+        writeItems(m_in.edited.items, keys);
+        writeCollectionDefinition();
+        for (const auto& path : m_touched) {
+            const auto now = m_files.find(path);
+            const auto before = projected.find(path);
+            if (now != m_files.end()) {
+                if (before == projected.end() || before->second != now->second)
+                    m_result.writes[path] = now->second;
+            } else if (before != projected.end()) {
+                m_result.deletes.push_back(path);
+            }
+        }
+        m_result.files = std::move(m_files);
+        return std::move(m_result);
+    }
+
+private:
+    static void index(const std::vector<Item>& items, const std::string& parent, std::unordered_map<std::string, Placed>& into)
+    {
+        // An explicit stack keeps a deep tree off the call stack.
+        std::vector<std::pair<const std::vector<Item>*, std::string>> pending {{&items, parent}};
+        while (!pending.empty()) {
+            auto [list, parentID] = std::move(pending.back());
+            pending.pop_back();
+            for (const auto& item : *list) {
+                into[item.id] = {&item, parentID};
+                if (item.children)
+                    pending.emplace_back(&*item.children, item.id);
+            }
+        }
+    }
+
+    const Placed* baseItem(const std::string& id) const
+    {
+        const auto found = m_baseItems.find(id);
+        return found == m_baseItems.end() ? nullptr : &found->second;
+    }
+    const std::string* basePath(const std::string& id) const
+    {
+        const auto found = m_in.basePaths.find(id);
+        return found == m_in.basePaths.end() ? nullptr : &found->second;
+    }
+    const std::string* sourceOfCopy(const std::string& id) const
+    {
+        const auto found = m_in.copies.find(id);
+        return found == m_in.copies.end() ? nullptr : &found->second;
+    }
+    bool exists(const std::string& path) const { return m_in.exists && m_in.exists(path); }
+
+    // ---- Vacated paths and removals
+
+    void vacate()
+    {
+        for (const auto& [id, placed] : m_baseItems) {
+            const std::string* path = basePath(id);
+            if (!path)
+                continue;
+            const auto edited = m_editedItems.find(id);
+            if (edited != m_editedItems.end() && edited->second.parent == placed.parent
+                && sameName(edited->second.item->name, placed.item->name))
+                continue;
+            const bool isRequest = !placed.item->children;
+            m_vacated.insert(folded(*path));
+            if (isRequest)
+                m_vacated.insert(folded(resourcesFolder(*path)));
+            if (edited == m_editedItems.end()
+                && (placed.parent == m_in.base.id || m_editedItems.contains(placed.parent))) {
+                m_result.removals.push_back(*path);
+                if (isRequest && exists(resourcesFolder(*path)))
+                    m_result.removals.push_back(resourcesFolder(*path));
+            }
+        }
+        std::sort(m_result.removals.begin(), m_result.removals.end());
+    }
+
+    // ---- Names
+
+    std::optional<std::string> keptName(const Item& item, const std::string& parent) const
+    {
+        if (const Placed* base = baseItem(item.id); base && base->parent == parent && sameName(base->item->name, item.name)) {
+            if (const std::string* path = basePath(item.id))
+                return SpaceLayout::lastComponent(*path);
+        }
+        const std::string* source = sourceOfCopy(item.id);
+        const Placed* sourceItem = source ? baseItem(*source) : nullptr;
+        const std::string* parentSource = sourceOfCopy(parent);
+        if (sourceItem && parentSource && *parentSource == sourceItem->parent && sameName(sourceItem->item->name, item.name)) {
+            if (const std::string* path = basePath(*source))
+                return SpaceLayout::lastComponent(*path);
+        }
+        return std::nullopt;
+    }
+
+    void claim(const std::string& path, bool isRequest)
+    {
+        m_assigned.insert(folded(path));
+        if (isRequest)
+            m_assigned.insert(folded(resourcesFolder(path)));
+    }
+
+    bool isTaken(const std::string& candidate, bool isFolder, const std::string& folder, const std::optional<std::string>& oldFolder) const
+    {
+        std::vector<std::string> names;
+        if (isFolder) {
+            names.push_back(candidate);
+        } else {
+            names.push_back(candidate + std::string(requestSuffix));
+            names.push_back(".resources/" + candidate + ".resources");
+        }
+        for (const auto& name : names) {
+            if (m_assigned.contains(folded(join(folder, name))))
+                return true;
+            if (oldFolder) {
+                const std::string old = join(*oldFolder, name);
+                if (exists(old) && !m_vacated.contains(folded(old)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void assignNames(const std::vector<Item>& items, const std::string& parent, const std::string& folder,
+                     const std::optional<std::string>& oldFolder)
+    {
+        std::vector<std::optional<std::string>> names(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            if (auto name = keptName(item, parent)) {
+                m_stayed.insert(item.id);
+                claim(join(folder, *name), !item.children);
+                names[i] = std::move(name);
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (names[i])
+                continue;
+            const Item& item = items[i];
+            const bool isFolder = item.children.has_value();
+            const Placed* base = baseItem(item.id);
+            if (base && base->parent == parent)
+                m_stayed.insert(item.id);
+            std::string stem = safeName(item.name);
+            if (isFolder && stem.starts_with("."))
+                stem[0] = '-';
+            std::string candidate = stem;
+            for (int counter = 1; isTaken(candidate, isFolder, folder, oldFolder); ++counter)
+                candidate = stem + "-" + std::to_string(counter);
+            const std::string name = isFolder ? candidate : candidate + std::string(requestSuffix);
+            const std::string path = join(folder, name);
+            claim(path, !isFolder);
+            m_relocated.insert(item.id);
+            names[i] = name;
+
+            const std::string* old = base ? basePath(item.id) : nullptr;
+            if (old) {
+                if (*old != path) {
+                    m_result.moves.push_back({*old, path});
+                    if (!isFolder && exists(resourcesFolder(*old)))
+                        m_result.moves.push_back({resourcesFolder(*old), resourcesFolder(path)});
+                }
+            } else if (const std::string* source = sourceOfCopy(item.id)) {
+                if (const std::string* sourcePath = basePath(*source)) {
+                    m_result.copies.push_back({*sourcePath, path});
+                    if (!isFolder && exists(resourcesFolder(*sourcePath)))
+                        m_result.copies.push_back({resourcesFolder(*sourcePath), resourcesFolder(path)});
+                }
+            }
+        }
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            const std::string path = join(folder, *names[i]);
+            m_result.paths[item.id] = path;
+            if (!item.children)
+                continue;
+            std::optional<std::string> childrenOldFolder;
+            if (baseItem(item.id)) {
+                if (const std::string* own = basePath(item.id))
+                    childrenOldFolder = *own;
+            } else if (const std::string* source = sourceOfCopy(item.id)) {
+                if (const std::string* sourcePath = basePath(*source))
+                    childrenOldFolder = *sourcePath;
+            }
+            assignNames(*item.children, item.id, path, childrenOldFolder);
+        }
+    }
+
+    // ---- Order keys
+
+    std::optional<double> currentKey(const Item& item, const FolderFiles& projected) const
+    {
+        const auto path = m_result.paths.find(item.id);
+        if (path == m_result.paths.end())
+            return std::nullopt;
+        const auto file = projected.find(item.children ? definitionPath(path->second) : path->second);
+        if (file == projected.end())
+            return std::nullopt;
+        const auto parsed = YAML::parse(file->second);
+        if (!parsed)
+            return std::nullopt;
+        const auto key = (*parsed.yaml)["order"].doubleValue();
+        if (!key || !std::isfinite(*key))
+            return std::nullopt;
+        return key;
+    }
+
+    void orderKeys(const std::vector<Item>& items, const std::string& parent, const FolderFiles& projected,
+                   std::unordered_map<std::string, double>& keys) const
+    {
+        const std::string* parentSource = sourceOfCopy(parent);
+        const std::string& reference = parentSource ? *parentSource : parent;
+        std::optional<std::vector<std::string>> baseList;
+        if (reference == m_in.base.id) {
+            baseList.emplace();
+            for (const auto& item : m_in.base.items)
+                baseList->push_back(item.id);
+        } else if (const Placed* base = baseItem(reference); base && base->item->children) {
+            baseList.emplace();
+            for (const auto& child : *base->item->children)
+                baseList->push_back(child.id);
+        }
+        std::vector<std::string> editedList;
+        editedList.reserve(items.size());
+        for (const auto& item : items) {
+            const std::string* source = parentSource ? sourceOfCopy(item.id) : nullptr;
+            editedList.push_back(source ? *source : item.id);
+        }
+
+        if (!baseList || *baseList != editedList) {
+            std::vector<const Item*> entries;
+            std::vector<std::optional<double>> old;
+            std::vector<std::string> names;
+            for (const auto& item : items) {
+                std::optional<double> key;
+                if (m_stayed.contains(item.id)) {
+                    key = currentKey(item, projected);
+                    if (!key)
+                        continue;   // keeps whatever its file says
+                }
+                entries.push_back(&item);
+                old.push_back(key);
+                names.push_back(item.name);
+            }
+            const auto filled = fillOrders(keptOrderKeys(old, names), true);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (!old[i] || *old[i] != filled[i])
+                    keys[entries[i]->id] = filled[i];
+        }
+        for (const auto& item : items)
+            if (item.children)
+                orderKeys(*item.children, item.id, projected, keys);
+    }
+
+    // ---- File contents
+
+    void setFile(const std::string& path, std::string bytes)
+    {
+        m_touched.insert(path);
+        m_files[path] = std::move(bytes);
+    }
+
+    void merge(ChangeMap changes)
+    {
+        for (auto& [path, bytes] : changes) {
+            if (bytes) {
+                setFile(path, std::move(*bytes));
+            } else {
+                m_touched.insert(path);
+                m_files.erase(path);
+            }
+        }
+    }
+
+    const Item* sourceItem(const Item& item, std::string* sourceID) const
+    {
+        if (const Placed* base = baseItem(item.id)) {
+            *sourceID = item.id;
+            return base->item;
+        }
+        if (const std::string* source = sourceOfCopy(item.id)) {
+            if (const Placed* base = baseItem(*source)) {
+                *sourceID = *source;
+                return base->item;
+            }
+        }
+        return nullptr;
+    }
+
+    const std::string& fileOrDefault(const std::string& path) const
+    {
+        const auto found = m_files.find(path);
+        return found == m_files.end() ? defaultDefinition() : found->second;
+    }
+
+    void writeItems(const std::vector<Item>& items, const std::unordered_map<std::string, double>& keys)
+    {
+        for (const auto& item : items) {
+            const std::string& path = m_result.paths.at(item.id);
+            const auto key = keys.find(item.id);
+            const std::optional<double> order = key == keys.end() ? std::nullopt : std::optional<double>(key->second);
+            if (item.children) {
+                writeFolder(item, path, order);
+                writeItems(*item.children, keys);
+            } else {
+                writeRequest(item, path, order);
+            }
+        }
+    }
+
+    bool dueForEditing(const Item& item, const Item& source) const
+    {
+        return m_relocated.contains(item.id) || m_in.copies.contains(item.id) || !sameContent(source, item);
+    }
+
+    void writeFolder(const Item& item, const std::string& path, std::optional<double> order)
+    {
+        const std::string definition = definitionPath(path);
+        const std::string name = SpaceLayout::lastComponent(path);
+        std::string sourceID;
+        const Item* source = sourceItem(item, &sourceID);
+        if (!source) {
+            setFile(definition, newFolderDefinition(item, name, order.value_or(1000)));
+            return;
+        }
+        if (dueForEditing(item, *source)) {
+            if (auto bytes = editedFolderDefinition(item, fileOrDefault(definition), name))
+                setFile(definition, std::move(*bytes));
+        }
+        if (order)
+            setFile(definition, settingOrder(fileOrDefault(definition), *order));
+    }
+
+    void writeRequest(const Item& item, const std::string& path, std::optional<double> order)
+    {
+        std::string sourceID;
+        const Item* source = sourceItem(item, &sourceID);
+        const std::string* oldPath = source ? basePath(sourceID) : nullptr;
+        if (oldPath && m_files.contains(path)) {
+            if (!item.unavailable) {
+                if (*oldPath != path)
+                    setFile(path, relinkingResources(m_files.at(path), *oldPath, path));
+                if (dueForEditing(item, *source))
+                    merge(editRequestFile(item, path, m_files));
+            }
+            if (order && m_files.contains(path))
+                setFile(path, settingOrder(m_files.at(path), *order));
+            return;
+        }
+        if (item.unavailable)
+            return;
+        merge(newRequestFile(item, path, m_files, order.value_or(1000)));
+    }
+
+    void writeCollectionDefinition()
+    {
+        const Collection& base = m_in.base;
+        const Collection& edited = m_in.edited;
+        const bool changed = base.name != edited.name || base.description.value_or("") != edited.description.value_or("")
+                          || base.auth != edited.auth || base.events != edited.events || base.variables != edited.variables;
+        if (!changed)
+            return;
+        const std::string path(rootDefinition);
+        if (auto bytes = editedCollectionDefinition(edited, fileOrDefault(path), m_in.folderName))
+            setFile(path, std::move(*bytes));
+    }
+
+    const SaveInputs& m_in;
+    std::unordered_map<std::string, Placed> m_baseItems;
+    std::unordered_map<std::string, Placed> m_editedItems;
+    SavePlan m_result;
+    std::unordered_set<std::string> m_vacated;
+    std::unordered_set<std::string> m_assigned;
+    std::unordered_set<std::string> m_stayed;
+    std::unordered_set<std::string> m_relocated;
+    FolderFiles m_files;
+    std::set<std::string> m_touched;
+};
+
+} // namespace
+
+// ---- SavePlan
+
+bool SavePlan::isEmpty() const
+{
+    return copies.empty() && removals.empty() && moves.empty() && deletes.empty() && writes.empty();
+}
+
+std::vector<SavePlan::MoveOrRemoval> SavePlan::movesAndRemovals() const
+{
+    std::vector<MoveOrRemoval> entries;
+    entries.reserve(moves.size() + removals.size());
+    for (const auto& move : moves)
+        entries.push_back({move.from, move.to});
+    for (const auto& removal : removals)
+        entries.push_back({removal, std::nullopt});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const MoveOrRemoval& a, const MoveOrRemoval& b) { return depth(a.from) > depth(b.from); });
+    return entries;
+}
+
+FolderFiles SavePlan::projectedFiles(const FolderFiles& input) const
+{
+    FolderFiles result = input;
+    if (copies.empty() && moves.empty() && removals.empty())
+        return result;
+    std::vector<std::pair<std::string, std::string>> additions;
+    for (const auto& copy : copies)
+        eachUnder(input, copy.from, [&](const std::string&, std::string_view rest, const std::string& bytes) {
+            additions.emplace_back(copy.to + std::string(rest), bytes);
+        });
+    for (const auto& entry : movesAndRemovals()) {
+        std::vector<std::string> taken;
+        eachUnder(result, entry.from, [&](const std::string& path, std::string_view rest, const std::string& bytes) {
+            taken.push_back(path);
+            if (entry.to)
+                additions.emplace_back(*entry.to + std::string(rest), bytes);
+        });
+        for (const auto& path : taken)
+            result.erase(path);
+    }
+    for (auto& [path, bytes] : additions)
+        result[path] = std::move(bytes);
+    return result;
+}
+
+SavePlan planSave(const SaveInputs& inputs)
+{
+    return SavePlanner(inputs).plan();
+}
+
+const std::string& defaultDefinition()
+{
+    static const std::string bytes = "$kind: collection\n";
+    return bytes;
+}
+
+std::vector<std::optional<double>> keptOrderKeys(const std::vector<std::optional<double>>& keys, const std::vector<std::string>& names)
+{
+    const std::size_t count = keys.size();
+    std::vector<std::size_t> length(count, 0);
+    std::vector<std::optional<std::size_t>> predecessor(count);
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!keys[i])
+            continue;
+        length[i] = 1;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!keys[j])
+                continue;
+            const bool follows = *keys[i] > *keys[j]
+                              || (*keys[i] == *keys[j] && j < names.size() && i < names.size()
+                                  && KelvorPlatform::fileBrowserLess(names[j], names[i]));
+            if (follows && length[j] + 1 > length[i]) {
+                length[i] = length[j] + 1;
+                predecessor[i] = j;
+            }
+        }
+        if (!best || length[i] > length[*best])
+            best = i;
+    }
+    std::vector<std::optional<double>> kept(count);
+    for (std::optional<std::size_t> at = best; at; at = predecessor[*at])
+        kept[*at] = keys[*at];
+    return kept;
+}
+
+std::string settingOrder(const std::string& data, double order)
+{
+    const EditedFile file {data};
+    const YAMLTree& tree = file.patch.tree();
+    const auto kind = file.yaml["$kind"].string();
+    const bool isDefinition = kind && *kind == "collection";
+    const YAMLTree changed = tree.setting("order", yamlValue(JSONValue(order), tree["order"]),
+                                         keyOrder(isDefinition ? "definition" : kind.value_or("http-request")));
+    return file.finished(changed, order).value_or(data);
+}
+
+std::string relinkingResources(const std::string& data, std::string_view oldPath, std::string_view newPath)
+{
+    const EditedFile file {data};
+    if (!file.yaml.isMapping())
+        return data;
+    const std::string oldFolder = parentFolder(oldPath);
+    std::string stem = SpaceLayout::lastComponent(newPath);
+    if (stem.ends_with(requestSuffix))
+        stem.resize(stem.size() - requestSuffix.size());
+    const auto kind = file.yaml["$kind"].string();
+    YAMLTree tree = file.patch.tree();
+    std::vector<std::pair<std::string, std::string>> remembered;
+    for (const std::string key : {"messages", "examples"}) {
+        const YAML value = file.yaml[key];
+        if (!value.isScalar())
+            continue;
+        const auto text = value.string();
+        if (!text || text->empty())
+            continue;
+        if (normalizedPath(oldFolder.empty() ? *text : oldFolder + "/" + *text) != resourcesFolder(oldPath) + "/" + key)
+            continue;
+        std::string relinked = (text->starts_with("./") ? "./" : "") + std::string(".resources/") + stem + ".resources/" + key;
+        if (relinked == *text)
+            continue;
+        tree.set(key, YAMLTree::str(relinked), keyOrder(kind.value_or("http-request")));
+        remembered.emplace_back(key, std::move(relinked));
+    }
+    if (remembered.empty())
+        return data;
+    const auto check = [&remembered](const YAML& root) {
+        std::vector<std::string> differing;
+        for (const auto& [key, value] : remembered)
+            if (root[key].string() != std::optional<std::string>(value))
+                differing.push_back(key);
+        return differing;
+    };
+    return file.finished(tree, check).value_or(data);
+}
+
+} // namespace TrevixKit::CollectionV3
