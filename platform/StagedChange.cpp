@@ -56,7 +56,7 @@ std::optional<StagedChange::Step::Kind> kindOf(std::string_view letter)
 
 std::vector<std::string_view> fields(std::string_view line)
 {
-    // Every piece between spaces, an empty last one included.
+    // Every field between spaces, an empty last one included.
     std::vector<std::string_view> out;
     if (line.empty())
         return out;
@@ -106,7 +106,8 @@ StagedChange::StagedChange(fs::path folder, FileOperations& operations)
     m_staging = m_folder / (std::string(stagingPrefix) + UUID::random().string());
     m_operations.makeFolder(m_staging);
     try {
-        m_operations.writeNewFile(m_staging / markerName, {});
+        // Nothing to keep in it: no need to sync it.
+        m_operations.append(m_staging / markerName, {});
     } catch (const Error&) {
         try {
             m_operations.removeTree(m_staging);
@@ -252,7 +253,6 @@ void StagedChange::record(std::string_view line)
 void StagedChange::commit()
 {
     m_progress.assign(m_steps.size(), {});
-    m_operations.syncFolder(m_staging);
     writeJournal();
     run(0);
 }
@@ -525,8 +525,13 @@ void StagedChange::recover(const fs::path& folder, FileOperations& operations)
             }
             steps.push_back(std::move(step));
         }
-        if (!valid || !complete)
+        if (!valid)
             continue;
+        if (!complete) {
+            // Cut off while being written: the changes never began.
+            removeStaging();
+            continue;
+        }
 
         std::vector<Progress> progress(steps.size());
         bool undoing = false;

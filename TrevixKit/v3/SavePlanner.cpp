@@ -110,23 +110,31 @@ public:
 
     SavePlan plan()
     {
+        m_baseItems.reserve(256);
+        m_editedItems.reserve(256);
         index(m_in.base.items, m_in.base.id, m_baseItems);
         index(m_in.edited.items, m_in.edited.id, m_editedItems);
         vacate();
         assignNames(m_in.edited.items, m_in.edited.id, "", std::optional<std::string>(""));
-        FolderFiles projected = m_result.projectedFiles(m_in.files);
+        // P0: the files as they are once copies, moves and removals are done; without any, the
+        // files given (no copy of them).
+        FolderFiles moved;
+        const bool movesAnything = !m_result.copies.empty() || !m_result.moves.empty() || !m_result.removals.empty();
+        if (movesAnything)
+            moved = m_result.projectedFiles(m_in.files);
+        m_projected = movesAnything ? &moved : &m_in.files;
         std::unordered_map<std::string, double> keys;
-        orderKeys(m_in.edited.items, m_in.edited.id, projected, keys);
-        m_files = projected;
+        orderKeys(m_in.edited.items, m_in.edited.id, *m_projected, keys);
+        m_files = *m_projected;
         writeItems(m_in.edited.items, keys);
         writeCollectionDefinition();
         for (const auto& path : m_touched) {
             const auto now = m_files.find(path);
-            const auto before = projected.find(path);
+            const auto old = m_projected->find(path);
             if (now != m_files.end()) {
-                if (before == projected.end() || before->second != now->second)
+                if (old == m_projected->end() || old->second != now->second)
                     m_result.writes[path] = now->second;
-            } else if (before != projected.end()) {
+            } else if (old != m_projected->end()) {
                 m_result.deletes.push_back(path);
             }
         }
@@ -135,18 +143,13 @@ public:
     }
 
 private:
+    // Depth first, an item before its children; an id met twice keeps its last place.
     static void index(const std::vector<Item>& items, const std::string& parent, std::unordered_map<std::string, Placed>& into)
     {
-        // An explicit stack keeps a deep tree off the call stack.
-        std::vector<std::pair<const std::vector<Item>*, std::string>> pending {{&items, parent}};
-        while (!pending.empty()) {
-            auto [list, parentID] = std::move(pending.back());
-            pending.pop_back();
-            for (const auto& item : *list) {
-                into[item.id] = {&item, parentID};
-                if (item.children)
-                    pending.emplace_back(&*item.children, item.id);
-            }
+        for (const auto& item : items) {
+            into[item.id] = {&item, parent};
+            if (item.children)
+                index(*item.children, item.id, into);
         }
     }
 
@@ -218,6 +221,13 @@ private:
             m_assigned.insert(folded(resourcesFolder(path)));
     }
 
+    void claimPending()
+    {
+        for (const auto& [path, isRequest] : m_pendingClaims)
+            claim(path, isRequest);
+        m_pendingClaims.clear();
+    }
+
     bool isTaken(const std::string& candidate, bool isFolder, const std::string& folder, const std::optional<std::string>& oldFolder) const
     {
         std::vector<std::string> names;
@@ -246,8 +256,8 @@ private:
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& item = items[i];
             if (auto name = keptName(item, parent)) {
-                m_stayed.insert(item.id);
-                claim(join(folder, *name), !item.children);
+                m_stayed.insert(&item);
+                m_pendingClaims.emplace_back(join(folder, *name), !item.children);
                 names[i] = std::move(name);
             }
         }
@@ -258,7 +268,8 @@ private:
             const bool isFolder = item.children.has_value();
             const Placed* base = baseItem(item.id);
             if (base && base->parent == parent)
-                m_stayed.insert(item.id);
+                m_stayed.insert(&item);
+            claimPending();
             std::string stem = safeName(item.name);
             if (isFolder && stem.starts_with("."))
                 stem[0] = '-';
@@ -268,7 +279,7 @@ private:
             const std::string name = isFolder ? candidate : candidate + std::string(requestSuffix);
             const std::string path = join(folder, name);
             claim(path, !isFolder);
-            m_relocated.insert(item.id);
+            m_relocated.insert(&item);
             names[i] = name;
 
             const std::string* old = base ? basePath(item.id) : nullptr;
@@ -288,8 +299,8 @@ private:
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& item = items[i];
-            const std::string path = join(folder, *names[i]);
-            m_result.paths[item.id] = path;
+            const std::string& path = m_result.paths[item.id] = join(folder, *names[i]);
+            m_pathOf[&item] = &path;
             if (!item.children)
                 continue;
             std::optional<std::string> childrenOldFolder;
@@ -308,10 +319,10 @@ private:
 
     std::optional<double> currentKey(const Item& item, const FolderFiles& projected) const
     {
-        const auto path = m_result.paths.find(item.id);
-        if (path == m_result.paths.end())
+        const auto path = m_pathOf.find(&item);
+        if (path == m_pathOf.end())
             return std::nullopt;
-        const auto file = projected.find(item.children ? definitionPath(path->second) : path->second);
+        const auto file = projected.find(item.children ? definitionPath(*path->second) : *path->second);
         if (file == projected.end())
             return std::nullopt;
         const auto parsed = YAML::parse(file->second);
@@ -351,7 +362,7 @@ private:
             std::vector<std::string> names;
             for (const auto& item : items) {
                 std::optional<double> key;
-                if (m_stayed.contains(item.id)) {
+                if (m_stayed.contains(&item)) {
                     key = currentKey(item, projected);
                     if (!key)
                         continue;   // keeps whatever its file says
@@ -390,15 +401,15 @@ private:
         }
     }
 
-    const Item* sourceItem(const Item& item, std::string* sourceID) const
+    const Item* sourceItem(const Item& item, const std::string** sourceID) const
     {
         if (const Placed* base = baseItem(item.id)) {
-            *sourceID = item.id;
+            *sourceID = &item.id;
             return base->item;
         }
         if (const std::string* source = sourceOfCopy(item.id)) {
             if (const Placed* base = baseItem(*source)) {
-                *sourceID = *source;
+                *sourceID = source;
                 return base->item;
             }
         }
@@ -414,8 +425,8 @@ private:
     void writeItems(const std::vector<Item>& items, const std::unordered_map<std::string, double>& keys)
     {
         for (const auto& item : items) {
-            const std::string& path = m_result.paths.at(item.id);
-            const auto key = keys.find(item.id);
+            const std::string& path = *m_pathOf.at(&item);
+            const auto key = keys.empty() ? keys.end() : keys.find(item.id);
             const std::optional<double> order = key == keys.end() ? std::nullopt : std::optional<double>(key->second);
             if (item.children) {
                 writeFolder(item, path, order);
@@ -428,14 +439,14 @@ private:
 
     bool dueForEditing(const Item& item, const Item& source) const
     {
-        return m_relocated.contains(item.id) || m_in.copies.contains(item.id) || !sameContent(source, item);
+        return m_relocated.contains(&item) || m_in.copies.contains(item.id) || !sameContent(source, item);
     }
 
     void writeFolder(const Item& item, const std::string& path, std::optional<double> order)
     {
         const std::string definition = definitionPath(path);
         const std::string name = SpaceLayout::lastComponent(path);
-        std::string sourceID;
+        const std::string* sourceID = nullptr;
         const Item* source = sourceItem(item, &sourceID);
         if (!source) {
             setFile(definition, newFolderDefinition(item, name, order.value_or(1000)));
@@ -451,9 +462,9 @@ private:
 
     void writeRequest(const Item& item, const std::string& path, std::optional<double> order)
     {
-        std::string sourceID;
+        const std::string* sourceID = nullptr;
         const Item* source = sourceItem(item, &sourceID);
-        const std::string* oldPath = source ? basePath(sourceID) : nullptr;
+        const std::string* oldPath = source ? basePath(*sourceID) : nullptr;
         if (oldPath && m_files.contains(path)) {
             if (!item.unavailable) {
                 if (*oldPath != path)
@@ -461,8 +472,10 @@ private:
                 if (dueForEditing(item, *source))
                     merge(editRequestFile(item, path, m_files));
             }
-            if (order && m_files.contains(path))
-                setFile(path, settingOrder(m_files.at(path), *order));
+            if (order) {
+                if (const auto file = m_files.find(path); file != m_files.end())
+                    setFile(path, settingOrder(file->second, *order));
+            }
             return;
         }
         if (item.unavailable)
@@ -489,10 +502,15 @@ private:
     SavePlan m_result;
     std::unordered_set<std::string> m_vacated;
     std::unordered_set<std::string> m_assigned;
-    std::unordered_set<std::string> m_stayed;
-    std::unordered_set<std::string> m_relocated;
+    std::unordered_set<const Item*> m_stayed;
+    std::unordered_set<const Item*> m_relocated;
+    std::unordered_map<const Item*, const std::string*> m_pathOf;
     FolderFiles m_files;
+    const FolderFiles* m_projected = nullptr;
     std::set<std::string> m_touched;
+    // Claims of kept names wait until a new name is chosen: a save that names nothing anew
+    // never folds a path.
+    std::vector<std::pair<std::string, bool>> m_pendingClaims;
 };
 
 } // namespace
@@ -542,8 +560,49 @@ FolderFiles SavePlan::projectedFiles(const FolderFiles& input) const
     return result;
 }
 
+namespace {
+
+// The paths of an unchanged collection: each item's last-read path, when every item has one and
+// each lies in its parent's. None otherwise, and the full planning decides.
+std::optional<std::map<std::string, std::string>> unchangedPaths(const SaveInputs& inputs)
+{
+    std::size_t count = 0;
+    std::vector<std::pair<const std::vector<Item>*, std::string_view>> pending {{&inputs.edited.items, std::string_view()}};
+    while (!pending.empty()) {
+        const auto [items, folder] = pending.back();
+        pending.pop_back();
+        for (const auto& item : *items) {
+            const auto found = inputs.basePaths.find(item.id);
+            if (found == inputs.basePaths.end())
+                return std::nullopt;
+            const std::string_view path = found->second;
+            const std::string_view name = folder.empty() ? path : path.substr(std::min(path.size(), folder.size() + 1));
+            if (name.empty() || name.find('/') != std::string_view::npos
+                || (!folder.empty() && (!path.starts_with(folder) || path[folder.size()] != '/')))
+                return std::nullopt;
+            ++count;
+            if (item.children)
+                pending.emplace_back(&*item.children, path);
+        }
+    }
+    if (count != inputs.basePaths.size())
+        return std::nullopt;
+    return inputs.basePaths;
+}
+
+} // namespace
+
 SavePlan planSave(const SaveInputs& inputs)
 {
+    // Nothing changed: no file to touch, and no need to plan one by one.
+    if (inputs.copies.empty() && inputs.base == inputs.edited) {
+        if (auto paths = unchangedPaths(inputs)) {
+            SavePlan plan;
+            plan.files = inputs.files;
+            plan.paths = std::move(*paths);
+            return plan;
+        }
+    }
     return SavePlanner(inputs).plan();
 }
 

@@ -59,7 +59,7 @@ inline std::map<std::string, std::string> snapshot(const fs::path& folder)
 {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string relative = fs::relative(it->path(), folder).generic_string();
+        const std::string relative = it->path().lexically_relative(folder).generic_string();
         if (it->is_symlink())
             entries[relative] = "-> " + fs::read_symlink(it->path()).string();
         else if (it->is_directory())

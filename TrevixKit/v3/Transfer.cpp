@@ -1,0 +1,369 @@
+#include <TrevixKit/v3/Transfer.h>
+
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/v3/MessagesWriter.h>
+#include <TrevixKit/v3/OnThisMac.h>
+#include <TrevixKit/v3/SavePlan.h>
+#include <platform/FileOperations.h>
+#include <platform/Files.h>
+#include <platform/Text.h>
+#include <platform/Translate.h>
+
+namespace TrevixKit::CollectionV3 {
+
+namespace fs = std::filesystem;
+using KelvorPlatform::FileError;
+using KelvorPlatform::FileOperations;
+
+namespace {
+
+constexpr std::string_view definitionFile = ".resources/definition.yaml";
+
+// The path absolute and plain, without a trailing "/".
+fs::path standardized(const fs::path& folder)
+{
+    fs::path path = fs::absolute(folder).lexically_normal();
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return fs::path(text);
+}
+
+std::string lastComponent(const fs::path& folder)
+{
+    return standardized(folder).filename().string();
+}
+
+// A folder name a teammate's computer accepts, never starting with ".".
+std::string safeFolderName(std::string_view name)
+{
+    std::string safe = safeName(name);
+    if (safe.starts_with("."))
+        safe[0] = '-';
+    return safe;
+}
+
+// Whether the parent holds an entry of that name, ignoring case and composition (the disk is
+// case-sensitive; a teammate's may not be).
+bool existsIn(const fs::path& parent, const std::string& name)
+{
+    return folderExistence(parent)(name);
+}
+
+bool holdsDefinition(const fs::path& folder)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(folder / definitionFile, error));
+}
+
+void countLeftOut(const std::vector<Item>& items, LeftOut& counts)
+{
+    for (const auto& item : items) {
+        if (item.children) {
+            if (!item.variables.empty())
+                ++counts.folderVariables;
+            countLeftOut(*item.children, counts);
+            continue;
+        }
+        if (!item.responses.empty())
+            ++counts.examples;
+        if (const auto record = OnThisMac::of(item); record && !record->isEmpty())
+            ++counts.connectionSettings;
+    }
+}
+
+// Copies a tree without following links; skips ".DS_Store" files and ".git" entries.
+void copyTree(const fs::path& from, const fs::path& to)
+{
+    FileOperations& operations = FileOperations::system();
+    if (operations.status(from).type != FileOperations::Status::Type::folder)
+        throw FileError::notFolder(from);
+    operations.makeFolder(to);
+    std::vector<std::pair<fs::path, fs::path>> pending {{from, to}};
+    while (!pending.empty()) {
+        auto [source, target] = std::move(pending.back());
+        pending.pop_back();
+        for (const auto& name : operations.list(source)) {
+            if (name == ".DS_Store" || name == ".git")
+                continue;
+            const auto status = operations.status(source / name);
+            if (status.type == FileOperations::Status::Type::folder) {
+                operations.makeFolder(target / name);
+                pending.emplace_back(source / name, target / name);
+            } else if (status.type == FileOperations::Status::Type::file || status.type == FileOperations::Status::Type::link) {
+                operations.copyEntry(source / name, target / name);
+            }
+        }
+    }
+}
+
+void removeQuietly(const fs::path& folder)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace
+
+// ---- TransferError
+
+TransferError TransferError::notACollection(std::string folder)
+{
+    return TransferError(Kind::notACollection, std::move(folder));
+}
+
+TransferError TransferError::insideCollection(std::string folder, std::string collection)
+{
+    return TransferError(Kind::insideCollection, std::move(folder), std::move(collection));
+}
+
+TransferError TransferError::destinationInsideCollection(std::string folder, std::string collection)
+{
+    return TransferError(Kind::destinationInsideCollection, std::move(folder), std::move(collection));
+}
+
+TransferError TransferError::folderExists(std::string folder)
+{
+    return TransferError(Kind::folderExists, std::move(folder));
+}
+
+TransferError TransferError::unsafeFolderName(std::string name, std::string suggestion)
+{
+    return TransferError(Kind::unsafeFolderName, std::move(name), std::move(suggestion));
+}
+
+std::string TransferError::description() const
+{
+    using KelvorPlatform::tr;
+    switch (m_kind) {
+    case Kind::notACollection:
+        return tr("\u201c%1\u201d isn\u2019t the folder of a Collection v3. Choose a folder with .resources/definition.yaml or "
+                  ".request.yaml files in it, such as postman/collections/Orders.",
+                  {m_first});
+    case Kind::insideCollection:
+        return tr("\u201c%1\u201d is a folder of the Collection v3 \u201c%2\u201d. Choose the collection\u2019s own folder.",
+                  {m_first, m_second});
+    case Kind::destinationInsideCollection:
+        return tr("\u201c%1\u201d is inside the Collection v3 \u201c%2\u201d. Choose a folder outside it, such as postman/collections.",
+                  {m_first, m_second});
+    case Kind::folderExists:
+        return tr("There\u2019s already a folder named \u201c%1\u201d there. Choose another name: an export never writes over a folder.",
+                  {m_first});
+    case Kind::unsafeFolderName:
+        return tr("\u201c%1\u201d has characters a teammate\u2019s computer may not accept in a folder name. Use \u201c%2\u201d instead.",
+                  {m_first, m_second});
+    }
+    return {};
+}
+
+// ---- Export
+
+LeftOut::LeftOut(const Collection& collection)
+{
+    countLeftOut(collection.items, *this);
+}
+
+std::string exportFolderName(std::string_view collectionName, const fs::path& start)
+{
+    const std::string name = safeFolderName(collectionName);
+    std::string candidate = name;
+    for (int counter = 1; existsIn(start, candidate); ++counter)
+        candidate = name + "-" + std::to_string(counter);
+    return candidate;
+}
+
+std::optional<TransferError> exportProblem(const fs::path& destination)
+{
+    const fs::path path = standardized(destination);
+    const std::string name = path.filename().string();
+    const std::string safe = safeFolderName(name);
+    if (safe != name)
+        return TransferError::unsafeFolderName(name, safe);
+    if (existsIn(path.parent_path(), name))
+        return TransferError::folderExists(name);
+    if (const auto enclosing = enclosingCollection(path.parent_path()))
+        return TransferError::destinationInsideCollection(path.parent_path().filename().string(), collectionName(*enclosing));
+    return std::nullopt;
+}
+
+void exportCollection(const Collection& collection, const fs::path& destination, const std::optional<fs::path>& keptFolder)
+{
+    if (auto problem = exportProblem(destination))
+        throw *problem;
+    if (!keptFolder) {
+        writeNewFolder(collection, destination);
+        return;
+    }
+    try {
+        copyFolder(*keptFolder, destination);
+    } catch (const FileError& error) {
+        // Only a folder this export made is removed; an existing one makes copyFolder fail first.
+        if (error.kind() != FileError::Kind::alreadyExists || error.path() != standardized(destination))
+            removeQuietly(standardized(destination));
+        throw;
+    }
+}
+
+fs::path exportCollectionInto(const Collection& collection, const fs::path& parent, const std::optional<fs::path>& keptFolder)
+{
+    const fs::path destination = standardized(parent) / exportFolderName(collection.name, parent);
+    exportCollection(collection, destination, keptFolder);
+    return destination;
+}
+
+void writeNewFolder(const Collection& collection, const fs::path& destination)
+{
+    const fs::path folder = standardized(destination);
+    FileOperations::system().makeFolder(folder);
+    try {
+        Collection written = collection;
+        Item::clearSeq(written.items);
+        // No secret value of the collection leaves in a shared folder.
+        for (auto& row : written.variables)
+            if (row.type == std::optional<std::string>("secret"))
+                row.value.clear();
+        Collection withoutItems = written;
+        withoutItems.items.clear();
+        const std::string name = folder.filename().string();
+        const std::string definition = collectionDefinition(withoutItems, name);
+        fs::create_directories(folder / ".resources");
+        KelvorPlatform::writeFileAtomically(folder / definitionFile, definition);
+        const FolderFiles files {{std::string(definitionFile), definition}};
+        const std::map<std::string, std::string> none;
+        const SavePlan plan = planSave({withoutItems, written, none, files, name, none, folderExistence(folder)});
+        plan.apply(folder);
+    } catch (...) {
+        removeQuietly(folder);
+        throw;
+    }
+}
+
+void copyFolder(const fs::path& from, const fs::path& to)
+{
+    copyTree(standardized(from), standardized(to));
+}
+
+// ---- Import
+
+std::optional<fs::path> enclosingCollection(const fs::path& folder)
+{
+    std::optional<fs::path> outermost;
+    for (fs::path current = standardized(folder); current.has_relative_path(); current = current.parent_path())
+        if (holdsDefinition(current))
+            outermost = current;
+    return outermost;
+}
+
+FolderFiles collectionFiles(const fs::path& folder)
+{
+    const fs::path path = standardized(folder);
+    const std::string name = path.filename().string();
+    if (const auto enclosing = enclosingCollection(path.parent_path()))
+        throw TransferError::insideCollection(name, collectionName(*enclosing));
+    FolderFiles files = readFolder(path);
+    bool qualifies = files.contains(std::string(definitionFile));
+    for (auto it = files.begin(); !qualifies && it != files.end(); ++it)
+        qualifies = it->first.ends_with(".request.yaml") && it->first.find('/') == std::string::npos;
+    if (!qualifies)
+        throw TransferError::notACollection(name);
+    return files;
+}
+
+std::vector<Item> withoutUnavailable(const std::vector<Item>& items, int& count)
+{
+    std::vector<Item> kept;
+    kept.reserve(items.size());
+    for (const auto& item : items) {
+        if (item.unavailable) {
+            ++count;
+            continue;
+        }
+        kept.push_back(item);
+        if (item.children)
+            kept.back().children = withoutUnavailable(*item.children, count);
+    }
+    return kept;
+}
+
+int examplesCount(const fs::path& folder)
+{
+    int count = 0;
+    try {
+        KelvorPlatform::FolderTree tree(folder);
+        tree.walk(
+            [&count](const KelvorPlatform::FolderTree::Entry& entry) {
+                if (entry.type != KelvorPlatform::FolderTree::Entry::Type::folder)
+                    return false;
+                const auto slash = entry.relative.rfind('/');
+                const std::string parent = slash == std::string::npos ? std::string() : entry.relative.substr(0, slash);
+                if (entry.name == "examples" && SpaceLayout::lastComponent(parent).ends_with(".resources")) {
+                    ++count;
+                    return false;
+                }
+                return true;
+            },
+            [](const std::string&, const FileError&) {});
+    } catch (const FileError&) {
+    }
+    return count;
+}
+
+std::string canonicalPath(const fs::path& folder)
+{
+    const fs::path path = standardized(folder);
+    std::error_code error;
+    const fs::path resolved = fs::canonical(path, error);
+    return error ? path.string() : resolved.string();
+}
+
+Imported importFolder(const fs::path& folder)
+{
+    const FolderFiles files = collectionFiles(folder);
+    const Read read = CollectionV3::read(files, lastComponent(folder));
+    Imported imported;
+    imported.collection = read.collection;
+    imported.collection.id = newID();
+    imported.collection.items = withoutUnavailable(read.collection.items, imported.unavailable);
+    for (auto& item : imported.collection.items)
+        item = item.withNewIDs();
+    imported.broken = static_cast<int>(read.broken.size());
+    imported.examples = examplesCount(folder);
+    return imported;
+}
+
+std::pair<std::string, bool> importIntoRepository(const fs::path& folder, const RepositoryPlace& repository)
+{
+    collectionFiles(folder);
+    const std::string name = lastComponent(folder);
+    const std::string source = canonicalPath(folder);
+    const std::string rootPath = canonicalPath(repository.root);
+    if (source == rootPath)
+        throw TransferError::notACollection(name);
+    const std::string root = rootPath.ends_with("/") ? rootPath : rootPath + "/";
+    if (source.starts_with(root))
+        return {source.substr(root.size()), false};
+
+    std::optional<std::string> hint;
+    for (const auto& chosen : repository.chosen) {
+        const std::string lower = KelvorPlatform::asciiLowercased(chosen);
+        if (!lower.ends_with(".json") && !lower.ends_with(".yaml") && !lower.ends_with(".yml")) {
+            hint = chosen;
+            break;
+        }
+    }
+    const std::string path = repository.newFolderPath(name, hint);
+    const fs::path target = KelvorPlatform::pathInside(rootPath, path);
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos)
+        fs::create_directories(KelvorPlatform::pathInside(rootPath, path.substr(0, slash)));
+    try {
+        copyFolder(folder, target);
+    } catch (const FileError& error) {
+        if (error.kind() != FileError::Kind::alreadyExists || error.path() != target)
+            removeQuietly(target);
+        throw;
+    }
+    return {path, true};
+}
+
+} // namespace TrevixKit::CollectionV3
