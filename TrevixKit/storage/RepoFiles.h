@@ -22,6 +22,10 @@
 
 namespace TrevixKit {
 
+namespace CollectionV3 {
+struct SavePlan;
+}
+
 // The files of a team space that lives in a git repository: the chosen Collection v2.1 files,
 // environment files (JSON or YAML), the globals file and Collection v3 folders, read and
 // written in place; and, in the space's local folder on this computer, the maps that keep ids,
@@ -197,6 +201,17 @@ public:
     void forget(std::string_view id);
     std::string newV3EnvironmentPath(std::string_view name) const;
 
+    // Collection v3 folders.
+    void saveV3(const Collection& collection, const std::string& folder);
+    void createV3(const Collection& collection);
+    void saveV3Copy(const Collection& collection, const std::string& source, const StringMap& items);
+    // Whether a collection without a folder yet is to become one.
+    bool willBeV3(std::string_view id) const;
+    // Items duplicated inside a Collection v3 collection: their files are copied at its next save.
+    void addPendingCopies(const StringMap& pairs, std::string_view collectionID);
+    // Secret values the base does not hold for the key are blanked.
+    static std::vector<KeyValue> keepingStoredSecrets(std::vector<KeyValue> variables, const std::vector<KeyValue>& base);
+
     // Lookups for git.
     std::map<std::string, WorkspaceFiles::FileUnit> units(const std::vector<std::string>& paths);
     // New path -> old path of the item files (and request resources) that renames produced.
@@ -223,6 +238,14 @@ private:
     bool isTaken(const std::string& candidate) const;
     void createFile(std::string_view data, const std::string& path) const;
     void patchCollectionFile(const Collection& collection, const std::string& path);
+    // Throws ChangedOnDisk for the first file the plan touches that is not as last read, or that
+    // it would create and someone else made.
+    void checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const;
+    void rememberV3ItemIDs(const Collection& collection, const std::string& folder, const StringMap& paths);
+    void recordFormerPaths(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now);
+    void saveOnThisMac(const Collection& collection, const std::string& folder);
+    void registerFolder(const std::string& id, const std::string& folder, Known known);
+    void copyFolder(const std::string& from, const std::string& to) const;
 
     std::filesystem::path m_root;
     std::vector<std::string> m_chosen;

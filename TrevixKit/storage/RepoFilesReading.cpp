@@ -4,6 +4,8 @@
 
 #include <TrevixKit/model/CollectionFile.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
+#include <TrevixKit/v3/OnThisMac.h>
+#include <TrevixKit/v3/SavePlan.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 
@@ -100,6 +102,8 @@ RepoFiles::Snapshot RepoFiles::diskSnapshot() const
         if (::lstat((m_root / path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             continue;
         try {
+            // A save that stopped half-way is finished or undone before the folder is read.
+            CollectionV3::SavePlan::recover(m_root / path);
             result.emplace(path, OnDisk::ofFolder(CollectionV3::scanFolder(m_root / path)));
         } catch (const KelvorPlatform::Error& error) {
             result.emplace(path, OnDisk::ofProblem(error.description()));
@@ -358,6 +362,15 @@ RepoFiles::V3Read RepoFiles::readV3Folder(const CollectionV3::FolderScan& scan, 
             }
         }
         paths[item.id] = found->second;
+        if (!noValues) {
+            if (const auto value = kept->second.find(item.id); value != kept->second.end()) {
+                try {
+                    item = CollectionV3::OnThisMac::decode(value->second, CodingOptions()).apply(std::move(item));
+                } catch (const KelvorPlatform::Error&) {
+                    // A damaged record costs only the values it held.
+                }
+            }
+        }
     });
     for (auto& broken : result.broken) {
         if (broken.parentID) {

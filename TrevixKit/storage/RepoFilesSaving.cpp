@@ -36,42 +36,22 @@ bool isYAMLPath(std::string_view path)
     return lower.ends_with(".yaml") || lower.ends_with(".yml");
 }
 
-// Secret rows keep a value only when the reference holds that same value for the key: a value
-// typed in the application never reaches a shared file.
-std::vector<KeyValue> keepingStoredSecrets(std::vector<KeyValue> rows, const std::vector<KeyValue>* reference)
-{
-    for (auto& row : rows) {
-        if (row.type != "secret")
-            continue;
-        const KeyValue* match = nullptr;
-        if (reference) {
-            for (auto other = reference->rbegin(); other != reference->rend(); ++other) {
-                if (other->key == row.key && other->type == "secret") {
-                    match = &*other;
-                    break;
-                }
-            }
-        }
-        if (!match || match->value != row.value)
-            row.value.clear();
-    }
-    return rows;
-}
-
-void keepingStoredSecrets(std::vector<Item>& items, const Collection* base)
+void withStoredSecrets(std::vector<Item>& items, const Collection* base)
 {
     for (auto& item : items) {
         const Item* old = base ? Item::find(item.id, base->items) : nullptr;
-        item.variables = keepingStoredSecrets(std::move(item.variables), old ? &old->variables : nullptr);
+        item.variables = RepoFiles::keepingStoredSecrets(std::move(item.variables), old ? old->variables : std::vector<KeyValue>());
         if (item.children)
-            keepingStoredSecrets(*item.children, base);
+            withStoredSecrets(*item.children, base);
     }
 }
 
-Collection keepingStoredSecrets(Collection collection, const Collection* base)
+// Secret values typed in the application never reach a shared file: a secret keeps its value
+// only when the file already held that value for the key.
+Collection withStoredSecrets(Collection collection, const Collection* base)
 {
-    collection.variables = keepingStoredSecrets(std::move(collection.variables), base ? &base->variables : nullptr);
-    keepingStoredSecrets(collection.items, base);
+    collection.variables = RepoFiles::keepingStoredSecrets(std::move(collection.variables), base ? base->variables : std::vector<KeyValue>());
+    withStoredSecrets(collection.items, base);
     return collection;
 }
 
@@ -111,8 +91,10 @@ void RepoFiles::save(const Collection& collection)
     readOnDemand();
     const std::string& id = collection.id;
     if (const auto path = m_paths.find(id); path != m_paths.end()) {
-        if (m_v3.contains(id))
-            throw KelvorPlatform::MessageError(KelvorPlatform::tr("Saving this Collection v3 folder isn\u2019t possible in this version of KelvorTrevix."));
+        if (m_v3.contains(id)) {
+            saveV3(collection, path->second);
+            return;
+        }
         const auto known = m_known.find(path->second);
         if (known != m_known.end() && known->second.collection)
             patchCollectionFile(collection, path->second);
@@ -121,13 +103,13 @@ void RepoFiles::save(const Collection& collection)
     if (hasFile(id))
         return;
     const auto copy = m_collectionCopies.find(id);
-    if (copy != m_collectionCopies.end() || m_newV3.contains(id)) {
-        const bool fromV3 = copy != m_collectionCopies.end() && m_paths.contains(copy->second.source)
-                         && m_v3.contains(copy->second.source);
-        if (fromV3 || m_newV3.contains(id))
-            throw KelvorPlatform::MessageError(KelvorPlatform::tr("Saving this Collection v3 folder isn\u2019t possible in this version of KelvorTrevix."));
-    }
-    createCollectionFile(collection, newFilePath(collection.name, BrokenFile::Kind::collection));
+    const auto source = copy == m_collectionCopies.end() ? m_paths.end() : m_paths.find(copy->second.source);
+    if (source != m_paths.end() && m_v3.contains(copy->second.source))
+        saveV3Copy(collection, source->second, copy->second.items);
+    else if (m_newV3.contains(id))
+        createV3(collection);
+    else
+        createCollectionFile(collection, newFilePath(collection.name, BrokenFile::Kind::collection));
     m_collectionCopies.erase(id);
     m_newV3.erase(id);
 }
@@ -137,7 +119,7 @@ void RepoFiles::patchCollectionFile(const Collection& given, const std::string& 
     Known& known = m_known.at(path);
     const Collection base = *known.collection;
     const std::string old = known.disk;
-    const Collection collection = keepingStoredSecrets(given, &base);
+    const Collection collection = withStoredSecrets(given, &base);
 
     const std::vector<std::string> ids = Item::ids(collection.items);
     std::vector<CollectionFile::OtherFile> sources;
@@ -172,7 +154,7 @@ void RepoFiles::createCollectionFile(const Collection& given, const std::string&
     readOnDemand();
     if (contents(path))
         throw ChangedOnDisk(path);
-    const Collection collection = keepingStoredSecrets(given, nullptr);
+    const Collection collection = withStoredSecrets(given, nullptr);
     const std::string data = CollectionFile::newFile(collection);
     createFile(data, path);
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())

@@ -1,0 +1,420 @@
+// Saving a collection kept as a Collection v3 folder of a team space: items carried in from other
+// folders staged in moving folders, the save plan checked against the disk and applied, and the
+// local records kept (remembered ids, former paths, values kept on this computer); new and
+// copied Collection v3 collections get their folders first.
+#include <TrevixKit/storage/RepoFiles.h>
+
+#include <TrevixKit/model/CodingOptions.h>
+#include <TrevixKit/v3/MessagesWriter.h>
+#include <TrevixKit/v3/OnThisMac.h>
+#include <TrevixKit/v3/SavePlan.h>
+#include <platform/Files.h>
+#include <platform/UUID.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+using KelvorPlatform::FileError;
+
+namespace TrevixKit {
+
+namespace {
+
+std::string joinedPath(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+void visit(const std::vector<Item>& items, const std::function<void(const Item&)>& each)
+{
+    for (const auto& item : items) {
+        each(item);
+        if (item.children)
+            visit(*item.children, each);
+    }
+}
+
+bool isKeptFile(const std::string& path)
+{
+    const std::string last = SpaceLayout::lastComponent(path);
+    return last == "definition.yaml" || path.ends_with(".request.yaml") || path.ends_with(".message.yaml");
+}
+
+bool atOrBelow(const std::string& path, const std::string& folder)
+{
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+// Removes what a save made in the folder; a failure leaves a leftover that the next read shows.
+class MovingFolders {
+public:
+    explicit MovingFolders(fs::path folder) : m_folder(std::move(folder)) {}
+    ~MovingFolders()
+    {
+        for (const auto& name : m_names) {
+            std::error_code error;
+            fs::remove_all(m_folder / name, error);
+        }
+    }
+    MovingFolders(const MovingFolders&) = delete;
+    MovingFolders& operator=(const MovingFolders&) = delete;
+
+    void add(const std::string& name) { m_names.push_back(name); }
+
+private:
+    fs::path m_folder;
+    std::vector<std::string> m_names;
+};
+
+} // namespace
+
+std::vector<KeyValue> RepoFiles::keepingStoredSecrets(std::vector<KeyValue> variables, const std::vector<KeyValue>& base)
+{
+    for (auto& row : variables) {
+        if (row.type != "secret")
+            continue;
+        const auto match = std::find_if(base.rbegin(), base.rend(), [&](const KeyValue& other) {
+            return other.key == row.key && other.type == "secret";
+        });
+        if (match == base.rend() || match->value != row.value)
+            row.value.clear();
+    }
+    return variables;
+}
+
+bool RepoFiles::willBeV3(std::string_view id) const
+{
+    const std::string key(id);
+    if (m_paths.contains(key))
+        return false;
+    if (m_newV3.contains(key))
+        return true;
+    const auto copy = m_collectionCopies.find(key);
+    return copy != m_collectionCopies.end() && m_v3.contains(copy->second.source);
+}
+
+void RepoFiles::addPendingCopies(const StringMap& pairs, std::string_view collectionID)
+{
+    if (!m_v3.contains(std::string(collectionID)))
+        return;
+    auto& pending = m_pendingCopies[std::string(collectionID)];
+    for (const auto& [copy, source] : pairs)
+        pending.insert_or_assign(copy, source);
+}
+
+void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
+{
+    const auto entry = m_known.find(folder);
+    if (entry == m_known.end() || !entry->second.folder || !entry->second.collection)
+        return;
+    const fs::path folderURL = KelvorPlatform::pathInside(m_root, folder);
+    CollectionV3::SavePlan::recover(folderURL);
+
+    Collection edited = collection;
+    Item::clearSeq(edited.items);
+    edited.variables = keepingStoredSecrets(std::move(edited.variables), entry->second.collection->variables);
+    Collection base = *entry->second.collection;
+    StringMap paths = entry->second.itemPaths;
+    CollectionV3::FolderFiles files = *entry->second.folder;
+
+    std::vector<std::pair<std::string, const V3Carry*>> carried;
+    for (const auto& [id, carry] : m_v3Carries) {
+        if (edited.containsItem(id) && !base.containsItem(id))
+            carried.emplace_back(id, &carry);
+    }
+    std::stable_sort(carried.begin(), carried.end(),
+                     [](const auto& a, const auto& b) { return a.second->paths.size() > b.second->paths.size(); });
+    MovingFolders moving(folderURL);
+    for (const auto& [id, carry] : carried) {
+        if (paths.contains(id))
+            continue;
+        const std::string name = ".kelvortrevix-moving-" + KelvorPlatform::UUID::random().string().substr(0, 8);
+        Item holder = Item::folder(name, {carry->item});
+        holder.id = KelvorPlatform::UUID::random().string();
+        paths[holder.id] = name;
+        base.items.push_back(std::move(holder));
+        const auto cut = [&](const std::string& old) {
+            return name + "/" + (carry->dir.empty() || !old.starts_with(carry->dir + "/") ? old : old.substr(carry->dir.size() + 1));
+        };
+        for (const auto& [itemID, old] : carry->paths)
+            paths[itemID] = cut(old);
+        moving.add(name);
+        for (const auto& [old, bytes] : carry->files) {
+            const std::string path = cut(old);
+            writeFile(bytes, folder + "/" + path);
+            files[path] = bytes;
+        }
+    }
+
+    std::map<std::string, std::string> copies;
+    if (const auto pending = m_pendingCopies.find(collection.id); pending != m_pendingCopies.end())
+        copies = pending->second;
+    const std::string folderName = SpaceLayout::lastComponent(folder);
+    const CollectionV3::SavePlan plan = CollectionV3::planSave(
+        {base, edited, paths, files, folderName, copies, CollectionV3::folderExistence(folderURL)});
+    if (!plan.isEmpty()) {
+        checkPlan(plan, folder, files);
+        plan.apply(folderURL);
+    }
+
+    const StringMap oldPaths = entry->second.itemPaths;
+    Known known;
+    known.folder.emplace();
+    for (const auto& [path, bytes] : plan.files) {
+        if (isKeptFile(path))
+            known.folder->emplace(path, bytes);
+    }
+    known.collection = edited;
+    known.itemPaths = plan.paths;
+    m_known[folder] = std::move(known);
+    for (const auto& id : Item::ids(edited.items))
+        m_v3Carries.erase(id);
+    m_pendingCopies.erase(collection.id);
+    rememberV3ItemIDs(edited, folder, plan.paths);
+    recordFormerPaths(edited, folder, oldPaths, plan.paths);
+    saveOnThisMac(edited, folder);
+}
+
+void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const
+{
+    std::vector<std::string> sources;
+    for (const auto& move : plan.moves)
+        sources.push_back(move.from);
+    sources.insert(sources.end(), plan.removals.begin(), plan.removals.end());
+    for (const auto& copy : plan.copies)
+        sources.push_back(copy.from);
+    std::vector<std::string> targets;
+    for (const auto& move : plan.moves)
+        targets.push_back(move.to);
+    for (const auto& copy : plan.copies)
+        targets.push_back(copy.to);
+
+    std::set<std::string> checked;
+    for (const auto& [path, bytes] : files) {
+        if (std::any_of(sources.begin(), sources.end(), [&](const std::string& source) { return atOrBelow(path, source); }))
+            checked.insert(path);
+    }
+    std::vector<std::string> touched;
+    for (const auto& [path, bytes] : plan.writes)
+        touched.push_back(path);
+    touched.insert(touched.end(), plan.deletes.begin(), plan.deletes.end());
+    const auto exists = CollectionV3::folderExistence(m_root / folder);
+    for (const auto& path : touched) {
+        if (std::any_of(targets.begin(), targets.end(), [&](const std::string& target) { return atOrBelow(path, target); }))
+            continue;
+        if (files.contains(path))
+            checked.insert(path);
+        else if (exists(path))
+            throw ChangedOnDisk(folder + "/" + path);
+    }
+    for (const auto& path : checked) {
+        const auto current = contents(folder + "/" + path);
+        if (!current || *current != files.at(path))
+            throw ChangedOnDisk(folder + "/" + path);
+    }
+}
+
+void RepoFiles::rememberV3ItemIDs(const Collection& collection, const std::string& folder, const StringMap& paths)
+{
+    StringMap remembered;
+    visit(collection.items, [&](const Item& item) {
+        const auto path = paths.find(item.id);
+        if (path == paths.end())
+            return;
+        const std::string itemPath = item.isFolder() ? path->second + "/" : path->second;
+        std::string key = "v3:" + folder;
+        key.push_back('\0');
+        key += itemPath;
+        if (SpaceLayout::stableID(key) != item.id)
+            remembered[itemPath] = item.id;
+    });
+    const auto current = m_remembered.find(folder);
+    if (current == m_remembered.end() ? remembered.empty() : current->second == remembered)
+        return;
+    if (remembered.empty())
+        m_remembered.erase(folder);
+    else
+        m_remembered[folder] = std::move(remembered);
+    saveRemembered();
+}
+
+void RepoFiles::recordFormerPaths(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now)
+{
+    const auto folderIDs = Item::folderIDs(collection.items);
+    const std::set<std::string> folders(folderIDs.begin(), folderIDs.end());
+    StringMap former;
+    if (const auto stored = m_formerPaths.find(folder); stored != m_formerPaths.end())
+        former = stored->second;
+    for (const auto& [id, path] : old) {
+        const auto current = now.find(id);
+        if (current != now.end() && current->second != path)
+            former[folders.contains(id) ? path + "/" : path] = id;
+    }
+    const auto currentPaths = itemFilePaths(now, folders);
+    const std::set<std::string> inUse(currentPaths.begin(), currentPaths.end());
+    std::erase_if(former, [&](const auto& entry) { return inUse.contains(entry.first) || !now.contains(entry.second); });
+    const auto stored = m_formerPaths.find(folder);
+    if (stored == m_formerPaths.end() ? former.empty() : stored->second == former)
+        return;
+    if (former.empty())
+        m_formerPaths.erase(folder);
+    else
+        m_formerPaths[folder] = std::move(former);
+    JSONObject object;
+    for (const auto& [path, entries] : m_formerPaths) {
+        JSONObject inner;
+        for (const auto& [key, id] : entries)
+            inner.set(key, id);
+        object.set(path, JSONValue(std::move(inner)));
+    }
+    writeLocalMap(m_formerPathsFile, JSONValue(std::move(object)));
+}
+
+void RepoFiles::saveOnThisMac(const Collection& collection, const std::string& folder)
+{
+    std::map<std::string, JSONValue> values;
+    visit(collection.items, [&](const Item& item) {
+        auto kept = CollectionV3::OnThisMac::of(item);
+        if (!kept)
+            return;
+        // A secret value belongs in the secret store, never in a file on disk.
+        for (auto& row : kept->variables) {
+            if (row.type == "secret")
+                row.value.clear();
+        }
+        values[item.id] = kept->encode(CodingOptions());
+    });
+    const auto stored = m_onThisMac.find(folder);
+    if (stored == m_onThisMac.end() ? values.empty() : stored->second == values)
+        return;
+    if (values.empty())
+        m_onThisMac.erase(folder);
+    else
+        m_onThisMac[folder] = std::move(values);
+    JSONObject object;
+    for (const auto& [path, items] : m_onThisMac) {
+        JSONObject inner;
+        for (const auto& [id, value] : items)
+            inner.set(id, value);
+        object.set(path, JSONValue(std::move(inner)));
+    }
+    writeLocalMap(m_onThisMacFile, JSONValue(std::move(object)));
+}
+
+// ---- New and copied collections
+
+void RepoFiles::registerFolder(const std::string& id, const std::string& folder, Known known)
+{
+    if (std::find(m_chosen.begin(), m_chosen.end(), folder) == m_chosen.end())
+        m_chosen.push_back(folder);
+    m_known[folder] = std::move(known);
+    m_paths[id] = folder;
+    m_v3.insert(id);
+}
+
+void RepoFiles::createV3(const Collection& collection)
+{
+    const auto sibling = std::find_if(m_chosen.begin(), m_chosen.end(), [](const std::string& path) { return isFolderPath(path); });
+    const std::string folder = newV3FolderPath(collection.name, sibling == m_chosen.end() ? std::nullopt : std::optional(*sibling));
+    Collection definition = collection;
+    definition.items.clear();
+    definition.variables = keepingStoredSecrets(std::move(definition.variables), {});
+    const std::string data = CollectionV3::collectionDefinition(definition, SpaceLayout::lastComponent(folder));
+    const std::string path = CollectionV3::definitionPath("");
+    createFile(data, folder + "/" + path);
+    Known known;
+    known.folder = CollectionV3::FolderFiles {{path, data}};
+    known.collection = definition;
+    registerFolder(collection.id, folder, std::move(known));
+    saveV3(collection, folder);
+}
+
+void RepoFiles::copyFolder(const std::string& from, const std::string& to) const
+{
+    // Staged beside the target and moved into place only while its name is free; links are
+    // neither followed nor copied.
+    const fs::path source = KelvorPlatform::pathInside(m_root, from);
+    const fs::path target = KelvorPlatform::pathInside(m_root, to);
+    const auto slash = to.rfind('/');
+    const std::string staged = joinedPath(slash == std::string::npos ? std::string() : to.substr(0, slash),
+                                          ".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    const fs::path stagedURL = KelvorPlatform::pathInside(m_root, staged);
+    std::error_code error;
+    fs::create_directories(stagedURL, error);
+    if (error)
+        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, stagedURL);
+    try {
+        const KelvorPlatform::FolderTree tree(source);
+        std::optional<FileError> failure;
+        tree.walk(
+            [&](const KelvorPlatform::FolderTree::Entry& entry) {
+                if (failure)
+                    return false;
+                const fs::path copy = stagedURL / entry.relative;
+                std::error_code made;
+                if (entry.type == KelvorPlatform::FolderTree::Entry::Type::folder) {
+                    fs::create_directory(copy, made);
+                    if (made)
+                        failure = FileError::fromErrno(made.value(), FileError::Kind::writeFailed, copy);
+                    return !failure;
+                }
+                if (entry.type == KelvorPlatform::FolderTree::Entry::Type::file) {
+                    try {
+                        KelvorPlatform::writeFileAtomically(copy, tree.readFile(entry.relative, WorkspaceFiles::maxFileBytes));
+                    } catch (const FileError& caught) {
+                        failure = caught;
+                    }
+                }
+                return false;
+            },
+            [&](const std::string&, const FileError& caught) {
+                if (!failure)
+                    failure = caught;
+            });
+        if (failure)
+            throw *failure;
+        KelvorPlatform::renameNoReplace(stagedURL, target);
+    } catch (...) {
+        fs::remove_all(stagedURL, error);
+        throw;
+    }
+}
+
+void RepoFiles::saveV3Copy(const Collection& collection, const std::string& source, const StringMap& items)
+{
+    const auto entry = m_known.find(source);
+    if (entry == m_known.end() || !entry->second.collection) {
+        createV3(collection);
+        return;
+    }
+    const std::string folder = newV3FolderPath(collection.name, source);
+    copyFolder(source, folder);
+    StringMap remembered;
+    for (const auto& [copyID, sourceID] : items) {
+        const auto path = entry->second.itemPaths.find(sourceID);
+        const Item* item = Item::find(sourceID, entry->second.collection->items);
+        if (path == entry->second.itemPaths.end() || !item)
+            continue;
+        remembered[item->isFolder() ? path->second + "/" : path->second] = copyID;
+    }
+    if (remembered.empty())
+        m_remembered.erase(folder);
+    else
+        m_remembered[folder] = std::move(remembered);
+    saveRemembered();
+    const auto scan = CollectionV3::scanFolder(KelvorPlatform::pathInside(m_root, folder));
+    V3Read read = readV3Folder(scan, folder);
+    read.collection.id = collection.id;
+    Known known;
+    known.folder = scan.files;
+    known.collection = std::move(read.collection);
+    known.itemPaths = std::move(read.paths);
+    registerFolder(collection.id, folder, std::move(known));
+    saveV3(collection, folder);
+}
+
+} // namespace TrevixKit

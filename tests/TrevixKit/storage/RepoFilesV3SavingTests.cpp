@@ -1,0 +1,224 @@
+// Saving collections kept as Collection v3 folders of a team space, new and copied ones included,
+// checked against the work tree with git.
+#include "RepoFilesSupport.h"
+#include "WorkspaceFilesSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace TrevixKit;
+using namespace TrevixKit::Testing;
+
+namespace {
+
+struct ShopSpace {
+    TeamSpace space;
+    std::optional<RepoFiles> files;
+    Collection shop;
+
+    explicit ShopSpace(std::vector<std::string> chosen = {"postman/collections/Shop"})
+    {
+        space.writeShop("postman/collections/Shop");
+        space.write("postman/collections/Shop/notes.md", "kept as it is\n");
+        space.commitAll();
+        files.emplace(space.open(std::move(chosen)));
+        relaunch();
+    }
+    void relaunch()
+    {
+        files.emplace(space.open(files->chosen()));
+        files->markRead();
+        const auto parsed = files->read(files->diskSnapshot(), {});
+        shop = *collectionNamed(parsed.collections, "Shop");
+    }
+    Item* item(const std::string& name)
+    {
+        Item* found = nullptr;
+        std::function<void(std::vector<Item>&)> walk = [&](std::vector<Item>& items) {
+            for (auto& item : items) {
+                if (item.name == name)
+                    found = &item;
+                if (item.children)
+                    walk(*item.children);
+            }
+        };
+        walk(shop.items);
+        return found;
+    }
+    bool hasLeftovers() const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(space.root()))
+            if (entry.path().filename().string().starts_with(".kelvortrevix-"))
+                return true;
+        return false;
+    }
+};
+
+KeyValue secretRow(std::string key, std::string value)
+{
+    KeyValue row(std::move(key), std::move(value));
+    row.type = "secret";
+    return row;
+}
+
+} // namespace
+
+TEST(RepoFilesV3Saving, AnUnchangedSaveTouchesNothing)
+{
+    ShopSpace loaded;
+    const auto before = stamp(loaded.space.root() / "postman/collections/Shop/Ping.request.yaml");
+    loaded.files->save(loaded.shop);
+    EXPECT_EQ(loaded.space.git({"status", "--porcelain"}), "");
+    EXPECT_EQ(stamp(loaded.space.root() / "postman/collections/Shop/Ping.request.yaml"), before);
+}
+
+TEST(RepoFilesV3Saving, RenamedRequestsKeepTheirIdsAndFormerPaths)
+{
+    ShopSpace loaded;
+    const std::string pingID = loaded.item("Ping")->id;
+    loaded.item("Ping")->name = "Pong";
+    loaded.files->save(loaded.shop);
+    EXPECT_TRUE(loaded.space.exists("postman/collections/Shop/Pong.request.yaml"));
+    EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Ping.request.yaml"));
+    EXPECT_EQ(loaded.files->formerPaths().at("postman/collections/Shop").at("Ping.request.yaml"), pingID);
+    EXPECT_FALSE(loaded.hasLeftovers());
+
+    loaded.relaunch();
+    ASSERT_TRUE(loaded.item("Pong"));
+    EXPECT_EQ(loaded.item("Pong")->id, pingID);
+    const auto units = loaded.files->units({"postman/collections/Shop/Ping.request.yaml"});
+    EXPECT_EQ(units.at("postman/collections/Shop/Ping.request.yaml").id, pingID);
+
+    // git sees the rename as a deleted and an added file of the same request.
+    const auto renamed = loaded.files->renamedFiles({{"postman/collections/Shop/Ping.request.yaml", GitChange::Kind::deleted},
+                                                     {"postman/collections/Shop/Pong.request.yaml", GitChange::Kind::added}});
+    EXPECT_EQ(renamed.at("postman/collections/Shop/Pong.request.yaml"), "postman/collections/Shop/Ping.request.yaml");
+}
+
+TEST(RepoFilesV3Saving, OneFieldChangesOneLine)
+{
+    ShopSpace loaded;
+    loaded.item("Ping")->request->url.setRaw("https://shop.example/health");
+    loaded.files->save(loaded.shop);
+    EXPECT_EQ(loaded.space.git({"diff", "--numstat"}), "1\t1\tpostman/collections/Shop/Ping.request.yaml\n");
+}
+
+TEST(RepoFilesV3Saving, FilesChangedOnDiskStopTheSaveBeforeAnythingMoves)
+{
+    ShopSpace loaded;
+    loaded.space.write("postman/collections/Shop/Ping.request.yaml", "$kind: http-request\nurl: https://theirs\n");
+    loaded.space.write("postman/collections/Shop/notes.md", "edited outside, untouched by the save\n");
+    loaded.item("Ping")->name = "Pong";
+    try {
+        loaded.files->save(loaded.shop);
+        FAIL() << "saved over a changed file";
+    } catch (const RepoFiles::ChangedOnDisk& error) {
+        EXPECT_EQ(error.path, "postman/collections/Shop/Ping.request.yaml");
+    }
+    EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
+    EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Pong.request.yaml"));
+    EXPECT_FALSE(loaded.hasLeftovers());
+}
+
+TEST(RepoFilesV3Saving, SecretsAndValuesKeptOnThisComputerReachNoRepositoryFile)
+{
+    ShopSpace loaded;
+    loaded.shop.variables.push_back(secretRow("apiKey", "typed-secret"));
+    loaded.item("Users")->variables = {KeyValue("region", "folder-only"), secretRow("folderToken", "folder-secret")};
+    loaded.files->save(loaded.shop);
+    const std::string found = loaded.space.git({"grep", "--untracked", "-c", "-e", "apiKey", "--", "."});
+    EXPECT_NE(found.find("definition.yaml"), std::string::npos);
+    for (const auto& entry : fs::recursive_directory_iterator(loaded.space.root())) {
+        if (!entry.is_regular_file() || entry.path().string().find("/.git/") != std::string::npos)
+            continue;
+        const std::string text = KtTest::GitSandbox::read(entry.path());
+        for (const std::string value : {"typed-secret", "folder-only", "folder-secret"})
+            EXPECT_EQ(text.find(value), std::string::npos) << value << " in " << entry.path();
+    }
+    const std::string kept = KtTest::GitSandbox::read(loaded.space.local() / "on-this-mac.json");
+    EXPECT_NE(kept.find("folder-only"), std::string::npos);
+    EXPECT_EQ(kept.find("folder-secret"), std::string::npos);
+
+    loaded.relaunch();
+    ASSERT_EQ(loaded.item("Users")->variables.size(), 2U);
+    EXPECT_EQ(loaded.item("Users")->variables[0].value, "folder-only");
+}
+
+TEST(RepoFilesV3Saving, NewCollectionsGoBesideTheFirstChosenFolder)
+{
+    ShopSpace loaded({"orders.json", "postman/collections/Shop", "elsewhere/Other"});
+    Collection created("New API", {request("r1", "First")}, "new-api");
+    created.variables.push_back(secretRow("token", "typed"));
+    loaded.files->newV3().insert("new-api");
+    EXPECT_TRUE(loaded.files->willBeV3("new-api"));
+    loaded.files->save(created);
+    EXPECT_TRUE(loaded.space.exists("postman/collections/New API/.resources/definition.yaml"));
+    EXPECT_TRUE(loaded.space.exists("postman/collections/New API/First.request.yaml"));
+    EXPECT_EQ(loaded.space.read("postman/collections/New API/.resources/definition.yaml").find("typed"), std::string::npos);
+    EXPECT_FALSE(loaded.files->newV3().contains("new-api"));
+    EXPECT_FALSE(loaded.files->willBeV3("new-api"));
+    EXPECT_EQ(loaded.files->paths().at("new-api"), "postman/collections/New API");
+
+    RepoFiles relaunched = loaded.space.open(loaded.files->chosen());
+    const auto parsed = relaunched.read(relaunched.diskSnapshot(), {});
+    const Collection* read = collectionNamed(parsed.collections, "New API");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->items.at(0).id, "r1");
+}
+
+TEST(RepoFilesV3Saving, CopiesKeepEveryFileAndTheirNewIds)
+{
+    ShopSpace loaded;
+    Collection copy = loaded.shop;
+    copy.id = "copy-id";
+    copy.name = "Shop copy";
+    std::map<std::string, std::string> pairs;
+    std::function<void(std::vector<Item>&)> renumber = [&](std::vector<Item>& items) {
+        for (auto& item : items) {
+            const std::string fresh = "copy-" + item.name;
+            pairs[fresh] = item.id;
+            item.id = fresh;
+            if (item.children)
+                renumber(*item.children);
+        }
+    };
+    renumber(copy.items);
+    loaded.files->collectionCopies()["copy-id"] = {loaded.shop.id, pairs};
+    EXPECT_TRUE(loaded.files->willBeV3("copy-id"));
+    loaded.files->save(copy);
+    EXPECT_EQ(loaded.space.read("postman/collections/Shop copy/notes.md"), "kept as it is\n");
+    EXPECT_TRUE(loaded.files->collectionCopies().empty());
+
+    RepoFiles relaunched = loaded.space.open(loaded.files->chosen());
+    const auto parsed = relaunched.read(relaunched.diskSnapshot(), {});
+    const Collection* read = collectionNamed(parsed.collections, "Shop copy");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->containsItem("copy-Ping"));
+    EXPECT_TRUE(read->containsItem("copy-Get user"));
+}
+
+TEST(RepoFilesV3Saving, ARequestMovedBetweenFoldersKeepsItsResourcesAndUnknownKeys)
+{
+    ShopSpace loaded({"postman/collections/Shop", "postman/collections/Other"});
+    loaded.space.write("postman/collections/Shop/Ping.request.yaml",
+                       "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\nx-team: keep\norder: 2\n");
+    loaded.space.write("postman/collections/Shop/.resources/Ping.resources/notes.txt", "resource\n");
+    loaded.space.write("postman/collections/Other/.resources/definition.yaml", "$kind: collection\nname: Other\n");
+    loaded.relaunch();
+    RepoFiles& files = *loaded.files;
+    const auto parsed = files.read(files.diskSnapshot(), {});
+    Collection shop = *collectionNamed(parsed.collections, "Shop");
+    Collection other = *collectionNamed(parsed.collections, "Other");
+    const std::string pingID = loaded.item("Ping")->id;
+
+    files.carryMovedItem(pingID, shop.id, {});
+    Item ping = *shop.remove(pingID);
+    other.items.push_back(ping);
+    files.save(other);
+    files.save(shop);
+    EXPECT_EQ(loaded.space.read("postman/collections/Other/.resources/Ping.resources/notes.txt"), "resource\n");
+    EXPECT_NE(loaded.space.read("postman/collections/Other/Ping.request.yaml").find("x-team: keep"), std::string::npos);
+    EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Ping.request.yaml"));
+    EXPECT_TRUE(files.v3Carries().empty());
+    EXPECT_FALSE(loaded.hasLeftovers());
+}
