@@ -60,7 +60,8 @@ std::string message(const ParseError& error, std::string_view bytes, std::int64_
         return tooManyValuesMessage(maxValues);
     case ParseError::Kind::invalidUTF8:
     case ParseError::Kind::loneSurrogate:
-        break;   // not refused here: such text reads as U+FFFD
+    case ParseError::Kind::numberOutOfRange:
+        break;   // not refused here: such text reads as U+FFFD, such numbers as written
     }
     return tr("unexpected character");
 }
@@ -111,6 +112,7 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, s
 {
     JSONSource::Options options;
     options.strict = true;
+    options.scalarsCountTowardDepth = true;
     options.maxDepth = static_cast<std::size_t>(maxDepth);
     options.maxValues = static_cast<std::size_t>(std::max<std::int64_t>(0, maxValues));
     std::optional<JSONSource> source;

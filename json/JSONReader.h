@@ -25,6 +25,7 @@ public:
         controlCharacter,    // a raw control character inside a string
         tooDeep,             // nested deeper than JSONReader::maxDepth
         trailingText,        // text after the top-level value
+        tooLarge,            // past the 4 GiB or the element count one document may hold
     };
 
     JSONReadError(Kind kind, std::size_t offset, std::size_t line, std::size_t column);
@@ -44,7 +45,8 @@ private:
 
 // Strict JSON (RFC 8259) into a JSONValue: any value may stand at the top, a UTF-8
 // byte-order mark is skipped, strings must be valid UTF-8 without raw control characters,
-// and a key given twice keeps its last value. Any thread.
+// and a key given twice keeps its last value. Reads through JSONSource's strict parse. Any
+// thread.
 class JSONReader {
 public:
     static constexpr std::size_t maxDepth = 512;

@@ -1,8 +1,10 @@
 #include <json/JSONSource.h>
 
+#include <json/JSONBytes.h>
 #include <json/JSONNumber.h>
 #include <json/JSONTextCompare.h>
 #include <json/JSONUTF8.h>
+#include <json/JSONWriter.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
@@ -51,23 +53,6 @@ inline bool isSpace(unsigned char c)
     return charClasses[c] == space;
 }
 
-// Bits set in the high bit of each byte of v that equals b (exact for the lowest such byte).
-inline std::uint64_t bytesEqual(std::uint64_t v, std::uint8_t b)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    std::uint64_t x = v ^ (ones * b);
-    return (x - ones) & ~x & highs;
-}
-
-// Bits set in the high bit of each byte of v below b (b <= 0x80; exact for the lowest such byte).
-inline std::uint64_t bytesBelow(std::uint64_t v, std::uint8_t b)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    return (v - ones * b) & ~v & highs;
-}
-
 struct StringScan {
     std::size_t end;   // just past the closing quotation mark
     bool plain;        // no escapes and valid UTF-8: the text is the bytes between the quotes
@@ -102,9 +87,9 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out,
         while (i + 8 <= n) {
             std::uint64_t v;
             std::memcpy(&v, data + i, 8);
-            std::uint64_t mask = bytesEqual(v, '"') | bytesEqual(v, '\\') | (v & 0x8080808080808080ULL);
+            std::uint64_t mask = jsonbytes::equal(v, '"') | jsonbytes::equal(v, '\\') | (v & jsonbytes::highs);
             if (strict)
-                mask |= bytesBelow(v, 0x20);
+                mask |= jsonbytes::below(v, 0x20);
             if (mask) {
                 i += static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
                 break;
@@ -201,13 +186,13 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out,
                 codePoint = 0x10000 + (unit - 0xD800) * 0x400 + (low - 0xDC00);
                 i += 6;
             } else if (rules.refuseLoneSurrogates) {
-                throw JSONSource::ParseError(i + 6, ErrorKind::loneSurrogate);
+                throw JSONSource::ParseError(i - 6, ErrorKind::loneSurrogate);
             }
             // Otherwise the second escape is read on its own next.
         }
         if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
             if (rules.refuseLoneSurrogates)
-                throw JSONSource::ParseError(i, ErrorKind::loneSurrogate);
+                throw JSONSource::ParseError(i - 6, ErrorKind::loneSurrogate);
             codePoint = 0xFFFD;
         }
         if (out)
@@ -312,7 +297,7 @@ private:
 
     std::uint32_t parseValue(std::size_t depth)
     {
-        if (m_options.strict && depth >= m_options.maxDepth)
+        if (m_options.scalarsCountTowardDepth && m_options.strict && depth >= m_options.maxDepth)
             throw JSONSource::ParseError(m_pos, ErrorKind::tooDeep);
         if (m_pos >= m_end)
             throw JSONSource::ParseError(m_end, ErrorKind::unexpectedEnd);
@@ -339,6 +324,8 @@ private:
         default: {
             if (m_options.strict) {
                 scanNumber();
+                if (m_options.refuseNumbersOutOfRange && outOfRange(start))
+                    throw JSONSource::ParseError(start, ErrorKind::numberOutOfRange);
                 return addNode(JSONSource::Kind::number, start, m_pos);
             }
             while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == numberChar)
@@ -348,6 +335,17 @@ private:
             return addNode(JSONSource::Kind::number, start, m_pos);
         }
         }
+    }
+
+    // Whether the number from start to m_pos is too large for a double. Without an exponent
+    // only more than 308 digits can be.
+    bool outOfRange(std::size_t start) const
+    {
+        const std::string_view text(m_data + start, m_pos - start);
+        if (text.size() <= 308 && text.find_first_of("eE") == std::string_view::npos)
+            return false;
+        double value = 0;
+        return jsonnumber::readsAsDouble(text, value) && std::isinf(value);
     }
 
     // The number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
@@ -533,46 +531,10 @@ std::string JSONSource::quote(std::string_view text)
 
 void JSONSource::appendQuoted(std::string& out, std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text.data() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    out.append(text.data() + runStart, text.size() - runStart);
-    out += '"';
+    JSONWriter::Escaping escaping;
+    escaping.slashes = false;
+    escaping.repairUTF8 = false;
+    JSONWriter::appendQuoted(out, text, escaping);
 }
 
 // --- Node ---

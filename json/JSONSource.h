@@ -59,7 +59,8 @@ public:
             tooManyValues,            // more values than the options allow
             tooLarge,                 // input past the 4 GiB that offsets can name
             invalidUTF8,              // an ill-formed UTF-8 sequence in a string; offset at its first byte (when refused)
-            loneSurrogate,            // a \u surrogate escape left unpaired; offset past the escape that shows it (when refused)
+            loneSurrogate,            // a \u surrogate escape left unpaired; offset at its backslash (when refused)
+            numberOutOfRange,         // a number too large for a double; offset at its start (when refused)
         };
         explicit ParseError(std::size_t offset, Kind kind = Kind::unexpectedCharacter) : m_offset(offset), m_kind(kind) {}
         [[nodiscard]] std::size_t offset() const { return m_offset; }
@@ -92,9 +93,12 @@ public:
         // Containers nested deeper than this are refused at their opening bracket.
         std::size_t maxDepth = JSONSource::maxDepth;
         // The JSON grammar and nothing more: numbers as the grammar writes them, no raw control
-        // characters in strings, and scalars count toward the depth like containers. Off, a
-        // number is any run of digits, signs, points and exponent letters, kept as written.
+        // characters in strings. Off, a number is any run of digits, signs, points and exponent
+        // letters, kept as written.
         bool strict = false;
+        // Scalars count toward the depth like containers (strict only): at maxDepth nothing
+        // but an empty container may stand.
+        bool scalarsCountTowardDepth = false;
         // Values (containers and scalars; keys not counted) past this fail with tooManyValues
         // before the tree grows further.
         std::size_t maxValues = std::size_t(-1);
@@ -103,6 +107,9 @@ public:
         // A \u escape of a surrogate that no other escape pairs fails with loneSurrogate instead
         // of reading as U+FFFD.
         bool refuseLoneSurrogates = false;
+        // A number whose magnitude no double holds fails with numberOutOfRange (strict only); one
+        // too small to tell from zero still reads.
+        bool refuseNumbersOutOfRange = false;
     };
 
     // Reads the input; throws ParseError. A UTF-8 byte-order mark is skipped, whitespace

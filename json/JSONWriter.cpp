@@ -1,11 +1,13 @@
 #include <json/JSONWriter.h>
 
+#include <json/JSONBytes.h>
 #include <json/JSONUTF8.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace KelvorJSON {
 
@@ -27,73 +29,9 @@ const char hexDigits[] = "0123456789abcdef";
 
 void appendQuoted(std::string& out, std::string_view text, bool escapeSlashes)
 {
-    out += '"';
-    std::size_t runStart = 0;
-    const std::size_t n = text.size();
-    auto flush = [&](std::size_t i) { out.append(text.data() + runStart, i - runStart); };
-    for (std::size_t i = 0; i < n;) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            std::size_t length = jsonutf8::sequenceLength(text, i);
-            if (length) {
-                i += length;
-                continue;
-            }
-            // Repair the ill-formed stretch through the shared helper.
-            flush(i);
-            std::size_t j = i + 1;
-            while (j < n && static_cast<unsigned char>(text[j]) >= 0x80 && !jsonutf8::sequenceLength(text, j))
-                ++j;
-            jsonutf8::appendRepaired(out, text.substr(i, j - i));
-            i = j;
-            runStart = i;
-            continue;
-        }
-        const char* escape = nullptr;
-        switch (c) {
-        case '"':
-            escape = "\\\"";
-            break;
-        case '\\':
-            escape = "\\\\";
-            break;
-        case '/':
-            escape = escapeSlashes ? "\\/" : nullptr;
-            break;
-        case '\b':
-            escape = "\\b";
-            break;
-        case '\f':
-            escape = "\\f";
-            break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '\t':
-            escape = "\\t";
-            break;
-        default:
-            break;
-        }
-        if (escape) {
-            flush(i);
-            out += escape;
-            runStart = ++i;
-        } else if (c < 0x20) {
-            flush(i);
-            out += "\\u00";
-            out += hexDigits[c >> 4];
-            out += hexDigits[c & 0xF];
-            runStart = ++i;
-        } else {
-            ++i;
-        }
-    }
-    flush(n);
-    out += '"';
+    JSONWriter::Escaping escaping;
+    escaping.slashes = escapeSlashes;
+    JSONWriter::appendQuoted(out, text, escaping);
 }
 
 class Writer {
@@ -209,9 +147,112 @@ std::string JSONWriter::write(const JSONValue& value, const Options& options)
 std::string JSONWriter::quoted(std::string_view text, bool escapeSlashes)
 {
     std::string out;
-    out.reserve(text.size() + 2);
-    appendQuoted(out, text, escapeSlashes);
+    Escaping escaping;
+    escaping.slashes = escapeSlashes;
+    appendQuoted(out, text, escaping);
     return out;
+}
+
+void JSONWriter::appendQuoted(std::string& out, std::string_view text, const Escaping& escaping)
+{
+    out.reserve(out.size() + text.size() + 2);
+    out += '"';
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    const bool stopAtNonASCII = escaping.repairUTF8 || escaping.lineSeparators;
+    std::size_t runStart = 0;
+    auto flush = [&](std::size_t i) { out.append(data + runStart, i - runStart); };
+    std::size_t i = 0;
+    while (true) {
+        // Skip eight bytes that need no escape at a time.
+        while (i + 8 <= n) {
+            std::uint64_t v;
+            std::memcpy(&v, data + i, 8);
+            std::uint64_t mask = jsonbytes::equal(v, '"') | jsonbytes::equal(v, '\\') | jsonbytes::below(v, 0x20);
+            if (escaping.slashes)
+                mask |= jsonbytes::equal(v, '/');
+            if (stopAtNonASCII)
+                mask |= v & jsonbytes::highs;
+            if (mask) {
+                i += static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80) {
+            if (!stopAtNonASCII) {
+                ++i;
+                continue;
+            }
+            const std::size_t length = jsonutf8::sequenceLength(text, i);
+            if (length == 3 && escaping.lineSeparators && c == 0xE2 && static_cast<unsigned char>(data[i + 1]) == 0x80
+                && (static_cast<unsigned char>(data[i + 2]) & 0xFE) == 0xA8) {
+                flush(i);
+                out += static_cast<unsigned char>(data[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                i += 3;
+                runStart = i;
+            } else if (length || !escaping.repairUTF8) {
+                i += length ? length : 1;
+            } else {
+                // The ill-formed stretch through the shared repair.
+                flush(i);
+                std::size_t j = i + 1;
+                while (j < n && static_cast<unsigned char>(data[j]) >= 0x80 && !jsonutf8::sequenceLength(text, j))
+                    ++j;
+                jsonutf8::appendRepaired(out, text.substr(i, j - i));
+                i = j;
+                runStart = i;
+            }
+            continue;
+        }
+        const char* escape = nullptr;
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '/':
+            escape = escaping.slashes ? "\\/" : nullptr;
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            break;
+        }
+        if (escape) {
+            flush(i);
+            out += escape;
+            runStart = ++i;
+        } else if (c < 0x20) {
+            flush(i);
+            out += "\\u00";
+            out += hexDigits[c >> 4];
+            out += hexDigits[c & 0xF];
+            runStart = ++i;
+        } else {
+            ++i;   // the lookalike of a byte that needs an escape
+        }
+    }
+    flush(n);
+    out += '"';
 }
 
 std::string JSONWriter::spaceFileData(const JSONValue& value)

@@ -41,6 +41,16 @@ public:
     [[nodiscard]] static std::string numberText(double number);
     // A string literal, quotation marks included, escaped as the options say.
     [[nodiscard]] static std::string quoted(std::string_view text, bool escapeSlashes = true);
+
+    // How a string literal is escaped. Always: '"' and '\' after a backslash, control characters
+    // as \b \t \n \f \r or else \u00xx (lower-case hex); everything else as it is unless asked.
+    struct Escaping {
+        bool slashes = true;           // "/" as "\/"
+        bool lineSeparators = false;   // U+2028 and U+2029 as \u2028 and \u2029 (they end a JavaScript line)
+        bool repairUTF8 = true;        // ill-formed UTF-8 as U+FFFD; off, such bytes pass as they are
+    };
+    // Appends the string literal, quotation marks included.
+    static void appendQuoted(std::string& out, std::string_view text, const Escaping& escaping);
 };
 
 } // namespace KelvorJSON

@@ -3,6 +3,7 @@
 #include <proto/Texts.h>
 
 #include <json/JSONSource.h>
+#include <json/JSONWriter.h>
 
 #include <platform/BracketedList.h>
 #include <platform/PercentEncoding.h>
@@ -149,8 +150,15 @@ std::optional<std::size_t> brokenLiteralStart(std::string_view bytes, std::size_
             --start;
         fail(bytes, start, tr("an invalid \\u escape"));
     }
-    case ParseError::Kind::loneSurrogate:
-        fail(bytes, at, tr("a lone surrogate in \\u"));
+    case ParseError::Kind::loneSurrogate: {
+        // Named past the escape that shows the surrogate unpaired: a high one's next escape when
+        // one follows, else its own.
+        std::size_t past = at + 6;
+        if (const int first = KelvorPlatform::hexDigitValue(bytes[at + 2]), second = KelvorPlatform::hexDigitValue(bytes[at + 3]);
+            first == 0xD && second >= 0x8 && second <= 0xB && bytes.substr(past).starts_with("\\u"))
+            past += 6;
+        fail(bytes, past, tr("a lone surrogate in \\u"));
+    }
     case ParseError::Kind::invalidUTF8:
         // Named where the run of plain text holding it ends, unless the run breaks first.
         for (std::size_t i = at; i < bytes.size(); ++i) {
@@ -165,6 +173,7 @@ std::optional<std::size_t> brokenLiteralStart(std::string_view bytes, std::size_
         fail(bytes, at, tr("nested too deep"));
     case ParseError::Kind::tooManyValues:
     case ParseError::Kind::tooLarge:
+    case ParseError::Kind::numberOutOfRange:
         break;
     }
     fail(bytes, at, tr("it’s too large"));
@@ -216,6 +225,7 @@ ProtoJSON ProtoJSON::parse(std::string_view text, int maxDepth)
         fail(text, 0, tr("unexpected character"));
     JSONSource::Options options;
     options.strict = true;
+    options.scalarsCountTowardDepth = true;
     options.maxDepth = static_cast<std::size_t>(std::max(maxDepth, 0));
     options.refuseInvalidUTF8 = true;
     options.refuseLoneSurrogates = true;
@@ -230,55 +240,13 @@ ProtoJSON ProtoJSON::parse(std::string_view text, int maxDepth)
 
 void ProtoJSON::appendQuoted(std::string_view value, std::string& out)
 {
-    static const char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    const std::size_t size = value.size();
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<std::uint8_t>(value[i]);
-        const char* escape = nullptr;
-        std::size_t skip = 1;
-        char buffer[7];
-        if (b == '"')
-            escape = "\\\"";
-        else if (b == '\\')
-            escape = "\\\\";
-        else if (b >= 0x20 && b != 0xE2)
-            continue;
-        else if (b == 0xE2) {
-            // U+2028 and U+2029 (E2 80 A8 / A9) break JavaScript string literals.
-            if (i + 2 < size && static_cast<std::uint8_t>(value[i + 1]) == 0x80
-                && (static_cast<std::uint8_t>(value[i + 2]) == 0xA8 || static_cast<std::uint8_t>(value[i + 2]) == 0xA9)) {
-                escape = static_cast<std::uint8_t>(value[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                skip = 3;
-            } else {
-                continue;
-            }
-        } else {
-            switch (b) {
-            case '\b': escape = "\\b"; break;
-            case '\f': escape = "\\f"; break;
-            case '\n': escape = "\\n"; break;
-            case '\r': escape = "\\r"; break;
-            case '\t': escape = "\\t"; break;
-            default:
-                buffer[0] = '\\';
-                buffer[1] = 'u';
-                buffer[2] = '0';
-                buffer[3] = '0';
-                buffer[4] = hex[b >> 4];
-                buffer[5] = hex[b & 15];
-                buffer[6] = 0;
-                escape = buffer;
-            }
-        }
-        out.append(value.data() + runStart, i - runStart);
-        out += escape;
-        i += skip - 1;
-        runStart = i + 1;
-    }
-    out.append(value.data() + runStart, size - runStart);
-    out.push_back('"');
+    // The slash as it is, U+2028 and U+2029 escaped (they break JavaScript string literals), bytes
+    // passed as they are: decoded strings are repaired already.
+    KelvorJSON::JSONWriter::Escaping escaping;
+    escaping.slashes = false;
+    escaping.lineSeparators = true;
+    escaping.repairUTF8 = false;
+    KelvorJSON::JSONWriter::appendQuoted(out, value, escaping);
 }
 
 void ProtoJSON::appendText(bool pretty, std::string& out, int level) const

@@ -78,6 +78,21 @@ TEST(JSONReader, RefusesBadTextWithPlace)
         {"\"a\tb\"", K::controlCharacter, 2},
         {"{} x", K::trailingText, 3},
         {"/* c */ 1", K::unexpectedCharacter, 0},
+        {" \t", K::empty, 2},
+        {"{", K::unexpectedEnd, 1},
+        {"{\"a\"", K::unexpectedEnd, 4},
+        {"{\"a\":", K::unexpectedEnd, 5},
+        {"[1e400, x]", K::numberOutOfRange, 1},          // the first fault in the text wins
+        {"-x", K::invalidNumber, 1},
+        {"1e+", K::unexpectedEnd, 3},
+        {"\"\\", K::unexpectedEnd, 2},
+        {"\"\\u", K::unexpectedEnd, 3},
+        {"\"\\u12\"", K::invalidEscape, 3},           // too short for four digits
+        {"\"\\ud83d\\u0041\"", K::invalidUnicode, 1},  // high surrogate, then no low one
+        {"\"\\ud83d\\u00G1\"", K::invalidEscape, 11},
+        {"\"\\\\ud83d\\ude00\"", K::invalidUnicode, 8},  // an escaped backslash, then a lone low one
+        {"{\"k\xC3\":1}", K::invalidUnicode, 3},
+        {"[\"0123456789abcdef\x01\"]", K::controlCharacter, 18},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -107,6 +122,9 @@ TEST(JSONReader, DeepNestingFailsCleanly)
 {
     const std::string ok = std::string(JSONReader::maxDepth, '[') + std::string(JSONReader::maxDepth, ']');
     EXPECT_NO_THROW((void)JSONReader::read(ok));
+    // A scalar inside the deepest container is no level of its own.
+    const std::string scalar = std::string(JSONReader::maxDepth, '[') + "1" + std::string(JSONReader::maxDepth, ']');
+    EXPECT_NO_THROW((void)JSONReader::read(scalar));
     const std::string deep(100000, '[');
     try {
         (void)JSONReader::read(deep);

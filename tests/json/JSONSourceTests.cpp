@@ -117,6 +117,7 @@ TEST(JSONSource, RefusesBrokenTextWhenAsked)
     options.strict = true;
     options.refuseInvalidUTF8 = true;
     options.refuseLoneSurrogates = true;
+    options.refuseNumbersOutOfRange = true;
     using ErrorKind = JSONSource::ParseError::Kind;
     struct Row {
         std::string text;
@@ -128,10 +129,14 @@ TEST(JSONSource, RefusesBrokenTextWhenAsked)
         {"\"ab\xFF\"", ErrorKind::invalidUTF8, 3, "a byte no sequence starts with"},
         {"[\"0123456789\xC3\xA9\xED\xA0\x80\"]", ErrorKind::invalidUTF8, 14, "an encoded surrogate, past a long run"},
         {"{\"k\xC3\":1}", ErrorKind::invalidUTF8, 3, "a sequence cut short in a key"},
-        {R"("\ud83d")", ErrorKind::loneSurrogate, 7, "high surrogate at the end: past it"},
-        {R"("\ud83dx")", ErrorKind::loneSurrogate, 7, "high surrogate before a letter"},
-        {R"("\ud83d\u0041")", ErrorKind::loneSurrogate, 13, "high surrogate then another escape: past that"},
-        {R"("\ude00")", ErrorKind::loneSurrogate, 7, "low surrogate alone"},
+        {R"("\ud83d")", ErrorKind::loneSurrogate, 1, "high surrogate at the end: at its backslash"},
+        {R"("\ud83dx")", ErrorKind::loneSurrogate, 1, "high surrogate before a letter"},
+        {R"("\ud83d\u0041")", ErrorKind::loneSurrogate, 1, "high surrogate then another escape: still the first"},
+        {R"("ab\ude00")", ErrorKind::loneSurrogate, 3, "low surrogate alone"},
+        {R"("\\ud83d\ude00")", ErrorKind::loneSurrogate, 8, "an escaped backslash before lookalike text"},
+        {"[1e308, 1e309]", ErrorKind::numberOutOfRange, 8, "past the largest double"},
+        {"-0.00001e314", ErrorKind::numberOutOfRange, 0, "a fraction with a large exponent"},
+        {"1" + std::string(309, '0'), ErrorKind::numberOutOfRange, 0, "many digits, no exponent"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
@@ -146,6 +151,9 @@ TEST(JSONSource, RefusesBrokenTextWhenAsked)
     // Well-formed text still reads, pairs and all.
     EXPECT_EQ(JSONSource::parse(R"(["\ud83d\ude00", "caf\u00e9"])", options).root().element(0).string(), "\U0001F600");
     EXPECT_EQ(JSONSource::parse("\"\xC3\xA9\"", options).root().string(), "\u00e9");
+    // Numbers too small to tell from zero, and long ones that fit, still read.
+    for (const std::string& number : {std::string("1e-400"), std::string("0e99999"), "1" + std::string(308, '0'), std::string("1.7976931348623157e308")})
+        EXPECT_EQ(JSONSource::parse(number, options).root().number(), number);
 }
 
 TEST(JSONSource, SameValue)
@@ -234,6 +242,20 @@ TEST(JSONSource, DeepNestingFailsCleanly)
     for (int i = 0; i < 1000; ++i)
         objects += "{\"a\":";
     EXPECT_EQ(failureOffset(objects), limit * 5);
+
+    // Strict, a scalar inside the deepest container may stand unless scalars count as a level.
+    JSONSource::Options options;
+    options.strict = true;
+    const std::string scalarAtLimit = std::string(limit, '[') + "1" + std::string(limit, ']');
+    EXPECT_NO_THROW((void)JSONSource::parse(scalarAtLimit, options));
+    options.scalarsCountTowardDepth = true;
+    try {
+        (void)JSONSource::parse(scalarAtLimit, options);
+        ADD_FAILURE() << "accepted";
+    } catch (const JSONSource::ParseError& error) {
+        EXPECT_EQ(error.kind(), JSONSource::ParseError::Kind::tooDeep);
+        EXPECT_EQ(error.offset(), limit);
+    }
 }
 
 TEST(JSONSource, CopiesShareTheTree)

@@ -52,6 +52,49 @@ TEST(JSONWriter, InvalidUTF8IsRepaired)
     EXPECT_EQ(JSONWriter::quoted("a\xFF" "b\xE2\x82" "c\xC3\xA9"), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xC3\xA9\"");
 }
 
+TEST(JSONWriter, EscapingStyles)
+{
+    JSONWriter::Escaping writer;   // the value writer's own
+    JSONWriter::Escaping source;   // kept bytes, as a layout-keeping rewrite needs
+    source.slashes = false;
+    source.repairUTF8 = false;
+    JSONWriter::Escaping script = source;   // also safe inside a JavaScript string literal
+    script.lineSeparators = true;
+    struct Row {
+        std::string text;
+        std::string writer, source, script;
+    };
+    const Row rows[] = {
+        {"\"", "\\\"", "\\\"", "\\\""},
+        {"\\", "\\\\", "\\\\", "\\\\"},
+        {"\x1f", "\\u001f", "\\u001f", "\\u001f"},
+        {"\n", "\\n", "\\n", "\\n"},
+        {"/", "\\/", "/", "/"},
+        {"\x7f", "\x7f", "\x7f", "\x7f"},
+        {"\u2028", "\u2028", "\u2028", "\\u2028"},
+        {"\u2029", "\u2029", "\u2029", "\\u2029"},
+        {"\u202a\u00e9", "\u202a\u00e9", "\u202a\u00e9", "\u202a\u00e9"},
+        {"\xFF", "\xEF\xBF\xBD", "\xFF", "\xFF"},
+        {"\xE2\x80", "\xEF\xBF\xBD", "\xE2\x80", "\xE2\x80"},   // a separator cut short
+    };
+    // Each case at every place of a run longer than the eight bytes skipped at a time.
+    const std::string padding = "abcdefghijklmnopqrst";
+    for (const auto& row : rows) {
+        for (std::size_t at = 0; at <= padding.size(); ++at) {
+            SCOPED_TRACE(row.text + " at " + std::to_string(at));
+            const std::string text = padding.substr(0, at) + row.text + padding.substr(at);
+            auto expected = [&](const std::string& escaped) { return '"' + padding.substr(0, at) + escaped + padding.substr(at) + '"'; };
+            const std::pair<const JSONWriter::Escaping*, const std::string*> styles[] = {
+                {&writer, &row.writer}, {&source, &row.source}, {&script, &row.script}};
+            for (const auto& [escaping, escaped] : styles) {
+                std::string out = "x";
+                JSONWriter::appendQuoted(out, text, *escaping);
+                EXPECT_EQ(out, "x" + expected(*escaped));
+            }
+        }
+    }
+}
+
 TEST(JSONWriter, NonFiniteNumbersFail)
 {
     EXPECT_THROW((void)JSONWriter::write(JSONValue(JSONArray{std::nan("")})), KelvorJSON::JSONWriteError);
