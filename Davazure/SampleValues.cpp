@@ -1,6 +1,7 @@
 // Strings, integers and numbers of samples.
 #include <Davazure/SampleBuilder.h>
 
+#include <platform/Base64.h>
 #include <platform/NumberText.h>
 #include <platform/Text.h>
 
@@ -23,34 +24,6 @@ std::string twoDigits(std::int64_t value)
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%02lld", static_cast<long long>(value));
     return buffer;
-}
-
-std::string base64(std::string_view bytes)
-{
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const auto n = (std::uint32_t(std::uint8_t(bytes[i])) << 16) | (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8)
-            | std::uint8_t(bytes[i + 2]);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const auto n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        const auto n = (std::uint32_t(std::uint8_t(bytes[i])) << 16) | (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
 }
 
 } // namespace
@@ -153,7 +126,7 @@ std::string SampleBuilder::randomFormatValue(const std::string* format, const st
             return std::string("2001:db8::") + buffer;
         }
         if (f == "byte")
-            return base64(loremWord());
+            return KelvorPlatform::base64Encoded(loremWord());
         if (f == "duration")
             return "P" + std::to_string(m_random->uniform(1, 30)) + "D";
         if (f == "int32" || f == "int64" || f == "integer")

@@ -5,6 +5,7 @@
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/model/URLParts.h>
+#include <platform/Base64.h>
 #include <platform/Files.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -18,7 +19,6 @@
 #include <grpcpp/support/channel_arguments.h>
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <chrono>
@@ -242,22 +242,7 @@ std::optional<KelvorPlatform::Bytes> GRPCChannel::base64Data(std::string_view te
         return std::nullopt;
     if (remainder != 0)
         compact.append(4 - remainder, '=');
-    if (compact.empty())
-        return KelvorPlatform::Bytes {};
-    // Letters of the alphabet, then at most two "=" at the very end.
-    const std::size_t padding = compact.ends_with("==") ? 2 : compact.ends_with('=') ? 1 : 0;
-    for (std::size_t index = 0; index < compact.size() - padding; ++index) {
-        const char c = compact[index];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
-            return std::nullopt;
-    }
-    KelvorPlatform::Bytes bytes(compact.size() / 4 * 3);
-    const int written = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(compact.data()),
-                                        static_cast<int>(compact.size()));
-    if (written < 0)
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(written) - padding);
-    return bytes;
+    return KelvorPlatform::base64Decoded(compact);
 }
 
 } // namespace TrevixGRPC

@@ -6,6 +6,7 @@
 #include <grpc/RawMessages.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
+#include <platform/Base64.h>
 #include <platform/Translate.h>
 #include <platform/WorkerPool.h>
 
@@ -61,11 +62,11 @@ TransportEvent receivedEvent(const KelvorPlatform::Bytes& bytes, const TrevixKit
         std::string json = call.responses.read(bytes);
         return TransportEvent::received(TrevixKit::ConnectionPayload::grpc({bytes, std::move(json)}));
     } catch (const KelvorPlatform::Error& error) {
-        const std::string base64 = base64Text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const std::string base64 = KelvorPlatform::base64Encoded(bytes);
         return TransportEvent::received(TrevixKit::ConnectionPayload::grpc({bytes, "\"" + base64 + "\""}),
                                         {tr("Shown as Base64: ") + error.description()});
     } catch (const std::exception& error) {
-        const std::string base64 = base64Text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const std::string base64 = KelvorPlatform::base64Encoded(bytes);
         return TransportEvent::received(TrevixKit::ConnectionPayload::grpc({bytes, "\"" + base64 + "\""}),
                                         {tr("Shown as Base64: ") + error.what()});
     }

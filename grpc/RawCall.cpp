@@ -2,6 +2,7 @@
 
 #include <grpc/RawMessages.h>
 
+#include <platform/Base64.h>
 #include <platform/WorkerPool.h>
 
 #include <grpcpp/channel.h>
@@ -170,7 +171,7 @@ std::vector<TrevixKit::HTTPHeader> RawCall::headers(const std::multimap<grpc::st
         if (name.starts_with(':'))
             continue;
         const std::string_view text(value.data(), value.size());
-        rows.push_back({std::string(name), name.ends_with("-bin") ? base64Text(text) : std::string(text)});
+        rows.push_back({std::string(name), name.ends_with("-bin") ? KelvorPlatform::base64Encoded(text) : std::string(text)});
     }
     return rows;
 }

@@ -1,7 +1,6 @@
 #include <grpc/RawMessages.h>
 
 #include <grpcpp/support/slice.h>
-#include <openssl/evp.h>
 
 #include <vector>
 
@@ -23,15 +22,6 @@ KelvorPlatform::Bytes RawDeserializer::deserialize(const grpc::ByteBuffer& buffe
     for (const auto& slice : slices)
         bytes.insert(bytes.end(), slice.begin(), slice.end());
     return bytes;
-}
-
-std::string base64Text(std::string_view bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(written));
-    return text;
 }
 
 } // namespace TrevixGRPC

@@ -19,7 +19,4 @@ struct RawDeserializer {
     static KelvorPlatform::Bytes deserialize(const grpc::ByteBuffer& buffer);
 };
 
-// Standard Base64 with padding, no line breaks.
-std::string base64Text(std::string_view bytes);
-
 } // namespace TrevixGRPC

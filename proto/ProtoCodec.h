@@ -101,7 +101,4 @@ private:
     static ProtoJSON wellKnownTemplate(ProtoWellKnownType kind);
 };
 
-// Base64, standard alphabet with padding, no line breaks.
-std::string base64Text(ByteSlice bytes);
-
 } // namespace TrevixProto

@@ -2,6 +2,7 @@
 
 #include <proto/Texts.h>
 #include <json/JSONUTF8.h>
+#include <platform/Base64.h>
 
 #include <algorithm>
 #include <charconv>
@@ -18,36 +19,6 @@ std::string ProtoCodecError::description() const
     if (path.empty())
         return reason;
     return path + ": " + reason;
-}
-
-std::string base64Text(ByteSlice bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8
-            | bytes[i + 2];
-        out.push_back(alphabet[n >> 18]);
-        out.push_back(alphabet[(n >> 12) & 63]);
-        out.push_back(alphabet[(n >> 6) & 63]);
-        out.push_back(alphabet[n & 63]);
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t n = static_cast<std::uint32_t>(bytes[i]) << 16;
-        out.push_back(alphabet[n >> 18]);
-        out.push_back(alphabet[(n >> 12) & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t n = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-        out.push_back(alphabet[n >> 18]);
-        out.push_back(alphabet[(n >> 12) & 63]);
-        out.push_back(alphabet[(n >> 6) & 63]);
-        out.push_back('=');
-    }
-    return out;
 }
 
 ProtoJSON ProtoCodec::decode(ByteSlice bytes, std::string_view typeName) const
@@ -235,7 +206,7 @@ std::optional<ProtoJSON> ProtoCodec::fieldValue(const ProtoField& field, const s
     if (field.kind == Kind::message || field.kind == Kind::group) {
         const ProtoMessageType* type = field.typeName ? m_schema->message(*field.typeName) : nullptr;
         if (!type)
-            return ProtoJSON::string(base64Text(wires.back()->bytes));
+            return ProtoJSON::string(KelvorPlatform::base64Encoded(wires.back()->bytes));
         if (wires.size() == 1)
             return decodeMessage(wires.front()->bytes, *type, depth + 1);
         const Bytes joined = joinPayloads(wires);
@@ -259,11 +230,11 @@ ProtoJSON ProtoCodec::singleValue(const WireField& wire, const ProtoField& field
     case Kind::group: {
         const ProtoMessageType* type = field.typeName ? m_schema->message(*field.typeName) : nullptr;
         if (!type)
-            return ProtoJSON::string(base64Text(wire.bytes));
+            return ProtoJSON::string(KelvorPlatform::base64Encoded(wire.bytes));
         return decodeMessage(wire.bytes, *type, depth + 1);
     }
     case Kind::bytes:
-        return ProtoJSON::string(base64Text(wire.bytes));
+        return ProtoJSON::string(KelvorPlatform::base64Encoded(wire.bytes));
     case Kind::string:
         return ProtoJSON::string(KelvorJSON::jsonutf8::repaired(wire.bytes.data(), wire.bytes.size()));
     default:

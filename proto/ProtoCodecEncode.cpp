@@ -3,6 +3,7 @@
 #include <proto/Texts.h>
 #include <json/JSONUTF8.h>
 
+#include <platform/Base64.h>
 #include <platform/Translate.h>
 
 #include <unicode/uchar.h>
@@ -411,45 +412,7 @@ std::optional<Bytes> ProtoCodec::base64Bytes(std::string_view text)
     case 3: cleaned += "="; break;
     default: break;
     }
-    auto sextet = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    Bytes out;
-    out.reserve(cleaned.size() / 4 * 3);
-    for (std::size_t k = 0; k < cleaned.size(); k += 4) {
-        const bool last = k + 4 == cleaned.size();
-        int v[4];
-        int padding = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = cleaned[k + j];
-            if (c == '=' && last && j >= 2) {
-                // "=" only at the end: "x=" then "=" may not be followed by data.
-                v[j] = 0;
-                ++padding;
-                continue;
-            }
-            if (padding)
-                return std::nullopt;
-            v[j] = sextet(c);
-            if (v[j] < 0)
-                return std::nullopt;
-        }
-        if (padding == 1 && cleaned[k + 2] == '=')
-            return std::nullopt;
-        const std::uint32_t n = static_cast<std::uint32_t>(v[0]) << 18 | static_cast<std::uint32_t>(v[1]) << 12
-            | static_cast<std::uint32_t>(v[2]) << 6 | static_cast<std::uint32_t>(v[3]);
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (padding < 2)
-            out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (padding < 1)
-            out.push_back(static_cast<std::uint8_t>(n));
-    }
-    return out;
+    return KelvorPlatform::base64Decoded(cleaned);
 }
 
 std::size_t ProtoCodec::editDistance(std::string_view a, std::string_view b)

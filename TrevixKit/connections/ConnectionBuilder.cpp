@@ -11,6 +11,7 @@
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/connections/SocketIOAddress.h>
 #include <TrevixKit/execution/CurlURL.h>
+#include <platform/Base64.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -30,49 +31,6 @@ bool hasHost(const std::string& url)
 {
     const auto parsed = CurlURL::parse(url);
     return parsed && !parsed->text(CURLUPART_HOST).empty();
-}
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// Standard Base64 with its padding; no character outside the alphabet is skipped.
-std::optional<KelvorPlatform::Bytes> decodeBase64(std::string_view text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    std::size_t padding = 0;
-    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=')
-        ++padding;
-    KelvorPlatform::Bytes bytes;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        const int value = base64Value(text[i]);
-        if (value < 0)
-            return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-        }
-    }
-    // The bits left over by a padded group must be zero.
-    if (bits > 0 && (buffer & ((1u << bits) - 1)) != 0)
-        return std::nullopt;
-    return bytes;
 }
 
 // The secret values the variables hold, as written and resolved.
@@ -97,7 +55,7 @@ KelvorPlatform::Bytes ConnectionBuilder::bytes(std::string_view text, Connection
     if (rest.empty())
         return {};
     if (encoding == ConnectionMessage::Encoding::base64) {
-        auto decoded = decodeBase64(rest);
+        auto decoded = KelvorPlatform::base64Decoded(rest, true);
         if (!decoded)
             throw ConnectionError::invalidMessage(tr("This isn\u2019t valid Base64."));
         return *decoded;

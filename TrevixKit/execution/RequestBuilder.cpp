@@ -9,7 +9,7 @@
 #include <platform/Text.h>
 #include <platform/UUID.h>
 
-#include <openssl/evp.h>
+#include <platform/Base64.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -98,15 +98,6 @@ bool isReadableFile(const std::string& path)
 {
     std::error_code error;
     return ::access(path.c_str(), R_OK) == 0 && !std::filesystem::is_directory(path, error);
-}
-
-std::string base64(std::string_view text)
-{
-    std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    out.resize(std::size_t(length));
-    return out;
 }
 
 std::string contentType(RequestBody::Language language)
@@ -205,7 +196,7 @@ void RequestBuilder::applyAuth(const std::optional<Auth>& auth, const VariableCo
     case Auth::Kind::noauth:
         return;
     case Auth::Kind::basic:
-        setHeader("Authorization", "Basic " + base64(resolvedValue("username") + ":" + resolvedValue("password")),
+        setHeader("Authorization", "Basic " + KelvorPlatform::base64Encoded(resolvedValue("username") + ":" + resolvedValue("password")),
                   headers);
         return;
     case Auth::Kind::bearer:

@@ -7,21 +7,13 @@
 #include <TrevixKit/protocols/SocketIO.h>
 #include <platform/Text.h>
 
-#include <openssl/evp.h>
+#include <platform/Base64.h>
 
 namespace TrevixKit::ConnectionCodeGeneration {
 
 using namespace ConnectionSnippetText;
 
 namespace {
-
-std::string base64(const KelvorPlatform::Bytes& bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(std::max(written, 0)));
-    return text;
-}
 
 const ConnectionPayload* payloadOf(const Outgoing& message, ConnectionPayload::Kind kind)
 {
@@ -72,7 +64,7 @@ std::string websocatText(const ResolvedConnection& connection, const Outgoing& m
         }
     } else if (const auto* binary = payloadOf(message, ConnectionPayload::Kind::binary)) {
         notes.push_back("Bytes travel as Base64 after B: (binary messages that arrive too).");
-        first = "printf '%s\\n' " + shellQuoted("B:" + base64(binary->binaryValue())) + " | websocat -n --base64 --binary-prefix B:";
+        first = "printf '%s\\n' " + shellQuoted("B:" + KelvorPlatform::base64Encoded(binary->binaryValue())) + " | websocat -n --base64 --binary-prefix B:";
     }
     const auto [headers, subprotocols] = splitSubprotocols(connection.headers);
     std::vector<std::string> parts {first};

@@ -9,6 +9,7 @@
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/transports/TransportText.h>
 #include <TrevixKit/transports/WebSocketCloseWatch.h>
+#include <platform/Base64.h>
 #include <platform/Crypto.h>
 #include <platform/IoRuntime.h>
 #include <platform/Text.h>
@@ -31,7 +32,6 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <unicode/unum.h>
 
@@ -127,14 +127,6 @@ bool isIPAddress(const std::string& host)
     error_code error;
     asio::ip::make_address(host, error);
     return !error;
-}
-
-std::string base64(const KelvorPlatform::Bytes& bytes)
-{
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(), static_cast<int>(bytes.size()));
-    text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return text;
 }
 
 // Fields the WebSocket handshake writes itself; a second copy would break the upgrade.
@@ -500,7 +492,7 @@ void WebSocketTransport::Impl::probeRefusal(std::string text, HandshakeResponse 
     std::vector<HTTPHeader> upgrade {{"Upgrade", "websocket"},
                                      {"Connection", "Upgrade"},
                                      {"Sec-WebSocket-Version", "13"},
-                                     {"Sec-WebSocket-Key", base64(KelvorPlatform::secureRandomBytes(16))}};
+                                     {"Sec-WebSocket-Key", KelvorPlatform::base64Encoded(KelvorPlatform::secureRandomBytes(16))}};
     std::erase_if(request.headers, [&](const HTTPHeader& header) {
         return std::any_of(upgrade.begin(), upgrade.end(),
                            [&](const HTTPHeader& own) { return KelvorPlatform::asciiEqualIgnoringCase(header.name, own.name); });

@@ -3,6 +3,7 @@
 #include <grpc/RawMessages.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
+#include <platform/Base64.h>
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(GRPCChannel, LenientBase64)
         else
             EXPECT_EQ(result, std::nullopt);
     }
-    EXPECT_EQ(base64Text(std::string("\x00\x01\x02\xff", 4)), "AAEC/w==");
+    EXPECT_EQ(KelvorPlatform::base64Encoded(std::string("\x00\x01\x02\xff", 4)), "AAEC/w==");
     const auto raw = bytes(std::string("\x00\x01\x02", 3));
     EXPECT_EQ(RawDeserializer::deserialize(RawSerializer::serialize(raw)), raw);
     EXPECT_TRUE(RawDeserializer::deserialize(RawSerializer::serialize({})).empty());

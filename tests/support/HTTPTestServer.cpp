@@ -1,9 +1,8 @@
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/TestCertificate.h>
+#include <platform/Base64.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Process.h>
-
-#include <openssl/evp.h>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -112,20 +111,11 @@ std::string rawHead(const Request& request, std::size_t length, std::string_view
     return head + "\r\n";
 }
 
-std::string base64(std::string_view text)
-{
-    std::string out(4 * ((text.size() + 2) / 3), '\0');
-    const int size = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    out.resize(static_cast<std::size_t>(size));
-    return out;
-}
-
 // One request through `git http-backend` as a CGI program; the whole answer, head and body.
 std::string gitBackend(const HTTPTestServer::Options& options, const Request& request, std::string_view target)
 {
     const auto authorization = request[http::field::authorization];
-    if (authorization != "Basic " + base64(options.gitUser + ":" + options.gitPassword)) {
+    if (authorization != "Basic " + KelvorPlatform::base64Encoded(options.gitUser + ":" + options.gitPassword)) {
         const std::string body = "sign in";
         return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"git\"\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\n\r\n" + body;
