@@ -115,6 +115,7 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, s
     options.scalarsCountTowardDepth = true;
     options.maxDepth = static_cast<std::size_t>(maxDepth);
     options.maxValues = static_cast<std::size_t>(std::max<std::int64_t>(0, maxValues));
+    options.borrowBytes = true;   // the tree lives only for the walk below
     std::optional<JSONSource> source;
     try {
         source = JSONSource::parse(bytes, options);

@@ -4,7 +4,6 @@
 #include <platform/Translate.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace KelvorJSON {
 
@@ -181,13 +180,12 @@ JSONValue JSONReader::read(std::string_view text)
     options.refuseInvalidUTF8 = true;
     options.refuseLoneSurrogates = true;
     options.refuseNumbersOutOfRange = true;
-    std::optional<JSONSource> source;
+    options.borrowBytes = true;   // the tree lives only while the value is built from it
     try {
-        source = JSONSource::parse(text, options);
+        return valueOf(JSONSource::parse(text, options).root());
     } catch (const ParseError& error) {
         failWith(error, text);
     }
-    return valueOf(source->root());
 }
 
 JSONValue JSONReader::read(const std::vector<std::uint8_t>& bytes)

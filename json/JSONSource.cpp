@@ -221,7 +221,8 @@ std::size_t closingQuoteEnd(std::string_view bytes, std::size_t pos)
 } // namespace
 
 struct JSONSource::Storage {
-    std::string bytes;
+    std::string owned;        // the copy of the input, unless it is borrowed
+    std::string_view bytes;   // the input: owned, or the caller's
     std::vector<NodeData> nodes;
     std::vector<std::uint32_t> children;   // arrays: node indexes; objects: key offset, node index
     std::uint32_t root = 0;
@@ -254,8 +255,12 @@ public:
         skipWhitespace();
         if (m_pos != m_end)
             throw JSONSource::ParseError(m_pos, ErrorKind::trailingText);
-        m_s.nodes.shrink_to_fit();
-        m_s.children.shrink_to_fit();
+        // A tree kept with its bytes gives back what growing left over; a borrowed one lives
+        // briefly, and copying it would cost more than the spare room.
+        if (!m_options.borrowBytes) {
+            m_s.nodes.shrink_to_fit();
+            m_s.children.shrink_to_fit();
+        }
     }
 
 private:
@@ -497,7 +502,12 @@ JSONSource JSONSource::parse(std::string_view bytes, const Options& options)
     if (bytes.size() >= std::numeric_limits<std::uint32_t>::max())
         throw ParseError(std::numeric_limits<std::uint32_t>::max(), ParseError::Kind::tooLarge);
     auto storage = std::make_shared<Storage>();
-    storage->bytes.assign(bytes.data(), bytes.size());
+    if (options.borrowBytes) {
+        storage->bytes = bytes;
+    } else {
+        storage->owned.assign(bytes.data(), bytes.size());
+        storage->bytes = storage->owned;
+    }
     SourceParser(*storage, options).parseDocument();
     return JSONSource(std::move(storage));
 }
@@ -553,7 +563,7 @@ JSONSource::Range JSONSource::Node::range() const
 std::string_view JSONSource::Node::rawText() const
 {
     const NodeData& node = m_storage->nodes[m_index];
-    return std::string_view(m_storage->bytes).substr(node.start, node.end - node.start);
+    return m_storage->bytes.substr(node.start, node.end - node.start);
 }
 
 std::size_t JSONSource::Node::size() const
@@ -631,7 +641,7 @@ std::string JSONSource::Node::string() const
 {
     const NodeData& node = m_storage->nodes[m_index];
     if (node.meta & flagPlain)
-        return m_storage->bytes.substr(node.start + 1, node.end - node.start - 2);
+        return std::string(m_storage->bytes.substr(node.start + 1, node.end - node.start - 2));
     std::string out;
     scanString(m_storage->bytes, node.start, &out);
     return out;

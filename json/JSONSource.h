@@ -110,6 +110,10 @@ public:
         // A number whose magnitude no double holds fails with numberOutOfRange (strict only); one
         // too small to tell from zero still reads.
         bool refuseNumbersOutOfRange = false;
+        // The source refers to the given bytes instead of a copy of them: they must outlive the
+        // source, its copies and every node taken from it. For readers that walk the tree once
+        // while they hold the input.
+        bool borrowBytes = false;
     };
 
     // Reads the input; throws ParseError. A UTF-8 byte-order mark is skipped, whitespace

@@ -229,6 +229,7 @@ ProtoJSON ProtoJSON::parse(std::string_view text, int maxDepth)
     options.maxDepth = static_cast<std::size_t>(std::max(maxDepth, 0));
     options.refuseInvalidUTF8 = true;
     options.refuseLoneSurrogates = true;
+    options.borrowBytes = true;   // the tree lives only for the walk below
     std::optional<JSONSource> source;
     try {
         source = JSONSource::parse(text, options);

@@ -258,6 +258,25 @@ TEST(JSONSource, DeepNestingFailsCleanly)
     }
 }
 
+TEST(JSONSource, BorrowedOrCopiedBytes)
+{
+    std::string input = R"({"k": ["caf\u00e9", 12]})";
+    JSONSource::Options options;
+    options.borrowBytes = true;
+    const JSONSource borrowed = JSONSource::parse(input, options);
+    EXPECT_EQ(borrowed.bytes().data(), input.data());
+    EXPECT_EQ(borrowed.root().member("k")->element(0).string(), "caf\u00e9");
+
+    std::optional<JSONSource> copied;
+    {
+        std::string temporary = input;
+        copied = JSONSource::parse(temporary);
+        temporary.assign(temporary.size(), 'x');
+    }
+    EXPECT_EQ(copied->bytes(), input);
+    EXPECT_EQ(copied->root().member("k")->element(1).number(), "12");
+}
+
 TEST(JSONSource, CopiesShareTheTree)
 {
     std::optional<JSONSource::Node> node;
