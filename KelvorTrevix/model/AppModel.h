@@ -1,0 +1,376 @@
+#pragma once
+#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/Tab.h>
+#include <TrevixKit/execution/RequestSettings.h>
+#include <TrevixKit/execution/ScriptInput.h>
+#include <TrevixKit/execution/ScriptOutput.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/LocalValues.h>
+#include <TrevixKit/model/VariableEnvironment.h>
+#include <TrevixKit/storage/BrokenFile.h>
+#include <TrevixKit/storage/DiskConflict.h>
+#include <TrevixKit/storage/HistoryEntry.h>
+#include <platform/Executor.h>
+#include <platform/Task.h>
+#include <platform/UUID.h>
+
+#include <TrevixKit/execution/VariableContext.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace KelvorPlatform {
+class FolderWatcher;
+class UserDefaults;
+} // namespace KelvorPlatform
+
+namespace TrevixKit {
+class HTTPClient;
+class WorkspaceFiles;
+} // namespace TrevixKit
+
+namespace KelvorTrevix {
+
+// The sections of the sidebar.
+enum class SidebarSection { collections, environments, history, mocks, changes };
+inline constexpr std::array allSidebarSections {SidebarSection::collections, SidebarSection::environments,
+                                                SidebarSection::history, SidebarSection::mocks, SidebarSection::changes};
+std::string_view rawValue(SidebarSection);
+std::optional<SidebarSection> sidebarSection(std::string_view rawValue);
+std::string title(SidebarSection);
+
+// The display text of a duration in seconds: "250 ms" below a second, "1.50 s" from there.
+std::string formatDuration(double seconds);
+
+// A question about a unit that changed on disk while it was edited in the application.
+struct DiskQuestion {
+    struct TabChange {
+        std::shared_ptr<ItemTab> tab;   // compared by identity
+        TrevixKit::Item item;           // the version now in the model
+    };
+    using Kind = std::variant<TabChange, TrevixKit::DiskConflict>;
+
+    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+    Kind kind;
+
+    const TabChange* tabChange() const { return std::get_if<TabChange>(&kind); }
+    const TrevixKit::DiskConflict* conflict() const { return std::get_if<TrevixKit::DiskConflict>(&kind); }
+    std::string title() const;
+    std::string message() const;
+};
+
+// The unsaved tabs asked about at quit.
+struct QuitQuestion {
+    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+    std::vector<std::string> names;   // in strip order
+};
+
+// A rename or delete waiting for the user's confirmation.
+struct PendingEdit {
+    struct CollectionTarget {
+        std::string id;
+    };
+    struct ItemTarget {
+        std::string collectionID;
+        std::string item;
+    };
+    struct EnvironmentTarget {
+        std::string id;
+    };
+    struct MockTarget {
+        std::string id;
+    };
+    using Target = std::variant<CollectionTarget, ItemTarget, EnvironmentTarget, MockTarget>;
+
+    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+    Target target;
+    std::string name;   // the new name of a rename, the target's name of a delete
+};
+
+// The tab the Save sheet places into a collection.
+struct SaveTarget {
+    std::shared_ptr<ItemTab> tab;
+    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+};
+
+// The one model of the main window: the open space with its contents, the tabs, the console,
+// every question that waits for the user, and the services the window works through.
+//
+// Confined to one executor (the main thread; a ManualExecutor in tests): every member is
+// called there and every signal fires there. Each observed property follows its rule: most
+// notify only on a real change; tabs, questions, targets and the watcher on every store.
+// Sends, the delayed save and the deferred question step are tasks on that executor; script
+// runs go to the worker pool. Destroying the model cancels them.
+class AppModel {
+public:
+    // What the model is built on besides the space; the shell makes them once.
+    struct Services {
+        Services(KelvorPlatform::Executor& executor, KelvorPlatform::UserDefaults& defaults)
+            : executor(executor), defaults(defaults) {}
+        KelvorPlatform::Executor& executor;
+        KelvorPlatform::UserDefaults& defaults;
+        std::shared_ptr<TrevixKit::HTTPClient> client;   // made when none is given
+        std::shared_ptr<GitLink> git;                    // a do-nothing one when none
+        std::shared_ptr<MockLink> mocks;
+        std::shared_ptr<AILink> ai;
+        // The repository layer of a space's store; none for a personal workspace.
+        std::function<std::shared_ptr<RepositoryLayer>(const Space&)> repository;
+        // Makes the tab model of a stored connection item (its name, connection and events).
+        std::function<std::optional<Tab>(const TrevixKit::Item&)> makeConnectionTab;
+        std::string shortVersion;   // the application's version text; "0" when empty
+        double scriptTimeLimit = 30;   // seconds, per script phase
+    };
+
+    struct SendDraft {
+        std::string name;
+        TrevixKit::Request request;
+        TrevixKit::ProtocolProfileBehavior behavior;
+        std::vector<TrevixKit::Event> events;
+        std::optional<std::string> collectionID;
+        std::optional<std::string> itemID;
+        std::string requestID;
+        std::map<std::string, std::string> local;
+        std::optional<std::string> sentBy;
+        std::vector<std::string> changes;
+
+        static SendDraft fromTab(const RequestTab&);
+    };
+
+    struct SendOutcome {
+        struct Received {
+            TrevixKit::HTTPResponse response;
+        };
+        struct Failed {
+            std::string message;
+        };
+        struct Refused {
+            std::string message;
+        };
+        struct Skipped {};
+        struct Cancelled {};
+        std::variant<Received, Failed, Refused, Skipped, Cancelled> value = Cancelled {};
+
+        bool isCancelled() const { return std::holds_alternative<Cancelled>(value); }
+        bool isSkipped() const { return std::holds_alternative<Skipped>(value); }
+        const TrevixKit::HTTPResponse* response() const;
+        // The message of a failure or refusal.
+        const std::string* failure() const;
+        bool isRefused() const { return std::holds_alternative<Refused>(value); }
+    };
+
+    struct SendResult {
+        SendOutcome outcome;
+        std::vector<TrevixKit::TestResult> tests;
+        std::vector<std::string> scriptErrors;
+    };
+
+    // Where the values scripts set are written back: noted when a send starts.
+    struct WriteBackTarget {
+        std::string spaceID;
+        std::optional<std::string> environmentID;
+        std::optional<std::string> collectionID;
+    };
+
+    // The effective auth and the folder or collection it comes from.
+    struct EffectiveAuth {
+        std::optional<TrevixKit::Auth> auth;
+        std::optional<std::string> inheritedFrom;
+    };
+
+    using OnSent = std::function<void(const TrevixKit::ResolvedRequest&)>;
+    using OnScriptError = std::function<void(const std::string&)>;
+    // Async approval: none lets the send go out, a text refuses it.
+    using Approval = std::function<KelvorPlatform::Task<std::optional<std::string>>(TrevixKit::ResolvedRequest)>;
+
+    static constexpr std::size_t consoleLimit = 2000;
+    static constexpr int defaultHistoryLimit = 200;
+    static constexpr auto saveDelay = std::chrono::milliseconds(400);
+    static constexpr auto watchLatency = std::chrono::milliseconds(300);
+
+    // Loads the space and starts watching it; never fails (unreadable files become broken
+    // rows, an unreadable keyring the secrets problem).
+    AppModel(Services services, Space space, std::shared_ptr<TrevixKit::WorkspaceFiles> files,
+             std::shared_ptr<TermsAcceptance> terms);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // Observed state.
+    Observed<std::vector<TrevixKit::Collection>> collections;
+    Observed<std::vector<TrevixKit::VariableEnvironment>> environments;
+    Observed<TrevixKit::VariableEnvironment> globals {TrevixKit::VariableEnvironment("Globals", {}, "globals", "globals")};
+    Observed<std::vector<TrevixKit::HistoryEntry>> history;
+    Observed<Space> space;
+    Observed<std::vector<Space>> teamSpaces;
+    Observed<std::optional<Space>> switchTarget;
+    Observed<std::optional<Space>> missingSpace;
+    Observed<std::vector<TrevixKit::BrokenFile>> broken;
+    Observed<std::optional<DiskQuestion>, Notify::always> diskQuestion;
+    Observed<std::vector<DiskQuestion>, Notify::always> diskQuestions;
+    Observed<std::set<std::string>> frozen;
+    Observed<std::shared_ptr<KelvorPlatform::FolderWatcher>, Notify::always> watcher;
+    Observed<std::vector<Tab>, Notify::always> tabs;
+    Observed<std::optional<std::string>> selectedTabID;
+    Observed<std::vector<TrevixKit::ConsoleLine>> console;
+    Observed<SidebarSection> sidebarSection {SidebarSection::collections};
+    Observed<std::set<std::string>> expanded;
+    Observed<std::optional<std::string>> spaceProblem;
+    Observed<std::optional<std::string>> secretsProblem;
+    Observed<bool> showsNewMock {false};
+    Observed<std::optional<std::string>> aiProblem;
+    Observed<bool> showsCode {false};
+    Observed<bool> showsImport {false};
+    Observed<bool> showsAddSpace {false};
+    Observed<std::optional<std::string>> moveTokenTarget;
+    Observed<bool> showsCookies {false};
+    Observed<std::optional<SaveTarget>, Notify::always> saveTarget;
+    Observed<std::shared_ptr<ItemTab>, Notify::always> closeTarget;
+    Observed<std::optional<QuitQuestion>, Notify::always> quitQuestion;
+    Observed<bool> quitWithoutSaving {false};
+    Observed<std::optional<PendingEdit>, Notify::always> renameTarget;
+    Observed<std::optional<PendingEdit>, Notify::always> deleteTarget;
+    Observed<std::optional<std::string>> errorMessage;
+    Observed<std::shared_ptr<TrevixKit::WorkspaceFiles>> files;   // by identity
+    Observed<std::shared_ptr<GitLink>, Notify::always> git;
+    Observed<TrevixKit::LocalValues> localValues;
+    Observed<bool> filesPaused {false};
+    Observed<std::set<std::string>> dirtyCollections;
+    Observed<std::set<std::string>> dirtyEnvironments;
+    Observed<std::set<std::string>> removedCollections;
+    Observed<std::set<std::string>> removedEnvironments;
+    Observed<bool> historyChanged {false};
+    Observed<std::optional<TaskRef>> saveTask;
+    Observed<bool> secretsLoaded {true};
+    Observed<std::int64_t> reloads {0};
+    Observed<std::vector<std::string>> closeQueue;
+    double aiConfirmSeconds = 50.0;
+
+    // Stored on every assignment (the user default too); observers told only of a change.
+    const std::optional<std::string>& activeEnvironmentID() const { return m_activeEnvironmentID.get(); }
+    void setActiveEnvironmentID(std::optional<std::string>);
+    boost::signals2::signal<void()>& activeEnvironmentIDChanged() { return m_activeEnvironmentID.changed; }
+    void rememberActiveEnvironment(std::optional<std::string>);
+    std::string activeEnvironmentKey() const;
+    bool aiAccess() const { return m_aiAccess.get(); }
+    void setAIAccess(bool);
+    boost::signals2::signal<void()>& aiAccessChanged() { return m_aiAccess.changed; }
+
+    const std::shared_ptr<TermsAcceptance>& terms() const { return m_terms; }
+    const std::shared_ptr<TrevixKit::HTTPClient>& client() const { return m_client; }
+    KelvorPlatform::Executor& executor() const { return m_services.executor; }
+    KelvorPlatform::UserDefaults& defaults() const { return m_services.defaults; }
+    RepositoryLayer& repository() const { return *m_repository; }
+
+    // State and start-up.
+    void log(TrevixKit::ConsoleLine::Level, std::string message);
+    std::optional<Tab> selectedTab() const;
+    std::optional<TrevixKit::Collection> collection(const std::optional<std::string>& id) const;
+    std::optional<TrevixKit::VariableEnvironment> environment(std::string_view id) const;
+    std::string displayName(std::string_view id) const;
+    void termsAccepted();
+    void updateAILink();
+
+    // Sending.
+    void sendOpenTab(std::shared_ptr<RequestTab>);
+    KelvorPlatform::Task<SendResult> performSend(SendDraft, OnSent, OnScriptError, Approval);
+    TrevixKit::RequestSettings clientSettings() const;
+    void addHistoryEntry(TrevixKit::HistoryEntry);
+    void deleteHistoryEntry(std::string_view id);
+    void clearHistory();
+
+    // Variables and auth.
+    TrevixKit::VariableContext variableContext(const std::optional<std::string>& collectionID) const;
+    EffectiveAuth effectiveAuth(const std::optional<TrevixKit::Auth>& own, const std::optional<std::string>& collectionID,
+                                const std::optional<std::string>& itemID) const;
+    EffectiveAuth effectiveAuth(const RequestTab&) const;
+    EffectiveAuth inheritedAuth(const std::optional<std::string>& collectionID, const std::optional<std::string>& itemID) const;
+    struct ScopeRows {
+        std::vector<TrevixKit::KeyValue> globals;
+        std::vector<TrevixKit::KeyValue> collection;
+        std::vector<TrevixKit::KeyValue> environment;
+    };
+    void applyScriptVariables(const ScopeRows& before, const ScopeRows& after, const WriteBackTarget&);
+
+    // Tabs and quitting.
+    void openTab(Tab);
+    void openItem(const std::string& itemID, const std::string& collectionID);
+    void closeTab(const std::string& id, bool force);
+    std::optional<std::string> tabID(const ItemTab&) const;
+    void closeOtherTabs(const std::string& keeping);
+    void continueClosing();
+    std::vector<std::shared_ptr<ItemTab>> dirtyTabs() const;
+    // The model's side of a quit request: true when the quit may go on. Refused while a disk
+    // question waits (shown or dismissed), while git works (not a fetch), when the workspace
+    // could not be saved (quitQuestion names what is unwritten) or when tabs hold unsaved
+    // changes (quitQuestion names them).
+    bool shouldQuit();
+
+    // Item edits and new items. A change for an id that is not open is dropped.
+    void changeCollection(const std::string& id, const std::function<void(TrevixKit::Collection&)>& change);
+    void changeEnvironment(const std::string& id, const std::function<void(TrevixKit::VariableEnvironment&)>& change);
+    std::string newCollection(std::string name);
+    void newRequest(const std::string& collectionID, const std::optional<std::string>& folderID);
+    void newFolder(const std::string& collectionID, const std::optional<std::string>& folderID);
+    void newEnvironment();
+    void duplicateTab(const RequestTab&);
+    void duplicateItem(const std::string& itemID, const std::string& collectionID);
+    void duplicateCollection(const std::string& id);
+    void duplicateEnvironment(const std::string& id);
+    void applyRename(const PendingEdit&);
+
+    // Watching and disk changes.
+    void startWatching();
+    std::optional<std::function<bool(const std::string&)>> watchedPaths() const;
+    void reloadFromDisk(bool force);
+    void askDiskQuestion(DiskQuestion);
+    void answerDiskQuestion(bool keepMine);
+    void useDiskVersion(const TrevixKit::DiskConflict&);
+
+    // Saving.
+    void scheduleSave();
+    void saveWorkspace(bool retry);
+    void loadSecrets();
+    void saveLocalValues();
+    void resetLocalValue(const std::string& name, const std::string& owner);
+    void revertOpenTab(const std::string& itemID);
+    // Whether something is left unwritten: frozen keys or marks a pass could not clear.
+    std::vector<std::string> unsavedNames() const;
+
+private:
+    KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);
+    KelvorPlatform::Task<void> delayedSave();
+    KelvorPlatform::Task<TrevixKit::ScriptOutput> runScripts(std::vector<std::string> scripts, TrevixKit::ScriptInput input);
+    std::vector<std::string> scripts(const TrevixKit::Event::Listen&, const SendDraft&,
+                                     const std::optional<TrevixKit::Collection>&) const;
+    std::optional<std::string> logScriptOutput(const TrevixKit::ScriptOutput&);
+    std::optional<std::string> activeEnvironmentName() const;
+    void trimConsole();
+    void recordSendEntry(const SendDraft&, const std::string& historyName, const TrevixKit::HTTPResponse*);
+    void showNextQuestionLater();
+    void closeTabAt(std::size_t index);
+
+    Services m_services;
+    std::shared_ptr<TermsAcceptance> m_terms;
+    std::shared_ptr<TrevixKit::HTTPClient> m_client;
+    std::shared_ptr<MockLink> m_mocks;
+    std::shared_ptr<AILink> m_ai;
+    std::shared_ptr<RepositoryLayer> m_repository;
+    Observed<std::optional<std::string>> m_activeEnvironmentID;
+    Observed<bool> m_aiAccess {false};
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace KelvorTrevix

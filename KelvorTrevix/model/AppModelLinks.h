@@ -1,0 +1,99 @@
+#pragma once
+// What the application model needs of neighbours that are built elsewhere (the git model,
+// the mock list, the AI link, the repository layer of a team space, the window's panels).
+// Each is a narrow interface whose default does nothing, or answers as a personal workspace
+// without git would, so the model works on its own.
+#include <KelvorTrevix/model/Space.h>
+#include <TrevixKit/model/Collection.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace KelvorTrevix {
+
+// The terms of use. The shell keeps it for the life of the process.
+struct TermsAcceptance {
+    static constexpr std::string_view currentVersion = "2026-12-02";
+    bool isAccepted = false;
+    std::function<void()> onAccept;   // main thread; run when the user accepts
+};
+
+// The git state of the open space, as the application model drives it.
+class GitLink {
+public:
+    enum class State { none, missing, ready };
+    enum class Operation { fetch, pull, push, commit, discard, finishPull, cancelPull, switchBranch, newBranch, deleteBranch };
+
+    virtual ~GitLink() = default;
+    virtual State state() const { return State::none; }
+    virtual std::optional<Operation> operation() const { return std::nullopt; }
+    // Whether the background fetch loop runs.
+    virtual bool hasBackgroundFetch() const { return false; }
+    virtual void open(const Space&) {}
+    virtual void reset() {}
+    virtual void fetch(bool interactive) { (void)interactive; }
+    virtual void startBackgroundFetch() {}
+    virtual void scheduleRefresh() {}
+    // A transient notice in the window.
+    virtual void showNotice(const std::string& text) { (void)text; }
+    virtual void forgetNewFiles(const std::set<std::string>& paths) { (void)paths; }
+    virtual void useChosenFiles(const std::vector<std::string>& files) { (void)files; }
+};
+
+// The mocks of the open space.
+class MockLink {
+public:
+    virtual ~MockLink() = default;
+    // Reads "mocks.json" of the space's data folder.
+    virtual void load(const Space&) {}
+    virtual void close() {}
+    virtual void rename(const std::string& mockID, const std::string& name) { (void)mockID, (void)name; }
+};
+
+// The AI link server.
+class AILink {
+public:
+    virtual ~AILink() = default;
+    // Starts the server when access is on and the terms are accepted, stops it otherwise;
+    // gives why it cannot listen, if so.
+    virtual std::optional<std::string> update(bool aiAccess, bool termsAccepted)
+    {
+        (void)aiAccess, (void)termsAccepted;
+        return std::nullopt;
+    }
+};
+
+// What a team space kept in a code repository adds to the files store. The defaults are the
+// answers of a personal workspace or folder team space, which has no repository layer.
+class RepositoryLayer {
+public:
+    virtual ~RepositoryLayer() = default;
+    virtual bool isRepository() const { return false; }
+    virtual std::vector<std::string> chosen() const { return {}; }
+    // Whether the collection is kept as a Collection v3 folder.
+    virtual bool isV3(const std::string& collectionID) const { return (void)collectionID, false; }
+    // Whether the repository has its own globals file.
+    virtual bool hasGlobalsFile() const { return false; }
+    virtual TrevixKit::Collection fillingCollectionSecrets(TrevixKit::Collection collection,
+                                                           const std::map<std::string, std::string>* values) const
+    {
+        (void)values;
+        return collection;
+    }
+    virtual void noteNewCollection(const std::string& id) { (void)id; }
+    virtual void noteItemCopies(const std::map<std::string, std::string>& copies, const std::string& collectionID)
+    {
+        (void)copies, (void)collectionID;
+    }
+    virtual void noteCollectionCopy(const std::string& id, const std::string& source,
+                                    const std::map<std::string, std::string>& items)
+    {
+        (void)id, (void)source, (void)items;
+    }
+};
+
+} // namespace KelvorTrevix
