@@ -100,10 +100,11 @@ struct PendingEdit {
     std::string name;   // the new name of a rename, the target's name of a delete
 };
 
-// The tab the Save sheet places into a collection.
+// The tab the Save sheet places into a collection; its id is the tab's, so asking twice for
+// one tab gives equal identities.
 struct SaveTarget {
     std::shared_ptr<ItemTab> tab;
-    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+    KelvorPlatform::UUID id;
 };
 
 // The one model of the main window: the open space with its contents, the tabs, the console,
@@ -317,6 +318,15 @@ public:
     // could not be saved (quitQuestion names what is unwritten) or when tabs hold unsaved
     // changes (quitQuestion names them).
     bool shouldQuit();
+
+    // Saving tabs into collections.
+    void saveTab(const std::shared_ptr<ItemTab>&);
+    // The Save sheet's completion: the tab becomes a new item of the collection (in the folder).
+    void saveTab(const std::shared_ptr<ItemTab>&, const std::string& name, const std::string& collectionID,
+                 const std::optional<std::string>& folderID);
+    bool saveDirtyTabsForQuit();
+    // Saves the dirty tabs of these items; the names of the tabs saved, in strip order.
+    std::vector<std::string> saveOpenTabs(const std::set<std::string>& itemIDs);
 
     // Item edits and new items. A change for an id that is not open is dropped.
     void changeCollection(const std::string& id, const std::function<void(TrevixKit::Collection&)>& change);

@@ -84,6 +84,12 @@ public:
         (void)values;
         return collection;
     }
+    // Whether a change of an item reached only values a Collection v3 file has no place for.
+    virtual bool changedOnlyOnThisComputer(const TrevixKit::Item& before, const TrevixKit::Item& after) const
+    {
+        (void)before, (void)after;
+        return false;
+    }
     virtual void noteNewCollection(const std::string& id) { (void)id; }
     virtual void noteItemCopies(const std::map<std::string, std::string>& copies, const std::string& collectionID)
     {
