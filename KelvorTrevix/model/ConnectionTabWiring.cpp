@@ -26,22 +26,22 @@ void messageChanged(const Links& links)
 {
     const auto tab = links.tab.lock();
     const auto host = links.host.lock();
-    if (!tab || !host || !tab->savesMessageAtOnce() || !tab->collectionID() || !tab->itemID())
+    if (!tab || !host || !tab->savesMessageAtOnce() || !tab->collectionID().get() || !tab->itemID().get())
         return;
-    const auto stored = host->storedConnectionMessage(*tab->itemID(), *tab->collectionID());
-    const auto& message = tab->connection().message;
+    const auto stored = host->storedConnectionMessage(tab->itemID()->value(), tab->collectionID()->value());
+    const auto& message = tab->connection()->message;
     if (stored && *stored == message)
         return;
-    host->saveConnectionMessage(message, *tab->itemID(), *tab->collectionID());
+    host->saveConnectionMessage(message, tab->itemID()->value(), tab->collectionID()->value());
 }
 
 void topicsChanged(const Links& links)
 {
     const auto tab = links.tab.lock();
     const auto host = links.host.lock();
-    if (!tab || !host || tab->connection().kind() != Connection::Kind::mqtt || !tab->session()->isActive())
+    if (!tab || !host || tab->connection()->kind() != Connection::Kind::mqtt || !tab->session()->isActive())
         return;
-    auto subscriptions = TrevixKit::MQTT::subscriptions(tab->connection(), host->variableContext(tab->collectionID()));
+    auto subscriptions = TrevixKit::MQTT::subscriptions(tab->connection().get(), host->variableContext(tab->collectionID().get()));
     tab->session()->updateSubscriptions(std::move(subscriptions));
 }
 
@@ -52,9 +52,9 @@ void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)
     if (!tab || !host)
         return;
     const auto& call = tab->session()->call();
-    if (tab->connection().kind() == Connection::Kind::grpc && call)
+    if (tab->connection()->kind() == Connection::Kind::grpc && call)
         host->grpcCallEnded(*tab, *call, summary.ending);
-    auto line = connectionEndLine(summary, tab->name(), tab->session()->call(), std::chrono::system_clock::now());
+    auto line = connectionEndLine(summary, tab->name().get(), tab->session()->call(), std::chrono::system_clock::now());
     host->log(line.level, std::move(line.text));
     host->addHistoryEntry(connectionHistoryEntry(*tab, summary, std::chrono::system_clock::now()));
 }
@@ -76,12 +76,12 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
 
     session.listens = [links](const std::string& eventName) {
         const auto tab = links.tab.lock();
-        return !tab || tab->connection().listens(eventName);
+        return !tab || tab->connection()->listens(eventName);
     };
     tab->isV3 = [links] {
         const auto tab = links.tab.lock();
         const auto host = links.host.lock();
-        return tab && host && tab->collectionID() && host->isV3(*tab->collectionID());
+        return tab && host && tab->collectionID().get() && host->isV3(tab->collectionID()->value());
     };
     tab->onMessageChange = [links] { messageChanged(links); };
     tab->onTopicsChange = [links] { topicsChanged(links); };
@@ -89,7 +89,7 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
         const auto tab = links.tab.lock();
         const auto host = links.host.lock();
         if (tab && host)
-            host->log(ConsoleLine::Level::network, connectionOpenLine(resolved, tab->name(), again));
+            host->log(ConsoleLine::Level::network, connectionOpenLine(resolved, tab->name().get(), again));
     };
     session.onReceived = [links](const TrevixKit::ConnectionPayload& payload, std::int64_t entryID) {
         if (payload.kind() != TrevixKit::ConnectionPayload::Kind::grpc)
@@ -157,8 +157,8 @@ std::string shortDurationText(double seconds)
 TrevixKit::HistoryEntry connectionHistoryEntry(const ConnectionTab& tab, const TrevixKit::ConnectionSummary& summary,
                                                std::chrono::system_clock::time_point date)
 {
-    const Connection& connection = tab.connectedWith() ? *tab.connectedWith() : tab.connection();
-    std::string name = tab.itemID() ? tab.name() : connection.url.raw;
+    const Connection& connection = tab.connectedWith.get() ? tab.connectedWith->value() : tab.connection().get();
+    std::string name = tab.itemID().get() ? tab.name().get() : connection.url.raw;
     return TrevixKit::HistoryEntry(std::move(name), connection, summary, date);
 }
 

@@ -2,8 +2,8 @@
 // test, loading and saving items, and its gRPC state.
 #include <KelvorTrevix/model/ConnectionTab.h>
 
-#include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/ManualExecutor.h>
+#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 
@@ -20,21 +20,12 @@ using Kind = TrevixKit::Connection::Kind;
 
 namespace {
 
-// Takes the session's attempts and reports nothing: the tab only reads what the session records.
-class SilentTransport final : public TrevixKit::ConnectionTransport {
-public:
-    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override { sink = std::move(events); }
-    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
-    KelvorPlatform::Task<void> close() override { co_return; }
-    TrevixKit::TransportEventSink sink;
-};
-
 struct Fixture {
     KelvorPlatform::ManualExecutor executor;
     std::shared_ptr<ConnectionTab> make(std::string name, Connection connection, std::vector<Event> events = {})
     {
         return ConnectionTab::make(executor, std::move(name), std::move(connection), std::move(events),
-                                   [](Kind) { return std::make_shared<SilentTransport>(); });
+                                   [](Kind) { return std::make_shared<KtTest::ScriptedTransport>(); });
     }
 };
 
@@ -80,17 +71,17 @@ TEST(ConnectionTab, StartsCleanIdleAndOnTheSectionItsKindNeeds)
     for (const auto& [what, connection, section] : rows) {
         SCOPED_TRACE(what);
         auto tab = f.make("Chat", connection, {Event(Event::Listen::beforeInvoke(), "pm.test()")});
-        EXPECT_EQ(tab->section(), section);
-        EXPECT_EQ(tab->saved(), tab->snapshot());
+        EXPECT_EQ(tab->section.get(), section);
+        EXPECT_EQ(tab->saved.get(), tab->snapshot());
         EXPECT_EQ(tab->session()->state().kind, TrevixKit::ConnectionSession::State::Kind::idle);
-        EXPECT_EQ(tab->scriptListen(), Event::Listen::beforeInvoke());
-        EXPECT_EQ(tab->scripts().count, 0);
+        EXPECT_EQ(tab->scriptListen.get(), Event::Listen::beforeInvoke());
+        EXPECT_EQ(tab->scripts->count, 0);
     }
     // Every tab has an id of its own, and so has every tab's first script run.
     auto a = f.make("A", websocket());
     auto b = f.make("B", websocket());
     EXPECT_NE(a->id(), b->id());
-    EXPECT_NE(a->scripts().id, b->scripts().id);
+    EXPECT_NE(a->scripts->id, b->scripts->id);
 }
 
 // Each observed property tells its observers only about a real change; the two without
@@ -106,49 +97,52 @@ TEST(ConnectionTab, ObservedPropertiesNotifyByTheirRule)
     };
     using T = ConnectionTab;
     const Row rows[] = {
-        {"name", [](T& t) -> auto& { return t.nameChanged; }, [](T& t) { t.setName("Other"); }, [](T& t) { t.setName(t.name()); }},
-        {"connection", [](T& t) -> auto& { return t.connectionChanged; },
+        {"name", [](T& t) -> auto& { return t.name().changed; }, [](T& t) { t.name().set("Other"); },
+         [](T& t) { t.name().set(t.name().get()); }},
+        {"connection", [](T& t) -> auto& { return t.connectionChanged(); },
          [](T& t) { t.editConnection([](Connection& c) { c.url = TrevixKit::RequestURL("ws://127.0.0.1:1/"); }); },
-         [](T& t) { t.setConnection(t.connection()); }},
-        {"collectionID", [](T& t) -> auto& { return t.collectionIDChanged; }, [](T& t) { t.setCollectionID("c1"); },
-         [](T& t) { t.setCollectionID(t.collectionID()); }},
-        {"itemID", [](T& t) -> auto& { return t.itemIDChanged; }, [](T& t) { t.setItemID("i1"); }, [](T& t) { t.setItemID(t.itemID()); }},
-        {"section", [](T& t) -> auto& { return t.sectionChanged; }, [](T& t) { t.setSection(ConnectionSection::auth); },
-         [](T& t) { t.setSection(t.section()); }},
-        {"filter", [](T& t) -> auto& { return t.filterChanged; }, [](T& t) { t.setFilter(TrevixKit::LogFilter::sent); },
-         [](T& t) { t.setFilter(t.filter()); }},
-        {"search", [](T& t) -> auto& { return t.searchChanged; }, [](T& t) { t.setSearch("x"); }, [](T& t) { t.setSearch(t.search()); }},
-        {"topicFilter", [](T& t) -> auto& { return t.topicFilterChanged; }, [](T& t) { t.setTopicFilter("a/#"); },
-         [](T& t) { t.setTopicFilter(t.topicFilter()); }},
-        {"openEntries", [](T& t) -> auto& { return t.openEntriesChanged; }, [](T& t) { t.setOpenEntries({3}); },
-         [](T& t) { t.setOpenEntries(t.openEntries()); }},
-        {"messageProblem", [](T& t) -> auto& { return t.messageProblemChanged; }, [](T& t) { t.setMessageProblem("Bad"); },
-         [](T& t) { t.setMessageProblem(t.messageProblem()); }},
-        {"argument", [](T& t) -> auto& { return t.argumentChanged; }, [](T& t) { t.setArgument(2); }, [](T& t) { t.setArgument(t.argument()); }},
-        {"connectedWith", [](T& t) -> auto& { return t.connectedWithChanged; }, [](T& t) { t.setConnectedWith(t.connection()); },
-         [](T& t) { t.setConnectedWith(t.connectedWith()); }},
-        {"events", [](T& t) -> auto& { return t.eventsChanged; }, [](T& t) { t.setEvents({Event(Event::Listen::afterResponse(), "x")}); },
-         [](T& t) { t.setEvents(t.events()); }},
-        {"scriptListen", [](T& t) -> auto& { return t.scriptListenChanged; }, [](T& t) { t.setScriptListen(Event::Listen::afterResponse()); },
-         [](T& t) { t.setScriptListen(t.scriptListen()); }},
-        {"showsTests", [](T& t) -> auto& { return t.showsTestsChanged; }, [](T& t) { t.setShowsTests(true); },
-         [](T& t) { t.setShowsTests(t.showsTests()); }},
-        {"isStartingCall", [](T& t) -> auto& { return t.isStartingCallChanged; }, [](T& t) { t.setIsStartingCall(true); },
-         [](T& t) { t.setIsStartingCall(t.isStartingCall()); }},
-        {"isLoadingDefinition", [](T& t) -> auto& { return t.isLoadingDefinitionChanged; }, [](T& t) { t.setIsLoadingDefinition(true); },
-         [](T& t) { t.setIsLoadingDefinition(t.isLoadingDefinition()); }},
-        {"definitionProblem", [](T& t) -> auto& { return t.definitionProblemChanged; }, [](T& t) { t.setDefinitionProblem("No"); },
-         [](T& t) { t.setDefinitionProblem(t.definitionProblem()); }},
-        {"responsePart", [](T& t) -> auto& { return t.responsePartChanged; }, [](T& t) { t.setResponsePart(GRPCResponsePart::trailers); },
-         [](T& t) { t.setResponsePart(t.responsePart()); }},
-        {"clientIdentity", [](T& t) -> auto& { return t.clientIdentityChanged; }, [](T& t) { t.setClientIdentity("ref-1"); },
-         [](T& t) { t.setClientIdentity(t.clientIdentity()); }},
-        {"saved", [](T& t) -> auto& { return t.savedChanged; }, [](T& t) { t.setSaved({"Renamed", t.connection(), {}}); },
-         [](T& t) { t.setSaved(t.saved()); }},
-        {"definition", [](T& t) -> auto& { return t.definitionChanged; }, [](T& t) { t.setDefinition(chatDefinition()); },
-         [](T& t) { t.setDefinition(t.definition()); }, true},
-        {"scripts", [](T& t) -> auto& { return t.scriptsChanged; }, [](T& t) { t.setScripts(GRPCScriptRun()); },
-         [](T& t) { t.setScripts(t.scripts()); }, true},
+         [](T& t) { t.setConnection(t.connection().get()); }},
+        {"collectionID", [](T& t) -> auto& { return t.collectionID().changed; }, [](T& t) { t.collectionID().set("c1"); },
+         [](T& t) { t.collectionID().set(t.collectionID().get()); }},
+        {"itemID", [](T& t) -> auto& { return t.itemID().changed; }, [](T& t) { t.itemID().set("i1"); },
+         [](T& t) { t.itemID().set(t.itemID().get()); }},
+        {"section", [](T& t) -> auto& { return t.section.changed; }, [](T& t) { t.section.set(ConnectionSection::auth); },
+         [](T& t) { t.section.set(t.section.get()); }},
+        {"filter", [](T& t) -> auto& { return t.filter.changed; }, [](T& t) { t.filter.set(TrevixKit::LogFilter::sent); },
+         [](T& t) { t.filter.set(t.filter.get()); }},
+        {"search", [](T& t) -> auto& { return t.search.changed; }, [](T& t) { t.search.set("x"); }, [](T& t) { t.search.set(t.search.get()); }},
+        {"topicFilter", [](T& t) -> auto& { return t.topicFilter.changed; }, [](T& t) { t.topicFilter.set("a/#"); },
+         [](T& t) { t.topicFilter.set(t.topicFilter.get()); }},
+        {"openEntries", [](T& t) -> auto& { return t.openEntries.changed; }, [](T& t) { t.openEntries.set({3}); },
+         [](T& t) { t.openEntries.set(t.openEntries.get()); }},
+        {"messageProblem", [](T& t) -> auto& { return t.messageProblem.changed; }, [](T& t) { t.messageProblem.set("Bad"); },
+         [](T& t) { t.messageProblem.set(t.messageProblem.get()); }},
+        {"argument", [](T& t) -> auto& { return t.argument.changed; }, [](T& t) { t.argument.set(2); },
+         [](T& t) { t.argument.set(t.argument.get()); }},
+        {"connectedWith", [](T& t) -> auto& { return t.connectedWith.changed; }, [](T& t) { t.connectedWith.set(t.connection().get()); },
+         [](T& t) { t.connectedWith.set(t.connectedWith.get()); }},
+        {"events", [](T& t) -> auto& { return t.events.changed; },
+         [](T& t) { t.events.set({Event(Event::Listen::afterResponse(), "x")}); }, [](T& t) { t.events.set(t.events.get()); }},
+        {"scriptListen", [](T& t) -> auto& { return t.scriptListen.changed; },
+         [](T& t) { t.scriptListen.set(Event::Listen::afterResponse()); }, [](T& t) { t.scriptListen.set(t.scriptListen.get()); }},
+        {"showsTests", [](T& t) -> auto& { return t.showsTests.changed; }, [](T& t) { t.showsTests.set(true); },
+         [](T& t) { t.showsTests.set(t.showsTests.get()); }},
+        {"isStartingCall", [](T& t) -> auto& { return t.isStartingCall.changed; }, [](T& t) { t.isStartingCall.set(true); },
+         [](T& t) { t.isStartingCall.set(t.isStartingCall.get()); }},
+        {"isLoadingDefinition", [](T& t) -> auto& { return t.isLoadingDefinition.changed; }, [](T& t) { t.isLoadingDefinition.set(true); },
+         [](T& t) { t.isLoadingDefinition.set(t.isLoadingDefinition.get()); }},
+        {"definitionProblem", [](T& t) -> auto& { return t.definitionProblem.changed; }, [](T& t) { t.definitionProblem.set("No"); },
+         [](T& t) { t.definitionProblem.set(t.definitionProblem.get()); }},
+        {"responsePart", [](T& t) -> auto& { return t.responsePart.changed; },
+         [](T& t) { t.responsePart.set(GRPCResponsePart::trailers); }, [](T& t) { t.responsePart.set(t.responsePart.get()); }},
+        {"clientIdentity", [](T& t) -> auto& { return t.clientIdentity.changed; }, [](T& t) { t.clientIdentity.set("ref-1"); },
+         [](T& t) { t.clientIdentity.set(t.clientIdentity.get()); }},
+        {"saved", [](T& t) -> auto& { return t.saved.changed; }, [](T& t) { t.saved.set({"Renamed", t.connection().get(), {}}); },
+         [](T& t) { t.saved.set(t.saved.get()); }},
+        {"definition", [](T& t) -> auto& { return t.definition.changed; }, [](T& t) { t.definition.set(chatDefinition()); },
+         [](T& t) { t.definition.set(t.definition.get()); }, true},
+        {"scripts", [](T& t) -> auto& { return t.scripts.changed; }, [](T& t) { t.scripts.set(GRPCScriptRun()); },
+         [](T& t) { t.scripts.set(t.scripts.get()); }, true},
     };
     Fixture f;
     for (const auto& row : rows) {
@@ -187,7 +181,7 @@ TEST(ConnectionTab, ConnectionHookCallsTopicsThenMessageOnlyForTheirChanges)
         int notified = 0;
         tab->onTopicsChange = [&] { calls.push_back("topics"); };
         tab->onMessageChange = [&] { calls.push_back("message"); };
-        tab->connectionChanged.connect([&] { ++notified; });
+        tab->connectionChanged().connect([&] { ++notified; });
         tab->editConnection(edit);
         EXPECT_EQ(calls, expected);
         EXPECT_EQ(notified, std::string_view(what) == "nothing" ? 0 : 1) << "observers hear of a real change only";
@@ -209,8 +203,8 @@ TEST(ConnectionTab, ACallbackThatAssignsAgainDoesNotConfuseTheHook)
     tab->onMessageChange = [&] { calls.push_back("message"); };
     tab->editConnection([](Connection& c) { c.topics.clear(); });
     EXPECT_EQ(calls, (std::vector<std::string> {"topics", "message"}));
-    EXPECT_EQ(tab->connection().message.text, "from the callback");
-    EXPECT_TRUE(tab->connection().topics.empty());
+    EXPECT_EQ(tab->connection()->message.text, "from the callback");
+    EXPECT_TRUE(tab->connection()->topics.empty());
 }
 
 TEST(ConnectionTab, AnUnsavedTabIsDirtyWhenItsConnectionOrScriptsLeaveTheDefaults)
@@ -220,12 +214,12 @@ TEST(ConnectionTab, AnUnsavedTabIsDirtyWhenItsConnectionOrScriptsLeaveTheDefault
         SCOPED_TRACE(std::string(Connection::title(kind)));
         auto tab = f.make("Untitled", Connection(kind));
         EXPECT_FALSE(tab->isDirty());
-        tab->setName("Anything");   // the name alone never counts
+        tab->name().set("Anything");   // the name alone never counts
         EXPECT_FALSE(tab->isDirty());
         tab->editConnection([](Connection& c) { c.url = TrevixKit::RequestURL("ws://127.0.0.1:1"); });
         EXPECT_TRUE(tab->isDirty());
         tab->setConnection(Connection(kind));
-        tab->setEvents({Event(Event::Listen::beforeInvoke(), "")});
+        tab->events.set({Event(Event::Listen::beforeInvoke(), "")});
         EXPECT_TRUE(tab->isDirty()) << "a script list, even of an empty script";
     }
 }
@@ -234,18 +228,18 @@ TEST(ConnectionTab, ASavedTabComparesWithWhatWasSaved)
 {
     Fixture f;
     auto tab = f.make("Chat", websocket());
-    tab->setItemID("item-1");
-    tab->setCollectionID("col-1");
+    tab->itemID().set("item-1");
+    tab->collectionID().set("col-1");
     EXPECT_FALSE(tab->isDirty());
-    tab->setName("Chat 2");
+    tab->name().set("Chat 2");
     EXPECT_TRUE(tab->isDirty());
-    tab->setName("Chat");
+    tab->name().set("Chat");
     EXPECT_FALSE(tab->isDirty()) << "renamed back";
-    tab->setEvents({Event(Event::Listen::onIncomingMessage(), "pm.test('x', () => {})")});
+    tab->events.set({Event(Event::Listen::onIncomingMessage(), "pm.test('x', () => {})")});
     EXPECT_TRUE(tab->isDirty());
     tab->markSaved();
     EXPECT_FALSE(tab->isDirty());
-    EXPECT_EQ(tab->saved().events.size(), 1u);
+    EXPECT_EQ(tab->saved->events.size(), 1u);
 }
 
 // A stored non-gRPC tab of a Collection v3 folder writes its composed message at once, so
@@ -273,7 +267,7 @@ TEST(ConnectionTab, TheComposedMessageCountsUnlessItIsSavedAtOnce)
         auto tab = f.make("Chat", connection);
         tab->isV3 = [v3 = v3] { return v3; };
         if (stored)
-            tab->setItemID("item-1");
+            tab->itemID().set("item-1");
         tab->editConnection([&, editAddressToo = editAddressToo](Connection& c) {
             c.message.text = "typed";
             if (editAddressToo)
@@ -288,8 +282,8 @@ TEST(ConnectionTab, LoadTakesTheItemAndLeavesTheTabClean)
 {
     Fixture f;
     auto tab = f.make("Chat", websocket());
-    tab->setItemID("item-1");
-    tab->setName("Edited");
+    tab->itemID().set("item-1");
+    tab->name().set("Edited");
     int connectionCalls = 0;
     tab->onMessageChange = [&] { ++connectionCalls; };
 
@@ -297,18 +291,18 @@ TEST(ConnectionTab, LoadTakesTheItemAndLeavesTheTabClean)
     item.connection->message.text = "stored message";
     item.events = {Event(Event::Listen::afterResponse(), "pm.test('a', () => {})")};
     tab->load(item);
-    EXPECT_EQ(tab->name(), "Stored");
-    EXPECT_EQ(tab->connection(), *item.connection);
-    EXPECT_EQ(tab->events(), item.events);
+    EXPECT_EQ(tab->name().get(), "Stored");
+    EXPECT_EQ(tab->connection().get(), *item.connection);
+    EXPECT_EQ(tab->events.get(), item.events);
     EXPECT_EQ(connectionCalls, 1) << "the change hook ran for the new connection";
     EXPECT_FALSE(tab->isDirty());
 
     // An item without a connection keeps the tab's connection.
-    const Connection before = tab->connection();
+    const Connection before = tab->connection().get();
     tab->load(Item::folder("Folder"));
-    EXPECT_EQ(tab->name(), "Folder");
-    EXPECT_EQ(tab->connection(), before);
-    EXPECT_TRUE(tab->events().empty());
+    EXPECT_EQ(tab->name().get(), "Folder");
+    EXPECT_EQ(tab->connection().get(), before);
+    EXPECT_TRUE(tab->events->empty());
     EXPECT_FALSE(tab->isDirty());
 }
 
@@ -316,17 +310,17 @@ TEST(ConnectionTab, MarkSavedAsRecordsTheItemWithoutTouchingTheTab)
 {
     Fixture f;
     auto tab = f.make("Mine", websocket("ws://127.0.0.1:1/mine"));
-    tab->setItemID("item-1");
+    tab->itemID().set("item-1");
     Item theirs("Theirs", websocket("ws://127.0.0.1:1/theirs"));
     tab->markSaved(theirs);
-    EXPECT_EQ(tab->name(), "Mine");
-    EXPECT_EQ(tab->saved().name, "Theirs");
-    EXPECT_EQ(tab->saved().connection, *theirs.connection);
+    EXPECT_EQ(tab->name().get(), "Mine");
+    EXPECT_EQ(tab->saved->name, "Theirs");
+    EXPECT_EQ(tab->saved->connection, *theirs.connection);
     EXPECT_TRUE(tab->isDirty());
 
     // An item without a connection records the tab's own one.
     tab->markSaved(Item::folder("Mine"));
-    EXPECT_EQ(tab->saved().connection, tab->connection());
+    EXPECT_EQ(tab->saved->connection, tab->connection().get());
     EXPECT_FALSE(tab->isDirty());
 }
 
@@ -344,15 +338,15 @@ TEST(ConnectionTab, ItemUpdatingKeepsEveryOtherFieldAndNewItemsGetFreshIDs)
     EXPECT_EQ(updated.seq, stored.seq);
     EXPECT_EQ(updated.variables, stored.variables);
     EXPECT_EQ(updated.name, "Chat");
-    EXPECT_EQ(updated.connection, tab->connection());
-    EXPECT_EQ(updated.events, tab->events());
+    EXPECT_EQ(updated.connection, tab->connection().get());
+    EXPECT_EQ(updated.events, tab->events.get());
 
     const Item first = tab->newItem("Saved As");
     const Item second = tab->newItem("Saved As");
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(first.name, "Saved As") << "the given name, not the tab's";
-    EXPECT_EQ(first.connection, tab->connection());
-    EXPECT_EQ(first.events, tab->events());
+    EXPECT_EQ(first.connection, tab->connection().get());
+    EXPECT_EQ(first.events, tab->events.get());
     EXPECT_EQ(first.id.size(), 36u);
     EXPECT_EQ(first.id.find_first_of("ABCDEF"), std::string::npos) << "lower-case UUID text";
 }
@@ -403,7 +397,7 @@ TEST(ConnectionTabGRPC, SelectedMethodAndCallKindFollowTheDefinition)
         SCOPED_TRACE(std::string(service) + "/" + method);
         auto tab = f.make("Call", grpc(service, method));
         EXPECT_EQ(tab->selectedMethod(), std::nullopt) << "nothing loaded yet";
-        tab->setDefinition(chatDefinition());
+        tab->definition.set(chatDefinition());
         EXPECT_EQ(tab->callKind(), kind);
         EXPECT_EQ(tab->selectedMethod().has_value(), kind.has_value());
         if (kind)
@@ -430,7 +424,7 @@ TEST(ConnectionTabGRPC, WithoutADefinitionTheCallKindIsTheLastCallsOrNone)
     EXPECT_EQ(tab->callKind(), TrevixKit::GRPCCallKind::serverStreaming);
 
     // A loaded definition that names the method wins over the last call.
-    tab->setDefinition(chatDefinition());
+    tab->definition.set(chatDefinition());
     EXPECT_EQ(tab->callKind(), TrevixKit::GRPCCallKind::bidirectional);
 }
 
@@ -458,4 +452,29 @@ TEST(ConnectionTabGRPC, HasScriptLooksAtTheFirstSwitchedOnScriptOfTheKind)
         auto tab = f.make("Call", grpc("chat.Chat", "Say"), events);
         EXPECT_EQ(tab->hasScript(onMessage), has) << what;
     }
+}
+
+namespace {
+
+KelvorPlatform::Task<void> longScript() { co_await KelvorPlatform::sleepFor(1h); }
+
+} // namespace
+
+TEST(ConnectionTab, ClosingEndsTheSessionAndTheScripts)
+{
+    Fixture f;
+    std::shared_ptr<ConnectionTab> tab = f.make("Chat", websocket());
+    ItemTab& asItemTab = *tab;
+    tab->session()->connect(TrevixKit::ResolvedConnection(Kind::websocket, "ws://127.0.0.1:9/chat", {},
+                                                          TrevixKit::ConnectionSettings(std::map<std::string, TrevixKit::JSONValue> {})));
+    f.executor.runUntilIdle();
+    ASSERT_TRUE(tab->session()->isActive());
+    tab->queueScript(longScript());
+    f.executor.runUntilIdle();
+    ASSERT_TRUE(tab->hasQueuedScripts());
+
+    asItemTab.closing();
+    f.executor.runUntilIdle();
+    EXPECT_FALSE(tab->session()->isActive());
+    EXPECT_FALSE(tab->hasQueuedScripts());
 }

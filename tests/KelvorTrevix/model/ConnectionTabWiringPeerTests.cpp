@@ -74,8 +74,8 @@ protected:
     // Resolves with the host's variables and connects, as the application model does.
     void connect(ConnectionTab& tab)
     {
-        auto resolved = TrevixKit::ConnectionBuilder::resolve(tab.connection(), std::nullopt, host->variables);
-        tab.setConnectedWith(tab.connection());
+        auto resolved = TrevixKit::ConnectionBuilder::resolve(tab.connection().get(), std::nullopt, host->variables);
+        tab.connectedWith.set(tab.connection().get());
         tab.session()->connect(std::move(resolved));
     }
     bool waitFor(const std::function<bool()>& done) { return executor.runUntil(done, std::chrono::seconds(20)); }

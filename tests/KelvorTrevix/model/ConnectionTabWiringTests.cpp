@@ -5,6 +5,7 @@
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <platform/ManualExecutor.h>
+#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,7 @@ using Kind = TrevixKit::Connection::Kind;
 
 namespace {
 
-// Plays the server through its sink; records what the session asks of it.
-class ScriptedTransport final : public TrevixKit::ConnectionTransport {
-public:
-    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override { sink = std::move(events); }
-    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
-    KelvorPlatform::Task<void> updateSubscriptions(std::vector<TrevixKit::MQTTSubscription> subscriptions) override
-    {
-        updates.push_back(std::move(subscriptions));
-        co_return;
-    }
-    KelvorPlatform::Task<void> close() override { co_return; }
-
-    TrevixKit::TransportEventSink sink;
-    std::vector<std::vector<TrevixKit::MQTTSubscription>> updates;
-};
+using KtTest::ScriptedTransport;
 
 // The application model's side, recorded.
 class RecordingHost final : public ConnectionTabHost {
@@ -93,9 +80,9 @@ struct Fixture {
     // Resolves and connects as the application model does, then lets the server answer.
     void connect(ConnectionTab& tab, std::optional<TrevixKit::GRPCCall> call = std::nullopt)
     {
-        auto resolved = TrevixKit::ConnectionBuilder::resolve(tab.connection(), std::nullopt, host->variables);
+        auto resolved = TrevixKit::ConnectionBuilder::resolve(tab.connection().get(), std::nullopt, host->variables);
         resolved.grpc = std::move(call);
-        tab.setConnectedWith(tab.connection());
+        tab.connectedWith.set(tab.connection().get());
         tab.session()->connect(std::move(resolved));
         executor.runUntilIdle();
         server().sink(TransportEvent::opened({}));
@@ -170,8 +157,8 @@ TEST(ConnectionTabWiring, CallbacksGiveNeutralAnswersOnceTheHostIsGone)
 {
     Fixture f;
     auto tab = f.make("Chat", Connection(Kind::socketio, "http://127.0.0.1:1"));
-    tab->setCollectionID("c1");
-    tab->setItemID("i1");
+    tab->collectionID().set("c1");
+    tab->itemID().set("i1");
     f.host->v3Collections.insert("c1");
     EXPECT_TRUE(tab->isV3());
     tab->editConnection([](Connection& c) { c.events = {{"hidden", false}}; });
@@ -180,7 +167,7 @@ TEST(ConnectionTabWiring, CallbacksGiveNeutralAnswersOnceTheHostIsGone)
     f.host.reset();
     EXPECT_FALSE(tab->isV3());
     tab->editConnection([](Connection& c) { c.message.text = "nobody saves this"; });   // does nothing
-    tab->session()->connect(TrevixKit::ConnectionBuilder::resolve(tab->connection(), std::nullopt, {}));
+    tab->session()->connect(TrevixKit::ConnectionBuilder::resolve(tab->connection().get(), std::nullopt, {}));
     f.executor.runUntilIdle();
     EXPECT_EQ(tab->session()->state().kind, TrevixKit::ConnectionSession::State::Kind::closed) << "no transport to try";
 
@@ -222,9 +209,9 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
         Fixture f;
         auto tab = f.make("Chat", Connection(kind, "ws://127.0.0.1:1/"));
         if (stored) {
-            tab->setCollectionID("c1");
-            tab->setItemID("i1");
-            f.host->stored.emplace("i1", tab->connection().message);
+            tab->collectionID().set("c1");
+            tab->itemID().set("i1");
+            f.host->stored.emplace("i1", tab->connection()->message);
         }
         if (v3)
             f.host->v3Collections.insert("c1");
@@ -239,10 +226,10 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
     // The stored message already equal: nothing to write.
     Fixture f;
     auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1/"));
-    tab->setCollectionID("c1");
-    tab->setItemID("i1");
+    tab->collectionID().set("c1");
+    tab->itemID().set("i1");
     f.host->v3Collections.insert("c1");
-    auto typed = tab->connection().message;
+    auto typed = tab->connection()->message;
     typed.text = "same";
     f.host->stored.emplace("i1", typed);
     tab->editConnection([](Connection& c) { c.message.text = "same"; });
@@ -296,8 +283,8 @@ TEST(ConnectionTabWiring, EachEndingWritesOneLineAndOneHistoryEntry)
 
     // A stored item's entry carries the tab's name, even an unsaved one; a lost connection
     // without reconnects is a failure.
-    tab->setItemID("i1");
-    tab->setName("Chat (edited)");
+    tab->itemID().set("i1");
+    tab->name().set("Chat (edited)");
     tab->editConnection([](Connection& c) { c.setSetting(TrevixKit::JSONValue(false), "reconnect"); });
     f.connect(*tab);
     f.server().sink(TransportEvent::closed({std::nullopt, std::nullopt, true, std::nullopt, {}}));

@@ -103,9 +103,9 @@ struct TabFixture {
     void receive(std::int64_t entryID, KelvorPlatform::Duration work)
     {
         bool queue = false;
-        tab->editScripts([&](GRPCScriptRun& run) { queue = run.receive(message(static_cast<int>(entryID)), false, true); });
+        tab->scripts.modify([&](GRPCScriptRun& run) { queue = run.receive(message(static_cast<int>(entryID)), false, true); });
         ASSERT_TRUE(queue);
-        tab->queueScript(messageScript(tab, tab->scripts().id, entryID, work, journal));
+        tab->queueScript(messageScript(tab, tab->scripts->id, entryID, work, journal));
     }
 };
 
@@ -125,8 +125,8 @@ TEST(ConnectionTabScripts, RunOneAtATimeInTheOrderQueued)
     f.executor.advance(15ms);
     EXPECT_EQ(f.journal->finished, (std::vector<std::string> {"1", "2", "3"}));
     EXPECT_FALSE(f.tab->hasQueuedScripts());
-    EXPECT_EQ(f.tab->scripts().pending, 0);
-    EXPECT_EQ(f.tab->scripts().lineTests.size(), 3u);
+    EXPECT_EQ(f.tab->scripts->pending, 0);
+    EXPECT_EQ(f.tab->scripts->lineTests.size(), 3u);
 }
 
 TEST(ConnectionTabScripts, ATaskOfAnOlderRunLeavesTheNewRunAlone)
@@ -135,11 +135,11 @@ TEST(ConnectionTabScripts, ATaskOfAnOlderRunLeavesTheNewRunAlone)
     TabFixture f;
     f.receive(7, 10ms);
     f.executor.runUntilIdle();
-    f.tab->setScripts(GRPCScriptRun());
+    f.tab->scripts.set(GRPCScriptRun());
     f.executor.advance(10ms);
     EXPECT_EQ(f.journal->finished, (std::vector<std::string> {"7"}));
-    EXPECT_EQ(f.tab->scripts().pending, 0);
-    EXPECT_TRUE(f.tab->scripts().lineTests.empty());
+    EXPECT_EQ(f.tab->scripts->pending, 0);
+    EXPECT_TRUE(f.tab->scripts->lineTests.empty());
 
     // A new call cancels what waits: neither the running nor the waiting task finishes, and
     // a script of the new run queued right after runs once the cancelled one has ended.
@@ -148,12 +148,12 @@ TEST(ConnectionTabScripts, ATaskOfAnOlderRunLeavesTheNewRunAlone)
     g.receive(2, 10ms);
     g.executor.runUntilIdle();
     g.tab->cancelScripts();
-    g.tab->setScripts(GRPCScriptRun());
+    g.tab->scripts.set(GRPCScriptRun());
     g.receive(3, 10ms);
     g.executor.advance(50ms);
     EXPECT_EQ(g.journal->finished, (std::vector<std::string> {"3"}));
-    EXPECT_EQ(g.tab->scripts().pending, 0);
-    EXPECT_EQ(g.tab->scripts().lineTests.size(), 1u);
+    EXPECT_EQ(g.tab->scripts->pending, 0);
+    EXPECT_EQ(g.tab->scripts->lineTests.size(), 1u);
 }
 
 TEST(ConnectionTabScripts, AClosedTabCancelsItsScripts)
