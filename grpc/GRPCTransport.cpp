@@ -30,6 +30,7 @@ struct GRPCTransport::State {
     std::atomic<bool> closedByCaller {false};   // read by the handlers without the lock
     std::deque<KelvorPlatform::Bytes> pending;   // sent before the call exists
     std::shared_ptr<RawCall> call;
+    std::shared_ptr<RawUnaryCall> unaryCall;   // a unary call with its request runs as one
     TrevixKit::TransportEventSink events;
 };
 
@@ -79,14 +80,18 @@ GRPCTransport::GRPCTransport() : m_state(std::make_shared<State>()) {}
 GRPCTransport::~GRPCTransport()
 {
     std::shared_ptr<RawCall> call;
+    std::shared_ptr<RawUnaryCall> unaryCall;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->closedByCaller = true;
         m_state->running = false;
         call = std::move(m_state->call);
+        unaryCall = std::move(m_state->unaryCall);
     }
     if (call)
         call->cancel();
+    if (unaryCall)
+        unaryCall->cancel();
 }
 
 void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::TransportEventSink events)
@@ -162,6 +167,17 @@ void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::Tr
             case GRPCFailure::Kind::cancelled: break;
             }
         };
+        if (call.kind == TrevixKit::GRPCCallKind::unary && call.request) {
+            const auto started = RawUnaryCall::start(std::move(transport), *method, metadata, call.deadline,
+                                                     call.request->bytes, std::move(handlers));
+            std::lock_guard lock(state->mutex);
+            state->pending.clear();
+            if (state->closedByCaller)
+                started->cancel();
+            else
+                state->unaryCall = started;
+            return;
+        }
         const auto started = RawCall::start(std::move(transport), *method, metadata, call.deadline, std::move(handlers));
 
         std::lock_guard lock(state->mutex);
@@ -213,15 +229,19 @@ KelvorPlatform::Task<void> GRPCTransport::endStream()
 KelvorPlatform::Task<void> GRPCTransport::close()
 {
     std::shared_ptr<RawCall> call;
+    std::shared_ptr<RawUnaryCall> unaryCall;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->running = false;
         m_state->closedByCaller = true;
         m_state->pending.clear();
         call = std::move(m_state->call);
+        unaryCall = std::move(m_state->unaryCall);
     }
     if (call)
         call->cancel();
+    if (unaryCall)
+        unaryCall->cancel();
     co_return;
 }
 

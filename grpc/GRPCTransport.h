@@ -6,8 +6,9 @@
 namespace TrevixGRPC {
 
 // The transport of gRPC connections: one open runs exactly one call, the one the resolved
-// connection carries, as a bidirectional stream whatever its kind, on an HTTP/2 connection
-// of its own that closes when the call ends.
+// connection carries, on an HTTP/2 connection of its own that closes when the call ends: a
+// unary call with its request as one batch out and one back, every other kind as a
+// bidirectional stream.
 //
 // Events: opened at once (before any connection exists), then the response headers, one
 // received per response message (JSON from the call's reader, or Base64 with a detail line

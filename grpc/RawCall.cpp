@@ -6,6 +6,9 @@
 #include <platform/WorkerPool.h>
 
 #include <grpcpp/channel.h>
+#include <grpcpp/completion_queue.h>
+
+#include <thread>
 
 namespace TrevixGRPC {
 
@@ -160,6 +163,75 @@ void RawCall::OnDone(const grpc::Status& status)
     // Released on a worker, never here: were this the last channel, grpc would shut down its
     // callback queue from this very thread, which is one of that queue's own threads.
     KelvorPlatform::WorkerPool::shared().submit([self = std::move(self)]() mutable { self.reset(); });
+}
+
+// The queue every unary call reports its end to, and the thread that waits on it; both last
+// as long as the process (grpc stays initialised for it too).
+class RawUnaryCall::Completions {
+public:
+    static grpc::CompletionQueue& queue()
+    {
+        static Completions* const shared = new Completions;
+        return shared->m_queue;
+    }
+
+private:
+    Completions()
+    {
+        std::thread([this] {
+            void* tag = nullptr;
+            bool ok = false;
+            while (m_queue.Next(&tag, &ok))
+                static_cast<RawUnaryCall*>(tag)->finished();
+        }).detach();
+    }
+
+    grpc::CompletionQueue m_queue;
+};
+
+RawUnaryCall::RawUnaryCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers)
+    : m_channel(std::move(channel)), m_stub(m_channel), m_handlers(std::move(handlers))
+{
+}
+
+RawUnaryCall::~RawUnaryCall() = default;
+
+std::shared_ptr<RawUnaryCall> RawUnaryCall::start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
+                                                  const GRPCMetadata& metadata, double deadline,
+                                                  const KelvorPlatform::Bytes& request, RawCall::Handlers handlers)
+{
+    std::shared_ptr<RawUnaryCall> call(new RawUnaryCall(std::move(channel), std::move(handlers)));
+    call->m_self = call;
+    GRPCChannel::applyCallOptions(call->m_context, deadline);
+    GRPCChannel::addMetadata(call->m_context, metadata);
+    call->m_reader = call->m_stub.PrepareUnaryCall(&call->m_context, method, RawSerializer::serialize(request),
+                                                   &Completions::queue());
+    call->m_reader->StartCall();
+    // Without a separate read of the headers, the whole call is one batch.
+    call->m_reader->Finish(&call->m_response, &call->m_status, call.get());
+    return call;
+}
+
+void RawUnaryCall::cancel()
+{
+    m_context.TryCancel();
+}
+
+void RawUnaryCall::finished()
+{
+    auto self = std::move(m_self);
+    const auto handlers = std::move(m_handlers);
+    m_handlers = {};
+    // One batch can't tell headers that were empty from a call rejected without any; an OK
+    // call always had them.
+    const auto& initial = m_context.GetServerInitialMetadata();
+    if (handlers.metadata && (m_status.ok() || !initial.empty()))
+        handlers.metadata(RawCall::headers(initial));
+    if (m_response.Valid() && handlers.message)
+        handlers.message(RawDeserializer::deserialize(m_response));
+    if (handlers.done)
+        handlers.done(m_status, RawCall::headers(m_context.GetServerTrailingMetadata()));
+    // Not a thread of grpc's: the call, and a channel it may hold last, can go here.
 }
 
 std::vector<TrevixKit::HTTPHeader> RawCall::headers(const std::multimap<grpc::string_ref, grpc::string_ref>& metadata)

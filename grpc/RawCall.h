@@ -84,4 +84,40 @@ private:
     bool m_metadataSent = false;
 };
 
+// A unary call as one batch, the way grpc++'s generated stubs make it: the request, the end of
+// the client's stream, and the reading of the headers, the answer and the status all go out
+// together, and one completion reports them, on a thread of this module's own that waits on
+// every unary call's queue. The handlers run there, in RawCall's order: metadata (the headers
+// the server sent; none when it rejected the call at once without any), the answer if one
+// came (also before a failing status, as a stream would show it), then done, once.
+class RawUnaryCall final {
+public:
+    // Starts the call on `method` with its one request. The call keeps itself alive until
+    // done has run.
+    static std::shared_ptr<RawUnaryCall> start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
+                                               const GRPCMetadata& metadata, double deadline,
+                                               const KelvorPlatform::Bytes& request, RawCall::Handlers handlers);
+    ~RawUnaryCall();
+    RawUnaryCall(const RawUnaryCall&) = delete;
+    RawUnaryCall& operator=(const RawUnaryCall&) = delete;
+
+    // Any thread. The call ends with CANCELLED unless it ended already.
+    void cancel();
+
+private:
+    class Completions;
+    RawUnaryCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers);
+    // On the completion thread: the call is over.
+    void finished();
+
+    std::shared_ptr<grpc::Channel> m_channel;
+    grpc::GenericStub m_stub;
+    grpc::ClientContext m_context;
+    RawCall::Handlers m_handlers;            // used once, on the completion thread
+    std::shared_ptr<RawUnaryCall> m_self;    // until finished
+    std::unique_ptr<grpc::GenericClientAsyncResponseReader> m_reader;
+    grpc::ByteBuffer m_response;
+    grpc::Status m_status;
+};
+
 } // namespace TrevixGRPC

@@ -216,6 +216,9 @@ TEST_F(GRPCTransportPeer, StatusesEndInClosedWithTrailers)
 {
     auto run = open(resolved(plain->address(false), call("Fail", GRPCCallKind::unary, R"({"text":"no such cart","count":5})")));
     ASSERT_TRUE(waitForEnd(*run.events));
+    // Rejected without headers: no metadata event between the opening and the end.
+    ASSERT_EQ(run.events->count(), 2u);
+    EXPECT_TRUE(run.events->at<Opened>(0));
     const auto closed = std::get<Closed>(run.events->events().back().value);
     EXPECT_EQ(closed.closure.status, (GRPCStatus {5, "no such cart"}));
     EXPECT_EQ(header(closed.closure.trailers, "why"), "because");
@@ -246,6 +249,22 @@ TEST_F(GRPCTransportPeer, DeadlineAndMessageLimits)
     auto tooBig = open(resolved(plain->address(false), big));
     ASSERT_TRUE(waitForEnd(*tooBig.events));
     EXPECT_EQ(std::get<Closed>(tooBig.events->events().back().value).closure.status->code, 8);   // RESOURCE_EXHAUSTED
+}
+
+TEST_F(GRPCTransportPeer, ClosingEndsARunningUnaryCallWithoutALastEvent)
+{
+    auto run = open(resolved(plain->address(false), call("Slow", GRPCCallKind::unary, R"({"count":3000})")));
+    ASSERT_TRUE(run.events->waitFor(1));
+    std::this_thread::sleep_for(300ms);   // most likely under way by now; either way nothing may follow
+    KelvorPlatform::blockOn(executor, run.transport->close());
+    EXPECT_FALSE(run.events->waitFor(2, 1500ms));
+    EXPECT_EQ(sendError(*run.transport, message("{}")), "The call isn’t running.");
+    run.transport.reset();   // the cancelled call outlives its transport safely
+
+    // The next call on a fresh transport still works.
+    auto next = open(resolved(plain->address(false), call("Say", GRPCCallKind::unary, R"({"text":"again"})")));
+    ASSERT_TRUE(waitForEnd(*next.events));
+    EXPECT_EQ(next.events->at<Received>(2)->payload.grpcValue().json, R"({"text":"again"})");
 }
 
 TEST_F(GRPCTransportPeer, UndecodableMessagesShowAsBase64)
