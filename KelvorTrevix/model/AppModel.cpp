@@ -84,6 +84,7 @@ AppModel::AppModel(Services services, Space openSpace, std::shared_ptr<TrevixKit
         m_repository = std::make_shared<RepositoryLayer>();
     // 3. The one HTTP client.
     m_client = m_services.client ? m_services.client : std::make_shared<TrevixKit::HTTPClient>();
+    installConnections();
     // 4. The team spaces.
     teamSpaces.set(Space::teamSpaces(defaults()));
     // 5. The space's contents and its watcher.
@@ -437,15 +438,7 @@ std::string AppModel::newCollection(std::string name)
 
 void AppModel::newRequest(const std::string& collectionID, const std::optional<std::string>& folderID)
 {
-    Item item(KelvorPlatform::tr("New Request"), RequestTab::blankRequest());
-    const std::string itemID = item.id;
-    changeCollection(collectionID, [&](Collection& c) { c.insert(std::move(item), folderID); });
-    expanded.modify([&](std::set<std::string>& ids) {
-        ids.insert(collectionID);
-        if (folderID)
-            ids.insert(*folderID);
-    });
-    openItem(itemID, collectionID);
+    insertAndOpen(Item(KelvorPlatform::tr("New Request"), RequestTab::blankRequest()), collectionID, folderID);
 }
 
 void AppModel::newFolder(const std::string& collectionID, const std::optional<std::string>& folderID)

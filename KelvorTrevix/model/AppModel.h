@@ -1,5 +1,6 @@
 #pragma once
 #include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/Observed.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/Space.h>
@@ -22,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <functional>
 #include <memory>
@@ -34,10 +36,12 @@
 
 namespace KelvorPlatform {
 class FolderWatcher;
+class IoRuntime;
 class UserDefaults;
 } // namespace KelvorPlatform
 
 namespace TrevixKit {
+class ConnectionTransport;
 class HTTPClient;
 class WorkspaceFiles;
 } // namespace TrevixKit
@@ -130,7 +134,8 @@ public:
         // The repository layer of a space's store; none for a personal workspace.
         std::function<std::shared_ptr<RepositoryLayer>(const Space&)> repository;
         // Makes the tab model of a stored connection item (its name, connection and events).
-        std::function<std::optional<Tab>(const TrevixKit::Item&)> makeConnectionTab;
+        std::function<std::optional<Tab>(const TrevixKit::Item&)> makeConnectionTab;   // the model's own when none
+        std::shared_ptr<KelvorPlatform::IoRuntime> runtime;   // for connection transports; made when needed
         std::string shortVersion;   // the application's version text; "0" when empty
         double scriptTimeLimit = 30;   // seconds, per script phase
     };
@@ -358,6 +363,80 @@ public:
     void revertOpenTab(const std::string& itemID);
     // Whether something is left unwritten: frozen keys or marks a pass could not clear.
     std::vector<std::string> unsavedNames() const;
+
+    // ---- Live connections and gRPC (AppModelConnections.cpp, AppModelGRPC*.cpp) ----
+    using TransportFactory = std::function<std::shared_ptr<TrevixKit::ConnectionTransport>(TrevixKit::Connection::Kind)>;
+    // Every connection session asks it for a fresh transport at each attempt, so a
+    // replacement reaches open tabs at their next attempt.
+    Observed<TransportFactory, Notify::always> connectionTransport;
+    // The window's open panel for .proto files (folder: one folder instead of files); nothing
+    // is chosen without one.
+    std::function<KelvorPlatform::Task<std::vector<std::filesystem::path>>(bool folder, std::string message)> chooseProtoFiles;
+
+    std::shared_ptr<TrevixKit::ConnectionTransport> makeTransport(TrevixKit::Connection::Kind);
+    // A tab whose session and callbacks are wired to this model.
+    std::shared_ptr<ConnectionTab> makeConnectionTab(std::string name, TrevixKit::Connection connection,
+                                                     std::vector<TrevixKit::Event> events);
+    void newConnectionTab(TrevixKit::Connection::Kind);
+    void addConnection(TrevixKit::Connection::Kind, const std::string& collectionID, const std::optional<std::string>& folderID);
+    void connect(const std::shared_ptr<ConnectionTab>&);
+    void sendConnectionMessage(const std::shared_ptr<ConnectionTab>&);
+    void connectOrSend(const std::shared_ptr<ConnectionTab>&);
+    void endAllConnections();
+    bool hasActiveConnections() const;
+    // The transports of the current attempts, in strip order; then every connection ends.
+    std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> prepareConnectionsForQuit();
+    // Open or reconnecting: the state of the first tab of the item; none otherwise.
+    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view itemID) const;
+    EffectiveAuth effectiveAuth(const ConnectionTab&) const;
+    // The collection's name and the folders that hold the tab's item, outermost first.
+    std::vector<std::string> breadcrumb(const ItemTab&) const;
+
+    // gRPC definitions: true when the tab ends with a current definition.
+    KelvorPlatform::Task<bool> loadGRPCDefinition(std::shared_ptr<ConnectionTab>, bool force);
+    std::optional<std::string> grpcDefinitionKey(ConnectionTab&);
+    // protoc beside the application, in ../libexec/kelvortrevix/, else the one on PATH.
+    static std::filesystem::path protocExecutableURL();
+    std::filesystem::path protoFolder() const;
+    // gRPC calls and their scripts.
+    void startGRPCCall(const std::shared_ptr<ConnectionTab>&);
+    void sendGRPCMessage(const std::shared_ptr<ConnectionTab>&);
+    KelvorPlatform::Task<std::vector<TrevixKit::TestResult>> runGRPCScript(TrevixKit::Event::Listen, TrevixKit::GRPCScriptCall,
+                                                                           KelvorPlatform::UUID runID,
+                                                                           std::optional<std::int64_t> messageNumber,
+                                                                           std::shared_ptr<ConnectionTab>);
+    void grpcMessageReceived(const TrevixKit::GRPCMessage&, std::int64_t entryID, ConnectionTab&);
+    void grpcCallEnded(ConnectionTab&, TrevixKit::ConnectionSession::CallResult, TrevixKit::ConnectionEnding);
+    // .proto files of the space and the example message.
+    KelvorPlatform::Task<void> importProtoFiles(std::shared_ptr<ConnectionTab>, bool folder);
+    void addImportedProtoFiles(const std::vector<std::filesystem::path>& chosen, bool folder, const std::shared_ptr<ConnectionTab>&);
+    // The relative paths copied into the proto folder, sorted; throws the file error.
+    std::vector<std::string> copyProtoFiles(const std::vector<std::filesystem::path>& chosen, bool folder);
+    static bool declaresService(const std::filesystem::path& file);
+    void removeProtoFile(const std::string& relativePath, const std::shared_ptr<ConnectionTab>&);
+    KelvorPlatform::Task<void> useExampleMessage(std::shared_ptr<ConnectionTab>);
+    // The client certificate chosen on this computer (its keyring reference).
+    std::optional<std::string> grpcClientIdentity(ConnectionTab&);
+    void setGRPCClientIdentity(std::optional<std::string> reference, ConnectionTab&);
+
+private:
+    class ConnectionHost;
+    void installConnections();
+    // Inserts a new item (into the folder), shows it in the sidebar and opens it.
+    void insertAndOpen(TrevixKit::Item, const std::string& collectionID, const std::optional<std::string>& folderID);
+    // Tasks that start later take the model's alive flag: they do nothing once it is gone.
+    void reloadDefinitionLater(const std::shared_ptr<ConnectionTab>&);
+    KelvorPlatform::Task<void> reloadDefinition(std::shared_ptr<bool> alive, std::shared_ptr<ConnectionTab>);
+    KelvorPlatform::Task<void> runGRPCStart(std::shared_ptr<bool> alive, std::shared_ptr<ConnectionTab>);
+    void prepareGRPCCall(ConnectionTab&, TrevixKit::GRPCCallKind);
+    KelvorPlatform::Task<void> runMessageScript(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, KelvorPlatform::UUID runID,
+                                                TrevixKit::ScriptMessage, std::int64_t number, std::int64_t entryID);
+    KelvorPlatform::Task<void> runAfterResponse(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, KelvorPlatform::UUID runID,
+                                                TrevixKit::ConnectionSession::CallResult, TrevixKit::ConnectionEnding);
+    TrevixKit::GRPCScriptCall grpcScriptCall(const ConnectionTab&) const;
+    std::shared_ptr<ConnectionHost> m_connectionHost;
+    std::shared_ptr<KelvorPlatform::IoRuntime> m_connectionRuntime;
+    // ---- end of live connections and gRPC ----
 
 private:
     KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);

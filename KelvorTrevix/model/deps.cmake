@@ -1,2 +1,4 @@
 # The protobuf schema types of a gRPC connection tab's loaded definition.
 target_link_libraries(KelvorTrevix PUBLIC TrevixProto)
+# The transports of live connections and the gRPC client.
+target_link_libraries(KelvorTrevix PUBLIC TrevixGRPC)

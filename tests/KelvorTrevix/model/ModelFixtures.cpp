@@ -146,4 +146,11 @@ TrevixKit::Item folderItem(std::string id, std::string name, std::vector<TrevixK
     return item;
 }
 
+TrevixKit::Item connectionItem(std::string id, std::string name, TrevixKit::Connection connection)
+{
+    TrevixKit::Item item(std::move(name), std::move(connection));
+    item.id = std::move(id);
+    return item;
+}
+
 } // namespace KelvorTrevix::Testing

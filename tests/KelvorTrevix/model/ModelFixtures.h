@@ -98,5 +98,7 @@ TrevixKit::Item requestItem(std::string id, std::string name, std::string url = 
                             std::optional<std::int64_t> seq = std::nullopt);
 TrevixKit::Item folderItem(std::string id, std::string name, std::vector<TrevixKit::Item> children,
                            std::optional<std::int64_t> seq = std::nullopt);
+// A connection item with a fixed id.
+TrevixKit::Item connectionItem(std::string id, std::string name, TrevixKit::Connection connection);
 
 } // namespace KelvorTrevix::Testing
