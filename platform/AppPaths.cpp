@@ -48,12 +48,12 @@ fs::path AppPaths::homeFolder()
 
 fs::path AppPaths::configFolder()
 {
-    return baseFolder("XDG_CONFIG_HOME", ".config") / bundleIdentifier;
+    return homeFolder() / ".config" / bundleIdentifier;
 }
 
 fs::path AppPaths::dataFolder()
 {
-    return baseFolder("XDG_DATA_HOME", ".local/share") / bundleIdentifier;
+    return homeFolder() / ".local/share" / bundleIdentifier;
 }
 
 fs::path AppPaths::cacheFolder()

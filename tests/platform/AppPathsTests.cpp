@@ -34,21 +34,21 @@ private:
 
 } // namespace
 
-TEST(AppPaths, XDGVariablesAndTheirDefaults)
+TEST(AppPaths, XDGVariablesAndTheirDefaultsExceptForTheConfigAndDataFolders)
 {
     struct Row { const char* variable; const char* value; std::filesystem::path (*folder)(); const char* expected; };
     const Row rows[] = {
-        {"XDG_CONFIG_HOME", "/xdg/config", AppPaths::configFolder, "/xdg/config/com.kelvor.kelvortrevix"},
+        {"XDG_CONFIG_HOME", "/xdg/config", AppPaths::configFolder, "/home/tester/.config/com.kelvor.kelvortrevix"},   // HOME alone
         {"XDG_CONFIG_HOME", nullptr, AppPaths::configFolder, "/home/tester/.config/com.kelvor.kelvortrevix"},
         {"XDG_CONFIG_HOME", "", AppPaths::configFolder, "/home/tester/.config/com.kelvor.kelvortrevix"},
         {"XDG_CONFIG_HOME", "relative/config", AppPaths::configFolder, "/home/tester/.config/com.kelvor.kelvortrevix"},
-        {"XDG_DATA_HOME", "/xdg/data", AppPaths::dataFolder, "/xdg/data/com.kelvor.kelvortrevix"},
+        {"XDG_DATA_HOME", "/xdg/data", AppPaths::dataFolder, "/home/tester/.local/share/com.kelvor.kelvortrevix"},   // HOME alone
         {"XDG_DATA_HOME", nullptr, AppPaths::dataFolder, "/home/tester/.local/share/com.kelvor.kelvortrevix"},
         {"XDG_CACHE_HOME", "/xdg/cache", AppPaths::cacheFolder, "/xdg/cache/com.kelvor.kelvortrevix"},
         {"XDG_CACHE_HOME", "./cache", AppPaths::cacheFolder, "/home/tester/.cache/com.kelvor.kelvortrevix"},
         {"XDG_RUNTIME_DIR", "/run/user/1000", AppPaths::runtimeFolder, "/run/user/1000"},
         {"XDG_RUNTIME_DIR", "run", AppPaths::runtimeFolder, "/tmp/tester"},   // falls back to TMPDIR
-        {"XDG_CONFIG_HOME", "/xdg/config", AppPaths::userDefaultsFile, "/xdg/config/com.kelvor.kelvortrevix/defaults.json"},
+        {"XDG_CONFIG_HOME", "/xdg/config", AppPaths::userDefaultsFile, "/home/tester/.config/com.kelvor.kelvortrevix/defaults.json"},
     };
     for (const auto& [variable, value, folder, expected] : rows) {
         SCOPED_TRACE(std::string(variable) + "=" + (value ? value : "(unset)"));

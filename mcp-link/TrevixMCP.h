@@ -1,0 +1,55 @@
+#pragma once
+// The names and texts that the application and the kelvortrevix-mcp program must agree on.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace KelvorPlatform {
+class UserDefaults;
+}
+
+namespace TrevixMCP {
+
+inline constexpr std::string_view version = "0.1.0";
+inline constexpr std::string_view aiAccessKey = "aiAccess";
+inline constexpr std::string_view accessOffText =
+    "AI access is off. Turn it on in KelvorTrevix \u203a Settings \u203a AI, then try again.";
+inline constexpr std::string_view termsChangedText =
+    "KelvorTrevix's terms of use have changed. Open KelvorTrevix and accept them, then try again.";
+inline constexpr std::string_view instructions =
+    "KelvorTrevix is an API client on this computer. These tools use the space and environment open in its "
+    "window. Start with list_requests to find a request's id, then get_request or send_request. GET, HEAD and "
+    "OPTIONS go at once; other methods wait up to 50 seconds for the user's OK in KelvorTrevix. Secret values "
+    "never reach you: they show as {{name}}, or [hidden] when written in a request. For one send you may change "
+    "query parameters, the body and variables that aren't secret, never the server.";
+
+// One tool that AI apps may call.
+struct Tool {
+    std::string name;
+    std::string title;
+    std::string description;
+    std::string inputSchema;   // a JSON Schema object, as JSON text
+    bool readOnly = true;      // changes nothing and sends nothing
+
+    bool operator==(const Tool&) const = default;
+};
+
+// list_requests, get_request, list_variables, send_request, in that order.
+const std::vector<Tool>& tools();
+
+// The AI link socket of the application with this identifier: mcp.sock in its data folder
+// (~/.local/share/<identifier>), taken from HOME alone so that the application and a bridge
+// started by an AI app with a stripped environment agree. Creates nothing.
+std::string socketPath(std::string_view bundleIdentifier);
+
+// The terms of use in force; an acceptance counts only for this version.
+inline constexpr std::string_view currentTermsVersion = "2026-12-02";
+inline constexpr std::string_view termsAcceptedVersionKey = "termsAcceptedVersion";
+inline constexpr std::string_view termsAcceptedAtKey = "termsAcceptedAt";
+
+// Whether these defaults record an acceptance of the current terms. Only reads.
+bool termsAccepted(const KelvorPlatform::UserDefaults&);
+// Whether these defaults have AI access switched on (absent: off). Only reads.
+bool accessIsOn(const KelvorPlatform::UserDefaults&);
+
+} // namespace TrevixMCP
