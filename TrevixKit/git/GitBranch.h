@@ -24,6 +24,9 @@ struct GitBranch {
     bool operator==(const GitBranch&) const = default;
 };
 
+// What a switch does with the space's uncommitted changes.
+enum class SwitchMode { bring, leave };
+
 // Changes left on a branch by a switch: the newest such stash and its file count.
 struct LeftChanges {
     std::string hash;

@@ -10,6 +10,8 @@
 #include <platform/CancelToken.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,12 @@
 #include <vector>
 
 namespace TrevixKit {
+
+// The pull's values live with the merge code (TrevixKit/merge/PullState.h).
+struct PullState;
+struct PullOutcome;
+struct PullResolution;
+struct StashReapply;
 
 // Whether a list of chosen files and folders covers a path relative to the work-tree top: an
 // entry equal to the path (case counts), or a folder entry (one not ending in ".json", ".yaml"
@@ -177,6 +185,47 @@ struct GitRepository {
     std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel) const;
     // Drops the stash with that commit hash; nothing when it is not listed.
     void dropStash(const std::string& hash, const KelvorPlatform::CancelToken& cancel) const;
+
+    // ---- Pull (defined with the merge code, TrevixKit/merge/Pull*.cpp; include
+    // TrevixKit/merge/PullState.h for the values)
+
+    // Puts the stash's changes back file by file over the work tree as it is now (three-way per
+    // file; both-added requests kept twice). Appends to keptBoth. Never drops or stages anything.
+    // Throws the GitFailure of its listing runs and FileError of a write.
+    StashReapply reapplyStash(const std::string& hash, std::vector<std::string>& keptBoth,
+                              const std::map<std::string, std::string>& renames,
+                              const KelvorPlatform::CancelToken& cancel) const;
+    // Called once the local changes are stashed, before the merge runs: save the state (with
+    // "inProgress") so that a crash can be recovered with recoverPull.
+    using PullJournal = std::function<void(const PullState&)>;
+    // Pulls the upstream into the current branch: upToDate, pulled, or stopped with the conflicts.
+    // Throws MergeInProgress, GitFailure, FileError, CancellationError (all after undoing the pull:
+    // work tree, index and stash list as before) or PullChangesKept.
+    PullOutcome pull(const std::string& upstream, const std::map<std::string, std::string>& renames,
+                     const PullJournal& journal, const KelvorPlatform::CancelToken& cancel) const;
+    // Writes (and for the merge stage stages) the answered conflicts; commits and puts the changes
+    // back when nothing is left. stopped with what is left, or pulled.
+    PullOutcome finishPull(const PullState& state, const std::map<std::string, PullResolution>& resolutions,
+                           const KelvorPlatform::CancelToken& cancel) const;
+    // A saved pull whose merge git no longer shows: puts the changes back.
+    PullOutcome settlePull(const PullState& state, const KelvorPlatform::CancelToken& cancel) const;
+    // Aborts the pull's merge and puts the changes back; a state when putting back stopped.
+    std::optional<PullState> cancelPull(const PullState& state, const KelvorPlatform::CancelToken& cancel) const;
+    // An open merge with unmerged space files as a byEditor state; reads only.
+    std::optional<PullState> mergeState(const KelvorPlatform::CancelToken& cancel) const;
+    // A pull that never returned (its journal state, saved "inProgress"): aborts an open merge,
+    // puts the stash back and drops it. pulled when HEAD moved since `before`, upToDate when it
+    // did not, stopped at the reapply stage when putting back met conflicts.
+    PullOutcome recoverPull(const PullState& state, const KelvorPlatform::CancelToken& cancel) const;
+
+    // ---- Switching branches (defined with the pull, merge/PullSwitch.cpp)
+
+    // Moves HEAD to the branch, bringing the space's changes along or leaving them on the branch
+    // left; changes left on the target come back. Throws NotOnABranch, GitFailure.
+    PullOutcome switchBranch(const std::string& target, const std::optional<Remote>& remote, SwitchMode mode,
+                             const KelvorPlatform::CancelToken& cancel) const;
+    // Puts back the changes left on the branch: upToDate when none waited.
+    PullOutcome restoreLeftChanges(const std::string& branch, const KelvorPlatform::CancelToken& cancel) const;
 
 private:
     GitOutput git(const std::vector<std::string>& arguments, bool check, const KelvorPlatform::CancelToken& cancel) const

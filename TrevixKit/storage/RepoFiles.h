@@ -22,6 +22,11 @@
 
 namespace TrevixKit {
 
+// The pull's field merge (TrevixKit/merge/FieldMerge.h).
+struct FieldMerge;
+struct FieldChoice;
+using FieldChoices = std::map<std::string, FieldChoice>;
+
 namespace CollectionV3 {
 struct SavePlan;
 }
@@ -186,6 +191,14 @@ public:
                                                 const std::optional<Collection>& base,
                                                 const std::optional<Collection>& mine,
                                                 const std::optional<Collection>& theirs);
+
+    // A whole Collection v2.1 file changed on both sides of a pull, merged unit by unit (ids and
+    // labels of conflicts prefixed by the unit) and written into theirs' text. None when a side is
+    // missing or a version, a unit or the result does not read or write. Pure.
+    static std::optional<FieldMerge> mergeCollectionFile(std::string_view path, const std::optional<std::string>& base,
+                                                         const std::optional<std::string>& mine,
+                                                         const std::optional<std::string>& theirs,
+                                                         const FieldChoices& choices);
 
     // Saving. Throw ChangedOnDisk, the writers' errors and FileError.
     void save(const Collection& collection);
