@@ -132,24 +132,34 @@ TEST(PullConflict, DisplayNames)
         PullConflict conflict;
         std::string name;
     };
+    const auto make = [](std::string path, std::optional<std::string> mine, std::optional<std::string> theirs,
+                         std::optional<std::string> base, std::optional<std::string> v3Folder) {
+        PullConflict conflict;
+        conflict.path = std::move(path);
+        conflict.mine = std::move(mine);
+        conflict.theirs = std::move(theirs);
+        conflict.base = std::move(base);
+        conflict.v3Folder = std::move(v3Folder);
+        return conflict;
+    };
     const Row rows[] = {
-        {{folder + "/.resources/Get.resources/messages/Ping.message.yaml", std::string("$kind: websocket-message\nname: Ping frame\n"),
-          std::nullopt, std::nullopt, folder},
+        {make(folder + "/.resources/Get.resources/messages/Ping.message.yaml", std::string("$kind: websocket-message\nname: Ping frame\n"),
+          std::nullopt, std::nullopt, folder),
          "Get \u00b7 Ping frame"},
-        {{folder + "/.resources/Get.resources/messages/Ping.message.yaml", std::string("not: [yaml"), std::nullopt, std::nullopt, folder},
+        {make(folder + "/.resources/Get.resources/messages/Ping.message.yaml", std::string("not: [yaml"), std::nullopt, std::nullopt, folder),
          "Get \u00b7 Ping"},
         // The first readable version decides: mine has no name, so its file name.
-        {{folder + "/Users/Get.request.yaml", std::string("$kind: http-request\n"), std::string("name: Theirs\n"), std::nullopt, folder},
+        {make(folder + "/Users/Get.request.yaml", std::string("$kind: http-request\n"), std::string("name: Theirs\n"), std::nullopt, folder),
          "Get"},
         // A collection definition without a name tries the next version.
-        {{folder + "/.resources/definition.yaml", std::string("$kind: collection\n"), std::string("name: Shop\n"), std::nullopt, folder},
+        {make(folder + "/.resources/definition.yaml", std::string("$kind: collection\n"), std::string("name: Shop\n"), std::nullopt, folder),
          "Shop"},
-        {{folder + "/Users/.resources/definition.yaml", std::string("$kind: folder\n"), std::nullopt, std::nullopt, folder}, "Users"},
-        {{"postman/environments/Dev.environment.yaml", std::string("name: Development\nvalues: []\n"), std::nullopt, std::nullopt, std::nullopt},
+        {make(folder + "/Users/.resources/definition.yaml", std::string("$kind: folder\n"), std::nullopt, std::nullopt, folder), "Users"},
+        {make("postman/environments/Dev.environment.yaml", std::string("name: Development\nvalues: []\n"), std::nullopt, std::nullopt, std::nullopt),
          "Development"},
-        {{"postman/environments/Dev.environment.yaml", std::string("::"), std::nullopt, std::nullopt, std::nullopt}, "Dev"},
-        {{"collections/a/Get user.json", std::string(R"({"name": "Get a user"})"), std::nullopt, std::nullopt, std::nullopt}, "Get a user"},
-        {{"collections/a/Get user.json", std::string("{"), std::nullopt, std::nullopt, std::nullopt}, "Get user"},
+        {make("postman/environments/Dev.environment.yaml", std::string("::"), std::nullopt, std::nullopt, std::nullopt), "Dev"},
+        {make("collections/a/Get user.json", std::string(R"({"name": "Get a user"})"), std::nullopt, std::nullopt, std::nullopt), "Get a user"},
+        {make("collections/a/Get user.json", std::string("{"), std::nullopt, std::nullopt, std::nullopt), "Get user"},
     };
     for (const auto& [conflict, name] : rows) {
         SCOPED_TRACE(conflict.path);
