@@ -3,6 +3,8 @@
 #include <TrevixKit/git/GitText.h>
 #include <TrevixKit/merge/PullEngine.h>
 
+#include <algorithm>
+
 namespace TrevixKit {
 namespace {
 
@@ -257,7 +259,9 @@ PullOutcome GitRepository::recoverPull(const PullState& state, const CancelToken
         report.commits = static_cast<std::int64_t>(authors.size());
         report.authors = distinctAuthors(authors);
     }
-    if (state.stash) {
+    // A pull that died after dropping its stash has nothing left to put back.
+    const auto listed = GitText::lines(engine.git({"stash", "list", "--format=%H"}, true).text());
+    if (state.stash && std::find(listed.begin(), listed.end(), *state.stash) != listed.end()) {
         std::vector<std::string> keptBoth;
         auto reapply = engine.reapplyStash(*state.stash, keptBoth, renamesOf(state));
         if (!reapply.conflicts.empty()) {

@@ -202,7 +202,7 @@ std::optional<std::string> PullEngine::spacePath(std::string_view gitPath) const
 
 bool PullEngine::mergeOpen() const
 {
-    return git({"rev-parse", "-q", "--verify", "MERGE_HEAD"}, false).status == 0;
+    return m_repository.isMerging(m_cancel);
 }
 
 // ---- work-tree files

@@ -57,7 +57,7 @@ public:
     std::vector<std::optional<std::string>> blobs(const std::vector<std::pair<std::string, std::string>>& versions) const;
     // The space path of a path as git prints it; none outside the space.
     std::optional<std::string> spacePath(std::string_view gitPath) const;
-    // The trimmed output of "rev-parse -q --verify MERGE_HEAD" run leniently: whether a merge is open.
+    // Whether git's merge is open (MERGE_HEAD names a commit).
     bool mergeOpen() const;
 
     // ---- work-tree files (every path checked to stay inside the work tree, no link followed)
@@ -99,7 +99,7 @@ public:
 
 private:
     const GitRepository& m_repository;
-    const KelvorPlatform::CancelToken& m_cancel;
+    KelvorPlatform::CancelToken m_cancel;   // a copy shares the flag
 };
 
 // Distinct names in order of first appearance (case counts).

@@ -1,0 +1,124 @@
+// A pull bringing 500 changed request files into a clone with 50 uncommitted changes to other
+// files, against git's own stash push, merge and stash pop on an identical clone.
+#include <TrevixKit/git/GitRepository.h>
+#include <TrevixKit/merge/PullState.h>
+
+#include <bench/support/TimeRecorder.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+using namespace TrevixKit;
+using KelvorPlatform::CancelToken;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;
+GitTool tool;
+fs::path teammate, ours, reference;
+int round = 0;
+
+void write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+void git(const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    const auto output = tool.run(arguments, folder, false, CancelToken());
+    if (output.status != 0)
+        throw std::runtime_error("git failed: " + arguments.front() + ": " + output.errors);
+}
+
+std::string request(int index, const std::string& url)
+{
+    return "{\n  \"id\": \"r" + std::to_string(index) + "\",\n  \"name\": \"Request " + std::to_string(index) +
+           "\",\n  \"request\": {\n    \"method\": \"GET\",\n\n    \"url\": \"" + url + "\"\n  }\n}\n";
+}
+
+// The teammate changes the 500 requests; both clones fetch; each gets 50 local changes.
+void prepareRound()
+{
+    ++round;
+    for (int i = 0; i < 500; ++i)
+        write(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"),
+              request(i, "https://x/" + std::to_string(round) + "/" + std::to_string(i)));
+    git(teammate, {"add", "-A"});
+    git(teammate, {"commit", "-q", "-m", "Round " + std::to_string(round)});
+    git(teammate, {"push", "-q", "origin", "main"});
+    for (const auto& clone : {ours, reference}) {
+        git(clone, {"fetch", "-q", "origin"});
+        for (int i = 0; i < 50; ++i)
+            write(clone / "collections/Local" / ("Local " + std::to_string(i) + ".json"),
+                  request(1000 + i, "https://local/" + std::to_string(round) + "/" + std::to_string(i)));
+    }
+}
+
+void pullOurs(benchmark::State& state)
+{
+    const auto repository = *GitRepository::open(ours, tool, CancelToken());
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareRound();
+        state.ResumeTiming();
+        const auto outcome = repository.pull("origin/main", {}, {}, CancelToken());
+        if (outcome.kind != PullOutcome::Kind::pulled || outcome.report.kept.size() != 50)
+            state.SkipWithError("the pull did not bring everything");
+    }
+}
+
+void pullGit(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepareRound();   // both clones get the same round; this one pulls it with git alone
+        state.ResumeTiming();
+        git(reference, {"stash", "push", "-u", "-q", "-m", "before a pull"});
+        git(reference, {"merge", "-q", "--ff", "--no-edit", "origin/main"});
+        git(reference, {"stash", "pop", "-q"});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (fs::temp_directory_path() / "kt-bench-pull-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return 1;
+    root = pattern;
+    tool.executable = GitTool::findExecutable().value_or("/usr/bin/git");
+    tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()},
+                        {"GIT_AUTHOR_NAME", "Bench"}, {"GIT_AUTHOR_EMAIL", "bench@example.invalid"},
+                        {"GIT_COMMITTER_NAME", "Bench"}, {"GIT_COMMITTER_EMAIL", "bench@example.invalid"}};
+    git(root, {"init", "-q", "--bare", "-b", "main", (root / "remote").string()});
+    teammate = root / "teammate";
+    git(root, {"init", "-q", "-b", "main", teammate.string()});
+    for (int i = 0; i < 500; ++i)
+        write(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"), request(i, "https://x/" + std::to_string(i)));
+    for (int i = 0; i < 50; ++i)
+        write(teammate / "collections/Local" / ("Local " + std::to_string(i) + ".json"), request(1000 + i, "https://local/" + std::to_string(i)));
+    git(teammate, {"add", "-A"});
+    git(teammate, {"commit", "-q", "-m", "Start"});
+    git(teammate, {"remote", "add", "origin", (root / "remote").string()});
+    git(teammate, {"push", "-q", "-u", "origin", "main"});
+    ours = root / "ours";
+    reference = root / "reference";
+    git(root, {"clone", "-q", (root / "remote").string(), ours.string()});
+    git(root, {"clone", "-q", (root / "remote").string(), reference.string()});
+
+    benchmark::RegisterBenchmark("PullOurs", pullOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("PullGit", pullGit)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    recorder.printRatio("pull_vs_git_stash_merge_pop", "PullOurs", "PullGit", "<= 3");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
