@@ -1,4 +1,5 @@
 #include <TrevixKit/merge/CollectionV3Merge.h>
+#include <TrevixKit/merge/PullV3.h>
 
 #include <TrevixKit/merge/SideWriting.h>
 
@@ -22,14 +23,6 @@ std::string withoutSuffix(std::string text, std::string_view suffix)
     if (text.ends_with(suffix))
         text.resize(text.size() - suffix.size());
     return text;
-}
-
-std::optional<YAML> mapping(std::string_view bytes)
-{
-    auto parsed = YAML::parse(bytes);
-    if (!parsed || !parsed.yaml->isMapping())
-        return std::nullopt;
-    return *parsed.yaml;
 }
 
 } // namespace
@@ -103,7 +96,7 @@ std::optional<FieldMerge> mergeFile(std::string_view path, const std::optional<s
         for (int i = 0; i < 3; ++i) {
             if (!*versions[i])
                 continue;
-            auto root = mapping(**versions[i]);
+            auto root = yamlMapping(**versions[i]);
             if (!root)
                 return std::nullopt;
             if (owner.kind() == Owner::Kind::request && requestItem(*root, ownName).unavailable)
@@ -122,7 +115,7 @@ std::optional<FieldMerge> mergeFile(std::string_view path, const std::optional<s
     SideWriter writer;
     writer.write = write;
     writer.readsBack = [&](std::string_view written, std::string_view json) {
-        auto root = mapping(written);
+        auto root = yamlMapping(written);
         auto form = root ? formOf(*root) : std::nullopt;
         return form && normalizedValue(kind, *form) == normalizedValue(kind, json);
     };

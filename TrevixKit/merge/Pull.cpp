@@ -50,6 +50,18 @@ const PathMap& renamesOf(const PullState& state)
     std::rethrow_exception(error);
 }
 
+// What is left of a stopped pull once its merge is over: the changes still in their stash, the
+// conflicts of putting them back.
+PullState reapplyStopped(const PullState& state, std::vector<PullConflict> conflicts)
+{
+    PullState stopped;
+    stopped.stash = state.stash;
+    stopped.before = state.before;
+    stopped.conflicts = std::move(conflicts);
+    stopped.renames = state.renames;
+    return stopped;
+}
+
 } // namespace
 
 PullOutcome PullEngine::completePull(PullState state, std::int64_t commits, const std::vector<std::string>& authors,
@@ -210,14 +222,8 @@ std::optional<PullState> GitRepository::cancelPull(const PullState& state, const
         return std::nullopt;
     std::vector<std::string> keptBoth;
     auto reapply = engine.reapplyStash(*state.stash, keptBoth, renamesOf(state));
-    if (!reapply.conflicts.empty()) {
-        PullState stopped;
-        stopped.stash = state.stash;
-        stopped.before = state.before;
-        stopped.conflicts = std::move(reapply.conflicts);
-        stopped.renames = state.renames;
-        return stopped;
-    }
+    if (!reapply.conflicts.empty())
+        return reapplyStopped(state, std::move(reapply.conflicts));
     dropStash(*state.stash, cancel);
     return std::nullopt;
 }
@@ -264,14 +270,8 @@ PullOutcome GitRepository::recoverPull(const PullState& state, const CancelToken
     if (state.stash && std::find(listed.begin(), listed.end(), *state.stash) != listed.end()) {
         std::vector<std::string> keptBoth;
         auto reapply = engine.reapplyStash(*state.stash, keptBoth, renamesOf(state));
-        if (!reapply.conflicts.empty()) {
-            PullState stopped;
-            stopped.stash = state.stash;
-            stopped.before = state.before;
-            stopped.conflicts = std::move(reapply.conflicts);
-            stopped.renames = state.renames;
-            return PullOutcome::stopped(std::move(stopped));
-        }
+        if (!reapply.conflicts.empty())
+            return PullOutcome::stopped(reapplyStopped(state, std::move(reapply.conflicts)));
         dropStash(*state.stash, cancel);
         report.kept = std::move(reapply.kept);
         report.keptBoth = std::move(keptBoth);

@@ -71,12 +71,6 @@ std::optional<JSONValue> jsonObject(std::string_view data)
     return std::nullopt;
 }
 
-bool readsAsYAMLMapping(std::string_view bytes)
-{
-    const auto parsed = YAML::parse(bytes);
-    return parsed && parsed.yaml->isMapping();
-}
-
 } // namespace
 
 std::optional<std::string> requestID(std::string_view data)
@@ -198,6 +192,17 @@ std::optional<std::string> PullEngine::spacePath(std::string_view gitPath) const
         return std::nullopt;
     auto path = gitPath.substr(m_repository.prefix.size());
     return path.empty() ? std::nullopt : std::optional(std::string(path));
+}
+
+std::string PullEngine::mergeBase() const
+{
+    try {
+        return GitText::trimmed(git({"merge-base", "HEAD", "MERGE_HEAD"}, true).text());
+    } catch (const KelvorPlatform::CancellationError&) {
+        throw;
+    } catch (const KelvorPlatform::Error&) {
+        return {};
+    }
 }
 
 bool PullEngine::mergeOpen() const
@@ -328,13 +333,7 @@ PathMap PullEngine::renames(const std::string& from, const std::string& to) cons
 
 std::vector<MergeUnit> PullEngine::mergeUnits(const UnmergedMap& unmerged) const
 {
-    std::string base;
-    try {
-        base = GitText::trimmed(git({"merge-base", "HEAD", "MERGE_HEAD"}, true).text());
-    } catch (const KelvorPlatform::CancellationError&) {
-        throw;
-    } catch (const KelvorPlatform::Error&) {
-    }
+    const auto base = mergeBase();
     PathMap mineRenames;
     PathMap theirRenames;
     if (!base.empty()) {
@@ -470,14 +469,7 @@ std::vector<MergeUnit> PullEngine::pairMovedItems(std::vector<MergeUnit> units) 
 {
     if (!m_repository.files)
         return units;
-    std::string base;
-    try {
-        base = GitText::trimmed(git({"merge-base", "HEAD", "MERGE_HEAD"}, true).text());
-    } catch (const KelvorPlatform::CancellationError&) {
-        throw;
-    } catch (const KelvorPlatform::Error&) {
-        return units;
-    }
+    const auto base = mergeBase();
     if (base.empty())
         return units;
 
@@ -655,14 +647,7 @@ PullConflict PullEngine::conflictOfUnit(const MergeUnit& unit, std::optional<Fie
 
 void PullEngine::checkCleanMerges(PullState& state) const
 {
-    std::string base;
-    try {
-        base = GitText::trimmed(git({"merge-base", "HEAD", "MERGE_HEAD"}, true).text());
-    } catch (const KelvorPlatform::CancellationError&) {
-        throw;
-    } catch (const KelvorPlatform::Error&) {
-        return;
-    }
+    const auto base = mergeBase();
     if (base.empty())
         return;
     const auto changed = [&](const std::string& side) {
@@ -696,7 +681,7 @@ void PullEngine::checkCleanMerges(PullState& state) const
         } else if (folder) {
             if (!std::string_view(*path).ends_with(".yaml"))
                 continue;
-            reads = readsAsYAMLMapping(*bytes);
+            reads = CollectionV3::yamlMapping(*bytes).has_value();
         } else {
             const auto kind = spaceFileKindOfPath(*path);
             if (!kind)

@@ -57,6 +57,8 @@ public:
     std::vector<std::optional<std::string>> blobs(const std::vector<std::pair<std::string, std::string>>& versions) const;
     // The space path of a path as git prints it; none outside the space.
     std::optional<std::string> spacePath(std::string_view gitPath) const;
+    // The merge base of HEAD and MERGE_HEAD; empty when git gives none.
+    std::string mergeBase() const;
     // Whether git's merge is open (MERGE_HEAD names a commit).
     bool mergeOpen() const;
 

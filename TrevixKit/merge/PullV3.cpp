@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view requestSuffix = ".request.yaml";
 
-std::optional<YAML> mapping(std::string_view bytes)
+} // namespace
+
+std::optional<YAML> yamlMapping(std::string_view bytes)
 {
     auto parsed = YAML::parse(bytes);
     if (!parsed || !parsed.yaml->isMapping())
@@ -17,12 +19,10 @@ std::optional<YAML> mapping(std::string_view bytes)
     return *parsed.yaml;
 }
 
-} // namespace
-
 std::optional<std::string> pathForItem(std::string_view requestFile, const std::vector<std::string>& candidates,
                                        std::string_view folder)
 {
-    const auto root = mapping(requestFile);
+    const auto root = yamlMapping(requestFile);
     if (!root)
         return std::nullopt;
     const auto name = (*root)["name"].string();
@@ -47,8 +47,8 @@ std::optional<std::string> pathForItem(std::string_view requestFile, const std::
 
 bool isSameRequest(std::string_view a, std::string_view b)
 {
-    const auto first = mapping(a);
-    const auto second = mapping(b);
+    const auto first = yamlMapping(a);
+    const auto second = yamlMapping(b);
     if (!first || !second)
         return false;
     const auto kind = [](const YAML& root) { return root["$kind"].string().value_or("http-request"); };

@@ -1,4 +1,6 @@
 #pragma once
+#include <TrevixKit/v3/YAML.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -6,6 +8,9 @@
 
 // What the pull asks of Collection v3 files beyond their merge. Pure; any thread.
 namespace TrevixKit::CollectionV3 {
+
+// The root of bytes that parse as YAML with a mapping at the top; none otherwise.
+std::optional<YAML> yamlMapping(std::string_view bytes);
 
 // The first candidate below `folder` + "/" that names a request file (".request.yaml") whose
 // name, lower-cased, is the lower-cased file name the writer gives the request's "name"; none
