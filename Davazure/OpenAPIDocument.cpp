@@ -1,6 +1,7 @@
 #include <Davazure/OpenAPIDocument.h>
 
 #include <Davazure/ReferenceResolver.h>
+#include <platform/NumberText.h>
 
 namespace Davazure {
 
@@ -72,7 +73,7 @@ std::size_t OpenAPISecurityRequirement::hash() const
 
 std::optional<std::int64_t> OpenAPIResponse::statusCode() const
 {
-    return decimalInteger(status);
+    return KelvorPlatform::NumberText::decimalInteger(status);
 }
 
 OpenAPISchemaDialect schemaDialectOf(std::string_view version)

@@ -143,16 +143,11 @@ std::optional<double> OpenAPIValue::doubleValue() const
     return result;
 }
 
-std::optional<std::int64_t> decimalInteger(std::string_view text)
-{
-    return KelvorPlatform::NumberText::decimalInteger(text);
-}
-
 std::optional<std::int64_t> OpenAPIValue::intValue() const
 {
     if (m_kind != Kind::number)
         return std::nullopt;
-    if (auto integer = decimalInteger(m_text))
+    if (auto integer = KelvorPlatform::NumberText::decimalInteger(m_text))
         return integer;
     const auto number = doubleValue();
     if (!number || std::round(*number) != *number || !(std::fabs(*number) < 9e15))
@@ -179,7 +174,7 @@ const OpenAPIValue* OpenAPIValue::valueAtPointer(std::string_view pointer) const
         if (current->m_kind == Kind::object) {
             current = current->m_object->value(token);
         } else if (current->m_kind == Kind::array) {
-            const auto index = decimalInteger(token);
+            const auto index = KelvorPlatform::NumberText::decimalInteger(token);
             if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= current->m_array->size())
                 return nullptr;
             current = &(*current->m_array)[static_cast<std::size_t>(*index)];

@@ -124,9 +124,6 @@ private:
 // The JSON Pointer text that names the tokens, each escaped.
 std::string jsonPointer(std::span<const std::string> tokens);
 
-// An optional sign, then ASCII digits only, within 64 bits; none otherwise.
-std::optional<std::int64_t> decimalInteger(std::string_view text);
-
 } // namespace Davazure
 
 template<> struct std::hash<Davazure::OpenAPIValue> {

@@ -135,7 +135,7 @@ std::vector<std::pair<std::string, std::string>> keyValuePairs(const std::vector
 
 std::optional<std::string> integerText(std::string_view text)
 {
-    if (const auto integer = decimalInteger(text))
+    if (const auto integer = KelvorPlatform::NumberText::decimalInteger(text))
         return std::to_string(*integer);
     std::string_view digits = text;
     const bool negative = digits.starts_with('-');

@@ -4,6 +4,7 @@
 #include <Davazure/JSONStrings.h>
 #include <Davazure/ParameterShape.h>
 #include <Davazure/ReferenceResolver.h>
+#include <platform/NumberText.h>
 
 #include <algorithm>
 
@@ -179,7 +180,7 @@ std::optional<OpenAPIValue> SampleBuilder::valueFromText(const std::string& text
     if (!type || *type == "string")
         return OpenAPIValue::string(text);
     if (*type == "integer") {
-        if (const auto integer = decimalInteger(text); integer && !text.empty() && text != "+" && text != "-")
+        if (const auto integer = KelvorPlatform::NumberText::decimalInteger(text); integer && !text.empty() && text != "+" && text != "-")
             return OpenAPIValue::number(std::to_string(*integer));
         return std::nullopt;
     }

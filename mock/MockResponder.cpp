@@ -4,6 +4,7 @@
 #include <Davazure/RequestChecker.h>
 #include <Davazure/SampleBuilder.h>
 #include <mock/MockProblem.h>
+#include <platform/NumberText.h>
 
 #include <boost/algorithm/string/join.hpp>
 
@@ -381,7 +382,7 @@ std::optional<std::pair<const OpenAPIResponse*, int>> MockResponder::automaticCh
 
 int MockResponder::statusCode(std::string_view status, const OpenAPIOperation& operation)
 {
-    if (auto code = Davazure::decimalInteger(status); code && *code >= 100 && *code <= 999)
+    if (auto code = KelvorPlatform::NumberText::decimalInteger(status); code && *code >= 100 && *code <= 999)
         return static_cast<int>(*code);
     if (auto digit = rangeDigit(status))
         return *digit * 100;
