@@ -1,5 +1,5 @@
 #pragma once
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <platform/Error.h>
 
 #include <string>

@@ -3,7 +3,7 @@
 // otherwise reject: the CONNECT of a connection, its subscriptions, the PUBLISH of a
 // composed message, and the log lines of a publish. Failures are ConnectionErrors of the
 // invalid-message kind carrying the user's sentence. Pure; any thread.
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/protocols/MQTTValues.h>
 

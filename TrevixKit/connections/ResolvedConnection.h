@@ -1,6 +1,6 @@
 #pragma once
-#include <TrevixKit/connections/Connection.h>
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/Connection.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/execution/HTTPHeader.h>
 #include <TrevixKit/model/JSONValue.h>

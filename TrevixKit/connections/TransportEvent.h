@@ -1,6 +1,6 @@
 #pragma once
 // What a transport reports to its session, and how a connection ended.
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/connections/ConnectionPayload.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/connections/MessageLabel.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/connections/ConnectionPayload.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/connections/ResolvedConnection.h>

@@ -2,7 +2,7 @@
 #include <TrevixKit/importing/ConnectionCodeGenerator.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/importing/ConnectionSnippetText.h>
 #include <TrevixKit/importing/SnippetText.h>
 #include <TrevixKit/protocols/SocketIO.h>

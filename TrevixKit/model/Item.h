@@ -1,5 +1,5 @@
 #pragma once
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Event.h>
 #include <TrevixKit/model/JSONValue.h>

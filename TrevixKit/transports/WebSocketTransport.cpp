@@ -1,7 +1,7 @@
 #include <TrevixKit/transports/WebSocketTransport.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/HTTPStatus.h>

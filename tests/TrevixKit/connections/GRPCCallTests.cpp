@@ -1,5 +1,5 @@
-#include <TrevixKit/connections/Connection.h>
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/Connection.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/connections/GRPCCall.h>
 
 #include <gtest/gtest.h>

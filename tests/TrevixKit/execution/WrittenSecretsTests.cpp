@@ -1,5 +1,5 @@
 #include <TrevixKit/execution/WrittenSecrets.h>
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/KeyValue.h>

@@ -1,4 +1,4 @@
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>

@@ -1,6 +1,6 @@
-#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/model/Connection.h>
 
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/SettledRows.h>
