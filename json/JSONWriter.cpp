@@ -155,7 +155,6 @@ std::string JSONWriter::quoted(std::string_view text, bool escapeSlashes)
 
 void JSONWriter::appendQuoted(std::string& out, std::string_view text, const Escaping& escaping)
 {
-    out.reserve(out.size() + text.size() + 2);
     out += '"';
     const char* data = text.data();
     const std::size_t n = text.size();
