@@ -196,6 +196,24 @@ struct Connection : std::enable_shared_from_this<Connection> {
 
 namespace {
 
+// Counts a loop as running until its frame goes: at its end, or when the I/O context is
+// destroyed with the loop still suspended, where no completion handler would ever run and a
+// stop waiting for the count would hang the quit.
+class Running {
+public:
+    explicit Running(std::shared_ptr<MockListener::Shared> shared) : m_shared(std::move(shared)) {}
+    Running(Running&&) noexcept = default;
+    Running& operator=(Running&&) = delete;
+    ~Running()
+    {
+        if (m_shared)
+            m_shared->finished();
+    }
+
+private:
+    std::shared_ptr<MockListener::Shared> m_shared;
+};
+
 // Sends what is left, then reads (and drops) what the client still sends for a moment, so the
 // kernel does not reset the connection under an answer the client has not read yet.
 asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
@@ -268,7 +286,7 @@ MockResponse tooLarge(std::int64_t bodySize)
     return response;
 }
 
-asio::awaitable<void> serve(std::shared_ptr<Connection> connection)
+asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
 {
     auto& reader = connection->reader;
     std::string pending;
@@ -343,7 +361,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection)
     }
 }
 
-asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared)
+asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, Running)
 {
     for (;;) {
         auto [error, socket] = co_await shared->acceptor.async_accept(asio::make_strand(shared->context), tupled);
@@ -371,8 +389,8 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared)
             std::erase_if(shared->connections, [](const auto& weak) { return weak.expired(); });
             shared->connections.push_back(connection);
         }
-        asio::co_spawn(executor, serve(connection),
-                       asio::bind_cancellation_slot(connection->cancel.slot(), [shared](std::exception_ptr) { shared->finished(); }));
+        asio::co_spawn(executor, serve(connection, Running(shared)),
+                       asio::bind_cancellation_slot(connection->cancel.slot(), [](std::exception_ptr) {}));
     }
 }
 
@@ -402,7 +420,7 @@ std::shared_ptr<MockListener> MockListener::start(asio::io_context& context, std
     listener->m_port = !error && bound ? bound : static_cast<int>(port);
     listener->m_shared = shared;
     shared->running = 1;
-    asio::co_spawn(shared->acceptStrand, acceptLoop(shared), [shared](std::exception_ptr) { shared->finished(); });
+    asio::co_spawn(shared->acceptStrand, acceptLoop(shared, Running(shared)), [](std::exception_ptr) {});
     return listener;
 }
 
