@@ -25,4 +25,10 @@ std::optional<std::string> CurlURL::part(CURLUPart which) const
     return text;
 }
 
+bool CurlURL::set(CURLUPart which, const std::string& value, unsigned int flags)
+{
+    return value.find('\0') == std::string::npos
+        && curl_url_set(m_handle.get(), which, value.c_str(), flags) == CURLUE_OK;
+}
+
 } // namespace TrevixKit

@@ -21,6 +21,9 @@ public:
     // The part, or "" when it is missing.
     std::string text(CURLUPart which) const { return part(which).value_or(std::string()); }
 
+    // Replaces one part; false when curl refuses the value.
+    bool set(CURLUPart which, const std::string& value, unsigned int flags = 0);
+
 private:
     struct Deleter {
         void operator()(CURLU* handle) const { curl_url_cleanup(handle); }

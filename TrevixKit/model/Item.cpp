@@ -170,6 +170,26 @@ void Item::fillSeq(std::vector<Item>& items)
     }
 }
 
+Item Item::withoutChildren() const
+{
+    Item copy;
+    copy.id = id;
+    copy.name = name;
+    copy.description = description;
+    copy.request = request;
+    copy.connection = connection;
+    if (children)
+        copy.children.emplace();
+    copy.auth = auth;
+    copy.events = events;
+    copy.variables = variables;
+    copy.behavior = behavior;
+    copy.responses = responses;
+    copy.seq = seq;
+    copy.unavailable = unavailable;
+    return copy;
+}
+
 Item Item::withNewIDs() const
 {
     Item copy = *this;

@@ -60,6 +60,9 @@ struct Item {
     static std::optional<Item> remove(std::string_view id, std::vector<Item>& items);
     static void fillSeq(std::vector<Item>& items);
 
+    // The item's own fields, a folder with an empty children list: copying a subtree per
+    // folder would make walks over a tree quadratic in its depth.
+    Item withoutChildren() const;
     Item withNewIDs() const;
     Item mappingIDs(const std::map<std::string, std::string>& map) const;
 

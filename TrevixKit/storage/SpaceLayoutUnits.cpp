@@ -22,28 +22,6 @@ namespace SpaceLayout {
 
 namespace {
 
-// The item's own fields; a folder keeps an empty children list. Copying the subtree with
-// every folder would make splitting quadratic in the depth.
-Item withoutChildren(const Item& item)
-{
-    Item copy;
-    copy.id = item.id;
-    copy.name = item.name;
-    copy.description = item.description;
-    copy.request = item.request;
-    copy.connection = item.connection;
-    if (item.children)
-        copy.children.emplace();
-    copy.auth = item.auth;
-    copy.events = item.events;
-    copy.variables = item.variables;
-    copy.behavior = item.behavior;
-    copy.responses = item.responses;
-    copy.seq = item.seq;
-    copy.unavailable = item.unavailable;
-    return copy;
-}
-
 void addItems(const std::vector<Item>& items, const std::string& parentID, UnitMap& result)
 {
     for (const Item& item : items) {
@@ -51,7 +29,7 @@ void addItems(const std::vector<Item>& items, const std::string& parentID, UnitM
         unit.kind = item.children ? Unit::Kind::folder : Unit::Kind::request;
         unit.id = item.id;
         unit.parentID = parentID;
-        unit.item = withoutChildren(item);
+        unit.item = item.withoutChildren();
         unit.data = unit.item->spaceFileData();
         result.insert_or_assign(item.id, std::move(unit));
         if (item.children)
@@ -167,7 +145,7 @@ std::optional<Collection> collection(const UnitMap& units, std::string_view id)
 bool sameContent(const Item& a, const Item& b)
 {
     try {
-        return withoutChildren(a).spaceFileData() == withoutChildren(b).spaceFileData();
+        return a.withoutChildren().spaceFileData() == b.withoutChildren().spaceFileData();
     } catch (const KelvorPlatform::Error&) {
         return false;
     }
@@ -175,8 +153,8 @@ bool sameContent(const Item& a, const Item& b)
 
 bool sameContentIgnoringOrder(const Item& a, const Item& b)
 {
-    Item first = withoutChildren(a);
-    Item second = withoutChildren(b);
+    Item first = a.withoutChildren();
+    Item second = b.withoutChildren();
     first.seq.reset();
     second.seq.reset();
     return sameContent(first, second);

@@ -2,6 +2,7 @@
 
 #include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/model/ConnectionSettings.h>
+#include <TrevixKit/execution/CurlURL.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/HTTPStatus.h>
@@ -69,39 +70,29 @@ struct Address {
     std::string target;       // path and query
 };
 
-std::string urlPart(CURLU* handle, CURLUPart part)
-{
-    char* raw = nullptr;
-    std::string text;
-    if (curl_url_get(handle, part, &raw, 0) == CURLUE_OK && raw)
-        text = raw;
-    curl_free(raw);
-    return text;
-}
-
 std::optional<Address> parseAddress(const std::string& url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    const auto parsed = CurlURL::parse(url);
+    if (!parsed)
         return std::nullopt;
-    const auto scheme = KelvorPlatform::asciiLowercased(urlPart(handle.get(), CURLUPART_SCHEME));
+    const auto scheme = KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_SCHEME));
     Address address;
     if (scheme == "wss" || scheme == "https")
         address.secure = true;
     else if (scheme != "ws" && scheme != "http")
         return std::nullopt;
-    const auto host = urlPart(handle.get(), CURLUPART_HOST);
+    const auto host = parsed->text(CURLUPART_HOST);
     if (host.empty())
         return std::nullopt;
     address.host = host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
     const auto defaultPort = address.secure ? "443" : "80";
-    const auto port = urlPart(handle.get(), CURLUPART_PORT);
+    const auto port = parsed->text(CURLUPART_PORT);
     address.port = port.empty() ? defaultPort : port;
     address.hostHeader = port.empty() || port == defaultPort ? host : host + ":" + port;
-    address.target = urlPart(handle.get(), CURLUPART_PATH);
+    address.target = parsed->text(CURLUPART_PATH);
     if (address.target.empty() || address.target.front() != '/')
         address.target.insert(0, "/");
-    const auto query = urlPart(handle.get(), CURLUPART_QUERY);
+    const auto query = parsed->text(CURLUPART_QUERY);
     if (!query.empty())
         address.target += "?" + query;
     return address;
@@ -110,13 +101,13 @@ std::optional<Address> parseAddress(const std::string& url)
 // The same address with an http or https scheme, for the refusal probe.
 std::optional<std::string> probeURL(const std::string& url)
 {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    auto parsed = CurlURL::parse(url);
+    if (!parsed)
         return std::nullopt;
-    const auto scheme = KelvorPlatform::asciiLowercased(urlPart(handle.get(), CURLUPART_SCHEME));
-    if (curl_url_set(handle.get(), CURLUPART_SCHEME, scheme == "wss" ? "https" : "http", 0) != CURLUE_OK)
+    const auto scheme = KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_SCHEME));
+    if (!parsed->set(CURLUPART_SCHEME, scheme == "wss" ? "https" : "http"))
         return std::nullopt;
-    auto result = urlPart(handle.get(), CURLUPART_URL);
+    auto result = parsed->text(CURLUPART_URL);
     if (result.empty())
         return std::nullopt;
     return result;

@@ -84,6 +84,10 @@ SavePlan planSave(const SaveInputs& inputs);
 // not followed. Listings are cached for the life of the test.
 Existence folderExistence(const std::filesystem::path& folder);
 
+// How many names a relative path holds ("a//b/" holds two): moves and removals are ordered by it,
+// deepest first, so a folder is emptied before it goes.
+std::size_t depth(std::string_view path);
+
 // "$kind: collection" and a line feed: a definition file that does not exist yet.
 const std::string& defaultDefinition();
 

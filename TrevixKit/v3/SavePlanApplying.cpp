@@ -27,18 +27,6 @@ std::string parentFolder(std::string_view path)
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-std::size_t depth(std::string_view path)
-{
-    std::size_t count = 0;
-    for (std::size_t start = 0; start <= path.size();) {
-        const auto slash = std::min(path.find('/', start), path.size());
-        if (slash > start)
-            ++count;
-        start = slash + 1;
-    }
-    return count;
-}
-
 // Whether tidying may remove the folder at all: a resources folder or a messages folder in one.
 bool isTidyable(std::string_view path)
 {

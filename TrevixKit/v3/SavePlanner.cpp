@@ -45,18 +45,6 @@ bool sameName(const std::string& a, const std::string& b)
     return a == b || KelvorPlatform::textEqual(a, b);
 }
 
-std::size_t depth(std::string_view path)
-{
-    std::size_t count = 0;
-    for (std::size_t start = 0; start <= path.size();) {
-        const auto slash = std::min(path.find('/', start), path.size());
-        if (slash > start)
-            ++count;
-        start = slash + 1;
-    }
-    return count;
-}
-
 // Every entry of `files` at `from` or below it, by the rest of its path after `from`.
 template<typename Visit>
 void eachUnder(const FolderFiles& files, const std::string& from, Visit visit)
@@ -72,22 +60,8 @@ void eachUnder(const FolderFiles& files, const std::string& from, Visit visit)
 // position.
 Item comparable(const Item& item, bool emptyChildren)
 {
-    Item copy;
-    copy.id = item.id;
-    copy.name = item.name;
-    copy.description = item.description;
-    copy.request = item.request;
-    copy.connection = item.connection;
-    if (emptyChildren && item.children)
-        copy.children = std::vector<Item>();
-    else if (item.children)
-        copy.children = item.children;
-    copy.auth = item.auth;
-    copy.events = item.events;
-    copy.variables = item.variables;
-    copy.behavior = item.behavior;
-    copy.responses = item.responses;
-    copy.unavailable = item.unavailable;
+    Item copy = emptyChildren ? item.withoutChildren() : item;
+    copy.seq.reset();
     return copy;
 }
 
@@ -690,6 +664,18 @@ std::string relinkingResources(const std::string& data, std::string_view oldPath
         return differing;
     };
     return file.finished(tree, check).value_or(data);
+}
+
+std::size_t depth(std::string_view path)
+{
+    std::size_t count = 0;
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            ++count;
+        start = slash + 1;
+    }
+    return count;
 }
 
 } // namespace TrevixKit::CollectionV3
