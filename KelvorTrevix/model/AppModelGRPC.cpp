@@ -3,7 +3,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
-#include <TrevixKit/connections/ConnectionSettings.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 #include <grpc/GRPCReflection.h>
 #include <proto/ProtoCodec.h>
 #include <proto/ProtocCompiler.h>
