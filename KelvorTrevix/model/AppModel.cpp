@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -81,7 +82,7 @@ AppModel::AppModel(Services services, Space openSpace, std::shared_ptr<TrevixKit
     files.set(std::move(store));
     m_repository = m_services.repository ? m_services.repository(space.get()) : nullptr;
     if (!m_repository)
-        m_repository = std::make_shared<RepositoryLayer>();
+        m_repository = RepositoryLayerFiles::make(files.get());
     // 3. The one HTTP client.
     m_client = m_services.client ? m_services.client : std::make_shared<TrevixKit::HTTPClient>();
     installConnections();

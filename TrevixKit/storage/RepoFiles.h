@@ -125,6 +125,8 @@ public:
 
     const std::filesystem::path& root() const { return m_root; }
     const std::vector<std::string>& chosen() const { return m_chosen; }
+    // The user's new choice; the next reading or reload follows it.
+    void setChosen(std::vector<std::string> chosen) { m_chosen = std::move(chosen); }
     const StringMap& fileIDs() const { return m_fileIDs; }
     const std::map<std::string, Known>& known() const { return m_known; }
     const StringMap& paths() const { return m_paths; }

@@ -3,6 +3,7 @@
 
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/storage/RepoFiles.h>
 #include <TrevixKit/storage/SpaceFileData.h>
 #include <platform/AppPaths.h>
 #include <platform/Files.h>
@@ -31,12 +32,17 @@ std::string WorkspaceFiles::ChangedOnDisk::description() const
     return KelvorPlatform::tr("Some files changed on disk while KelvorTrevix was saving: %1.", {joined});
 }
 
-WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<SecretStore> secrets)
+WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<SecretStore> secrets,
+                               std::optional<std::vector<std::string>> chosen)
     : m_root(std::move(root))
     , m_local(std::move(local))
     , m_secrets(std::move(secrets))
 {
+    if (chosen)
+        m_repo = std::make_unique<RepoFiles>(m_root, std::move(*chosen), m_local);
 }
+
+WorkspaceFiles::~WorkspaceFiles() = default;
 
 WorkspaceFiles::FolderState WorkspaceFiles::folderState(const fs::path& folder)
 {
@@ -108,12 +114,21 @@ fs::path WorkspaceFiles::folder(std::string_view name)
 
 std::string WorkspaceFiles::secretScope(std::string_view environmentID) const
 {
-    // A personal workspace keeps its globals on this computer, under "globals".
+    // Globals kept on this computer are stored under "globals"; a repository's globals file
+    // under its path, so two files never share their values.
+    if (environmentID == "globals" && m_repo) {
+        if (const auto file = m_repo->globalsPath())
+            return "globals:file:" + *file;
+    }
     return std::string(environmentID);
 }
 
 std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
 {
+    if (m_repo) {
+        const auto found = path(id);
+        return found ? std::optional<fs::path>(m_root / *found) : std::nullopt;
+    }
     if (!m_hasRead)
         load();
     const auto found = m_paths.find(std::string(id));
@@ -124,6 +139,8 @@ std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
 
 std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsByPath()
 {
+    if (m_repo)
+        return repositoryUnitsByPath();
     if (!m_hasRead)
         load();
     std::unordered_map<std::string, FileUnit> result;
@@ -160,6 +177,16 @@ std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsB
 
 std::optional<Collection> WorkspaceFiles::diskVersion(std::string_view unitID, const Collection& collection) const
 {
+    if (m_repo) {
+        const auto disk = m_repo->baseCollection(collection.id);
+        if (!disk)
+            return std::nullopt;
+        Collection result = RepoFiles::revertingUnit(unitID, collection, *disk);
+        // The repository's file holds secret values emptied; the keyring's are in hand.
+        const auto values = secretValues(collection.variables);
+        result.variables = fillingSecrets(std::move(result.variables), &values, true);
+        return result;
+    }
     UnitMap units;
     try {
         units = SpaceLayout::units(collection);
@@ -192,6 +219,10 @@ std::optional<Collection> WorkspaceFiles::diskVersion(std::string_view unitID, c
 
 std::optional<VariableEnvironment> WorkspaceFiles::diskEnvironment(std::string_view id) const
 {
+    if (m_repo) {
+        auto environment = m_repo->baseEnvironment(id);
+        return environment ? std::optional(strippingSecrets(std::move(*environment))) : std::nullopt;
+    }
     const auto found = m_baseEnvironments.find(std::string(id));
     if (found == m_baseEnvironments.end())
         return std::nullopt;

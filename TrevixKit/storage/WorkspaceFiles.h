@@ -1,5 +1,6 @@
 #pragma once
 #include <TrevixKit/execution/SecretStore.h>
+#include <TrevixKit/git/GitStatus.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
 #include <TrevixKit/model/VariableEnvironment.h>
@@ -7,6 +8,7 @@
 #include <TrevixKit/storage/DiskConflict.h>
 #include <TrevixKit/storage/HistoryEntry.h>
 #include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/v3/CollectionV3.h>
 #include <platform/Error.h>
 
 #include <cstdint>
@@ -18,12 +20,17 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace TrevixKit {
 
-// The files of the open space (a personal workspace laid out by the application) and the
-// space's folder on this computer (globals, history, local values).
+class RepoFiles;
+
+// The files of the open space and the space's folder on this computer (globals, history, local
+// values). A personal workspace (or a folder team space) is laid out by the application; a team
+// space kept in a git repository hands its files to RepoFiles, which reads and writes the
+// chosen collection files and folders in place.
 //
 // Main thread only, synchronous, keyring calls included: a save, a reread and a space
 // switch must never interleave. Nothing here follows a symbolic link, reads more than
@@ -89,13 +96,27 @@ public:
     static constexpr std::string_view markerFileName = "kelvortrevix.json";
     static constexpr std::string_view moveNamePrefix = ".kelvortrevix-move-";
 
-    // Reads nothing yet.
-    WorkspaceFiles(std::filesystem::path root, std::filesystem::path local, std::shared_ptr<SecretStore> secrets);
+    // Reads nothing of the space yet. With chosen paths (relative to the root) the space is a
+    // repository's and its files go through RepoFiles, which reads its maps from `local` now.
+    WorkspaceFiles(std::filesystem::path root, std::filesystem::path local, std::shared_ptr<SecretStore> secrets,
+                   std::optional<std::vector<std::string>> chosen = std::nullopt);
+    ~WorkspaceFiles();
+    WorkspaceFiles(const WorkspaceFiles&) = delete;
+    WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
 
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& local() const { return m_local; }
     SecretStore& secrets() const { return *m_secrets; }
     std::filesystem::path pullFile() const { return m_local / "pull.json"; }
+
+    // The repository's files of a team space kept in git; none otherwise.
+    bool isRepository() const { return m_repo != nullptr; }
+    RepoFiles* repository() const { return m_repo.get(); }
+    // The repository's chosen paths (empty otherwise); setting them does nothing outside a repository.
+    std::vector<std::string> chosen() const;
+    void setChosen(std::vector<std::string> chosen);
+    // Whether the repository has its own globals file among its chosen paths.
+    bool hasGlobalsFile() const;
 
     // Folders and names.
     static FolderState folderState(const std::filesystem::path& folder);   // never fails
@@ -109,6 +130,8 @@ public:
 
     // Lookups; the personal workspace is loaded first when it has not been read.
     std::string secretScope(std::string_view environmentID) const;
+    // A collection's or environment's path in the repository; none outside a repository.
+    std::optional<std::string> path(std::string_view id) const;
     std::optional<std::filesystem::path> fileURL(std::string_view id);
     std::unordered_map<std::string, FileUnit> unitsByPath();
     // The collection with one unit taken back from the last reading (removed when that
@@ -128,10 +151,14 @@ public:
 
     // Saving. Throw ChangedOnDisk, FileError, the keyring's or the writer's error.
     void save(const Collection&, bool withSecrets);
-    void saveNew(const Collection& collection, std::string_view path) { (void)path; save(collection, true); }
+    // A new collection file at a repository path; elsewhere a save, the path unused.
+    void saveNew(const Collection& collection, const std::string& path);
     void removeCollection(std::string_view id);
     void saveEnvironment(const VariableEnvironment&, bool withSecrets);
+    void saveNewEnvironment(const VariableEnvironment& environment, const std::string& path);
     void removeEnvironment(std::string_view id);
+    // The secret collection variables of a repository's collection, into the keyring.
+    void storeV3Secrets(const Collection&);
     void saveHistory(const std::vector<HistoryEntry>&);
     void saveLocalValues(const LocalValues&);
 
@@ -146,6 +173,25 @@ public:
                                                 bool onlyEmpty);
     static VariableEnvironment fillingEnvironmentSecrets(VariableEnvironment, const std::map<std::string, std::string>* values,
                                                          bool onlyEmpty);
+
+    // What only a repository has; outside one these answer empty, none or false and do nothing.
+    std::map<std::string, FileUnit> itemsByPath(const std::vector<std::string>& paths);
+    std::optional<std::pair<std::string, CollectionV3::Owner>> v3Owner(std::string_view id) const;
+    std::map<std::string, std::string> renamedFiles(const std::vector<GitChange>& changes);
+    bool hasV3Folder() const;
+    bool isV3(std::string_view collectionID) const;
+    void noteNewCollection(const std::string& id);
+    void addPendingCopies(const std::map<std::string, std::string>& pairs, std::string_view collectionID);
+    void noteCollectionCopy(const std::string& id, const std::string& source, const std::map<std::string, std::string>& items);
+    void carryMovedItem(const std::string& itemID, std::string_view from, std::string_view to,
+                        const std::map<std::string, std::string>& newIDs);
+    // A Collection v3 folder brought into the repository: its path there and whether it was
+    // copied in. Outside a repository throws std::errc::operation_not_supported.
+    std::pair<std::string, bool> importV3Folder(const std::filesystem::path& folder);
+
+    // Secret values a repository's collection takes: the empty secret variables from the stored
+    // map. Unchanged outside a repository (a personal workspace fills them at load).
+    Collection withStoredSecrets(Collection, const std::map<std::string, std::string>* stored) const;
 
     // Encoders of files outside the space's own layout.
     static std::string globalsData(const VariableEnvironment&);      // the local "globals.json"
@@ -203,6 +249,18 @@ private:
     std::string temporaryName(const std::string& folder) const;
     void writeLocal(std::string_view name, std::string_view data) const;
     std::optional<std::string> readLocal(std::string_view name) const;
+    void readLocalFiles(Loaded&) const;
+    // The keyring's values into what a load read, or the keyring's failure into secretsError.
+    void fillStoredSecrets(Loaded&) const;
+
+    // A repository's branches.
+    std::unordered_map<std::string, FileUnit> repositoryUnitsByPath() const;
+    void saveInRepository(const Collection&, bool withSecrets);
+    void saveEnvironmentInRepository(const VariableEnvironment&, bool withSecrets);
+    Loaded loadRepository();
+    std::optional<Reloaded> reloadRepository(const std::vector<Collection>& collections,
+                                             const std::vector<VariableEnvironment>& environments,
+                                             const VariableEnvironment& globals, bool force);
 
     std::filesystem::path m_root;
     std::filesystem::path m_local;
@@ -214,6 +272,7 @@ private:
     std::set<std::string> m_untouchable;
     std::unordered_map<std::string, std::string> m_virtual;
     bool m_hasRead = false;
+    std::unique_ptr<RepoFiles> m_repo;
 };
 
 } // namespace TrevixKit

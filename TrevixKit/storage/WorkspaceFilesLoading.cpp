@@ -2,6 +2,7 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <TrevixKit/model/Lossy.h>
+#include <TrevixKit/storage/StoreLookups.h>
 #include <platform/Files.h>
 
 #include <algorithm>
@@ -13,12 +14,8 @@ namespace TrevixKit {
 namespace {
 
 using SecretMap = std::map<std::string, std::string>;
-
-const SecretMap* storedFor(const SecretValues& stored, const std::string& owner)
-{
-    const auto found = stored.find(owner);
-    return found == stored.end() ? nullptr : &found->second;
-}
+using StoreLookups::firstWithID;
+using StoreLookups::storedFor;
 
 // Ids in the order the result lists them: the application's, then the disk's, then the
 // remaining ones of the last reading.
@@ -40,13 +37,6 @@ std::vector<std::string> visitOrder(const Mine& mine, const Theirs& theirs, cons
             order.push_back(id);
     }
     return order;
-}
-
-template<class T>
-const T* firstWithID(const std::vector<T>& values, const std::string& id)
-{
-    const auto found = std::find_if(values.begin(), values.end(), [&](const T& value) { return value.id == id; });
-    return found == values.end() ? nullptr : &*found;
 }
 
 // The bytes an environment's file is compared by: secret values emptied.
@@ -141,24 +131,17 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
     m_hasRead = true;
 }
 
-WorkspaceFiles::Loaded WorkspaceFiles::load()
+void WorkspaceFiles::readLocalFiles(Loaded& loaded) const
 {
-    Loaded loaded;
-    Scan scan = scanFolders();
-    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
-    loaded.broken = reading.broken;
-    addLeftovers(scan, loaded.broken);
-    remember(reading, scan);
-    loaded.collections = std::move(reading.collections);
-    loaded.environments = std::move(reading.environments);
-
-    if (const auto data = readLocal("globals.json")) {
-        try {
-            VariableEnvironment globals = VariableEnvironment::decode(JSONValue::parse(*data), CodingOptions {});
-            globals.id = "globals";
-            globals.scope = "globals";
-            loaded.globals = std::move(globals);
-        } catch (const KelvorPlatform::Error&) {
+    if (!hasGlobalsFile()) {
+        if (const auto data = readLocal("globals.json")) {
+            try {
+                VariableEnvironment globals = VariableEnvironment::decode(JSONValue::parse(*data), CodingOptions {});
+                globals.id = "globals";
+                globals.scope = "globals";
+                loaded.globals = std::move(globals);
+            } catch (const KelvorPlatform::Error&) {
+            }
         }
     }
     if (const auto data = readLocal("history.json")) {
@@ -174,23 +157,43 @@ WorkspaceFiles::Loaded WorkspaceFiles::load()
         } catch (const KelvorPlatform::Error&) {
         }
     }
+}
 
+void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
+{
     SecretValues stored;
     try {
         stored = m_secrets->load();
     } catch (const KelvorPlatform::Error& error) {
         loaded.secretsError = error.description();
-        return loaded;
+        return;
     } catch (const std::exception& error) {
         loaded.secretsError = error.what();
-        return loaded;
+        return;
     }
+    const std::string globalsScope = secretScope(loaded.globals.id);
     for (auto& environment : loaded.environments)
         environment.values = fillingSecrets(std::move(environment.values), storedFor(stored, environment.id), false);
-    loaded.globals.values = fillingSecrets(std::move(loaded.globals.values), storedFor(stored, secretScope(loaded.globals.id)), false);
+    loaded.globals.values = fillingSecrets(std::move(loaded.globals.values), storedFor(stored, globalsScope), false);
     // A collection's secret variables are kept in the keyring; a value still in its file stays.
     for (auto& collection : loaded.collections)
         collection.variables = fillingSecrets(std::move(collection.variables), storedFor(stored, collection.id), true);
+}
+
+WorkspaceFiles::Loaded WorkspaceFiles::load()
+{
+    if (m_repo)
+        return loadRepository();
+    Loaded loaded;
+    Scan scan = scanFolders();
+    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
+    loaded.broken = reading.broken;
+    addLeftovers(scan, loaded.broken);
+    remember(reading, scan);
+    loaded.collections = std::move(reading.collections);
+    loaded.environments = std::move(reading.environments);
+    readLocalFiles(loaded);
+    fillStoredSecrets(loaded);
     return loaded;
 }
 
@@ -198,7 +201,9 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
                                                                const std::vector<VariableEnvironment>& environments,
                                                                const VariableEnvironment& globals, bool force)
 {
-    (void)globals;   // a personal workspace keeps its globals on this computer, never in the space
+    if (m_repo)
+        return reloadRepository(collections, environments, globals, force);
+    // A personal workspace keeps its globals on this computer, never in the space.
     if (!m_hasRead)
         load();
     Scan scan = scanFolders();

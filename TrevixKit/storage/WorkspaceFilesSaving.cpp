@@ -1,8 +1,9 @@
 // Saving a personal workspace: collections as one file per unit, environments, and the
-// files of the local folder.
+// files of the local folder. A repository's saves go to RepoFiles.
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/storage/RepoFiles.h>
 #include <platform/Files.h>
 
 #include <algorithm>
@@ -72,6 +73,10 @@ bool WorkspaceFiles::changedSince(const std::string& path, const Known& known) c
 
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
+    if (m_repo) {
+        saveInRepository(given, withSecrets);
+        return;
+    }
     // 1-3. The collection as it will be on disk; its units fail before anything changes.
     if (!m_hasRead)
         load();
@@ -287,6 +292,12 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 void WorkspaceFiles::removeCollection(std::string_view givenID)
 {
     const std::string id(givenID);
+    if (m_repo) {
+        // The file stays in the repository; the store only stops keeping it.
+        m_repo->forget(id);
+        dropSecrets(id);
+        return;
+    }
     if (!m_hasRead)
         load();
     const auto base = m_base.find(id);
@@ -329,6 +340,10 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
 
 void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, bool withSecrets)
 {
+    if (m_repo && (environment.scope != "globals" || hasGlobalsFile())) {
+        saveEnvironmentInRepository(environment, withSecrets);
+        return;
+    }
     if (environment.scope == "globals") {
         if (withSecrets)
             storeSecrets(secretValues(environment), secretScope(environment.id));
@@ -401,6 +416,11 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 {
     const std::string id(givenID);
+    if (m_repo) {
+        m_repo->forget(id);
+        dropSecrets(id);
+        return;
+    }
     if (!m_hasRead)
         load();
     if (const std::string* path = lookup(m_paths, id)) {
