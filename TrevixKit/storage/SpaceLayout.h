@@ -121,9 +121,16 @@ struct ReadResult {
     std::unordered_map<std::string, std::string> rendered;   // file path -> this application's bytes
     std::set<std::string> untouchable;
 };
+// Which renderings a reading makes: every file's, or the environments' only (a caller that
+// needs a collection's later makes them from the collection read, with renderCollection).
+enum class Rendering { all, environmentsOnly };
 // Reads the ".json" files of "collections/" and "environments/". Never fails: a file that
 // cannot be used is a broken row.
-ReadResult read(const FileMap& files);
+ReadResult read(const FileMap& files, Rendering rendering = Rendering::all);
+// This application's bytes of each file of a collection, by file path, for its units at the
+// paths (id -> folder or file path) the reading gave them. Throws the units' error.
+void renderCollection(const Collection& collection, const std::unordered_map<std::string, std::string>& paths,
+                      std::unordered_map<std::string, std::string>& rendered);
 
 } // namespace SpaceLayout
 } // namespace TrevixKit

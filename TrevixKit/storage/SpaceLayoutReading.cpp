@@ -46,7 +46,7 @@ bool itemLess(const Item& a, const Item& b)
 
 class Reader {
 public:
-    explicit Reader(const FileMap& files) : m_files(files) {}
+    Reader(const FileMap& files, Rendering rendering) : m_files(files), m_rendering(rendering) {}
 
     ReadResult read()
     {
@@ -134,23 +134,12 @@ private:
         collection.fillSeq();
         m_result.paths[collection.id] = folder;
 
-        try {
-            for (auto& [id, unit] : units(collection)) {
-                const std::string& path = m_result.paths[id];
-                switch (unit.kind) {
-                case Unit::Kind::collection:
-                    m_result.rendered[path + "/_collection.json"] = std::move(unit.data);
-                    break;
-                case Unit::Kind::folder:
-                    m_result.rendered[path + "/_folder.json"] = std::move(unit.data);
-                    break;
-                case Unit::Kind::request:
-                    m_result.rendered[path] = std::move(unit.data);
-                    break;
-                }
+        if (m_rendering == Rendering::all) {
+            try {
+                renderCollection(collection, m_result.paths, m_result.rendered);
+            } catch (const KelvorPlatform::Error&) {
+                // Without its rendering every file of the collection counts as changed at the next save.
             }
-        } catch (const KelvorPlatform::Error&) {
-            // Without its rendering every file of the collection counts as changed at the next save.
         }
         m_result.collections.push_back(std::move(collection));
     }
@@ -242,6 +231,7 @@ private:
     }
 
     const FileMap& m_files;
+    Rendering m_rendering;
     std::unordered_map<std::string, Folder> m_index;
     std::unordered_set<std::string> m_known;
     std::unordered_set<std::string> m_used;
@@ -250,9 +240,31 @@ private:
 
 } // namespace
 
-ReadResult read(const FileMap& files)
+void renderCollection(const Collection& collection, const std::unordered_map<std::string, std::string>& paths,
+                      std::unordered_map<std::string, std::string>& rendered)
 {
-    return Reader(files).read();
+    for (auto& [id, unit] : units(collection)) {
+        const auto found = paths.find(id);
+        if (found == paths.end())
+            continue;
+        const std::string& path = found->second;
+        switch (unit.kind) {
+        case Unit::Kind::collection:
+            rendered[path + "/_collection.json"] = std::move(unit.data);
+            break;
+        case Unit::Kind::folder:
+            rendered[path + "/_folder.json"] = std::move(unit.data);
+            break;
+        case Unit::Kind::request:
+            rendered[path] = std::move(unit.data);
+            break;
+        }
+    }
+}
+
+ReadResult read(const FileMap& files, Rendering rendering)
+{
+    return Reader(files, rendering).read();
 }
 
 } // namespace TrevixKit::SpaceLayout

@@ -223,6 +223,8 @@ private:
     };
     Scan scanFolders() const;
     void remember(SpaceLayout::ReadResult&, Scan&);
+    // Makes the renderings a reading left to be made; before anything changes the store.
+    void renderPending();
     void addLeftovers(const Scan&, std::vector<BrokenFile>& broken) const;
 
     // The units as saved and compared: secret collection variables go to the keyring, so
@@ -271,6 +273,8 @@ private:
     std::map<std::string, VariableEnvironment> m_baseEnvironments;
     std::set<std::string> m_untouchable;
     std::unordered_map<std::string, std::string> m_virtual;
+    // Collections read whose files' renderings are not made yet: only a save needs them.
+    std::set<std::string> m_unrendered;
     bool m_hasRead = false;
     std::unique_ptr<RepoFiles> m_repo;
 };

@@ -118,8 +118,11 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
     }
     m_paths = std::move(reading.paths);
     m_base.clear();
-    for (const auto& collection : reading.collections)
-        m_base.emplace(collection.id, collection);
+    m_unrendered.clear();
+    for (const auto& collection : reading.collections) {
+        if (m_base.emplace(collection.id, collection).second)
+            m_unrendered.insert(collection.id);
+    }
     m_baseEnvironments.clear();
     for (const auto& environment : reading.environments)
         m_baseEnvironments.emplace(environment.id, strippingSecrets(environment));
@@ -129,6 +132,30 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
     m_untouchable.merge(reading.untouchable);
     m_untouchable.insert(scan.leftovers.begin(), scan.leftovers.end());
     m_hasRead = true;
+}
+
+void WorkspaceFiles::renderPending()
+{
+    // Made from the base as read, against the paths and files as read: nothing has changed
+    // them since, as every change of the store starts here.
+    std::unordered_map<std::string, std::string> rendered;
+    for (const auto& id : m_unrendered) {
+        const auto base = m_base.find(id);
+        if (base == m_base.end())
+            continue;
+        try {
+            SpaceLayout::renderCollection(base->second, m_paths, rendered);
+        } catch (const KelvorPlatform::Error&) {
+            // Without its rendering every file of the collection counts as changed at the next save.
+        }
+    }
+    m_unrendered.clear();
+    for (auto& [path, data] : rendered) {
+        if (const auto found = m_known.find(path); found != m_known.end())
+            found->second.rendered = std::move(data);
+        else
+            m_virtual.emplace(path, std::move(data));
+    }
 }
 
 void WorkspaceFiles::readLocalFiles(Loaded& loaded) const
@@ -186,7 +213,7 @@ WorkspaceFiles::Loaded WorkspaceFiles::load()
         return loadRepository();
     Loaded loaded;
     Scan scan = scanFolders();
-    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
+    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
     loaded.broken = reading.broken;
     addLeftovers(scan, loaded.broken);
     remember(reading, scan);
@@ -213,7 +240,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
         if (unchanged)
             return std::nullopt;
     }
-    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files);
+    SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
 
     SecretValues stored;
     try {

@@ -80,6 +80,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
     // 1-3. The collection as it will be on disk; its units fail before anything changes.
     if (!m_hasRead)
         load();
+    renderPending();
     Collection copy = given;
     copy.fillSeq();
     const UnitMap units = storedUnits(copy);
@@ -300,6 +301,7 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
     }
     if (!m_hasRead)
         load();
+    renderPending();
     const auto base = m_base.find(id);
     if (base == m_base.end())
         return;
@@ -353,6 +355,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 
     if (!m_hasRead)
         load();
+    renderPending();
     const std::string data = strippingSecrets(environment).spaceFileData();
     std::unordered_set<std::string> taken;
     for (const auto& [id, other] : m_baseEnvironments) {
@@ -423,6 +426,7 @@ void WorkspaceFiles::removeEnvironment(std::string_view givenID)
     }
     if (!m_hasRead)
         load();
+    renderPending();
     if (const std::string* path = lookup(m_paths, id)) {
         if (const Known* known = lookup(m_known, *path)) {
             if (changedSince(*path, *known))
