@@ -1,12 +1,19 @@
 // Saving a Collection v3 folder of 2,000 requests (20 folders of 100), against libyaml's bare
 // parse of every file of the folder: a save after one URL changed (plan, disk check, apply,
 // and the plan's files and paths kept as the new last-read state), and a save with no change.
+// And a team space's reload that finds nothing changed in such a folder of a git work tree,
+// against `git status --porcelain` on that tree.
+#include <TrevixKit/storage/RepoFiles.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/SavePlan.h>
 #include <bench/support/LibyamlEvents.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +34,7 @@ struct LastRead {
 };
 LastRead state;
 
-void makeFolder()
+void writeFolder(const fs::path& folder)
 {
     fs::create_directories(folder / ".resources");
     std::ofstream(folder / ".resources/definition.yaml") << "$kind: collection\nname: Big\n";
@@ -47,6 +54,11 @@ void makeFolder()
                 << "order: " << (r + 1) * 1000 << "\n";
         }
     }
+}
+
+void makeFolder()
+{
+    writeFolder(folder);
     state.files = CollectionV3::readFolder(folder);
     auto read = CollectionV3::read(state.files, "postman/collections/Big");
     state.collection = std::move(read.collection);
@@ -97,6 +109,64 @@ void saveUnchanged(benchmark::State& run)
     }
 }
 
+// A work tree holding the same folder, committed, and the team space's store on it.
+fs::path repository;
+std::unique_ptr<RepoFiles> team;
+extern "C" char** environ;
+
+// Runs git in the work tree with its output dropped; false when it could not run or failed.
+bool git(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"git", "-C", repository.string()});
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, "git", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool makeRepository(const fs::path& base)
+{
+    repository = base / "repository";
+    writeFolder(repository / "postman/collections/Big");
+    // No user or system configuration reaches the bench's git.
+    ::setenv("HOME", base.c_str(), 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    if (!git({"init", "-q"}) || !git({"add", "-A"})
+        || !git({"-c", "user.name=Bench", "-c", "user.email=bench@example.com", "commit", "-q", "-m", "Big"}))
+        return false;
+    team = std::make_unique<RepoFiles>(repository, std::vector<std::string> {"postman/collections/Big"}, base / "local");
+    team->markRead();
+    team->read(team->diskSnapshot(), {});
+    return true;
+}
+
+void gitStatus(benchmark::State& run)
+{
+    for (auto _ : run) {
+        if (!git({"status", "--porcelain"}))
+            run.SkipWithError("git status failed");
+    }
+}
+
+void repositoryReloadUnchanged(benchmark::State& run)
+{
+    const std::vector<Collection> collections {*team->baseCollection(team->paths().begin()->first)};
+    for (auto _ : run) {
+        auto reloaded = team->reload(collections, {}, std::nullopt, false);
+        if (reloaded)
+            run.SkipWithError("the unchanged folder reads as changed");
+        benchmark::DoNotOptimize(reloaded);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,16 +176,25 @@ int main(int argc, char** argv)
         return 1;
     folder = fs::path(pattern) / "Big";
     makeFolder();
+    const bool hasRepository = makeRepository(fs::path(pattern));
 
     benchmark::RegisterBenchmark("LibyamlParse", libyamlParse)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SaveOneURL", saveOneURL)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SaveUnchanged", saveUnchanged)->Unit(benchmark::kMillisecond);
+    if (hasRepository) {
+        benchmark::RegisterBenchmark("GitStatus", gitStatus)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RepositoryReloadUnchanged", repositoryReloadUnchanged)->Unit(benchmark::kMillisecond);
+    } else {
+        std::fprintf(stderr, "git could not make the work tree: no reload benchmark\n");
+    }
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("save_one_url_2k", "SaveOneURL", "LibyamlParse", "<= 1");
     recorder.printRatio("save_unchanged_2k", "SaveUnchanged", "LibyamlParse", "<= 0.2");
+    recorder.printRatio("reload_unchanged_2k", "RepositoryReloadUnchanged", "GitStatus", "<= 3");
+    team.reset();
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return 0;
