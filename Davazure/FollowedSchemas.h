@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 #include <unordered_map>
 
 namespace Davazure {
 
 // The $ref targets of a document's schemas, each resolved once (failures too) per referring
-// object: its file and its whole value, $ref and siblings. The document must outlive it.
+// object: its file and its whole value, $ref and siblings. One lives in each read document
+// (OpenAPIDocument::cache), shared by every check over it; the keys are the document's own
+// schema values, so it grows no larger than the document. Any thread.
 class FollowedSchemas {
 public:
     // The end of the schema's $ref chain (brought to the 3.x form for Swagger 2.0), or null when
@@ -24,6 +27,8 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept;
     };
+    std::shared_mutex m_lock;
+    // Never erased: pointers to the entries stay valid.
     std::unordered_map<Key, std::optional<OpenAPISchema>, KeyHash> m_entries;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +172,24 @@ struct OpenAPIOperation {
 };
 
 // One read document, Swagger 2.0 or OpenAPI 3.0 to 3.2, from one file or several.
+class FollowedSchemas;
+
+// What the checks over one read document find once for its whole life: the targets of its
+// $refs. Any thread. A document made by copying or assigning starts with an empty one, as the
+// copy may then be changed.
+class OpenAPIDocumentCache {
+public:
+    OpenAPIDocumentCache();
+    ~OpenAPIDocumentCache();
+    OpenAPIDocumentCache(const OpenAPIDocumentCache&);
+    OpenAPIDocumentCache& operator=(const OpenAPIDocumentCache&);
+
+    FollowedSchemas& followed() const { return *m_followed; }
+
+private:
+    std::unique_ptr<FollowedSchemas> m_followed;
+};
+
 struct OpenAPIDocument {
     std::string version;   // "2.0", or the openapi member's text
     std::optional<std::string> title;
@@ -182,6 +201,8 @@ struct OpenAPIDocument {
     std::vector<OpenAPIIssue> issues;
     OpenAPIFileIndex fileIndex;
     OpenAPISchemaIDs schemaIDs;
+    // Filled by the checks; the read fields above must not change once a check ran.
+    OpenAPIDocumentCache cache;
 
     const OpenAPIValue& rootValue() const { return files.front().value; }
     OpenAPISchemaDialect schemaDialect() const;

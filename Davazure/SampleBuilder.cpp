@@ -209,7 +209,7 @@ std::optional<std::string> SampleBuilder::randomElement(const std::vector<std::s
 std::optional<OpenAPISchema> SampleBuilder::follow(const OpenAPISchema& schema)
 {
     if (schema.value.isObject() && schema.value.value("$ref")) {
-        const auto* target = m_followed.target(m_document, schema);
+        const auto* target = m_document.cache.followed().target(m_document, schema);
         return target ? std::optional<OpenAPISchema>(*target) : std::nullopt;
     }
     if (m_document.version == "2.0")

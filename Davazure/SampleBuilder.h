@@ -131,7 +131,6 @@ private:
     std::int64_t m_count = 0;
     std::unordered_set<OpenAPIPlace> m_path;
     std::vector<PersonFrame> m_people;
-    FollowedSchemas m_followed;
 };
 
 // Days since 1970-01-01 to a proleptic Gregorian (year, month, day).

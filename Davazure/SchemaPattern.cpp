@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Davazure {
 
@@ -19,6 +20,8 @@ constexpr std::int32_t searchStackLimit = 4 * 1024 * 1024;
 
 // Compiled forms kept for the whole process; past this many, patterns are compiled for each caller.
 constexpr std::size_t sharedLimit = 4096;
+// Released matchers kept for the next caller, per pattern.
+constexpr std::size_t spareLimit = 8;
 
 struct ExpressionDeleter {
     void operator()(URegularExpression* expression) const { uregex_close(expression); }
@@ -44,10 +47,19 @@ Expression compiled(std::string_view pattern)
     return expression;
 }
 
-// Originals are only ever cloned (under the lock), never matched.
+} // namespace
+
+// Originals are only ever cloned (under the lock), never matched; spares are clones no caller holds.
+struct SchemaPattern::Shared {
+    Expression original;   // null: doesn't compile
+    std::vector<Expression> spares;
+};
+
+namespace {
+
 struct SharedPatterns {
     std::mutex lock;
-    std::unordered_map<std::string, Expression> originals;   // null: doesn't compile
+    std::unordered_map<std::string, SchemaPattern::Shared> patterns;   // never erased
 };
 
 SharedPatterns& sharedPatterns()
@@ -63,14 +75,20 @@ std::shared_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
     auto& shared = sharedPatterns();
     {
         std::lock_guard guard(shared.lock);
-        auto found = shared.originals.find(std::string(pattern));
-        if (found == shared.originals.end() && shared.originals.size() < sharedLimit)
-            found = shared.originals.emplace(std::string(pattern), compiled(pattern)).first;
-        if (found != shared.originals.end()) {
-            if (!found->second)
+        auto found = shared.patterns.find(std::string(pattern));
+        if (found == shared.patterns.end() && shared.patterns.size() < sharedLimit)
+            found = shared.patterns.emplace(std::string(pattern), Shared {compiled(pattern), {}}).first;
+        if (found != shared.patterns.end()) {
+            Shared& entry = found->second;
+            if (!entry.original)
                 return nullptr;
+            if (!entry.spares.empty()) {
+                Expression spare = std::move(entry.spares.back());
+                entry.spares.pop_back();
+                return std::shared_ptr<SchemaPattern>(new SchemaPattern(spare.release(), &entry));
+            }
             UErrorCode status = U_ZERO_ERROR;
-            Expression clone(uregex_clone(found->second.get(), &status));
+            Expression clone(uregex_clone(entry.original.get(), &status));
             // A clone is a new matcher: the limits are the matcher's, so they are set again.
             if (clone && U_SUCCESS(status)) {
                 uregex_setTimeLimit(clone.get(), searchTimeLimit, &status);
@@ -78,18 +96,25 @@ std::shared_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
             }
             if (U_FAILURE(status) || !clone)
                 return nullptr;
-            return std::shared_ptr<SchemaPattern>(new SchemaPattern(clone.release()));
+            return std::shared_ptr<SchemaPattern>(new SchemaPattern(clone.release(), &entry));
         }
     }
     Expression own = compiled(pattern);
     if (!own)
         return nullptr;
-    return std::shared_ptr<SchemaPattern>(new SchemaPattern(own.release()));
+    return std::shared_ptr<SchemaPattern>(new SchemaPattern(own.release(), nullptr));
 }
 
 SchemaPattern::~SchemaPattern()
 {
-    uregex_close(m_expression);
+    Expression expression(m_expression);
+    if (!m_shared)
+        return;
+    // Every search leaves the matcher without a text, its limits set: ready for the next caller.
+    auto& shared = sharedPatterns();
+    std::lock_guard guard(shared.lock);
+    if (m_shared->spares.size() < spareLimit)
+        m_shared->spares.push_back(std::move(expression));
 }
 
 std::optional<bool> SchemaPattern::search(std::string_view text)

@@ -13,8 +13,9 @@ namespace Davazure {
 class SchemaPattern {
 public:
     // The compiled expression, or nothing when the text isn't a valid expression. Compiled forms
-    // are kept process-wide (a bounded number of them) and each caller gets its own matcher, so
-    // a pattern is compiled once however many requests check it. Any thread.
+    // are kept process-wide (a bounded number of them) and each caller gets a matcher of its own,
+    // so a pattern is compiled once however many requests check it; a released matcher is kept
+    // for the next caller (a few per pattern) rather than cloned again. Any thread.
     static std::shared_ptr<SchemaPattern> compile(std::string_view pattern);
     ~SchemaPattern();
     SchemaPattern(const SchemaPattern&) = delete;
@@ -24,9 +25,12 @@ public:
     // time or memory.
     std::optional<bool> search(std::string_view text);
 
+    struct Shared;
+
 private:
-    explicit SchemaPattern(URegularExpression* expression) : m_expression(expression) {}
+    SchemaPattern(URegularExpression* expression, Shared* shared) : m_expression(expression), m_shared(shared) {}
     URegularExpression* m_expression;
+    Shared* m_shared;   // where the matcher goes back to; null for one compiled for this caller alone
 };
 
 } // namespace Davazure

@@ -174,7 +174,7 @@ void SchemaValidator::check(const OpenAPIValue& value, const OpenAPISchema& sche
 
 const OpenAPISchema* SchemaValidator::followed(const OpenAPISchema& schema)
 {
-    return m_followed.target(*m_document, schema);
+    return m_document->cache.followed().target(*m_document, schema);
 }
 
 const OpenAPISchema* SchemaValidator::resolvedPointer(const OpenAPISchema& schema, std::optional<OpenAPISchema>& storage)

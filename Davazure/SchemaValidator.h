@@ -18,9 +18,10 @@ namespace Davazure {
 
 // Checks values against the schemas of one read document, in the OpenAPI 3.0 dialect (Swagger 2.0
 // schemas upgraded on the fly) or the JSON Schema 2020-12 one (3.1, 3.2), and appends what is wrong
-// as violations. A plain value that every check mutates: its step budget and its caches of
-// references and compiled patterns serve every value it checks in its life. One owner at a time;
-// the document must outlive it.
+// as violations. A plain value that every check mutates: its step budget and its compiled
+// patterns serve every value it checks in its life; the targets of references are the document's
+// (OpenAPIDocument::cache), found once for every validator over it. One owner at a time; the
+// document must outlive it.
 class SchemaValidator {
 public:
     using Direction = OpenAPISampleOptions::Direction;
@@ -161,7 +162,6 @@ private:
     OpenAPIViolation::Location m_location;
     std::int64_t m_limit;
     std::int64_t m_steps = 0;
-    FollowedSchemas m_followed;
     std::unordered_map<std::string, std::shared_ptr<SchemaPattern>> m_patterns;
     bool m_is30;
     // The places walked for the current value: a stack whose top segment (from m_visitedBase) is

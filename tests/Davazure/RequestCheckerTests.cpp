@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Davazure;
 using DavazureTest::violationTexts;
 using testing::ElementsAre;
@@ -164,4 +167,51 @@ TEST(RequestChecker, JSONStringLiterals)
     std::string out;
     appendJSONString("a\"b\tc\x01/\u00e9", out);
     EXPECT_EQ(out, "\"a\\\"b\\tc\\u0001/\u00e9\"");
+}
+
+TEST(RequestChecker, ChecksFromManyThreadsShareTheDocumentsReferenceTargets)
+{
+    const auto document = OpenAPIDocument::read(R"({"openapi":"3.1.0","info":{"title":"t","version":"1"},"paths":{
+        "/orders": {"post": {"requestBody": {"content": {"application/json": {"schema": {"$ref": "#/components/schemas/Order"}}}}}}},
+        "components": {"schemas": {
+            "Order": {"type": "object", "required": ["lines"], "properties": {
+                "lines": {"type": "array", "items": {"$ref": "#/components/schemas/Line"}},
+                "payment": {"$ref": "#/components/schemas/Card"}, "gift": {"$ref": "#/components/schemas/Missing"}}},
+            "Line": {"type": "object", "required": ["sku"], "properties": {"sku": {"type": "string", "pattern": "^[A-Z]{3}$"}}},
+            "Card": {"type": "object", "required": ["last4"], "properties": {"last4": {"type": "string", "minLength": 4}}}}}})",
+                                                std::nullopt);
+    const std::vector<std::string> bodies = {
+        R"({"lines":[{"sku":"ABC"},{"sku":"abc"}],"payment":{"last4":"12"}})",
+        R"({"lines":[{"sku":"XYZ"}],"payment":{"last4":"1234"},"gift":7})",
+        R"({"lines":[{}]})",
+    };
+    const auto texts = [&](const OpenAPIDocument& over, const std::string& body) {
+        OpenAPIRequest request;
+        request.headers = {{"Content-Type", "application/json"}};
+        setBody(request, body);
+        return violationTexts(RequestChecker::check(request, over.operations.front(), over, 50));
+    };
+    // Each body alone on a document of its own: nothing found before by other checks.
+    std::vector<std::vector<std::string>> alone;
+    for (const auto& body : bodies)
+        alone.push_back(texts(OpenAPIDocument(document), body));
+    EXPECT_THAT(alone[0], ElementsAre("body.lines[1].sku must match the pattern ^[A-Z]{3}$, got \"abc\" (pattern)",
+                                      "body.payment.last4 must be at least 4 characters, got 2 (minLength)"));
+    EXPECT_THAT(alone[1], IsEmpty());
+    EXPECT_THAT(alone[2], ElementsAre("body.lines[0].sku is required (missing)"));
+
+    std::vector<std::thread> threads;
+    std::atomic<int> differing{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::size_t which = static_cast<std::size_t>(t + i) % bodies.size();
+                if (texts(document, bodies[which]) != alone[which])
+                    ++differing;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(differing.load(), 0);
 }
