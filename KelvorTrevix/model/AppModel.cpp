@@ -93,7 +93,10 @@ AppModel::AppModel(Services services, Space openSpace, std::shared_ptr<TrevixKit
     // 6. The mocks.
     m_mocks->load(space.get());
     // 7, 8. The git model, bound to the space.
-    git.set(m_services.git ? m_services.git : std::make_shared<GitLink>());
+    if (m_services.makeGit)
+        git.set(m_services.makeGit(*this));
+    else
+        git.set(m_services.git ? m_services.git : std::make_shared<GitLink>());
     git.get()->open(space.get());
 }
 

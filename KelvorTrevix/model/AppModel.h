@@ -129,6 +129,8 @@ public:
         KelvorPlatform::UserDefaults& defaults;
         std::shared_ptr<TrevixKit::HTTPClient> client;   // made when none is given
         std::shared_ptr<GitLink> git;                    // a do-nothing one when none
+        // Makes the git model of this application model (used before `git`).
+        std::function<std::shared_ptr<GitLink>(AppModel&)> makeGit;
         std::shared_ptr<MockLink> mocks;
         std::shared_ptr<AILink> ai;
         // The repository layer of a space's store; none for a personal workspace.

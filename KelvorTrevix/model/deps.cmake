@@ -2,3 +2,5 @@
 target_link_libraries(KelvorTrevix PUBLIC TrevixProto)
 # The transports of live connections and the gRPC client.
 target_link_libraries(KelvorTrevix PUBLIC TrevixGRPC)
+# The git model answers git's questions through the askpass link.
+target_link_libraries(KelvorTrevix PUBLIC AskPass)

@@ -1,0 +1,346 @@
+#pragma once
+#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/GitCredentials.h>
+#include <KelvorTrevix/model/GitGate.h>
+#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/Space.h>
+#include <TrevixKit/connections/Connection.h>
+#include <TrevixKit/execution/WrittenSecrets.h>
+#include <TrevixKit/git/CommitFile.h>
+#include <TrevixKit/git/FoundFile.h>
+#include <TrevixKit/git/GitBranch.h>
+#include <TrevixKit/git/GitCommit.h>
+#include <TrevixKit/git/GitFailure.h>
+#include <TrevixKit/git/GitRepository.h>
+#include <TrevixKit/git/GitStatus.h>
+#include <TrevixKit/merge/CollectionFileChanges.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Executor.h>
+#include <platform/Task.h>
+#include <platform/UUID.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace TrevixKit {
+class SecretStore;
+}
+
+namespace KelvorTrevix {
+
+class AppModel;
+
+// One row of the changes list: a request, folder, collection, environment or other file,
+// however many files it spans.
+struct ChangeRow {
+    enum class Kind { request, folder, collection, environment, other };
+
+    std::string id;   // the item's id; an other row's path
+    Kind kind = Kind::other;
+    TrevixKit::GitChange::Kind letter = TrevixKit::GitChange::Kind::modified;
+    std::string name;
+    std::string place;
+    std::optional<std::string> collectionID;
+    std::optional<std::string> method;
+    std::optional<TrevixKit::ConnectionKind> connection;
+    std::vector<std::string> paths;               // space paths, in status order
+    std::vector<TrevixKit::ItemChange> items;     // item changes of a chosen collection file
+
+    bool operator==(const ChangeRow&) const = default;
+};
+
+// A failure shown in the problem sheet.
+struct GitProblem {
+    enum class Kind { upstreamName, sshRefused, signIn, protectedBranch, hostKeyMismatch, other };
+
+    KelvorPlatform::UUID id = KelvorPlatform::UUID::random();
+    Kind kind = Kind::other;
+    // The branch and its upstream of an upstreamName problem.
+    std::string branch;
+    std::string upstream;
+    std::string title;
+    std::string message;
+    std::string output;   // git's words, URL passwords hidden
+    bool canRetry = false;
+};
+
+// The git state of the open space: status, change rows, commits, branches, notices and
+// problems, observed by the git views; and every git operation, one at a time.
+//
+// Confined to the application model's executor. Git runs on the worker pool, one step at a
+// time per repository through the model's gate; every wait is on the executor's clock. Work
+// that suspends notes `generation` first and stores nothing once a reset happened meanwhile.
+class GitModel : public std::enable_shared_from_this<GitModel> {
+public:
+    using State = GitLink::State;
+    using Operation = GitLink::Operation;
+
+    struct SwitchRequest {
+        TrevixKit::GitBranch target;
+        bool leave = false;   // the changes stay on the branch being left
+    };
+    struct BranchDeletion {
+        std::string name;
+        std::string message;
+        bool loses = false;
+    };
+
+    struct Options {
+        // Where git is; none when it is not installed.
+        std::function<std::optional<std::filesystem::path>()> findGit = TrevixKit::GitTool::findExecutable;
+        // The askpass program; by default beside this program or in its libexec folder.
+        std::optional<std::filesystem::path> askPassProgram;
+        // Serves the askpass link; none: git gets no answers.
+        boost::asio::io_context* io = nullptr;
+        // Remembered sign-ins (the keyring in the application).
+        std::shared_ptr<TrevixKit::SecretStore> signIns;
+        // Added to every git run (tests give git a home of their own).
+        std::map<std::string, std::string> environment;
+    };
+
+    static constexpr auto debounce = std::chrono::milliseconds(300);
+    static constexpr auto backgroundFetchInterval = std::chrono::seconds(300);
+    static constexpr auto activationThreshold = std::chrono::seconds(60);
+    static constexpr auto noticeDuration = std::chrono::seconds(5);
+    static constexpr auto fetchPoll = std::chrono::milliseconds(100);
+    static constexpr int commitLimit = 100;
+
+    static std::shared_ptr<GitModel> create(AppModel& app, Options options);
+    ~GitModel();
+    GitModel(const GitModel&) = delete;
+    GitModel& operator=(const GitModel&) = delete;
+
+    // ---- Observed state
+    Observed<State> state {State::none};
+    Observed<std::optional<TrevixKit::GitRepository>, Notify::always> repository;
+    Observed<TrevixKit::GitStatus> status;
+    Observed<std::optional<TrevixKit::GitRepository::Remote>> remote;
+    Observed<std::vector<ChangeRow>> rows;
+    Observed<std::set<std::string>> included;
+    Observed<std::vector<TrevixKit::GitCommit>> commits;
+    Observed<std::set<std::string>> unpushed;
+    Observed<std::int64_t> changesOutside {0};
+    Observed<std::int64_t> refreshesStarted {0};
+    Observed<std::int64_t> refreshesDone {0};
+    Observed<std::int64_t> refreshesSkipped {0};
+    Observed<std::optional<std::string>> refreshProblem;
+    Observed<std::optional<Operation>> lastSkippedFor;
+    Observed<std::int64_t> codeCommits {0};
+    Observed<std::int64_t> commitsNotShown {0};
+    Observed<std::vector<TrevixKit::FoundFile>> newFiles;
+    Observed<std::string> summary;
+    Observed<std::string> details;
+    Observed<std::optional<Operation>> operation;
+    Observed<std::vector<TrevixKit::GitBranch>> branches;
+    Observed<bool> canSwitchBranch {false};
+    // Not checked; checked while there was no HEAD (inner none); or the HEAD checked.
+    Observed<std::optional<std::optional<std::string>>> checkedHead;
+    Observed<std::optional<SwitchRequest>, Notify::always> switchRequest;
+    Observed<bool> showsNewBranch {false};
+    Observed<std::optional<BranchDeletion>, Notify::always> deleteRequest;
+    Observed<std::map<std::string, std::vector<TrevixKit::FileHistoryEntry>>> histories;
+    Observed<std::map<std::string, TrevixKit::GitCommit>> openedCommits;
+    Observed<std::map<std::string, std::string>> resolvedInLastPull;
+    Observed<std::optional<std::string>> notice;
+    Observed<std::optional<GitProblem>, Notify::always> problem;
+    Observed<std::optional<bool>> identityRequest;
+    Observed<std::set<std::string>> tokensAllowed;
+    // On the executor's clock.
+    Observed<std::optional<KelvorPlatform::TimePoint>> lastFetch;
+    Observed<std::optional<std::string>> fetchProblem;
+    Observed<std::map<std::string, TrevixKit::GitChange::Kind>> letters;
+    Observed<std::set<std::string>> changedContainers;
+    Observed<std::optional<Space>> space;
+    Observed<std::optional<TaskRef>> refreshTask;
+    Observed<bool> reading {false};
+    Observed<bool> readAgain {false};
+    Observed<bool> refreshAfterOperation {false};
+    Observed<std::int64_t> generation {0};
+    Observed<std::optional<TaskRef>> timer;
+    Observed<std::optional<TaskRef>> noticeTask;
+    Observed<std::optional<TaskRef>> fetchTask;
+    Observed<bool> fetchIsInteractive {false};
+    Observed<std::function<void()>, Notify::always> retry;
+
+    const std::shared_ptr<Credentials>& credentials() const { return m_credentials; }
+    // None once the application model is gone.
+    AppModel* app() const { return m_app; }
+    KelvorPlatform::Executor& executor() const { return m_executor; }
+
+    // ---- Binding
+    void open(const Space& space);
+    void reset();
+    void showNotice(const std::string& text);
+    void setChosenFiles(const std::vector<std::string>& files);
+    void dropNewFiles(const std::set<std::string>& paths);
+    bool canDiscard() const;
+    static bool isInsideWorkTree(const std::filesystem::path& folder);
+    // The application model is going away: everything stops and nothing is touched again.
+    void close();
+
+    // ---- Refresh and background fetch
+    KelvorPlatform::Task<void> refresh(bool during);
+    void scheduleRefresh();
+    void fetch(bool interactive);
+    void startBackgroundFetch();
+    void appDidBecomeActive();
+
+    // ---- Change rows
+    KelvorPlatform::Task<std::vector<ChangeRow>> changeRows(TrevixKit::GitStatus status, TrevixKit::GitRepository repository);
+    ChangeRow makeRow(const TrevixKit::WorkspaceFiles::FileUnit& unit, const std::string& path, TrevixKit::GitChange::Kind letter,
+                      const std::optional<std::string>& name) const;
+    static std::string fileName(std::string_view path);
+    // The chosen Collection v3 folder holding a space path and the path inside it.
+    std::optional<std::pair<std::string, std::string>> v3Item(std::string_view path) const;
+    std::optional<std::string> methodInPull(const std::string& path) const;
+    static TrevixKit::GitChange::Kind containerLetter(const std::vector<std::pair<TrevixKit::GitChange::Kind, bool>>& pairs);
+    std::set<std::string> containers(const std::vector<ChangeRow>& rows) const;
+    static std::vector<std::string> warningKeys(const ChangeRow& row);
+
+    // ---- Secret warnings and new files
+    std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> secretWarnings() const;
+    std::vector<ChangeRow> rowsWithSecrets() const;
+    KelvorPlatform::Task<void> findNewFiles(TrevixKit::GitRepository repository, std::int64_t generation);
+    void hideNewFiles();
+    std::optional<std::set<std::string>> readSeenFiles() const;
+
+    // ---- Operations
+    using Work = std::function<KelvorPlatform::Task<void>(TrevixKit::GitRepository)>;
+    KelvorPlatform::Task<void> perform(Operation operation, bool interactive, Work work);
+    void reportError(std::exception_ptr error, bool interactive);
+    void handleFailure(const TrevixKit::GitFailure& failure, bool interactive);
+    void setProblem(GitProblem problem);
+    void tryAgain();
+    void settleStalePull();
+    KelvorPlatform::Task<void> retryingRejectedToken(std::function<KelvorPlatform::Task<void>()> call);
+    void discard(const ChangeRow& row);
+
+    // Fetch and push.
+    void sync();
+    KelvorPlatform::Task<void> pull();
+    KelvorPlatform::Task<void> push();
+    KelvorPlatform::Task<void> publishOwnBranch();
+    void publishFromProblem();
+    KelvorPlatform::Task<void> fetchOperation(bool interactive);
+    KelvorPlatform::Task<void> performFetch(TrevixKit::GitRepository repository, bool interactive);
+    // Whether something was pushed (the opening notice shown with the push's own).
+    KelvorPlatform::Task<bool> performPush(TrevixKit::GitRepository repository, std::optional<std::string> notice);
+    KelvorPlatform::Task<void> performPublishOwnBranch(TrevixKit::GitRepository repository);
+    // The pull body; true when it completed.
+    KelvorPlatform::Task<bool> performPull(TrevixKit::GitRepository repository);
+    // The display name of the remote, or "the server".
+    std::string hostName() const;
+    std::string branchName() const;
+
+    // Commit.
+    std::optional<std::string> commitProblem() const;
+    bool canCommit() const;
+    void commit(bool andPush);
+    void saveIdentity(const std::string& name, const std::string& email);
+
+    // Branches.
+    KelvorPlatform::Task<std::optional<std::string>> nameProblem(std::string name);
+    void createBranch(const std::string& name);
+    void requestDeletion(const std::string& name);
+    void deleteBranch(const std::string& name);
+
+    // Runs one blocking git step through the gate (reads, operations and page reads alike).
+    template<class F>
+    KelvorPlatform::Task<KelvorPlatform::detail::WorkResult<F>> git(F work, bool backgroundFetch = false)
+    {
+        return gated(m_gate, std::move(work), backgroundFetch);
+    }
+
+    // Diagnostics of the tests: the model's gate.
+    const std::shared_ptr<GitGate>& gate() const { return m_gate; }
+
+private:
+    GitModel(AppModel& app, Options options);
+
+    KelvorPlatform::Task<void> openRepository(Space space, TrevixKit::GitTool tool);
+    KelvorPlatform::Task<void> read();
+    KelvorPlatform::Task<void> readHistory(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
+    void storeRows(std::vector<ChangeRow> rows);
+    KelvorPlatform::Task<void> checkPull(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
+    KelvorPlatform::Task<void> debouncedRefresh(std::weak_ptr<GitModel> weak);
+    static KelvorPlatform::Task<void> backgroundLoop(std::weak_ptr<GitModel> weak);
+    static KelvorPlatform::Task<void> clearNotice(std::weak_ptr<GitModel> weak);
+    KelvorPlatform::Task<void> startCommit(TrevixKit::GitRepository repository, std::set<std::string> ids, bool andPush);
+    KelvorPlatform::Task<void> performCommit(TrevixKit::GitRepository repository, std::set<std::string> ids,
+                                             std::vector<std::string> saved, bool andPush);
+    KelvorPlatform::Task<void> performCreateBranch(TrevixKit::GitRepository repository, std::string name);
+    KelvorPlatform::Task<void> performDeleteBranch(TrevixKit::GitRepository repository, std::string name);
+    KelvorPlatform::Task<void> askDeletion(TrevixKit::GitRepository repository, std::string name);
+    KelvorPlatform::Task<std::optional<TrevixKit::GitRepository::Remote>> chooseRemote(TrevixKit::GitRepository repository);
+    KelvorPlatform::Task<TrevixKit::GitStatus> freshStatus(TrevixKit::GitRepository repository);
+    // Starts a detached task on the executor that holds the model.
+    void start(KelvorPlatform::Task<void> task);
+    std::optional<std::string> v3Name(const std::string& path) const;
+    KelvorPlatform::Task<void> closeOperation(Operation operation);
+    KelvorPlatform::Task<void> fetchRun(TrevixKit::GitRepository repository, std::string remote, bool background);
+    KelvorPlatform::Task<void> pushRun(TrevixKit::GitRepository repository, TrevixKit::GitRepository::Remote remote,
+                                       std::string branch, bool setUpstream);
+    KelvorPlatform::Task<void> pushOnce(TrevixKit::GitRepository repository, TrevixKit::GitRepository::Remote remote,
+                                        std::string branch, bool setUpstream);
+    KelvorPlatform::Task<void> pullWork(TrevixKit::GitRepository repository);
+    KelvorPlatform::Task<void> pushWork(TrevixKit::GitRepository repository);
+    KelvorPlatform::Task<void> discardWork(TrevixKit::GitRepository repository, std::vector<std::string> paths);
+    // The errors of the pull engine; false for any other error.
+    bool reportPullError(const KelvorPlatform::Error& error, bool interactive);
+    bool hasPull() const;
+    bool pullIsByEditor() const;
+    KelvorPlatform::Task<void> storeIdentity(TrevixKit::GitRepository repository, std::string name, std::string email,
+                                             bool andPush);
+
+    AppModel* m_app;
+    KelvorPlatform::Executor& m_executor;
+    Options m_options;
+    std::shared_ptr<Credentials> m_credentials;
+    std::shared_ptr<GitGate> m_gate = std::make_shared<GitGate>();
+    std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
+};
+
+// The git model as the application model sees it.
+class GitModelLink final : public GitLink {
+public:
+    explicit GitModelLink(std::shared_ptr<GitModel> model) : m_model(std::move(model)) {}
+    ~GitModelLink() override;
+    const std::shared_ptr<GitModel>& model() const { return m_model; }
+
+    State state() const override { return m_model->state.get(); }
+    std::optional<Operation> operation() const override { return m_model->operation.get(); }
+    bool hasBackgroundFetch() const override { return m_model->timer->has_value(); }
+    void open(const Space& space) override { m_model->open(space); }
+    void reset() override { m_model->reset(); }
+    void fetch(bool interactive) override { m_model->fetch(interactive); }
+    void startBackgroundFetch() override { m_model->startBackgroundFetch(); }
+    void scheduleRefresh() override { m_model->scheduleRefresh(); }
+    void showNotice(const std::string& text) override { m_model->showNotice(text); }
+    void forgetNewFiles(const std::set<std::string>& paths) override { m_model->dropNewFiles(paths); }
+    void useChosenFiles(const std::vector<std::string>& files) override { m_model->setChosenFiles(files); }
+
+private:
+    std::shared_ptr<GitModel> m_model;
+};
+
+// The askpass program installed with this one: beside it, else in its libexec folder.
+std::filesystem::path defaultAskPassProgram();
+// Text with the password of every "scheme://user:password@" written as "***".
+std::string hidingURLPasswords(std::string_view text);
+// Names joined as a list in the user's language ("a, b and c").
+std::string joinedList(const std::vector<std::string>& names);
+
+} // namespace KelvorTrevix

@@ -1,0 +1,253 @@
+#include <KelvorTrevix/model/GitModel.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <TrevixKit/git/GitErrors.h>
+#include <platform/Translate.h>
+
+namespace KelvorTrevix {
+
+using namespace KelvorPlatform;
+using TrevixKit::ConsoleLine;
+using TrevixKit::GitFailure;
+using TrevixKit::GitRepository;
+using TrevixKit::GitStatus;
+
+// ---- The runner ------------------------------------------------------------------------------
+
+Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
+{
+    auto self = shared_from_this();
+    // A running fetch ends first: one the user did not ask for is stopped.
+    while (operation.get() == Operation::fetch && requested != Operation::fetch) {
+        if (!fetchIsInteractive.get() && fetchTask.get())
+            fetchTask.get()->cancel();
+        co_await sleepFor(fetchPoll);
+    }
+    if (operation.get() || !repository.get() || !m_app)
+        co_return;
+    const GitRepository copy = *repository.get();
+    operation.set(requested);
+    m_credentials->begin(interactive);
+    if (requested != Operation::fetch) {
+        m_app->saveWorkspace(true);
+        m_app->filesPaused.set(true);
+    }
+    bool cancelled = false;
+    try {
+        co_await work(copy);
+    } catch (const CancellationError&) {
+        cancelled = true;
+    } catch (...) {
+        reportError(std::current_exception(), interactive);
+    }
+    if (requested != Operation::fetch && m_app) {
+        m_app->filesPaused.set(false);
+        m_app->reloadFromDisk(true);
+    }
+    if (cancelled) {
+        // This task can no longer wait: the closing read runs in a task of its own, which
+        // holds `operation` until it is done.
+        start(closeOperation(requested));
+        throw CancellationError();
+    }
+    co_await closeOperation(requested);
+}
+
+Task<void> GitModel::closeOperation(Operation finished)
+{
+    auto self = shared_from_this();
+    (void)finished;
+    try {
+        co_await refresh(true);
+    } catch (const CancellationError&) {
+    }
+    operation.set(std::nullopt);
+    if (refreshAfterOperation.get()) {
+        refreshAfterOperation.set(false);
+        scheduleRefresh();
+    }
+    settleStalePull();
+}
+
+void GitModel::reportError(std::exception_ptr error, bool interactive)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const GitFailure& failure) {
+        handleFailure(failure, interactive);
+    } catch (const TrevixKit::MergeInProgress& merge) {
+        if (interactive)
+            setProblem(GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("A merge is still open"),
+                                   merge.description(), {}, false});
+    } catch (const CancellationError&) {
+    } catch (const Error& other) {
+        if (!reportPullError(other, interactive) && interactive && m_app)
+            m_app->errorMessage.set(other.description());
+    } catch (const std::exception& other) {
+        if (interactive && m_app)
+            m_app->errorMessage.set(std::string(other.what()));
+    }
+}
+
+// ---- Failures ----------------------------------------------------------------------------
+
+std::string GitModel::hostName() const
+{
+    return remote.get() ? remote.get()->host() : tr("the server");
+}
+
+std::string GitModel::branchName() const
+{
+    return status->branch ? *status->branch : tr("No Branch");
+}
+
+void GitModel::handleFailure(const GitFailure& failure, bool interactive)
+{
+    std::weak_ptr<GitModel> weak = weak_from_this();
+    switch (operation.get().value_or(Operation::discard)) {
+    case Operation::fetch:
+        retry.set([weak] {
+            if (auto self = weak.lock())
+                self->fetch(true);
+        });
+        break;
+    case Operation::pull:
+        retry.set([weak] {
+            if (auto self = weak.lock())
+                self->start(self->pull());
+        });
+        break;
+    case Operation::push:
+    case Operation::commit:
+        retry.set([weak] {
+            if (auto self = weak.lock())
+                self->start(self->push());
+        });
+        break;
+    default:
+        retry.set([] {});
+        break;
+    }
+    const std::string summary = hidingURLPasswords(failure.summary());
+    if (!interactive) {
+        if (m_app)
+            m_app->log(ConsoleLine::Level::warn, summary);
+        return;
+    }
+    const std::string host = hostName();
+    auto problemOf = [&](GitProblem::Kind kind, std::string title, std::string message, bool canRetry) {
+        return GitProblem {UUID::random(), kind, {}, {}, std::move(title), std::move(message), summary, canRetry};
+    };
+    switch (failure.reason()) {
+    case GitFailure::Reason::authentication: {
+        if (m_credentials->cancelled.get())
+            return;
+        std::string url = remote.get() ? remote.get()->url : std::string();
+        std::ranges::transform(url, url.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (remote.get() && url.starts_with("http")) {
+            setProblem(problemOf(GitProblem::Kind::signIn, tr("Couldn’t sign in to %1", {host}),
+                                 tr("%1 didn’t accept the user name and token. Nothing was sent or received.", {host}), true));
+        } else {
+            setProblem(problemOf(GitProblem::Kind::sshRefused, tr("Couldn’t connect to %1", {host}),
+                                 tr("The server refused your SSH key, so nothing was sent or received. Your commits are safe on this computer."),
+                                 true));
+        }
+        return;
+    }
+    case GitFailure::Reason::hostKey: {
+        if (const auto& mismatch = m_credentials->mismatch.get()) {
+            const std::string service = GitRepository::host("https://" + mismatch->host);
+            setProblem(problemOf(GitProblem::Kind::hostKeyMismatch, tr("%1 isn’t who it says it is", {mismatch->host}),
+                                 tr("The server’s key doesn’t match the one %1 publishes, so KelvorTrevix didn’t connect. Someone may be in between: try again from another network, or ask whoever manages your computer.",
+                                    {service}),
+                                 false));
+            return;
+        }
+        if (m_credentials->cancelled.get())
+            return;
+        setProblem(problemOf(GitProblem::Kind::other, tr("Couldn’t connect to %1", {host}), tr("The server’s key wasn’t accepted."), true));
+        return;
+    }
+    case GitFailure::Reason::protectedBranch:
+        setProblem(problemOf(GitProblem::Kind::protectedBranch, tr("%1 doesn’t accept pushes to %2", {host, branchName()}),
+                             tr("This branch is protected on %1. Push to a new branch from a terminal or your editor and open a pull request on the site. Your commits are safe on this computer.",
+                                {host}),
+                             false));
+        return;
+    case GitFailure::Reason::offline:
+        showNotice(tr("Couldn’t reach %1. Check the connection and try again.", {host}));
+        return;
+    case GitFailure::Reason::localChanges:
+        setProblem(problemOf(GitProblem::Kind::other, tr("The pull would overwrite your changes"),
+                             tr("Some files outside the space changed on this computer and the pull changes them too. Commit or put them aside in your editor, then pull again."),
+                             true));
+        return;
+    case GitFailure::Reason::behind:
+    case GitFailure::Reason::identity:
+    case GitFailure::Reason::other:
+        setProblem(problemOf(GitProblem::Kind::other, tr("Git couldn’t finish"), tr("Nothing was lost. Here is what git said:"), true));
+        return;
+    }
+}
+
+void GitModel::setProblem(GitProblem shown)
+{
+    shown.output = hidingURLPasswords(shown.output);
+    if (m_app)
+        m_app->log(ConsoleLine::Level::error, shown.output.empty() ? shown.title : shown.title + ": " + shown.output);
+    problem.set(std::move(shown));
+}
+
+void GitModel::tryAgain()
+{
+    problem.set(std::nullopt);
+    if (retry.get()) {
+        auto action = retry.get();
+        action();
+    }
+}
+
+Task<void> GitModel::retryingRejectedToken(std::function<Task<void>()> call)
+{
+    auto self = shared_from_this();
+    bool again = false;
+    try {
+        co_await call();
+        co_return;
+    } catch (const GitFailure& failure) {
+        if (failure.reason() != GitFailure::Reason::authentication || !m_credentials->tokenRejected.get()
+            || m_credentials->cancelled.get())
+            throw;
+        again = true;
+    }
+    if (again) {
+        m_credentials->tokenRejected.set(false);
+        m_credentials->passphrases.set({});
+        co_await call();
+    }
+}
+
+// ---- Discard -------------------------------------------------------------------------------
+
+void GitModel::discard(const ChangeRow& row)
+{
+    if (!canDiscard() || !m_app)
+        return;
+    m_app->revertOpenTab(row.id);
+    for (const auto& item : row.items)
+        m_app->revertOpenTab(item.id);
+    const auto paths = row.paths;
+    start(perform(Operation::discard, true, [self = shared_from_this(), paths](GitRepository repo) {
+        return self->discardWork(std::move(repo), paths);
+    }));
+}
+
+Task<void> GitModel::discardWork(GitRepository repo, std::vector<std::string> paths)
+{
+    co_await git([repo, paths](const CancelToken& cancel) {
+        repo.discard(paths, cancel);
+        return true;
+    });
+}
+
+} // namespace KelvorTrevix

@@ -1,0 +1,430 @@
+#include <KelvorTrevix/model/GitModel.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <json/JSONValue.h>
+#include <platform/Files.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace KelvorTrevix {
+
+using namespace KelvorPlatform;
+using TrevixKit::GitChange;
+using TrevixKit::GitRepository;
+using TrevixKit::GitStatus;
+using TrevixKit::WorkspaceFiles;
+using FileUnit = TrevixKit::WorkspaceFiles::FileUnit;
+
+namespace {
+
+// Files that never become rows: Finder's litter and the space's own temporary files.
+bool isIgnoredFile(std::string_view name)
+{
+    return name == ".DS_Store" || name.starts_with("._") || name.starts_with(".kelvortrevix-");
+}
+
+// The last non-empty "/"-separated component; the whole path when there is none.
+std::string_view lastComponent(std::string_view path)
+{
+    std::string_view last;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find('/', start);
+        const auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!piece.empty())
+            last = piece;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return last.empty() ? path : last;
+}
+
+std::optional<std::string> jsonName(const std::optional<std::string>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    try {
+        const auto value = KelvorJSON::JSONValue::parse(std::string_view(*bytes));
+        if (const auto* name = value.member("name"); name && name->asString())
+            return *name->asString();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string asText(const std::optional<Bytes>& bytes)
+{
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+} // namespace
+
+std::string GitModel::fileName(std::string_view path)
+{
+    std::string name(lastComponent(path));
+    if (name.ends_with(".json"))
+        name.resize(name.size() - 5);
+    return name;
+}
+
+GitChange::Kind GitModel::containerLetter(const std::vector<std::pair<GitChange::Kind, bool>>& pairs)
+{
+    if (std::ranges::any_of(pairs, [](const auto& pair) { return pair.first == GitChange::Kind::conflicted; }))
+        return GitChange::Kind::conflicted;
+    std::optional<GitChange::Kind> itemLetter;
+    bool same = true;
+    for (const auto& [letter, isItemFile] : pairs) {
+        if (!isItemFile)
+            continue;
+        if (itemLetter && *itemLetter != letter)
+            same = false;
+        itemLetter = letter;
+    }
+    return itemLetter && same ? *itemLetter : GitChange::Kind::modified;
+}
+
+std::vector<std::string> GitModel::warningKeys(const ChangeRow& row)
+{
+    std::vector<std::string> keys {row.id};
+    for (const auto& item : row.items) {
+        if (!item.isGone && item.id != row.id)
+            keys.push_back(item.id);
+    }
+    return keys;
+}
+
+ChangeRow GitModel::makeRow(const FileUnit& unit, const std::string& path, GitChange::Kind letter,
+                            const std::optional<std::string>& name) const
+{
+    ChangeRow row;
+    row.letter = letter;
+    row.paths = {path};
+    const bool chosenFiles = repository.get() && repository.get()->files.has_value();
+    switch (unit.kind) {
+    case FileUnit::Kind::other: {
+        row.id = path;
+        row.kind = ChangeRow::Kind::other;
+        row.name = fileName(path);
+        if (path == WorkspaceFiles::markerFileName) {
+            row.place = tr("Space settings");
+        } else {
+            std::vector<std::string> pieces;
+            std::size_t start = 0;
+            while (true) {
+                const auto end = path.find('/', start);
+                if (end == std::string::npos)
+                    break;
+                if (end > start)
+                    pieces.push_back(path.substr(start, end - start));
+                start = end + 1;
+            }
+            for (std::size_t index = 0; index < pieces.size(); ++index)
+                row.place += (index ? "/" : "") + pieces[index];
+        }
+        row.collectionID = unit.collectionID;
+        return row;
+    }
+    case FileUnit::Kind::environment: {
+        row.id = unit.id;
+        row.kind = ChangeRow::Kind::environment;
+        if (auto environment = m_app ? m_app->environment(unit.id) : std::nullopt)
+            row.name = environment->name;
+        else
+            row.name = name ? *name : fileName(path);
+        row.place = chosenFiles ? path : tr("Environments");
+        return row;
+    }
+    case FileUnit::Kind::collection: {
+        row.id = unit.id;
+        row.kind = ChangeRow::Kind::collection;
+        if (auto collection = m_app ? m_app->collection(unit.id) : std::nullopt)
+            row.name = collection->name;
+        else
+            row.name = name ? *name : fileName(path);
+        const bool v3 = m_app && m_app->repository().isV3(unit.id);
+        row.place = chosenFiles && !v3 ? path : tr("Collection settings");
+        row.collectionID = unit.id;
+        return row;
+    }
+    case FileUnit::Kind::folder:
+    case FileUnit::Kind::request:
+        break;
+    }
+    row.id = unit.id;
+    row.kind = unit.kind == FileUnit::Kind::request ? ChangeRow::Kind::request : ChangeRow::Kind::folder;
+    std::optional<std::string> collectionID = unit.collectionID;
+    if (!collectionID && m_app) {
+        for (const auto& candidate : m_app->collections.get()) {
+            if (candidate.containsItem(unit.id)) {
+                collectionID = candidate.id;
+                break;
+            }
+        }
+    }
+    const TrevixKit::Collection* collection = nullptr;
+    if (collectionID && m_app) {
+        for (const auto& candidate : m_app->collections.get()) {
+            if (candidate.id == *collectionID)
+                collection = &candidate;
+        }
+    }
+    const TrevixKit::Item* item = collection ? collection->item(unit.id) : nullptr;
+    row.name = item ? item->name : name ? *name : fileName(path);
+    if (collection) {
+        row.place = collection->name;
+        for (const auto& folder : collection->path(unit.id))
+            row.place += " \u203A " + folder.name;
+    }
+    row.collectionID = collectionID;
+    if (item && item->request && !item->isConnection() && !item->isFolder())
+        row.method = item->request->method;
+    else if (auto pulled = methodInPull(path))
+        row.method = pulled;
+    else if (row.kind == ChangeRow::Kind::request)
+        row.method = std::string();
+    if (item && item->connection)
+        row.connection = item->connection->kind();
+    return row;
+}
+
+std::optional<std::pair<std::string, std::string>> GitModel::v3Item(std::string_view path) const
+{
+    if (!repository.get() || !repository.get()->files)
+        return std::nullopt;
+    for (const auto& entry : *repository.get()->files) {
+        std::string lower = entry;
+        std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.ends_with(".json"))
+            continue;
+        if (path.size() > entry.size() && path.starts_with(entry) && path[entry.size()] == '/')
+            return std::pair {entry, std::string(path.substr(entry.size() + 1))};
+    }
+    return std::nullopt;
+}
+
+Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository repo)
+{
+    auto self = shared_from_this();
+    std::unordered_map<std::string, FileUnit> index;
+    if (m_app && m_app->files.get())
+        index = m_app->files.get()->unitsByPath();
+    std::unordered_map<std::string, std::pair<std::string, FileUnit>> byKey;
+    for (const auto& [path, unit] : index) {
+        if (!unit.id.empty())
+            byKey.try_emplace(WorkspaceFiles::nameKey(path), path, unit);
+    }
+
+    std::map<std::string, ChangeRow> byUnit;
+    std::vector<std::string> order;
+    for (const auto& change : read.changes) {
+        if (isIgnoredFile(lastComponent(change.path)))
+            continue;
+        std::string path = change.path;
+        std::optional<FileUnit> unit;
+        std::optional<std::string> name;
+        if (auto found = index.find(path); found != index.end() && !found->second.id.empty()) {
+            unit = found->second;
+        } else if (change.kind == GitChange::Kind::deleted) {
+            auto bytes = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
+            std::optional<std::string> text;
+            if (bytes)
+                text = asText(bytes);
+            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            name = jsonName(text);
+        } else if (auto keyed = byKey.find(WorkspaceFiles::nameKey(path)); keyed != byKey.end()) {
+            unit = keyed->second.second;
+            path = keyed->second.first;
+        } else {
+            const auto top = repo.top;
+            const auto relative = repo.prefixed(path);
+            auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
+                try {
+                    return asText(readFileBytesInside(top, relative, WorkspaceFiles::maxFileBytes));
+                } catch (const std::exception&) {
+                    return std::nullopt;
+                }
+            });
+            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            name = jsonName(text);
+        }
+        const std::string key = unit->id.empty() ? path : unit->id;
+        if (auto existing = byUnit.find(key); existing != byUnit.end()) {
+            auto& row = existing->second;
+            row.paths.push_back(path);
+            if (change.kind == GitChange::Kind::conflicted)
+                row.letter = GitChange::Kind::conflicted;
+            else if (row.letter != GitChange::Kind::conflicted)
+                row.letter = GitChange::Kind::modified;
+            continue;
+        }
+        byUnit.emplace(key, makeRow(*unit, path, change.kind, name));
+        order.push_back(key);
+    }
+
+    std::vector<ChangeRow> result;
+    result.reserve(order.size());
+    for (const auto& key : order)
+        result.push_back(std::move(byUnit.at(key)));
+
+    // Item changes of chosen Collection v2.1 files against the collection as open now.
+    if (repo.files && m_app) {
+        for (auto& row : result) {
+            if (row.kind != ChangeRow::Kind::collection || row.paths.empty() || m_app->repository().isV3(row.id))
+                continue;
+            const auto open = m_app->collection(row.id);
+            if (!open)
+                continue;
+            const auto path = row.paths.front();
+            auto before = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
+            std::optional<std::string> text;
+            if (before)
+                text = asText(before);
+            row.items = TrevixKit::CollectionFileChanges::changesSince(text, *open, path);
+        }
+    }
+    co_return result;
+}
+
+std::optional<std::string> GitModel::methodInPull(const std::string& path) const
+{
+    (void)path;
+    return std::nullopt;
+}
+
+std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) const
+{
+    std::set<std::string> result;
+    if (!m_app)
+        return result;
+    const auto insertAncestors = [&](const TrevixKit::Collection& collection, const std::string& itemID) {
+        for (const auto& folder : collection.path(itemID))
+            result.insert(folder.id);
+    };
+    for (const auto& row : list) {
+        if (!row.items.empty()) {
+            if (auto collection = m_app->collection(row.id)) {
+                result.insert(row.id);
+                for (const auto& item : row.items) {
+                    if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
+                        insertAncestors(*collection, item.id);
+                }
+            }
+        }
+        if ((row.kind == ChangeRow::Kind::request || row.kind == ChangeRow::Kind::folder) && row.collectionID) {
+            if (auto collection = m_app->collection(row.collectionID)) {
+                result.insert(collection->id);
+                insertAncestors(*collection, row.id);
+            }
+        }
+    }
+    return result;
+}
+
+void GitModel::storeRows(std::vector<ChangeRow> built)
+{
+    std::set<std::string> ids;
+    for (const auto& row : built)
+        ids.insert(row.id);
+    std::set<std::string> previous;
+    for (const auto& row : rows.get())
+        previous.insert(row.id);
+    std::set<std::string> ticked;
+    for (const auto& id : ids) {
+        if (!previous.contains(id) || included->contains(id))
+            ticked.insert(id);
+    }
+    std::set<std::string> keys;
+    for (const auto& row : built) {
+        for (auto& key : warningKeys(row))
+            keys.insert(std::move(key));
+    }
+    std::set<std::string> allowed;
+    std::ranges::set_intersection(tokensAllowed.get(), keys, std::inserter(allowed, allowed.end()));
+    std::map<std::string, GitChange::Kind> lettered;
+    for (const auto& row : built)
+        lettered.try_emplace(row.id, row.letter);
+    for (const auto& row : built) {
+        for (const auto& item : row.items) {
+            if (item.isGone)
+                continue;
+            if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
+                lettered[item.id] = item.isNew ? GitChange::Kind::added : GitChange::Kind::modified;
+        }
+    }
+    auto holding = containers(built);
+    rows.set(std::move(built));
+    included.set(std::move(ticked));
+    tokensAllowed.set(std::move(allowed));
+    letters.set(std::move(lettered));
+    changedContainers.set(std::move(holding));
+}
+
+Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_t g)
+{
+    auto self = shared_from_this();
+    const auto upstream = read.upstream;
+    std::vector<TrevixKit::GitCommit> listed;
+    try {
+        listed = co_await git([repo](const CancelToken& cancel) { return repo.log(commitLimit, "HEAD", cancel); });
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    auto ahead = co_await git([repo, upstream](const CancelToken& cancel) { return repo.unpushed(upstream, cancel); });
+    std::int64_t outside = 0;
+    try {
+        outside = co_await git([repo](const CancelToken& cancel) { return repo.changesOutside(cancel); });
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    std::int64_t code = 0;
+    std::int64_t hidden = 0;
+    if (repo.files) {
+        code = co_await git([repo, upstream](const CancelToken& cancel) { return repo.codeCommits(upstream, cancel); });
+        hidden = co_await git([repo, listed](const CancelToken& cancel) { return repo.commitsNotShown(listed, cancel); });
+    }
+    std::vector<TrevixKit::GitBranch> found;
+    const auto knownRemote = remote.get();
+    try {
+        found = co_await git([repo, knownRemote](const CancelToken& cancel) { return repo.branches(knownRemote, cancel); });
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    if (generation.get() != g)
+        co_return;
+    commits.set(std::move(listed));
+    unpushed.set(std::move(ahead));
+    changesOutside.set(outside);
+    codeCommits.set(code);
+    commitsNotShown.set(hidden);
+    branches.set(std::move(found));
+
+    // Whether branches may be switched, once per HEAD.
+    if (!checkedHead.get() || *checkedHead.get() != read.head) {
+        bool ok = false;
+        try {
+            ok = co_await git([repo](const CancelToken& cancel) { return repo.tracksOnlySpaceFiles(cancel); });
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        if (generation.get() != g)
+            co_return;
+        checkedHead.set(std::optional<std::optional<std::string>>(read.head));
+        canSwitchBranch.set(ok);
+        if (repo.files) {
+            co_await findNewFiles(repo, g);
+            if (generation.get() != g)
+                co_return;
+        }
+    }
+    co_await checkPull(read, repo, g);
+}
+
+} // namespace KelvorTrevix

@@ -1,0 +1,340 @@
+#include "GitModelFixture.h"
+
+#include <TrevixKit/git/GitErrors.h>
+
+#include <gtest/gtest.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using namespace std::chrono_literals;
+using TrevixKit::GitChange;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Binds the model and waits for the first read of the space.
+GitModel& started(GitHarness& harness)
+{
+    harness.start();
+    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
+    return harness.git();
+}
+
+void changeURL(GitHarness& harness, const std::string& id, const std::string& url)
+{
+    const auto path = harness.folder / harness.pathOf(id);
+    auto text = harness.read(path);
+    const auto at = text.find("https://example.test/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("https://example.test/").size(), url);
+    harness.write(path, text);
+}
+
+} // namespace
+
+// ---- Binding -------------------------------------------------------------------------------
+
+TEST(GitModelBinding, PersonalSpaceMissingGitAndWorkTrees)
+{
+    GitHarness harness;
+    int lookups = 0;
+    harness.options.findGit = [&] {
+        ++lookups;
+        return std::optional<fs::path>();
+    };
+    harness.space = Space::personal();
+    TrevixKit::WorkspaceFiles::createSpace(harness.space.path);
+    harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(harness.space.path, harness.space.dataFolder(), harness.secrets);
+    harness.start();
+    GitModel& git = harness.git();
+    EXPECT_EQ(git.state.get(), GitModel::State::none);
+    EXPECT_EQ(git.space.get(), Space::personal());
+    EXPECT_EQ(lookups, 0);
+
+    // No git program: a ".git" folder or file somewhere above the space makes it missing.
+    const auto nested = harness.home.folder("outer/inner/space");
+    git.open(Space {"11111111-2222-3333-4444-555555555555", nested.string(), std::nullopt});
+    EXPECT_EQ(git.state.get(), GitModel::State::none);
+    fs::create_directories(harness.home.path() / "outer" / ".git");
+    git.open(Space {"11111111-2222-3333-4444-555555555555", nested.string(), std::nullopt});
+    EXPECT_EQ(git.state.get(), GitModel::State::missing);
+    fs::remove(harness.home.path() / "outer" / ".git");
+    harness.write(harness.home.path() / "outer" / "inner" / ".git", "gitdir: elsewhere\n");
+    git.open(Space {"11111111-2222-3333-4444-555555555555", nested.string(), std::nullopt});
+    EXPECT_EQ(git.state.get(), GitModel::State::missing);
+    EXPECT_EQ(lookups, 3);
+    EXPECT_FALSE(GitModel::isInsideWorkTree("/"));
+}
+
+TEST(GitModelBinding, OpensReadsAndResetsOnRebinding)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    EXPECT_EQ(git.state.get(), GitModel::State::ready);
+    EXPECT_EQ(git.status->branch, std::optional<std::string>("main"));
+    EXPECT_EQ(git.remote.get()->name, "origin");
+    EXPECT_TRUE(git.rows->empty());
+    ASSERT_EQ(git.commits->size(), 1u);
+    EXPECT_EQ(git.commits->front().summary, "Start");
+    EXPECT_TRUE(git.canSwitchBranch.get());
+    EXPECT_EQ(git.branches->size(), 1u);
+
+    // A space that is not a repository stays unbound and says nothing.
+    const auto plain = harness.home.folder("plain");
+    const auto before = git.generation.get();
+    git.open(Space {"22222222-2222-3333-4444-555555555555", plain.string(), std::nullopt});
+    harness.executor.runUntil([&] { return !harness.executor.hasPostedWork(); });
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(git.state.get(), GitModel::State::none);
+    EXPECT_FALSE(git.repository.get());
+    EXPECT_TRUE(git.commits->empty());
+    EXPECT_GT(git.generation.get(), before);
+}
+
+TEST(GitModelBinding, SwitchingWhileOpeningDropsTheFirstRepository)
+{
+    GitHarness harness;
+    harness.start();
+    GitModel& git = harness.git();
+    // The first binding's repository is still opening when another space is bound.
+    const auto plain = harness.home.folder("plain");
+    git.open(Space {"22222222-2222-3333-4444-555555555555", plain.string(), std::nullopt});
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(git.state.get(), GitModel::State::none);
+    EXPECT_FALSE(git.repository.get());
+    EXPECT_EQ(git.refreshesStarted.get(), 0);
+}
+
+TEST(GitModelBinding, NoticesLastFiveSecondsAfterTheLastOne)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    int told = 0;
+    boost::signals2::scoped_connection connection = git.notice.changed.connect([&] { ++told; });
+    const auto lines = harness.model().console->size();
+    git.showNotice("Saved.");
+    harness.advance(2s);
+    git.showNotice("Saved.");
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(harness.model().console->size(), lines + 2);
+    harness.advance(4s);
+    EXPECT_EQ(git.notice.get(), std::optional<std::string>("Saved."));
+    harness.advance(1s);
+    EXPECT_FALSE(git.notice.get());
+}
+
+// ---- Refresh -------------------------------------------------------------------------------
+
+TEST(GitModelRefresh, CallsDuringAPassShareOneMorePass)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    const auto started = git.refreshesStarted.get();
+    int finished = 0;
+    auto count = [&](KelvorPlatform::Outcome<void>) { ++finished; };
+    KelvorPlatform::spawn(harness.executor, git.refresh(false), count);
+    ASSERT_TRUE(harness.waitFor([&] { return git.reading.get(); }));
+    for (int index = 0; index < 3; ++index)
+        KelvorPlatform::spawn(harness.executor, git.refresh(false), count);
+    ASSERT_TRUE(harness.waitFor([&] { return finished == 4; }));
+    EXPECT_EQ(git.refreshesStarted.get() - started, 2);
+    EXPECT_FALSE(git.reading.get());
+}
+
+TEST(GitModelRefresh, BurstsOfScheduledRefreshesGiveOnePass)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    const auto started = git.refreshesStarted.get();
+    changeURL(harness, "r1", "https://example.test/orders");
+    for (int index = 0; index < 10; ++index) {
+        git.scheduleRefresh();
+        harness.advance(100ms);
+    }
+    // 0.1 s after the last call: nothing yet.
+    EXPECT_EQ(git.refreshesStarted.get(), started);
+    harness.advance(199ms);
+    EXPECT_EQ(git.refreshesStarted.get(), started);
+    harness.advance(1ms);
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(git.refreshesStarted.get() - started, 1);
+    ASSERT_EQ(git.rows->size(), 1u);
+    EXPECT_EQ(git.rows->front().id, "r1");
+}
+
+TEST(GitModelRefresh, ResetDuringAPassStoresNothingAndFreesTheWaiters)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    changeURL(harness, "r1", "https://example.test/orders");
+    bool waiterDone = false;
+    KelvorPlatform::spawn(harness.executor, git.refresh(false), [](KelvorPlatform::Outcome<void>) {});
+    ASSERT_TRUE(harness.waitFor([&] { return git.reading.get(); }));
+    KelvorPlatform::spawn(harness.executor, git.refresh(false), [&](KelvorPlatform::Outcome<void>) { waiterDone = true; });
+    harness.executor.runUntilIdle();
+    git.reset();
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(waiterDone);
+    EXPECT_FALSE(git.reading.get());
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(git.rows->empty());
+    EXPECT_EQ(git.status.get(), TrevixKit::GitStatus {});
+}
+
+TEST(GitModelRefresh, ActivationFetchesOrRefreshesByTheLastFetch)
+{
+    GitHarness harness;
+    harness.terms->isAccepted = true;
+    GitModel& git = started(harness);
+    // Binding with accepted terms fetched once and started the loop.
+    ASSERT_TRUE(harness.waitFor([&] { return git.lastFetch.get().has_value() && !git.operation.get(); }));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(git.timer.get());
+    const auto fetched = *git.lastFetch.get();
+
+    harness.advance(60s);
+    git.appDidBecomeActive();
+    EXPECT_FALSE(git.operation.get());
+    EXPECT_TRUE(git.refreshTask.get());
+    harness.advance(300ms);
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(*git.lastFetch.get(), fetched);
+
+    harness.advance(700ms);
+    const auto fetchBefore = git.fetchTask.get();
+    git.appDidBecomeActive();
+    EXPECT_FALSE(git.fetchTask.get() == fetchBefore);
+    ASSERT_TRUE(harness.settle());
+    EXPECT_GT(*git.lastFetch.get(), fetched);
+}
+
+TEST(GitModelRefresh, RefusedDuringAnOperationAndRunAfterIt)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    git.operation.set(GitModel::Operation::push);
+    const auto started = git.refreshesStarted.get();
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    EXPECT_EQ(git.refreshesSkipped.get(), 1);
+    EXPECT_EQ(git.lastSkippedFor.get(), std::optional(GitModel::Operation::push));
+    EXPECT_TRUE(git.refreshAfterOperation.get());
+    EXPECT_EQ(git.refreshesStarted.get(), started);
+    git.operation.set(std::nullopt);
+}
+
+TEST(GitModelRefresh, NoOverlappingGitAcrossFetchTicksAndReads)
+{
+    GitHarness harness(true);
+    harness.terms->isAccepted = true;
+    GitModel& git = started(harness);
+    ASSERT_TRUE(harness.settle());
+    harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
+    harness.run(harness.teammate, {"push", "-q"});
+    for (int tick = 0; tick < 3; ++tick) {
+        harness.advance(300s);   // the loop's fetch
+        ASSERT_TRUE(harness.settle());
+        git.scheduleRefresh();
+        harness.advance(300ms);
+        KelvorPlatform::spawn(harness.executor, git.refresh(false));
+        ASSERT_TRUE(harness.settle());
+    }
+    EXPECT_EQ(git.status->behind, 1);
+    EXPECT_EQ(harness.shimLog(), "");
+}
+
+TEST(GitModelRefresh, QueuedWorkStopsABackgroundFetchButNotAnInteractiveOne)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
+    harness.run(harness.teammate, {"push", "-q"});
+    const auto lines = harness.model().console->size();
+    // A read queued behind a background fetch stops it quietly.
+    git.fetch(false);
+    ASSERT_TRUE(harness.waitFor([&] { return git.gate()->isHeld(); }));
+    KelvorPlatform::spawn(harness.executor, git.refresh(true));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_FALSE(git.lastFetch.get());
+    EXPECT_FALSE(git.fetchProblem.get());
+    EXPECT_FALSE(git.problem.get());
+    EXPECT_EQ(harness.model().console->size(), lines);
+    // The user's fetch is waited for.
+    git.fetch(true);
+    ASSERT_TRUE(harness.waitFor([&] { return git.gate()->isHeld(); }));
+    KelvorPlatform::spawn(harness.executor, git.refresh(true));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(git.lastFetch.get());
+    EXPECT_EQ(git.status->behind, 1);
+}
+
+// ---- Change rows -------------------------------------------------------------------------
+
+TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    changeURL(harness, "r2", "https://example.test/users");
+    harness.write(harness.folder / "docs" / "readme.md", "read me\n");
+    harness.write(harness.folder / "notes.txt", "n\n");
+    harness.write(harness.folder / ".DS_Store", "x");
+    harness.write(harness.folder / "docs" / "._readme.md", "x");
+    harness.write(harness.folder / "collections" / ".kelvortrevix-save-1", "x");
+    auto marker = harness.read(harness.folder / "kelvortrevix.json");
+    harness.write(harness.folder / "kelvortrevix.json", marker + "\n");
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+
+    std::map<std::string, ChangeRow> byID;
+    for (const auto& row : git.rows.get())
+        byID[row.id] = row;
+    ASSERT_EQ(byID.size(), 4u);
+    const auto& request = byID.at("r2");
+    EXPECT_EQ(request.kind, ChangeRow::Kind::request);
+    EXPECT_EQ(request.name, "Users");
+    EXPECT_EQ(request.place, "Shop");
+    EXPECT_EQ(request.method, std::optional<std::string>("GET"));
+    EXPECT_EQ(request.collectionID, std::optional<std::string>("c1"));
+    EXPECT_EQ(request.letter, GitChange::Kind::modified);
+    const auto& settings = byID.at("kelvortrevix.json");
+    EXPECT_EQ(settings.name, "kelvortrevix");
+    EXPECT_EQ(settings.place, "Space settings");
+    EXPECT_EQ(byID.at("docs/readme.md").place, "docs");
+    EXPECT_EQ(byID.at("docs/readme.md").name, "readme.md");
+    EXPECT_EQ(byID.at("notes.txt").place, "");
+    EXPECT_EQ(git.included.get(), (std::set<std::string> {"r2", "kelvortrevix.json", "docs/readme.md", "notes.txt"}));
+    EXPECT_EQ(git.letters->at("r2"), GitChange::Kind::modified);
+    EXPECT_TRUE(git.changedContainers->contains("c1"));
+
+    // Unticking survives the next read; a new row comes ticked.
+    git.included.modify([](auto& ids) { ids.erase("r2"); });
+    changeURL(harness, "r3", "https://example.test/carts");
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    EXPECT_FALSE(git.included->contains("r2"));
+    EXPECT_TRUE(git.included->contains("r3"));
+}
+
+TEST(GitModelRows, DeletedRequestIsNamedFromHead)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    const auto path = harness.pathOf("r3");
+    harness.run(harness.folder, {"rm", "-q", "--cached", path});
+    fs::remove(harness.folder / path);
+    // The model still holds the item; the store forgets the file once it rereads.
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    ASSERT_EQ(git.rows->size(), 1u);
+    EXPECT_EQ(git.rows->front().name, "Carts");
+    EXPECT_EQ(git.rows->front().letter, GitChange::Kind::deleted);
+}
+
+TEST(GitModelRows, FileNamesAndContainerLetters)
+{
+    EXPECT_EQ(GitModel::fileName("collections/Shop/Orders.json"), "Orders");
+    EXPECT_EQ(GitModel::fileName("collections/Shop/Orders.JSON"), "Orders.JSON");
+    EXPECT_EQ(GitModel::fileName("collections/Shop/"), "Shop");
+    EXPECT_EQ(GitModel::fileName("///"), "///");
+    using K = GitChange::Kind;
+    EXPECT_EQ(GitModel::containerLetter({{K::added, true}, {K::modified, false}}), K::added);
+    EXPECT_EQ(GitModel::containerLetter({{K::added, false}}), K::modified);
+    EXPECT_EQ(GitModel::containerLetter({{K::added, true}, {K::deleted, true}}), K::modified);
+    EXPECT_EQ(GitModel::containerLetter({{K::added, true}, {K::conflicted, false}}), K::conflicted);
+}
