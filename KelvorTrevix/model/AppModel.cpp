@@ -149,11 +149,6 @@ void AppModel::setAIAccess(bool on)
     updateAILink();
 }
 
-void AppModel::updateAILink()
-{
-    aiProblem.set(m_ai->update(m_aiAccess.get(), m_terms->isAccepted));
-}
-
 void AppModel::log(ConsoleLine::Level level, std::string message)
 {
     console.modify([&](std::vector<ConsoleLine>& lines) { lines.emplace_back(level, std::move(message)); });

@@ -1,11 +1,14 @@
 #pragma once
+#include <KelvorTrevix/model/AIQuestion.h>
 #include <KelvorTrevix/model/AppModelLinks.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/Observed.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/Space.h>
 #include <KelvorTrevix/model/Tab.h>
+#include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/execution/RequestSettings.h>
+#include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/execution/ScriptInput.h>
 #include <TrevixKit/execution/ScriptOutput.h>
 #include <TrevixKit/model/Collection.h>
@@ -17,6 +20,7 @@
 #include <platform/Executor.h>
 #include <platform/Task.h>
 #include <platform/UUID.h>
+#include <mcp-link/ClientSetup.h>
 
 #include <TrevixKit/execution/VariableContext.h>
 
@@ -305,6 +309,27 @@ public:
                                 const std::optional<std::string>& itemID) const;
     EffectiveAuth effectiveAuth(const RequestTab&) const;
     EffectiveAuth inheritedAuth(const std::optional<std::string>& collectionID, const std::optional<std::string>& itemID) const;
+
+    // The AI link (AppModelAI.cpp): calls of AI apps, the confirm question and its grants.
+    Observed<std::shared_ptr<AIQuestion>, Notify::always> aiQuestion;
+    Observed<std::vector<AIAllowance>> aiAllowed;   // a set, in the order granted
+    std::shared_ptr<AIQuestionPresenter> aiPresenter = std::make_shared<AIQuestionPresenter>();
+    KelvorPlatform::Task<MCPLink::Answer> answerLinkCall(MCPLink::Call);
+    TrevixKit::AISpace makeAISpace() const;
+    // None lets the send go; a text refuses it.
+    KelvorPlatform::Task<std::optional<std::string>> confirmAISend(TrevixKit::AISpace::Send, TrevixKit::ResolvedRequest, std::string client,
+                                                                   AIAllowance);
+    // Stops the link at termination, without going through updateAILink.
+    void stopAILink();
+    // AI app setup (AppModelAISetup.cpp): none on success, else the text to show.
+    std::optional<std::string> setClaudeDesktopEntry(bool add);
+    std::optional<std::string> setCodexEntry(bool add);
+    static std::filesystem::path claudeDesktopFolder();
+    static std::filesystem::path codexConfigURL();
+    TrevixMCP::ClientSetup mcpServerEntry() const;
+    bool appInApplicationsFolder() const;
+    std::filesystem::path bridgeProgram;   // the installed kelvortrevix-mcp; the shell sets it
+
     struct ScopeRows {
         std::vector<TrevixKit::KeyValue> globals;
         std::vector<TrevixKit::KeyValue> collection;
@@ -441,6 +466,9 @@ private:
     // ---- end of live connections and gRPC ----
 
 private:
+    KelvorPlatform::Task<MCPLink::Answer> answerAISend(MCPLink::Call);
+    KelvorPlatform::Task<std::optional<std::string>> approveAISend(TrevixKit::AISpace::Send, std::optional<std::string> baseline,
+                                                                   std::string client, AIAllowance, TrevixKit::ResolvedRequest);
     KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);
     KelvorPlatform::Task<void> delayedSave();
     KelvorPlatform::Task<TrevixKit::ScriptOutput> runScripts(std::vector<std::string> scripts, TrevixKit::ScriptInput input);

@@ -5,6 +5,8 @@
 // without git would, so the model works on its own.
 #include <KelvorTrevix/model/Space.h>
 #include <TrevixKit/model/Collection.h>
+#include <mcp-link/MCPLink.h>
+#include <mcp-link/TrevixMCP.h>
 
 #include <functional>
 #include <map>
@@ -17,7 +19,7 @@ namespace KelvorTrevix {
 
 // The terms of use. The shell keeps it for the life of the process.
 struct TermsAcceptance {
-    static constexpr std::string_view currentVersion = "2026-12-02";
+    static constexpr std::string_view currentVersion = TrevixMCP::currentTermsVersion;
     bool isAccepted = false;
     std::function<void()> onAccept;   // main thread; run when the user accepts
 };
@@ -57,7 +59,14 @@ public:
 // The AI link server.
 class AILink {
 public:
+    // Answers one call of an AI app through `reply`, once, from any thread; the token is
+    // cancelled when the AI app hangs up. The model sets it before the first update.
+    using Answerer = std::function<void(MCPLink::Call, KelvorPlatform::CancelToken, std::function<void(MCPLink::Answer)>)>;
+
     virtual ~AILink() = default;
+    virtual void setAnswerer(Answerer) {}
+    // Stops listening (at termination); calls being answered run to their end.
+    virtual void stop() {}
     // Starts the server when access is on and the terms are accepted, stops it otherwise;
     // gives why it cannot listen, if so.
     virtual std::optional<std::string> update(bool aiAccess, bool termsAccepted)

@@ -1,0 +1,64 @@
+#include <KelvorTrevix/model/AILinkServer.h>
+
+#include <platform/Translate.h>
+
+namespace KelvorTrevix {
+
+AILinkServer::AILinkServer(boost::asio::io_context& context, std::string socketPath)
+    : m_context(context)
+    , m_socketPath(std::move(socketPath))
+{
+}
+
+AILinkServer::~AILinkServer()
+{
+    stop();
+}
+
+void AILinkServer::setAnswerer(Answerer answerer)
+{
+    std::lock_guard lock(*m_answererLock);
+    *m_answerer = std::move(answerer);
+}
+
+std::optional<std::string> AILinkServer::update(bool aiAccess, bool termsAccepted)
+{
+    if (!(aiAccess && termsAccepted)) {
+        stop();
+        return std::nullopt;
+    }
+    if (m_server)
+        return std::nullopt;
+    try {
+        m_server = MCPLinkServer::create(m_context, m_socketPath,
+                                         [answerer = m_answerer, lock = m_answererLock](MCPLink::Call call, KelvorPlatform::CancelToken cancel,
+                                                                                        MCPLinkServer::Reply reply) {
+                                             Answerer current;
+                                             {
+                                                 std::lock_guard guard(*lock);
+                                                 current = *answerer;
+                                             }
+                                             if (current)
+                                                 current(std::move(call), std::move(cancel), std::move(reply));
+                                             else
+                                                 reply(MCPLink::Answer {"KelvorTrevix is quitting.", true});
+                                         });
+    } catch (const MCPLink::LinkError& error) {
+        if (error.kind() == MCPLink::LinkError::Kind::inUse)
+            return KelvorPlatform::tr("Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");
+        return KelvorPlatform::tr("KelvorTrevix can\u2019t listen for the AI apps: %1.", {error.description()});
+    } catch (const KelvorPlatform::Error& error) {
+        return KelvorPlatform::tr("KelvorTrevix can\u2019t listen for the AI apps: %1.", {error.description()});
+    }
+    return std::nullopt;
+}
+
+void AILinkServer::stop()
+{
+    if (m_server) {
+        m_server->stop();
+        m_server.reset();
+    }
+}
+
+} // namespace KelvorTrevix
