@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/AppModelLinks.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/Panels.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/Space.h>
 #include <KelvorTrevix/model/Tab.h>
@@ -23,6 +24,7 @@
 #include <mcp-link/ClientSetup.h>
 
 #include <TrevixKit/execution/VariableContext.h>
+#include <TrevixKit/git/FoundFile.h>
 
 #include <array>
 #include <chrono>
@@ -48,6 +50,9 @@ namespace TrevixKit {
 class ConnectionTransport;
 class HTTPClient;
 class WorkspaceFiles;
+namespace CollectionV3 {
+struct Imported;
+}
 } // namespace TrevixKit
 
 namespace KelvorTrevix {
@@ -115,6 +120,34 @@ struct SaveTarget {
     KelvorPlatform::UUID id;
 };
 
+// ---- Spaces, moves, renames and deletes, export and import (types) ----
+
+// Which files of a git repository make up a team space, while the choose-files sheet asks.
+struct ChooseFilesRequest {
+    std::filesystem::path top;                    // the work tree's top folder
+    std::vector<TrevixKit::FoundFile> found;      // offered, in the search's order, then earlier choices it missed
+    std::set<std::string> chosen;                 // ticked; the sheet edits it
+    std::optional<Space> space;                   // the space whose choice changes; none for a new one
+    bool operator==(const ChooseFilesRequest&) const = default;
+};
+
+// What a file-import sheet, a new mock or a folder import hands the model.
+struct ImportedItem {
+    struct OpenAPI {
+        TrevixKit::Collection collection;
+        std::vector<std::string> issues;   // the parts of the file that couldn't be read
+    };
+    std::variant<TrevixKit::Collection, OpenAPI, TrevixKit::VariableEnvironment, TrevixKit::Item> value;
+};
+
+// Checks the location chosen in the Collection v3 export panel: none accepts it, a text keeps
+// the panel open showing why.
+struct ExportV3PanelCheck {
+    static std::optional<std::string> validate(const std::filesystem::path& location);
+};
+
+// ---- end of the spaces types ----
+
 // The one model of the main window: the open space with its contents, the tabs, the console,
 // every question that waits for the user, and the services the window works through.
 //
@@ -142,6 +175,11 @@ public:
         // Makes the tab model of a stored connection item (its name, connection and events).
         std::function<std::optional<Tab>(const TrevixKit::Item&)> makeConnectionTab;   // the model's own when none
         std::shared_ptr<KelvorPlatform::IoRuntime> runtime;   // for connection transports; made when needed
+        // The window's file panels; none cancels every panel.
+        std::shared_ptr<Panels> panels;
+        // The files store of a space being opened; none: the space's folder with its secrets in
+        // the keyring item named by the space's id.
+        std::function<std::shared_ptr<TrevixKit::WorkspaceFiles>(const Space&)> makeFiles;
         std::string shortVersion;   // the application's version text; "0" when empty
         double scriptTimeLimit = 30;   // seconds, per script phase
     };
@@ -465,6 +503,61 @@ private:
     std::shared_ptr<KelvorPlatform::IoRuntime> m_connectionRuntime;
     // ---- end of live connections and gRPC ----
 
+public:
+    // ---- Spaces, moves, renames and deletes, export and import ----
+
+    // One place of the Move To menu; its identity is the collection id, "/" and the folder id.
+    struct MoveTarget {
+        std::string collectionID;
+        std::optional<std::string> folderID;
+        std::string name;
+        int depth = 0;
+        bool isOpen = true;
+        std::string id() const { return collectionID + "/" + folderID.value_or(""); }
+        bool operator==(const MoveTarget&) const = default;
+    };
+
+    Observed<std::optional<ChooseFilesRequest>> chooseFiles;
+
+    // Spaces. Refusals and failures go to errorMessage; questions to switchTarget and missingSpace.
+    void switchSpace(const Space& target);
+    void openSpace(const Space& target, bool saving);
+    void chooseSpaceFolder(const std::optional<std::filesystem::path>& startingAt);
+    void openFolderAsSpace(const std::filesystem::path& folder);
+    void locateSpaceFolder(const Space& missing);
+    void prepareSpaceFolder(const std::filesystem::path& folder, const std::optional<Space>& changing,
+                            const std::vector<std::string>& alsoTicked);
+    void addTeamSpace(const ChooseFilesRequest& answer);
+    void syncChosenFiles();
+    void refuseNewerFormat();
+
+    // Moving items.
+    std::optional<std::string> moveProblem(const std::string& itemID, const std::string& collectionID,
+                                           const std::string& targetCollectionID) const;
+    std::vector<MoveTarget> moveTargets(const std::string& itemID, const std::string& collectionID) const;
+    void moveItem(const std::string& itemID, const std::string& collectionID, const std::string& targetCollectionID,
+                  const std::optional<std::string>& folderID, const std::optional<std::string>& before);
+
+    // Renames and deletes: what they do to files, and a confirmed delete.
+    std::optional<std::string> renameNote(const PendingEdit&) const;
+    std::optional<std::string> deleteNote(const PendingEdit&) const;
+    void applyDelete(const PendingEdit&);
+
+    // Export and import.
+    void exportCollectionV21(const std::string& id);
+    void exportEnvironment(const std::string& id);
+    void saveExportFile(std::string bytes, const std::string& name, const std::optional<std::string>& message);
+    void exportCollectionV3Folder(const std::string& id);
+    std::string exportPanelMessage(const TrevixKit::Collection&) const;
+    bool exportCollectionV3(const std::string& id, const std::filesystem::path& destination);
+    void chooseCollectionV3Folders();
+    void importCollectionV3Folder(const std::vector<std::filesystem::path>& folders);
+    void addImported(ImportedItem);
+    static std::optional<std::string> importSummary(const std::string& name, const std::vector<std::string>& issues);
+    static std::vector<std::string> importNotes(const TrevixKit::CollectionV3::Imported&);
+
+    // ---- end of spaces, moves, renames and deletes, export and import ----
+
 private:
     KelvorPlatform::Task<MCPLink::Answer> answerAISend(MCPLink::Call);
     KelvorPlatform::Task<std::optional<std::string>> approveAISend(TrevixKit::AISpace::Send, std::optional<std::string> baseline,
@@ -490,6 +583,22 @@ private:
     Observed<std::optional<std::string>> m_activeEnvironmentID;
     Observed<bool> m_aiAccess {false};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Spaces, export and import.
+    Panels& panels() const;
+    std::shared_ptr<TrevixKit::WorkspaceFiles> makeFiles(const Space&) const;
+    void installWatcher();
+    // The item of a Collection v3 collection; none for other collections or a missing item.
+    std::optional<TrevixKit::Item> v3Item(const PendingEdit::ItemTarget&) const;
+    KelvorPlatform::Task<void> runChooseSpaceFolder(std::optional<std::filesystem::path> startingAt, std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<void> runLocateSpaceFolder(Space missing, std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<void> runPrepareSpaceFolder(std::filesystem::path folder, std::optional<Space> changing,
+                                                     std::vector<std::string> alsoTicked, std::filesystem::path git,
+                                                     std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<void> runSaveExportFile(std::string bytes, SavePanelRequest request, std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<void> runExportCollectionV3Folder(std::string id, SavePanelRequest request, std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<void> runChooseCollectionV3Folders(OpenPanelRequest request, std::weak_ptr<bool> alive);
+    bool m_refusingNewerFormat = false;
+    bool m_lastSaveFailed = false;   // the last save pass met an error it showed
 };
 
 } // namespace KelvorTrevix

@@ -88,7 +88,13 @@ void AppModel::startWatching()
             remembered.reset();
     }
     setActiveEnvironmentID(std::move(remembered));
+    installWatcher();
+}
 
+void AppModel::installWatcher()
+{
+    if (watcher.get())
+        watcher.get()->stop();
     std::weak_ptr<bool> alive = m_alive;
     auto filter = watchedPaths();
     std::unique_ptr<KelvorPlatform::FolderWatcher> made = KelvorPlatform::FolderWatcher::watchTree(
@@ -141,8 +147,7 @@ void AppModel::reloadFromDisk(bool force)
         return;
     WorkspaceFiles& store = *files.get();
     if (WorkspaceFiles::folderState(store.root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
-        // Closing the space in favour of the personal one comes with space switching; until
-        // then nothing is reread.
+        refuseNewerFormat();
         return;
     }
     reloads.set(reloads.get() + 1);

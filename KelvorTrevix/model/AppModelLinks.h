@@ -8,11 +8,13 @@
 #include <mcp-link/MCPLink.h>
 #include <mcp-link/TrevixMCP.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace KelvorTrevix {
@@ -54,6 +56,10 @@ public:
     virtual void load(const Space&) {}
     virtual void close() {}
     virtual void rename(const std::string& mockID, const std::string& name) { (void)mockID, (void)name; }
+    // Deleting a mock: its stored file path (absolute, or relative to the space) when the mock
+    // exists; the delete stops its server, drops it and saves the list, never its file.
+    virtual std::optional<std::string> file(const std::string& mockID) const { return (void)mockID, std::nullopt; }
+    virtual void remove(const std::string& mockID) { (void)mockID; }
 };
 
 // The AI link server.
@@ -109,6 +115,21 @@ public:
     {
         (void)id, (void)source, (void)items;
     }
+
+    // Spaces, moves and imports.
+    virtual void setChosen(const std::vector<std::string>& files) { (void)files; }
+    // The path of a collection's or environment's file or folder, relative to the top.
+    virtual std::optional<std::string> path(const std::string& id) const { return (void)id, std::nullopt; }
+    // An item about to move between collections, with its new ids (old -> new); the next save
+    // carries its files along.
+    virtual void noteMove(const std::string& itemID, const std::string& from, const std::string& to,
+                          const std::map<std::string, std::string>& ids)
+    {
+        (void)itemID, (void)from, (void)to, (void)ids;
+    }
+    // A Collection v3 folder taken into the repository: its path relative to the top and whether
+    // it was copied in. Throws the transfer's or the file system's error.
+    virtual std::pair<std::string, bool> addV3Folder(const std::filesystem::path& folder);
 };
 
 } // namespace KelvorTrevix

@@ -143,9 +143,12 @@ void AppModel::saveWorkspace(bool retry)
     if (failure.changedOnDisk && retry) {
         reloadFromDisk(true);
         saveWorkspace(false);
-    } else if (failure.first) {
-        errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {failure.description()}));
+    } else {
+        m_lastSaveFailed = failure.first != nullptr;
+        if (failure.first)
+            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {failure.description()}));
     }
+    syncChosenFiles();
     git.get()->scheduleRefresh();
 }
 

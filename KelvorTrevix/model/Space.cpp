@@ -68,6 +68,27 @@ void Space::saveSeenFiles(const std::set<std::string>& paths) const
     }
 }
 
+std::optional<std::set<std::string>> Space::seenFiles() const
+{
+    try {
+        const std::string text = KelvorPlatform::readFile(dataFolder() / "seen-files.json", TrevixKit::WorkspaceFiles::maxFileBytes);
+        const JSONValue value = JSONValue::parse(text);
+        const JSONArray* array = value.asArray();
+        if (!array)
+            return std::nullopt;
+        std::set<std::string> paths;
+        for (const auto& entry : *array) {
+            const std::string* path = entry.asString();
+            if (!path)
+                return std::nullopt;
+            paths.insert(*path);
+        }
+        return paths;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::vector<Space> Space::teamSpaces(const KelvorPlatform::UserDefaults& defaults)
 {
     const auto text = defaults.stringValue(teamSpacesKey);
@@ -208,6 +229,12 @@ std::string Space::location() const
 {
     if (id == personalID)
         return KelvorPlatform::tr("Only on this computer");
+    return shownPath(path);
+}
+
+std::string Space::shownPath(const fs::path& file)
+{
+    const std::string path = file.string();
     std::string home = KelvorPlatform::AppPaths::homeFolder().string();
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();

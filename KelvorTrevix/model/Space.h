@@ -35,6 +35,8 @@ struct Space {
     // Writes "seen-files.json" (a sorted compact JSON array) into the data folder, atomically;
     // failures leave the previous file as it was and are not reported.
     void saveSeenFiles(const std::set<std::string>& paths) const;
+    // What "seen-files.json" holds; none when it is missing, unreadable or not a list of texts.
+    std::optional<std::set<std::string>> seenFiles() const;
 
     // The saved team spaces in their saved order; empty when the value is absent or unreadable.
     static std::vector<Space> teamSpaces(const KelvorPlatform::UserDefaults&);
@@ -63,6 +65,8 @@ struct Space {
 
     std::string name() const;       // "Personal", or the folder's name
     std::string location() const;   // "Only on this computer", or the path with "~" for home
+    // A path as shown to the user: the home folder at its start written "~".
+    static std::string shownPath(const std::filesystem::path&);
     // The name, followed by " — " and the location when another space of the list shares it.
     std::string displayName(const std::vector<Space>& among) const;
     static std::optional<std::filesystem::path> cloneParent(const KelvorPlatform::UserDefaults&);
