@@ -302,7 +302,8 @@ TEST(MCPLinkServer, APeerOfAnotherUserIsClosedUnanswered)
         std::memcpy(address.sun_path, path.c_str(), path.size());
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(4);
-        (void)::write(fd, line.data(), line.size());
+        // The server may close first: a write must not end the child with SIGPIPE.
+        (void)::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
         char buffer[64];
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         ::_exit(count <= 0 ? 0 : 5);   // closed (or reset) without a byte
