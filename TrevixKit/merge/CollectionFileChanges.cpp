@@ -26,19 +26,6 @@ std::map<std::string, Unit> unitsOf(const std::optional<Collection>& version)
     }
 }
 
-SpaceFileKind fileKind(Unit::Kind kind)
-{
-    switch (kind) {
-    case Unit::Kind::collection:
-        return SpaceFileKind::collection;
-    case Unit::Kind::folder:
-        return SpaceFileKind::folder;
-    case Unit::Kind::request:
-        return SpaceFileKind::request;
-    }
-    return SpaceFileKind::request;
-}
-
 ItemChange::Kind changeKind(Unit::Kind kind)
 {
     switch (kind) {
@@ -93,7 +80,7 @@ std::vector<ItemChange> changes(const std::optional<Collection>& before, const s
         if (A && B && A->data == B->data && afterParent == beforeParent)
             continue;
         const Unit& unit = A ? *A : *B;
-        auto fields = FieldDiff::fieldChanges(fileKind(unit.kind), B ? std::optional(B->data) : std::nullopt,
+        auto fields = FieldDiff::fieldChanges(spaceFileKind(unit.kind), B ? std::optional(B->data) : std::nullopt,
                                               A ? std::optional(A->data) : std::nullopt)
                           .value_or(std::vector<FieldChange>{});
         if (fields.empty() && beforeParent != afterParent)

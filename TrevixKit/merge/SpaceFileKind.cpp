@@ -8,9 +8,18 @@
 #include <exception>
 
 namespace TrevixKit {
-namespace {
-
-} // namespace
+SpaceFileKind spaceFileKind(Unit::Kind kind)
+{
+    switch (kind) {
+    case Unit::Kind::collection:
+        return SpaceFileKind::collection;
+    case Unit::Kind::folder:
+        return SpaceFileKind::folder;
+    case Unit::Kind::request:
+        return SpaceFileKind::request;
+    }
+    return SpaceFileKind::request;
+}
 
 std::string_view rawValue(SpaceFileKind kind)
 {

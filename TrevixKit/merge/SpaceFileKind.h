@@ -1,5 +1,6 @@
 #pragma once
 #include <TrevixKit/model/JSONValue.h>
+#include <TrevixKit/storage/Unit.h>
 
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ enum class SpaceFileKind { request, folder, collection, environment };
 
 std::string_view rawValue(SpaceFileKind);
 std::optional<SpaceFileKind> spaceFileKind(std::string_view rawValue);
+// The kind of the file that holds a unit of a collection.
+SpaceFileKind spaceFileKind(Unit::Kind);
 // The kind of a file from its "/"-separated path relative to the space: environments/*.json,
 // collections/**/_collection.json, _folder.json or any other .json file (a request).
 std::optional<SpaceFileKind> spaceFileKindOfPath(std::string_view path);

@@ -2,25 +2,13 @@
 
 #include <TrevixKit/merge/FieldMerge.h>
 #include <TrevixKit/merge/FieldNode.h>
+#include <TrevixKit/merge/SpaceFileKind.h>
 #include <TrevixKit/model/CollectionFile.h>
 
 #include <set>
 
 namespace TrevixKit {
 namespace {
-
-std::optional<SpaceFileKind> kindOf(Unit::Kind kind)
-{
-    switch (kind) {
-    case Unit::Kind::collection:
-        return SpaceFileKind::collection;
-    case Unit::Kind::folder:
-        return SpaceFileKind::folder;
-    case Unit::Kind::request:
-        return SpaceFileKind::request;
-    }
-    return std::nullopt;
-}
 
 UnitMap unitsOf(const std::optional<Collection>& collection)
 {
@@ -92,10 +80,7 @@ std::optional<FieldMerge> RepoFiles::mergeCollectionFile(std::string_view path, 
             if (key.size() > prefix.size() && key.starts_with(prefix))
                 unitChoices.emplace(key.substr(prefix.size()), choice);
         }
-        const auto kind = kindOf(representative->kind);
-        if (!kind)
-            return std::nullopt;
-        auto unitMerge = FieldMerge::merge(*kind, dataOf(baseUnits, id), dataOf(mineUnits, id), dataOf(theirUnits, id), unitChoices);
+        auto unitMerge = FieldMerge::merge(spaceFileKind(representative->kind), dataOf(baseUnits, id), dataOf(mineUnits, id), dataOf(theirUnits, id), unitChoices);
         if (!unitMerge)
             return std::nullopt;
         const bool isCollection = representative->kind == Unit::Kind::collection;
