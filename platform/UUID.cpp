@@ -3,25 +3,38 @@
 #include <platform/Crypto.h>
 #include <platform/PercentEncoding.h>
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace KelvorPlatform {
 
 namespace {
 
+// Bumped in a forked child, so that it never hands out its parent's pooled bytes. (Asking
+// getpid() per id would cost a system call each.)
+std::atomic<unsigned> forkGeneration {0};
+
+void noteFork()
+{
+    forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Secure random bytes taken from the generator a page at a time: every row of the model gets
 // a fresh id, and one generator call per id costs more than reading a whole file.
 void fillFromPool(std::uint8_t* destination, std::size_t count)
 {
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, noteFork); });
     thread_local std::array<std::uint8_t, 4096> pool;
     thread_local std::size_t used = pool.size();
-    thread_local pid_t owner = 0;
-    const pid_t process = ::getpid();
-    if (owner != process) {   // a forked child never hands out its parent's bytes
-        owner = process;
+    thread_local unsigned generation = 0;
+    const unsigned current = forkGeneration.load(std::memory_order_relaxed);
+    if (generation != current) {
+        generation = current;
         used = pool.size();
     }
     if (pool.size() - used < count) {

@@ -152,7 +152,7 @@ private:
             return items;
         std::vector<std::string> folders = found->second.folders;
         const std::vector<std::string> files = found->second.files;
-        // Items copy on reallocation (their move may throw): size the list once.
+        // Size the list once: items are large.
         items.reserve(folders.size() + files.size());
         std::sort(folders.begin(), folders.end(), fileBrowserLessByLastComponent);
 
@@ -199,8 +199,21 @@ private:
             m_result.paths[item.id] = path;
             items.push_back(std::move(item));
         }
-        std::sort(items.begin(), items.end(), itemLess);
-        return items;
+        return sortedItems(std::move(items));
+    }
+
+    // Items are large: sorted by index, each moves once into place.
+    static std::vector<Item> sortedItems(std::vector<Item> items)
+    {
+        std::vector<std::size_t> order(items.size());
+        for (std::size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return itemLess(items[a], items[b]); });
+        std::vector<Item> sorted;
+        sorted.reserve(items.size());
+        for (const std::size_t index : order)
+            sorted.push_back(std::move(items[index]));
+        return sorted;
     }
 
     void readEnvironments()

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <unordered_set>
 
 using KelvorPlatform::UUID;
@@ -19,6 +22,28 @@ TEST(UUID, RandomIsVersion4WithLowerCaseCanonicalText)
         EXPECT_EQ(UUID::fromString(text), uuid);
         EXPECT_TRUE(seen.insert(uuid).second) << "duplicate " << text;
     }
+}
+
+TEST(UUID, AForkedChildNeverRepeatsItsParentsIDs)
+{
+    (void)UUID::random();   // the parent's pool now holds unused bytes
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string text = UUID::random().string();
+        const bool written = ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string childText(36, '\0');
+    const ssize_t count = ::read(pipeEnds[0], childText.data(), childText.size());
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(count, 36);
+    EXPECT_NE(UUID::random().string(), childText);
 }
 
 TEST(UUID, ParsesEitherCaseAndPrintsLowerCase)
