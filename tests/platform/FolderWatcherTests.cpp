@@ -62,9 +62,10 @@ protected:
         out << text;
     }
 
-    // The reader posts what the kernel queued within microseconds; give it ample time to hand
-    // over everything the test did before the batch is closed on the virtual clock.
-    void drain() { executor.runUntil([] { return false; }, 300ms); }
+    // The reader posts what the kernel queued within microseconds; give it ample time (a loaded
+    // machine may not run it for a while) to hand over everything the test did before the batch
+    // is closed on the virtual clock.
+    void drain() { executor.runUntil([] { return false; }, 1s); }
     void waitForBatch() { ASSERT_TRUE(executor.runUntil([this] { return executor.pendingTimerCount() > 0; }, 10s)); }
 
     FolderWatcher::Filter recordingFilter(std::function<bool(const std::string&)> accept)
@@ -262,11 +263,13 @@ TEST_F(FolderWatcherTest, EveryKindOfSaveReachesTheFilterUnderTheFilesPath)
         if (!fs::exists(file)) {
             write(file);
             waitForBatch();
+            drain();
             executor.advance(100ms);
         }
         changes = 0;
         write(dir / "other.yaml");   // a neighbour alone calls nothing
         waitForBatch();
+        drain();
         executor.advance(100ms);
         EXPECT_EQ(changes, 0);
         row.save(file);

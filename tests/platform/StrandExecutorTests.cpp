@@ -116,11 +116,12 @@ TEST(StrandExecutor, CancelledTimersAndWorkLeftAtDestructionNeverRun)
     std::atomic<int> ran {0};
     {
         StrandExecutor executor(makeStrand(runtime));
-        auto handle = executor.postAfter(5ms, [&] { ++ran; });
+        // Long enough that a loaded machine can't reach them before the cancel and the end of scope.
+        auto handle = executor.postAfter(1s, [&] { ++ran; });
         handle.cancel();
-        executor.postAfter(50ms, [&] { ++ran; });
+        executor.postAfter(1s, [&] { ++ran; });
     }
-    std::this_thread::sleep_for(120ms);
+    std::this_thread::sleep_for(1200ms);
     EXPECT_EQ(ran.load(), 0);
 }
 

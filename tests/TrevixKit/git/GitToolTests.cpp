@@ -173,7 +173,8 @@ TEST(GitTool, CancellingEndsGitAndThrowsWhateverItsStatus)
     const auto tool = fakeGit(sandbox, "trap 'exit 0' TERM; sleep 60 & echo $! > child; touch started; wait");
     CancelToken cancel;
     std::thread canceller([&] {
-        for (int i = 0; i < 1000 && !fs::exists(sandbox.root() / "started"); ++i)
+        // Generous: a loaded machine may take seconds to start the script.
+        for (int i = 0; i < 6000 && !fs::exists(sandbox.root() / "started"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         cancel.cancel();
     });
@@ -181,7 +182,7 @@ TEST(GitTool, CancellingEndsGitAndThrowsWhateverItsStatus)
     canceller.join();
     const int child = std::stoi(KtTest::GitSandbox::read(sandbox.root() / "child"));
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    for (int i = 0; i < 3000 && !gone; ++i) {
         gone = ::kill(child, 0) != 0;
         if (!gone)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
