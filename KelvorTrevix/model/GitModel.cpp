@@ -132,7 +132,15 @@ Task<void> GitModel::openRepository(Space bound, TrevixKit::GitTool tool)
     opened->files = bound.files;
     repository.set(std::move(opened));
     state.set(State::ready);
-    co_await refresh(false);
+    if (auto interrupted = readSavedPull()) {
+        // The application ended in the middle of a pull: put everything back first; the
+        // runner reads the status afterwards.
+        co_await perform(Operation::pull, true, [self, state = std::move(*interrupted)](GitRepository repo) {
+            return self->performRecoverPull(std::move(repo), state);
+        });
+    } else {
+        co_await refresh(false);
+    }
     if (!m_app || space.get() != bound || state.get() != State::ready)
         co_return;
     if (m_app->terms()->isAccepted) {
@@ -168,6 +176,9 @@ void GitModel::reset()
     changedContainers.set({});
     branches.set({});
     newFiles.set({});
+    savedPull.set(std::nullopt);
+    keepMine.set({});
+    fieldChoices.set({});
     canSwitchBranch.set(false);
     checkedHead.set(std::nullopt);
     histories.set({});

@@ -14,6 +14,7 @@
 #include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/git/GitStatus.h>
 #include <TrevixKit/merge/CollectionFileChanges.h>
+#include <TrevixKit/merge/PullState.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Executor.h>
 #include <platform/Task.h>
@@ -90,7 +91,10 @@ public:
 
     struct SwitchRequest {
         TrevixKit::GitBranch target;
-        bool leave = false;   // the changes stay on the branch being left
+        // What happens to the changes not committed; the sheet offers bring first.
+        TrevixKit::SwitchMode mode = TrevixKit::SwitchMode::bring;
+
+        std::string id() const { return target.id(); }
     };
     struct BranchDeletion {
         std::string name;
@@ -257,6 +261,36 @@ public:
     void requestDeletion(const std::string& name);
     void deleteBranch(const std::string& name);
 
+    // ---- Stopped pulls, conflict choices and branch switching
+    // The stopped pull, mirrored in "pull.json" in the space's data folder.
+    Observed<std::optional<TrevixKit::PullState>> savedPull;
+    // Per conflict path: keep my whole file (true) or take theirs (false).
+    Observed<std::map<std::string, bool>> keepMine;
+    // Per conflict path and field id: the user's choice.
+    Observed<std::map<std::string, TrevixKit::FieldChoices>> fieldChoices;
+
+    void storePull(std::optional<TrevixKit::PullState> state);
+    void takeEditorMerge(std::optional<TrevixKit::PullState> state);
+    // False only for a stopped outcome.
+    bool reportPull(const TrevixKit::PullOutcome& outcome);
+    bool isResolved(const TrevixKit::PullConflict& conflict) const;
+    void setFieldChoice(std::optional<TrevixKit::FieldChoice> choice, const std::string& field, const std::string& path);
+    void finishPull();
+    void cancelPull();
+    KelvorPlatform::Task<void> performFinishPull(TrevixKit::GitRepository repository, TrevixKit::PullState state,
+                                                 TrevixKit::PullResolutions resolutions);
+    KelvorPlatform::Task<void> performCancelPull(TrevixKit::GitRepository repository, TrevixKit::PullState state);
+    KelvorPlatform::Task<void> performSettlePull(TrevixKit::GitRepository repository, TrevixKit::PullState state);
+    // The item a resolved conflict belongs to, with the HEAD that holds the resolution.
+    static std::optional<std::pair<std::string, std::string>> resolvedEntry(
+        const TrevixKit::PullConflict& conflict, const std::map<std::string, TrevixKit::WorkspaceFiles::FileUnit>& itemsByPath,
+        const std::string& head);
+    void requestSwitch(const TrevixKit::GitBranch& target);
+    void switchBranch(const TrevixKit::GitBranch& target, TrevixKit::SwitchMode mode);
+    KelvorPlatform::Task<void> performSwitch(TrevixKit::GitRepository repository, TrevixKit::GitBranch target,
+                                             TrevixKit::SwitchMode mode, std::string from);
+    // ---- (end of stopped pulls)
+
     // Runs one blocking git step through the gate (reads, operations and page reads alike).
     template<class F>
     KelvorPlatform::Task<KelvorPlatform::detail::WorkResult<F>> git(F work, bool backgroundFetch = false)
@@ -304,6 +338,12 @@ private:
     bool pullIsByEditor() const;
     KelvorPlatform::Task<void> storeIdentity(TrevixKit::GitRepository repository, std::string name, std::string email,
                                              bool andPush);
+
+    // Stopped pulls (private part).
+    std::filesystem::path pullFile() const;
+    // The saved pull of the bound space; a pull that never returned is handed back for recovery.
+    std::optional<TrevixKit::PullState> readSavedPull();
+    KelvorPlatform::Task<void> performRecoverPull(TrevixKit::GitRepository repository, TrevixKit::PullState state);
 
     AppModel* m_app;
     KelvorPlatform::Executor& m_executor;

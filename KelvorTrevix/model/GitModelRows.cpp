@@ -289,12 +289,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     co_return result;
 }
 
-std::optional<std::string> GitModel::methodInPull(const std::string& path) const
-{
-    (void)path;
-    return std::nullopt;
-}
-
 std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) const
 {
     std::set<std::string> result;
@@ -374,7 +368,13 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
         throw;
     } catch (const std::exception&) {
     }
-    auto ahead = co_await git([repo, upstream](const CancelToken& cancel) { return repo.unpushed(upstream, cancel); });
+    std::set<std::string> ahead;
+    try {
+        ahead = co_await git([repo, upstream](const CancelToken& cancel) { return repo.unpushed(upstream, cancel); });
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+    }
     std::int64_t outside = 0;
     try {
         outside = co_await git([repo](const CancelToken& cancel) { return repo.changesOutside(cancel); });
@@ -385,8 +385,18 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
     std::int64_t code = 0;
     std::int64_t hidden = 0;
     if (repo.files) {
-        code = co_await git([repo, upstream](const CancelToken& cancel) { return repo.codeCommits(upstream, cancel); });
-        hidden = co_await git([repo, listed](const CancelToken& cancel) { return repo.commitsNotShown(listed, cancel); });
+        try {
+            code = co_await git([repo, upstream](const CancelToken& cancel) { return repo.codeCommits(upstream, cancel); });
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        try {
+            hidden = co_await git([repo, listed](const CancelToken& cancel) { return repo.commitsNotShown(listed, cancel); });
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
     }
     std::vector<TrevixKit::GitBranch> found;
     const auto knownRemote = remote.get();

@@ -52,8 +52,6 @@ fs::path Space::dataFolder() const
 void Space::saveSeenFiles(const std::set<std::string>& paths) const
 {
     const fs::path folder = dataFolder();
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
     // std::set of UTF-8 strings sorts bytewise, which is the order of Unicode scalar values.
     JSONArray list;
     list.reserve(paths.size());
@@ -62,7 +60,11 @@ void Space::saveSeenFiles(const std::set<std::string>& paths) const
     try {
         KelvorJSON::JSONWriter::Options options;
         options.escapeSlashes = false;
-        KelvorPlatform::writeFileAtomically(folder / "seen-files.json", KelvorJSON::JSONWriter::write(JSONValue(list), options));
+        // Which files of the user's repository were seen is theirs alone: 0600 in a 0700 folder.
+        KelvorPlatform::createPrivateFolder(folder);
+        const fs::path file = folder / "seen-files.json";
+        KelvorPlatform::writeFileAtomically(file, KelvorJSON::JSONWriter::write(JSONValue(list), options), 0600);
+        KelvorPlatform::makePrivate(file);
     } catch (const std::exception&) {
         // The previous file stays; a later save writes the set again.
     }

@@ -231,6 +231,27 @@ TEST(Space, SeenFilesAreWrittenSorted)
     EXPECT_EQ(home.read(space.dataFolder() / "seen-files.json"), "[]");
 }
 
+TEST(Space, SeenFilesAreTheUsersOnly)
+{
+    // Written by an older build with the usual modes: the next save makes them private.
+    AppHome home;
+    const Space space {"team-2", "/x", std::nullopt};
+    fs::create_directories(space.dataFolder());
+    fs::permissions(space.dataFolder(), fs::perms(0755));
+    home.write(space.dataFolder() / "seen-files.json", "[]");
+    fs::permissions(space.dataFolder() / "seen-files.json", fs::perms(0644));
+    space.saveSeenFiles({"a.json"});
+    EXPECT_EQ(fs::status(space.dataFolder()).permissions() & fs::perms::all, fs::perms(0700));
+    EXPECT_EQ(fs::status(space.dataFolder() / "seen-files.json").permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_EQ(space.seenFiles(), std::optional<std::set<std::string>>({"a.json"}));
+
+    // A new data folder is made private too.
+    const Space fresh {"team-3", "/y", std::nullopt};
+    fresh.saveSeenFiles({"b.json"});
+    EXPECT_EQ(fs::status(fresh.dataFolder()).permissions() & fs::perms::all, fs::perms(0700));
+    EXPECT_EQ(fs::status(fresh.dataFolder() / "seen-files.json").permissions() & fs::perms::all, fs::perms(0600));
+}
+
 TEST(Space, CloneParent)
 {
     AppHome home;
