@@ -3,14 +3,10 @@
 #include "GitModelFixture.h"
 
 #include <platform/IoRuntime.h>
-#include <platform/Process.h>
 #include <tests/support/PeerProcess.h>
+#include <tests/support/SshServer.h>
 
 #include <gtest/gtest.h>
-
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -22,48 +18,18 @@ namespace {
 const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const std::string passphrase = "correct horse";
 
-std::string run(std::vector<std::string> arguments)
-{
-    KelvorPlatform::Process::Options options;
-    options.program = arguments.front();
-    options.arguments.assign(arguments.begin() + 1, arguments.end());
-    options.timeLimit = std::chrono::seconds(60);
-    const auto result = KelvorPlatform::Process::run(options);
-    if (!result.succeeded())
-        throw std::runtime_error(arguments.front() + " failed: " + result.standardError);
-    return result.standardOutput;
-}
-
 class GitModelOverSsh : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists("/usr/sbin/sshd")) {
+        if (!KtTest::SshServer::isInstalled()) {
             if (KtTest::underCI())
                 FAIL() << "sshd is missing";
             GTEST_SKIP() << "sshd is missing";
         }
         folder = harness.home.folder("ssh");
-        run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "host", "-f", (folder / "host_key").string()});
-        run({"ssh-keygen", "-q", "-t", "ed25519", "-N", passphrase, "-C", "user", "-f", (folder / "user_key").string()});
-        fs::copy_file(folder / "user_key.pub", folder / "authorized_keys");
-        port = KtTest::freeLoopbackPort();
-        harness.write(folder / "sshd_config",
-                      "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " + (folder / "host_key").string()
-                          + "\nAuthorizedKeysFile " + (folder / "authorized_keys").string() + "\nPidFile "
-                          + (folder / "sshd.pid").string()
-                          + "\nUsePAM no\nStrictModes no\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                            "PubkeyAuthentication yes\nPermitRootLogin prohibit-password\n");
-        if (::geteuid() == 0)
-            ::mkdir("/run/sshd", 0755);   // sshd's privilege separation folder, when run by root
-        sshd = std::make_unique<KtTest::PeerProcess>(
-            std::vector<std::string> {"/usr/sbin/sshd", "-D", "-e", "-f", (folder / "sshd_config").string()});
-        ASSERT_TRUE(sshd->waitForPort(port));
-
-        const passwd* user = ::getpwuid(::geteuid());
-        const std::string url = "ssh://" + std::string(user ? user->pw_name : "root") + "@127.0.0.1:" + std::to_string(port)
-            + harness.remote.string();
-        harness.run(harness.folder, {"remote", "set-url", "origin", url});
+        sshd = std::make_unique<KtTest::SshServer>(folder, passphrase);
+        harness.run(harness.folder, {"remote", "set-url", "origin", sshd->url(harness.remote)});
         harness.options.io = &io.context();
         harness.options.askPassProgram = askPassProgram;
     }
@@ -78,7 +44,7 @@ protected:
     void useSsh(const std::string& extra)
     {
         harness.options.environment["GIT_SSH_COMMAND"] =
-            "ssh -F /dev/null -o IdentitiesOnly=yes -o IdentityAgent=none -o BatchMode=no -i " + (folder / "user_key").string()
+            "ssh -F /dev/null -o IdentitiesOnly=yes -o IdentityAgent=none -o BatchMode=no -i " + sshd->userKey().string()
             + " -o UserKnownHostsFile=" + (folder / "known_hosts").string() + " -o GlobalKnownHostsFile=/dev/null" + extra;
     }
 
@@ -108,8 +74,7 @@ protected:
     KelvorPlatform::IoRuntime io {1};
     GitHarness harness;
     fs::path folder;
-    unsigned short port = 0;
-    std::unique_ptr<KtTest::PeerProcess> sshd;
+    std::unique_ptr<KtTest::SshServer> sshd;
 };
 
 } // namespace

@@ -8,15 +8,12 @@
 #include <askpass/AskPassServer.h>
 #include <askpass/AskPassTool.h>
 #include <platform/IoRuntime.h>
-#include <platform/Process.h>
 #include <tests/support/PeerProcess.h>
+#include <tests/support/SshServer.h>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace TrevixKit;
 using AskPass::Answer;
@@ -30,54 +27,25 @@ namespace {
 const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const std::string passphrase = "correct horse";
 
-std::string run(std::vector<std::string> arguments)
-{
-    KelvorPlatform::Process::Options options;
-    options.program = arguments.front();
-    options.arguments.assign(arguments.begin() + 1, arguments.end());
-    options.timeLimit = std::chrono::seconds(60);
-    const auto result = KelvorPlatform::Process::run(options);
-    if (!result.succeeded())
-        throw std::runtime_error(arguments.front() + " failed: " + result.standardError);
-    return result.standardOutput;
-}
-
 class GitOverSsh : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists("/usr/sbin/sshd")) {
+        if (!KtTest::SshServer::isInstalled()) {
             if (KtTest::underCI())
                 FAIL() << "sshd is missing";
             GTEST_SKIP() << "sshd is missing";
         }
         folder = sandbox.root() / "ssh";
-        fs::create_directories(folder);
-        run({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "host", "-f", (folder / "host_key").string()});
-        run({"ssh-keygen", "-q", "-t", "ed25519", "-N", passphrase, "-C", "user", "-f", (folder / "user_key").string()});
-        fs::copy_file(folder / "user_key.pub", folder / "authorized_keys");
+        sshd = std::make_unique<KtTest::SshServer>(folder, passphrase);
         // ssh-keygen -lf prints "256 SHA256:... host (ED25519)".
-        const auto listed = run({"ssh-keygen", "-lf", (folder / "host_key.pub").string()});
+        const auto listed = KtTest::SshServer::run({"ssh-keygen", "-lf", sshd->hostPublicKey().string()});
         hostFingerprint = listed.substr(listed.find(' ') + 1, 50);
-
-        port = KtTest::freeLoopbackPort();
-        GitSandbox::write(folder / "sshd_config",
-                          "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " + (folder / "host_key").string() +
-                              "\nAuthorizedKeysFile " + (folder / "authorized_keys").string() + "\nPidFile " +
-                              (folder / "sshd.pid").string() +
-                              "\nUsePAM no\nStrictModes no\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                              "PubkeyAuthentication yes\nPermitRootLogin prohibit-password\n");
-        if (::geteuid() == 0)
-            ::mkdir("/run/sshd", 0755);   // sshd's privilege separation folder, when run by root
-        sshd = std::make_unique<KtTest::PeerProcess>(
-            std::vector<std::string> {"/usr/sbin/sshd", "-D", "-e", "-f", (folder / "sshd_config").string()});
-        ASSERT_TRUE(sshd->waitForPort(port));
 
         served = sandbox.makeRepository("work");
         GitSandbox::write(served / "s/a.json", "{}");
         sandbox.commitAll(served, "first");
-        const passwd* user = ::getpwuid(::geteuid());
-        url = "ssh://" + std::string(user ? user->pw_name : "root") + "@127.0.0.1:" + std::to_string(port) + served.string();
+        url = sshd->url(served);
 
         server = AskPassServer::create(runtime.context(), [this](Question question, AskPassServer::Reply reply) {
             Answer answer;
@@ -112,8 +80,7 @@ protected:
     GitSandbox sandbox;
     fs::path folder;
     std::string hostFingerprint;
-    unsigned short port = 0;
-    std::unique_ptr<KtTest::PeerProcess> sshd;
+    std::unique_ptr<KtTest::SshServer> sshd;
     fs::path served;
     std::string url;
     KelvorPlatform::IoRuntime runtime {1};
