@@ -64,6 +64,17 @@ void useSpaceNextToCode(GitHarness& harness)
     harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(folder, harness.space.dataFolder(), harness.secrets);
 }
 
+// Both sides change a request and the user merges in a terminal, which stops on it.
+std::string mergeInATerminal(GitHarness& harness, const std::string& id)
+{
+    const auto path = divergeOn(harness, id);
+    harness.run(harness.folder, {"fetch", "-q"});
+    TrevixKit::GitTool plain = GitHarness::tool();
+    plain.environment = GitHarness::gitEnvironment(harness.home.path());
+    EXPECT_NE(plain.run({"merge", "-q", "origin/main"}, harness.folder, false, KelvorPlatform::CancelToken()).status, 0);
+    return path;
+}
+
 bool conflictsTabOpen(GitHarness& harness)
 {
     return std::ranges::any_of(harness.model().tabs.get(), [](const Tab& tab) { return tab.id() == "conflicts"; });
@@ -333,11 +344,7 @@ TEST(GitModelPull, EditorMergeIsAdoptedThenDroppedAfterAShellCommit)
 {
     GitHarness harness;
     GitModel& git = started(harness);
-    const auto path = divergeOn(harness, "r2");
-    harness.run(harness.folder, {"fetch", "-q"});
-    TrevixKit::GitTool plain = GitHarness::tool();
-    plain.environment = GitHarness::gitEnvironment(harness.home.path());
-    plain.run({"merge", "-q", "origin/main"}, harness.folder, false, KelvorPlatform::CancelToken());
+    const auto path = mergeInATerminal(harness, "r2");
     git.keepMine.set({{path, true}, {"gone.json", false}});
     refresh(harness);
     ASSERT_TRUE(git.savedPull.get());
@@ -375,11 +382,7 @@ TEST(GitModelPull, EditorMergeFinishedHereIsStagedForTheEditor)
 {
     GitHarness harness;
     GitModel& git = started(harness);
-    const auto path = divergeOn(harness, "r2");
-    harness.run(harness.folder, {"fetch", "-q"});
-    TrevixKit::GitTool plain = GitHarness::tool();
-    plain.environment = GitHarness::gitEnvironment(harness.home.path());
-    plain.run({"merge", "-q", "origin/main"}, harness.folder, false, KelvorPlatform::CancelToken());
+    const auto path = mergeInATerminal(harness, "r2");
     refresh(harness);
     ASSERT_TRUE(git.savedPull.get());
     const auto conflict = git.savedPull.get()->conflicts.front();
