@@ -581,3 +581,54 @@ TEST(GitModelPull, NoOverlappingGitAcrossFetchTicksReadsAndAPull)
     EXPECT_EQ(harness.shimLog(), "");
     (void)named;
 }
+
+TEST(GitModelPull, CancelPutsBackChangesThatMeetNewEditsAsConflicts)
+{
+    GitHarness harness;
+    GitModel& git = started(harness);
+    divergeOn(harness, "r1");
+    const auto r3 = harness.folder / harness.pathOf("r3");
+    setURL(harness, harness.folder, harness.pathOf("r3"), "https://example.test/before-the-pull");
+    refresh(harness);
+    KelvorPlatform::runToCompletion(harness.executor, git.pull());
+    ASSERT_TRUE(harness.settle());
+    ASSERT_TRUE(git.savedPull.get());
+    ASSERT_TRUE(git.savedPull.get()->stash);
+    // While the pull waits the user edits the same request again.
+    auto text = harness.read(r3);
+    ASSERT_EQ(text.find("before-the-pull"), std::string::npos) << "set aside during the stop";
+    setURL(harness, harness.folder, harness.pathOf("r3"), "https://example.test/during-the-stop");
+
+    git.cancelPull();
+    finish(harness);
+    EXPECT_EQ(git.notice.get(),
+              std::optional<std::string>("Pull cancelled. Some of your changes meet edits you made meanwhile: choose which to keep."));
+    ASSERT_TRUE(git.savedPull.get());
+    EXPECT_FALSE(git.savedPull.get()->needsMergeCommit());
+    ASSERT_EQ(git.savedPull.get()->conflicts.size(), 1u);
+    EXPECT_EQ(git.savedPull.get()->conflicts.front().stage, TrevixKit::PullConflict::Stage::reapply);
+    EXPECT_TRUE(conflictsTabOpen(harness));
+    EXPECT_EQ(PullState::decode(harness.read(harness.space.dataFolder() / "pull.json")), git.savedPull.get());
+    // Reads keep it (it has conflicts left); Cancel does nothing on it.
+    refresh(harness);
+    EXPECT_TRUE(git.savedPull.get());
+    git.cancelPull();
+    harness.executor.runUntilIdle();
+    EXPECT_FALSE(git.operation.get());
+
+    // Finishing with mine writes the version set aside; nothing is committed and the stash goes.
+    const auto commits = harness.run(harness.folder, {"rev-list", "--count", "HEAD"});
+    const auto conflict = git.savedPull.get()->conflicts.front();
+    if (const auto merge = conflict.fieldMerge({})) {
+        for (const auto& field : merge->conflicts)
+            git.setFieldChoice(TrevixKit::FieldChoice::mine(), field.id, conflict.path);
+    } else {
+        git.keepMine.set({{conflict.path, true}});
+    }
+    git.finishPull();
+    finish(harness);
+    EXPECT_FALSE(git.savedPull.get());
+    EXPECT_FALSE(fs::exists(harness.space.dataFolder() / "pull.json"));
+    EXPECT_EQ(harness.run(harness.folder, {"rev-list", "--count", "HEAD"}), commits);
+    EXPECT_EQ(harness.run(harness.folder, {"stash", "list"}), "");
+}
