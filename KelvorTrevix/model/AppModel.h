@@ -25,6 +25,7 @@
 
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/git/FoundFile.h>
+#include <TrevixKit/execution/WrittenSecrets.h>
 
 #include <array>
 #include <chrono>
@@ -557,6 +558,19 @@ public:
     static std::vector<std::string> importNotes(const TrevixKit::CollectionV3::Imported&);
 
     // ---- end of spaces, moves, renames and deletes, export and import ----
+
+    // ---- Token move (AppModelMoveToken.cpp) ----
+    // Moving written tokens into secret variables (the move-token sheet).
+    std::vector<TrevixKit::WrittenSecrets::Finding> tokenFindings(const std::string& itemID) const;
+    std::vector<std::optional<std::string>> tokenValues(const std::string& itemID) const;
+    std::vector<std::string> suggestedTokenNames(const std::string& itemID, const std::optional<std::string>& environmentID) const;
+    std::optional<TrevixKit::VariableEnvironment> tokenEnvironment(const std::optional<std::string>& id) const;
+    std::optional<std::string> otherValueHolder(const std::string& name, const std::optional<std::string>& token,
+                                                const std::optional<std::string>& environmentID) const;
+    bool isVariableNameTaken(const std::string& name, const std::optional<std::string>& token,
+                             const std::optional<std::string>& environmentID) const;
+    void moveTokens(const std::string& itemID, std::vector<std::string> names, const std::optional<std::string>& environmentID);
+    // ---- end of token move ----
 
 private:
     KelvorPlatform::Task<MCPLink::Answer> answerAISend(MCPLink::Call);

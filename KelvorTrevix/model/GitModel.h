@@ -14,6 +14,7 @@
 #include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/git/GitStatus.h>
 #include <TrevixKit/merge/CollectionFileChanges.h>
+#include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/merge/PullState.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Executor.h>
@@ -113,6 +114,15 @@ public:
         std::shared_ptr<TrevixKit::SecretStore> signIns;
         // Added to every git run (tests give git a home of their own).
         std::map<std::string, std::string> environment;
+        // Shows a file selected in the file manager (the shell: FileManager1, else xdg-open).
+        std::function<void(const std::filesystem::path&)> reveal;
+    };
+
+    // One changed file of a commit as the commit page lists it.
+    struct CommitEntry {
+        TrevixKit::CommitFile file;
+        std::string name;
+        std::optional<std::vector<TrevixKit::FieldChange>> changes;
     };
 
     static constexpr auto debounce = std::chrono::milliseconds(300);
@@ -213,6 +223,18 @@ public:
     static TrevixKit::GitChange::Kind containerLetter(const std::vector<std::pair<TrevixKit::GitChange::Kind, bool>>& pairs);
     std::set<std::string> containers(const std::vector<ChangeRow>& rows) const;
     static std::vector<std::string> warningKeys(const ChangeRow& row);
+
+    // ---- Item changes, histories and commits
+    // The space path of the file that holds an item, collection or environment.
+    std::optional<std::string> itemFile(const std::string& id) const;
+    KelvorPlatform::Task<std::vector<TrevixKit::FieldChange>> uncommittedChanges(ChangeRow row);
+    KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> history(std::string id);
+    KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> historyChanges(TrevixKit::FileHistoryEntry entry);
+    void revealInFileManager(const std::string& path) const;
+    std::optional<TrevixKit::GitCommit> commit(const std::string& id) const;
+    void openCommit(const TrevixKit::GitCommit& commit);
+    // None only when the asking task was cancelled.
+    KelvorPlatform::Task<std::optional<std::vector<CommitEntry>>> changes(TrevixKit::GitCommit commit);
 
     // ---- Secret warnings and new files
     std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> secretWarnings() const;

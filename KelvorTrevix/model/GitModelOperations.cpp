@@ -231,7 +231,12 @@ Task<void> GitModel::retryingRejectedToken(std::function<Task<void>()> call)
 
 void GitModel::discard(const ChangeRow& row)
 {
-    if (!canDiscard() || !m_app)
+    if (!canDiscard()) {
+        if (status->isMerging)
+            showNotice(TrevixKit::MergeInProgress().description());
+        return;
+    }
+    if (!m_app)
         return;
     m_app->revertOpenTab(row.id);
     for (const auto& item : row.items)
