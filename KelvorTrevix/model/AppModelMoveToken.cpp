@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/model/TokenMove.h>
 #include <platform/Translate.h>
 
@@ -20,16 +21,6 @@ const Collection* holderOf(const std::vector<Collection>& collections, const std
             return &collection;
     }
     return nullptr;
-}
-
-std::string listOf(const std::vector<std::string>& names)
-{
-    if (names.size() == 1)
-        return names.front();
-    std::string head;
-    for (std::size_t index = 0; index + 1 < names.size(); ++index)
-        head += (index ? KelvorPlatform::tr(", ") : std::string()) + names[index];
-    return KelvorPlatform::tr("%1 and %2", {head, names.back()});
 }
 
 } // namespace
@@ -202,7 +193,7 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
         std::vector<std::string> references;
         for (const auto& pair : moved)
             references.push_back("{{" + pair.first + "}}");
-        text = KelvorPlatform::tr("The values are now in %1, secret variables.", {listOf(references)});
+        text = KelvorPlatform::tr("The values are now in %1, secret variables.", {joinedList(references)});
     }
     git.get()->showNotice(text);
 }

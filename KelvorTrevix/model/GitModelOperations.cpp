@@ -134,6 +134,10 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
             m_app->log(ConsoleLine::Level::warn, summary);
         return;
     }
+    // A prompt the user cancelled ends the run whatever git makes of it ("told us to quit",
+    // or a refused sign-in): nothing to report.
+    if (m_credentials->cancelled.get() && !m_credentials->mismatch.get())
+        return;
     const std::string host = hostName();
     auto problemOf = [&](GitProblem::Kind kind, std::string title, std::string message, bool canRetry) {
         return GitProblem {UUID::random(), kind, {}, {}, std::move(title), std::move(message), summary, canRetry};

@@ -77,10 +77,12 @@ struct ServedSpace {
         return false;
     }
 
-    GitHarness harness;
+    // The askpass link runs on `io` and the model answers through the keyring: both outlive the
+    // harness, which holds the model.
     KelvorPlatform::IoRuntime io {1};
     std::shared_ptr<TrevixKit::MemorySecretStore> keyring = std::make_shared<TrevixKit::MemorySecretStore>();
     std::unique_ptr<KtTest::HTTPTestServer> server;
+    GitHarness harness;
     std::string url;
     std::size_t prompts = 0;
 };
@@ -103,6 +105,8 @@ TEST(GitModelOverHTTP, SignInIsRememberedInTheKeyringOnly)
     // A background fetch is answered from the keyring without a sheet.
     const auto first = *git.lastFetch.get();
     served.harness.advance(1s);
+    // A read still running would take the gate back from a background fetch, which gives way.
+    ASSERT_TRUE(served.harness.settle());
     git.fetch(false);
     served.answer({});
     EXPECT_EQ(served.prompts, 0u);
@@ -126,7 +130,8 @@ TEST(GitModelOverHTTP, RejectedTokenIsAskedOnceMoreThenAProblem)
     served.answer({"wrong", "git-password"});
     EXPECT_EQ(served.prompts, 2u);
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, "127.0.0.1:" + std::to_string(served.server->port()) + " didn’t accept this token. Check it and try again.");
+    const std::string host = TrevixKit::GitRepository::host(served.url);
+    EXPECT_EQ(*error, host + " didn’t accept this token. Check it and try again.");
     EXPECT_FALSE(git.problem.get());
     EXPECT_TRUE(git.lastFetch.get());
 
@@ -137,7 +142,7 @@ TEST(GitModelOverHTTP, RejectedTokenIsAskedOnceMoreThenAProblem)
     EXPECT_EQ(served.prompts, 2u);
     ASSERT_TRUE(git.problem.get());
     EXPECT_EQ(git.problem.get()->kind, GitProblem::Kind::signIn);
-    EXPECT_EQ(git.problem.get()->title, "Couldn’t sign in to 127.0.0.1:" + std::to_string(served.server->port()));
+    EXPECT_EQ(git.problem.get()->title, "Couldn’t sign in to " + host);
     EXPECT_TRUE(git.problem.get()->canRetry);
 }
 
@@ -152,6 +157,7 @@ TEST(GitModelOverHTTP, CancelledSignInAndBackgroundRefusal)
     EXPECT_FALSE(git.lastFetch.get());
 
     // In the background nobody is asked: git is told to quit and the failure is a console line.
+    ASSERT_TRUE(served.harness.settle());
     git.fetch(false);
     served.answer({});
     EXPECT_EQ(served.prompts, 0u);
