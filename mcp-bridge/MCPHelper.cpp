@@ -68,6 +68,49 @@ bool pauseCancelled(std::chrono::milliseconds pause, const CancelToken& cancel)
     return state->second.wait_for(lock, pause, [&cancel] { return cancel.isCancelled(); });
 }
 
+// The two settings a call needs from the defaults file, read again only when the file is
+// another one or has changed (the application replaces it whole on every write).
+class DefaultsWatch {
+public:
+    struct Values {
+        bool accessIsOn = false;
+        bool termsAccepted = false;
+    };
+
+    explicit DefaultsWatch(fs::path file) : m_file(std::move(file)) {}
+
+    Values current()
+    {
+        struct stat info {};
+        const bool present = ::stat(m_file.c_str(), &info) == 0;
+        std::lock_guard lock(m_lock);
+        if (m_read && present == m_present && (!present || sameFile(info, m_info)))
+            return m_values;
+        KelvorPlatform::UserDefaults store(m_file, KelvorPlatform::UserDefaults::Access::readOnly);
+        m_values = {TrevixMCP::accessIsOn(store), TrevixMCP::termsAccepted(store)};
+        m_read = true;
+        m_present = present;
+        m_info = info;
+        return m_values;
+    }
+
+private:
+    static bool sameFile(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    fs::path m_file;
+    std::mutex m_lock;
+    bool m_read = false;
+    bool m_present = false;
+    struct stat m_info {};
+    Values m_values;
+};
+
+} // namespace
+
 ToolResult errorResult(const std::exception_ptr& failure)
 {
     try {
@@ -84,8 +127,6 @@ ToolResult errorResult(const std::exception_ptr& failure)
         return {std::string("Couldn't reach KelvorTrevix: ") + error.what() + ".", true};
     }
 }
-
-} // namespace
 
 fs::path defaultsFile(const std::string& suite)
 {
@@ -134,15 +175,11 @@ Context Context::make(const std::vector<std::string>& arguments, const std::stri
     context.appVersion = app ? std::string(KT_APP_VERSION) : std::string(TrevixMCP::version);
     if (launching && app)
         context.launchApp = makeLauncher(*app);
-    // Read afresh at each call: switching AI access off takes effect for the next call.
-    context.accessIsOn = [defaults] {
-        KelvorPlatform::UserDefaults store(defaults, KelvorPlatform::UserDefaults::Access::readOnly);
-        return TrevixMCP::accessIsOn(store);
-    };
-    context.termsAccepted = [defaults] {
-        KelvorPlatform::UserDefaults store(defaults, KelvorPlatform::UserDefaults::Access::readOnly);
-        return TrevixMCP::termsAccepted(store);
-    };
+    // Switching AI access off takes effect for the next call; the file is read again only
+    // when it has changed.
+    auto watch = std::make_shared<DefaultsWatch>(defaults);
+    context.accessIsOn = [watch] { return watch->current().accessIsOn; };
+    context.termsAccepted = [watch] { return watch->current().termsAccepted; };
     return context;
 }
 
@@ -170,34 +207,47 @@ MCPLink::Answer callUntilReady(const MCPLink::Call& call, const Context& context
     }
 }
 
-ToolResult handleCall(const std::string& name, const std::string& arguments, const Context& context,
-                      const std::string& client, const CancelToken& cancel)
+std::optional<ToolResult> refusal(const std::string& name, const Context& context)
 {
     const auto& tools = TrevixMCP::tools();
     if (std::none_of(tools.begin(), tools.end(), [&name](const TrevixMCP::Tool& tool) { return tool.name == name; }))
-        return {"KelvorTrevix has no tool named " + name + ".", true};
+        return ToolResult {"KelvorTrevix has no tool named " + name + ".", true};
     if (!context.accessIsOn())
-        return {std::string(TrevixMCP::accessOffText), true};
+        return ToolResult {std::string(TrevixMCP::accessOffText), true};
     if (!context.termsAccepted())
-        return {std::string(TrevixMCP::termsChangedText), true};
+        return ToolResult {std::string(TrevixMCP::termsChangedText), true};
+    return std::nullopt;
+}
 
-    const MCPLink::Call call {name, arguments, client};
+ToolResult launchAndCall(const MCPLink::Call& call, const Context& context, const CancelToken& cancel)
+{
+    if (!context.launchApp)
+        return {"KelvorTrevix isn't open. Open it, then try again.", true};
     try {
-        try {
-            const auto answer = MCPLink::call(call, context.socketPath, cancel);
-            return {answer.text, answer.isError};
-        } catch (const MCPLink::LinkError& error) {
-            if (error.kind() != MCPLink::LinkError::Kind::noApp)
-                throw;
-            if (!context.launchApp)
-                return {"KelvorTrevix isn't open. Open it, then try again.", true};
-        }
         context.launchApp();
         const auto answer = callUntilReady(call, context, cancel);
         return {answer.text, answer.isError};
     } catch (...) {
         return errorResult(std::current_exception());
     }
+}
+
+ToolResult handleCall(const std::string& name, const std::string& arguments, const Context& context,
+                      const std::string& client, const CancelToken& cancel)
+{
+    if (auto refused = refusal(name, context))
+        return *refused;
+    const MCPLink::Call call {name, arguments, client};
+    try {
+        const auto answer = MCPLink::call(call, context.socketPath, cancel);
+        return {answer.text, answer.isError};
+    } catch (const MCPLink::LinkError& error) {
+        if (error.kind() != MCPLink::LinkError::Kind::noApp)
+            return errorResult(std::current_exception());
+    } catch (...) {
+        return errorResult(std::current_exception());
+    }
+    return launchAndCall(call, context, cancel);
 }
 
 } // namespace MCPHelper

@@ -32,8 +32,9 @@ private:
 // What every tool call reads; made once at start.
 struct Context {
     std::string socketPath;
-    std::function<bool()> accessIsOn;      // read afresh at each call
-    std::function<bool()> termsAccepted;   // read afresh at each call
+    // Asked at each call: a change of the defaults takes effect for the next call.
+    std::function<bool()> accessIsOn;
+    std::function<bool()> termsAccepted;
     // Opens the application in the background; throws an Error when it cannot. Absent when
     // the program must not open it.
     std::function<void()> launchApp;
@@ -80,6 +81,17 @@ struct ToolResult {
     bool isError = false;
     bool operator==(const ToolResult&) const = default;
 };
+
+// The tests before a call goes over the link: a tool of the catalogue, AI access on, the terms
+// accepted. The result to give when one fails.
+std::optional<ToolResult> refusal(const std::string& name, const Context& context);
+
+// A call that found nothing listening: opens the application when the context may and calls
+// until it listens, else the text for a closed application.
+ToolResult launchAndCall(const MCPLink::Call& call, const Context& context, const KelvorPlatform::CancelToken& cancel);
+
+// The result of a call that failed with this error (link, cancellation, launch).
+ToolResult errorResult(const std::exception_ptr& failure);
 
 // One tool call: the catalogue, access and terms tests, then the call over the link, opening
 // the application when nothing listens and the context may. Every outcome is a result.

@@ -7,8 +7,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace MCPHelper {
 
@@ -57,6 +61,37 @@ std::optional<std::string> stringMember(const JSONValue& object, std::string_vie
 
 } // namespace
 
+// A call sent over the link whose answer the serving thread waits for.
+struct MCPServer::Linked {
+    Linked(JSONValue id, std::string key, int fd, std::string line)
+        : id(std::move(id)), key(std::move(key)), fd(fd), out(std::move(line))
+    {
+    }
+    Linked(const Linked&) = delete;
+    Linked& operator=(const Linked&) = delete;
+    ~Linked() { hangUp(); }
+
+    // Shut down as well as closed, so the application sees the end even if a process we are
+    // starting holds a copy of the descriptor for a moment.
+    void hangUp()
+    {
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    bool writing() const { return written < out.size(); }
+
+    JSONValue id;
+    std::string key;   // the request id as compact JSON
+    int fd;
+    std::string out;   // the call's line and its line feed, until written whole
+    std::size_t written = 0;
+    std::string in;    // the answer's line as read so far
+};
+
+// A call that opens the application and waits for it to listen, on a thread of its own.
 struct MCPServer::Running {
     std::string id;   // the request id as compact JSON
     KelvorPlatform::CancelToken cancel;
@@ -67,6 +102,7 @@ struct MCPServer::Running {
 MCPServer::MCPServer(Context context, int output)
     : m_context(std::move(context))
     , m_output(output)
+    , m_chunk(MCPLink::readChunk, '\0')
 {
     JSONArray tools;
     for (const auto& tool : TrevixMCP::tools())
@@ -84,9 +120,28 @@ void MCPServer::serve(int input)
     std::string pending;
     std::string chunk(65536, '\0');
     bool discarding = false;   // inside a line past the limit
+    std::vector<pollfd> polled;
+    std::vector<std::list<Linked>::iterator> linked;
     for (;;) {
+        polled.assign(1, pollfd {input, POLLIN, 0});
+        linked.clear();
+        for (auto it = m_linked.begin(); it != m_linked.end(); ++it) {
+            polled.push_back(pollfd {it->fd, static_cast<short>(it->writing() ? POLLOUT : POLLIN), 0});
+            linked.push_back(it);
+        }
+        if (::poll(polled.data(), polled.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (std::size_t i = 0; i < linked.size(); ++i)
+            if (polled[i + 1].revents != 0 && !serveLinked(*linked[i]))
+                m_linked.erase(linked[i]);
+        if (polled[0].revents == 0)
+            continue;
+
         const ssize_t count = ::read(input, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (count <= 0)
             break;
@@ -211,18 +266,99 @@ void MCPServer::startCall(const JSONValue& id, const JSONValue& params)
         }
     }
     reapFinished();
+    if (auto refused = refusal(*name, m_context)) {
+        respondTool(id, *refused);
+        return;
+    }
+    MCPLink::Call call {*name, std::move(argumentText), m_clientName.get()};
+    std::string line;
+    int fd = -1;
+    try {
+        line = call.encode() + "\n";
+        fd = MCPLink::detail::connectTo(m_context.socketPath);
+    } catch (const MCPLink::LinkError& error) {
+        if (error.kind() != MCPLink::LinkError::Kind::noApp)
+            respondTool(id, errorResult(std::current_exception()));
+        else if (m_context.launchApp)
+            startLaunching(id, std::move(call));
+        else
+            respondTool(id, launchAndCall(call, m_context, {}));
+        return;
+    } catch (...) {
+        respondTool(id, errorResult(std::current_exception()));
+        return;
+    }
+    // Written at once when the socket takes it, else as it drains; read as the answer comes.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_linked.emplace_back(id, compact(id), fd, std::move(line));
+    if (!serveLinked(m_linked.back()))
+        m_linked.pop_back();
+}
+
+bool MCPServer::serveLinked(Linked& call)
+{
+    auto end = [&](const ToolResult& result) {
+        call.hangUp();
+        respondTool(call.id, result);
+        return false;
+    };
+    auto broken = [&](int number) { return end(errorResult(std::make_exception_ptr(MCPLink::LinkError::broken(number)))); };
+
+    while (call.writing()) {
+        const ssize_t count = ::send(call.fd, call.out.data() + call.written, call.out.size() - call.written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (count < 1)
+            return broken(count < 0 ? errno : EPIPE);
+        call.written += static_cast<std::size_t>(count);
+        if (!call.writing()) {
+            call.out.clear();
+            call.out.shrink_to_fit();
+            call.written = 0;
+            break;
+        }
+    }
+    // Our sending side stays open until the answer is read: the application takes the end of
+    // our stream as a hang-up and cancels the call.
+    for (;;) {
+        const ssize_t count = ::read(call.fd, m_chunk.data(), m_chunk.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (count <= 0)
+            return broken(0);
+        const std::string_view got(m_chunk.data(), static_cast<std::size_t>(count));
+        const auto feed = got.find('\n');
+        call.in.append(got.substr(0, feed));
+        if (feed != std::string_view::npos) {
+            try {
+                const auto answer = MCPLink::Answer::decode(call.in);
+                return end(ToolResult {answer.text, answer.isError});
+            } catch (...) {
+                return end(errorResult(std::current_exception()));
+            }
+        }
+        if (call.in.size() >= MCPLink::lineLimit)
+            return broken(0);
+    }
+}
+
+void MCPServer::startLaunching(const JSONValue& id, MCPLink::Call call)
+{
     auto running = std::make_shared<Running>();
     running->id = compact(id);
     std::lock_guard lock(m_callsLock);
     m_calls.push_back(running);
-    running->thread = std::thread([this, running, id, name = *name, argumentText] {
-        const auto result = handleCall(name, argumentText, m_context, m_clientName.get(), running->cancel);
+    running->thread = std::thread([this, running, id, call = std::move(call)] {
+        const auto result = launchAndCall(call, m_context, running->cancel);
         {
             // A cancelled call gets no response; the lock makes cancel-or-answer exact.
             std::lock_guard lock(m_callsLock);
             if (!running->cancel.isCancelled())
-                respond(id, JSONObject {{"content", JSONArray {JSONObject {{"type", "text"}, {"text", result.text}}}},
-                                        {"isError", result.isError}});
+                respondTool(id, result);
         }
         running->finished = true;
     });
@@ -234,6 +370,7 @@ void MCPServer::cancelCall(const JSONValue& params)
     if (!requestId || !(requestId->isString() || requestId->isNumber()))
         return;
     const std::string key = compact(*requestId);
+    m_linked.remove_if([&key](const Linked& call) { return call.key == key; });   // hung up, unanswered
     std::lock_guard lock(m_callsLock);
     for (const auto& running : m_calls)
         if (running->id == key)
@@ -260,6 +397,7 @@ void MCPServer::reapFinished()
 
 void MCPServer::finishAll()
 {
+    m_linked.clear();   // each hung up, unanswered
     std::list<std::shared_ptr<Running>> all;
     {
         std::lock_guard lock(m_callsLock);
@@ -270,6 +408,11 @@ void MCPServer::finishAll()
     for (const auto& running : all)
         if (running->thread.joinable())
             running->thread.join();
+}
+
+void MCPServer::respondTool(const JSONValue& id, const ToolResult& result)
+{
+    respond(id, JSONObject {{"content", JSONArray {JSONObject {{"type", "text"}, {"text", result.text}}}}, {"isError", result.isError}});
 }
 
 void MCPServer::respond(const JSONValue& id, JSONValue result)

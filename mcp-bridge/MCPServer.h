@@ -12,9 +12,10 @@
 namespace MCPHelper {
 
 // The MCP server of the program: JSON-RPC 2.0, one message per line, on two descriptors.
-// initialize, ping and tools/list are answered on the reading thread; each tools/call runs
-// on a thread of its own, so a call waiting for the user does not hold up the others.
-// Standard output carries protocol lines only.
+// One thread serves the input and every call's link socket: a tools/call is checked, connected
+// and written where its line is read, and its answer is passed on when the application writes
+// it, so a call waiting for the user holds up nothing else. Only a call that has to open the
+// application waits on a thread of its own. Standard output carries protocol lines only.
 class MCPServer {
 public:
     MCPServer(Context context, int output);
@@ -34,12 +35,17 @@ public:
     static constexpr std::size_t lineLimit = std::size_t(64) << 20;
 
 private:
+    struct Linked;
     struct Running;
     void dispatch(const KelvorJSON::JSONValue& message);
     void startCall(const KelvorJSON::JSONValue& id, const KelvorJSON::JSONValue& params);
+    void startLaunching(const KelvorJSON::JSONValue& id, MCPLink::Call call);
     void cancelCall(const KelvorJSON::JSONValue& params);
+    // Moves a linked call on after its socket is ready; false once it has ended.
+    bool serveLinked(Linked& call);
     void finishAll();
     void reapFinished();
+    void respondTool(const KelvorJSON::JSONValue& id, const ToolResult& result);
     void respond(const KelvorJSON::JSONValue& id, KelvorJSON::JSONValue result);
     void fail(const KelvorJSON::JSONValue& id, int code, std::string message);
     void write(const KelvorJSON::JSONValue& message);
@@ -49,8 +55,10 @@ private:
     KelvorJSON::JSONValue m_toolList;
     int m_output;
     std::mutex m_outputLock;
+    std::list<Linked> m_linked;   // the serving thread's only
     std::mutex m_callsLock;
     std::list<std::shared_ptr<Running>> m_calls;
+    std::string m_chunk;
 };
 
 } // namespace MCPHelper

@@ -6,6 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <sys/socket.h>
@@ -89,11 +90,39 @@ private:
         m_socket.close(ignored);
     }
 
-    void write(MCPLink::Answer answer)
+    // The rest of an answer the replying thread could not write at once.
+    void writeRest(std::string line, std::size_t written)
+    {
+        m_out = std::move(line);
+        asio::async_write(m_socket, asio::buffer(m_out.data() + written, m_out.size() - written),
+                          [self = shared_from_this()](boost::system::error_code, std::size_t) { self->close(); });
+    }
+
+    // On the replying thread: the answer goes out from here as far as the socket takes it
+    // without waiting, so the caller does not wait for an io thread to wake; the socket's own
+    // executor writes the rest, if any, and closes.
+    void reply(MCPLink::Answer answer)
     {
         m_answered = true;
-        m_out = answer.encode() + "\n";
-        asio::async_write(m_socket, asio::buffer(m_out), [self = shared_from_this()](boost::system::error_code, std::size_t) { self->close(); });
+        std::string line = answer.encode() + "\n";
+        std::size_t written = 0;
+        while (written < line.size()) {
+            const ssize_t count = ::send(m_socket.native_handle(), line.data() + written, line.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (count < 1) {
+                written = line.size();   // the caller has gone: nothing more to write
+                break;
+            }
+            written += static_cast<std::size_t>(count);
+        }
+        auto self = shared_from_this();
+        if (written == line.size())
+            asio::post(m_socket.get_executor(), [self] { self->close(); });
+        else
+            asio::post(m_socket.get_executor(), [self, line = std::move(line), written]() mutable { self->writeRest(std::move(line), written); });
     }
 
     struct Once {
@@ -112,7 +141,7 @@ private:
                 target = std::move(connection);
             }
             if (target)
-                asio::post(target->m_socket.get_executor(), [target, answer = std::move(answer)]() mutable { target->write(std::move(answer)); });
+                target->reply(std::move(answer));
         }
         std::mutex mutex;
         std::shared_ptr<Connection> connection;
@@ -124,7 +153,7 @@ private:
     std::string m_line;
     std::string m_out;
     KelvorPlatform::CancelToken m_cancel;
-    bool m_answered = false;   // on the socket's executor only
+    std::atomic<bool> m_answered {false};   // set by the replying thread, read on the socket's executor
 };
 
 // Makes the missing folders of the path with 0700 and sets the last one to 0700.

@@ -354,7 +354,13 @@ public:
     Observed<std::vector<AIAllowance>> aiAllowed;   // a set, in the order granted
     std::shared_ptr<AIQuestionPresenter> aiPresenter = std::make_shared<AIQuestionPresenter>();
     KelvorPlatform::Task<MCPLink::Answer> answerLinkCall(MCPLink::Call);
+    // The answer of a read tool whose work is one request's (get_request, list_variables, and
+    // names that are no tool), made at once on this thread; none for the others.
+    std::optional<MCPLink::Answer> answerLinkCallAtOnce(const MCPLink::Call&);
     TrevixKit::AISpace makeAISpace() const;
+    // The same snapshot with the model's collections borrowed, not copied: only for an answer
+    // made at once, on this thread.
+    TrevixKit::AISpace borrowedAISpace() const;
     // None lets the send go; a text refuses it.
     KelvorPlatform::Task<std::optional<std::string>> confirmAISend(TrevixKit::AISpace::Send, TrevixKit::ResolvedRequest, std::string client,
                                                                    AIAllowance);

@@ -24,11 +24,6 @@ std::string inUseText()
     return KelvorPlatform::tr("Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");
 }
 
-std::string quoted(std::string_view name)
-{
-    return "\u201C" + std::string(name) + "\u201D";
-}
-
 // What the confirm question shows of the body about to be sent.
 std::optional<std::string> bodySummary(const TrevixKit::ResolvedBody& body)
 {
@@ -66,6 +61,11 @@ void AppModel::updateAILink()
                 reply(MCPLink::Answer {std::string(quittingText), true});
                 return;
             }
+            // Most calls are answered here, in this one turn of the executor.
+            if (auto answer = model->answerLinkCallAtOnce(call)) {
+                reply(std::move(*answer));
+                return;
+            }
             KelvorPlatform::spawn(
                 *on, model->answerLinkCall(std::move(call)),
                 [reply](KelvorPlatform::Outcome<MCPLink::Answer> outcome) {
@@ -95,6 +95,14 @@ void AppModel::stopAILink()
 
 AISpace AppModel::makeAISpace() const
 {
+    AISpace snapshot = borrowedAISpace();
+    snapshot.collections = collections.get();
+    snapshot.borrowedCollections = nullptr;
+    return snapshot;
+}
+
+AISpace AppModel::borrowedAISpace() const
+{
     AISpace snapshot;
     snapshot.spaceName = space->name();
     const TrevixKit::VariableEnvironment* active = nullptr;
@@ -110,8 +118,8 @@ AISpace AppModel::makeAISpace() const
         snapshot.environment = AISpace::Rows {active->values, context.environment};
     }
     snapshot.globals = AISpace::Rows {globals->values, context.globals};
-    snapshot.collections = collections.get();
-    for (const auto& collection : snapshot.collections)
+    snapshot.borrowedCollections = &collections.get();
+    for (const auto& collection : collections.get())
         snapshot.collectionVariables[collection.id] = AISpace::Rows {collection.variables, variableContext(collection.id).collection};
     for (const auto& environment : environments.get())
         if (!active || environment.id != active->id)
@@ -119,8 +127,22 @@ AISpace AppModel::makeAISpace() const
     return snapshot;
 }
 
+std::optional<MCPLink::Answer> AppModel::answerLinkCallAtOnce(const MCPLink::Call& call)
+{
+    // list_requests walks the whole space and send_request waits: both go their own way. The
+    // others read one request or the variables in force, bounded work that costs less than
+    // handing it to a worker and back.
+    if (call.tool == "list_requests" || call.tool == "send_request")
+        return std::nullopt;
+    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {call.client, call.tool}));
+    const auto answer = borrowedAISpace().answer(call.tool, call.arguments);
+    return MCPLink::Answer {answer.text, answer.isError};
+}
+
 KelvorPlatform::Task<MCPLink::Answer> AppModel::answerLinkCall(MCPLink::Call call)
 {
+    if (auto answer = answerLinkCallAtOnce(call))
+        co_return std::move(*answer);
     log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {call.client, call.tool}));
     if (call.tool == "send_request")
         co_return co_await answerAISend(std::move(call));

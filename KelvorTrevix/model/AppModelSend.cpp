@@ -337,7 +337,15 @@ VariableContext AppModel::variableContext(const std::optional<std::string>& coll
     const LocalValues& local = localValues.get();
     VariableContext context;
     context.globals = m_repository->hasGlobalsFile() ? local.overlay(globals->values, globals->id, false) : globals->values;
-    const auto found = collection(collectionID);
+    // The collection's variables are read in place: copying the whole collection for them
+    // would cost more than the rest of the context.
+    const Collection* found = nullptr;
+    if (collectionID)
+        for (const auto& candidate : collections.get())
+            if (candidate.id == *collectionID) {
+                found = &candidate;
+                break;
+            }
     const bool secretsTakeLocal = collectionID && !m_repository->isV3(*collectionID);
     context.collection = local.overlay(found ? found->variables : std::vector<KeyValue> {},
                                        LocalValues::collectionOwner(collectionID.value_or("")), secretsTakeLocal);

@@ -1,6 +1,7 @@
 // The read tools of the AI link: dispatch, request lookup, list_requests and get_request.
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/ai/AISummary.h>
+#include <TrevixKit/ai/AIText.h>
 #include <TrevixKit/model/Item.h>
 #include <TrevixKit/model/JSONReader.h>
 #include <platform/Text.h>
@@ -9,15 +10,8 @@ namespace TrevixKit {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
+using AIText::quotedName;
+using AIText::trimmed;
 
 std::optional<JSONValue> argumentObject(std::string_view arguments)
 {
@@ -40,26 +34,6 @@ std::optional<std::string> requestArgument(const JSONValue& arguments)
     if (id.empty())
         return std::nullopt;
     return std::string(id);
-}
-
-std::string_view connectionTitle(ConnectionKind kind)
-{
-    switch (kind) {
-    case ConnectionKind::websocket:
-        return "WebSocket";
-    case ConnectionKind::socketio:
-        return "Socket.IO";
-    case ConnectionKind::mqtt:
-        return "MQTT";
-    case ConnectionKind::grpc:
-        return "gRPC";
-    }
-    return "live";
-}
-
-std::string quotedName(std::string_view name)
-{
-    return "\u201C" + std::string(name) + "\u201D";
 }
 
 struct ListWalk {
@@ -148,7 +122,7 @@ AISpace::Answer AISpace::answer(std::string_view tool, std::string_view argument
 std::variant<AISpace::Found, AISpace::Refusal> AISpace::findRequest(std::string_view id) const
 {
     std::vector<std::pair<const Collection*, const Item*>> matches;
-    for (const auto& collection : collections)
+    for (const auto& collection : spaceCollections())
         if (const Item* item = Item::find(id, collection.items))
             matches.emplace_back(&collection, item);
     if (matches.empty())
@@ -164,7 +138,7 @@ std::variant<AISpace::Found, AISpace::Refusal> AISpace::findRequest(std::string_
     if (item->children)
         return Refusal::message(quotedName(item->name) + " is a folder. Call list_requests for the requests in it.");
     if (item->connection)
-        return Refusal::message(quotedName(item->name) + " is a " + std::string(connectionTitle(item->connection->kind())) +
+        return Refusal::message(quotedName(item->name) + " is a " + std::string(Connection::title(item->connection->kind())) +
                                 " connection. AI apps can use only HTTP requests for now.");
     if (item->unavailable || !item->request)
         return Refusal::message(quotedName(item->name) + " is a " + (item->unavailable ? item->unavailable->kind : std::string("item")) +
@@ -181,7 +155,7 @@ AISpace::Answer AISpace::listRequests(const std::optional<std::string>& search) 
             walk.search = std::move(text);
     }
     AIJSON::Array listed;
-    for (const auto& collection : collections) {
+    for (const auto& collection : spaceCollections()) {
         AIJSON::Array rows;
         std::vector<std::string> folders;
         walk.walk(collection, collection.items, folders, rows);
@@ -190,7 +164,7 @@ AISpace::Answer AISpace::listRequests(const std::optional<std::string>& search) 
         listed.push_back(AIJSON::object({{"collection", AIJSON::string(collection.name)}, {"requests", AIJSON::array(std::move(rows))}}));
     }
     std::vector<std::string> notes;
-    if (collections.empty())
+    if (spaceCollections().empty())
         notes.push_back("The space has no collections.");
     if (walk.search && walk.notShown == 0 && listed.empty())
         notes.push_back("No request matches " + quotedName(*search) + ".");

@@ -97,6 +97,11 @@ struct AISpace {
     Rows environment;
     Rows globals;
     std::vector<Collection> collections;
+    // When set, the tools read these instead of `collections`: the model's own collections,
+    // borrowed for an answer made at once on the model's thread. Such a snapshot must not
+    // outlive that turn of the thread, nor leave it.
+    const std::vector<Collection>* borrowedCollections = nullptr;
+    [[nodiscard]] const std::vector<Collection>& spaceCollections() const { return borrowedCollections ? *borrowedCollections : collections; }
     std::map<std::string, Rows> collectionVariables;
     std::vector<std::vector<KeyValue>> otherEnvironments;
 

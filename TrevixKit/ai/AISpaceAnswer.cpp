@@ -1,12 +1,12 @@
 // Around an AI app's send: the same-server rule, the send answer, the error answer and the mask
 // of the confirm question.
 #include <TrevixKit/ai/AISpace.h>
+#include <TrevixKit/ai/AIText.h>
 #include <TrevixKit/execution/CurlURL.h>
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/execution/ScriptOutput.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
-#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <algorithm>
@@ -17,23 +17,8 @@ namespace TrevixKit {
 
 namespace {
 
-std::string trimmedHorizontal(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-std::string formDecoded(std::string_view text)
-{
-    std::string plus(text);
-    std::replace(plus.begin(), plus.end(), '+', ' ');
-    if (auto decoded = KelvorPlatform::percentDecoded(plus))
-        return *decoded;
-    return plus;
-}
+using AIText::formDecoded;
+using AIText::trimmedHorizontal;
 
 // The snapshot's secrets followed by the values found for one send, which have no names.
 SecretMask widened(const SecretMask& base, const std::vector<std::string>& values)
@@ -193,8 +178,8 @@ std::vector<std::string> AISpace::responseSecrets(const HTTPResponse& response)
             const auto piece = cookies.substr(start, end - start);
             const auto equals = piece.find('=');
             if (equals != std::string_view::npos) {
-                const std::string name = trimmedHorizontal(piece.substr(0, equals));
-                const std::string value = trimmedHorizontal(piece.substr(equals + 1));
+                const std::string name(trimmedHorizontal(piece.substr(0, equals)));
+                const std::string value(trimmedHorizontal(piece.substr(equals + 1)));
                 if (!name.empty() && !value.empty() && looksLikeSecret(value))
                     values.push_back(value);
             }

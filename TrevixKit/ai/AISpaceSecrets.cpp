@@ -1,5 +1,6 @@
 // Secret hiding of the AI link: the answer envelope, masking, and the secret values of a space.
 #include <TrevixKit/ai/AISpace.h>
+#include <TrevixKit/ai/AIText.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Item.h>
@@ -15,14 +16,7 @@ namespace TrevixKit {
 
 namespace {
 
-std::string_view trimHorizontal(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
+using AIText::trimmedHorizontal;
 
 // Whether strtod in the C locale reads the whole text (decimal, exponent, hexadecimal,
 // infinity and NaN forms).
@@ -49,7 +43,7 @@ struct Collector {
                 continue;
             const std::string written = "{{" + reference.name + "}}";
             std::string value = context.resolve(written, 0);
-            if (value != written && AISpace::looksLikeSecret(trimHorizontal(value)))
+            if (value != written && AISpace::looksLikeSecret(trimmedHorizontal(value)))
                 secrets.push_back({reference.name, std::move(value)});
         }
         if (WrittenSecrets::hasLiteralValue(text)) {
@@ -185,7 +179,7 @@ bool AISpace::isSecretName(std::string_view name)
 
 bool AISpace::looksLikeSecret(std::string_view value)
 {
-    const auto trimmed = trimHorizontal(value);
+    const auto trimmed = trimmedHorizontal(value);
     return KelvorPlatform::characterCount(trimmed, 8) >= 8 && !isNumber(trimmed);
 }
 
@@ -198,7 +192,7 @@ std::string AISpace::dropAuthWord(std::string_view text)
             break;
         }
     }
-    return std::string(trimHorizontal(text));
+    return std::string(trimmedHorizontal(text));
 }
 
 AIJSON AISpace::masked(const AIJSON& value, const SecretMask& mask, std::set<std::string>& hidden, std::size_t limit, bool whole)
@@ -265,7 +259,7 @@ SecretMask AISpace::secretValues() const
         secretRows(rows.current, secrets);
         secretRows(rows.shared, secrets);
     }
-    for (const auto& collection : collections) {
+    for (const auto& collection : spaceCollections()) {
         const VariableContext context = variableContext(collection.id);
         const Collector collector {context, secrets};
         collector.auth(collection.auth);

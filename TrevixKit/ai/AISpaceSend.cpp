@@ -1,9 +1,9 @@
 // send_request's preparation: the AI app's arguments checked and applied to a copy of the saved
 // request, every refusal a sentence the AI app can act on.
 #include <TrevixKit/ai/AISpace.h>
+#include <TrevixKit/ai/AIText.h>
 #include <TrevixKit/model/Item.h>
 #include <TrevixKit/model/JSONReader.h>
-#include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -12,34 +12,12 @@ namespace TrevixKit {
 
 namespace {
 
+using AIText::formDecoded;
+using AIText::quotedName;
+using AIText::trimmed;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view space = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
-}
-
-std::string quotedName(std::string_view name)
-{
-    return "\u201C" + std::string(name) + "\u201D";
-}
-
 constexpr std::string_view hiddenMarker = "[hidden]";
-
-// "+" as a space, then percent escapes; the text with only "+" replaced when an escape is bad.
-std::string formDecoded(std::string_view text)
-{
-    std::string plus(text);
-    std::replace(plus.begin(), plus.end(), '+', ' ');
-    if (auto decoded = KelvorPlatform::percentDecoded(plus))
-        return *decoded;
-    return plus;
-}
 
 } // namespace
 

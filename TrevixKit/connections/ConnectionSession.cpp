@@ -35,17 +35,6 @@ double ConnectionSession::CallResult::duration(Date now) const
 
 namespace {
 
-std::string kindName(Connection::Kind kind)
-{
-    switch (kind) {
-    case Connection::Kind::websocket: return "WebSocket";
-    case Connection::Kind::socketio: return "Socket.IO";
-    case Connection::Kind::mqtt: return "MQTT";
-    case Connection::Kind::grpc: return "gRPC";
-    }
-    return {};
-}
-
 KelvorPlatform::Task<void> closeTransport(std::shared_ptr<ConnectionTransport> transport)
 {
     co_await transport->close();
@@ -242,7 +231,7 @@ void ConnectionSession::startAttempt(int n)
 
     auto transport = m_factory ? m_factory(m_resolved->kind) : nullptr;
     if (!transport) {
-        const std::string text = tr("This version can\u2019t connect ") + kindName(m_resolved->kind) + tr(" yet.");
+        const std::string text = tr("This version can\u2019t connect ") + std::string(Connection::title(m_resolved->kind)) + tr(" yet.");
         line(LogEntry::Kind::error, text);
         finish(ConnectionEnding::failed(text));
         return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 #include <sys/stat.h>
 
@@ -274,4 +275,33 @@ TEST(BridgeCalls, CancelledAndUnfinishedCallsGetNoResponseAndHangUp)
     std::lock_guard lock(mutex);
     for (auto& reply : held)
         reply(MCPLink::Answer {"late", false});
+}
+
+TEST(BridgeCalls, OneSessionFollowsTheDefaultsAndCarriesLargeCallsBothWays)
+{
+    Home home;
+    home.setDefaults(true, std::string(TrevixMCP::currentTermsVersion));
+    BridgeTest::App app(home.socketPath());
+    BridgeTest::Session session({"--socket", home.socketPath(), "--defaults", home.defaultsFile().string()}, home.path);
+    session.send(callLine(1, "list_requests"));
+    EXPECT_EQ(toolResult(session.receive()), (std::pair<std::string, bool> {"list_requests|{}|An AI app", false}));
+    // Each change of the file counts from the next call on.
+    home.setDefaults(false, std::string(TrevixMCP::currentTermsVersion));
+    session.send(callLine(2, "list_requests"));
+    EXPECT_EQ(toolResult(session.receive()), (std::pair<std::string, bool> {std::string(TrevixMCP::accessOffText), true}));
+    home.setDefaults(true, "2020-01-01");
+    session.send(callLine(3, "list_requests"));
+    EXPECT_EQ(toolResult(session.receive()), (std::pair<std::string, bool> {std::string(TrevixMCP::termsChangedText), true}));
+    home.setDefaults(true, std::string(TrevixMCP::currentTermsVersion));
+    // A call and an answer larger than a socket's buffer, while a short call overtakes them.
+    const std::string body(4 << 20, 'b');
+    session.send(callLine(4, "send_request", R"({"body":")" + body + R"("})") + callLine(5, "list_variables"));
+    std::map<double, std::pair<std::string, bool>> results;
+    for (int i = 0; i < 2; ++i) {
+        const auto message = session.receive();
+        results[*message.member("id")->asNumber()] = toolResult(message);
+    }
+    EXPECT_EQ(results[4], (std::pair<std::string, bool> {R"(send_request|{"body":")" + body + R"("}|An AI app)", false}));
+    EXPECT_EQ(results[5], (std::pair<std::string, bool> {"list_variables|{}|An AI app", false}));
+    EXPECT_EQ(session.finish(), 0);
 }

@@ -256,10 +256,13 @@ TEST(MCPLinkServer, AnswersCarryLineFeedsQuotesAndTheErrorFlag)
 {
     TempFolder temp;
     const std::string path = (temp.path / "mcp.sock").string();
-    LinkFixture fixture(path, [](const Call&, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
-        std::thread([reply] { reply(Answer {"a\n\"b\"\\", true}); }).detach();   // any thread may reply
+    // Any thread may reply; this one ends before the server's context does.
+    std::thread replier;
+    LinkFixture fixture(path, [&replier](const Call&, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
+        replier = std::thread([reply] { reply(Answer {"a\n\"b\"\\", true}); });
     });
     EXPECT_EQ(MCPLink::call(Call {"t", "{}", "c"}, path), (Answer {"a\n\"b\"\\", true}));
+    replier.join();
 }
 
 TEST(MCPLinkServer, CancellingTheClientCancelsTheHandlersCall)

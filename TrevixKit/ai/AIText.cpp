@@ -1,0 +1,42 @@
+#include <TrevixKit/ai/AIText.h>
+
+#include <platform/PercentEncoding.h>
+
+#include <algorithm>
+
+namespace TrevixKit::AIText {
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view space = " \t\n\r\v\f";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
+}
+
+std::string_view trimmedHorizontal(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string quotedName(std::string_view name)
+{
+    return "\u201C" + std::string(name) + "\u201D";
+}
+
+std::string formDecoded(std::string_view text)
+{
+    std::string plus(text);
+    std::replace(plus.begin(), plus.end(), '+', ' ');
+    if (auto decoded = KelvorPlatform::percentDecoded(plus))
+        return *decoded;
+    return plus;
+}
+
+} // namespace TrevixKit::AIText
