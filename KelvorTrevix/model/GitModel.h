@@ -217,16 +217,31 @@ public:
     ChangeRow makeRow(const TrevixKit::WorkspaceFiles::FileUnit& unit, const std::string& path, TrevixKit::GitChange::Kind letter,
                       const std::optional<std::string>& name) const;
     static std::string fileName(std::string_view path);
-    // The chosen Collection v3 folder holding a space path and the path inside it.
-    std::optional<std::pair<std::string, std::string>> v3Item(std::string_view path) const;
+    // The chosen Collection v3 folder holding a space path and the owner of the path inside it.
+    std::optional<std::pair<std::string, TrevixKit::CollectionV3::Owner>> v3Item(std::string_view path) const;
     std::optional<std::string> methodInPull(const std::string& path) const;
     static TrevixKit::GitChange::Kind containerLetter(const std::vector<std::pair<TrevixKit::GitChange::Kind, bool>>& pairs);
     std::set<std::string> containers(const std::vector<ChangeRow>& rows) const;
     static std::vector<std::string> warningKeys(const ChangeRow& row);
 
-    // ---- Item changes, histories and commits
+    // ---- Item files, item histories of repositories with chosen files, field rows
+    // (GitModelItemFiles.cpp)
     // The space path of the file that holds an item, collection or environment.
     std::optional<std::string> itemFile(const std::string& id) const;
+    // The history of an item of a repository with chosen files, newest first; never fails.
+    KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> chosenFilesHistory(std::string id,
+                                                                                      TrevixKit::GitRepository repository);
+    // The labelled field changes of a chosen file between two versions; none when they can't
+    // be compared.
+    std::optional<std::vector<TrevixKit::FieldChange>> fieldChanges(const std::optional<std::string>& before,
+                                                                    const std::optional<std::string>& after,
+                                                                    const std::string& path) const;
+    static std::vector<TrevixKit::FieldChange> fieldRows(const TrevixKit::ItemChange& change);
+    // The name in its file of a Collection v3 folder or request the open collections lack.
+    KelvorPlatform::Task<std::optional<std::string>> v3ItemName(std::string path, TrevixKit::WorkspaceFiles::FileUnit unit,
+                                                                TrevixKit::GitRepository repository);
+
+    // ---- Item changes, histories and commits (GitModelItems.cpp)
     KelvorPlatform::Task<std::vector<TrevixKit::FieldChange>> uncommittedChanges(ChangeRow row);
     KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> history(std::string id);
     KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> historyChanges(TrevixKit::FileHistoryEntry entry);

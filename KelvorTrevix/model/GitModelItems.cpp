@@ -1,21 +1,29 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/merge/SpaceFileKind.h>
 #include <TrevixKit/storage/RepoFiles.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <TrevixKit/v3/Comparable.h>
+#include <TrevixKit/v3/EnvironmentV3.h>
 #include <json/JSONValue.h>
 #include <platform/Files.h>
 
 namespace KelvorTrevix {
 
 using namespace KelvorPlatform;
+using TrevixKit::CommitFile;
 using TrevixKit::FieldChange;
 using TrevixKit::GitRepository;
 using TrevixKit::SpaceFileKind;
+namespace CollectionV3 = TrevixKit::CollectionV3;
+namespace EnvironmentV3 = TrevixKit::EnvironmentV3;
 
 namespace {
+
+constexpr int historyLimit = 300;
 
 std::optional<std::string> asText(const std::optional<Bytes>& bytes)
 {
@@ -29,19 +37,95 @@ std::vector<FieldChange> orEmpty(std::optional<std::vector<FieldChange>> changes
     return changes ? std::move(*changes) : std::vector<FieldChange> {};
 }
 
-constexpr int historyLimit = 300;
+SpaceFileKind ownerKind(const CollectionV3::Owner& owner)
+{
+    switch (owner.kind()) {
+    case CollectionV3::Owner::Kind::collection:
+        return SpaceFileKind::collection;
+    case CollectionV3::Owner::Kind::folder:
+        return SpaceFileKind::folder;
+    case CollectionV3::Owner::Kind::request:
+    case CollectionV3::Owner::Kind::other:
+        break;
+    }
+    return SpaceFileKind::request;
+}
+
+SpaceFileKind rowKind(ChangeRow::Kind kind)
+{
+    switch (kind) {
+    case ChangeRow::Kind::collection:
+        return SpaceFileKind::collection;
+    case ChangeRow::Kind::folder:
+        return SpaceFileKind::folder;
+    case ChangeRow::Kind::environment:
+        return SpaceFileKind::environment;
+    case ChangeRow::Kind::request:
+    case ChangeRow::Kind::other:
+        break;
+    }
+    return SpaceFileKind::request;
+}
+
+// The last non-empty "/"-separated component; the whole text when there is none.
+std::string lastComponent(std::string_view path)
+{
+    std::string_view last;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find('/', start);
+        const auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!piece.empty())
+            last = piece;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return std::string(last.empty() ? path : last);
+}
+
+std::optional<std::string> jsonName(const std::optional<std::string>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    try {
+        const auto value = KelvorJSON::JSONValue::parse(std::string_view(*bytes));
+        if (const auto* name = value.member("name"); name && name->asString())
+            return *name->asString();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// A space file's text at a revision through the model's gate; none when git has none.
+Task<std::optional<std::string>> blobText(GitModel& model, GitRepository repo, std::string revision, std::string path)
+{
+    co_return asText(co_await model.git([repo, revision, path](const CancelToken& cancel) {
+        return repo.blob(revision, path, cancel);
+    }));
+}
+
+// A Collection v3 item as one revision holds it, in its comparable form.
+Task<std::optional<std::string>> committedItem(GitModel& model, GitRepository repo, std::string folder,
+                                               CollectionV3::Owner owner, std::string revision, std::string id)
+{
+    co_return co_await model.git([repo, folder, owner, revision, id](const CancelToken& cancel) {
+        return CollectionV3::committedData(owner, folder, revision, id, repo, cancel);
+    });
+}
+
+// The item an open request or connection tab shows, with its edits not saved yet.
+const ItemTab* openItemTab(const AppModel& app, const std::string& id)
+{
+    for (const auto& tab : app.tabs.get()) {
+        const auto& item = tab.itemTab();
+        if (item && item->itemID().get() == id)
+            return item.get();
+    }
+    return nullptr;
+}
 
 } // namespace
-
-std::optional<std::string> GitModel::itemFile(const std::string& id) const
-{
-    if (!m_app || !m_app->files.get())
-        return std::nullopt;
-    const auto file = m_app->files.get()->fileURL(id);
-    if (!file)
-        return std::nullopt;
-    return file->lexically_relative(m_app->files.get()->root()).generic_string();
-}
 
 Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
 {
@@ -49,38 +133,76 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
     if (!repository.get())
         co_return std::vector<FieldChange> {};
     const GitRepository repo = *repository.get();
-    // Rows of chosen collection files carry their item changes already.
+
+    // Collection v3 items compare HEAD with what the application holds, edits of tabs included.
+    if (repo.files && row.collectionID && m_app && m_app->files.get() && m_app->files.get()->isV3(*row.collectionID)) {
+        if (row.kind == ChangeRow::Kind::environment || row.kind == ChangeRow::Kind::other)
+            co_return std::vector<FieldChange> {};
+        std::optional<std::string> head;
+        std::vector<CollectionV3::Owner> tried;
+        for (const auto& path : row.paths) {
+            const auto location = v3Item(path);
+            if (!location || !location->second.filePath() || std::ranges::find(tried, location->second) != tried.end())
+                continue;
+            tried.push_back(location->second);
+            head = co_await committedItem(*this, repo, location->first, location->second, "HEAD", row.id);
+            if (head)
+                break;
+        }
+        if ((co_await currentCancelToken()).isCancelled() || !m_app)
+            co_return std::vector<FieldChange> {};
+        std::optional<std::string> current;
+        if (const auto collection = m_app->collection(row.collectionID)) {
+            if (row.kind == ChangeRow::Kind::collection) {
+                current = CollectionV3::comparableData(*collection, row.id);
+            } else if (const auto* stored = collection->item(row.id)) {
+                const ItemTab* tab = openItemTab(*m_app, row.id);
+                current = CollectionV3::comparableData(tab ? tab->item(*stored) : *stored, row.id);
+            }
+        }
+        co_return orEmpty(TrevixKit::FieldDiff::fieldChanges(rowKind(row.kind), head, current));
+    }
+
+    // Rows of chosen Collection v2.1 files carry their item changes already.
     if (repo.files && row.kind == ChangeRow::Kind::collection) {
         std::vector<FieldChange> all;
         for (const auto& item : row.items) {
-            for (auto change : item.changes) {
-                change.label = item.name + " · " + change.label;
+            for (auto& change : fieldRows(item))
                 all.push_back(std::move(change));
-            }
         }
         co_return all;
     }
+
     std::optional<std::string> head;
+    std::string headPath;
     for (const auto& path : row.paths) {
-        auto bytes = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
-        if (bytes) {
-            head = asText(bytes);
+        head = co_await blobText(*this, repo, "HEAD", path);
+        if (head)
             break;
+    }
+
+    if (repo.files && row.kind == ChangeRow::Kind::environment) {
+        const auto path = std::ranges::find_if(row.paths, [](const std::string& p) { return EnvironmentV3::isEnvironmentPath(p); });
+        if (path != row.paths.end()) {
+            const auto before = EnvironmentV3::jsonData(head, *path);
+            std::optional<std::string> after;
+            if (m_app) {
+                if (const auto environment = m_app->environment(row.id))
+                    after = EnvironmentV3::jsonData(*environment);
+            }
+            co_return orEmpty(TrevixKit::FieldDiff::fieldChanges(SpaceFileKind::environment, before, after));
         }
     }
+
     // An item open in a tab compares with what the tab shows now, saved or not.
     if (m_app) {
-        for (const auto& tab : m_app->tabs.get()) {
-            const auto item = tab.itemTab();
-            if (!item || item->itemID().get() != row.id)
-                continue;
+        if (const ItemTab* tab = openItemTab(*m_app, row.id)) {
             const auto collection = m_app->collection(row.collectionID);
-            const TrevixKit::Item* stored = collection ? collection->item(row.id) : nullptr;
-            if (stored)
-                co_return orEmpty(TrevixKit::FieldDiff::changes(item->item(*stored), head));
-            break;
+            if (const TrevixKit::Item* stored = collection ? collection->item(row.id) : nullptr)
+                co_return orEmpty(TrevixKit::FieldDiff::changes(tab->item(*stored), head));
         }
     }
+
     std::optional<std::string> working;
     const auto top = repo.top;
     for (const auto& path : row.paths) {
@@ -116,6 +238,8 @@ Task<std::vector<TrevixKit::FileHistoryEntry>> GitModel::history(std::string id)
     if (!repository.get())
         co_return std::vector<TrevixKit::FileHistoryEntry> {};
     const GitRepository repo = *repository.get();
+    if (repo.files)
+        co_return co_await chosenFilesHistory(std::move(id), repo);
     const auto file = itemFile(id);
     if (!file)
         co_return std::vector<TrevixKit::FileHistoryEntry> {};
@@ -124,10 +248,11 @@ Task<std::vector<TrevixKit::FileHistoryEntry>> GitModel::history(std::string id)
         co_return cached->second;
     std::vector<TrevixKit::FileHistoryEntry> entries;
     const std::string path = *file;
+    // A stopped run answers nothing and keeps nothing: an empty list kept here would hide the
+    // history until HEAD moves.
     try {
         entries = co_await git([repo, path](const CancelToken& cancel) { return repo.history(path, historyLimit, cancel); });
     } catch (const CancellationError&) {
-        histories.modify([&](auto& map) { map[key] = {}; });
         throw;
     } catch (const std::exception&) {
         entries.clear();
@@ -144,11 +269,12 @@ Task<std::optional<std::vector<FieldChange>>> GitModel::historyChanges(TrevixKit
     const GitRepository repo = *repository.get();
     if (entry.hasContents()) {
         SpaceFileKind kind = SpaceFileKind::folder;
-        const auto data = asText(entry.itemAfter ? entry.itemAfter : entry.itemBefore);
-        if (data) {
+        if (const auto location = v3Item(entry.file.path)) {
+            kind = ownerKind(location->second);
+        } else if (const auto data = asText(entry.itemAfter ? entry.itemAfter : entry.itemBefore)) {
             try {
                 const auto value = KelvorJSON::JSONValue::parse(std::string_view(*data));
-                if (value.member("request"))
+                if (value.isObject() && value.member("request"))
                     kind = SpaceFileKind::request;
             } catch (const std::exception&) {
             }
@@ -156,23 +282,23 @@ Task<std::optional<std::vector<FieldChange>>> GitModel::historyChanges(TrevixKit
         co_return TrevixKit::FieldDiff::fieldChanges(kind, asText(entry.itemBefore), asText(entry.itemAfter));
     }
     const auto kind = TrevixKit::spaceFileKindOfPath(entry.file.path);
-    if (!kind)
+    if (!repo.files && !kind)
         co_return std::nullopt;
     std::optional<std::string> before;
-    if (!entry.commit.parents.empty()) {
-        const auto parent = entry.commit.parents.front();
-        const auto path = entry.file.pathBefore();
-        before = asText(co_await git([repo, parent, path](const CancelToken& cancel) { return repo.blob(parent, path, cancel); }));
-    }
-    std::optional<std::string> after;
-    if (entry.file.status != TrevixKit::CommitFile::Status::deleted) {
-        const auto commit = entry.commit.id;
-        const auto path = entry.file.path;
-        after = asText(co_await git([repo, commit, path](const CancelToken& cancel) { return repo.blob(commit, path, cancel); }));
-    }
-    if (!before && !after)
+    try {
+        if (!entry.commit.parents.empty())
+            before = co_await blobText(*this, repo, entry.commit.parents.front(), entry.file.pathBefore());
+        std::optional<std::string> after;
+        if (repo.files || entry.file.status != CommitFile::Status::deleted)
+            after = co_await blobText(*this, repo, entry.commit.id, entry.file.path);
+        if (repo.files)
+            co_return fieldChanges(before, after, entry.file.path);
+        if (!before && !after)
+            co_return std::nullopt;
+        co_return TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
+    } catch (const CancellationError&) {
         co_return std::nullopt;
-    co_return TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
+    }
 }
 
 void GitModel::revealInFileManager(const std::string& path) const
@@ -207,90 +333,162 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
 {
     auto self = shared_from_this();
     std::vector<CommitEntry> entries;
-    if (!repository.get())
-        co_return entries;
-    const GitRepository repo = *repository.get();
-    std::vector<TrevixKit::CommitFile> files;
     try {
-        files = co_await git([repo, shown](const CancelToken& cancel) { return repo.changedFiles(shown, cancel); });
-    } catch (const CancellationError&) {
-        co_return std::nullopt;
-    } catch (const std::exception&) {
-        co_return entries;
-    }
-    const auto jsonName = [](const std::optional<std::string>& bytes) -> std::optional<std::string> {
-        if (!bytes)
-            return std::nullopt;
+        if (!repository.get())
+            co_return entries;
+        const GitRepository repo = *repository.get();
+        std::vector<CommitFile> files;
         try {
-            const auto value = KelvorJSON::JSONValue::parse(std::string_view(*bytes));
-            if (const auto* name = value.member("name"); name && name->asString())
-                return *name->asString();
-        } catch (const std::exception&) {
-        }
-        return std::nullopt;
-    };
-    const std::string parent = shown.parents.empty() ? std::string() : shown.parents.front();
-    for (const auto& file : files) {
-        if (v3Item(file.path))
-            continue;   // Collection v3 folders are shown item by item elsewhere
-        std::optional<std::string> before;
-        std::optional<std::string> after;
-        try {
-            if (!parent.empty()) {
-                const auto path = file.pathBefore();
-                before = asText(co_await git([repo, parent, path](const CancelToken& cancel) { return repo.blob(parent, path, cancel); }));
-            }
-            if (file.status != TrevixKit::CommitFile::Status::deleted) {
-                const auto id = shown.id;
-                const auto path = file.path;
-                after = asText(co_await git([repo, id, path](const CancelToken& cancel) { return repo.blob(id, path, cancel); }));
-            }
+            files = co_await git([repo, shown](const CancelToken& cancel) { return repo.changedFiles(shown, cancel); });
         } catch (const CancellationError&) {
-            co_return std::nullopt;
+            throw;
+        } catch (const std::exception&) {
+            co_return entries;
         }
-        if (!repo.files) {
-            const auto kind = TrevixKit::spaceFileKindOfPath(file.path);
-            if (!kind)
+        const std::string parent = shown.parents.empty() ? std::string() : shown.parents.front();
+
+        // Collection v3 files, grouped by the item whose own file they share.
+        struct Group {
+            std::size_t entry;
+            std::string folder;
+            CollectionV3::Owner owner;
+            CollectionV3::Owner ownerBefore;
+            std::string id;
+        };
+        std::vector<std::optional<std::pair<std::string, CollectionV3::Owner>>> locations;
+        locations.reserve(files.size());
+        for (const auto& file : files)
+            locations.push_back(v3Item(file.path));
+        std::vector<Group> groups;
+        std::map<std::string, std::size_t> groupByKey;
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            const auto& location = locations[index];
+            if (!location)
                 continue;
-            CommitEntry entry;
-            entry.file = file;
-            entry.name = jsonName(after ? after : before).value_or(fileName(file.path));
-            if (before || after)
-                entry.changes = TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
-            entries.push_back(std::move(entry));
-            continue;
+            const auto& file = files[index];
+            const auto ownFile = location->second.filePath();
+            if (!ownFile) {
+                entries.push_back(CommitEntry {file, lastComponent(file.path), std::nullopt});
+                continue;
+            }
+            const auto [found, added] = groupByKey.try_emplace(location->first + "\x1f" + *ownFile, groups.size());
+            if (!added) {
+                if (CollectionV3::isItemFile(file.path))
+                    entries[groups[found->second].entry].file = file;
+                continue;
+            }
+            groups.push_back(Group {entries.size(), location->first, location->second, location->second, {}});
+            entries.push_back(CommitEntry {file, {}, std::nullopt});
         }
-        // A chosen collection file: one entry per item the commit changed in it.
-        std::optional<TrevixKit::Collection> collection;
-        if (m_app) {
-            for (const auto& open : m_app->collections.get()) {
-                if (itemFile(open.id) == file.path) {
-                    collection = open;
-                    break;
+        std::vector<std::string> groupPaths;
+        for (auto& group : groups) {
+            const auto& file = entries[group.entry].file;
+            // The group's file may be a later one than the first: its own location decides.
+            if (const auto location = v3Item(file.path)) {
+                group.folder = location->first;
+                group.owner = group.ownerBefore = location->second;
+            }
+            if (CollectionV3::isItemFile(file.path)) {
+                if (const auto old = v3Item(file.pathBefore()))
+                    group.ownerBefore = old->second;
+            }
+            groupPaths.push_back(file.path);
+        }
+        std::map<std::string, TrevixKit::WorkspaceFiles::FileUnit> units;
+        if (m_app && m_app->files.get() && !groupPaths.empty())
+            units = m_app->files.get()->itemsByPath(groupPaths);
+        for (auto& group : groups) {
+            const auto& path = entries[group.entry].file.path;
+            const auto unit = units.find(path);
+            group.id = unit != units.end() && !unit->second.id.empty() ? unit->second.id : path;
+        }
+
+        for (const auto& group : groups) {
+            const auto after = co_await committedItem(*this, repo, group.folder, group.owner, shown.id, group.id);
+            std::optional<std::string> before;
+            if (!parent.empty())
+                before = co_await committedItem(*this, repo, group.folder, group.ownerBefore, parent, group.id);
+            std::optional<std::string> name;
+            if (const auto ownFile = group.owner.filePath()) {
+                if (const auto data = co_await blobText(*this, repo, shown.id, group.folder + "/" + *ownFile))
+                    name = CollectionV3::requestName(*data, group.owner);
+            }
+            if (!name) {
+                const auto& named = group.ownerBefore.filePath() ? group.ownerBefore : group.owner;
+                if (const auto ownFile = named.filePath()) {
+                    const std::string revision = parent.empty() ? shown.id : parent;
+                    if (const auto data = co_await blobText(*this, repo, revision, group.folder + "/" + *ownFile))
+                        name = CollectionV3::requestName(*data, named);
                 }
             }
+            auto& entry = entries[group.entry];
+            entry.name = name ? *name : lastComponent(group.folder);
+            if (before || after)
+                entry.changes = TrevixKit::FieldDiff::fieldChanges(ownerKind(group.owner), before, after);
         }
-        const auto& version = after ? after : before;
-        if (version && TrevixKit::RepoFiles::isCollectionOrEnvironment(*version) == TrevixKit::RepoFiles::JSONKind::environment) {
-            entries.push_back(CommitEntry {file, jsonName(version).value_or(fileName(file.path)),
-                                           TrevixKit::FieldDiff::fieldChanges(TrevixKit::SpaceFileKind::environment, before, after)});
-            continue;
-        }
-        const auto items = TrevixKit::CollectionFileChanges::itemChanges(before, after, file.path, collection);
-        if (!items)
-            continue;
-        for (const auto& item : *items) {
-            CommitEntry entry;
-            entry.file = file;
-            entry.name = item.kind == TrevixKit::ItemChange::Kind::collection ? fileName(file.path) : item.name;
-            std::vector<FieldChange> rows;
-            for (auto change : item.changes) {
-                change.label = item.name + " · " + change.label;
-                rows.push_back(std::move(change));
+
+        // Every other file.
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            if (locations[index])
+                continue;
+            const auto& file = files[index];
+            std::optional<SpaceFileKind> kind;
+            if (!repo.files) {
+                kind = TrevixKit::spaceFileKindOfPath(file.path);
+                if (!kind)
+                    continue;
             }
-            entry.changes = std::move(rows);
-            entries.push_back(std::move(entry));
+            std::optional<std::string> before;
+            if (!parent.empty())
+                before = co_await blobText(*this, repo, parent, file.pathBefore());
+            std::optional<std::string> after;
+            if (file.status != CommitFile::Status::deleted)
+                after = co_await blobText(*this, repo, shown.id, file.path);
+            const auto& version = after ? after : before;
+            if (!repo.files) {
+                CommitEntry entry {file, jsonName(version).value_or(fileName(file.path)), std::nullopt};
+                if (before || after)
+                    entry.changes = TrevixKit::FieldDiff::fieldChanges(*kind, before, after);
+                entries.push_back(std::move(entry));
+                continue;
+            }
+            if (EnvironmentV3::isEnvironmentPath(file.path)) {
+                std::string name = CollectionV3::displayName(file.path);
+                if (version) {
+                    try {
+                        name = EnvironmentV3::read(*version, file.path).name;
+                    } catch (const std::exception&) {
+                    }
+                }
+                entries.push_back(CommitEntry {file, std::move(name),
+                                               TrevixKit::FieldDiff::fieldChanges(SpaceFileKind::environment,
+                                                                                  EnvironmentV3::jsonData(before, file.path),
+                                                                                  EnvironmentV3::jsonData(after, file.path))});
+                continue;
+            }
+            if (version && TrevixKit::RepoFiles::isCollectionOrEnvironment(*version) == TrevixKit::RepoFiles::JSONKind::environment) {
+                entries.push_back(CommitEntry {file, jsonName(version).value_or(fileName(file.path)),
+                                               TrevixKit::FieldDiff::fieldChanges(SpaceFileKind::environment, before, after)});
+                continue;
+            }
+            std::optional<TrevixKit::Collection> collection;
+            if (m_app) {
+                for (const auto& open : m_app->collections.get()) {
+                    if (itemFile(open.id) == file.path) {
+                        collection = open;
+                        break;
+                    }
+                }
+            }
+            const auto items = TrevixKit::CollectionFileChanges::itemChanges(before, after, file.path, collection);
+            for (const auto& item : items.value_or(std::vector<TrevixKit::ItemChange> {})) {
+                entries.push_back(CommitEntry {file,
+                                               item.kind == TrevixKit::ItemChange::Kind::collection ? fileName(file.path) : item.name,
+                                               fieldRows(item)});
+            }
         }
+    } catch (const CancellationError&) {
+        co_return std::nullopt;
     }
     co_return entries;
 }

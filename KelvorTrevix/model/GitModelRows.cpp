@@ -191,7 +191,7 @@ ChangeRow GitModel::makeRow(const FileUnit& unit, const std::string& path, GitCh
     return row;
 }
 
-std::optional<std::pair<std::string, std::string>> GitModel::v3Item(std::string_view path) const
+std::optional<std::pair<std::string, TrevixKit::CollectionV3::Owner>> GitModel::v3Item(std::string_view path) const
 {
     if (!repository.get() || !repository.get()->files)
         return std::nullopt;
@@ -201,7 +201,7 @@ std::optional<std::pair<std::string, std::string>> GitModel::v3Item(std::string_
         if (lower.ends_with(".json"))
             continue;
         if (path.size() > entry.size() && path.starts_with(entry) && path[entry.size()] == '/')
-            return std::pair {entry, std::string(path.substr(entry.size() + 1))};
+            return std::pair {entry, TrevixKit::CollectionV3::Owner(path.substr(entry.size() + 1))};
     }
     return std::nullopt;
 }
@@ -218,11 +218,35 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             byKey.try_emplace(WorkspaceFiles::nameKey(path), path, unit);
     }
 
+    // Files of chosen Collection v3 folders belong to the item that owns them.
+    std::map<std::string, FileUnit> v3Units;
+    if (repo.files && m_app && m_app->files.get()) {
+        std::vector<std::string> paths;
+        paths.reserve(read.changes.size());
+        for (const auto& change : read.changes)
+            paths.push_back(change.path);
+        v3Units = m_app->files.get()->itemsByPath(paths);
+    }
+    std::map<std::string, std::vector<std::pair<GitChange::Kind, bool>>> itemLetters;
+
     std::map<std::string, ChangeRow> byUnit;
     std::vector<std::string> order;
     for (const auto& change : read.changes) {
         if (isIgnoredFile(lastComponent(change.path)))
             continue;
+        if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
+            const FileUnit unit = v3->second;
+            if (unit.kind != FileUnit::Kind::other)
+                itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
+            if (const auto existing = byUnit.find(unit.id); existing != byUnit.end()) {
+                existing->second.paths.push_back(change.path);
+                continue;
+            }
+            auto name = co_await v3ItemName(change.path, unit, repo);
+            byUnit.emplace(unit.id, makeRow(unit, change.path, change.kind, name));
+            order.push_back(unit.id);
+            continue;
+        }
         std::string path = change.path;
         std::optional<FileUnit> unit;
         std::optional<std::string> name;
@@ -263,6 +287,11 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         }
         byUnit.emplace(key, makeRow(*unit, path, change.kind, name));
         order.push_back(key);
+    }
+
+    for (const auto& [id, pairs] : itemLetters) {
+        if (const auto row = byUnit.find(id); row != byUnit.end())
+            row->second.letter = containerLetter(pairs);
     }
 
     std::vector<ChangeRow> result;
