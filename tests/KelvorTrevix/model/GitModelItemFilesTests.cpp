@@ -162,7 +162,7 @@ TEST(GitModelItemFiles, HistoriesInARepositoryWithChosenFiles)
     const std::string listID = itemID(app, "Orders", "List");
     const std::string environmentID = app.environments->front().id;
 
-    replaceIn(harness, "orders.json", "\"https://shop.example/orders\"", "\"https://shop.example/orders?page=2\"");
+    replaceIn(harness, "orders.json", "\"https://shop.example/orders\"", "\"https://shop.example/orders/all\"");
     commitAll(harness, "Page the list");
     replaceIn(harness, "staging.json", "shop.example", "staging.shop.example");
     commitAll(harness, "Staging host");
@@ -177,7 +177,7 @@ TEST(GitModelItemFiles, HistoriesInARepositoryWithChosenFiles)
     ASSERT_TRUE(git.histories->contains(key));
     const auto changes = KelvorPlatform::runToCompletion(harness.executor, git.historyChanges(list.front()));
     ASSERT_TRUE(changes);
-    EXPECT_TRUE(hasChange(*changes, "https://shop.example/orders", "https://shop.example/orders?page=2"));
+    EXPECT_TRUE(hasChange(*changes, "https://shop.example/orders", "https://shop.example/orders/all"));
     // Asked again at the same HEAD: the kept list answers, git is not asked.
     git.histories.modify([&](auto& map) { map[key].resize(1); map[key].front().commit.summary = "kept"; });
     EXPECT_EQ(KelvorPlatform::runToCompletion(harness.executor, git.history(listID)).front().commit.summary, "kept");
@@ -234,7 +234,7 @@ TEST(GitModelItemFiles, CollectionV3ItemsInRowsHistoriesAndCommits)
     EXPECT_TRUE(hasChange(uncommitted, "https://shop.example/ping", "https://shop.example/ping/deep")) << uncommitted.size();
 
     // Committed with a change of two requests of the Collection v2.1 file and of the environment.
-    replaceIn(harness, "orders.json", "\"https://shop.example/orders\"", "\"https://shop.example/orders?page=2\"");
+    replaceIn(harness, "orders.json", "\"https://shop.example/orders\"", "\"https://shop.example/orders/all\"");
     replaceIn(harness, "orders.json", "orders/new", "orders/create");
     replaceIn(harness, "staging.json", "shop.example", "staging.shop.example");
     commitAll(harness, "Several");
