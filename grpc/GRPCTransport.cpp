@@ -31,6 +31,7 @@ struct GRPCTransport::State {
     std::deque<KelvorPlatform::Bytes> pending;   // sent before the call exists
     std::shared_ptr<RawCall> call;
     std::shared_ptr<RawUnaryCall> unaryCall;   // a unary call with its request runs as one
+    std::shared_ptr<RawServerStreamCall> streamCall;   // so does a server stream's start
     TrevixKit::TransportEventSink events;
 };
 
@@ -81,17 +82,21 @@ GRPCTransport::~GRPCTransport()
 {
     std::shared_ptr<RawCall> call;
     std::shared_ptr<RawUnaryCall> unaryCall;
+    std::shared_ptr<RawServerStreamCall> streamCall;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->closedByCaller = true;
         m_state->running = false;
         call = std::move(m_state->call);
         unaryCall = std::move(m_state->unaryCall);
+        streamCall = std::move(m_state->streamCall);
     }
     if (call)
         call->cancel();
     if (unaryCall)
         unaryCall->cancel();
+    if (streamCall)
+        streamCall->cancel();
 }
 
 void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::TransportEventSink events)
@@ -167,17 +172,23 @@ void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::Tr
             case GRPCFailure::Kind::cancelled: break;
             }
         };
-        if (call.kind == TrevixKit::GRPCCallKind::unary && call.request) {
-            const auto started = RawUnaryCall::start(std::move(transport), *method, metadata, call.deadline,
-                                                     call.request->bytes, std::move(handlers));
+        // A unary call or a server stream with its request: one batch out, kept for closing.
+        const auto keep = [&](auto started, auto& slot) {
             std::lock_guard lock(state->mutex);
             state->pending.clear();
             if (state->closedByCaller)
                 started->cancel();
             else
-                state->unaryCall = started;
-            return;
-        }
+                slot = std::move(started);
+        };
+        if (call.kind == TrevixKit::GRPCCallKind::unary && call.request)
+            return keep(RawUnaryCall::start(std::move(transport), *method, metadata, call.deadline, call.request->bytes,
+                                            std::move(handlers)),
+                        state->unaryCall);
+        if (call.kind == TrevixKit::GRPCCallKind::serverStreaming && call.request)
+            return keep(RawServerStreamCall::start(std::move(transport), *method, metadata, call.deadline,
+                                                   call.request->bytes, std::move(handlers)),
+                        state->streamCall);
         const auto started = RawCall::start(std::move(transport), *method, metadata, call.deadline, std::move(handlers));
 
         std::lock_guard lock(state->mutex);
@@ -195,22 +206,41 @@ void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::Tr
     });
 }
 
+std::optional<std::string> GRPCTransport::write(const TrevixKit::ConnectionPayload& payload)
+{
+    auto& state = *m_state;
+    if (payload.kind() != TrevixKit::ConnectionPayload::Kind::grpc)
+        return tr("A gRPC call sends protobuf messages.");
+    std::lock_guard lock(state.mutex);
+    if (!state.running)
+        return tr("The call isn’t running.");
+    if (state.outgoingEnded)
+        return tr("The stream has ended: start the call again to send more messages.");
+    if (state.call)
+        state.call->write(payload.grpcValue().bytes);   // a call that is over drops it
+    else
+        state.pending.push_back(payload.grpcValue().bytes);
+    return std::nullopt;
+}
+
 KelvorPlatform::Task<void> GRPCTransport::send(TrevixKit::ConnectionPayload payload)
 {
-    if (payload.kind() != TrevixKit::ConnectionPayload::Kind::grpc)
-        throw ConnectionError::invalidMessage(tr("A gRPC call sends protobuf messages."));
+    if (const auto refusal = write(payload))
+        throw ConnectionError::invalidMessage(*refusal);
+    co_return;
+}
+
+void GRPCTransport::queue(TrevixKit::ConnectionPayload payload, std::uint64_t ticket)
+{
+    const auto refusal = write(payload);
+    if (!refusal)
+        return;
+    TrevixKit::TransportEventSink events;
     {
         std::lock_guard lock(m_state->mutex);
-        if (!m_state->running)
-            throw ConnectionError::invalidMessage(tr("The call isn’t running."));
-        if (m_state->outgoingEnded)
-            throw ConnectionError::invalidMessage(tr("The stream has ended: start the call again to send more messages."));
-        if (m_state->call)
-            m_state->call->write(payload.grpcValue().bytes);   // a call that is over drops it
-        else
-            m_state->pending.push_back(payload.grpcValue().bytes);
+        events = m_state->events;
     }
-    co_return;
+    events(TransportEvent::sent({TransportEvent::Sent::Outcome {ticket, {}, ConnectionError::invalidMessage(*refusal).description()}}));
 }
 
 KelvorPlatform::Task<void> GRPCTransport::endStream()
@@ -230,6 +260,7 @@ KelvorPlatform::Task<void> GRPCTransport::close()
 {
     std::shared_ptr<RawCall> call;
     std::shared_ptr<RawUnaryCall> unaryCall;
+    std::shared_ptr<RawServerStreamCall> streamCall;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->running = false;
@@ -237,11 +268,14 @@ KelvorPlatform::Task<void> GRPCTransport::close()
         m_state->pending.clear();
         call = std::move(m_state->call);
         unaryCall = std::move(m_state->unaryCall);
+        streamCall = std::move(m_state->streamCall);
     }
     if (call)
         call->cancel();
     if (unaryCall)
         unaryCall->cancel();
+    if (streamCall)
+        streamCall->cancel();
     co_return;
 }
 

@@ -165,29 +165,26 @@ void RawCall::OnDone(const grpc::Status& status)
     KelvorPlatform::WorkerPool::shared().submit([self = std::move(self)]() mutable { self.reset(); });
 }
 
-// The queue every unary call reports its end to, and the thread that waits on it; both last
-// as long as the process (grpc stays initialised for it too).
-class RawUnaryCall::Completions {
-public:
-    static grpc::CompletionQueue& queue()
-    {
-        static Completions* const shared = new Completions;
-        return shared->m_queue;
-    }
+namespace {
 
-private:
-    Completions()
-    {
-        std::thread([this] {
+// The queue every unary and server-streaming call reports to, and the thread that waits on
+// it; both last as long as the process (grpc stays initialised for it too).
+grpc::CompletionQueue& completionQueue()
+{
+    static grpc::CompletionQueue* const queue = [] {
+        auto* created = new grpc::CompletionQueue;
+        std::thread([created] {
             void* tag = nullptr;
             bool ok = false;
-            while (m_queue.Next(&tag, &ok))
-                static_cast<RawUnaryCall*>(tag)->finished();
+            while (created->Next(&tag, &ok))
+                static_cast<CompletionTag*>(tag)->completed(ok);
         }).detach();
-    }
+        return created;
+    }();
+    return *queue;
+}
 
-    grpc::CompletionQueue m_queue;
-};
+} // namespace
 
 RawUnaryCall::RawUnaryCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers)
     : m_channel(std::move(channel)), m_stub(m_channel), m_handlers(std::move(handlers))
@@ -205,10 +202,10 @@ std::shared_ptr<RawUnaryCall> RawUnaryCall::start(std::shared_ptr<grpc::Channel>
     GRPCChannel::applyCallOptions(call->m_context, deadline);
     GRPCChannel::addMetadata(call->m_context, metadata);
     call->m_reader = call->m_stub.PrepareUnaryCall(&call->m_context, method, RawSerializer::serialize(request),
-                                                   &Completions::queue());
+                                                   &completionQueue());
     call->m_reader->StartCall();
     // Without a separate read of the headers, the whole call is one batch.
-    call->m_reader->Finish(&call->m_response, &call->m_status, call.get());
+    call->m_reader->Finish(&call->m_response, &call->m_status, static_cast<CompletionTag*>(call.get()));
     return call;
 }
 
@@ -217,7 +214,7 @@ void RawUnaryCall::cancel()
     m_context.TryCancel();
 }
 
-void RawUnaryCall::finished()
+void RawUnaryCall::completed(bool)
 {
     auto self = std::move(m_self);
     const auto handlers = std::move(m_handlers);
@@ -232,6 +229,90 @@ void RawUnaryCall::finished()
     if (handlers.done)
         handlers.done(m_status, RawCall::headers(m_context.GetServerTrailingMetadata()));
     // Not a thread of grpc's: the call, and a channel it may hold last, can go here.
+}
+
+RawServerStreamCall::RawServerStreamCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers)
+    : m_channel(std::move(channel)), m_stub(m_channel), m_handlers(std::move(handlers))
+{
+    m_writeTag.call = m_readTag.call = m_finishTag.call = this;
+    m_writeTag.step = Step::write;
+    m_readTag.step = Step::read;
+    m_finishTag.step = Step::finish;
+}
+
+RawServerStreamCall::~RawServerStreamCall() = default;
+
+std::shared_ptr<RawServerStreamCall> RawServerStreamCall::start(std::shared_ptr<grpc::Channel> channel,
+                                                                const std::string& method, const GRPCMetadata& metadata,
+                                                                double deadline, const KelvorPlatform::Bytes& request,
+                                                                RawCall::Handlers handlers)
+{
+    std::shared_ptr<RawServerStreamCall> call(new RawServerStreamCall(std::move(channel), std::move(handlers)));
+    call->m_self = call;
+    GRPCChannel::applyCallOptions(call->m_context, deadline);
+    GRPCChannel::addMetadata(call->m_context, metadata);
+    // The headers wait for the request, so that both and the end of the stream are one batch.
+    call->m_context.set_initial_metadata_corked(true);
+    call->m_request = RawSerializer::serialize(request);
+    call->m_stream = call->m_stub.PrepareCall(&call->m_context, method, &completionQueue());
+    call->m_outstanding = 2;   // before any completion can come
+    call->m_stream->StartCall(nullptr);   // corked: no operation of its own
+    call->m_stream->Write(call->m_request, grpc::WriteOptions().set_last_message(), &call->m_writeTag);
+    call->m_stream->Read(&call->m_reading, &call->m_readTag);
+    return call;
+}
+
+void RawServerStreamCall::cancel()
+{
+    m_context.TryCancel();
+}
+
+void RawServerStreamCall::emitMetadata()
+{
+    if (m_metadataSent)
+        return;
+    m_metadataSent = true;
+    if (m_handlers.metadata)
+        m_handlers.metadata(RawCall::headers(m_context.GetServerInitialMetadata()));
+}
+
+void RawServerStreamCall::completed(Step step, bool ok)
+{
+    --m_outstanding;
+    switch (step) {
+    case Step::write: break;   // a failed write shows in the status
+    case Step::read:
+        if (ok) {
+            emitMetadata();   // a message implies the headers came
+            auto bytes = RawDeserializer::deserialize(m_reading);
+            // The next message is read while this one is handed over.
+            ++m_outstanding;
+            m_stream->Read(&m_reading, &m_readTag);
+            if (m_handlers.message)
+                m_handlers.message(std::move(bytes));
+        } else {
+            ++m_outstanding;
+            m_stream->Finish(&m_status, &m_finishTag);
+        }
+        break;
+    case Step::finish: {
+        m_finished = true;
+        auto handlers = std::move(m_handlers);
+        m_handlers = {};
+        // As for a unary call: an OK call always had headers; a rejected one only when it sent some.
+        const auto& initial = m_context.GetServerInitialMetadata();
+        if (!m_metadataSent && handlers.metadata && (m_status.ok() || !initial.empty()))
+            handlers.metadata(RawCall::headers(initial));
+        m_metadataSent = true;
+        if (handlers.done)
+            handlers.done(m_status, RawCall::headers(m_context.GetServerTrailingMetadata()));
+        break;
+    }
+    }
+    // Not a thread of grpc's: the call, and a channel it may hold last, can go here.
+    if (m_finished && m_outstanding == 0) {
+        auto last = std::move(m_self);
+    }
 }
 
 std::vector<TrevixKit::HTTPHeader> RawCall::headers(const std::multimap<grpc::string_ref, grpc::string_ref>& metadata)

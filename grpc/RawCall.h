@@ -84,13 +84,22 @@ private:
     bool m_metadataSent = false;
 };
 
+// What this module's completion thread calls for a tag of its queue, with grpc's ok.
+class CompletionTag {
+public:
+    virtual void completed(bool ok) = 0;
+
+protected:
+    ~CompletionTag() = default;
+};
+
 // A unary call as one batch, the way grpc++'s generated stubs make it: the request, the end of
 // the client's stream, and the reading of the headers, the answer and the status all go out
 // together, and one completion reports them, on a thread of this module's own that waits on
 // every unary call's queue. The handlers run there, in RawCall's order: metadata (the headers
 // the server sent; none when it rejected the call at once without any), the answer if one
 // came (also before a failing status, as a stream would show it), then done, once.
-class RawUnaryCall final {
+class RawUnaryCall final : private CompletionTag {
 public:
     // Starts the call on `method` with its one request. The call keeps itself alive until
     // done has run.
@@ -105,10 +114,9 @@ public:
     void cancel();
 
 private:
-    class Completions;
     RawUnaryCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers);
     // On the completion thread: the call is over.
-    void finished();
+    void completed(bool ok) override;
 
     std::shared_ptr<grpc::Channel> m_channel;
     grpc::GenericStub m_stub;
@@ -118,6 +126,56 @@ private:
     std::unique_ptr<grpc::GenericClientAsyncResponseReader> m_reader;
     grpc::ByteBuffer m_response;
     grpc::Status m_status;
+};
+
+// A server-streaming call with its one request, driven the way grpc++'s generated synchronous
+// reader drives it, but on the completion thread of RawUnaryCall: the call's headers, the
+// request and the end of the client's stream go out as one batch, then each read of a message
+// is one batch and one completion, and the next read starts as soon as a message is handed
+// over. No hop to grpc's callback threads per message. The handlers run on the completion
+// thread in RawCall's order: metadata (before the first message; for a call without messages,
+// as RawUnaryCall reports it), each message, then done, once.
+class RawServerStreamCall final {
+public:
+    static std::shared_ptr<RawServerStreamCall> start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
+                                                      const GRPCMetadata& metadata, double deadline,
+                                                      const KelvorPlatform::Bytes& request, RawCall::Handlers handlers);
+    ~RawServerStreamCall();
+    RawServerStreamCall(const RawServerStreamCall&) = delete;
+    RawServerStreamCall& operator=(const RawServerStreamCall&) = delete;
+
+    // Any thread. The call ends with CANCELLED unless it ended already.
+    void cancel();
+
+private:
+    enum class Step { write, read, finish };
+    // One outstanding operation of the call, as a tag of the queue.
+    struct Tag final : CompletionTag {
+        RawServerStreamCall* call = nullptr;
+        Step step = Step::write;
+        void completed(bool ok) override { call->completed(step, ok); }
+    };
+
+    RawServerStreamCall(std::shared_ptr<grpc::Channel> channel, RawCall::Handlers handlers);
+    // On the completion thread.
+    void completed(Step step, bool ok);
+    void emitMetadata();
+
+    std::shared_ptr<grpc::Channel> m_channel;
+    grpc::GenericStub m_stub;
+    grpc::ClientContext m_context;
+    RawCall::Handlers m_handlers;                    // used on the completion thread
+    std::shared_ptr<RawServerStreamCall> m_self;     // until every operation is over
+    std::unique_ptr<grpc::GenericClientAsyncReaderWriter> m_stream;
+    grpc::ByteBuffer m_request;
+    grpc::ByteBuffer m_reading;
+    grpc::Status m_status;
+    Tag m_writeTag;
+    Tag m_readTag;
+    Tag m_finishTag;
+    int m_outstanding = 0;       // operations whose completion has not come yet
+    bool m_metadataSent = false;
+    bool m_finished = false;
 };
 
 } // namespace TrevixGRPC

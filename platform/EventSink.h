@@ -38,10 +38,14 @@ public:
     // Events that arrive while earlier ones still wait for the executor join them, so that a
     // burst costs one post. Only for an owner that hears from the sender through the sink
     // alone: other work the sender posts to the executor meanwhile may run after the burst.
-    static EventSink batched(Executor& executor, Handler handler)
+    // `burstEnd`, when given, runs on the executor after the last event of each burst (not
+    // after a burst the handler cut short by closing the sink): an owner can tell observers
+    // once per burst instead of once per event.
+    static EventSink batched(Executor& executor, Handler handler, std::function<void()> burstEnd = nullptr)
     {
         EventSink sink(executor, std::move(handler));
         sink.m_state->batched = true;
+        sink.m_state->burstEnd = std::move(burstEnd);
         return sink;
     }
 
@@ -75,6 +79,7 @@ public:
             return;
         m_state->closed.store(true);
         m_state->handler = nullptr;
+        m_state->burstEnd = nullptr;
         std::vector<Event> dropped;   // destroyed outside the lock
         std::lock_guard lock(m_state->mutex);
         dropped.swap(m_state->queue);
@@ -99,10 +104,15 @@ private:
                     return;
                 handler(std::move(event));
             }
+            if (burstEnd && !closed.load()) {
+                const auto end = burstEnd;   // it may close the sink
+                end();
+            }
         }
 
         ExecutorRef executor;
         Handler handler;   // used and released only on the executor
+        std::function<void()> burstEnd;   // likewise
         std::atomic<bool> closed{false};
         bool batched = false;
         std::mutex mutex;

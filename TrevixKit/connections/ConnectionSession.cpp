@@ -4,6 +4,7 @@
 #include <platform/Translate.h>
 
 #include <cmath>
+#include <utility>
 
 namespace TrevixKit {
 
@@ -109,6 +110,7 @@ void ConnectionSession::setState(State value)
 {
     if (value == m_state)
         return;
+    emitBurst();
     m_state = std::move(value);
     stateChanged();
 }
@@ -117,6 +119,7 @@ void ConnectionSession::setOpenedAt(std::optional<Date> value)
 {
     if (value == m_openedAt)
         return;
+    emitBurst();
     m_openedAt = value;
     openedAtChanged();
 }
@@ -125,6 +128,7 @@ void ConnectionSession::setSent(int value)
 {
     if (value == m_sent)
         return;
+    emitBurst();
     m_sent = value;
     sentChanged();
 }
@@ -133,6 +137,7 @@ void ConnectionSession::setReceived(int value)
 {
     if (value == m_received)
         return;
+    emitBurst();
     m_received = value;
     receivedChanged();
 }
@@ -141,6 +146,7 @@ void ConnectionSession::setRefusal(std::optional<HandshakeResponse> value)
 {
     if (value == m_refusal)
         return;
+    emitBurst();
     m_refusal = std::move(value);
     refusalChanged();
 }
@@ -149,6 +155,7 @@ void ConnectionSession::setCall(std::optional<CallResult> value)
 {
     if (value == m_call)
         return;
+    emitBurst();
     m_call = std::move(value);
     callChanged();
 }
@@ -157,6 +164,7 @@ void ConnectionSession::setStreamEnded(bool value)
 {
     if (value == m_streamEnded)
         return;
+    emitBurst();
     m_streamEnded = value;
     streamEndedChanged();
 }
@@ -165,6 +173,7 @@ void ConnectionSession::setTransport(std::shared_ptr<ConnectionTransport> value)
 {
     if (value == m_transport)
         return;
+    emitBurst();
     m_transport = std::move(value);
     transportChanged();
 }
@@ -172,6 +181,7 @@ void ConnectionSession::setTransport(std::shared_ptr<ConnectionTransport> value)
 std::int64_t ConnectionSession::line(LogEntry::Kind kind, std::string text, std::vector<std::string> details,
                                      std::optional<HandshakeResponse> response)
 {
+    emitBurst();
     const auto id = m_log.append(kind, std::move(text), false, 0, std::move(details), std::move(response),
                                  std::nullopt, Clock::now());
     logChanged();
@@ -242,11 +252,17 @@ void ConnectionSession::startAttempt(int n)
     std::weak_ptr<ConnectionSession> weak = weak_from_this();
     // Batched: a burst of messages costs one post. Whatever the transport reports about a
     // queued send comes through this sink too, in its place.
-    m_sink = TransportEventSink::batched(m_executor, [weak, id, n](TransportEvent event) {
-        auto self = weak.lock();
-        if (self && self->m_attemptID == id)
-            self->handle(std::move(event), n);
-    });
+    m_sink = TransportEventSink::batched(
+        m_executor,
+        [weak, id, n](TransportEvent event) {
+            auto self = weak.lock();
+            if (self && self->m_attemptID == id)
+                self->handle(std::move(event), n);
+        },
+        [weak] {
+            if (auto self = weak.lock())
+                self->emitBurst();
+        });
     transport->open(std::move(copy), m_sink);
 
     if (settings.handshakeTimeout > 0)
@@ -269,6 +285,7 @@ void ConnectionSession::handshakeTimedOut(int id, int n)
 
 void ConnectionSession::stopAttempt()
 {
+    emitBurst();   // the end of a burst this cuts short is not heard otherwise
     ++m_attemptID;
     m_sink.close();
     for (const auto& task : m_tasks)
@@ -391,6 +408,8 @@ void ConnectionSession::track(KelvorPlatform::TaskHandle task)
 
 void ConnectionSession::handle(TransportEvent event, int n)
 {
+    if (!std::holds_alternative<TransportEvent::Received>(event.value))
+        emitBurst();
     std::visit(
         [&](auto& e) {
             using E = std::decay_t<decltype(e)>;
@@ -467,22 +486,7 @@ void ConnectionSession::handle(TransportEvent event, int n)
                     attemptFailed(std::move(e.text), std::move(e.details), std::move(e.response), n, e.final);
                 }
             } else if constexpr (std::is_same_v<E, TransportEvent::Received>) {
-                if (m_state.kind != State::Kind::open)
-                    return;
-                auto label = e.label ? e.label : e.payload.label();
-                if (label && label->kind == MessageLabel::Kind::event && listens && !listens(label->name))
-                    return;
-                setReceived(m_received + 1);
-                const auto id = m_log.appendMessage(LogEntry::Kind::received, e.payload, std::move(e.details), label,
-                                                    e.size, Clock::now());
-                logChanged();
-                if (e.payload.kind() == ConnectionPayload::Kind::grpc && m_call) {
-                    auto call = *m_call;
-                    call.response = e.payload.grpcValue();
-                    setCall(std::move(call));
-                }
-                if (onReceived)
-                    onReceived(e.payload, id);
+                takeReceived(e);
             } else if constexpr (std::is_same_v<E, TransportEvent::Note>) {
                 line(e.kind, std::move(e.text), std::move(e.details));
             } else if constexpr (std::is_same_v<E, TransportEvent::Sent>) {
@@ -503,6 +507,46 @@ void ConnectionSession::handle(TransportEvent event, int n)
             }
         },
         event.value);
+}
+
+// A received message changes the count, the log and a call's response at once; observers
+// hear of it at the end of the burst it came in (or before any other change).
+void ConnectionSession::takeReceived(TransportEvent::Received& e)
+{
+    if (m_state.kind != State::Kind::open)
+        return;
+    auto label = e.label ? e.label : e.payload.label();
+    if (label && label->kind == MessageLabel::Kind::event && listens && !listens(label->name))
+        return;
+    if (!m_burstDate)
+        m_burstDate = Clock::now();
+    ++m_received;
+    m_receivedPending = true;
+    const auto id = m_log.appendMessage(LogEntry::Kind::received, e.payload, std::move(e.details), label, e.size,
+                                        *m_burstDate);
+    m_logPending = true;
+    if (e.payload.kind() == ConnectionPayload::Kind::grpc && m_call && m_call->response != e.payload.grpcValue()) {
+        m_call->response = e.payload.grpcValue();
+        m_callPending = true;
+    }
+    if (onReceived)
+        onReceived(e.payload, id);
+}
+
+void ConnectionSession::emitBurst()
+{
+    m_burstDate.reset();
+    if (!m_receivedPending && !m_logPending && !m_callPending)
+        return;
+    const bool receivedChange = std::exchange(m_receivedPending, false);
+    const bool logChange = std::exchange(m_logPending, false);
+    const bool callChange = std::exchange(m_callPending, false);
+    if (receivedChange)
+        receivedChanged();
+    if (logChange)
+        logChanged();
+    if (callChange)
+        callChanged();
 }
 
 // ---- Traffic -------------------------------------------------------------------------------
@@ -541,6 +585,7 @@ bool ConnectionSession::send(ConnectionPayload payload)
                                     try {
                                         auto lines = outcome.get();
                                         if (!lines.empty()) {
+                                            self->emitBurst();
                                             self->m_log.addDetails(lines, entryID);
                                             self->logChanged();
                                         }
@@ -581,6 +626,7 @@ void ConnectionSession::clearLog()
 {
     if (m_log.entries.empty() && m_log.keptBytes == 0)
         return;
+    emitBurst();
     m_log.clear();
     logChanged();
 }

@@ -128,6 +128,10 @@ private:
     void handshakeTimedOut(int id, int n);
     void reconnectTimerFired(int id, int k);
     void track(KelvorPlatform::TaskHandle task);
+    // Tells observers what the received messages of a burst changed: once per burst, and
+    // before any other change, so they hear the changes in the order they happened.
+    void emitBurst();
+    void takeReceived(TransportEvent::Received& event);
 
     // Appends a line and tells observers.
     std::int64_t line(LogEntry::Kind kind, std::string text, std::vector<std::string> details = {},
@@ -162,6 +166,11 @@ private:
     std::optional<KelvorPlatform::TimePoint> m_firstOpenedTick;   // executor clock
     int m_attemptID = 0;
     TransportEventSink m_sink;
+    // Received messages whose signals wait for the end of their burst.
+    bool m_receivedPending = false;
+    bool m_logPending = false;
+    bool m_callPending = false;
+    std::optional<Date> m_burstDate;   // one clock read per burst
     std::vector<KelvorPlatform::TaskHandle> m_tasks;
     std::vector<KelvorPlatform::TimerHandle> m_timers;
 };

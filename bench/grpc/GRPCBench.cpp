@@ -31,6 +31,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace TrevixKit;
 using Clock = std::chrono::steady_clock;
@@ -184,7 +185,8 @@ int transportCall(KelvorPlatform::ThreadExecutor& executor, GRPCCallKind kind, s
     };
     const auto run = std::make_shared<Run>();
     auto result = run->ended.get_future();
-    TransportEventSink sink(executor, [run](TransportEvent event) {
+    // Batched, as a session's sink is: a burst of messages costs one post.
+    auto sink = TransportEventSink::batched(executor, [run](TransportEvent event) {
         if (std::holds_alternative<TransportEvent::Received>(event.value)) {
             ++run->received;
         } else if (const auto* closed = std::get_if<TransportEvent::Closed>(&event.value)) {
@@ -330,25 +332,27 @@ void BM_StreamStub(benchmark::State& state)
 }
 BENCHMARK(BM_StreamStub)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// MARK: Ratios: best of three alternating runs each, so neither side gets a quieter machine
+// MARK: Ratios: median of three alternating runs each, so neither side gets a quieter machine
 
 template<typename Ours, typename Reference>
-std::pair<double, double> bestOfThree(Ours ours, Reference reference)
+std::pair<double, double> medianOfThree(Ours ours, Reference reference)
 {
-    double bestOurs = 1e9;
-    double bestReference = 1e9;
+    std::vector<double> oursTimes;
+    std::vector<double> referenceTimes;
     for (int round = 0; round < 3; ++round) {
-        bestReference = std::min(bestReference, reference());
-        bestOurs = std::min(bestOurs, ours());
+        referenceTimes.push_back(reference());
+        oursTimes.push_back(ours());
     }
-    return {bestOurs, bestReference};
+    std::sort(oursTimes.begin(), oursTimes.end());
+    std::sort(referenceTimes.begin(), referenceTimes.end());
+    return {oursTimes[1], referenceTimes[1]};
 }
 
 void printRatios()
 {
     KelvorPlatform::ThreadExecutor executor;
 
-    const auto [unaryOurs, unaryStub] = bestOfThree([] { return ourUnaryRun(callCount); },
+    const auto [unaryOurs, unaryStub] = medianOfThree([] { return ourUnaryRun(callCount); },
                                                     [] { return stubUnaryRun(callCount); });
     std::printf("%d unary calls over one channel: ours %.3f s (%.0f/s), generated stub %.3f s (%.0f/s)\n", callCount,
                 unaryOurs, callCount / unaryOurs, unaryStub, callCount / unaryStub);
@@ -357,7 +361,7 @@ void printRatios()
     std::printf("%d unary calls through GRPCTransport, a connection each: %.3f s (%.0f/s)\n", connectionCount,
                 transportUnary, connectionCount / transportUnary);
 
-    const auto [streamOurs, streamStub] = bestOfThree([&] { return ourStreamRun(executor, streamCount); },
+    const auto [streamOurs, streamStub] = medianOfThree([&] { return ourStreamRun(executor, streamCount); },
                                                       [] { return stubStreamRun(streamCount); });
     std::printf("%d-message server stream: ours %.3f s (%.0f/s), generated stub %.3f s (%.0f/s)\n", streamCount,
                 streamOurs, streamCount / streamOurs, streamStub, streamCount / streamStub);

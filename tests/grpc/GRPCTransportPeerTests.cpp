@@ -182,6 +182,60 @@ TEST_F(GRPCTransportPeer, ServerStreamGivesEachMessage)
     EXPECT_EQ(run.events->at<Closed>(5)->closure.status->code, 0);
 }
 
+// A server stream starts with its request in one batch and reads one message at a time: a long
+// stream keeps its order, and the endings are those of every other call kind.
+TEST_F(GRPCTransportPeer, ServerStreamsKeepOrderAndEndAsOtherCallsDo)
+{
+    constexpr int count = 2000;
+    auto run = open(resolved(plain->address(false),
+                             call("Repeat", GRPCCallKind::serverStreaming, R"({"text":"m","count":)" + std::to_string(count) + "}")));
+    ASSERT_TRUE(waitForEnd(*run.events, 60s));
+    ASSERT_EQ(run.events->count(), static_cast<std::size_t>(count + 3));
+    EXPECT_TRUE(run.events->at<Metadata>(1));
+    for (int n = 1; n <= count; ++n) {
+        const auto received = run.events->at<Received>(1 + n);
+        ASSERT_TRUE(received) << n;
+        ASSERT_EQ(received->payload.grpcValue().json,
+                  R"({"text":"m )" + std::to_string(n) + R"(","count":)" + std::to_string(n) + "}");
+    }
+    const auto closed = run.events->at<Closed>(count + 2);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->closure.status, (GRPCStatus {0, std::nullopt}));
+
+    // Rejected without headers: its status and trailers, no metadata event.
+    auto failing = open(resolved(plain->address(false), call("Fail", GRPCCallKind::serverStreaming, R"({"text":"gone","count":5})")));
+    ASSERT_TRUE(waitForEnd(*failing.events));
+    ASSERT_EQ(failing.events->count(), 2u);
+    const auto failed = std::get<Closed>(failing.events->events().back().value);
+    EXPECT_EQ(failed.closure.status, (GRPCStatus {5, "gone"}));
+    EXPECT_EQ(header(failed.closure.trailers, "why-bin"), "AAEC/w==");
+
+    struct Row {
+        std::string address;
+        GRPCCall call;
+        std::string end;
+    };
+    const unsigned short closedPort = KtTest::freeLoopbackPort();
+    for (const auto& row : {
+             Row {plain->address(false), call("Slow", GRPCCallKind::serverStreaming, R"({"count":3000})", 0.25),
+                  "<closed 4 DEADLINE_EXCEEDED \u00B7 \u201CNo answer within 250 ms (Deadline in Settings).\u201D>"},
+             Row {"grpc://127.0.0.1:" + std::to_string(closedPort), call("Repeat", GRPCCallKind::serverStreaming, "{}"),
+                  "Nothing answers on 127.0.0.1:" + std::to_string(closedPort)
+                      + ": the connection was refused. Check the address and the port."},
+         }) {
+        SCOPED_TRACE(row.end);
+        EXPECT_EQ(failureText(resolved(row.address, row.call)), row.end);
+    }
+
+    // Closed by the caller while the server is still busy: no last event, and the call goes.
+    auto slow = open(resolved(plain->address(false), call("Slow", GRPCCallKind::serverStreaming, R"({"count":3000})")));
+    ASSERT_TRUE(slow.events->waitFor(1));
+    std::this_thread::sleep_for(300ms);
+    KelvorPlatform::blockOn(executor, slow.transport->close());
+    EXPECT_FALSE(slow.events->waitFor(2, 1500ms));
+    slow.transport.reset();
+}
+
 TEST_F(GRPCTransportPeer, ClientStreamSendsAndEnds)
 {
     auto run = open(resolved(plain->address(false), call("Collect", GRPCCallKind::clientStreaming, std::nullopt)));
@@ -210,6 +264,39 @@ TEST_F(GRPCTransportPeer, BidirectionalStreamEchoesAsItGoes)
     KelvorPlatform::blockOn(executor, run.transport->endStream());
     ASSERT_TRUE(waitForEnd(*run.events));
     EXPECT_EQ(run.events->at<Closed>(4)->closure.status->code, 0);
+}
+
+// Messages queued without a task each keep their order, also those queued before the call
+// exists; what can't be sent comes back as the outcome of its ticket, with the sentence.
+TEST_F(GRPCTransportPeer, QueuedMessagesKeepOrderAndRefusalsComeBackWithTheirTicket)
+{
+    auto run = open(resolved(plain->address(false), call("Chat", GRPCCallKind::bidirectional, std::nullopt)));
+    ASSERT_TRUE(run.transport->queuesSends());
+    constexpr int count = 200;
+    for (int i = 0; i < count; ++i)
+        run.transport->queue(message(R"({"text":"q)" + std::to_string(i) + R"("})"), static_cast<std::uint64_t>(i));
+    run.transport->queue(ConnectionPayload::text("x"), 900);
+    ASSERT_TRUE(run.events->waitFor(count + 3, 30s));   // opened, metadata, the refusal, the echoes
+    KelvorPlatform::blockOn(executor, run.transport->endStream());
+    run.transport->queue(message(R"({"text":"late"})"), 901);
+    ASSERT_TRUE(waitForEnd(*run.events));
+
+    std::vector<std::string> echoes;
+    std::vector<TransportEvent::Sent::Outcome> outcomes;
+    for (auto& event : run.events->events()) {
+        if (const auto* received = std::get_if<Received>(&event.value))
+            echoes.push_back(received->payload.grpcValue().json);
+        else if (const auto* sent = std::get_if<TransportEvent::Sent>(&event.value))
+            outcomes.insert(outcomes.end(), sent->outcomes.begin(), sent->outcomes.end());
+    }
+    ASSERT_EQ(echoes.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(echoes[i], R"({"text":"q)" + std::to_string(i) + R"("})");
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].ticket, 900u);
+    EXPECT_EQ(outcomes[0].error, "A gRPC call sends protobuf messages.");
+    EXPECT_EQ(outcomes[1].ticket, 901u);
+    EXPECT_EQ(outcomes[1].error, "The stream has ended: start the call again to send more messages.");
 }
 
 TEST_F(GRPCTransportPeer, StatusesEndInClosedWithTrailers)

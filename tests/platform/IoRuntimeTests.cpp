@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,32 @@ TEST(EventSink, ABatchedSinkKeepsEachSendersOrderAndStopsMidBurstWhenClosed)
         leaving(i);
     executor.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<int> {0, 1}));
+}
+
+// The end of each burst is heard once, after its last event; a burst cut short by closing is not.
+TEST(EventSink, ABatchedSinkTellsTheEndOfEachBurstOnce)
+{
+    ManualExecutor executor;
+    std::vector<std::string> heard;
+    EventSink<int> sink;
+    sink = EventSink<int>::batched(
+        executor,
+        [&](int event) {
+            heard.push_back(std::to_string(event));
+            if (event == 9)
+                sink.close();
+        },
+        [&] { heard.push_back("end"); });
+    sink(1);
+    sink(2);
+    executor.runUntilIdle();
+    sink(3);
+    executor.runUntilIdle();
+    executor.runUntilIdle();   // no event, no end
+    sink(9);
+    sink(10);
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string> {"1", "2", "end", "3", "end", "9"}));
 }
 
 TEST(EventSink, SendingAfterTheExecutorIsGoneIsHarmless)

@@ -264,6 +264,72 @@ TEST(ConnectionSession, RefusalsServerClosesAndDeliveryFailures)
     EXPECT_FALSE(session->isActive());
 }
 
+// Observers hear of a burst of received messages once, with everything already in place; a
+// change of another kind inside the burst comes after the messages before it, in order.
+TEST(ConnectionSession, ReceivedBurstsAreToldOnceAndInOrderWithOtherChanges)
+{
+    ManualExecutor executor;
+    std::shared_ptr<FakeTransport> fake;
+    auto session = ConnectionSession::make(executor, [&](Connection::Kind) {
+        fake = std::make_shared<FakeTransport>();
+        return fake;
+    });
+    session->connect(resolved());
+    fake->sink(TransportEvent::opened({}));
+    executor.runUntilIdle();
+    ASSERT_TRUE(session->isOpen());
+
+    std::vector<std::string> heard;
+    session->receivedChanged.connect([&] {
+        heard.push_back("received " + std::to_string(session->received()) + " of log "
+                        + std::to_string(session->log().entries.size()));
+    });
+    session->logChanged.connect([&] { heard.push_back("log " + session->log().entries.back().text); });
+    session->stateChanged.connect([&] { heard.push_back("state"); });
+    std::vector<std::int64_t> ids;
+    session->onReceived = [&](const ConnectionPayload&, std::int64_t id) { ids.push_back(id); };
+
+    for (int i = 0; i < 5; ++i)
+        fake->sink(TransportEvent::received(ConnectionPayload::text("m" + std::to_string(i))));
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string> {"received 5 of log 7", "log m4"}));
+    EXPECT_EQ(ids.size(), 5u);
+    const auto& entries = session->log().entries;
+    EXPECT_EQ(entries[2].text, "m0");
+    EXPECT_EQ(entries[6].text, "m4");
+    EXPECT_EQ(entries[2].date, entries[6].date);   // one clock read for the burst
+
+    heard.clear();
+    fake->sink(TransportEvent::received(ConnectionPayload::text("a")));
+    fake->sink(TransportEvent::note(Kind::event, "note", {}));
+    fake->sink(TransportEvent::received(ConnectionPayload::text("b")));
+    fake->sink(TransportEvent::closed({1000, "bye", false, std::nullopt, {}}));
+    fake->sink(TransportEvent::received(ConnectionPayload::text("after the end")));
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string> {"received 6 of log 8", "log a", "log note", "received 7 of log 10",
+                                                "log b", "log Closed by the server \u00B7 1000 \u00B7 \u201Cbye\u201D",
+                                                "state"}));
+    EXPECT_EQ(session->received(), 7);
+
+    // A handler that ends the session inside a burst still tells what came before.
+    session->connect(resolved());
+    fake->sink(TransportEvent::opened({}));
+    executor.runUntilIdle();
+    heard.clear();
+    session->onReceived = [&](const ConnectionPayload& payload, std::int64_t) {
+        if (payload.textValue() == "stop")
+            session->disconnect();
+    };
+    fake->sink(TransportEvent::received(ConnectionPayload::text("stop")));
+    fake->sink(TransportEvent::received(ConnectionPayload::text("dropped")));
+    executor.runUntilIdle();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], "received 1 of log " + std::to_string(session->log().entries.size() - 1));
+    EXPECT_EQ(heard[1], "log stop");
+    EXPECT_EQ(session->received(), 1);
+    EXPECT_NE(session->log().entries.back().text, "dropped");
+}
+
 TEST(ConnectionSession, ReleasedSessionClosesItsTransport)
 {
     ManualExecutor executor;

@@ -435,9 +435,11 @@ TEST_F(WebSocketTransportPeer, ASessionKeepsMessageOrderWhileSendsAndReceivesInt
             else if (!session->isActive())
                 done.set_value();
         });
-        // Each echo sends one more, so sends and receives keep crossing on the wire.
+        // Each echo sends one more, so sends and receives keep crossing on the wire (the
+        // session tells of received messages once per burst).
         session->receivedChanged.connect([&, sendNext] {
-            sendNext();
+            while (sent < total && sent < firstBurst + session->received())
+                sendNext();
             if (session->received() == total)
                 done.set_value();
         });
