@@ -169,6 +169,11 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     boost::asio::steady_timer curlTimer;
     boost::asio::steady_timer idleTimer;
     bool dueNow = false;     // libcurl asked for an immediate time-out while it was being driven
+    // libcurl's time-out (none: the largest time). The timer's wait under way is left alone
+    // when it ends no later: moving it would cancel it, and each cancelled wait costs an io
+    // thread a wake-up, on every send.
+    SteadyClock::time_point curlDue = SteadyClock::time_point::max();
+    bool curlTimerWaiting = false;   // a wait not cancelled is under way
     bool stopping = false;
 
     void start(const std::shared_ptr<HTTPTransfer>& transfer);
@@ -183,7 +188,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     void watch(curl_socket_t socket, int what);
     void arm(Watch& watch, bool read);
     void setTimer(long milliseconds);
-    void armTimer(std::chrono::milliseconds delay);
+    void armTimer();
     void flushDue();
     void armIdleTimer();
     void idleCheck(FinishedList& finished);
@@ -542,7 +547,8 @@ void HTTPClient::Impl::flushDue()
     if (!dueNow)
         return;
     dueNow = false;
-    armTimer(std::chrono::milliseconds(0));
+    curlDue = SteadyClock::now();
+    armTimer();
 }
 
 void HTTPClient::Impl::collect(FinishedList& finished)
@@ -637,20 +643,30 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
 
 void HTTPClient::Impl::setTimer(long milliseconds)
 {
-    if (milliseconds < 0)
-        curlTimer.cancel();
-    else if (milliseconds == 0)
+    if (milliseconds < 0) {
+        curlDue = SteadyClock::time_point::max();   // a wait under way then finds nothing due
+    } else if (milliseconds == 0) {
         dueNow = true;   // taken by drive(), or by the timer through flushDue()
-    else
-        armTimer(std::chrono::milliseconds(milliseconds));
+    } else {
+        curlDue = SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+        armTimer();
+    }
 }
 
-void HTTPClient::Impl::armTimer(std::chrono::milliseconds delay)
+void HTTPClient::Impl::armTimer()
 {
-    curlTimer.expires_after(delay);
+    if (curlTimerWaiting && curlTimer.expiry() <= curlDue)
+        return;   // it wakes early enough, and then waits on
+    curlTimer.expires_at(curlDue);
+    curlTimerWaiting = true;
     curlTimer.async_wait(timerStep([](Impl& impl, FinishedList& finished) {
-        if (impl.curlTimer.expiry() <= SteadyClock::now())   // else set again meanwhile
+        impl.curlTimerWaiting = false;
+        if (impl.curlDue <= SteadyClock::now()) {
+            impl.curlDue = SteadyClock::time_point::max();
             impl.drive(CURL_SOCKET_TIMEOUT, 0, finished);
+        } else if (impl.curlDue != SteadyClock::time_point::max()) {
+            impl.armTimer();   // moved later meanwhile
+        }
     }));
 }
 

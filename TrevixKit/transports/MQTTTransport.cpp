@@ -239,6 +239,17 @@ std::string MQTTTransport::connectEndedText(const std::optional<std::string>& ca
 
 void MQTTTransport::carrierEvent(TransportEvent event)   // on the executor
 {
+    // While nothing waits, the bytes of an open connection are read at once: most packets
+    // (acknowledgements, PINGRESP) need no wait, and only the first that does starts the pump.
+    if (!m_pumping && m_phase == Phase::open) {
+        auto* received = std::get_if<TransportEvent::Received>(&event.value);
+        if (received && received->payload.kind() == ConnectionPayload::Kind::binary) {
+            const auto& bytes = received->payload.binaryValue();
+            m_frames.append(bytes.data(), bytes.size());
+            receiveAtOnce();
+            return;
+        }
+    }
     m_inbox.push_back(std::move(event));
     if (m_pumping)
         return;
@@ -263,6 +274,54 @@ Task<void> MQTTTransport::pump()
             finish(TransportEvent::failed(*unexpected, {}, {}, true), true);
     }
     m_pumping = false;
+}
+
+void MQTTTransport::receiveAtOnce()
+{
+    std::optional<std::string> unexpected;
+    try {
+        while (m_phase == Phase::open) {
+            auto next = m_frames.next();
+            if (!next)
+                return;
+            MQTTPacket packet = MQTTPacket::decode(*next, m_version);
+            if (handleAtOnce(packet))
+                continue;
+            m_pumping = true;
+            run(pumpFrom(std::move(packet)));
+            return;
+        }
+    } catch (const MQTTProtocolError& error) {
+        brokeProtocol(error);
+    } catch (const std::exception&) {
+        unexpected = errorText(std::current_exception());
+    }
+    if (unexpected)
+        finish(TransportEvent::failed(*unexpected, {}, {}, true), true);
+}
+
+bool MQTTTransport::handleAtOnce(const MQTTPacket& packet)
+{
+    switch (packet.kind()) {
+    case MQTTPacket::Kind::puback: complete(std::get<MQTTPacket::Ack>(packet.value()).ack, "PUBACK"); return true;
+    case MQTTPacket::Kind::pubcomp: complete(std::get<MQTTPacket::Ack>(packet.value()).ack, "PUBCOMP"); return true;
+    case MQTTPacket::Kind::pingresp: m_pingSent.reset(); return true;
+    default: return false;
+    }
+}
+
+// The packet receiveAtOnce() could not handle at once, the frames after it, then the pump.
+Task<void> MQTTTransport::pumpFrom(MQTTPacket packet)
+{
+    std::optional<std::string> unexpected;
+    try {
+        co_await receiveFrames(std::move(packet));
+    } catch (const std::exception&) {
+        unexpected = errorText(std::current_exception());
+    }
+    if (unexpected)
+        finish(TransportEvent::failed(*unexpected, {}, {}, true), true);
+    co_await pump();
 }
 
 Task<void> MQTTTransport::handle(TransportEvent event)
@@ -326,8 +385,15 @@ Task<void> MQTTTransport::linkOpened(TransportEvent::Opened opened)
 Task<void> MQTTTransport::receive(Bytes bytes)
 {
     m_frames.append(bytes.data(), bytes.size());
+    co_await receiveFrames(std::nullopt);
+}
+
+Task<void> MQTTTransport::receiveFrames(std::optional<MQTTPacket> first)
+{
     std::optional<MQTTProtocolError> broken;
     try {
+        if (first)
+            co_await handle(std::move(*first));
         while (m_phase != Phase::ended) {
             auto next = m_frames.next();
             if (!next)
@@ -337,12 +403,16 @@ Task<void> MQTTTransport::receive(Bytes bytes)
     } catch (const MQTTProtocolError& error) {
         broken = error;
     }
-    if (!broken)
-        co_return;
-    if (broken->kind() == MQTTProtocolError::Kind::tooLarge)
-        finish(TransportEvent::failed(broken->description(), {}, {}, true), true);
+    if (broken)
+        brokeProtocol(*broken);
+}
+
+void MQTTTransport::brokeProtocol(const MQTTProtocolError& error)
+{
+    if (error.kind() == MQTTProtocolError::Kind::tooLarge)
+        finish(TransportEvent::failed(error.description(), {}, {}, true), true);
     else
-        protocolViolation(broken->description());
+        protocolViolation(error.description());
 }
 
 Task<void> MQTTTransport::handle(MQTTPacket packet)

@@ -122,6 +122,13 @@ private:
     KelvorPlatform::Task<void> handle(TransportEvent event);
     KelvorPlatform::Task<void> linkOpened(TransportEvent::Opened opened);
     KelvorPlatform::Task<void> receive(KelvorPlatform::Bytes bytes);
+    // The buffered frames, after `first` when given.
+    KelvorPlatform::Task<void> receiveFrames(std::optional<MQTTPacket> first);
+    void receiveAtOnce();
+    // Handles a packet that needs no wait; false for the others.
+    bool handleAtOnce(const MQTTPacket& packet);
+    KelvorPlatform::Task<void> pumpFrom(MQTTPacket packet);
+    void brokeProtocol(const MQTTProtocolError& error);
     KelvorPlatform::Task<void> handle(MQTTPacket packet);
     KelvorPlatform::Task<void> handle(MQTTConnack connack);
     std::vector<std::string> openedDetails(const MQTTConnack& connack, int keepAlive) const;

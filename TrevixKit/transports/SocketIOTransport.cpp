@@ -63,6 +63,7 @@ public:
         m_open = true;
         m_timer.cancel();
     }
+    bool isOpen() const { return m_open; }
     Awaitable<void> wait()
     {
         while (!m_open) {
@@ -166,6 +167,11 @@ auto SocketIOTransport::handleSocketEvent(TransportEvent event) -> Awaitable<voi
             binaryArrived(received->payload.binaryValue());
     } else if (std::holds_alternative<TransportEvent::Note>(event.value)) {
         yield(std::move(event));
+    } else if (auto* sent = std::get_if<TransportEvent::Sent>(&event.value)) {
+        // Frames of queued emits the WebSocket could not carry.
+        for (const auto& outcome : sent->outcomes)
+            if (outcome.error)
+                unsent(outcome.ticket, *outcome.error);
     } else if (auto* closed = std::get_if<TransportEvent::Closed>(&event.value)) {
         if (m_phase == Phase::nameSpace || m_phase == Phase::open) {
             TransportClosure closure = closed->closure;
@@ -512,35 +518,52 @@ KelvorPlatform::Task<void> SocketIOTransport::send(ConnectionPayload payload)
     return KelvorPlatform::awaitOn<void>(m_strand, sendOnStrand(shared_from_this(), std::move(payload)));
 }
 
-auto SocketIOTransport::sendOnStrand(std::shared_ptr<SocketIOTransport> self, ConnectionPayload payload) -> Awaitable<void>
+std::vector<ConnectionPayload> SocketIOTransport::framesOf(const ConnectionPayload& payload, std::optional<std::int64_t>& ackID,
+                                                           std::optional<std::uint64_t> ticket)
 {
     if (payload.kind() != ConnectionPayload::Kind::event)
         throw ConnectionError::invalidMessage(tr("Socket.IO sends events: choose an event and its arguments."));
-    if (self->m_phase != Phase::open || !self->m_address)
+    if (m_phase != Phase::open || !m_address)
         throw ConnectionError::invalidMessage(tr("Not connected."));
     const SocketIOEmit& emit = payload.emit();
     std::optional<std::int64_t> id;
     if (emit.ackTimeout)
-        id = self->m_nextAckID;
-    auto [packet, attachments] = emit.packet(self->m_address->nameSpace, id);
+        id = m_nextAckID;
+    auto [packet, attachments] = emit.packet(m_address->nameSpace, id);
     std::string frame = "4" + packet.encoded();
 
     std::size_t largest = frame.size();
     for (const auto& attachment : attachments)
         largest = std::max(largest, attachment.size());
-    if (self->m_engine && self->m_engine->maxPayload && static_cast<double>(*self->m_engine->maxPayload) < static_cast<double>(largest))
+    if (m_engine && m_engine->maxPayload && static_cast<double>(*m_engine->maxPayload) < static_cast<double>(largest))
         throw ConnectionError::invalidMessage(tr("This message is larger than the server accepts (")
-                                              + KelvorPlatform::formatByteCount(*self->m_engine->maxPayload) + tr(" per frame)."));
+                                              + KelvorPlatform::formatByteCount(*m_engine->maxPayload) + tr(" per frame)."));
 
     if (id) {
-        ++self->m_nextAckID;
-        auto timer = std::make_shared<asio::steady_timer>(self->m_strand);
-        self->m_acks[*id] = PendingAck {emit.event, Clock::now(), timer};
-        self->startAckTimer(*id, *emit.ackTimeout, timer);
+        ++m_nextAckID;
+        auto timer = std::make_shared<asio::steady_timer>(m_strand);
+        m_acks[*id] = PendingAck {emit.event, Clock::now(), timer, ticket};
+        startAckTimer(*id, *emit.ackTimeout, timer);
     }
+    ackID = id;
     std::vector<ConnectionPayload> frames {ConnectionPayload::text(std::move(frame))};
     for (auto& attachment : attachments)
         frames.push_back(ConnectionPayload::binary(std::move(attachment)));
+    return frames;
+}
+
+void SocketIOTransport::dropAck(std::int64_t id)
+{
+    if (auto pending = m_acks.find(id); pending != m_acks.end()) {
+        pending->second.timer->cancel();
+        m_acks.erase(pending);
+    }
+}
+
+auto SocketIOTransport::sendOnStrand(std::shared_ptr<SocketIOTransport> self, ConnectionPayload payload) -> Awaitable<void>
+{
+    std::optional<std::int64_t> id;
+    auto frames = self->framesOf(payload, id, std::nullopt);
     std::exception_ptr failure;
     try {
         co_await self->write(std::move(frames));
@@ -549,12 +572,85 @@ auto SocketIOTransport::sendOnStrand(std::shared_ptr<SocketIOTransport> self, Co
     }
     if (failure) {
         if (id)
-            if (auto pending = self->m_acks.find(*id); pending != self->m_acks.end()) {
-                pending->second.timer->cancel();
-                self->m_acks.erase(pending);
-            }
+            self->dropAck(*id);
         std::rethrow_exception(failure);
     }
+}
+
+void SocketIOTransport::queue(ConnectionPayload payload, std::uint64_t ticket)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_queuedMutex);
+        first = m_queued.empty();
+        m_queued.emplace_back(std::move(payload), ticket);
+    }
+    if (first)
+        asio::post(m_strand, [self = shared_from_this()] { self->takeQueued(); });
+}
+
+// On the strand: each queued emit's frames go into the WebSocket's own write queue, in order.
+// Behind a write that waits (send(), a pong) or over a carrier without a queue, they take the
+// waiting way too, so that no frame overtakes another.
+void SocketIOTransport::takeQueued()
+{
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> taken;
+    {
+        std::lock_guard lock(m_queuedMutex);
+        taken.swap(m_queued);
+    }
+    bool waiting = !m_socket->queuesSends() || (m_writing && !m_writing->isOpen());
+    for (auto& [payload, ticket] : taken) {
+        std::optional<std::int64_t> id;
+        std::vector<ConnectionPayload> frames;
+        try {
+            frames = framesOf(payload, id, ticket);
+        } catch (const KelvorPlatform::Error& error) {
+            unsent(ticket, error.description());
+            continue;
+        } catch (const std::exception& error) {
+            unsent(ticket, error.what());
+            continue;
+        }
+        if (waiting) {
+            asio::co_spawn(m_strand, writeQueued(shared_from_this(), std::move(frames), ticket, id), asio::detached);
+            continue;
+        }
+        for (auto& frame : frames)
+            m_socket->queue(std::move(frame), ticket);
+    }
+}
+
+auto SocketIOTransport::writeQueued(std::shared_ptr<SocketIOTransport> self, std::vector<ConnectionPayload> frames,
+                                    std::uint64_t ticket, std::optional<std::int64_t> ackID) -> Awaitable<void>
+{
+    std::optional<std::string> failure;
+    try {
+        co_await self->write(std::move(frames));
+    } catch (const KelvorPlatform::Error& error) {
+        failure = error.description();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (failure) {
+        if (ackID)
+            self->dropAck(*ackID);
+        self->unsent(ticket, *failure);
+    }
+}
+
+void SocketIOTransport::unsent(std::uint64_t ticket, const std::string& text)
+{
+    for (auto pending = m_acks.begin(); pending != m_acks.end(); ++pending)
+        if (pending->second.ticket == ticket) {
+            dropAck(pending->first);
+            break;
+        }
+    // An emit with attachments is several frames: one sentence for all of them.
+    if (m_lastUnsent == ticket)
+        return;
+    m_lastUnsent = ticket;
+    yield(TransportEvent::sent({TransportEvent::Sent::Outcome {ticket, {}, text}}));
 }
 
 // Writes reach the WebSocket one whole write after another, in call order; a failed write

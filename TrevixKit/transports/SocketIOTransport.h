@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     // Sends an event payload; returns when its frames were handed to the WebSocket, without
     // waiting for its acknowledgement.
     KelvorPlatform::Task<void> send(ConnectionPayload payload) override;
+    // The same without a task each: the frames go straight into the WebSocket's write queue,
+    // and what send() would throw comes back as a sent outcome with its sentence.
+    bool queuesSends() const override { return true; }
+    void queue(ConnectionPayload payload, std::uint64_t ticket) override;   // any thread
     // Says goodbye to the namespace when it is connected, then closes the WebSocket. The
     // event stream ends without an ending event. Safe to call more than once.
     KelvorPlatform::Task<void> close() override;
@@ -73,6 +78,7 @@ private:
         std::string event;
         Clock::time_point sent;
         std::shared_ptr<boost::asio::steady_timer> timer;
+        std::optional<std::uint64_t> ticket;   // queued: its frames' failure drops the wait
     };
     struct Assembling {
         SocketIO::Packet packet;
@@ -106,6 +112,16 @@ private:
     Awaitable<std::optional<Answer>> fetch(ResolvedRequest request, Clock::duration limit);
 
     static Awaitable<void> sendOnStrand(std::shared_ptr<SocketIOTransport> self, ConnectionPayload payload);
+    // Checks one emit and gives its frames, its acknowledgement wait registered; throws the
+    // user's sentence.
+    std::vector<ConnectionPayload> framesOf(const ConnectionPayload& payload, std::optional<std::int64_t>& ackID,
+                                            std::optional<std::uint64_t> ticket);
+    void dropAck(std::int64_t id);
+    void takeQueued();
+    static Awaitable<void> writeQueued(std::shared_ptr<SocketIOTransport> self, std::vector<ConnectionPayload> frames,
+                                       std::uint64_t ticket, std::optional<std::int64_t> ackID);
+    // A queued emit that could not go: its acknowledgement wait ends, its sentence is reported once.
+    void unsent(std::uint64_t ticket, const std::string& text);
     Awaitable<void> write(std::vector<ConnectionPayload> frames);
     // A write of its own, its failure ignored (the connect packet, pongs).
     void writeDetached(std::string frame);
@@ -151,6 +167,10 @@ private:
     std::deque<TransportEvent> m_socketEvents;
     bool m_pumping = false;
     std::shared_ptr<Gate> m_writing;
+    // Emits queued from other threads, waiting for the strand; one post takes them all.
+    std::mutex m_queuedMutex;
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> m_queued;
+    std::optional<std::uint64_t> m_lastUnsent;
     std::shared_ptr<Gate> m_closing;
 };
 

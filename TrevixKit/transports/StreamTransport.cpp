@@ -29,6 +29,8 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace TrevixKit {
@@ -120,6 +122,8 @@ public:
     // The operations below run on the strand.
     static void start(std::shared_ptr<Link> self, ResolvedConnection connection, TransportEventSink events);
     static asio::awaitable<void> write(std::shared_ptr<Link> self, KelvorPlatform::Bytes bytes);
+    // Moves the payloads queued from other threads into the write queue, in order.
+    void takeQueued();
     static asio::awaitable<void> closeByCaller(std::shared_ptr<Link> self)
     {
         self->shut();
@@ -129,11 +133,15 @@ public:
     void shut();
 
     Strand strand;
+    // Payloads queued from other threads, waiting for the strand; one post takes them all.
+    std::mutex queuedMutex;
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> queued;
 
 private:
     struct PendingWrite {
         KelvorPlatform::Bytes bytes;
-        asio::any_completion_handler<void(error_code)> done;
+        asio::any_completion_handler<void(error_code)> done;   // a sender's task waits for it
+        std::uint64_t ticket = 0;                               // or, without one: queued
     };
 
     static asio::awaitable<void> run(std::shared_ptr<Link> self, Target target, bool verify,
@@ -143,6 +151,8 @@ private:
     void finish(TransportEvent event);
     void startWriting();
     void dropQueuedWrites();
+    void reportUnsent(std::uint64_t ticket, const std::string& text);
+    static std::string writeErrorText(const error_code& error, bool closing);
 
     tcp::socket m_socket;                                    // the plain connection
     std::optional<asio::ssl::stream<tcp::socket>> m_tls;     // or the secure one
@@ -291,6 +301,37 @@ asio::awaitable<void> StreamTransport::Link::write(std::shared_ptr<Link> self, K
         throw KelvorPlatform::MessageError(errorText(error, {}));
 }
 
+std::string StreamTransport::Link::writeErrorText(const error_code& error, bool closing)
+{
+    if (error == asio::error::operation_aborted && closing)
+        return ConnectionError::invalidMessage(tr("Not connected.")).description();
+    return errorText(error, {});
+}
+
+void StreamTransport::Link::reportUnsent(std::uint64_t ticket, const std::string& text)
+{
+    if (m_events)
+        (*m_events)(TransportEvent::sent({TransportEvent::Sent::Outcome {ticket, {}, text}}));
+}
+
+void StreamTransport::Link::takeQueued()
+{
+    std::vector<std::pair<ConnectionPayload, std::uint64_t>> taken;
+    {
+        std::lock_guard lock(queuedMutex);
+        taken.swap(queued);
+    }
+    for (auto& [payload, ticket] : taken) {
+        if (payload.kind() != ConnectionPayload::Kind::binary)
+            reportUnsent(ticket, ConnectionError::invalidMessage(tr("Only bytes go on this connection.")).description());
+        else if (!m_opened || m_closing)
+            reportUnsent(ticket, ConnectionError::invalidMessage(tr("Not connected.")).description());
+        else
+            m_writes.push_back({payload.binaryValue(), nullptr, ticket});
+    }
+    startWriting();
+}
+
 void StreamTransport::Link::startWriting()
 {
     if (m_writing || m_writes.empty() || m_closing)
@@ -299,9 +340,14 @@ void StreamTransport::Link::startWriting()
     auto written = [self = shared_from_this()](error_code error, std::size_t) {
         self->m_writing = false;
         auto done = std::move(self->m_writes.front().done);
+        const auto ticket = self->m_writes.front().ticket;
         self->m_writes.pop_front();
-        // Resumed later, so that the sender never runs inside this queue's bookkeeping.
-        asio::post(self->strand, [done = std::move(done), error]() mutable { std::move(done)(error); });
+        if (done) {
+            // Resumed later, so that the sender never runs inside this queue's bookkeeping.
+            asio::post(self->strand, [done = std::move(done), error]() mutable { std::move(done)(error); });
+        } else if (error) {
+            self->reportUnsent(ticket, writeErrorText(error, self->m_closing));
+        }
         self->startWriting();
     };
     const auto buffer = asio::buffer(m_writes.front().bytes);
@@ -318,7 +364,9 @@ void StreamTransport::Link::dropQueuedWrites()
     while (m_writes.size() > keep) {
         auto done = std::move(m_writes.back().done);
         m_writes.pop_back();
-        asio::post(strand, [done = std::move(done)]() mutable { std::move(done)(asio::error::operation_aborted); });
+        // A queued one has nobody to tell: the events stopped with the closing.
+        if (done)
+            asio::post(strand, [done = std::move(done)]() mutable { std::move(done)(asio::error::operation_aborted); });
     }
 }
 
@@ -341,6 +389,18 @@ KelvorPlatform::Task<void> StreamTransport::send(ConnectionPayload payload)
     if (payload.kind() != ConnectionPayload::Kind::binary)
         throw ConnectionError::invalidMessage(tr("Only bytes go on this connection."));
     co_await KelvorPlatform::awaitOn(m_link->strand, Link::write(m_link, payload.binaryValue()));
+}
+
+void StreamTransport::queue(ConnectionPayload payload, std::uint64_t ticket)
+{
+    bool first = false;
+    {
+        std::lock_guard lock(m_link->queuedMutex);
+        first = m_link->queued.empty();
+        m_link->queued.emplace_back(std::move(payload), ticket);
+    }
+    if (first)
+        asio::post(m_link->strand, [link = m_link] { link->takeQueued(); });
 }
 
 KelvorPlatform::Task<void> StreamTransport::close()

@@ -48,6 +48,10 @@ public:
     // Binary payloads only; returns once the bytes were handed to the network. Sends keep
     // their order, one write at a time.
     KelvorPlatform::Task<void> send(ConnectionPayload payload) override;
+    // The same write queue without a task: a payload it can't send, or a write that fails,
+    // comes back as a sent outcome with send()'s sentence.
+    bool queuesSends() const override { return true; }
+    void queue(ConnectionPayload payload, std::uint64_t ticket) override;   // any thread
     KelvorPlatform::Task<void> close() override;
 
     // Whether a URL scheme uses TLS: mqtts, ssl and tls, in any letter case.

@@ -325,6 +325,59 @@ TEST_F(SocketIOTransportLiveTest, EventsAcknowledgementsAndBinaryAttachments)
     EXPECT_EQ(bytes->size, static_cast<std::int64_t>(frame.size() + 3));
 }
 
+// Emits queued without a task each reach the server in order, attachments and acknowledgement
+// waits included; what can't be sent comes back as its ticket's sentence, and after the
+// caller's close nothing more is reported.
+TEST_F(SocketIOTransportLiveTest, QueuedEmitsKeepTheirOrderAndRefusalsComeBackWithTheirTicket)
+{
+    SocketIOServer server("default");
+    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(connectLive(connection(server.url())));
+    ASSERT_TRUE(transport->queuesSends());
+    constexpr int count = 100;
+    const auto arguments = [](int i) {
+        std::vector<SocketIOArgument> list {SocketIOArgument::makeJSON(std::to_string(i))};
+        if (i % 7 == 0)
+            list.push_back(SocketIOArgument::makeBinary({1, 2, 3}));
+        return list;
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i == 50)
+            transport->queue(ConnectionPayload::text("not an event"), 999);
+        transport->queue(ConnectionPayload::event(SocketIOEmit {"echo", arguments(i), i % 10 == 0 ? std::optional(5.0) : std::nullopt}),
+                         static_cast<std::uint64_t>(i));
+    }
+    int nextEcho = 0;
+    int acks = 0;
+    std::vector<TransportEvent::Sent::Outcome> outcomes;
+    while (nextEcho < count || acks < count / 10) {
+        auto event = events.next(20s);
+        ASSERT_TRUE(event) << nextEcho << " echoes, " << acks << " acks";
+        if (auto* sent = std::get_if<TransportEvent::Sent>(&event->value)) {
+            outcomes.insert(outcomes.end(), sent->outcomes.begin(), sent->outcomes.end());
+            continue;
+        }
+        auto* received = std::get_if<Received>(&event->value);
+        ASSERT_TRUE(received);
+        if (received->label == MessageLabel::ack("echo")) {
+            ++acks;
+            continue;
+        }
+        ASSERT_EQ(received->label, MessageLabel::event("echo"));
+        const std::string expected = nextEcho % 7 == 0 ? "[" + std::to_string(nextEcho) + R"(,"<3 bytes: 01 02 03>"])"
+                                                       : "[" + std::to_string(nextEcho) + "]";
+        ASSERT_EQ(received->payload, ConnectionPayload::text(expected));
+        ++nextEcho;
+    }
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].ticket, 999u);
+    EXPECT_EQ(outcomes[0].error, "Socket.IO sends events: choose an event and its arguments.");
+
+    runner.run(transport->close());
+    transport->queue(ConnectionPayload::event(SocketIOEmit {"echo", arguments(1), 5.0}), 1000);
+    EXPECT_TRUE(events.staysQuiet(300ms));
+}
+
 TEST_F(SocketIOTransportLiveTest, LateAcknowledgementAndTheServerAskingForOne)
 {
     SocketIOServer server("default");

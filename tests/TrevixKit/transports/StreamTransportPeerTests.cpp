@@ -398,6 +398,41 @@ TEST_F(StreamTransportPeerTest, SendsKeepTheirOrder)
     EXPECT_TRUE(bytes.get() == expected) << "bytes arrived out of order or incomplete";
 }
 
+// Queued writes, without a task each, keep their order; a payload it can't carry comes back
+// as its ticket's sentence and the others still go.
+TEST_F(StreamTransportPeerTest, QueuedWritesKeepTheirOrderAndRefusalsComeBackWithTheirTicket)
+{
+    std::promise<Bytes> arrived;
+    OneShotListener peer([&](tcp::socket& socket) { arrived.set_value(readAll(socket)); });
+    open("mqtt://127.0.0.1:" + std::to_string(peer.port));
+    ASSERT_TRUE(opened(recorder.waitFor(1).at(0)));
+    ASSERT_TRUE(transport->queuesSends());
+
+    Bytes expected;
+    for (int i = 0; i < 60; ++i) {
+        if (i == 30)
+            transport->queue(ConnectionPayload::text("CONNECT"), 100);
+        Bytes chunk(static_cast<std::size_t>(1 + i * 4099), static_cast<std::uint8_t>(i));
+        expected.insert(expected.end(), chunk.begin(), chunk.end());
+        transport->queue(ConnectionPayload::binary(std::move(chunk)), static_cast<std::uint64_t>(i));
+    }
+    const auto events = recorder.waitFor(2);
+    ASSERT_EQ(events.size(), 2u);
+    const auto* sent = std::get_if<TransportEvent::Sent>(&events[1].value);
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->outcomes.size(), 1u);
+    EXPECT_EQ(sent->outcomes[0].ticket, 100u);
+    EXPECT_EQ(sent->outcomes[0].error, "Only bytes go on this connection.");
+    // A send with a task after them goes after them.
+    EXPECT_EQ(send({0xAB}), "");
+    expected.push_back(0xAB);
+    EXPECT_EQ(run(transport->close()), "");
+    auto bytes = arrived.get_future();
+    ASSERT_EQ(bytes.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(bytes.get() == expected) << "bytes arrived out of order or incomplete";
+    EXPECT_EQ(recorder.events().size(), 2u);
+}
+
 TEST_F(StreamTransportPeerTest, SendsAreRefusedUntilOpenAndCloseWhileConnectingYieldsNothing)
 {
     // Accepts but never answers the TLS hello, so the attempt stays in its handshake.
