@@ -441,9 +441,6 @@ public:
     // Every connection session asks it for a fresh transport at each attempt, so a
     // replacement reaches open tabs at their next attempt.
     Observed<TransportFactory, Notify::always> connectionTransport;
-    // The window's open panel for .proto files (folder: one folder instead of files); nothing
-    // is chosen without one.
-    std::function<KelvorPlatform::Task<std::vector<std::filesystem::path>>(bool folder, std::string message)> chooseProtoFiles;
 
     std::shared_ptr<TrevixKit::ConnectionTransport> makeTransport(TrevixKit::Connection::Kind);
     // A tab whose session and callbacks are wired to this model.
@@ -577,6 +574,18 @@ public:
                              const std::optional<std::string>& environmentID) const;
     void moveTokens(const std::string& itemID, std::vector<std::string> names, const std::optional<std::string>& environmentID);
     // ---- end of token move ----
+
+    // ---- Quitting and terminating (AppModelQuit.cpp) ----
+
+    // The quit's last step, once shouldQuit() let it through: none when no connection is live,
+    // and the quit is answered now; otherwise every connection ends at once, and the task
+    // closes the transports of their attempts together. The quit is answered when it ends.
+    std::optional<KelvorPlatform::Task<void>> endConnectionsForQuit();
+    // The application is terminating: the AI link stops, every connection ends, then what is
+    // pending is written.
+    void terminate();
+
+    // ---- end of quitting and terminating ----
 
 private:
     KelvorPlatform::Task<MCPLink::Answer> answerAISend(MCPLink::Call);

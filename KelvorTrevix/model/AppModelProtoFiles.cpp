@@ -179,12 +179,17 @@ KelvorPlatform::Task<void> AppModel::reloadDefinition(std::shared_ptr<bool> aliv
 
 KelvorPlatform::Task<void> AppModel::importProtoFiles(std::shared_ptr<ConnectionTab> tab, bool folder)
 {
-    if (!chooseProtoFiles)
-        co_return;
     const auto alive = m_alive;
-    const std::string message = folder ? tr("Choose the folder imports start from: its .proto files are copied into the space.")
-                                       : tr("Choose .proto files: they are copied into the space.");
-    auto chosen = co_await chooseProtoFiles(folder, message);
+    const auto window = m_services.panels;   // the panel may answer after the model is gone
+    OpenPanelRequest request;
+    request.chooseFolders = folder;
+    request.chooseFiles = !folder;
+    request.multiple = !folder;
+    if (!folder)
+        request.fileExtensions = {"proto"};
+    request.message = folder ? tr("Choose the folder imports start from: its .proto files are copied into the space.")
+                             : tr("Choose .proto files: they are copied into the space.");
+    auto chosen = co_await panels().open(std::move(request));
     if (*alive && !chosen.empty())
         addImportedProtoFiles(chosen, folder, tab);
 }

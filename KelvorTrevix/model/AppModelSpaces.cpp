@@ -3,6 +3,7 @@
 // files of a git repository, moving a team space whose folder went missing, keeping the saved
 // record in step with the chosen files, and closing a space a newer version rewrote.
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/KeychainSecretStore.h>
 #include <TrevixKit/git/GitRepository.h>
@@ -51,7 +52,7 @@ std::shared_ptr<WorkspaceFiles> AppModel::makeFiles(const Space& target) const
     if (m_services.makeFiles)
         return m_services.makeFiles(target);
     auto secrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), target.id);
-    return std::make_shared<WorkspaceFiles>(target.path, target.dataFolder(), std::move(secrets));
+    return std::make_shared<WorkspaceFiles>(target.path, target.dataFolder(), std::move(secrets), target.files);
 }
 
 void AppModel::switchSpace(const Space& target)
@@ -95,11 +96,8 @@ void AppModel::openSpace(const Space& target, bool saving)
                 saveTab(item);
         }
     }
-    // 2. Live connections end.
-    for (const auto& tab : tabs.get()) {
-        if (tab.kind() == Tab::Kind::connection)
-            tab.itemTab()->closing();
-    }
+    // 2. Live connections end, so their endings are in what the save writes.
+    endAllConnections();
     // 3. What is pending is written to the old space. Unsaved work is never dropped by a switch:
     // what the save leaves unwritten keeps the old space open. Only a newer-format close goes on.
     saveWorkspace(true);
@@ -131,10 +129,12 @@ void AppModel::openSpace(const Space& target, bool saving)
     m_mocks->close();
     // 8, 9. The space and its files store.
     space.set(target);
-    files.set(makeFiles(target));
+    auto store = makeFiles(target);
+    // The layer first, so that observers of the store find the new space's answers.
     m_repository = m_services.repository ? m_services.repository(target) : nullptr;
     if (!m_repository)
-        m_repository = std::make_shared<RepositoryLayer>();
+        m_repository = RepositoryLayerFiles::make(store);
+    files.set(std::move(store));
     // 10.
     try {
         defaults().setString(Space::currentSpaceKey, target.id);

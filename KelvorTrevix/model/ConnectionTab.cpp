@@ -29,10 +29,10 @@ std::shared_ptr<ConnectionTab> ConnectionTab::make(KelvorPlatform::Executor& exe
 
 ConnectionTab::ConnectionTab(KelvorPlatform::Executor& executor, std::string name, Connection connection,
                              std::vector<TrevixKit::Event> events, Factory factory)
-    : events(events)
-    , saved(Snapshot {name, connection, std::move(events)})
+    : ItemTabFields(std::move(name))
+    , events(events)
+    , saved(Snapshot {m_name.get(), connection, std::move(events)})
     , m_executor(executor)
-    , m_name(std::move(name))
     , m_connection(std::move(connection))
     , m_session(TrevixKit::ConnectionSession::make(executor, std::move(factory)))
 {

@@ -32,7 +32,7 @@ namespace KelvorTrevix {
 // Main thread: every member runs on the executor the tab was made with. Every field but id
 // and session is observed: a store of an equal value notifies nobody, except `definition`
 // and `scripts`, which have no equality and always notify.
-class ConnectionTab final : public ItemTab, public std::enable_shared_from_this<ConnectionTab> {
+class ConnectionTab final : public ItemTabFields, public std::enable_shared_from_this<ConnectionTab> {
 public:
     using Factory = TrevixKit::ConnectionSession::Factory;
 
@@ -129,13 +129,6 @@ public:
     bool hasQueuedScripts() const { return !m_runningScript.isDone() || !m_waitingScripts.empty(); }
 
     // ---- ItemTab ----
-    const KelvorPlatform::UUID& id() const override { return m_id; }
-    Observed<std::string>& name() override { return m_name; }
-    const Observed<std::string>& name() const override { return m_name; }
-    Observed<std::optional<std::string>>& collectionID() override { return m_collectionID; }
-    const Observed<std::optional<std::string>>& collectionID() const override { return m_collectionID; }
-    Observed<std::optional<std::string>>& itemID() override { return m_itemID; }
-    const Observed<std::optional<std::string>>& itemID() const override { return m_itemID; }
     bool isDirty() const override;
     void markSaved() override;
     // Takes the item's name and events, and its connection when it holds one; then clean.
@@ -157,11 +150,7 @@ private:
     void startNextScript();
 
     KelvorPlatform::Executor& m_executor;
-    const KelvorPlatform::UUID m_id = KelvorPlatform::UUID::random();
-    Observed<std::string> m_name;
     Observed<TrevixKit::Connection> m_connection;
-    Observed<std::optional<std::string>> m_collectionID;
-    Observed<std::optional<std::string>> m_itemID;
     std::shared_ptr<TrevixKit::ConnectionSession> m_session;
 
     KelvorPlatform::TaskHandle m_runningScript;

@@ -19,6 +19,8 @@ struct OpenPanelRequest {
     bool chooseFiles = false;
     bool multiple = false;
     bool canCreateFolders = false;
+    // The file name extensions (without the dot) files must have; empty: any file.
+    std::vector<std::string> fileExtensions;
     std::string prompt;
     std::string message;
 };

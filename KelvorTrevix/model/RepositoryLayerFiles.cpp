@@ -65,4 +65,25 @@ void RepositoryLayerFiles::noteCollectionCopy(const std::string& id, const std::
     m_files->noteCollectionCopy(id, source, items);
 }
 
+void RepositoryLayerFiles::setChosen(const std::vector<std::string>& files)
+{
+    m_files->setChosen(files);
+}
+
+std::optional<std::string> RepositoryLayerFiles::path(const std::string& id) const
+{
+    return m_files->path(id);
+}
+
+void RepositoryLayerFiles::noteMove(const std::string& itemID, const std::string& from, const std::string& to,
+                                    const std::map<std::string, std::string>& ids)
+{
+    m_files->carryMovedItem(itemID, from, to, ids);
+}
+
+std::pair<std::string, bool> RepositoryLayerFiles::addV3Folder(const std::filesystem::path& folder)
+{
+    return m_files->importV3Folder(folder);
+}
+
 } // namespace KelvorTrevix

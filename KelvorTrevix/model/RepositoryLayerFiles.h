@@ -28,6 +28,11 @@ public:
     void noteItemCopies(const std::map<std::string, std::string>& copies, const std::string& collectionID) override;
     void noteCollectionCopy(const std::string& id, const std::string& source,
                             const std::map<std::string, std::string>& items) override;
+    void setChosen(const std::vector<std::string>& files) override;
+    std::optional<std::string> path(const std::string& id) const override;
+    void noteMove(const std::string& itemID, const std::string& from, const std::string& to,
+                  const std::map<std::string, std::string>& ids) override;
+    std::pair<std::string, bool> addV3Folder(const std::filesystem::path& folder) override;
 
 private:
     std::shared_ptr<TrevixKit::WorkspaceFiles> m_files;

@@ -94,12 +94,12 @@ const std::string* ResponseState::failure() const
 }
 
 RequestTab::RequestTab(std::string name, Request request, ProtocolProfileBehavior behavior, std::vector<Event> events)
-    : request(request)
+    : ItemTabFields(std::move(name))
+    , request(request)
     , behavior(behavior)
     , events(events)
     , section(request.body.mode != RequestBody::Mode::none ? RequestSection::body : RequestSection::params)
-    , saved(Snapshot {name, request, behavior, events})
-    , m_name(std::move(name))
+    , saved(Snapshot {m_name.get(), request, behavior, events})
 {
 }
 

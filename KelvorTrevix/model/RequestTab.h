@@ -64,7 +64,7 @@ struct ResponseState {
 // The model of one open request tab: the request being edited, where it is saved, what the
 // views show and the state of the last send. Every field but id is observed (a store of an
 // equal value notifies nobody, except `state`, which always notifies). Main thread.
-class RequestTab final : public ItemTab {
+class RequestTab final : public ItemTabFields {
 public:
     // What is saved, and what the dirty check compares.
     struct Snapshot {
@@ -101,13 +101,6 @@ public:
     Snapshot snapshot() const;
 
     // ItemTab
-    const KelvorPlatform::UUID& id() const override { return m_id; }
-    Observed<std::string>& name() override { return m_name; }
-    const Observed<std::string>& name() const override { return m_name; }
-    Observed<std::optional<std::string>>& collectionID() override { return m_collectionID; }
-    const Observed<std::optional<std::string>>& collectionID() const override { return m_collectionID; }
-    Observed<std::optional<std::string>>& itemID() override { return m_itemID; }
-    const Observed<std::optional<std::string>>& itemID() const override { return m_itemID; }
     bool isDirty() const override;
     void markSaved() override;
     void load(const TrevixKit::Item&) override;
@@ -118,11 +111,6 @@ public:
 
 private:
     static Snapshot snapshot(const TrevixKit::Item&);
-
-    const KelvorPlatform::UUID m_id = KelvorPlatform::UUID::random();
-    Observed<std::string> m_name;
-    Observed<std::optional<std::string>> m_collectionID;
-    Observed<std::optional<std::string>> m_itemID;
 };
 
 } // namespace KelvorTrevix

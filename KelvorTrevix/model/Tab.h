@@ -47,6 +47,26 @@ public:
     virtual void closing() = 0;
 };
 
+// The identity and the place of an item tab, which the request and connection tabs share.
+class ItemTabFields : public ItemTab {
+public:
+    const KelvorPlatform::UUID& id() const override { return m_id; }
+    Observed<std::string>& name() override { return m_name; }
+    const Observed<std::string>& name() const override { return m_name; }
+    Observed<std::optional<std::string>>& collectionID() override { return m_collectionID; }
+    const Observed<std::optional<std::string>>& collectionID() const override { return m_collectionID; }
+    Observed<std::optional<std::string>>& itemID() override { return m_itemID; }
+    const Observed<std::optional<std::string>>& itemID() const override { return m_itemID; }
+
+protected:
+    explicit ItemTabFields(std::string name) : m_name(std::move(name)) {}
+
+    const KelvorPlatform::UUID m_id = KelvorPlatform::UUID::random();
+    Observed<std::string> m_name;
+    Observed<std::optional<std::string>> m_collectionID;
+    Observed<std::optional<std::string>> m_itemID;
+};
+
 // One tab of the strip: an item tab model (shared by the strip and every copy) or a page
 // named by an id. Its only identity is id().
 class Tab {

@@ -1,6 +1,6 @@
 // .proto files copied into the space and attached to a gRPC tab: which files count as
 // declaring a service, the file list after imports, and files that are never copied.
-#include "ModelFixtures.h"
+#include "SpacesFixtures.h"
 
 #include <KelvorTrevix/model/ConnectionTab.h>
 
@@ -170,4 +170,50 @@ TEST(AppModelProtoFiles, TheExampleNeedsAMethod)
     ASSERT_TRUE(done);
     EXPECT_FALSE(tab->messageProblem.get()) << "a chosen method whose definition failed changes nothing";
     EXPECT_EQ(tab->connection()->message.text, Connection(Connection::Kind::grpc).message.text);
+}
+
+TEST(AppModelProtoFiles, TheImportAsksTheWindowsPanel)
+{
+    ModelHarness harness;
+    auto panels = std::make_shared<RecordingPanels>();
+    harness.tweak = [&](AppModel::Services& services) { services.panels = panels; };
+    AppModel& model = harness.start();
+    model.newConnectionTab(Connection::Kind::grpc);
+    const auto tab = model.selectedTab()->connectionTab();
+    const fs::path chosen = harness.home.folder("chosen");
+    harness.home.write(chosen / "orders.proto", "service Orders {}\n");
+    harness.home.write(chosen / "api/users.proto", "service Users {}\n");
+    const auto import = [&](bool folder) {
+        KelvorPlatform::spawn(harness.executor, model.importProtoFiles(tab, folder));
+        harness.executor.runUntilIdle();
+    };
+
+    // Files: several at once, .proto files only, no folders.
+    panels->openAnswers.push_back({chosen / "orders.proto"});
+    import(false);
+    ASSERT_EQ(panels->opened.size(), 1u);
+    const OpenPanelRequest files = panels->opened[0];
+    EXPECT_TRUE(files.chooseFiles);
+    EXPECT_FALSE(files.chooseFolders);
+    EXPECT_TRUE(files.multiple);
+    EXPECT_EQ(files.fileExtensions, std::vector<std::string> {"proto"});
+    EXPECT_EQ(files.message, "Choose .proto files: they are copied into the space.");
+    EXPECT_EQ(tab->connection()->protoFiles, std::vector<std::string> {"orders.proto"});
+
+    // A folder: one, whatever it holds.
+    panels->openAnswers.push_back({chosen});
+    import(true);
+    ASSERT_EQ(panels->opened.size(), 2u);
+    const OpenPanelRequest folder = panels->opened[1];
+    EXPECT_FALSE(folder.chooseFiles);
+    EXPECT_TRUE(folder.chooseFolders);
+    EXPECT_FALSE(folder.multiple);
+    EXPECT_TRUE(folder.fileExtensions.empty());
+    EXPECT_EQ(folder.message, "Choose the folder imports start from: its .proto files are copied into the space.");
+    EXPECT_EQ(tab->connection()->protoFiles, (std::vector<std::string> {"api/users.proto", "orders.proto"}));
+
+    // A cancelled panel changes nothing.
+    import(false);
+    EXPECT_EQ(panels->opened.size(), 3u);
+    EXPECT_EQ(tab->connection()->protoFiles, (std::vector<std::string> {"api/users.proto", "orders.proto"}));
 }

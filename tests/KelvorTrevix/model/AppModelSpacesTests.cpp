@@ -56,19 +56,6 @@ struct SpacesHarness {
     void run() { harness.executor.runUntilIdle(); }
 };
 
-// Lets the watcher's batches arrive and their virtual delay pass, for up to 30 s of real time.
-bool waitFor(ModelHarness& harness, const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        harness.executor.runUntil(done, 100ms);
-        if (done())
-            return true;
-        harness.advance(AppModel::watchLatency);
-    }
-    return done();
-}
-
 void conflictOnDisk(ModelHarness& harness, AppModel& model)
 {
     const std::string path = harness.pathOf("get-user");

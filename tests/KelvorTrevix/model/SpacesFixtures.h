@@ -6,8 +6,10 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <TrevixKit/v3/Transfer.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,5 +92,19 @@ public:
         return TrevixKit::CollectionV3::importIntoRepository(folder, place);
     }
 };
+
+// Lets the watcher's batches arrive and their virtual delay pass, for up to 30 s of real time.
+inline bool waitFor(ModelHarness& harness, const std::function<bool()>& done)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        harness.executor.runUntil(done, 100ms);
+        if (done())
+            return true;
+        harness.advance(AppModel::watchLatency);
+    }
+    return done();
+}
 
 } // namespace KelvorTrevix::Testing
