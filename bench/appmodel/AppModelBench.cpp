@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <string>
+#include <vector>
 
 using namespace KelvorTrevix;
 namespace fs = std::filesystem;
@@ -55,6 +57,9 @@ struct Setup {
             services.client = client;
             model = std::make_unique<AppModel>(std::move(services), space, store, nullptr);
         });
+        // Whichever benchmark comes first must not pay for starting the script worker and
+        // the client's connection alone.
+        KelvorPlatform::blockOn(executor, model->performSend(draft(true), nullptr, nullptr, nullptr));
     }
     ~Setup()
     {
@@ -142,14 +147,25 @@ void BM_BareScript(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ModelSendWithTests)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSend)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareScript)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ModelSend)->Unit(benchmark::kMillisecond);
+// Real time decides how many iterations make a run: the work happens on other threads and
+// in the script worker, so the benchmark thread's own CPU time says little.
+BENCHMARK(BM_ModelSendWithTests)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModelSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The machine is shared: repetitions of the four run in a random interleaved order and
+    // each ratio takes their medians, so that a busy spell weighs on the model and the
+    // references alike. Flags given on the command line win.
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     const double withTests = recorder.time("BM_ModelSendWithTests");

@@ -9,14 +9,19 @@
 namespace KtBench {
 
 // Shows the runs as the console reporter does and keeps the time per iteration of each
-// benchmark (by its name up to the first "/"), for the ratio lines a binary prints at the end.
+// benchmark (by its name up to the first "/"; the median of its repetitions when it has some),
+// for the ratio lines a binary prints at the end.
 class TimeRecorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.error_occurred)
+                continue;
+            // With repetitions their median, reported after them, stands for the benchmark.
+            if (run.run_type == Run::RT_Iteration || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                m_times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
