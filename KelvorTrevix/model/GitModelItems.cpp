@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModelText.h>
 #include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/merge/SpaceFileKind.h>
@@ -20,6 +21,9 @@ using TrevixKit::GitRepository;
 using TrevixKit::SpaceFileKind;
 namespace CollectionV3 = TrevixKit::CollectionV3;
 namespace EnvironmentV3 = TrevixKit::EnvironmentV3;
+
+using GitModelText::jsonName;
+using GitModelText::lastComponent;
 
 namespace {
 
@@ -65,36 +69,6 @@ SpaceFileKind rowKind(ChangeRow::Kind kind)
         break;
     }
     return SpaceFileKind::request;
-}
-
-// The last non-empty "/"-separated component; the whole text when there is none.
-std::string lastComponent(std::string_view path)
-{
-    std::string_view last;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const auto end = path.find('/', start);
-        const auto piece = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!piece.empty())
-            last = piece;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return std::string(last.empty() ? path : last);
-}
-
-std::optional<std::string> jsonName(const std::optional<std::string>& bytes)
-{
-    if (!bytes)
-        return std::nullopt;
-    try {
-        const auto value = KelvorJSON::JSONValue::parse(std::string_view(*bytes));
-        if (const auto* name = value.member("name"); name && name->asString())
-            return *name->asString();
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
 }
 
 // A space file's text at a revision through the model's gate; none when git has none.
@@ -368,7 +342,7 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
             const auto& file = files[index];
             const auto ownFile = location->second.filePath();
             if (!ownFile) {
-                entries.push_back(CommitEntry {file, lastComponent(file.path), std::nullopt});
+                entries.push_back(CommitEntry {file, std::string(lastComponent(file.path)), std::nullopt});
                 continue;
             }
             const auto [found, added] = groupByKey.try_emplace(location->first + "\x1f" + *ownFile, groups.size());
@@ -422,7 +396,7 @@ Task<std::optional<std::vector<GitModel::CommitEntry>>> GitModel::changes(Trevix
                 }
             }
             auto& entry = entries[group.entry];
-            entry.name = name ? *name : lastComponent(group.folder);
+            entry.name = name ? *name : std::string(lastComponent(group.folder));
             if (before || after)
                 entry.changes = TrevixKit::FieldDiff::fieldChanges(ownerKind(group.owner), before, after);
         }

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModelText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <json/JSONValue.h>
 #include <platform/Files.h>
@@ -18,6 +19,9 @@ using TrevixKit::GitStatus;
 using TrevixKit::WorkspaceFiles;
 using FileUnit = TrevixKit::WorkspaceFiles::FileUnit;
 
+using GitModelText::jsonName;
+using GitModelText::lastComponent;
+
 namespace {
 
 // Files that never become rows: Finder's litter and the space's own temporary files.
@@ -26,8 +30,14 @@ bool isIgnoredFile(std::string_view name)
     return name == ".DS_Store" || name.starts_with("._") || name.starts_with(".kelvortrevix-");
 }
 
-// The last non-empty "/"-separated component; the whole path when there is none.
-std::string_view lastComponent(std::string_view path)
+std::string asText(const std::optional<Bytes>& bytes)
+{
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+} // namespace
+
+std::string_view GitModelText::lastComponent(std::string_view path)
 {
     std::string_view last;
     std::size_t start = 0;
@@ -43,7 +53,7 @@ std::string_view lastComponent(std::string_view path)
     return last.empty() ? path : last;
 }
 
-std::optional<std::string> jsonName(const std::optional<std::string>& bytes)
+std::optional<std::string> GitModelText::jsonName(const std::optional<std::string>& bytes)
 {
     if (!bytes)
         return std::nullopt;
@@ -55,13 +65,6 @@ std::optional<std::string> jsonName(const std::optional<std::string>& bytes)
     }
     return std::nullopt;
 }
-
-std::string asText(const std::optional<Bytes>& bytes)
-{
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
-
-} // namespace
 
 std::string GitModel::fileName(std::string_view path)
 {

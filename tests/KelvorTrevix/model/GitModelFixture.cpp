@@ -145,6 +145,23 @@ bool GitHarness::settle()
     });
 }
 
+GitModel& GitHarness::startAndRead()
+{
+    start();
+    EXPECT_TRUE(waitFor([&] { return git().refreshesDone.get() >= 1 && !git().reading.get(); }));
+    return git();
+}
+
+void GitHarness::changeURL(const std::string& id, const std::string& url)
+{
+    const auto path = folder / pathOf(id);
+    auto text = read(path);
+    const auto at = text.find("https://example.test/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("https://example.test/").size(), url);
+    write(path, text);
+}
+
 std::string GitHarness::shimLog() const
 {
     std::error_code error;

@@ -27,6 +27,10 @@ public:
     GitHarness& operator=(const GitHarness&) = delete;
 
     AppModel& start();
+    // Binds the model and waits for the first read of the space.
+    GitModel& startAndRead();
+    // Replaces the "https://example.test/" of a request's file in the space.
+    void changeURL(const std::string& id, const std::string& url);
     AppModel& model() { return *m_model; }
     GitModel& git() { return *gitModel; }
 

@@ -46,10 +46,9 @@ void makeCodeRepository(GitHarness& harness)
 
 GitModel& started(GitHarness& harness)
 {
-    harness.start();
-    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
-    EXPECT_EQ(harness.git().state.get(), GitModel::State::ready);
-    return harness.git();
+    GitModel& git = harness.startAndRead();
+    EXPECT_EQ(git.state.get(), GitModel::State::ready);
+    return git;
 }
 
 void refresh(GitHarness& harness)

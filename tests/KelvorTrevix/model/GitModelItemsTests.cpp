@@ -12,23 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GitModel& started(GitHarness& harness)
-{
-    harness.start();
-    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
-    return harness.git();
-}
-
-void setURL(GitHarness& harness, const std::string& id, const std::string& url)
-{
-    const auto path = harness.folder / harness.pathOf(id);
-    auto text = harness.read(path);
-    const auto at = text.find("https://example.test/");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("https://example.test/").size(), url);
-    harness.write(path, text);
-}
-
 void refresh(GitHarness& harness)
 {
     KelvorPlatform::runToCompletion(harness.executor, harness.git().refresh(false));
@@ -58,8 +41,8 @@ void setBearer(AppModel& app, const std::string& id, const std::string& token)
 TEST(GitModelItems, UncommittedChangesHistoryAndCommitEntries)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
-    setURL(harness, "r1", "https://example.test/one");
+    GitModel& git = harness.startAndRead();
+    harness.changeURL("r1", "https://example.test/one");
     refresh(harness);
     ASSERT_EQ(git.rows->size(), 1u);
     const auto changes = KelvorPlatform::runToCompletion(harness.executor, git.uncommittedChanges(git.rows->front()));
@@ -94,7 +77,7 @@ TEST(GitModelItems, UncommittedChangesHistoryAndCommitEntries)
 TEST(GitModelItems, TokenMovedIntoASecretVariable)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     AppModel& app = harness.model();
     setBearer(app, "r1", "abc-token-123");
     EXPECT_EQ(app.suggestedTokenNames("r1", std::nullopt), std::vector<std::string> {"auth_token"});

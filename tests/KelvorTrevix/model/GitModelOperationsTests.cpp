@@ -12,23 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GitModel& started(GitHarness& harness)
-{
-    harness.start();
-    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
-    return harness.git();
-}
-
-void changeURL(GitHarness& harness, const std::string& id, const std::string& url)
-{
-    const auto path = harness.folder / harness.pathOf(id);
-    auto text = harness.read(path);
-    const auto at = text.find("https://example.test/");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("https://example.test/").size(), url);
-    harness.write(path, text);
-}
-
 std::set<std::string> filesOf(GitHarness& harness, const std::string& revision)
 {
     const auto text = harness.run(harness.folder, {"show", "--name-only", "--format=", revision});
@@ -55,10 +38,10 @@ void refresh(GitHarness& harness)
 TEST(GitModelCommit, CommitAndPushOfTwoTickedRowsOfThree)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
-    changeURL(harness, "r1", "https://example.test/one");
-    changeURL(harness, "r2", "https://example.test/two");
-    changeURL(harness, "r3", "https://example.test/three");
+    GitModel& git = harness.startAndRead();
+    harness.changeURL("r1", "https://example.test/one");
+    harness.changeURL("r2", "https://example.test/two");
+    harness.changeURL("r3", "https://example.test/three");
     harness.write(harness.folder / "kelvortrevix.json", harness.read(harness.folder / "kelvortrevix.json") + "\n");
     refresh(harness);
     ASSERT_EQ(git.rows->size(), 4u);
@@ -88,10 +71,10 @@ TEST(GitModelCommit, CommitAndPushOfTwoTickedRowsOfThree)
 TEST(GitModelCommit, ProblemsBeforeTheCommit)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     git.summary.set("Message");
     EXPECT_EQ(git.commitProblem(), std::optional<std::string>("Tick at least one change."));
-    changeURL(harness, "r1", "https://example.test/one");
+    harness.changeURL("r1", "https://example.test/one");
     refresh(harness);
     EXPECT_EQ(git.commitProblem(), std::nullopt);
     git.status.modify([](auto& status) { status.isMerging = true; });
@@ -105,7 +88,7 @@ TEST(GitModelCommit, ProblemsBeforeTheCommit)
 TEST(GitModelCommit, WrittenTokensBlockUntilAllowed)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     AppModel& app = harness.model();
     // A token written into the request in the application: the rows check warns.
     app.changeCollection("c1", [](TrevixKit::Collection& collection) {
@@ -134,7 +117,7 @@ TEST(GitModelCommit, WrittenTokensBlockUntilAllowed)
 TEST(GitModelCommit, TokenWrittenFromOutsideIsCaughtAtTheCommit)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     // Another editor writes a token into the file; the open collection knows nothing of it.
     const auto path = harness.folder / harness.pathOf("r2");
     auto text = harness.read(path);
@@ -160,8 +143,8 @@ TEST(GitModelCommit, NoIdentityAsksAndTheSavedIdentityCommits)
 {
     GitHarness harness;
     harness.write(harness.home.path() / ".gitconfig", "[init]\n\tdefaultBranch = main\n");
-    GitModel& git = started(harness);
-    changeURL(harness, "r1", "https://example.test/one");
+    GitModel& git = harness.startAndRead();
+    harness.changeURL("r1", "https://example.test/one");
     refresh(harness);
     git.summary.set("Mine");
     git.commit(false);
@@ -178,7 +161,7 @@ TEST(GitModelCommit, NoIdentityAsksAndTheSavedIdentityCommits)
 TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     harness.write(harness.remote / "hooks" / "pre-receive", "#!/bin/sh\necho 'protected branch: main' >&2\nexit 1\n");
     fs::permissions(harness.remote / "hooks" / "pre-receive", fs::perms::owner_all);
     harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "Local"});
@@ -213,7 +196,7 @@ TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
     EXPECT_FALSE(git.problem.get());
 
     // A merge open in the repository refuses a discard with its own problem.
-    changeURL(harness, "r1", "https://example.test/one");
+    harness.changeURL("r1", "https://example.test/one");
     refresh(harness);
     const auto head = harness.run(harness.folder, {"rev-parse", "HEAD"});
     harness.write(harness.folder / ".git" / "MERGE_HEAD", head);
@@ -228,7 +211,7 @@ TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
 TEST(GitModelFailures, UpstreamOfAnotherNameAndNoRemote)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     harness.run(harness.folder, {"switch", "-q", "-c", "feature", "--track", "origin/main"});
     refresh(harness);
     KelvorPlatform::runToCompletion(harness.executor, git.push());
@@ -255,7 +238,7 @@ TEST(GitModelFailures, UpstreamOfAnotherNameAndNoRemote)
 TEST(GitModelBranches, NamesCreationAndDeletion)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     auto problemOf = [&](const std::string& name) {
         return KelvorPlatform::runToCompletion(harness.executor, git.nameProblem(name));
     };

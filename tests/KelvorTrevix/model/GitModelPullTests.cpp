@@ -17,10 +17,9 @@ namespace {
 
 GitModel& started(GitHarness& harness)
 {
-    harness.start();
-    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
+    GitModel& git = harness.startAndRead();
     EXPECT_TRUE(harness.settle());
-    return harness.git();
+    return git;
 }
 
 void setURL(GitHarness& harness, const fs::path& top, const std::string& relative, const std::string& url)

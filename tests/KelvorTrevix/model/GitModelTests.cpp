@@ -10,28 +10,6 @@ using namespace std::chrono_literals;
 using TrevixKit::GitChange;
 namespace fs = std::filesystem;
 
-namespace {
-
-// Binds the model and waits for the first read of the space.
-GitModel& started(GitHarness& harness)
-{
-    harness.start();
-    EXPECT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
-    return harness.git();
-}
-
-void changeURL(GitHarness& harness, const std::string& id, const std::string& url)
-{
-    const auto path = harness.folder / harness.pathOf(id);
-    auto text = harness.read(path);
-    const auto at = text.find("https://example.test/");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("https://example.test/").size(), url);
-    harness.write(path, text);
-}
-
-} // namespace
-
 // ---- Binding -------------------------------------------------------------------------------
 
 TEST(GitModelBinding, PersonalSpaceMissingGitAndWorkTrees)
@@ -69,7 +47,7 @@ TEST(GitModelBinding, PersonalSpaceMissingGitAndWorkTrees)
 TEST(GitModelBinding, OpensReadsAndResetsOnRebinding)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     EXPECT_EQ(git.state.get(), GitModel::State::ready);
     EXPECT_EQ(git.status->branch, std::optional<std::string>("main"));
     EXPECT_EQ(git.remote.get()->name, "origin");
@@ -108,7 +86,7 @@ TEST(GitModelBinding, SwitchingWhileOpeningDropsTheFirstRepository)
 TEST(GitModelBinding, NoticesLastFiveSecondsAfterTheLastOne)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     int told = 0;
     boost::signals2::scoped_connection connection = git.notice.changed.connect([&] { ++told; });
     const auto lines = harness.model().console->size();
@@ -128,7 +106,7 @@ TEST(GitModelBinding, NoticesLastFiveSecondsAfterTheLastOne)
 TEST(GitModelRefresh, CallsDuringAPassShareOneMorePass)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     const auto started = git.refreshesStarted.get();
     int finished = 0;
     auto count = [&](KelvorPlatform::Outcome<void>) { ++finished; };
@@ -144,9 +122,9 @@ TEST(GitModelRefresh, CallsDuringAPassShareOneMorePass)
 TEST(GitModelRefresh, BurstsOfScheduledRefreshesGiveOnePass)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     const auto started = git.refreshesStarted.get();
-    changeURL(harness, "r1", "https://example.test/orders");
+    harness.changeURL("r1", "https://example.test/orders");
     for (int index = 0; index < 10; ++index) {
         git.scheduleRefresh();
         harness.advance(100ms);
@@ -165,8 +143,8 @@ TEST(GitModelRefresh, BurstsOfScheduledRefreshesGiveOnePass)
 TEST(GitModelRefresh, ResetDuringAPassStoresNothingAndFreesTheWaiters)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
-    changeURL(harness, "r1", "https://example.test/orders");
+    GitModel& git = harness.startAndRead();
+    harness.changeURL("r1", "https://example.test/orders");
     bool waiterDone = false;
     KelvorPlatform::spawn(harness.executor, git.refresh(false), [](KelvorPlatform::Outcome<void>) {});
     ASSERT_TRUE(harness.waitFor([&] { return git.reading.get(); }));
@@ -185,7 +163,7 @@ TEST(GitModelRefresh, ActivationFetchesOrRefreshesByTheLastFetch)
 {
     GitHarness harness;
     harness.terms->isAccepted = true;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     // Binding with accepted terms fetched once and started the loop.
     ASSERT_TRUE(harness.waitFor([&] { return git.lastFetch.get().has_value() && !git.operation.get(); }));
     ASSERT_TRUE(harness.settle());
@@ -211,7 +189,7 @@ TEST(GitModelRefresh, ActivationFetchesOrRefreshesByTheLastFetch)
 TEST(GitModelRefresh, RefusedDuringAnOperationAndRunAfterIt)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     git.operation.set(GitModel::Operation::push);
     const auto started = git.refreshesStarted.get();
     KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
@@ -226,7 +204,7 @@ TEST(GitModelRefresh, NoOverlappingGitAcrossFetchTicksAndReads)
 {
     GitHarness harness(true);
     harness.terms->isAccepted = true;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     ASSERT_TRUE(harness.settle());
     harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
     harness.run(harness.teammate, {"push", "-q"});
@@ -245,7 +223,7 @@ TEST(GitModelRefresh, NoOverlappingGitAcrossFetchTicksAndReads)
 TEST(GitModelRefresh, QueuedWorkStopsABackgroundFetchButNotAnInteractiveOne)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
     harness.run(harness.teammate, {"push", "-q"});
     const auto lines = harness.model().console->size();
@@ -272,8 +250,8 @@ TEST(GitModelRefresh, QueuedWorkStopsABackgroundFetchButNotAnInteractiveOne)
 TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
-    changeURL(harness, "r2", "https://example.test/users");
+    GitModel& git = harness.startAndRead();
+    harness.changeURL("r2", "https://example.test/users");
     harness.write(harness.folder / "docs" / "readme.md", "read me\n");
     harness.write(harness.folder / "notes.txt", "n\n");
     harness.write(harness.folder / ".DS_Store", "x");
@@ -306,7 +284,7 @@ TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
 
     // Unticking survives the next read; a new row comes ticked.
     git.included.modify([](auto& ids) { ids.erase("r2"); });
-    changeURL(harness, "r3", "https://example.test/carts");
+    harness.changeURL("r3", "https://example.test/carts");
     KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
     EXPECT_FALSE(git.included->contains("r2"));
     EXPECT_TRUE(git.included->contains("r3"));
@@ -315,7 +293,7 @@ TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
 TEST(GitModelRows, DeletedRequestIsNamedFromHead)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = harness.startAndRead();
     const auto path = harness.pathOf("r3");
     harness.run(harness.folder, {"rm", "-q", "--cached", path});
     fs::remove(harness.folder / path);
