@@ -256,13 +256,14 @@ TEST(MCPLinkServer, AnswersCarryLineFeedsQuotesAndTheErrorFlag)
 {
     TempFolder temp;
     const std::string path = (temp.path / "mcp.sock").string();
-    // Any thread may reply; this one ends before the server's context does.
-    std::thread replier;
+    // Any thread may reply; this one ends before the server's context does. It is handed over
+    // through a promise: the answer can arrive before the handler has returned.
+    std::promise<std::thread> replier;
     LinkFixture fixture(path, [&replier](const Call&, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
-        replier = std::thread([reply] { reply(Answer {"a\n\"b\"\\", true}); });
+        replier.set_value(std::thread([reply] { reply(Answer {"a\n\"b\"\\", true}); }));
     });
     EXPECT_EQ(MCPLink::call(Call {"t", "{}", "c"}, path), (Answer {"a\n\"b\"\\", true}));
-    replier.join();
+    replier.get_future().get().join();
 }
 
 TEST(MCPLinkServer, CancellingTheClientCancelsTheHandlersCall)
