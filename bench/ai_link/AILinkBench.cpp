@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <bench/support/OnExecutor.h>
 #include <bench/support/TimeRecorder.h>
 #include <mcp-link/TrevixMCP.h>
 #include <platform/AppPaths.h>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +125,7 @@ struct Setup {
         link = std::make_shared<AILinkServer>(runtime.context(), socket);
         auto terms = std::make_shared<TermsAcceptance>();
         terms->isAccepted = true;
-        onExecutor([&] {
+        KtBench::onExecutor(executor, [&] {
             AppModel::Services services(executor, *defaults);
             services.ai = link;
             model = std::make_unique<AppModel>(std::move(services), space, store, terms);
@@ -145,21 +145,11 @@ struct Setup {
     {
         bridge.reset();
         echo.reset();
-        onExecutor([&] { model.reset(); });
+        KtBench::onExecutor(executor, [&] { model.reset(); });
         link->stop();
         runtime.stop();
         std::error_code ignored;
         fs::remove_all(home, ignored);
-    }
-    template<class F>
-    void onExecutor(F work)
-    {
-        std::promise<void> done;
-        executor.post([&] {
-            work();
-            done.set_value();
-        });
-        done.get_future().wait();
     }
 
     fs::path home;

@@ -8,6 +8,7 @@
 #include <TrevixKit/execution/ScriptStop.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <bench/support/OnExecutor.h>
 #include <bench/support/TimeRecorder.h>
 #include <platform/ThreadExecutor.h>
 #include <platform/UserDefaults.h>
@@ -52,7 +53,7 @@ struct Setup {
         auto store = std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(),
                                                                  std::make_shared<TrevixKit::MemorySecretStore>());
         // The model lives on its executor's thread, from its making to its end.
-        onExecutor([&] {
+        KtBench::onExecutor(executor, [&] {
             AppModel::Services services(executor, *defaults);
             services.client = client;
             model = std::make_unique<AppModel>(std::move(services), space, store, nullptr);
@@ -63,19 +64,9 @@ struct Setup {
     }
     ~Setup()
     {
-        onExecutor([&] { model.reset(); });
+        KtBench::onExecutor(executor, [&] { model.reset(); });
         std::error_code ignored;
         fs::remove_all(home, ignored);
-    }
-    template<class F>
-    void onExecutor(F work)
-    {
-        std::promise<void> done;
-        executor.post([&] {
-            work();
-            done.set_value();
-        });
-        done.get_future().wait();
     }
     AppModel::SendDraft draft(bool withTests) const
     {
