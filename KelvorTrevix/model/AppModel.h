@@ -48,6 +48,7 @@ class UserDefaults;
 } // namespace KelvorPlatform
 
 namespace TrevixKit {
+enum class ConnectionCodeGenerator;
 class ConnectionTransport;
 class HTTPClient;
 class WorkspaceFiles;
@@ -458,6 +459,9 @@ public:
     // Open or reconnecting: the state of the first tab of the item; none otherwise.
     std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view itemID) const;
     EffectiveAuth effectiveAuth(const ConnectionTab&) const;
+    // The code sheet's snippet of the tab's connection for a target, with the tab's variables,
+    // authorization, call kind, the space's proto folder and its certificate choice.
+    std::string connectionCode(ConnectionTab&, TrevixKit::ConnectionCodeGenerator target);
     // The collection's name and the folders that hold the tab's item, outermost first.
     std::vector<std::string> breadcrumb(const ItemTab&) const;
 

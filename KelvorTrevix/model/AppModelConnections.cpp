@@ -5,6 +5,7 @@
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/execution/HTTPClient.h>
+#include <TrevixKit/importing/ConnectionCodeGenerator.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/transports/MQTTTransport.h>
 #include <TrevixKit/transports/SocketIOTransport.h>
@@ -310,6 +311,17 @@ std::optional<TrevixKit::ConnectionSession::State> AppModel::connectionState(std
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::string AppModel::connectionCode(ConnectionTab& tab, TrevixKit::ConnectionCodeGenerator target)
+{
+    const Connection& connection = tab.connection().get();
+    TrevixKit::ConnectionCodeContext context;
+    context.callKind = tab.callKind();
+    context.protoFolder = protoFolder().string();
+    context.hasClientIdentity = connection.kind() == Connection::Kind::grpc && grpcClientIdentity(tab).has_value();
+    return TrevixKit::ConnectionCodeGeneration::code(target, connection, effectiveAuth(tab).auth,
+                                                     variableContext(tab.collectionID().get()), context);
 }
 
 std::vector<std::string> AppModel::breadcrumb(const ItemTab& tab) const

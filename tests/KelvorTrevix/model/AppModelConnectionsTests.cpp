@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <TrevixKit/importing/ConnectionCodeGenerator.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <platform/UserDefaults.h>
 #include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
@@ -405,4 +406,38 @@ TEST(AppModelConnections, TheClientCertificateIsChosenOnThisComputer)
     // Something other than text under the key reads as no certificate.
     harness.home.defaults().setBool("grpcClientIdentity.ws-1", true);
     EXPECT_FALSE(model.grpcClientIdentity(*other));
+}
+
+TEST(AppModelConnections, CodeOfATabTakesItsVariablesProtoFolderAndCertificateChoice)
+{
+    using Target = TrevixKit::ConnectionCodeGenerator;
+    ModelHarness harness;
+    Collection stored = orders();
+    stored.variables = {TrevixKit::KeyValue("host", "api.example.com")};
+    Connection grpc(Kind::grpc, "grpcs://{{host}}:8443");
+    grpc.service = "shop.Orders";
+    grpc.method = "List";
+    grpc.protoFiles = {"shop/orders.proto"};
+    stored.items.push_back(connectionItem("g-1", "List orders", grpc));
+    harness.seed(stored);
+    AppModel& model = harness.start();
+
+    model.openItem("g-1", "c-1");
+    const auto tab = selectedConnection(model);
+    ASSERT_TRUE(tab);
+    const std::string proto = (std::filesystem::path(model.space->path) / "proto").string();
+    const std::string certificateNote = "The client certificate is in the keyring";
+    std::string code = model.connectionCode(*tab, Target::grpcurl);
+    EXPECT_NE(code.find("-import-path '" + proto + "'"), std::string::npos) << code;
+    EXPECT_NE(code.find("'api.example.com:8443' 'shop.Orders/List'"), std::string::npos) << code;
+    EXPECT_EQ(code.find(certificateNote), std::string::npos) << code;
+
+    model.setGRPCClientIdentity("ref-1", *tab);
+    EXPECT_NE(model.connectionCode(*tab, Target::grpcurl).find(certificateNote), std::string::npos);
+
+    // A WebSocket tab: its own address, and nothing for a target of another kind.
+    model.openItem("ws-1", "c-1");
+    const auto feed = selectedConnection(model);
+    EXPECT_NE(model.connectionCode(*feed, Target::websocat).find("ws://127.0.0.1:9/feed"), std::string::npos);
+    EXPECT_EQ(model.connectionCode(*feed, Target::grpcurl), "");
 }
