@@ -33,6 +33,30 @@ struct GRPCTransport::State {
     std::shared_ptr<RawUnaryCall> unaryCall;   // a unary call with its request runs as one
     std::shared_ptr<RawServerStreamCall> streamCall;   // so does a server stream's start
     TrevixKit::TransportEventSink events;
+
+    // The caller is done with the transport: nothing more goes out, and the running call is
+    // cancelled outside the lock, since its handlers take the lock.
+    void stop()
+    {
+        std::shared_ptr<RawCall> running;
+        std::shared_ptr<RawUnaryCall> unary;
+        std::shared_ptr<RawServerStreamCall> stream;
+        {
+            std::lock_guard lock(mutex);
+            this->running = false;
+            closedByCaller = true;
+            pending.clear();
+            running = std::move(call);
+            unary = std::move(unaryCall);
+            stream = std::move(streamCall);
+        }
+        if (running)
+            running->cancel();
+        if (unary)
+            unary->cancel();
+        if (stream)
+            stream->cancel();
+    }
 };
 
 namespace {
@@ -78,26 +102,7 @@ TransportEvent receivedEvent(const KelvorPlatform::Bytes& bytes, const TrevixKit
 
 GRPCTransport::GRPCTransport() : m_state(std::make_shared<State>()) {}
 
-GRPCTransport::~GRPCTransport()
-{
-    std::shared_ptr<RawCall> call;
-    std::shared_ptr<RawUnaryCall> unaryCall;
-    std::shared_ptr<RawServerStreamCall> streamCall;
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->closedByCaller = true;
-        m_state->running = false;
-        call = std::move(m_state->call);
-        unaryCall = std::move(m_state->unaryCall);
-        streamCall = std::move(m_state->streamCall);
-    }
-    if (call)
-        call->cancel();
-    if (unaryCall)
-        unaryCall->cancel();
-    if (streamCall)
-        streamCall->cancel();
-}
+GRPCTransport::~GRPCTransport() { m_state->stop(); }
 
 void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::TransportEventSink events)
 {
@@ -258,24 +263,7 @@ KelvorPlatform::Task<void> GRPCTransport::endStream()
 
 KelvorPlatform::Task<void> GRPCTransport::close()
 {
-    std::shared_ptr<RawCall> call;
-    std::shared_ptr<RawUnaryCall> unaryCall;
-    std::shared_ptr<RawServerStreamCall> streamCall;
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->running = false;
-        m_state->closedByCaller = true;
-        m_state->pending.clear();
-        call = std::move(m_state->call);
-        unaryCall = std::move(m_state->unaryCall);
-        streamCall = std::move(m_state->streamCall);
-    }
-    if (call)
-        call->cancel();
-    if (unaryCall)
-        unaryCall->cancel();
-    if (streamCall)
-        streamCall->cancel();
+    m_state->stop();
     co_return;
 }
 
