@@ -3,27 +3,21 @@
 #include <TrevixKit/git/GitRepository.h>
 #include <platform/Process.h>
 
+#include <bench/support/GitBenchRoot.h>
 #include <bench/support/TimeRecorder.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 using namespace TrevixKit;
 using KelvorPlatform::CancelToken;
+using KtBench::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path root;
 GitTool tool;
-
-void write(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 void git(const fs::path& folder, const std::vector<std::string>& arguments)
 {
@@ -38,14 +32,14 @@ fs::path makeWorkTree(const std::string& name)
     git(folder, {"config", "user.name", "Bench"});
     git(folder, {"config", "user.email", "bench@example.invalid"});
     for (int i = 0; i < 10000; ++i)
-        write(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
-              "{\"id\":\"" + std::to_string(i) + "\",\"body\":\"" + std::string(200, 'x') + "\"}\n");
+        writeFile(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
+                  "{\"id\":\"" + std::to_string(i) + "\",\"body\":\"" + std::string(200, 'x') + "\"}\n");
     git(folder, {"add", "-A"});
     git(folder, {"commit", "-q", "-m", "files"});
     for (int i = 0; i < 100; ++i)
-        write(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100) + ".json"), "{\"changed\":true}\n");
+        writeFile(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100) + ".json"), "{\"changed\":true}\n");
     for (int i = 0; i < 20; ++i)
-        write(folder / "new" / ("n" + std::to_string(i) + ".json"), "{}\n");
+        writeFile(folder / "new" / ("n" + std::to_string(i) + ".json"), "{}\n");
     return folder;
 }
 
@@ -77,7 +71,7 @@ std::vector<std::string> touchTen(const fs::path& folder)
     std::vector<std::string> paths;
     for (int i = 0; i < 10; ++i) {
         const std::string path = "d" + std::to_string(50 + i) + "/f" + std::to_string((50 + i) * 100 + 1) + ".json";
-        write(folder / path, "{\"round\":" + std::to_string(round) + "}\n");
+        writeFile(folder / path, "{\"round\":" + std::to_string(round) + "}\n");
         paths.push_back(path);
     }
     return paths;
@@ -111,12 +105,9 @@ void commitGit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (fs::temp_directory_path() / "kt-bench-git-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return 1;
-    root = pattern;
-    tool.executable = GitTool::findExecutable().value_or("/usr/bin/git");
-    tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()}};
+    const KtBench::GitBenchRoot run("git");
+    root = run.root;
+    tool = run.tool;
     ours = makeWorkTree("ours");
     reference = makeWorkTree("reference");
 
@@ -130,7 +121,5 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     recorder.printRatio("status_vs_git_status", "StatusOurs", "StatusGit", "<= 1.25");
     recorder.printRatio("commit_ten_files_vs_git_add_commit", "CommitOurs", "CommitGit", "<= 2");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

@@ -3,15 +3,15 @@
 #include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/merge/PullState.h>
 
+#include <bench/support/GitBenchRoot.h>
 #include <bench/support/TimeRecorder.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 using namespace TrevixKit;
 using KelvorPlatform::CancelToken;
+using KtBench::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,12 +20,6 @@ fs::path root;
 GitTool tool;
 fs::path teammate, ours, reference;
 int round = 0;
-
-void write(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 void git(const fs::path& folder, const std::vector<std::string>& arguments)
 {
@@ -45,16 +39,16 @@ void prepareRound()
 {
     ++round;
     for (int i = 0; i < 500; ++i)
-        write(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"),
-              request(i, "https://x/" + std::to_string(round) + "/" + std::to_string(i)));
+        writeFile(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"),
+                  request(i, "https://x/" + std::to_string(round) + "/" + std::to_string(i)));
     git(teammate, {"add", "-A"});
     git(teammate, {"commit", "-q", "-m", "Round " + std::to_string(round)});
     git(teammate, {"push", "-q", "origin", "main"});
     for (const auto& clone : {ours, reference}) {
         git(clone, {"fetch", "-q", "origin"});
         for (int i = 0; i < 50; ++i)
-            write(clone / "collections/Local" / ("Local " + std::to_string(i) + ".json"),
-                  request(1000 + i, "https://local/" + std::to_string(round) + "/" + std::to_string(i)));
+            writeFile(clone / "collections/Local" / ("Local " + std::to_string(i) + ".json"),
+                      request(1000 + i, "https://local/" + std::to_string(round) + "/" + std::to_string(i)));
     }
 }
 
@@ -87,21 +81,18 @@ void pullGit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (fs::temp_directory_path() / "kt-bench-pull-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return 1;
-    root = pattern;
-    tool.executable = GitTool::findExecutable().value_or("/usr/bin/git");
-    tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()},
-                        {"GIT_AUTHOR_NAME", "Bench"}, {"GIT_AUTHOR_EMAIL", "bench@example.invalid"},
-                        {"GIT_COMMITTER_NAME", "Bench"}, {"GIT_COMMITTER_EMAIL", "bench@example.invalid"}};
+    const KtBench::GitBenchRoot run("pull");
+    root = run.root;
+    tool = run.tool;
+    tool.environment.insert({{"GIT_AUTHOR_NAME", "Bench"}, {"GIT_AUTHOR_EMAIL", "bench@example.invalid"},
+                             {"GIT_COMMITTER_NAME", "Bench"}, {"GIT_COMMITTER_EMAIL", "bench@example.invalid"}});
     git(root, {"init", "-q", "--bare", "-b", "main", (root / "remote").string()});
     teammate = root / "teammate";
     git(root, {"init", "-q", "-b", "main", teammate.string()});
     for (int i = 0; i < 500; ++i)
-        write(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"), request(i, "https://x/" + std::to_string(i)));
+        writeFile(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"), request(i, "https://x/" + std::to_string(i)));
     for (int i = 0; i < 50; ++i)
-        write(teammate / "collections/Local" / ("Local " + std::to_string(i) + ".json"), request(1000 + i, "https://local/" + std::to_string(i)));
+        writeFile(teammate / "collections/Local" / ("Local " + std::to_string(i) + ".json"), request(1000 + i, "https://local/" + std::to_string(i)));
     git(teammate, {"add", "-A"});
     git(teammate, {"commit", "-q", "-m", "Start"});
     git(teammate, {"remote", "add", "origin", (root / "remote").string()});
@@ -118,7 +109,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("pull_vs_git_stash_merge_pop", "PullOurs", "PullGit", "<= 3");
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }
