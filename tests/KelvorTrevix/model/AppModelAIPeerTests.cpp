@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace KelvorTrevix;
@@ -57,21 +58,27 @@ protected:
     }
     void TearDown() override
     {
-        link->stop();
+        link->stop();   // a call still waiting ends broken
+        for (auto& caller : callers)
+            caller.join();
         runtime.stop();
     }
 
-    // Calls over the link from another thread while the model's executor runs.
+    // Calls over the link from another thread while the model's executor runs. The answer is
+    // in the future before the executor's wait is woken, so the wait never misses it.
     std::future<MCPLink::Answer> start(std::string tool, std::string arguments, KelvorPlatform::CancelToken cancel = {})
     {
-        return std::async(std::launch::async, [this, tool, arguments, cancel] {
-            // Wakes the executor's wait when the answer is in, whatever it is.
-            struct Wake {
-                KelvorPlatform::ManualExecutor& executor;
-                ~Wake() { executor.post([] {}); }
-            } wake {harness.executor};
-            return MCPLink::call(MCPLink::Call {tool, arguments, "Claude"}, socket, cancel);
+        std::promise<MCPLink::Answer> answered;
+        auto future = answered.get_future();
+        callers.emplace_back([this, answered = std::move(answered), tool, arguments, cancel]() mutable {
+            try {
+                answered.set_value(MCPLink::call(MCPLink::Call {tool, arguments, "Claude"}, socket, cancel));
+            } catch (...) {
+                answered.set_exception(std::current_exception());
+            }
+            harness.executor.post([] {});
         });
+        return future;
     }
     MCPLink::Answer finish(std::future<MCPLink::Answer>& pending)
     {
@@ -95,6 +102,7 @@ protected:
     std::string socket;
     std::shared_ptr<AILinkServer> link;
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
+    std::vector<std::thread> callers;
 };
 
 } // namespace
