@@ -2,9 +2,11 @@
 // one JSON file per environment.
 #include <TrevixKit/storage/SpaceLayout.h>
 
+#include <platform/ParallelFor.h>
 #include <platform/Text.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace TrevixKit::SpaceLayout {
 
@@ -179,14 +181,18 @@ private:
             items.push_back(std::move(item));
         }
 
-        for (const std::string& path : files) {
-            const std::string name = lastComponent(path);
-            if (name == "_folder.json" || name == "_collection.json" || !name.ends_with(".json"))
+        std::vector<Decoded> decoded = decodedRequests(files);
+        for (std::size_t index = 0; index < files.size(); ++index) {
+            const std::string& path = files[index];
+            if (!decoded[index].isRequest)
                 continue;
+            const std::string name = lastComponent(path);
             const std::string& data = m_files.at(path);
             Item item;
             try {
-                item = requestItem(data);
+                if (decoded[index].failure)
+                    std::rethrow_exception(decoded[index].failure);
+                item = std::move(*decoded[index].item);
             } catch (const KelvorPlatform::Error&) {
                 addBroken(path, withoutJSONExtension(name), BrokenFile::Kind::request, collectionID, parentID, data);
                 m_result.untouchable.insert(path);
@@ -200,6 +206,32 @@ private:
             items.push_back(std::move(item));
         }
         return sortedItems(std::move(items));
+    }
+
+    struct Decoded {
+        bool isRequest = false;
+        std::optional<Item> item;
+        std::exception_ptr failure;   // what decoding threw, thrown again in reading order
+    };
+
+    // The request files of a folder, decoded on a few threads: the reading itself stays in
+    // order, so ids, broken rows and failures come out as a one-by-one reading gives them.
+    std::vector<Decoded> decodedRequests(const std::vector<std::string>& files) const
+    {
+        std::vector<Decoded> decoded(files.size());
+        KelvorPlatform::forEachIndex(files.size(), [&](std::size_t index) {
+            const std::string name = lastComponent(files[index]);
+            if (name == "_folder.json" || name == "_collection.json" || !name.ends_with(".json"))
+                return;
+            Decoded& result = decoded[index];
+            result.isRequest = true;
+            try {
+                result.item = requestItem(m_files.at(files[index]));
+            } catch (...) {
+                result.failure = std::current_exception();
+            }
+        }, 8);
+        return decoded;
     }
 
     // Items are large: sorted by index, each moves once into place.

@@ -4,8 +4,10 @@
 #include <TrevixKit/model/Lossy.h>
 #include <TrevixKit/storage/StoreLookups.h>
 #include <platform/Files.h>
+#include <platform/ParallelFor.h>
 
 #include <algorithm>
+#include <exception>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +53,37 @@ std::optional<std::string> comparisonBytes(const VariableEnvironment* environmen
     }
 }
 
+// A deep copy of the items, the larger lists copied on a few threads: the store keeps a copy
+// of every collection it reads, and a space may hold thousands of requests.
+std::vector<Item> copyOf(const std::vector<Item>& items)
+{
+    constexpr std::size_t perThread = 4;
+    if (items.size() >= 2 * perThread) {
+        std::vector<Item> copy(items.size());
+        KelvorPlatform::forEachIndex(items.size(), [&](std::size_t index) { copy[index] = items[index]; }, perThread);
+        return copy;
+    }
+    // A few items (a folder or two holding everything): their children are the large lists.
+    std::vector<Item> copy;
+    copy.reserve(items.size());
+    for (const Item& item : items) {
+        Item& added = copy.emplace_back(item.withoutChildren());
+        if (item.children)
+            added.children = copyOf(*item.children);
+    }
+    return copy;
+}
+
+Collection copyOf(Collection& collection)
+{
+    // The settings without the items, then the items.
+    std::vector<Item> items = std::move(collection.items);
+    Collection copy = collection;
+    collection.items = std::move(items);
+    copy.items = copyOf(collection.items);
+    return copy;
+}
+
 } // namespace
 
 WorkspaceFiles::Scan WorkspaceFiles::scanFolders() const
@@ -63,6 +96,7 @@ WorkspaceFiles::Scan WorkspaceFiles::scanFolders() const
     } catch (const KelvorPlatform::Error&) {
         return scan;
     }
+    std::vector<std::string> toRead;
     tree->walk(
         [&](const Entry& entry) {
             if (entry.relative.find('/') == std::string::npos)
@@ -76,17 +110,36 @@ WorkspaceFiles::Scan WorkspaceFiles::scanFolders() const
                 return entry.type == Entry::Type::folder;
             }
             if (entry.type == Entry::Type::file && entry.name.ends_with(".json") && !entry.name.starts_with(".")) {
-                try {
-                    scan.files.emplace(entry.relative, tree->readFile(entry.relative, maxFileBytes));
-                } catch (const KelvorPlatform::Error&) {
-                    scan.others.insert(entry.relative);
-                }
+                toRead.push_back(entry.relative);
                 return false;
             }
             scan.others.insert(entry.relative);
             return entry.type == Entry::Type::folder;
         },
         [](const std::string&, const KelvorPlatform::FileError&) {});
+
+    // The files are read on a few threads: a space holds thousands of small ones.
+    struct Read {
+        std::optional<std::string> bytes;
+        std::exception_ptr failure;   // anything but a file error, thrown here as it would have been
+    };
+    std::vector<Read> reads(toRead.size());
+    KelvorPlatform::forEachIndex(toRead.size(), [&](std::size_t index) {
+        try {
+            reads[index].bytes = tree->readFile(toRead[index], maxFileBytes);
+        } catch (const KelvorPlatform::Error&) {
+        } catch (...) {
+            reads[index].failure = std::current_exception();
+        }
+    });
+    for (std::size_t index = 0; index < toRead.size(); ++index) {
+        if (reads[index].failure)
+            std::rethrow_exception(reads[index].failure);
+        if (reads[index].bytes)
+            scan.files.emplace(std::move(toRead[index]), std::move(*reads[index].bytes));
+        else
+            scan.others.insert(std::move(toRead[index]));
+    }
     return scan;
 }
 
@@ -119,9 +172,11 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
     m_paths = std::move(reading.paths);
     m_base.clear();
     m_unrendered.clear();
-    for (const auto& collection : reading.collections) {
-        if (m_base.emplace(collection.id, collection).second)
-            m_unrendered.insert(collection.id);
+    for (auto& collection : reading.collections) {
+        if (m_base.contains(collection.id))
+            continue;
+        m_base.emplace(collection.id, copyOf(collection));
+        m_unrendered.insert(collection.id);
     }
     m_baseEnvironments.clear();
     for (const auto& environment : reading.environments)

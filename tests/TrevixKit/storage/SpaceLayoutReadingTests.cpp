@@ -93,3 +93,38 @@ TEST(SpaceLayoutRead, Environments)
     EXPECT_EQ(result.broken[0].kind, BrokenFile::Kind::environment);
     EXPECT_TRUE(result.rendered.contains("environments/a.json"));
 }
+
+TEST(SpaceLayoutRead, LargeFolderReadsAsOneByOne)
+{
+    // Enough requests in one folder that they are decoded on several threads: ids, broken rows
+    // and order must still come out in reading order.
+    SpaceLayout::FileMap files {{"collections/Big/_collection.json", R"({"id": "big"})"}};
+    auto path = [](int index) { return "collections/Big/r" + std::to_string(1000 + index) + ".json"; };
+    for (int index = 0; index < 300; ++index) {
+        if (index % 7 == 3)
+            files[path(index)] = "{ broken";
+        else
+            files[path(index)] = R"({"id": ")" + std::string(index % 10 == 0 ? "shared" : "own-" + std::to_string(index))
+                               + R"(", "name": "R)" + std::to_string(index) + R"(", "seq": )" + std::to_string(300 - index) + "}";
+    }
+    const auto result = SpaceLayout::read(files);
+    ASSERT_EQ(result.collections.size(), 1u);
+    const auto& items = result.collections[0].items;
+    ASSERT_EQ(items.size(), 300u - 43u);
+    // Sorted by order number, which falls as the index rises.
+    for (std::size_t at = 1; at < items.size(); ++at)
+        ASSERT_LT(*items[at - 1].seq, *items[at].seq);
+    // The first file holding "shared" (in name order) keeps it; later ones get ids from their paths.
+    for (const auto& item : items) {
+        const int index = std::stoi(item.name.substr(1));
+        if (index == 0)
+            EXPECT_EQ(item.id, "shared");
+        else if (index % 10 == 0)
+            EXPECT_EQ(item.id, SpaceLayout::stableID(path(index)));
+        else
+            EXPECT_EQ(item.id, "own-" + std::to_string(index));
+    }
+    ASSERT_EQ(result.broken.size(), 43u);
+    for (std::size_t at = 0; at < result.broken.size(); ++at)
+        EXPECT_EQ(result.broken[at].path, path(static_cast<int>(at) * 7 + 3));
+}

@@ -431,3 +431,36 @@ TEST_F(WorkspaceFilesTest, FailingSecretStore)
     EXPECT_EQ(loaded.environments[0].values[1].value, "");
     ASSERT_EQ(loaded.collections.size(), 1u);
 }
+
+TEST_F(EmptySpaceTest, LargeSpaceLoadsWholeAndKeepsItsBase)
+{
+    // Enough files that they are read, decoded and kept on several threads.
+    space.write("collections/Big/_collection.json", R"({"id": "big", "name": "Big"})");
+    for (int folderIndex = 0; folderIndex < 3; ++folderIndex) {
+        const std::string folderPath = "collections/Big/F" + std::to_string(folderIndex);
+        space.write(folderPath + "/_folder.json", R"({"id": "f)" + std::to_string(folderIndex) + R"("})");
+        for (int index = 0; index < 40; ++index) {
+            const std::string id = "r" + std::to_string(folderIndex) + "-" + std::to_string(index);
+            space.write(folderPath + "/" + id + ".json", request(id, id, (index + 1) * 1000).spaceFileData());
+        }
+    }
+    space.write("collections/Big/F1/broken.json", "{");
+    const auto loaded = store.load();
+    ASSERT_EQ(loaded.collections.size(), 1u);
+    const Collection& big = loaded.collections[0];
+    ASSERT_EQ(big.items.size(), 3u);
+    for (int folderIndex = 0; folderIndex < 3; ++folderIndex) {
+        const auto& children = *big.items[folderIndex].children;
+        ASSERT_EQ(children.size(), 40u);
+        for (int index = 0; index < 40; ++index)
+            EXPECT_EQ(children[index].id, "r" + std::to_string(folderIndex) + "-" + std::to_string(index));
+    }
+    ASSERT_EQ(loaded.broken.size(), 1u);
+    EXPECT_EQ(loaded.broken[0].path, "collections/Big/F1/broken.json");
+    EXPECT_EQ(store.base().at("big"), big);
+
+    const auto before = space.snapshot();
+    store.save(big, true);
+    EXPECT_EQ(space.snapshot(), before);
+    EXPECT_FALSE(store.reload(loaded.collections, loaded.environments, loaded.globals, false));
+}
