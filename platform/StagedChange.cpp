@@ -252,9 +252,48 @@ void StagedChange::record(std::string_view line)
 
 void StagedChange::commit()
 {
+    if (commitSingleWrite())
+        return;
     m_progress.assign(m_steps.size(), {});
     writeJournal();
     run(0);
+}
+
+bool StagedChange::commitSingleWrite()
+{
+    // One file written into folders that are there: its one rename is all-or-nothing by itself,
+    // so no journal needs to be written and synced to finish or undo it after a crash (the
+    // staged bytes were synced before). The common save of one edited request takes this way.
+    const Step* write = nullptr;
+    for (const auto& step : m_steps) {
+        if (step.kind == Step::Kind::write && !write)
+            write = &step;
+        else if (step.kind != Step::Kind::ensureFolder)
+            return false;
+    }
+    if (!write)
+        return false;
+    for (const auto& step : m_steps)
+        if (step.kind == Step::Kind::ensureFolder && m_operations.status(full(step.path)).type != Type::folder)
+            return false;
+    const fs::path target = full(write->path);
+    const fs::path staged = stagedPath(write->staged);
+    const auto existing = m_operations.status(target);
+    if (existing.type == Type::none) {
+        m_operations.move(staged, target);
+    } else {
+        if (existing.type != Type::file)
+            throw FileError::notRegularFile(target);
+        m_operations.setMode(staged, existing.mode);
+        m_operations.replace(staged, target);
+    }
+    m_finished = true;
+    try {
+        m_operations.removeTree(m_staging);
+    } catch (const Error&) {
+        // The file is in place; recover removes what is left of the staging folder.
+    }
+    return true;
 }
 
 void StagedChange::run(std::size_t first)

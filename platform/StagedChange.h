@@ -15,7 +15,8 @@ namespace KelvorPlatform {
 // Prepare: everything new (copied trees, new file contents) goes into one staging folder
 // ".kelvortrevix-<uuid>" directly in the folder, synced; the changes are listed as steps. A
 // failure while preparing (a full disk included) removes the staging folder and changes nothing.
-// Commit: the step list is written to a journal in the staging folder; then the steps run, each
+// Commit: the step list is written to a journal in the staging folder (unless the change is one
+// file written into existing folders, whose single rename needs none); then the steps run, each
 // one a rename with one end in the staging folder (an entry taken aside, a staged entry put in
 // place, a file replaced after a second name for the old one was kept). A failure undoes the done
 // steps in reverse. Progress is appended to a log, so that after a crash recover() can finish
@@ -85,6 +86,9 @@ private:
     void ensureFolders(std::string_view path);
     void record(std::string_view line);
     void writeJournal();
+    // Commits a change that is one file written into existing folders with a single rename;
+    // false (nothing done) for any other change.
+    bool commitSingleWrite();
     // Runs steps from `first` on; throws the failure after undoing.
     void run(std::size_t first);
     void execute(std::size_t index);

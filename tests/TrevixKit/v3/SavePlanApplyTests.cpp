@@ -119,22 +119,21 @@ CollectionV3::SavePlan everyKindOfChange(const fs::path& folder)
     return plan;
 }
 
-} // namespace
-
-TEST(SavePlanApply, EveryFailureLeavesTheFolderOldOrNew)
+// Carries the plan out in a copy of the shop folder failing, as an error and as a crash, at each
+// of its file operations in turn: a reported failure changes nothing, a save reported done is
+// complete, and after recover the folder is old or new with no staging folder left.
+void expectOldOrNewAtEveryFailure(const CollectionV3::SavePlan& plan, std::size_t leastCalls)
 {
     TempFolder temp;
     const fs::path reference = temp.path() / "Shop";
     writeFiles(reference, shopFiles());
     const auto old = contents(snapshot(reference));
-    const auto plan = everyKindOfChange(reference);
-
     FaultyOperations counting(0, FaultyOperations::Mode::error);
     plan.apply(reference, counting);
     const auto wanted = contents(snapshot(reference));
     ASSERT_NE(wanted, old);
     EXPECT_EQ(load(reference).files, plan.files);
-    ASSERT_GT(counting.calls(), 20u);
+    ASSERT_GE(counting.calls(), leastCalls);
 
     for (const auto mode : {FaultyOperations::Mode::error, FaultyOperations::Mode::crash}) {
         for (std::size_t k = 1; k <= counting.calls(); ++k) {
@@ -163,6 +162,58 @@ TEST(SavePlanApply, EveryFailureLeavesTheFolderOldOrNew)
             EXPECT_TRUE(after == old || after == wanted);
         }
     }
+}
+
+} // namespace
+
+TEST(SavePlanApply, EveryFailureLeavesTheFolderOldOrNew)
+{
+    TempFolder temp;
+    const fs::path folder = temp.path() / "Shop";
+    writeFiles(folder, shopFiles());
+    expectOldOrNewAtEveryFailure(everyKindOfChange(folder), 21);
+}
+
+TEST(SavePlanApply, OneWrittenFileIsOldOrNewAtEveryFailure)
+{
+    // One file written into folders that are there commits without a journal: one rename.
+    struct Row {
+        const char* why;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"a request replaced", "A.request.yaml"},
+        {"a request replaced in a folder", "Orders/List.request.yaml"},
+        {"a new request in a folder", "Orders/New.request.yaml"},
+        {"a new request in a new folder", "Returns/New.request.yaml"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        TempFolder temp;
+        const fs::path folder = temp.path() / "Shop";
+        writeFiles(folder, shopFiles());
+        auto files = shopFiles();
+        files[row.path] = httpFile("https://changed.example", 1000);
+        CollectionV3::SavePlan plan;
+        plan.writes = {{row.path, files[row.path]}};
+        plan.files = files;
+        expectOldOrNewAtEveryFailure(plan, 4);
+    }
+}
+
+TEST(SavePlanApply, AReplacedFileKeepsItsPermissions)
+{
+    TempFolder temp;
+    const fs::path folder = temp.path() / "Shop";
+    writeFiles(folder, shopFiles());
+    fs::permissions(folder / "A.request.yaml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    CollectionV3::SavePlan plan;
+    plan.writes = {{"A.request.yaml", httpFile("https://a.example/v2", 1000)}};
+    plan.apply(folder);
+    EXPECT_EQ(readText(folder / "A.request.yaml"), httpFile("https://a.example/v2", 1000));
+    EXPECT_EQ(fs::status(folder / "A.request.yaml").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(hasStagingLeft(folder));
 }
 
 TEST(SavePlanApply, RecoveryAfterACrashIsItselfCrashSafe)
