@@ -182,6 +182,7 @@ void GitModel::reset()
     canSwitchBranch.set(false);
     checkedHead.set(std::nullopt);
     histories.set({});
+    m_headHistory.reset();
     openedCommits.set({});
     resolvedInLastPull.set({});
     summary.set({});

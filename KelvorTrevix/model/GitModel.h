@@ -388,6 +388,22 @@ private:
     std::shared_ptr<Credentials> m_credentials;
     std::shared_ptr<GitGate> m_gate = std::make_shared<GitGate>();
     std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
+    // What a read pass takes from HEAD's history alone, with what it was read for: the history
+    // of one commit never changes, so a pass at the same HEAD and space takes it from here.
+    struct HeadHistory {
+        std::filesystem::path top;
+        std::string prefix;
+        std::optional<std::vector<std::string>> files;
+        std::string head;
+        // Deepening a shallow clone gives old commits parents: the boundary file as last seen.
+        std::string shallow;
+        std::vector<TrevixKit::GitCommit> commits;
+        // The space's commits of HEAD, unpushed while there is no upstream.
+        std::optional<std::set<std::string>> spaceCommits;
+
+        bool isFor(const TrevixKit::GitRepository& repository, const std::string& head, const std::string& shallow) const;
+    };
+    std::optional<HeadHistory> m_headHistory;
 };
 
 // The git model as the application model sees it.

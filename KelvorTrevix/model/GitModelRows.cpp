@@ -7,7 +7,11 @@
 #include <platform/Files.h>
 #include <platform/Translate.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <unordered_map>
 
 namespace KelvorTrevix {
@@ -18,6 +22,7 @@ using TrevixKit::GitRepository;
 using TrevixKit::GitStatus;
 using TrevixKit::WorkspaceFiles;
 using FileUnit = TrevixKit::WorkspaceFiles::FileUnit;
+namespace fs = std::filesystem;
 
 using GitModelText::jsonName;
 using GitModelText::lastComponent;
@@ -33,6 +38,29 @@ bool isIgnoredFile(std::string_view name)
 std::string asText(const std::optional<Bytes>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The shallow boundary of a clone ("shallow" in the shared git folder) as the file stands:
+// empty for a full clone; none when it can't be told.
+std::optional<std::string> shallowStamp(const GitRepository& repository)
+{
+    if (!repository.gitDirectory)
+        return std::nullopt;
+    std::filesystem::path common = *repository.gitDirectory;
+    // A linked work tree names the shared folder in "commondir".
+    std::error_code error;
+    if (fs::exists(common / "commondir", error)) {
+        std::ifstream file(common / "commondir");
+        std::string line;
+        if (!std::getline(file, line) || line.empty())
+            return std::nullopt;
+        common = std::filesystem::path(line).is_absolute() ? std::filesystem::path(line) : common / line;
+    }
+    struct stat state {};
+    if (::stat((common / "shallow").c_str(), &state) != 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    return std::to_string(state.st_ino) + ":" + std::to_string(state.st_size) + ":" + std::to_string(state.st_mtim.tv_sec) + "."
+           + std::to_string(state.st_mtim.tv_nsec);
 }
 
 } // namespace
@@ -389,23 +417,55 @@ void GitModel::storeRows(std::vector<ChangeRow> built)
     changedContainers.set(std::move(holding));
 }
 
+bool GitModel::HeadHistory::isFor(const GitRepository& repository, const std::string& commit, const std::string& boundary) const
+{
+    return head == commit && shallow == boundary && top == repository.top && prefix == repository.prefix && files == repository.files;
+}
+
 Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_t g)
 {
     auto self = shared_from_this();
     const auto upstream = read.upstream;
+    // With an upstream that HEAD is not ahead of, no commit is unpushed and none counts ahead.
+    const bool nothingAhead = upstream && read.ahead == 0;
+    // The history of HEAD is read for the commit the status named (not "HEAD", which may
+    // have moved since), so what is kept belongs to that commit whatever happens meanwhile.
+    const auto shallow = read.head ? shallowStamp(repo) : std::nullopt;
+    std::optional<HeadHistory> known;
+    if (shallow && m_headHistory && m_headHistory->isFor(repo, *read.head, *shallow))
+        known = m_headHistory;
+    const std::string head = read.head.value_or("HEAD");
+
     std::vector<TrevixKit::GitCommit> listed;
-    try {
-        listed = co_await git([repo](const CancelToken& cancel) { return repo.log(commitLimit, "HEAD", cancel); });
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception&) {
+    bool listedRead = known.has_value();
+    if (known) {
+        listed = known->commits;
+    } else {
+        try {
+            listed = co_await git([repo, head](const CancelToken& cancel) { return repo.log(commitLimit, head, cancel); });
+            listedRead = true;
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
     }
     std::set<std::string> ahead;
-    try {
-        ahead = co_await git([repo, upstream](const CancelToken& cancel) { return repo.unpushed(upstream, cancel); });
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception&) {
+    std::optional<std::set<std::string>> spaceCommits = known && !upstream ? known->spaceCommits : std::nullopt;
+    if (spaceCommits) {
+        ahead = *spaceCommits;
+    } else if (!nothingAhead) {
+        try {
+            ahead = co_await git([repo, upstream, head](const CancelToken& cancel) {
+                return upstream ? repo.unpushed(upstream, cancel) : repo.spaceCommitIDs(std::nullopt, cancel, head);
+            });
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        // Kept only when it holds every listed commit: a failed run gives an empty set.
+        if (!upstream && listedRead
+            && std::ranges::all_of(listed, [&](const TrevixKit::GitCommit& commit) { return ahead.contains(commit.id); }))
+            spaceCommits = ahead;
     }
     std::int64_t outside = 0;
     try {
@@ -418,7 +478,8 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
     std::int64_t hidden = 0;
     if (repo.files) {
         try {
-            code = co_await git([repo, upstream](const CancelToken& cancel) { return repo.codeCommits(upstream, cancel); });
+            if (!nothingAhead)
+                code = co_await git([repo, upstream](const CancelToken& cancel) { return repo.codeCommits(upstream, cancel); });
         } catch (const CancellationError&) {
             throw;
         } catch (const std::exception&) {
@@ -440,6 +501,8 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
     }
     if (generation.get() != g)
         co_return;
+    if (shallow && listedRead)
+        m_headHistory = HeadHistory {repo.top, repo.prefix, repo.files, *read.head, *shallow, listed, spaceCommits};
     commits.set(std::move(listed));
     unpushed.set(std::move(ahead));
     changesOutside.set(outside);

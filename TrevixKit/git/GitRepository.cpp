@@ -148,10 +148,11 @@ std::set<std::string> GitRepository::unpushed(const std::optional<std::string>& 
     return spaceCommitIDs(upstream, cancel);
 }
 
-std::set<std::string> GitRepository::spaceCommitIDs(const std::optional<std::string>& since, const CancelToken& cancel) const
+std::set<std::string> GitRepository::spaceCommitIDs(const std::optional<std::string>& since, const CancelToken& cancel,
+                                                    const std::string& head) const
 {
     try {
-        const std::string range = since ? *since + "..HEAD" : "HEAD";
+        const std::string range = since ? *since + ".." + head : head;
         std::set<std::string> ids;
         for (auto& line : GitText::lines(git(withPathspecs({"rev-list", range}), true, cancel).text()))
             ids.insert(std::move(line));

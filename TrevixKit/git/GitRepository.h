@@ -110,8 +110,9 @@ struct GitRepository {
     // A space file's bytes at a revision; none when it is missing there or the run fails.
     std::optional<KelvorPlatform::Bytes> blob(const std::string& revision, std::string_view path,
                                               const KelvorPlatform::CancelToken& cancel) const;
-    // Ids of the commits of "<since>..HEAD" (or HEAD) that touch the space; empty on failure.
-    std::set<std::string> spaceCommitIDs(const std::optional<std::string>& since, const KelvorPlatform::CancelToken& cancel) const;
+    // Ids of the commits of "<since>..<head>" (or head) that touch the space; empty on failure.
+    std::set<std::string> spaceCommitIDs(const std::optional<std::string>& since, const KelvorPlatform::CancelToken& cancel,
+                                         const std::string& head = "HEAD") const;
 
     // ---- Commit and discard
 

@@ -54,13 +54,15 @@ LeftChangesMap GitRepository::stashEntries(const CancelToken& cancel) const
 
 std::vector<GitBranch> GitRepository::branches(const std::optional<Remote>& remote, const CancelToken& cancel) const
 {
-    const auto left = stashEntries(cancel);
+    // The stash ref is listed too: without it there are no changes left anywhere and the
+    // stash is not read (one git run less in every read pass).
     std::vector<std::string> arguments = {"for-each-ref", "--format=%(refname)%00%(HEAD)%00%(upstream:short)%00%(upstream:track,nobracket)",
-                                          "refs/heads"};
+                                          "refs/heads", "refs/stash"};
     if (remote)
         arguments.push_back("refs/remotes/" + remote->name);
     std::vector<GitBranch> local;
     std::vector<std::string> remoteNames;
+    bool stashed = false;
     const std::string remotePrefix = remote ? "refs/remotes/" + remote->name + "/" : std::string();
     for (const auto& line : GitText::lines(git(arguments, true, cancel).text())) {
         const auto fields = TextScan::split(line, std::string_view("\0", 1));
@@ -73,13 +75,20 @@ std::vector<GitBranch> GitRepository::branches(const std::optional<Remote>& remo
             if (!fields[2].empty())
                 branch.upstream = fields[2];
             std::tie(branch.ahead, branch.behind) = GitBranch::parseTrack(fields[3]);
-            if (const auto found = left.find(branch.name); found != left.end())
-                branch.leftChanges = found->second.files;
             local.push_back(std::move(branch));
+        } else if (fields[0] == "refs/stash") {
+            stashed = true;
         } else if (remote && fields[0].starts_with(remotePrefix)) {
             auto name = fields[0].substr(remotePrefix.size());
             if (name != "HEAD")
                 remoteNames.push_back(std::move(name));
+        }
+    }
+    if (stashed) {
+        const auto left = stashEntries(cancel);
+        for (auto& branch : local) {
+            if (const auto found = left.find(branch.name); found != left.end())
+                branch.leftChanges = found->second.files;
         }
     }
     std::vector<GitBranch> rows = local;

@@ -245,6 +245,100 @@ TEST(GitModelRefresh, QueuedWorkStopsABackgroundFetchButNotAnInteractiveOne)
     EXPECT_EQ(git.status->behind, 1);
 }
 
+TEST(GitModelRefresh, HistoryOfAHeadIsKeptButNeverOutlivesWhatItWasReadFor)
+{
+    GitHarness harness;
+    // A git that notes every command, then runs the real one.
+    const fs::path calls = harness.home.path() / "calls.log";
+    const fs::path noting = harness.home.path() / "bin" / "noting-git";
+    harness.write(noting, "#!/bin/sh\necho \"$*\" >> \"" + calls.string() + "\"\nexec " + GitHarness::tool().executable.string()
+                              + " \"$@\"\n");
+    fs::permissions(noting, fs::perms::owner_all);
+    harness.options.findGit = [noting] { return std::optional<fs::path>(noting); };
+    const auto runs = [&](const std::string& command) {
+        std::error_code error;
+        if (!fs::exists(calls, error))
+            return 0;
+        const std::string text = harness.read(calls);
+        int count = 0;
+        for (std::size_t at = text.find(command); at != std::string::npos; at = text.find(command, at + 1))
+            ++count;
+        return count;
+    };
+    GitModel& git = harness.startAndRead();
+    const auto pass = [&] {
+        ASSERT_TRUE(harness.settle());
+        KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    };
+    const auto head = [&] { return git.status->head.value_or(""); };
+    pass();
+    const std::string start = head();
+    const int logs = runs(" log -n ");
+    const int revLists = runs(" rev-list ");
+
+    // Same HEAD, nothing ahead of the upstream, no stash: only the status and the refs are read.
+    pass();
+    pass();
+    EXPECT_EQ(runs(" log -n "), logs);
+    EXPECT_EQ(runs(" rev-list "), revLists);
+    EXPECT_EQ(runs(" stash list"), 0);
+    ASSERT_EQ(git.commits->size(), 1u);
+    EXPECT_TRUE(git.unpushed->empty());
+
+    // A commit made outside: read again, once.
+    harness.changeURL("r1", "https://example.test/second");
+    harness.run(harness.folder, {"commit", "-q", "-am", "Second"});
+    pass();
+    pass();
+    const std::string second = head();
+    EXPECT_EQ(runs(" log -n "), logs + 1);
+    ASSERT_EQ(git.commits->size(), 2u);
+    EXPECT_EQ(git.commits->front().id, second);
+    EXPECT_EQ(git.unpushed.get(), std::set<std::string> {second});
+
+    // Without an upstream every commit of HEAD is unpushed; that too is read once per HEAD.
+    harness.run(harness.folder, {"branch", "-q", "--unset-upstream"});
+    pass();
+    EXPECT_EQ(git.unpushed.get(), (std::set<std::string> {start, second}));
+    const int withoutUpstream = runs(" rev-list ");
+    pass();
+    EXPECT_EQ(runs(" rev-list "), withoutUpstream);
+    EXPECT_EQ(git.unpushed.get(), (std::set<std::string> {start, second}));
+
+    // Pushed: nothing is unpushed any more at the same HEAD.
+    harness.run(harness.folder, {"push", "-q", "-u", "origin", "main"});
+    pass();
+    EXPECT_TRUE(git.unpushed->empty());
+    EXPECT_EQ(runs(" log -n "), logs + 1);
+
+    // HEAD moved back: the older commit's history, not the kept one.
+    harness.run(harness.folder, {"reset", "-q", "--hard", start});
+    pass();
+    ASSERT_EQ(git.commits->size(), 1u);
+    EXPECT_EQ(git.commits->front().id, start);
+    EXPECT_EQ(git.status->behind, 1);
+    EXPECT_TRUE(git.unpushed->empty());
+
+    // A branch and changes left on it, made outside at the same HEAD, show at the next pass.
+    harness.run(harness.folder, {"branch", "-q", "side"});
+    harness.changeURL("r2", "https://example.test/left");
+    harness.run(harness.folder, {"stash", "push", "-q", "-m", std::string(TrevixKit::leftOnMessage) + "side"});
+    pass();
+    ASSERT_EQ(git.branches->size(), 2u);
+    const auto side = std::ranges::find(git.branches.get(), std::string("side"), &TrevixKit::GitBranch::name);
+    ASSERT_NE(side, git.branches->end());
+    EXPECT_EQ(side->leftChanges, 1);
+
+    // Other chosen files at the same HEAD: the history of those files.
+    harness.run(harness.folder, {"reset", "-q", "--hard", second});
+    pass();
+    ASSERT_EQ(git.commits->size(), 2u);
+    git.setChosenFiles({harness.pathOf("e1")});
+    pass();
+    ASSERT_EQ(git.commits->size(), 1u);
+    EXPECT_EQ(git.commits->front().id, start);
+}
+
 // ---- Change rows -------------------------------------------------------------------------
 
 TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
