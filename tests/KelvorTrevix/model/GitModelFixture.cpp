@@ -74,8 +74,12 @@ GitHarness::GitHarness(bool withShim)
 
 GitHarness::~GitHarness()
 {
+    const std::weak_ptr<GitModel> left = gitModel;
     m_model.reset();
     gitModel.reset();
+    // A read still running on a worker hands its answer back to this executor: its task, which
+    // holds the model, must end before the executor does.
+    executor.runUntil([&] { return left.expired(); }, std::chrono::seconds(30));
     executor.runUntilIdle();
 }
 

@@ -96,10 +96,14 @@ TEST(GitModelItems, TokenMovedIntoASecretVariable)
     // Saved: the files hold the reference, the value is only in the keyring.
     app.saveWorkspace(true);
     harness.advance(1s);
+    // The save's file events start a read; git writes in its folder while it runs.
+    ASSERT_TRUE(harness.settle());
     EXPECT_NE(harness.read(harness.folder / harness.pathOf("r1")).find("{{auth_token}}"), std::string::npos);
     bool inFiles = false;
-    for (const auto& entry : fs::recursive_directory_iterator(harness.folder)) {
-        if (entry.is_regular_file() && harness.read(entry.path()).find("abc-token-123") != std::string::npos)
+    for (auto entry = fs::recursive_directory_iterator(harness.folder); entry != fs::recursive_directory_iterator(); ++entry) {
+        if (entry->path().filename() == ".git")
+            entry.disable_recursion_pending();
+        else if (entry->is_regular_file() && harness.read(entry->path()).find("abc-token-123") != std::string::npos)
             inFiles = true;
     }
     EXPECT_FALSE(inFiles);
