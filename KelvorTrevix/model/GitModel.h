@@ -342,6 +342,10 @@ private:
     GitModel(AppModel& app, Options options);
 
     KelvorPlatform::Task<void> openRepository(Space space, TrevixKit::GitTool tool);
+    using HistoryRead = std::function<std::vector<TrevixKit::FileHistoryEntry>(const KelvorPlatform::CancelToken&)>;
+    // A history read through the gate. With a key: the history kept under it, else the read's,
+    // then kept there. A failure gives an empty list; a stopped run throws and keeps nothing.
+    KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> keptHistory(std::optional<std::string> key, HistoryRead read);
     KelvorPlatform::Task<void> read();
     KelvorPlatform::Task<void> readHistory(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
     void storeRows(std::vector<ChangeRow> rows);

@@ -125,21 +125,10 @@ Task<std::vector<FileHistoryEntry>> GitModel::chosenFilesHistory(std::string id,
 
     if (location) {
         const auto [folder, owner] = *location;
-        const std::string key = joinedKey({head, folder, owner.filePath().value_or(""), id});
-        if (const auto cached = histories->find(key); cached != histories->end())
-            co_return cached->second;
-        std::vector<FileHistoryEntry> entries;
-        try {
-            entries = co_await git([repo, folder, owner, id](const CancelToken& cancel) {
-                return CollectionV3::history(owner, folder, id, chosenFilesHistoryLimit, repo, cancel);
-            });
-        } catch (const CancellationError&) {
-            throw;
-        } catch (const std::exception&) {
-            entries.clear();
-        }
-        histories.modify([&](auto& map) { map[key] = entries; });
-        co_return entries;
+        co_return co_await keptHistory(joinedKey({head, folder, owner.filePath().value_or(""), id}),
+                                       [repo, folder, owner, id](const CancelToken& cancel) {
+                                           return CollectionV3::history(owner, folder, id, chosenFilesHistoryLimit, repo, cancel);
+                                       });
     }
 
     std::optional<TrevixKit::Collection> collection;
@@ -158,48 +147,25 @@ Task<std::vector<FileHistoryEntry>> GitModel::chosenFilesHistory(std::string id,
         }
     }
     const auto collectionFile = collection ? itemFile(collection->id) : std::nullopt;
+    // The commits of the space log that changed one file.
+    const auto fileLog = [repo](std::string path) {
+        return [repo, path](const CancelToken& cancel) { return fileEntries(repo.log(chosenFilesHistoryLimit, "HEAD", cancel), repo, path); };
+    };
     if (collection && collectionFile) {
-        const std::string key = joinedKey({head, *collectionFile, id});
-        if (const auto cached = histories->find(key); cached != histories->end())
-            co_return cached->second;
         const std::string path = *collectionFile;
-        std::vector<FileHistoryEntry> entries;
-        // A git run that was stopped gives no answer to keep: only finished reads are stored.
-        try {
-            if (isCollection) {
-                const auto commits = co_await git([repo](const CancelToken& cancel) {
-                    return repo.log(chosenFilesHistoryLimit, "HEAD", cancel);
-                });
-                entries = fileEntries(commits, repo, path);
-            } else {
-                const TrevixKit::Collection current = *collection;
-                entries = co_await git([repo, id, path, current](const CancelToken& cancel) {
-                    return repo.itemHistory(id, path, current, chosenFilesHistoryLimit, cancel);
-                });
-            }
-        } catch (const CancellationError&) {
-            throw;
-        } catch (const std::exception&) {
-            entries.clear();
-        }
-        histories.modify([&](auto& map) { map[key] = entries; });
-        co_return entries;
+        const std::string key = joinedKey({head, path, id});
+        if (isCollection)
+            co_return co_await keptHistory(key, fileLog(path));
+        co_return co_await keptHistory(key, [repo, id, path, current = *collection](const CancelToken& cancel) {
+            return repo.itemHistory(id, path, current, chosenFilesHistoryLimit, cancel);
+        });
     }
 
     // An environment or globals file of the repository: read every time, never kept.
     const auto file = itemFile(id);
     if (!file)
         co_return std::vector<FileHistoryEntry> {};
-    try {
-        const auto commits = co_await git([repo](const CancelToken& cancel) {
-            return repo.log(chosenFilesHistoryLimit, "HEAD", cancel);
-        });
-        co_return fileEntries(commits, repo, *file);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (const std::exception&) {
-        co_return std::vector<FileHistoryEntry> {};
-    }
+    co_return co_await keptHistory(std::nullopt, fileLog(*file));
 }
 
 std::optional<std::vector<FieldChange>> GitModel::fieldChanges(const std::optional<std::string>& before,

@@ -217,21 +217,30 @@ Task<std::vector<TrevixKit::FileHistoryEntry>> GitModel::history(std::string id)
     const auto file = itemFile(id);
     if (!file)
         co_return std::vector<TrevixKit::FileHistoryEntry> {};
-    const std::string key = status->head.value_or("") + "\x1f" + *file;
-    if (const auto cached = histories->find(key); cached != histories->end())
-        co_return cached->second;
-    std::vector<TrevixKit::FileHistoryEntry> entries;
     const std::string path = *file;
+    co_return co_await keptHistory(status->head.value_or("") + "\x1f" + path,
+                                   [repo, path](const CancelToken& cancel) { return repo.history(path, historyLimit, cancel); });
+}
+
+Task<std::vector<TrevixKit::FileHistoryEntry>> GitModel::keptHistory(std::optional<std::string> key, HistoryRead read)
+{
+    auto self = shared_from_this();
+    if (key) {
+        if (const auto cached = histories->find(*key); cached != histories->end())
+            co_return cached->second;
+    }
+    std::vector<TrevixKit::FileHistoryEntry> entries;
     // A stopped run answers nothing and keeps nothing: an empty list kept here would hide the
     // history until HEAD moves.
     try {
-        entries = co_await git([repo, path](const CancelToken& cancel) { return repo.history(path, historyLimit, cancel); });
+        entries = co_await git(std::move(read));
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception&) {
         entries.clear();
     }
-    histories.modify([&](auto& map) { map[key] = entries; });
+    if (key)
+        histories.modify([&](auto& map) { map[*key] = entries; });
     co_return entries;
 }
 
