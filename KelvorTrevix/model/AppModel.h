@@ -593,6 +593,14 @@ public:
 
 private:
     KelvorPlatform::Task<MCPLink::Answer> answerAISend(MCPLink::Call);
+    // The secret values of a snapshot this model just took, collected again only once something
+    // they come from has been written since the last time (AppModelAI.cpp).
+    std::shared_ptr<const TrevixKit::SecretMask> aiSecrets(const TrevixKit::AISpace& snapshot) const;
+    struct AISecretsCache {
+        std::vector<std::uint64_t> key;
+        std::shared_ptr<const TrevixKit::SecretMask> mask;
+    };
+    mutable AISecretsCache m_aiSecrets;
     KelvorPlatform::Task<std::optional<std::string>> approveAISend(TrevixKit::AISpace::Send, std::optional<std::string> baseline,
                                                                    std::string client, AIAllowance, TrevixKit::ResolvedRequest);
     KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);

@@ -124,7 +124,28 @@ AISpace AppModel::borrowedAISpace() const
     for (const auto& environment : environments.get())
         if (!active || environment.id != active->id)
             snapshot.otherEnvironments.push_back(localValues->overlay(environment.values, environment.id, false));
+    snapshot.knownSecrets = aiSecrets(snapshot);
     return snapshot;
+}
+
+std::shared_ptr<const TrevixKit::SecretMask> AppModel::aiSecrets(const AISpace& snapshot) const
+{
+    // Collecting the values scans every request of the space, so it is done again only after
+    // a write to anything the snapshot is made of. Writes are counted, not compared: a text
+    // re-entered in another Unicode form compares equal, yet its new bytes must be masked.
+    // The layout facts the variables depend on are taken as they are now.
+    std::vector<std::uint64_t> key {collections.writes(),
+                                    environments.writes(),
+                                    globals.writes(),
+                                    localValues.writes(),
+                                    m_activeEnvironmentID.writes(),
+                                    m_repository->hasGlobalsFile() ? 1u : 0u};
+    key.reserve(key.size() + collections->size());
+    for (const auto& collection : collections.get())
+        key.push_back(m_repository->isV3(collection.id) ? 1u : 0u);
+    if (!m_aiSecrets.mask || key != m_aiSecrets.key)
+        m_aiSecrets = AISecretsCache {std::move(key), std::make_shared<const TrevixKit::SecretMask>(snapshot.secretValues())};
+    return m_aiSecrets.mask;
 }
 
 std::optional<MCPLink::Answer> AppModel::answerLinkCallAtOnce(const MCPLink::Call& call)
@@ -164,7 +185,7 @@ KelvorPlatform::Task<MCPLink::Answer> AppModel::answerAISend(MCPLink::Call call)
     AISpace::Prepared prepared;
     {
         const AISpace snapshot = makeAISpace();
-        mask = snapshot.secretValues();
+        mask = *snapshot.secretMask();
         prepared = snapshot.prepareSend(call.arguments);
     }
     if (const auto* refusal = std::get_if<std::string>(&prepared)) {

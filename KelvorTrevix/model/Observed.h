@@ -40,6 +40,7 @@ public:
             if (value == m_value)
                 return false;
         }
+        ++m_writes;
         m_value = std::move(value);
         changed();
         return true;
@@ -49,6 +50,7 @@ public:
     template<class F>
     auto modify(F&& change)
     {
+        ++m_writes;   // first: a change that throws half-way still counts
         if constexpr (std::is_void_v<std::invoke_result_t<F, T&>>) {
             std::forward<F>(change)(m_value);
             changed();
@@ -59,10 +61,16 @@ public:
         }
     }
 
+    // How many stores and in-place changes there have been. While it stays the same the value
+    // holds the very same bytes, which == (canonical equivalence for texts) cannot promise:
+    // for caches of what is derived from the value.
+    std::uint64_t writes() const { return m_writes; }
+
     boost::signals2::signal<void()> changed;
 
 private:
     T m_value{};
+    std::uint64_t m_writes = 0;
 };
 
 // The handle of a spawned task as an observed value: two are equal when they name the same

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -104,6 +105,9 @@ struct AISpace {
     [[nodiscard]] const std::vector<Collection>& spaceCollections() const { return borrowedCollections ? *borrowedCollections : collections; }
     std::map<std::string, Rows> collectionVariables;
     std::vector<std::vector<KeyValue>> otherEnvironments;
+    // When set, secretMask() gives this instead of collecting the values: the snapshot's maker
+    // vouches that it is what secretValues() would give for exactly these contents.
+    std::shared_ptr<const SecretMask> knownSecrets;
 
     // Read tools: list_requests, get_request, list_variables, and any other name refused.
     [[nodiscard]] Answer answer(std::string_view tool, std::string_view arguments) const;
@@ -117,7 +121,10 @@ struct AISpace {
     // value masked; texts longer than `limit` characters cut unless `whole`.
     [[nodiscard]] Answer answerText(AIJSON::Object fields, const std::optional<SecretMask>& mask = std::nullopt,
                                     std::size_t limit = textLimit, bool whole = false, std::set<std::string> hidden = {}) const;
+    // The secret values of the whole space, collected from its contents.
     [[nodiscard]] SecretMask secretValues() const;
+    // The same, as known or else collected now.
+    [[nodiscard]] std::shared_ptr<const SecretMask> secretMask() const;
 
     // send_request.
     [[nodiscard]] Prepared prepareSend(std::string_view arguments) const;

@@ -239,7 +239,7 @@ AISpace::Answer AISpace::sendAnswer(const Send& send, const ResolvedRequest& sen
     if (text)
         for (auto& value : bodySecrets(body))
             values.push_back(std::move(value));
-    const SecretMask mask = widened(secretValues(), values);
+    const SecretMask mask = widened(*secretMask(), values);
 
     if (!response.body.empty()) {
         AIJSON::Object bodyMembers {{"contentType", AIJSON::string(response.contentType().value_or(""))},
@@ -285,12 +285,12 @@ AISpace::Answer AISpace::errorAnswer(std::string_view text, const ResolvedReques
     if (sent)
         values = requestSecrets(*sent);
     appendEarlier(values, earlier);
-    return Answer {widened(secretValues(), values).mask(text).text, true};
+    return Answer {widened(*secretMask(), values).mask(text).text, true};
 }
 
 SecretMask AISpace::hideSecrets(const ResolvedRequest& request) const
 {
-    return widened(secretValues(), requestSecrets(request));
+    return widened(*secretMask(), requestSecrets(request));
 }
 
 } // namespace TrevixKit

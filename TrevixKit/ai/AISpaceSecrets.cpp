@@ -228,7 +228,8 @@ AIJSON AISpace::masked(const AIJSON& value, const SecretMask& mask, std::set<std
 AISpace::Answer AISpace::answerText(AIJSON::Object fields, const std::optional<SecretMask>& mask, std::size_t limit, bool whole,
                                     std::set<std::string> hidden) const
 {
-    const SecretMask own = mask ? *mask : secretValues();
+    const std::shared_ptr<const SecretMask> spaceMask = mask ? nullptr : secretMask();
+    const SecretMask& own = mask ? *mask : *spaceMask;
     AIJSON::Object members;
     members.reserve(fields.size() + 4);
     members.emplace_back("space", masked(AIJSON::string(spaceName), own, hidden, limit, whole));
@@ -266,6 +267,11 @@ SecretMask AISpace::secretValues() const
         collector.items(collection.items);
     }
     return SecretMask(std::move(secrets));
+}
+
+std::shared_ptr<const SecretMask> AISpace::secretMask() const
+{
+    return knownSecrets ? knownSecrets : std::make_shared<const SecretMask>(secretValues());
 }
 
 VariableContext AISpace::variableContext(const std::optional<std::string>& collectionID) const

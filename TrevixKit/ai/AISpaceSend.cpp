@@ -130,7 +130,8 @@ AISpace::Prepared AISpace::prepareSend(std::string_view arguments) const
     const Collection& collection = *found.collection;
     const Item& item = *found.item;
 
-    const SecretMask mask = secretValues();
+    const auto spaceMask = secretMask();
+    const SecretMask& mask = *spaceMask;
     const VariableContext context = variableContext(collection.id);
     auto hide = [&mask](std::string_view text) { return mask.mask(text).text; };
 

@@ -52,7 +52,8 @@ AISpace::Answer AISpace::listVariables(const std::optional<std::string>& request
     const std::set<std::string> usedSet(used.begin(), used.end());
     std::stable_partition(defined.begin(), defined.end(), [&usedSet](const std::string& name) { return usedSet.count(name) > 0; });
 
-    const SecretMask mask = secretValues();
+    const auto spaceMask = secretMask();
+    const SecretMask& mask = *spaceMask;
     AIJSON::Array variables;
     for (const auto& name : defined) {
         struct Scope {
