@@ -151,14 +151,14 @@ void AppModel::setAIAccess(bool on)
 
 void AppModel::log(ConsoleLine::Level level, std::string message)
 {
-    console.modify([&](std::vector<ConsoleLine>& lines) { lines.emplace_back(level, std::move(message)); });
+    console.modify([&](std::deque<ConsoleLine>& lines) { lines.emplace_back(level, std::move(message)); });
     trimConsole();
 }
 
 void AppModel::trimConsole()
 {
     if (console->size() > consoleLimit) {
-        console.modify([](std::vector<ConsoleLine>& lines) {
+        console.modify([](std::deque<ConsoleLine>& lines) {
             lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - consoleLimit));
         });
     }

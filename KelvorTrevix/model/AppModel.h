@@ -30,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -264,7 +265,9 @@ public:
     Observed<std::vector<TrevixKit::Collection>> collections;
     Observed<std::vector<TrevixKit::VariableEnvironment>> environments;
     Observed<TrevixKit::VariableEnvironment> globals {TrevixKit::VariableEnvironment("Globals", {}, "globals", "globals")};
-    Observed<std::vector<TrevixKit::HistoryEntry>> history;
+    // Newest first. Deques: a send adds at the front of the history and, once the console is
+    // full, drops the console's first line, without moving the other entries.
+    Observed<std::deque<TrevixKit::HistoryEntry>> history;
     Observed<Space> space;
     Observed<std::vector<Space>> teamSpaces;
     Observed<std::optional<Space>> switchTarget;
@@ -276,7 +279,7 @@ public:
     Observed<std::shared_ptr<KelvorPlatform::FolderWatcher>, Notify::always> watcher;
     Observed<std::vector<Tab>, Notify::always> tabs;
     Observed<std::optional<std::string>> selectedTabID;
-    Observed<std::vector<TrevixKit::ConsoleLine>> console;
+    Observed<std::deque<TrevixKit::ConsoleLine>> console;
     Observed<SidebarSection> sidebarSection {SidebarSection::collections};
     Observed<std::set<std::string>> expanded;
     Observed<std::optional<std::string>> spaceProblem;

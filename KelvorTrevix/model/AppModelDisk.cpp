@@ -65,7 +65,7 @@ void AppModel::startWatching()
     collections.set(std::move(loaded.collections));
     environments.set(std::move(loaded.environments));
     globals.set(std::move(loaded.globals));
-    history.set(std::move(loaded.history));
+    history.set({std::make_move_iterator(loaded.history.begin()), std::make_move_iterator(loaded.history.end())});
     localValues.set(std::move(loaded.localValues));
     broken.set(std::move(loaded.broken));
     secretsLoaded.set(!loaded.secretsError);

@@ -39,7 +39,7 @@ KelvorPlatform::Task<std::vector<TrevixKit::TestResult>> AppModel::runGRPCScript
     applyScriptVariables({variables.globals, variables.collection, variables.environment},
                          {output.variables.globals, output.variables.collection, output.variables.environment}, target);
     if (!output.logs.empty()) {
-        console.modify([&](std::vector<ConsoleLine>& lines) { lines.insert(lines.end(), output.logs.begin(), output.logs.end()); });
+        console.modify([&](std::deque<ConsoleLine>& lines) { lines.insert(lines.end(), output.logs.begin(), output.logs.end()); });
         trimConsole();
     }
     std::vector<TrevixKit::TestResult> tests = std::move(output.tests);

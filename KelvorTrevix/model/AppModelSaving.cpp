@@ -132,7 +132,7 @@ void AppModel::saveWorkspace(bool retry)
     if (historyChanged.get()) {
         bool failed = false;
         try {
-            store.saveHistory(history.get());
+            store.saveHistory({history->begin(), history->end()});
         } catch (...) {
             failure.record(std::current_exception());
             failed = true;

@@ -148,7 +148,7 @@ KelvorPlatform::Task<ScriptOutput> AppModel::runScripts(std::vector<std::string>
 std::optional<std::string> AppModel::logScriptOutput(const ScriptOutput& output)
 {
     if (!output.logs.empty())
-        console.modify([&](std::vector<ConsoleLine>& lines) { lines.insert(lines.end(), output.logs.begin(), output.logs.end()); });
+        console.modify([&](std::deque<ConsoleLine>& lines) { lines.insert(lines.end(), output.logs.begin(), output.logs.end()); });
     if (output.error) {
         log(ConsoleLine::Level::error, *output.error);
         return output.error;
@@ -304,11 +304,11 @@ TrevixKit::RequestSettings AppModel::clientSettings() const
 
 void AppModel::addHistoryEntry(TrevixKit::HistoryEntry entry)
 {
-    history.modify([&](std::vector<TrevixKit::HistoryEntry>& list) { list.insert(list.begin(), std::move(entry)); });
+    history.modify([&](std::deque<TrevixKit::HistoryEntry>& list) { list.push_front(std::move(entry)); });
     // A limit below 0, which the settings never write, counts as 0.
     const std::int64_t limit = std::max<std::int64_t>(0, defaults().integerValue("historyLimit").value_or(defaultHistoryLimit));
     if (history->size() > static_cast<std::size_t>(limit)) {
-        history.modify([&](std::vector<TrevixKit::HistoryEntry>& list) { list.resize(static_cast<std::size_t>(limit)); });
+        history.modify([&](std::deque<TrevixKit::HistoryEntry>& list) { list.resize(static_cast<std::size_t>(limit)); });
     }
     historyChanged.set(true);
     scheduleSave();
@@ -316,7 +316,7 @@ void AppModel::addHistoryEntry(TrevixKit::HistoryEntry entry)
 
 void AppModel::deleteHistoryEntry(std::string_view id)
 {
-    history.modify([&](std::vector<TrevixKit::HistoryEntry>& list) {
+    history.modify([&](std::deque<TrevixKit::HistoryEntry>& list) {
         std::erase_if(list, [&](const TrevixKit::HistoryEntry& entry) { return entry.id == id; });
     });
     historyChanged.set(true);
