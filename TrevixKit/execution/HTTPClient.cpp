@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace TrevixKit {
 
@@ -128,6 +129,7 @@ struct Finished {
     HTTPClient::Completion completion;
     std::exception_ptr error;
     HTTPResponse response;
+    bool anyThread = false;   // the completion may run on the thread that sent
 };
 using FinishedList = std::vector<Finished>;
 
@@ -148,6 +150,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
         int wanted = 0;         // CURL_POLL_IN, _OUT, _INOUT
         bool reading = false;   // a wait is under way
         bool writing = false;
+        bool connection = false;   // a connection's socket: watched until libcurl closes it
         Watch(boost::asio::io_context& context, curl_socket_t socket) : descriptor(context, socket) {}
         ~Watch()
         {
@@ -165,7 +168,15 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     std::mutex mutex;   // guards everything below, and every use of the multi handle
     std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
     std::unordered_map<curl_socket_t, std::unique_ptr<Watch>> sockets;
+    // Connection sockets libcurl opened and has not closed yet. Their watches stay while the
+    // connection waits in the pool, so that a kept-alive send does not register the socket
+    // with the reactor anew (and drop it again) each time.
+    std::unordered_set<curl_socket_t> connectionSockets;
     std::uint64_t nextWatchID = 1;
+    // Easy handles of ended transfers, for the next sends: a new handle costs its buffers'
+    // allocation each time. They hold nothing of the transfer once reset.
+    std::vector<CURL*> idleHandles;
+    static constexpr std::size_t maximumIdleHandles = 8;
     boost::asio::steady_timer curlTimer;
     boost::asio::steady_timer idleTimer;
     bool dueNow = false;     // libcurl asked for an immediate time-out while it was being driven
@@ -176,6 +187,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     bool curlTimerWaiting = false;   // a wait not cancelled is under way
     bool stopping = false;
 
+    CURL* takeHandle();
     void start(const std::shared_ptr<HTTPTransfer>& transfer);
     void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
     void stop();
@@ -187,6 +199,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
                 std::exception_ptr error = nullptr);
     void watch(curl_socket_t socket, int what);
     void arm(Watch& watch, bool read);
+    void keepWaiting(curl_socket_t socket, std::uint64_t id);
     void setTimer(long milliseconds);
     void armTimer();
     void flushDue();
@@ -222,6 +235,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     curl_slist* headerList = nullptr;
     URLRequest request;   // owns the body bytes libcurl reads from
     HTTPClient::Completion completion;
+    bool completesAnywhere = false;   // the completion only hands the result on: any thread will do
     std::exception_ptr refused;   // set when the request could not be sent at all
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -446,11 +460,19 @@ int onTimer(CURLM*, long milliseconds, void* user)
     return 0;
 }
 
-// libcurl closes a socket of a connection only after it stopped asking for it to be watched;
-// should it not, the watch goes here, before the number can be handed out again.
+// A connection's socket: libcurl closes it through onCloseSocket, never behind the client's back.
+int onSocketOpened(void* user, curl_socket_t socket, curlsocktype)
+{
+    static_cast<HTTPClient::Impl*>(user)->connectionSockets.insert(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+// The watch of a connection's socket goes here, before the number can be handed out again.
 int onCloseSocket(void* user, curl_socket_t socket)
 {
-    static_cast<HTTPClient::Impl*>(user)->sockets.erase(socket);
+    auto& impl = *static_cast<HTTPClient::Impl*>(user);
+    impl.connectionSockets.erase(socket);
+    impl.sockets.erase(socket);
     return ::close(socket);
 }
 
@@ -458,6 +480,8 @@ int onCloseSocket(void* user, curl_socket_t socket)
 
 HTTPClient::Impl::~Impl()
 {
+    for (auto* easy : idleHandles)
+        curl_easy_cleanup(easy);
     sockets.clear();
     curl_multi_cleanup(multi);
 }
@@ -481,20 +505,45 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
             transfer->lastActivity = SteadyClock::now();
             curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
             curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETDATA, this);
+            curl_easy_setopt(transfer->easy, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+            curl_easy_setopt(transfer->easy, CURLOPT_SOCKOPTDATA, this);
             curl_multi_add_handle(multi, transfer->easy);
             // Started here, on the caller's thread: a kept-alive connection carries the request
             // out before send() returns.
             drive(CURL_SOCKET_TIMEOUT, 0, finished);
             armIdleTimer();
-            // A transfer that ends at once (a refused connection on loopback) is reported from
-            // an io thread all the same, never inside send().
-            if (!finished.empty()) {
-                boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(finished))] { complete(*done); });
-                finished.clear();
-            }
+            // A transfer that ends at once (a response already read on loopback, a refused
+            // connection) is reported from an io thread all the same, never inside send();
+            // only a completion that merely hands the result on is called here.
+            FinishedList later;
+            for (auto& done : finished)
+                if (!done.anyThread)
+                    later.push_back(std::move(done));
+            std::erase_if(finished, [](const Finished& done) { return !done.anyThread; });
+            if (!later.empty())
+                boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
         }
     }
     complete(finished);
+}
+
+CURL* HTTPClient::Impl::takeHandle()
+{
+    CURL* easy = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        if (!idleHandles.empty()) {
+            easy = idleHandles.back();
+            idleHandles.pop_back();
+        }
+    }
+    if (!easy)
+        return curl_easy_init();
+    // The reset forgets the cookie file list without freeing it; emptied first, it has
+    // nothing to lose (the jar itself is the share's and stays).
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, nullptr);
+    curl_easy_reset(easy);   // every option back to its default; the connection pool stays with the multi handle
+    return easy;
 }
 
 void HTTPClient::Impl::cancel(const std::shared_ptr<HTTPTransfer>& transfer)
@@ -502,7 +551,7 @@ void HTTPClient::Impl::cancel(const std::shared_ptr<HTTPTransfer>& transfer)
     FinishedList finished;
     {
         std::lock_guard lock(mutex);
-        if (running.count(transfer->easy))
+        if (const auto found = running.find(transfer->easy); found != running.end() && found->second == transfer)
             finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
         flushDue();
     }
@@ -581,13 +630,23 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
     std::vector<std::uint8_t>().swap(transfer->body);   // the caller may keep the send long after
-    finished.push_back({std::move(transfer->completion), error, std::move(response)});
+    if (idleHandles.size() < maximumIdleHandles) {
+        idleHandles.push_back(std::exchange(transfer->easy, nullptr));
+        curl_slist_free_all(std::exchange(transfer->headerList, nullptr));   // the handle pointed at it
+    }
+    finished.push_back({std::move(transfer->completion), error, std::move(response), transfer->completesAnywhere});
 }
 
 void HTTPClient::Impl::watch(curl_socket_t socket, int what)
 {
     if (what == CURL_POLL_REMOVE) {
-        sockets.erase(socket);
+        // A connection going back to the pool keeps its watch (a wait under way finds
+        // nothing wanted); any other socket may be closed without a word next.
+        const auto found = sockets.find(socket);
+        if (found != sockets.end() && found->second->connection)
+            found->second->wanted = 0;
+        else if (found != sockets.end())
+            sockets.erase(found);
         return;
     }
     auto& slot = sockets[socket];
@@ -599,6 +658,7 @@ void HTTPClient::Impl::watch(curl_socket_t socket, int what)
             return;
         }
         slot->id = nextWatchID++;
+        slot->connection = connectionSockets.count(socket) != 0;
     }
     slot->wanted = what;
     if (what & CURL_POLL_IN)
@@ -621,6 +681,7 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
             if (!impl)
                 return;
             FinishedList finished;
+            bool pooled = false;
             {
                 std::lock_guard lock(impl->mutex);
                 auto found = impl->sockets.find(socket);
@@ -633,12 +694,28 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
                 impl->drive(socket, error ? CURL_CSELECT_ERR : read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, finished);
                 // Watched on while libcurl still wants it.
                 found = impl->sockets.find(socket);
-                if (found != impl->sockets.end() && found->second->id == id
-                    && (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
-                    impl->arm(*found->second, read);
+                if (found != impl->sockets.end() && found->second->id == id) {
+                    if (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT))
+                        impl->arm(*found->second, read);
+                    else
+                        pooled = read && found->second->connection && found->second->wanted == 0;
+                }
             }
             complete(finished);
+            // The connection went back to the pool: its read wait is set up again now, after
+            // the completions, so that the next send on it finds one under way. A wait that
+            // ends while the connection is idle is not renewed (a closed peer stays readable).
+            if (pooled)
+                impl->keepWaiting(socket, id);
         });
+}
+
+void HTTPClient::Impl::keepWaiting(curl_socket_t socket, std::uint64_t id)
+{
+    std::lock_guard lock(mutex);
+    const auto found = sockets.find(socket);
+    if (found != sockets.end() && found->second->id == id && found->second->wanted == 0)
+        arm(*found->second, true);
 }
 
 void HTTPClient::Impl::setTimer(long milliseconds)
@@ -732,18 +809,22 @@ HTTPClient::~HTTPClient()
     m_ownRuntime.reset();
 }
 
-std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolved, Completion completion)
+namespace {
+
+std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Impl>& impl, const ResolvedRequest& resolved,
+                                            HTTPClient::Completion completion, bool completesAnywhere)
 {
     auto transfer = std::make_shared<HTTPTransfer>();
-    transfer->client = m_impl;
+    transfer->client = impl;
     transfer->completion = std::move(completion);
+    transfer->completesAnywhere = completesAnywhere;
     try {
         transfer->request = resolved.urlRequest();
     } catch (...) {
         // Nothing goes out; the caller hears of it through its completion like of any failure.
         transfer->refused = std::current_exception();
         // Reported from an io thread all the same, never inside send().
-        boost::asio::post(m_impl->context, [transfer] {
+        boost::asio::post(impl->context, [transfer] {
             if (auto completion = std::move(transfer->completion))
                 completion(transfer->refused, HTTPResponse{});
         });
@@ -752,7 +833,7 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
     const auto& request = transfer->request;
     transfer->idleLimit = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
 
-    CURL* easy = transfer->easy = curl_easy_init();
+    CURL* easy = transfer->easy = impl->takeHandle();
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -765,9 +846,9 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");   // every coding the engine can decode
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, m_impl->noProxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, impl->noProxy.c_str());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(ResolvedRequest::noTimeoutSeconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_SHARE, m_impl->cookieStore.share());
+    curl_easy_setopt(easy, CURLOPT_SHARE, impl->cookieStore.share());
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
@@ -813,8 +894,15 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
         transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
 
-    m_impl->start(transfer);
+    impl->start(transfer);
     return transfer;
+}
+
+} // namespace
+
+std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolved, Completion completion)
+{
+    return startSend(m_impl, resolved, std::move(completion), false);
 }
 
 KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
@@ -824,7 +912,9 @@ KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
             // The registration lives until the send completes, so cancelling the task stops
             // exactly this transfer.
             auto registration = std::make_shared<KelvorPlatform::CancelRegistration>();
-            auto running = send(request, [done, registration](std::exception_ptr error, HTTPResponse response) {
+            // The completion only resolves (the task resumes through its executor), so a
+            // response read while sending is handed over at once, without an io thread.
+            auto running = startSend(m_impl, request, [done, registration](std::exception_ptr error, HTTPResponse response) {
                 // A transfer stopped by the task's token ends as a cancellation, whichever
                 // side reports first.
                 if (done.cancelToken().isCancelled())
@@ -833,7 +923,7 @@ KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
                     done.fail(error);
                 else
                     done(std::move(response));
-            });
+            }, true);
             *registration = done.cancelToken().onCancel([weak = std::weak_ptr<Send>(running)] {
                 if (auto send = weak.lock())
                     send->cancel();

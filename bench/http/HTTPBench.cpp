@@ -1,8 +1,12 @@
 // Throughput of sequential keep-alive GETs against a bare libcurl loop, and the memory a large
 // response body takes. Ends with one ratio line per target. The client runs on an io runtime
-// with its default number of threads, as in the application.
+// with its default number of threads, as in the application. The GETs of the ratio are awaited
+// one after another by a task on an executor thread, the way the application sends; the same
+// through the completion callback (a thread waiting on each) is shown for information.
 #include <TrevixKit/execution/HTTPClient.h>
 #include <platform/IoRuntime.h>
+#include <platform/Task.h>
+#include <platform/ThreadExecutor.h>
 #include <tests/support/HTTPTestServer.h>
 
 #include <benchmark/benchmark.h>
@@ -61,6 +65,22 @@ double clientRun(HTTPClient& client, int count)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+KelvorPlatform::Task<int> awaitGets(HTTPClient& client, ResolvedRequest request, int count)
+{
+    int statuses = 0;
+    for (int i = 0; i < count; ++i)
+        statuses += (co_await client.send(request)).statusCode;
+    co_return statuses;
+}
+
+// Seconds for `count` GETs awaited by a task on the executor.
+double taskRun(HTTPClient& client, KelvorPlatform::Executor& executor, int count)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(KelvorPlatform::blockOn(executor, awaitGets(client, smallGet(), count)));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 size_t discard(char*, size_t size, size_t count, void* body)
 {
     static_cast<std::string*>(body)->append(size * count, ' ');
@@ -115,6 +135,16 @@ void BM_ClientSmallGet(benchmark::State& state)
 }
 BENCHMARK(BM_ClientSmallGet)->UseRealTime();
 
+void BM_ClientSmallGetAwaited(benchmark::State& state)
+{
+    KelvorPlatform::IoRuntime runtime;
+    HTTPClient client(runtime);
+    KelvorPlatform::ThreadExecutor executor;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(taskRun(client, executor, 1));
+}
+BENCHMARK(BM_ClientSmallGetAwaited)->UseRealTime();
+
 void BM_BareCurlSmallGet(benchmark::State& state)
 {
     for (auto _ : state)
@@ -133,17 +163,24 @@ int main(int argc, char** argv)
     // Median of three alternating runs each, so neither side gets a warmer machine.
     KelvorPlatform::IoRuntime runtime;
     HTTPClient client(runtime);
+    KelvorPlatform::ThreadExecutor executor;
     clientRun(client, 200);
+    taskRun(client, executor, 200);
     bareCurlRun(200);
     std::vector<double> oursRuns;
+    std::vector<double> callbackRuns;
     std::vector<double> referenceRuns;
     for (int round = 0; round < 3; ++round) {
         referenceRuns.push_back(bareCurlRun(sequentialGets));
-        oursRuns.push_back(clientRun(client, sequentialGets));
+        oursRuns.push_back(taskRun(client, executor, sequentialGets));
+        callbackRuns.push_back(clientRun(client, sequentialGets));
     }
     const double ours = median(oursRuns);
+    const double callback = median(callbackRuns);
     const double reference = median(referenceRuns);
-    std::printf("%d sequential GETs: client %.3f s, bare libcurl %.3f s\n", sequentialGets, ours, reference);
+    std::printf("%d sequential GETs: client awaited by a task %.3f s, through the completion callback %.3f s "
+                "(ratio %.3f), bare libcurl %.3f s\n",
+                sequentialGets, ours, callback, reference / callback, reference);
 
     // Peak memory while a 50 MB body arrives, counted from the resident size just before.
     {

@@ -640,3 +640,68 @@ TEST(HTTPClientPeer, SendAsATask)
     // The client goes on sending.
     EXPECT_EQ(KelvorPlatform::runToCompletion(executor, sendOnce(client, get(server.url("/echo")))).statusCode, 200);
 }
+
+// Ended sends leave their handles and their connections' watches to later ones: nothing of
+// an earlier request goes out with the next, cancelling an ended send stops no later one, and
+// a kept-alive connection the server closed while idle does not hold up the next send.
+TEST(HTTPClientPeer, LaterSendsInheritNothingFromEarlierOnes)
+{
+    auto server = std::make_unique<HTTPTestServer>();
+    HTTPClient client;
+    struct Row { std::string method; ResolvedBody body; std::vector<HTTPHeader> headers; bool follow; std::string path;
+                 std::string line, sentBody; std::optional<std::string> field; int status; };
+    const Row rows[] = {
+        {"HEAD", ResolvedBody::none(), {}, true, "/echo", "", "", std::nullopt, 200},
+        {"GET", ResolvedBody::none(), {}, true, "/echo", "GET /echo", "", std::nullopt, 200},
+        {"PUT", ResolvedBody::text("put body"), {{"X-Once", "1"}}, true, "/echo", "PUT /echo", "put body", "1", 200},
+        {"GET", ResolvedBody::none(), {}, true, "/echo", "GET /echo", "", std::nullopt, 200},
+        {"GET", ResolvedBody::none(), {}, false, "/redirect?to=%2Fecho", "", "", std::nullopt, 302},
+        {"GET", ResolvedBody::none(), {}, true, "/redirect?to=%2Fecho", "GET /echo", "", std::nullopt, 200},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method + " " + row.path);
+        auto request = get(server->url(row.path));
+        request.method = row.method;
+        request.body = row.body;
+        request.headers = row.headers;
+        request.followRedirects = row.follow;
+        const auto outcome = sendAndWait(client, request);
+        ASSERT_FALSE(outcome.error) << outcome.message();
+        EXPECT_EQ(outcome.response.statusCode, row.status);
+        if (row.line.empty())
+            continue;
+        const auto echo = outcome.text();
+        EXPECT_TRUE(echo.starts_with(row.line + "\r\n")) << echo.substr(0, 40);
+        EXPECT_EQ(echoedBody(echo), row.sentBody);
+        EXPECT_EQ(echoed(echo, "X-Once"), row.field);
+    }
+
+    std::promise<Outcome> ended;
+    auto first = client.send(get(server->url("/status/201")), [&](std::exception_ptr error, HTTPResponse response) {
+        ended.set_value({error, std::move(response)});
+    });
+    const auto endedOutcome = ended.get_future().get();
+    ASSERT_FALSE(endedOutcome.error) << endedOutcome.message();
+    std::promise<Outcome> later;
+    auto second = client.send(get(server->url("/slow?ms=300")), [&](std::exception_ptr error, HTTPResponse response) {
+        later.set_value({error, std::move(response)});
+    });
+    first->cancel();
+    auto outcome = later.get_future().get();
+    ASSERT_FALSE(outcome.error) << outcome.message();
+    EXPECT_EQ(outcome.text(), "slow");
+
+    // The server goes away with the connection kept alive: the next send to it finds the
+    // connection closed and fails to connect anew, and sends to another server (whose
+    // connection may get the same socket number) go on.
+    const auto gone = server->url("/echo");
+    server.reset();
+    EXPECT_TRUE(sendAndWait(client, get(gone), 10s).error);
+    HTTPTestServer next;
+    for (int i = 0; i < 3; ++i) {
+        outcome = sendAndWait(client, get(next.url("/status/201")), 10s);
+        ASSERT_FALSE(outcome.error) << outcome.message();
+        EXPECT_EQ(outcome.response.statusCode, 201);
+    }
+    EXPECT_EQ(next.connectionCount(), 1u);
+}
