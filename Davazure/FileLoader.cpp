@@ -10,6 +10,7 @@
 #include <platform/Translate.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 #include <unordered_set>
 
@@ -248,7 +249,8 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
     if (const auto* elements = value.arrayValue()) {
         for (std::size_t i = 0; i < elements->size(); ++i) {
             pointer.push_back('/');
-            pointer.append(std::to_string(i));
+            char digits[24];
+            pointer.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
             collectReferences((*elements)[i], file, pointer, false, into, ids);
             pointer.resize(length);
         }
@@ -258,12 +260,23 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
     if (!object)
         return;
     if (!inNameMap) {
-        if (const auto* reference = object->value("$ref"); reference && reference->isString())
+        // One pass for both keywords: most objects hold neither.
+        const OpenAPIValue* reference = nullptr;
+        const OpenAPIValue* id = nullptr;
+        for (const auto& entry : *object) {
+            if (entry.key.size() == 4 && entry.key == "$ref")
+                reference = &entry.value;
+            else if (entry.key.size() == 3 && entry.key == "$id")
+                id = &entry.value;
+        }
+        if (reference && reference->isString())
             into.push_back({*reference->stringValue(), file, pointer});
-        if (const auto* id = object->value("$id"); id && id->isString())
+        if (id && id->isString())
             ids.push_back({*id->stringValue(), file, pointer});
     }
     for (const auto& entry : *object) {
+        if (!entry.value.isObject() && !entry.value.isArray())
+            continue;
         bool nameMap = false;
         if (!inNameMap) {
             const std::string_view key = entry.key;
@@ -273,10 +286,11 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
                 continue;
             nameMap = nameMapKeys().contains(key);
         }
-        if (!entry.value.isObject() && !entry.value.isArray())
-            continue;
         pointer.push_back('/');
-        pointer.append(escapePointerToken(entry.key));
+        if (needsPointerEscape(entry.key))
+            pointer.append(escapePointerToken(entry.key));
+        else
+            pointer.append(entry.key);
         collectReferences(entry.value, file, pointer, nameMap, into, ids);
         pointer.resize(length);
     }

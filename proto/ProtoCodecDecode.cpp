@@ -111,6 +111,7 @@ ProtoJSON ProtoCodec::messageObject(const std::vector<WireField>& fields, const 
     }
 
     ProtoJSON::Object members;
+    members.reserve(std::min(type.fields.size(), fields.size()));
     std::vector<const WireField*> gathered;
     for (const ProtoField& field : type.fields) {
         if (field.oneof) {
@@ -159,6 +160,24 @@ int fixedWidth(Kind kind)
     }
 }
 
+// The number of values a repeated field's occurrences hold: one each, or for a packed run its
+// fixed-width slots or the varints it ends (bytes without the continuation bit).
+std::size_t repeatedCount(Kind kind, const std::vector<const WireField*>& wires)
+{
+    std::size_t count = 0;
+    for (const WireField* w : wires) {
+        if (isLengthKind(kind) || w->type != WireType::lengthDelimited) {
+            ++count;
+        } else if (const int width = fixedWidth(kind)) {
+            count += w->bytes.size() / static_cast<std::size_t>(width);
+        } else {
+            for (const auto byte : w->bytes)
+                count += (static_cast<std::uint8_t>(byte) & 0x80) == 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 std::string numberString(std::int64_t v) { return std::to_string(v); }
 std::string numberString(std::uint64_t v) { return std::to_string(v); }
 
@@ -180,6 +199,7 @@ std::optional<ProtoJSON> ProtoCodec::fieldValue(const ProtoField& field, const s
     }
     if (field.isRepeated) {
         ProtoJSON::Array elements;
+        elements.reserve(repeatedCount(field.kind, wires));
         for (const WireField* w : wires) {
             if (isLengthKind(field.kind) || w->type != WireType::lengthDelimited) {
                 elements.push_back(singleValue(*w, field, depth));
