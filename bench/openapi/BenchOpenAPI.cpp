@@ -231,6 +231,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("openapi_yaml_read_vs_libyaml_events", "readYAML", "libyamlEvents", "<= 3.0");
-    recorder.printRatio("openapi_json_read_vs_nlohmann_parse", "readJSON", "nlohmannParse", "<= 2.0");
+    recorder.printRatio("openapi_json_read_vs_nlohmann_parse", "readJSON", "nlohmannParse", "<= 0.4");
     return 0;
 }

@@ -149,8 +149,8 @@ int main(int argc, char** argv)
     std::printf("message: %zu bytes of JSON, %zu bytes of protobuf\n", messageJSON().size(), messageBytes().size());
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("json_to_protobuf_time_vs_libprotobuf", "BM_OursEncode", "BM_ReferenceEncode", "<= 1");
-    recorder.printRatio("protobuf_to_json_time_vs_libprotobuf", "BM_OursDecode", "BM_ReferenceDecode", "<= 1");
+    recorder.printRatio("json_to_protobuf_time_vs_libprotobuf", "BM_OursEncode", "BM_ReferenceEncode", "<= 0.36");
+    recorder.printRatio("protobuf_to_json_time_vs_libprotobuf", "BM_OursDecode", "BM_ReferenceDecode", "<= 0.39");
     benchmark::Shutdown();
     return 0;
 }
