@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 using namespace std::chrono_literals;
@@ -123,8 +125,17 @@ TEST(GitModelRefresh, BurstsOfScheduledRefreshesGiveOnePass)
 {
     GitHarness harness;
     GitModel& git = harness.startAndRead();
-    const auto started = git.refreshesStarted.get();
+    // The outside write reaches the model through the folder watcher, in real time: its reread and
+    // the pass it schedules end first, so that only the burst decides when the next pass starts.
+    const auto before = git.refreshesStarted.get();
     harness.changeURL("r1", "https://example.test/orders");
+    for (int step = 0; step < 3000 && git.refreshesStarted.get() == before; ++step) {
+        harness.advance(100ms);
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GT(git.refreshesStarted.get(), before);
+    ASSERT_TRUE(harness.settle());
+    const auto started = git.refreshesStarted.get();
     for (int index = 0; index < 10; ++index) {
         git.scheduleRefresh();
         harness.advance(100ms);
