@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModelText.h>
 #include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/storage/RepoFiles.h>
@@ -242,14 +243,7 @@ Task<std::optional<std::string>> GitModel::v3ItemName(std::string path, TrevixKi
     if (!data) {
         const auto top = repo.top;
         const auto relative = repo.prefixed(file);
-        data = co_await onWorker([top, relative]() -> std::optional<std::string> {
-            try {
-                const auto bytes = readFileBytesInside(top, relative, TrevixKit::WorkspaceFiles::maxFileBytes);
-                return std::string(bytes.begin(), bytes.end());
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        });
+        data = co_await onWorker([top, relative] { return GitModelText::workingFileText(top, relative); });
     }
     if (!data)
         co_return std::nullopt;

@@ -181,14 +181,7 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
     const auto top = repo.top;
     for (const auto& path : row.paths) {
         const auto relative = repo.prefixed(path);
-        working = co_await onWorker([top, relative]() -> std::optional<std::string> {
-            try {
-                const auto bytes = readFileBytesInside(top, relative, TrevixKit::WorkspaceFiles::maxFileBytes);
-                return std::string(bytes.begin(), bytes.end());
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
-        });
+        working = co_await onWorker([top, relative] { return GitModelText::workingFileText(top, relative); });
         if (working)
             break;
     }

@@ -65,6 +65,16 @@ std::optional<std::string> shallowStamp(const GitRepository& repository)
 
 } // namespace
 
+std::optional<std::string> GitModelText::workingFileText(const std::filesystem::path& top, const std::string& relative)
+{
+    try {
+        const auto bytes = KelvorPlatform::readFileBytesInside(top, relative, TrevixKit::WorkspaceFiles::maxFileBytes);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::string_view GitModelText::lastComponent(std::string_view path)
 {
     std::string_view last;
