@@ -9,11 +9,11 @@
 #include <platform/Process.h>
 #include <platform/UserDefaults.h>
 
+#include <bench/support/GitBenchRoot.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 using namespace KelvorTrevix;
@@ -22,15 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path root;
 fs::path folder;
 TrevixKit::GitTool tool;
-
-void write(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 void git(const fs::path& where, const std::vector<std::string>& arguments)
 {
@@ -38,7 +31,7 @@ void git(const fs::path& where, const std::vector<std::string>& arguments)
         throw std::runtime_error("git set-up failed");
 }
 
-void makeWorkTree()
+void makeWorkTree(const fs::path& root)
 {
     folder = root / "space";
     git(root, {"init", "-q", "-b", "main", folder.string()});
@@ -46,16 +39,16 @@ void makeWorkTree()
     git(folder, {"config", "user.email", "bench@example.invalid"});
     TrevixKit::WorkspaceFiles::createSpace(folder);
     for (int i = 0; i < 10000; ++i)
-        write(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
+        KtBench::writeFile(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
               "{\"id\":\"" + std::to_string(i) + "\",\"name\":\"F" + std::to_string(i) + "\",\"body\":\"" + std::string(200, 'x') + "\"}\n");
     git(folder, {"add", "-A"});
     git(folder, {"commit", "-q", "-m", "files"});
     for (int i = 1; i < 100; ++i) {
-        write(folder / "d0" / "f0.json", "{\"round\":" + std::to_string(i) + "}\n");
+        KtBench::writeFile(folder / "d0" / "f0.json", "{\"round\":" + std::to_string(i) + "}\n");
         git(folder, {"commit", "-q", "-a", "-m", "commit " + std::to_string(i)});
     }
     for (int i = 0; i < 100; ++i)
-        write(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100 + 1) + ".json"), "{\"changed\":true}\n");
+        KtBench::writeFile(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100 + 1) + ".json"), "{\"changed\":true}\n");
 }
 
 struct Model {
@@ -89,16 +82,13 @@ void statusGit(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (fs::temp_directory_path() / "kt-bench-gitmodel-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        return 1;
-    root = pattern;
+    const KtBench::GitBenchRoot bench("gitmodel");
+    const fs::path& root = bench.root;
+    tool = bench.tool;
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / ".local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / ".config").c_str(), 1);
-    tool.executable = TrevixKit::GitTool::findExecutable().value_or("/usr/bin/git");
-    tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()}};
-    makeWorkTree();
+    makeWorkTree(root);
 
     Model made;
     made.defaults = std::make_unique<KelvorPlatform::UserDefaults>(root / "defaults.json");
@@ -125,7 +115,5 @@ int main(int argc, char** argv)
     made.app.reset();
     made.git.reset();
     made.executor.runUntilIdle();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }
