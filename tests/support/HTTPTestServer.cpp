@@ -206,8 +206,11 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
             text += std::string(field.name_string()) + ": " + std::string(field.value()) + "\r\n";
         response.body() = text + "\r\n" + request.body();
     } else if (path.rfind("/status/", 0) == 0) {
-        response.result(static_cast<unsigned>(std::stoi(path.substr(8))));
-        response.body() = "status " + path.substr(8);
+        const auto code = static_cast<unsigned>(std::stoi(path.substr(8)));
+        response.result(code);
+        // 1xx, 204 and 304 carry no body: one sent anyway would be read as the start of the next response.
+        if (code >= 200 && code != 204 && code != 304)
+            response.body() = "status " + path.substr(8);
     } else if (path == "/redirect") {
         response.result(static_cast<unsigned>(std::stoi(first(query, "code", "302"))));
         response.set(http::field::location, first(query, "to"));

@@ -654,6 +654,7 @@ TEST(HTTPClientPeer, LaterSendsInheritNothingFromEarlierOnes)
         {"HEAD", ResolvedBody::none(), {}, true, "/echo", "", "", std::nullopt, 200},
         {"GET", ResolvedBody::none(), {}, true, "/echo", "GET /echo", "", std::nullopt, 200},
         {"PUT", ResolvedBody::text("put body"), {{"X-Once", "1"}}, true, "/echo", "PUT /echo", "put body", "1", 200},
+        {"GET", ResolvedBody::none(), {}, true, "/status/204", "", "", std::nullopt, 204},
         {"GET", ResolvedBody::none(), {}, true, "/echo", "GET /echo", "", std::nullopt, 200},
         {"GET", ResolvedBody::none(), {}, false, "/redirect?to=%2Fecho", "", "", std::nullopt, 302},
         {"GET", ResolvedBody::none(), {}, true, "/redirect?to=%2Fecho", "GET /echo", "", std::nullopt, 200},
