@@ -144,15 +144,8 @@ void AskPassServer::start()
     try {
         if (!AskPass::unixAddress(m_socketPath))
             throw AskPass::HelperError::noSocket();
-        boost::system::error_code error;
-        m_acceptor.open(stream(), error);
-        if (!error)
-            m_acceptor.bind(stream::endpoint(m_socketPath), error);
         // Only this user may connect, before anyone can: the folder is 0700 and the socket 0600.
-        if (!error && ::chmod(m_socketPath.c_str(), 0600) != 0)
-            error.assign(errno, boost::system::system_category());
-        if (!error)
-            m_acceptor.listen(16, error);
+        const auto error = KelvorPlatform::listenPrivately(m_acceptor, m_socketPath);
         if (error)
             throw AskPass::HelperError::connect(error.value());
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <json/JSONReader.h>
 #include <json/JSONWriter.h>
+#include <platform/LineSocket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -124,52 +125,25 @@ namespace detail {
 
 std::optional<std::string> readLine(int fd)
 {
-    std::string line;
-    std::string chunk(readChunk, '\0');
-    while (line.size() < lineLimit) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return std::nullopt;
-        const std::string_view got(chunk.data(), static_cast<std::size_t>(count));
-        const auto feed = got.find('\n');
-        line.append(got.substr(0, feed));
-        if (feed != std::string_view::npos)
-            return line;
-    }
-    return std::nullopt;
+    return KelvorPlatform::readLine(fd, readChunk, lineLimit, false);
 }
 
 int writeLine(int fd, std::string_view text)
 {
-    std::string line(text);
-    line += '\n';
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t count = ::send(fd, line.data() + written, line.size() - written, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 1)
-            return count < 0 ? errno : EPIPE;
-        written += static_cast<std::size_t>(count);
-    }
-    return 0;
+    return KelvorPlatform::writeLine(fd, text);
 }
 
 int connectTo(const std::string& socketPath)
 {
-    if (socketPath.size() > maxPathBytes)
+    const auto address = KelvorPlatform::unixAddress(socketPath, maxPathBytes);
+    if (!address)
         throw LinkError::pathTooLong();
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw LinkError::broken(errno);
     int result;
     do
-        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
         const int error = errno;

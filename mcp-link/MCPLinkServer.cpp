@@ -1,6 +1,7 @@
 #include <mcp-link/MCPLinkServer.h>
 
 #include <platform/Files.h>
+#include <platform/LineSocket.h>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
@@ -48,10 +49,7 @@ private:
         m_socket.async_read_some(asio::buffer(m_chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
             if (error)
                 return;   // the stream ended before a line: no answer
-            const std::string_view got(self->m_chunk.data(), count);
-            const auto feed = got.find('\n');
-            self->m_line.append(got.substr(0, feed));
-            if (feed == std::string_view::npos)
+            if (!KelvorPlatform::gatherLine(self->m_line, std::string_view(self->m_chunk.data(), count)))
                 return self->readLine();
             self->lineRead();
         });
@@ -210,25 +208,10 @@ void MCPLinkServer::start()
         ::unlink(m_socketPath.c_str());
     }
 
-    boost::system::error_code error;
-    m_acceptor.open(stream(), error);
-    if (error)
-        throw MCPLink::LinkError::broken(error.value());
-    m_acceptor.bind(stream::endpoint(m_socketPath), error);
-    bool bound = !error;
     // No umask change (other threads create files): the socket is made private before anyone
     // can connect, inside a folder only this user may enter.
-    if (!error && ::chmod(m_socketPath.c_str(), 0600) != 0)
-        error.assign(errno, boost::system::system_category());
-    if (!error)
-        m_acceptor.listen(16, error);
-    if (error) {
-        boost::system::error_code ignored;
-        m_acceptor.close(ignored);
-        if (bound)
-            ::unlink(m_socketPath.c_str());
+    if (const auto error = KelvorPlatform::listenPrivately(m_acceptor, m_socketPath))
         throw MCPLink::LinkError::broken(error.value());
-    }
     m_listening = true;
     accept();
 }
