@@ -1,6 +1,7 @@
 #include <askpass/AskPass.h>
 
 #include <askpass/AskPassSocket.h>
+#include <platform/FileDescriptor.h>
 
 #include <TrevixKit/model/JSONReader.h>
 #include <TrevixKit/model/JSONWriter.h>
@@ -39,16 +40,6 @@ std::optional<std::string> optionalText(const JSONValue& object, std::string_vie
     }
     return *member->asString();
 }
-
-// Closes the descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -168,16 +159,16 @@ std::string HelperError::description() const
 
 Answer ask(const Question& question, const std::string& socketPath)
 {
-    Descriptor socket {::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0)
+    KelvorPlatform::FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
         throw HelperError::connect(errno);
     const auto address = unixAddress(socketPath);
     if (!address)
         throw HelperError::noSocket();
-    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0)
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0)
         throw HelperError::connect(errno);
-    writeLine(socket.fd, question.encode());
-    const auto line = readLine(socket.fd, lineLimit);
+    writeLine(socket.get(), question.encode());
+    const auto line = readLine(socket.get(), lineLimit);
     if (!line)
         throw HelperError::badAnswer();
     return Answer::decode(*line);

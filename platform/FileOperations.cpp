@@ -1,5 +1,7 @@
 #include <platform/FileOperations.h>
 
+#include <platform/FileDescriptor.h>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,73 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    // Closes now; the errno of a failed close, else 0.
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
 FileError failure(int error, const fs::path& path)
 {
     return FileError::fromErrno(error, FileError::Kind::writeFailed, path);
-}
-
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return 0;
-}
-
-std::string readOpen(int fd, const fs::path& path, std::size_t maxBytes)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
-    if (!S_ISREG(info.st_mode))
-        throw FileError::notRegularFile(path);
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        throw FileError::tooLarge(path, maxBytes);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
-        }
-        if (count == 0)
-            break;
-        if (bytes.size() + static_cast<std::size_t>(count) > maxBytes)
-            throw FileError::tooLarge(path, maxBytes);
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
 }
 
 class SystemFileOperations final : public FileOperations {
@@ -142,7 +80,7 @@ public:
 
     void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
     {
-        Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
         if (fd.get() < 0)
             throw failure(errno, path);
         int error = writeAll(fd.get(), bytes);
@@ -158,15 +96,15 @@ public:
 
     std::string readFile(const fs::path& path, std::size_t maxBytes) override
     {
-        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0)
             throw errno == ELOOP ? FileError::outsideRoot(path) : FileError::fromErrno(errno, FileError::Kind::readFailed, path);
-        return readOpen(fd.get(), path, maxBytes);
+        return readOpenedFile(fd.get(), path, maxBytes);
     }
 
     void append(const fs::path& path, std::string_view bytes) override
     {
-        Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0)
             throw failure(errno, path);
         int error = writeAll(fd.get(), bytes);
@@ -193,13 +131,13 @@ public:
         }
         if (source.type != Status::Type::file)
             throw FileError::notRegularFile(from);
-        Descriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (in.get() < 0)
             throw FileError::fromErrno(errno, FileError::Kind::readFailed, from);
         struct stat info {};
         if (::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
             throw FileError::notRegularFile(from);
-        Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777));
+        FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777));
         if (out.get() < 0)
             throw failure(errno, to);
         int error = 0;
@@ -260,7 +198,7 @@ public:
 
     void syncFolder(const fs::path& folder) override
     {
-        Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() < 0)
             throw failure(errno, folder);
         if (::fsync(fd.get()) != 0)

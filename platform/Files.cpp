@@ -1,4 +1,5 @@
 #include <platform/Files.h>
+#include <platform/FileDescriptor.h>
 
 #include <platform/Text.h>
 #include <platform/UUID.h>
@@ -41,35 +42,12 @@ std::string sizeText(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-// Closes on scope exit; close errors matter only where checked explicitly.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
 // Reads the whole regular file open at `fd`; `path` names it in errors.
 template<typename Buffer>
-Buffer readOpened(const FileDescriptor& fd, const fs::path& path, std::size_t maxBytes)
+Buffer readOpened(int fd, const fs::path& path, std::size_t maxBytes)
 {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
     if (!S_ISREG(info.st_mode))
         throw FileError::notRegularFile(path);
@@ -87,7 +65,7 @@ Buffer readOpened(const FileDescriptor& fd, const fs::path& path, std::size_t ma
                 throw FileError::tooLarge(path, maxBytes);
             buffer.resize(std::min(maxBytes + 1, std::max<std::size_t>(buffer.size() * 2, 4096)));
         }
-        const ssize_t count = ::read(fd.get(), buffer.data() + used, buffer.size() - used);
+        const ssize_t count = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -110,7 +88,7 @@ Buffer readWhole(const fs::path& path, std::size_t maxBytes)
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
-    return readOpened<Buffer>(fd, path, maxBytes);
+    return readOpened<Buffer>(fd.get(), path, maxBytes);
 }
 
 // Opens `relative` below the folder open at `rootFd`, refusing a symbolic link in any component
@@ -178,7 +156,21 @@ FileError openFailure(int errnoValue, const fs::path& path)
     return FileError::fromErrno(errnoValue, FileError::Kind::readFailed, path);
 }
 
-// Returns 0 or the errno of the failed write.
+
+void syncFolder(const fs::path& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+bool containsNul(const fs::path& path)
+{
+    return path.native().find('\0') != std::string::npos;
+}
+
+} // namespace
+
 int writeAll(int fd, std::string_view contents)
 {
     const char* data = contents.data();
@@ -196,19 +188,10 @@ int writeAll(int fd, std::string_view contents)
     return 0;
 }
 
-void syncFolder(const fs::path& folder)
+std::string readOpenedFile(int fd, const fs::path& path, std::size_t maxBytes)
 {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    return readOpened<std::string>(fd, path, maxBytes);
 }
-
-bool containsNul(const fs::path& path)
-{
-    return path.native().find('\0') != std::string::npos;
-}
-
-} // namespace
 
 FileError::FileError(Kind kind, fs::path path, int errnoValue, std::size_t limit)
     : m_kind(kind)
@@ -517,7 +500,7 @@ std::string FolderTree::readFile(std::string_view relative, std::size_t maxBytes
     FileDescriptor fd(open(relative, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0)
         throw errno == EISDIR ? FileError::notRegularFile(path) : openFailure(errno, path);
-    return readOpened<std::string>(fd, path, maxBytes);
+    return readOpened<std::string>(fd.get(), path, maxBytes);
 }
 
 Bytes readFileBytesInside(const fs::path& root, std::string_view relative, std::size_t maxBytes)
