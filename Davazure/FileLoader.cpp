@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace Davazure {
 
@@ -21,21 +21,26 @@ using KelvorPlatform::tr;
 
 namespace {
 
-// Members whose values are data, not document structure: their $ref values are not references.
-const std::unordered_set<std::string_view>& dataKeys()
-{
-    static const std::unordered_set<std::string_view> keys{"example", "default", "const", "enum", "value", "dataValue"};
-    return keys;
-}
+// How the scan of references treats a member by its key.
+enum class MemberRule : std::uint8_t {
+    data,      // its value is data, not document structure: its $ref values are not references
+    nameMap,   // its value maps a user's names to objects: a member called $ref there is a name
+};
 
-// Members whose values map a user's names to objects: a member called $ref there is a name.
-const std::unordered_set<std::string_view>& nameMapKeys()
+const std::unordered_map<std::string_view, MemberRule>& memberRules()
 {
-    static const std::unordered_set<std::string_view> keys{
-        "paths", "webhooks", "properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "schemas",
-        "responses", "parameters", "examples", "requestBodies", "headers", "securitySchemes", "links", "callbacks",
-        "pathItems", "mediaTypes", "content", "encoding", "variables", "additionalOperations", "securityDefinitions"};
-    return keys;
+    static const std::unordered_map<std::string_view, MemberRule> rules = [] {
+        std::unordered_map<std::string_view, MemberRule> made;
+        for (std::string_view key : {"example", "default", "const", "enum", "value", "dataValue"})
+            made.emplace(key, MemberRule::data);
+        for (std::string_view key :
+             {"paths", "webhooks", "properties", "patternProperties", "$defs", "definitions", "dependentSchemas", "schemas",
+              "responses", "parameters", "examples", "requestBodies", "headers", "securitySchemes", "links", "callbacks",
+              "pathItems", "mediaTypes", "content", "encoding", "variables", "additionalOperations", "securityDefinitions"})
+            made.emplace(key, MemberRule::nameMap);
+        return made;
+    }();
+    return rules;
 }
 
 // A URL scheme of two characters or more ("C:" is a drive, not a scheme): its length, or 0.
@@ -217,42 +222,64 @@ void FileLoader::addIssue(std::int64_t file, std::string pointer, std::string me
 void FileLoader::loadReferencedFiles()
 {
     // Files appended while the walk runs are walked in their turn: breadth first.
+    std::vector<Step> steps;
     for (std::size_t index = 0; index < files.size(); ++index) {
         std::vector<Reference> references;
         std::vector<Reference> ids;
-        std::string pointer;
+        steps.clear();
         const OpenAPIValue root = files[index].value;   // shared, not copied
-        collectReferences(root, static_cast<std::int64_t>(index), pointer, false, references, ids);
-        if (readsSchemaIDs) {
-            for (auto& id : ids) {
-                std::string text = std::move(id.text);
-                if (text.ends_with('#'))
-                    text.pop_back();
-                // A fragment names an anchor, not a schema of its own.
-                if (!text.empty() && text.find('#') == std::string::npos)
-                    schemaIDs.emplace(std::move(text), OpenAPIPlace{id.file, std::move(id.pointer)});
-            }
+        collectReferences(root, static_cast<std::int64_t>(index), steps, false, references, ids);
+        for (auto& id : ids) {
+            std::string text = std::move(id.text);
+            if (text.ends_with('#'))
+                text.pop_back();
+            // A fragment names an anchor, not a schema of its own.
+            if (!text.empty() && text.find('#') == std::string::npos)
+                schemaIDs.emplace(std::move(text), OpenAPIPlace{id.file, std::move(id.pointer)});
         }
         for (const auto& reference : references) {
             const auto hash = reference.text.find('#');
             const std::string filePart = reference.text.substr(0, hash);
-            if (!filePart.empty() && !schemaIDs.contains(filePart))
+            if (!schemaIDs.contains(filePart))
                 loadReference(filePart, reference.file, reference.pointer);
         }
     }
 }
 
-void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
+namespace {
+
+// The JSON Pointer of the walk's steps.
+template<class Step>
+std::string pointerOf(const std::vector<Step>& steps)
+{
+    std::string pointer;
+    for (const auto& step : steps) {
+        pointer.push_back('/');
+        if (!step.key) {
+            char digits[24];
+            pointer.append(digits, std::to_chars(digits, digits + sizeof digits, step.index).ptr);
+        } else if (needsPointerEscape(*step.key)) {
+            pointer.append(escapePointerToken(*step.key));
+        } else {
+            pointer.append(*step.key);
+        }
+    }
+    return pointer;
+}
+
+} // namespace
+
+void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file, std::vector<Step>& steps, bool inNameMap,
                                    std::vector<Reference>& into, std::vector<Reference>& ids) const
 {
-    const auto length = pointer.size();
     if (const auto* elements = value.arrayValue()) {
         for (std::size_t i = 0; i < elements->size(); ++i) {
-            pointer.push_back('/');
-            char digits[24];
-            pointer.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
-            collectReferences((*elements)[i], file, pointer, false, into, ids);
-            pointer.resize(length);
+            const auto& element = (*elements)[i];
+            if (!element.isObject() && !element.isArray())
+                continue;
+            steps.push_back(Step{nullptr, i});
+            collectReferences(element, file, steps, false, into, ids);
+            steps.pop_back();
         }
         return;
     }
@@ -269,30 +296,35 @@ void FileLoader::collectReferences(const OpenAPIValue& value, std::int64_t file,
             else if (entry.key.size() == 3 && entry.key == "$id")
                 id = &entry.value;
         }
-        if (reference && reference->isString())
-            into.push_back({*reference->stringValue(), file, pointer});
-        if (id && id->isString())
-            ids.push_back({*id->stringValue(), file, pointer});
+        // Only a reference with a file part can name a file to read; the pointer is made just for those.
+        if (reference && reference->isString()) {
+            const auto& text = *reference->stringValue();
+            if (!text.empty() && text.front() != '#')
+                into.push_back({text, file, pointerOf(steps)});
+        }
+        if (readsSchemaIDs && id && id->isString())
+            ids.push_back({*id->stringValue(), file, pointerOf(steps)});
     }
+    const auto& rules = memberRules();
     for (const auto& entry : *object) {
         if (!entry.value.isObject() && !entry.value.isArray())
             continue;
         bool nameMap = false;
         if (!inNameMap) {
             const std::string_view key = entry.key;
-            if (dataKeys().contains(key) || key.starts_with("x-"))
+            if (key.starts_with("x-"))
                 continue;
-            if (key == "examples" && (swagger || entry.value.isArray()))
-                continue;
-            nameMap = nameMapKeys().contains(key);
+            if (const auto rule = rules.find(key); rule != rules.end()) {
+                if (rule->second == MemberRule::data)
+                    continue;
+                if (key == "examples" && (swagger || entry.value.isArray()))
+                    continue;
+                nameMap = true;
+            }
         }
-        pointer.push_back('/');
-        if (needsPointerEscape(entry.key))
-            pointer.append(escapePointerToken(entry.key));
-        else
-            pointer.append(entry.key);
-        collectReferences(entry.value, file, pointer, nameMap, into, ids);
-        pointer.resize(length);
+        steps.push_back(Step{&entry.key, 0});
+        collectReferences(entry.value, file, steps, nameMap, into, ids);
+        steps.pop_back();
     }
 }
 

@@ -52,7 +52,12 @@ private:
         std::int64_t file;
         std::string pointer;
     };
-    void collectReferences(const OpenAPIValue& value, std::int64_t file, std::string& pointer, bool inNameMap,
+    // One step of the walk down to a value: a member's key, or an element's index when key is null.
+    struct Step {
+        const std::string* key;
+        std::size_t index;
+    };
+    void collectReferences(const OpenAPIValue& value, std::int64_t file, std::vector<Step>& steps, bool inNameMap,
                            std::vector<Reference>& into, std::vector<Reference>& ids) const;
     void loadReference(const std::string& filePart, std::int64_t from, const std::string& pointer);
     void addIssue(std::int64_t file, std::string pointer, std::string message);

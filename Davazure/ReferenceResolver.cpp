@@ -41,6 +41,10 @@ std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference
 
 std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPIValue& value, std::int64_t file, std::string pointer)
 {
+    // Most values are no reference: their own target, with nothing to walk or remember.
+    if (const auto* first = value.value("$ref"); !first || !first->isString())
+        return Target{value, OpenAPIPlace{file, std::move(pointer)}};
+
     // The places passed, each with its reference. Every place past the first holds the file's
     // own value (the first may be the caller's), so where it leads is kept for later calls.
     struct Step {
@@ -48,7 +52,20 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
         std::string reference;
     };
     std::vector<Step> steps;
+    // Short chains are searched in steps; a long one gets an index of its places.
+    constexpr std::size_t indexedFrom = 16;
     std::unordered_map<OpenAPIPlace, std::size_t> visited;
+    const auto visitedAt = [&](const OpenAPIPlace& place) -> std::optional<std::size_t> {
+        if (steps.size() <= indexedFrom) {
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                if (steps[i].place == place)
+                    return i;
+            }
+            return std::nullopt;
+        }
+        const auto seen = visited.find(place);
+        return seen == visited.end() ? std::nullopt : std::optional<std::size_t>(seen->second);
+    };
     std::optional<std::size_t> loopStart;
     bool usesKnownEnds = true;
     Target current{value, OpenAPIPlace{file, std::move(pointer)}};
@@ -59,18 +76,23 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
     while (true) {
         const auto* reference = current.value.value("$ref");
         if (!reference || !reference->isString()) {
-            outcome.target = current;
+            outcome.target = std::move(current);
             break;
         }
-        visited.emplace(current.place, steps.size());
         steps.push_back(Step{current.place, *reference->stringValue()});
+        if (steps.size() == indexedFrom + 1) {
+            for (std::size_t i = 0; i < steps.size(); ++i)
+                visited.emplace(steps[i].place, i);
+        } else if (steps.size() > indexedFrom + 1) {
+            visited.emplace(steps.back().place, steps.size() - 1);
+        }
         auto place = target(steps.back().reference, current.place.file, m_files, m_fileIndex, m_schemaIDs);
         if (!place) {
             fail(tr(" can't be followed"));
             break;
         }
-        if (const auto seen = visited.find(*place); seen != visited.end()) {
-            loopStart = seen->second;
+        if (const auto seen = visitedAt(*place)) {
+            loopStart = *seen;
             fail(tr(" leads round in a loop"));
             break;
         }
@@ -113,7 +135,7 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
         addIssue(outcome.failure->place.file, outcome.failure->place.pointer, outcome.failure->message);
         return std::nullopt;
     }
-    return outcome.target;
+    return std::move(outcome.target);
 }
 
 void ReferenceResolver::addIssue(std::int64_t file, std::string pointer, std::string message)
