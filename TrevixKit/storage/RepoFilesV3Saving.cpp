@@ -117,17 +117,27 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     Collection edited = collection;
     Item::clearSeq(edited.items);
     edited.variables = keepingStoredSecrets(std::move(edited.variables), entry->second.collection->variables);
-    Collection base = *entry->second.collection;
-    StringMap paths = entry->second.itemPaths;
-    CollectionV3::FolderFiles files = *entry->second.folder;
 
     std::vector<std::pair<std::string, const V3Carry*>> carried;
     for (const auto& [id, carry] : m_v3Carries) {
-        if (edited.containsItem(id) && !base.containsItem(id))
+        if (edited.containsItem(id) && !entry->second.collection->containsItem(id))
             carried.emplace_back(id, &carry);
     }
     std::stable_sort(carried.begin(), carried.end(),
                      [](const auto& a, const auto& b) { return a.second->paths.size() > b.second->paths.size(); });
+    // What the plan starts from: the last-read state itself, or a copy of it that the carried
+    // items' moving folders join (2,000 items are not copied for a save that carries nothing).
+    std::optional<Collection> carriedBase;
+    std::optional<StringMap> carriedPaths;
+    std::optional<CollectionV3::FolderFiles> carriedFiles;
+    if (!carried.empty()) {
+        carriedBase = *entry->second.collection;
+        carriedPaths = entry->second.itemPaths;
+        carriedFiles = *entry->second.folder;
+    }
+    const Collection& base = carriedBase ? *carriedBase : *entry->second.collection;
+    const StringMap& paths = carriedPaths ? *carriedPaths : entry->second.itemPaths;
+    const CollectionV3::FolderFiles& files = carriedFiles ? *carriedFiles : *entry->second.folder;
     MovingFolders moving(folderURL);
     for (const auto& [id, carry] : carried) {
         if (paths.contains(id))
@@ -135,18 +145,18 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
         const std::string name = ".kelvortrevix-moving-" + KelvorPlatform::UUID::random().string().substr(0, 8);
         Item holder = Item::folder(name, {carry->item});
         holder.id = KelvorPlatform::UUID::random().string();
-        paths[holder.id] = name;
-        base.items.push_back(std::move(holder));
+        (*carriedPaths)[holder.id] = name;
+        carriedBase->items.push_back(std::move(holder));
         const auto cut = [&](const std::string& old) {
             return name + "/" + (carry->dir.empty() || !old.starts_with(carry->dir + "/") ? old : old.substr(carry->dir.size() + 1));
         };
         for (const auto& [itemID, old] : carry->paths)
-            paths[itemID] = cut(old);
+            (*carriedPaths)[itemID] = cut(old);
         moving.add(name);
         for (const auto& [old, bytes] : carry->files) {
             const std::string path = cut(old);
             writeFile(bytes, folder + "/" + path);
-            files[path] = bytes;
+            (*carriedFiles)[path] = bytes;
         }
     }
 
@@ -154,29 +164,29 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     if (const auto pending = m_pendingCopies.find(collection.id); pending != m_pendingCopies.end())
         copies = pending->second;
     const std::string folderName = SpaceLayout::lastComponent(folder);
-    const CollectionV3::SavePlan plan = CollectionV3::planSave(
+    CollectionV3::SavePlan plan = CollectionV3::planSave(
         {base, edited, paths, files, folderName, copies, CollectionV3::folderExistence(folderURL)});
     if (!plan.isEmpty()) {
         checkPlan(plan, folder, files);
         plan.apply(folderURL);
     }
 
-    const StringMap oldPaths = entry->second.itemPaths;
-    Known known;
-    known.folder.emplace();
-    for (const auto& [path, bytes] : plan.files) {
-        if (isKeptFile(path))
-            known.folder->emplace(path, bytes);
+    // The plan's files and paths become the last-read state; moved, not copied.
+    const StringMap oldPaths = std::move(entry->second.itemPaths);
+    std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
+    Known& known = entry->second = Known();
+    known.folder = std::move(plan.files);
+    known.collection = std::move(edited);
+    known.itemPaths = std::move(plan.paths);
+    const Collection& saved = *known.collection;
+    if (!m_v3Carries.empty()) {
+        for (const auto& id : Item::ids(saved.items))
+            m_v3Carries.erase(id);
     }
-    known.collection = edited;
-    known.itemPaths = plan.paths;
-    m_known[folder] = std::move(known);
-    for (const auto& id : Item::ids(edited.items))
-        m_v3Carries.erase(id);
     m_pendingCopies.erase(collection.id);
-    rememberV3ItemIDs(edited, folder, plan.paths);
-    recordFormerPaths(edited, folder, oldPaths, plan.paths);
-    saveOnThisMac(edited, folder);
+    rememberV3ItemIDs(saved, folder, known.itemPaths);
+    recordFormerPaths(saved, folder, oldPaths, known.itemPaths);
+    saveOnThisMac(saved, folder);
 }
 
 void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const
@@ -221,16 +231,20 @@ void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string&
 void RepoFiles::rememberV3ItemIDs(const Collection& collection, const std::string& folder, const StringMap& paths)
 {
     StringMap remembered;
+    // One key buffer for every item: its prefix stays, the item's path follows it.
+    std::string key = "v3:" + folder;
+    key.push_back('\0');
+    const std::size_t prefix = key.size();
     visit(collection.items, [&](const Item& item) {
         const auto path = paths.find(item.id);
         if (path == paths.end())
             return;
-        const std::string itemPath = item.isFolder() ? path->second + "/" : path->second;
-        std::string key = "v3:" + folder;
-        key.push_back('\0');
-        key += itemPath;
+        key.resize(prefix);
+        key += path->second;
+        if (item.isFolder())
+            key.push_back('/');
         if (SpaceLayout::stableID(key) != item.id)
-            remembered[itemPath] = item.id;
+            remembered[key.substr(prefix)] = item.id;
     });
     const auto current = m_remembered.find(folder);
     if (current == m_remembered.end() ? remembered.empty() : current->second == remembered)
@@ -246,6 +260,9 @@ void RepoFiles::recordFormerPaths(const Collection& collection, const std::strin
 {
     const auto folderIDs = Item::folderIDs(collection.items);
     const std::set<std::string> folders(folderIDs.begin(), folderIDs.end());
+    // Nothing recorded and no item moved: nothing to record or drop.
+    if (!m_formerPaths.contains(folder) && old == now)
+        return;
     StringMap former;
     if (const auto stored = m_formerPaths.find(folder); stored != m_formerPaths.end())
         former = stored->second;

@@ -76,6 +76,7 @@ bool sameContent(const Item& base, const Item& edited)
 struct Placed {
     const Item* item = nullptr;
     std::string parent;
+    const std::string* path = nullptr;   // a base item's last-read path, looked up once
 };
 
 class SavePlanner {
@@ -87,6 +88,8 @@ public:
         m_baseItems.reserve(256);
         m_editedItems.reserve(256);
         index(m_in.base.items, m_in.base.id, m_baseItems);
+        for (auto& [id, placed] : m_baseItems)
+            placed.path = basePath(id);
         index(m_in.edited.items, m_in.edited.id, m_editedItems);
         vacate();
         assignNames(m_in.edited.items, m_in.edited.id, "", std::optional<std::string>(""));
@@ -149,7 +152,7 @@ private:
     void vacate()
     {
         for (const auto& [id, placed] : m_baseItems) {
-            const std::string* path = basePath(id);
+            const std::string* path = placed.path;
             if (!path)
                 continue;
             const auto edited = m_editedItems.find(id);
@@ -175,15 +178,15 @@ private:
     std::optional<std::string> keptName(const Item& item, const std::string& parent) const
     {
         if (const Placed* base = baseItem(item.id); base && base->parent == parent && sameName(base->item->name, item.name)) {
-            if (const std::string* path = basePath(item.id))
-                return SpaceLayout::lastComponent(*path);
+            if (base->path)
+                return SpaceLayout::lastComponent(*base->path);
         }
         const std::string* source = sourceOfCopy(item.id);
         const Placed* sourceItem = source ? baseItem(*source) : nullptr;
         const std::string* parentSource = sourceOfCopy(parent);
         if (sourceItem && parentSource && *parentSource == sourceItem->parent && sameName(sourceItem->item->name, item.name)) {
-            if (const std::string* path = basePath(*source))
-                return SpaceLayout::lastComponent(*path);
+            if (sourceItem->path)
+                return SpaceLayout::lastComponent(*sourceItem->path);
         }
         return std::nullopt;
     }
@@ -256,7 +259,7 @@ private:
             m_relocated.insert(&item);
             names[i] = name;
 
-            const std::string* old = base ? basePath(item.id) : nullptr;
+            const std::string* old = base ? base->path : nullptr;
             if (old) {
                 if (*old != path) {
                     m_result.moves.push_back({*old, path});
@@ -278,9 +281,9 @@ private:
             if (!item.children)
                 continue;
             std::optional<std::string> childrenOldFolder;
-            if (baseItem(item.id)) {
-                if (const std::string* own = basePath(item.id))
-                    childrenOldFolder = *own;
+            if (const Placed* base = baseItem(item.id)) {
+                if (base->path)
+                    childrenOldFolder = *base->path;
             } else if (const std::string* source = sourceOfCopy(item.id)) {
                 if (const std::string* sourcePath = basePath(*source))
                     childrenOldFolder = *sourcePath;
@@ -375,18 +378,13 @@ private:
         }
     }
 
-    const Item* sourceItem(const Item& item, const std::string** sourceID) const
+    // The base item the item was last read as, or the one it copies.
+    const Placed* sourceItem(const Item& item) const
     {
-        if (const Placed* base = baseItem(item.id)) {
-            *sourceID = &item.id;
-            return base->item;
-        }
-        if (const std::string* source = sourceOfCopy(item.id)) {
-            if (const Placed* base = baseItem(*source)) {
-                *sourceID = source;
-                return base->item;
-            }
-        }
+        if (const Placed* base = baseItem(item.id))
+            return base;
+        if (const std::string* source = sourceOfCopy(item.id))
+            return baseItem(*source);
         return nullptr;
     }
 
@@ -420,13 +418,12 @@ private:
     {
         const std::string definition = definitionPath(path);
         const std::string name = SpaceLayout::lastComponent(path);
-        const std::string* sourceID = nullptr;
-        const Item* source = sourceItem(item, &sourceID);
+        const Placed* source = sourceItem(item);
         if (!source) {
             setFile(definition, newFolderDefinition(item, name, order.value_or(1000)));
             return;
         }
-        if (dueForEditing(item, *source)) {
+        if (dueForEditing(item, *source->item)) {
             if (auto bytes = editedFolderDefinition(item, fileOrDefault(definition), name))
                 setFile(definition, std::move(*bytes));
         }
@@ -436,14 +433,13 @@ private:
 
     void writeRequest(const Item& item, const std::string& path, std::optional<double> order)
     {
-        const std::string* sourceID = nullptr;
-        const Item* source = sourceItem(item, &sourceID);
-        const std::string* oldPath = source ? basePath(*sourceID) : nullptr;
+        const Placed* source = sourceItem(item);
+        const std::string* oldPath = source ? source->path : nullptr;
         if (oldPath && m_files.contains(path)) {
             if (!item.unavailable) {
                 if (*oldPath != path)
                     setFile(path, relinkingResources(m_files.at(path), *oldPath, path));
-                if (dueForEditing(item, *source))
+                if (dueForEditing(item, *source->item))
                     merge(editRequestFile(item, path, m_files));
             }
             if (order) {

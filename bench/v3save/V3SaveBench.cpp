@@ -1,6 +1,8 @@
 // Saving a Collection v3 folder of 2,000 requests (20 folders of 100), against libyaml's bare
-// parse of every file of the folder: a save after one URL changed (plan, disk check, apply,
-// and the plan's files and paths kept as the new last-read state), and a save with no change.
+// parse of every file of the folder: a save after one URL changed, as the application makes it
+// through the team space's store (plan, disk check, apply, and the records: the last-read
+// state, remembered ids, former paths, values kept on this computer), and the plan of a save
+// with no change.
 // And a team space's reload that finds nothing changed in such a folder of a git work tree,
 // against `git status --porcelain` on that tree.
 #include <TrevixKit/storage/RepoFiles.h>
@@ -82,21 +84,38 @@ void libyamlParse(benchmark::State& run)
     }
 }
 
+// A team space holding the same folder (no git needed to save), its store, and the collection
+// as the application's model keeps it: edited in place, then saved.
+std::unique_ptr<RepoFiles> space;
+Collection model;
+constexpr const char* spaceFolder = "postman/collections/Big";
+
+bool makeSpace(const fs::path& base)
+{
+    writeFolder(base / "space" / spaceFolder);
+    space = std::make_unique<RepoFiles>(base / "space", std::vector<std::string> {spaceFolder}, base / "space-local");
+    space->markRead();
+    auto parsed = space->read(space->diskSnapshot(), {});
+    if (parsed.collections.size() != 1)
+        return false;
+    model = std::move(parsed.collections.front());
+    return true;
+}
+
 // Runs of a benchmark share the folder, so the URL alternates across all of them.
 int turn = 0;
 
 void saveOneURL(benchmark::State& run)
 {
+    Item& request = model.items[7].children->at(42);
     for (auto _ : run) {
-        Collection edited = state.collection;
-        Item& request = edited.items[7].children->at(42);
         request.request->url.setRaw("https://api.example.com/v1/items/42?page={{page}}&turn=" + std::to_string(++turn % 2));
-        auto plan = planFor(edited);
-        if (plan.writes.size() != 1)
-            run.SkipWithError("one URL change should write one file");
-        plan.apply(folder);
-        state = {std::move(edited), std::move(plan.paths), std::move(plan.files)};
+        space->save(model);
     }
+    // The URL's query is written as its query parameters.
+    const auto saved = space->contents(std::string(spaceFolder) + "/Folder 7/Request 42.request.yaml");
+    if (!saved || saved->find("- key: turn\n    value: '" + std::to_string(turn % 2) + "'\n") == std::string::npos)
+        run.SkipWithError("the changed URL did not reach its file");
 }
 
 void saveUnchanged(benchmark::State& run)
@@ -176,6 +195,10 @@ int main(int argc, char** argv)
         return 1;
     folder = fs::path(pattern) / "Big";
     makeFolder();
+    if (!makeSpace(fs::path(pattern))) {
+        std::fprintf(stderr, "the space's folder did not read as one collection\n");
+        return 1;
+    }
     const bool hasRepository = makeRepository(fs::path(pattern));
 
     benchmark::RegisterBenchmark("LibyamlParse", libyamlParse)->Unit(benchmark::kMillisecond);
@@ -195,6 +218,7 @@ int main(int argc, char** argv)
     recorder.printRatio("save_unchanged_2k", "SaveUnchanged", "LibyamlParse", "<= 0.2");
     recorder.printRatio("reload_unchanged_2k", "RepositoryReloadUnchanged", "GitStatus", "<= 3");
     team.reset();
+    space.reset();
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return 0;
