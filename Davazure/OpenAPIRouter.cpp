@@ -140,7 +140,7 @@ OpenAPIRouter::Index::Index(const std::vector<Candidate>& candidates)
 }
 
 template<class Each>
-void OpenAPIRouter::Index::forEach(const std::vector<std::string>& segments, Each each) const
+void OpenAPIRouter::Index::forEach(std::span<const std::string_view> segments, Each each) const
 {
     const auto bucket = m_buckets.find(segments.size());
     if (bucket == m_buckets.end())
@@ -193,12 +193,34 @@ OpenAPIRouter::OpenAPIRouter(const OpenAPIDocument& document)
 
 OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_view path) const
 {
-    auto segments = pathSegments(path);
+    // The segments as views into the path, or into their decoded texts: no copy per segment.
+    std::vector<std::string_view> segments;
+    segments.reserve(8);
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = path.find('/', start);
+        segments.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    // What pathSegments drops: one leading and one trailing "/".
+    if (segments.front().empty())
+        segments.erase(segments.begin());
+    if (segments.size() > 1 && segments.back().empty())
+        segments.pop_back();
+    if (segments.size() == 1 && segments.front().empty())
+        segments.clear();
+    std::vector<std::string> decoded;
     for (auto& piece : segments) {
-        if (piece.find('%') == std::string::npos)
+        if (piece.find('%') == std::string_view::npos)
             continue;
-        if (auto decoded = KelvorPlatform::percentDecoded(piece))
-            piece = std::move(*decoded);
+        if (decoded.empty())
+            decoded.reserve(segments.size());   // the views below point into these: no reallocation
+        if (auto text = KelvorPlatform::percentDecoded(piece)) {
+            decoded.push_back(std::move(*text));
+            piece = decoded.back();
+        }
     }
     auto result = match(method, segments, m_withBase, m_withBaseIndex);
     if (std::holds_alternative<NotFound>(result))
@@ -206,7 +228,7 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_
     return result;
 }
 
-OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::vector<std::string>& segments,
+OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::span<const std::string_view> segments,
                                            const std::vector<Candidate>& candidates, const Index& index) const
 {
     const Candidate* best = nullptr;
@@ -248,8 +270,9 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::v
         if (operationMethod == method) {
             if (!best || ranks > bestRanks) {
                 best = &candidate;
-                bestRanks = ranks;
-                bestBindings = bindings;
+                // Swapped, not copied: both are cleared or refilled before their next use.
+                bestRanks.swap(ranks);
+                bestBindings.swap(bindings);
             }
         } else if (std::find(allowed.begin(), allowed.end(), operationMethod) == allowed.end()) {
             allowed.push_back(operationMethod);
@@ -258,7 +281,7 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, const std::v
     if (best) {
         Route route{&m_operations[best->operation], {}, best->basePath};
         for (const auto& [name, value] : bestBindings)
-            route.pathParameters[*name] = std::string(value);   // a name bound again takes the later value
+            route.pathParameters.insert_or_assign(*name, std::string(value));   // a name bound again takes the later value
         return route;
     }
     if (!allowed.empty())

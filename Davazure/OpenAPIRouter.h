@@ -2,7 +2,9 @@
 #include <Davazure/OpenAPIDocument.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,18 +72,23 @@ private:
         explicit Index(const std::vector<Candidate>& candidates);
         // Calls `each` with the index of every candidate that may fit, in list order.
         template<class Each>
-        void forEach(const std::vector<std::string>& segments, Each each) const;
+        void forEach(std::span<const std::string_view> segments, Each each) const;
 
     private:
+        // Looked up by the request's segment texts without copying them.
+        struct TextHash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+        };
         struct Bucket {
             std::size_t position = 0;
-            std::unordered_map<std::string, std::vector<std::uint32_t>> byLiteral;
+            std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> byLiteral;
             std::vector<std::uint32_t> others;   // not a literal at the position
         };
         std::unordered_map<std::size_t, Bucket> m_buckets;
     };
 
-    Result match(std::string_view method, const std::vector<std::string>& segments, const std::vector<Candidate>& candidates,
+    Result match(std::string_view method, std::span<const std::string_view> segments, const std::vector<Candidate>& candidates,
                  const Index& index) const;
 
     std::vector<OpenAPIOperation> m_operations;
