@@ -47,36 +47,6 @@ private:
     SchemaValidator& m_validator;
 };
 
-SchemaValidator::Keywords::Keywords(const OrderedObject& schema)
-{
-    struct Entry {
-        std::string_view text;
-        Name name;
-    };
-    static constexpr Entry names[] = {
-        {"type", type}, {"enum", enumeration}, {"const", constant}, {"nullable", nullable},
-        {"minimum", minimum}, {"maximum", maximum}, {"exclusiveMinimum", exclusiveMinimum}, {"exclusiveMaximum", exclusiveMaximum},
-        {"multipleOf", multipleOf}, {"format", format}, {"minLength", minLength}, {"maxLength", maxLength}, {"pattern", pattern},
-        {"minItems", minItems}, {"maxItems", maxItems}, {"uniqueItems", uniqueItems}, {"prefixItems", prefixItems}, {"items", items},
-        {"contains", contains}, {"minContains", minContains}, {"maxContains", maxContains}, {"properties", properties},
-        {"minProperties", minProperties}, {"maxProperties", maxProperties}, {"dependentRequired", dependentRequired},
-        {"additionalProperties", additionalProperties}, {"patternProperties", patternProperties}, {"required", required},
-        {"allOf", allOf}, {"oneOf", oneOf}, {"anyOf", anyOf}, {"not", notSchema}, {"discriminator", discriminator},
-    };
-    static_assert(std::size(names) == count);
-    for (const auto& member : schema) {
-        const std::string_view key = member.key;
-        if (key.empty())
-            continue;
-        for (const auto& entry : names) {
-            if (entry.text.size() == key.size() && entry.text[0] == key[0] && entry.text == key) {
-                m_values[entry.name] = &member.value;
-                break;
-            }
-        }
-    }
-}
-
 std::string SchemaValidator::Path::string() const
 {
     switch (step) {
@@ -136,10 +106,19 @@ std::vector<std::pair<std::string, OpenAPISchema>> SchemaValidator::Properties::
     return result;
 }
 
-const SchemaValidator::Properties& SchemaValidator::noProperties()
+const SchemaValidator::Known& SchemaValidator::noKnown()
 {
-    static const Properties none;
+    static const Known none;
     return none;
+}
+
+const SchemaNode* SchemaValidator::knownProperty(const Known& known, std::string_view name) const
+{
+    for (const auto* source : known) {
+        if (const auto index = source->propertyIndex(name))
+            return link(*source, SchemaNode::Link::properties, *index);
+    }
+    return nullptr;
 }
 
 // MARK: Making and entry points
@@ -167,7 +146,12 @@ SchemaValidator::Violations SchemaValidator::validate(const OpenAPIValue& value,
 void SchemaValidator::check(const OpenAPIValue& value, const OpenAPISchema& schema, std::string_view at, Violations& into)
 {
     const Path path{nullptr, at};
-    stepFresh(value, schema, path, into);
+    if (!schema.value.isObject()) {
+        const SchemaNode node(schema);
+        stepFresh(value, node, path, into);
+        return;
+    }
+    stepFresh(value, *nodes().root(schema), path, into);
 }
 
 // MARK: Resolving
@@ -175,6 +159,11 @@ void SchemaValidator::check(const OpenAPIValue& value, const OpenAPISchema& sche
 const OpenAPISchema* SchemaValidator::followed(const OpenAPISchema& schema)
 {
     return m_document->cache.followed().target(*m_document, schema);
+}
+
+SchemaNodes& SchemaValidator::nodes() const
+{
+    return m_document->cache.followed().nodes();
 }
 
 const OpenAPISchema* SchemaValidator::resolvedPointer(const OpenAPISchema& schema, std::optional<OpenAPISchema>& storage)
@@ -197,11 +186,11 @@ std::optional<OpenAPISchema> SchemaValidator::resolved(const OpenAPISchema& sche
     return *result;
 }
 
-bool SchemaValidator::isVisited(const OpenAPIPlace& place) const
+bool SchemaValidator::isVisited(const SchemaNode& node) const
 {
-    const std::size_t hash = place.hash();
+    const std::size_t hash = node.placeHash();
     for (std::size_t i = m_visitedBase; i < m_visited.size(); ++i) {
-        if (m_visited[i].hash == hash && *m_visited[i].place == place)
+        if (m_visited[i].hash == hash && *m_visited[i].place == node.place())
             return true;
     }
     return false;
@@ -223,14 +212,13 @@ void SchemaValidator::reportMissing(const Path& at, std::string message, Violati
     into.push_back(OpenAPIViolation{m_location, at.string(), std::move(message), OpenAPIViolation::Kind::missing()});
 }
 
-void SchemaValidator::stepFresh(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, Violations& into)
+void SchemaValidator::stepFresh(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into)
 {
     Segment segment(*this);
-    step(value, schema, at, noProperties(), into);
+    step(value, schema, at, noKnown(), into);
 }
 
-void SchemaValidator::step(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                           Violations& into)
+void SchemaValidator::step(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into)
 {
     if (full(into))
         return;
@@ -241,40 +229,35 @@ void SchemaValidator::step(const OpenAPIValue& value, const OpenAPISchema& schem
     ++m_steps;
     const Nesting nesting(*this);
 
-    const OrderedObject* object = schema.value.objectValue();
+    const OrderedObject* object = schema.object();
     if (!object) {
-        if (schema.value.boolValue() == false)
+        if (schema.value().boolValue() == false)
             report("isn't allowed here", "false", at, into);
         return;
     }
-    if (object->value("$ref")) {
-        const auto* nullable = object->value("nullable");
+    if (schema.hasReference()) {
+        const auto* nullable = schema.keyword(Keywords::nullable);
         if (value.isNull() && nullable && nullable->boolValue() == true)
             return;
-        if (!m_is30 && object->size() >= 2) {
-            OrderedObject siblings = *object;
-            siblings.setValue(std::nullopt, "$ref");
-            walk(value, OpenAPISchema{OpenAPIValue::object(std::move(siblings)), schema.place}, at, known, into);
-        }
-        const OpenAPISchema* target = followed(schema);
-        if (!target || isVisited(target->place))
+        if (!m_is30 && object->size() >= 2)
+            walk(value, *nodes().siblings(schema), at, known, into);
+        const SchemaNode* found = target(schema);
+        if (!found || isVisited(*found))
             return;
-        step(value, *target, at, known, into);
+        step(value, *found, at, known, into);
         return;
     }
-    std::optional<OpenAPISchema> storage;
-    const OpenAPISchema* result = resolvedPointer(schema, storage);
-    if (!result || !result->value.isObject() || isVisited(result->place))
+    const SchemaNode& result = m_document->version == "2.0" ? *nodes().upgraded(schema) : schema;
+    if (!result.object() || isVisited(result))
         return;
-    m_visited.push_back(VisitedEntry{result->place.hash(), &result->place});
-    walk(value, *result, at, known, into);
+    m_visited.push_back(VisitedEntry{result.placeHash(), &result.place()});
+    walk(value, result, at, known, into);
     m_visited.pop_back();
 }
 
-void SchemaValidator::walk(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known,
-                           Violations& into)
+void SchemaValidator::walk(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into)
 {
-    const Keywords keywords(*schema.value.objectValue());
+    const Keywords& keywords = schema.keywords();
     if (m_is30 && value.isNull()) {
         const auto* nullable = keywords[Keywords::nullable];
         if (nullable && nullable->boolValue() == true)
@@ -285,13 +268,13 @@ void SchemaValidator::walk(const OpenAPIValue& value, const OpenAPISchema& schem
     checkEnumAndConst(value, keywords, at, into);
     switch (value.kind()) {
     case OpenAPIValue::Kind::string: checkString(*value.stringValue(), keywords, at, into); break;
-    case OpenAPIValue::Kind::number: checkNumber(*value.numberText(), keywords, at, into); break;
-    case OpenAPIValue::Kind::array: checkArray(*value.arrayValue(), schema, keywords, at, into); break;
-    case OpenAPIValue::Kind::object: checkObject(*value.objectValue(), schema, keywords, at, known, into); break;
+    case OpenAPIValue::Kind::number: checkNumber(value, schema, at, into); break;
+    case OpenAPIValue::Kind::array: checkArray(*value.arrayValue(), schema, at, into); break;
+    case OpenAPIValue::Kind::object: checkObject(*value.objectValue(), schema, at, known, into); break;
     case OpenAPIValue::Kind::boolean:
     case OpenAPIValue::Kind::null: break;
     }
-    checkComposition(value, schema, keywords, at, known, into);
+    checkComposition(value, schema, at, known, into);
 }
 
 // MARK: type, enum, const
@@ -400,6 +383,37 @@ bool SchemaValidator::isHidden(const OpenAPISchema& schema, int depth)
         const std::string base = extendPointer(schema.place.pointer, "allOf");
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (isHidden(OpenAPISchema{members[i], OpenAPIPlace{schema.place.file, base + "/" + std::to_string(i)}}, depth + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool SchemaValidator::isHidden(const SchemaNode& node)
+{
+    return nodes().hidden(node, m_direction == Direction::request, [&] { return hiddenFrom(node, 0); });
+}
+
+// isHidden over nodes.
+bool SchemaValidator::hiddenFrom(const SchemaNode& node, int depth)
+{
+    const OrderedObject* object = node.object();
+    if (depth > 7 || !object)
+        return false;
+    const bool request = m_direction == Direction::request;
+    if (node.markIsTrue(request))
+        return true;
+    if (node.hasReference()) {
+        const bool siblingsDecide = !m_is30 && object->size() > 1 && node.hasMark(request);
+        if (!siblingsDecide) {
+            const SchemaNode* found = target(node);
+            if (found && !(found->place() == node.place()) && hiddenFrom(*found, depth + 1))
+                return true;
+        }
+    }
+    if (const auto* allOf = node.keyword(Keywords::allOf); allOf && allOf->isArray()) {
+        for (std::size_t i = 0; i < node.linkCount(SchemaNode::Link::allOf); ++i) {
+            if (hiddenFrom(*link(node, SchemaNode::Link::allOf, i), depth + 1))
                 return true;
         }
     }

@@ -3,6 +3,7 @@
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPISampleOptions.h>
 #include <Davazure/OpenAPIViolation.h>
+#include <Davazure/SchemaNode.h>
 #include <Davazure/SchemaPattern.h>
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace Davazure {
 // Checks values against the schemas of one read document, in the OpenAPI 3.0 dialect (Swagger 2.0
 // schemas upgraded on the fly) or the JSON Schema 2020-12 one (3.1, 3.2), and appends what is wrong
 // as violations. A plain value that every check mutates: its step budget and its compiled
-// patterns serve every value it checks in its life; the targets of references are the document's
+// patterns serve every value it checks in its life; the targets of references and the walked form
+// of each schema (SchemaNode: keyword table, member places, hidden flags) are the document's
 // (OpenAPIDocument::cache), found once for every validator over it. One owner at a time; the
 // document must outlive it.
 class SchemaValidator {
@@ -55,26 +57,7 @@ public:
         std::vector<Source> m_sources;
     };
 
-    // The keywords a walk reads, found in one pass over the schema object rather than by one
-    // search of its members per keyword.
-    class Keywords {
-    public:
-        enum Name : std::uint8_t {
-            type, enumeration, constant, nullable,
-            minimum, maximum, exclusiveMinimum, exclusiveMaximum, multipleOf, format,
-            minLength, maxLength, pattern,
-            minItems, maxItems, uniqueItems, prefixItems, items, contains, minContains, maxContains,
-            properties, minProperties, maxProperties, dependentRequired, additionalProperties, patternProperties, required,
-            allOf, oneOf, anyOf, notSchema, discriminator,
-            count
-        };
-        explicit Keywords(const OrderedObject& schema);
-        // The member of that name; null when the schema lacks it.
-        const OpenAPIValue* operator[](Name name) const { return m_values[name]; }
-
-    private:
-        const OpenAPIValue* m_values[count] = {};
-    };
+    using Keywords = SchemaKeywords;
 
     SchemaValidator(const OpenAPIDocument& document, Direction direction, OpenAPIViolation::Location location,
                     std::int64_t limit);
@@ -125,36 +108,50 @@ private:
         std::size_t hash;
         const OpenAPIPlace* place;
     };
+    // The nodes whose "properties" are known at a step, first source first.
+    using Known = std::vector<const SchemaNode*>;
 
-    static const Properties& noProperties();
+    static const Known& noKnown();
 
     // The schema to walk: the input itself, a cache entry, or `storage` for an upgraded copy.
     const OpenAPISchema* resolvedPointer(const OpenAPISchema& schema, std::optional<OpenAPISchema>& storage);
     const OpenAPISchema* followed(const OpenAPISchema& schema);
-    bool isVisited(const OpenAPIPlace& place) const;
+    bool isVisited(const SchemaNode& node) const;
 
-    void step(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known, Violations& into);
+    SchemaNodes& nodes() const;
+    const SchemaNode* link(const SchemaNode& node, SchemaNode::Link which, std::size_t index) const
+    {
+        return nodes().link(node, which, index);
+    }
+    const SchemaNode* target(const SchemaNode& node) const { return nodes().target(node, *m_document); }
+    // The property's node from the first source that declares it.
+    const SchemaNode* knownProperty(const Known& known, std::string_view name) const;
+    // isHidden of a property's node, found once per node.
+    bool isHidden(const SchemaNode& node);
+    bool hiddenFrom(const SchemaNode& node, int depth);
+    const std::vector<const SchemaNode*>& allOfSources(const SchemaNode& node);
+    void collectAllOf(const SchemaNode& node, int depth, std::vector<const OpenAPIPlace*>& visited, std::vector<const SchemaNode*>& into);
+
+    void step(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
     // A step into a child value: no schemas walked yet and no known properties.
-    void stepFresh(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, Violations& into);
-    void walk(const OpenAPIValue& value, const OpenAPISchema& schema, const Path& at, const Properties& known, Violations& into);
+    void stepFresh(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into);
+    void walk(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
     void report(std::string message, std::string keyword, const Path& at, Violations& into) const;
     void reportMissing(const Path& at, std::string message, Violations& into) const;
     bool full(const Violations& list) const { return static_cast<std::int64_t>(list.size()) >= m_limit; }
 
     bool checkType(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
     void checkEnumAndConst(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
-    void checkNumber(const std::string& number, const Keywords& schema, const Path& at, Violations& into);
+    void checkNumber(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into);
     void checkString(const std::string& text, const Keywords& schema, const Path& at, Violations& into);
-    void checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Keywords& keywords, const Path& at, Violations& into);
-    void checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
-                     const Properties& known, Violations& into);
-    void checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
-                          const Properties& known, Violations& into);
-    void checkAlternatives(const OpenAPIValue& value, std::string_view keyword, const std::vector<OpenAPISchema>& alternatives,
-                           const OpenAPIValue* discriminator, std::int64_t file, const Path& at, const Properties& known,
-                           Violations& into);
+    void checkArray(const OpenAPIArray& items, const SchemaNode& schema, const Path& at, Violations& into);
+    void checkObject(const OrderedObject& object, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
+    void checkComposition(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
+    void checkAlternatives(const OpenAPIValue& value, std::string_view keyword, const SchemaNode& schema, SchemaNode::Link which,
+                           const OpenAPIValue* discriminator, const Path& at, const Known& known, Violations& into);
     void collectAllOf(const OpenAPISchema& schema, int depth, std::vector<OpenAPIPlace>& visited, Properties& into);
     // Whether the pattern occurs in the text; nothing when it doesn't compile or runs out of time.
+    // The pattern text must outlive the validator (the document's schemas do).
     std::optional<bool> patternFound(const std::string& pattern, std::string_view text);
 
     const OpenAPIDocument* m_document;
@@ -162,7 +159,8 @@ private:
     OpenAPIViolation::Location m_location;
     std::int64_t m_limit;
     std::int64_t m_steps = 0;
-    std::unordered_map<std::string, std::shared_ptr<SchemaPattern>> m_patterns;
+    // By pattern text: the texts are the document's (its schema nodes hold them).
+    std::unordered_map<std::string_view, std::shared_ptr<SchemaPattern>> m_patterns;
     bool m_is30;
     // The places walked for the current value: a stack whose top segment (from m_visitedBase) is
     // the set in force; a child value starts a new, empty segment.

@@ -14,11 +14,6 @@ namespace Davazure {
 
 namespace {
 
-std::optional<double> numberOf(const OpenAPIValue* value)
-{
-    return value ? value->doubleValue() : std::nullopt;
-}
-
 using Keywords = SchemaValidator::Keywords;
 
 std::optional<std::int64_t> integerOf(const Keywords& schema, Keywords::Name keyword)
@@ -31,9 +26,9 @@ std::optional<std::int64_t> integerOf(const Keywords& schema, Keywords::Name key
 
 std::optional<bool> SchemaValidator::patternFound(const std::string& pattern, std::string_view text)
 {
-    auto found = m_patterns.find(pattern);
+    auto found = m_patterns.find(std::string_view(pattern));
     if (found == m_patterns.end())
-        found = m_patterns.emplace(pattern, SchemaPattern::compile(pattern)).first;
+        found = m_patterns.emplace(std::string_view(pattern), SchemaPattern::compile(pattern)).first;
     if (!found->second)
         return std::nullopt;
     const auto result = found->second->search(text);
@@ -42,18 +37,20 @@ std::optional<bool> SchemaValidator::patternFound(const std::string& pattern, st
     return result;
 }
 
-void SchemaValidator::checkNumber(const std::string& number, const Keywords& schema, const Path& at, Violations& into)
+void SchemaValidator::checkNumber(const OpenAPIValue& value, const SchemaNode& node, const Path& at, Violations& into)
 {
-    const auto parsed = OpenAPIValue::number(number).doubleValue();
+    const auto parsed = value.doubleValue();
     if (!parsed)
         return;
+    const std::string& number = *value.numberText();
+    const Keywords& schema = node.keywords();
     const double v = *parsed;
     using KelvorPlatform::numberText;
     const auto isTrue = [&](Keywords::Name keyword) {
         const auto* value = schema[keyword];
         return value && value->boolValue() == true;
     };
-    if (const auto bound = numberOf(schema[Keywords::minimum])) {
+    if (const auto bound = node.number(Keywords::minimum)) {
         if (m_is30 && isTrue(Keywords::exclusiveMinimum)) {
             if (v <= *bound)
                 report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
@@ -61,7 +58,7 @@ void SchemaValidator::checkNumber(const std::string& number, const Keywords& sch
             report("must be at least " + numberText(*bound) + ", got " + number, "minimum", at, into);
         }
     }
-    if (const auto bound = numberOf(schema[Keywords::maximum])) {
+    if (const auto bound = node.number(Keywords::maximum)) {
         if (m_is30 && isTrue(Keywords::exclusiveMaximum)) {
             if (v >= *bound)
                 report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
@@ -69,11 +66,11 @@ void SchemaValidator::checkNumber(const std::string& number, const Keywords& sch
             report("must be at most " + numberText(*bound) + ", got " + number, "maximum", at, into);
         }
     }
-    if (const auto bound = numberOf(schema[Keywords::exclusiveMinimum]); bound && v <= *bound)
+    if (const auto bound = node.number(Keywords::exclusiveMinimum); bound && v <= *bound)
         report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
-    if (const auto bound = numberOf(schema[Keywords::exclusiveMaximum]); bound && v >= *bound)
+    if (const auto bound = node.number(Keywords::exclusiveMaximum); bound && v >= *bound)
         report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
-    if (const auto m = numberOf(schema[Keywords::multipleOf]); m && *m > 0) {
+    if (const auto m = node.number(Keywords::multipleOf); m && *m > 0) {
         const double q = v / *m;
         if (std::isfinite(q)) {
             const double r = std::fabs(q - std::round(q));
@@ -108,9 +105,9 @@ void SchemaValidator::checkString(const std::string& text, const Keywords& schem
     }
 }
 
-void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema& schema, const Keywords& object, const Path& at,
-                                 Violations& into)
+void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& schema, const Path& at, Violations& into)
 {
+    const Keywords& object = schema.keywords();
     const auto n = static_cast<std::int64_t>(items.size());
     if (const auto k = integerOf(object, Keywords::minItems); k && n < *k)
         report("must have at least " + countText(*k, "item") + ", got " + std::to_string(n), "minItems", at, into);
@@ -128,35 +125,33 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const OpenAPISchema&
         }
     }
 
-    const OpenAPIArray* prefix = nullptr;
-    std::string prefixKeyword;
+    using Link = SchemaNode::Link;
+    // The schemas by position (prefixItems, or items as an array) and the one for the rest.
+    std::optional<Link> prefix;
+    std::size_t prefixSize = 0;
     if (const auto* prefixItems = object[Keywords::prefixItems]; prefixItems && prefixItems->isArray()) {
-        prefix = prefixItems->arrayValue();
-        prefixKeyword = "prefixItems";
+        prefix = Link::prefixItems;
+        prefixSize = prefixItems->arrayValue()->size();
     } else if (const auto* itemList = object[Keywords::items]; itemList && itemList->isArray()) {
-        prefix = itemList->arrayValue();
-        prefixKeyword = "items";
+        prefix = Link::items;
+        prefixSize = itemList->arrayValue()->size();
     }
-    std::optional<OpenAPISchema> rest;
+    const SchemaNode* rest = nullptr;
     if (const auto* restItems = object[Keywords::items]; restItems && !restItems->isArray())
-        rest = OpenAPISchema{*restItems, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "items")}};
-    const std::string prefixBase = prefix ? extendPointer(schema.place.pointer, prefixKeyword) : std::string();
+        rest = link(schema, Link::items, 0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (full(into))
             return;
         const Path itemPath{&at, {}, i, Path::Step::index};
-        if (prefix && i < prefix->size()) {
-            stepFresh(items[i], OpenAPISchema{(*prefix)[i], OpenAPIPlace{schema.place.file, prefixBase + "/" + std::to_string(i)}},
-                      itemPath, into);
-        } else if (rest) {
+        if (prefix && i < prefixSize)
+            stepFresh(items[i], *link(schema, *prefix, i), itemPath, into);
+        else if (rest)
             stepFresh(items[i], *rest, itemPath, into);
-        }
     }
 
-    const auto* contains = object[Keywords::contains];
-    if (!contains)
+    if (!object[Keywords::contains])
         return;
-    const OpenAPISchema containsSchema{*contains, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "contains")}};
+    const SchemaNode& containsSchema = *link(schema, Link::contains, 0);
     std::int64_t fitting = 0;
     for (const auto& item : items) {
         Violations fresh;

@@ -76,9 +76,50 @@ void SchemaValidator::collectAllOf(const OpenAPISchema& schema, int depth, std::
     }
 }
 
-void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
-                                  const Properties& known, Violations& into)
+const std::vector<const SchemaNode*>& SchemaValidator::allOfSources(const SchemaNode& node)
 {
+    return nodes().allOfSources(node, [&] {
+        std::vector<const SchemaNode*> sources;
+        std::vector<const OpenAPIPlace*> visited{&node.place()};
+        collectAllOf(node, 0, visited, sources);
+        return sources;
+    });
+}
+
+// collectAllOf over nodes.
+void SchemaValidator::collectAllOf(const SchemaNode& node, int depth, std::vector<const OpenAPIPlace*>& visited,
+                                   std::vector<const SchemaNode*>& into)
+{
+    if (depth > 15)
+        return;
+    if (node.declaresProperties())
+        into.push_back(&node);
+    if (const auto* allOf = node.keyword(Keywords::allOf); !allOf || !allOf->isArray())
+        return;
+    for (std::size_t i = 0; i < node.linkCount(SchemaNode::Link::allOf); ++i) {
+        const SchemaNode* member = link(node, SchemaNode::Link::allOf, i);
+        const SchemaNode* taken = member;
+        if (member->object() && member->hasReference()) {
+            taken = target(*member);
+            if (!taken)
+                continue;
+        } else if (m_document->version == "2.0" && member->object()) {
+            taken = nodes().upgraded(*member);
+        }
+        const auto seen = std::find_if(visited.begin(), visited.end(), [&](const OpenAPIPlace* place) { return *place == taken->place(); });
+        if (seen != visited.end())
+            continue;
+        visited.push_back(&taken->place());
+        if (taken->object())
+            collectAllOf(*taken, depth + 1, visited, into);
+    }
+}
+
+void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode& schema, const Path& at, const Known& known,
+                                  Violations& into)
+{
+    using Link = SchemaNode::Link;
+    const Keywords& keywords = schema.keywords();
     static const OrderedObject noMembers;
     const auto* propertiesValue = keywords[Keywords::properties];
     const OrderedObject& properties = propertiesValue && propertiesValue->isObject() ? *propertiesValue->objectValue() : noMembers;
@@ -103,15 +144,14 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
         }
     }
 
-    const std::string propertiesBase = extendPointer(schema.place.pointer, "properties");
-    std::optional<Properties> knownSet;
+    std::optional<Known> knownSet;
     const auto* additional = keywords[Keywords::additionalProperties];
     for (const auto& [name, member] : object) {
         if (full(into))
             break;
         const Path memberPath{&at, name, 0, Path::Step::member};
-        if (const auto* declared = properties.value(name)) {
-            const OpenAPISchema property{*declared, OpenAPIPlace{schema.place.file, extendPointer(propertiesBase, name)}};
+        if (const auto index = schema.propertyIndex(name)) {
+            const SchemaNode& property = *link(schema, Link::properties, *index);
             if (!isHidden(property))
                 stepFresh(member, property, memberPath, into);
             continue;
@@ -120,9 +160,10 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
             continue;
         if (!knownSet) {
             knownSet = known;
-            knownSet->merge(collectAllOfProperties(schema));
+            const auto& sources = allOfSources(schema);
+            knownSet->insert(knownSet->end(), sources.begin(), sources.end());
         }
-        if (knownSet->contains(name))
+        if (knownProperty(*knownSet, name))
             continue;
         bool matched = false;
         if (const auto* patterns = keywords[Keywords::patternProperties]; patterns && patterns->isObject()) {
@@ -136,8 +177,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
         if (matched)
             continue;
         if (additional->isObject()) {
-            stepFresh(member, OpenAPISchema{*additional, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "additionalProperties")}},
-                      memberPath, into);
+            stepFresh(member, *link(schema, Link::additionalProperties, 0), memberPath, into);
         } else if (additional->boolValue() == false) {
             std::string allowed;
             std::size_t listed = 0;
@@ -161,11 +201,11 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
             const auto* name = item.stringValue();
             if (!name || object.value(*name))
                 continue;
-            std::optional<OpenAPISchema> property;
-            if (const auto* declared = properties.value(*name))
-                property = OpenAPISchema{*declared, OpenAPIPlace{schema.place.file, extendPointer(propertiesBase, *name)}};
+            const SchemaNode* property = nullptr;
+            if (const auto index = schema.propertyIndex(*name))
+                property = link(schema, Link::properties, *index);
             else
-                property = known.find(*name);
+                property = knownProperty(known, *name);
             if (property && isHidden(*property))
                 continue;
             reportMissing(Path{&at, *name, 0, Path::Step::member}, "is required", into);
@@ -173,9 +213,11 @@ void SchemaValidator::checkObject(const OrderedObject& object, const OpenAPISche
     }
 }
 
-void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPISchema& schema, const Keywords& keywords, const Path& at,
-                                       const Properties& known, Violations& into)
+void SchemaValidator::checkComposition(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known,
+                                       Violations& into)
 {
+    using Link = SchemaNode::Link;
+    const Keywords& keywords = schema.keywords();
     const auto* allOf = keywords[Keywords::allOf];
     const auto* oneOf = keywords[Keywords::oneOf];
     const auto* anyOf = keywords[Keywords::anyOf];
@@ -183,32 +225,32 @@ void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPIS
     if (!allOf && !oneOf && !anyOf && !notSchema)
         return;
 
-    const Properties* widened = &known;
-    Properties allOfKnown;
+    const Known* widened = &known;
+    Known allOfKnown;
     if (allOf && allOf->isArray()) {
         allOfKnown = known;
-        allOfKnown.merge(collectAllOfProperties(schema));
+        const auto& sources = allOfSources(schema);
+        allOfKnown.insert(allOfKnown.end(), sources.begin(), sources.end());
         widened = &allOfKnown;
-        for (const auto& member : memberSchemas(allOf, schema, "allOf"))
-            step(value, member, at, *widened, into);
+        for (std::size_t i = 0; i < schema.linkCount(Link::allOf); ++i)
+            step(value, *link(schema, Link::allOf, i), at, *widened, into);
     }
     const auto isAlternatives = [](const OpenAPIValue* list) { return list && list->isArray() && !list->arrayValue()->empty(); };
     if (isAlternatives(oneOf) || isAlternatives(anyOf)) {
-        Properties alternativesKnown = *widened;
-        alternativesKnown.merge(declaredProperties(schema));
+        Known alternativesKnown = *widened;
+        if (schema.declaresProperties())
+            alternativesKnown.push_back(&schema);
         const auto* discriminator = keywords[Keywords::discriminator];
         if (isAlternatives(oneOf))
-            checkAlternatives(value, "oneOf", memberSchemas(oneOf, schema, "oneOf"), discriminator, schema.place.file, at,
-                              alternativesKnown, into);
+            checkAlternatives(value, "oneOf", schema, Link::oneOf, discriminator, at, alternativesKnown, into);
         if (isAlternatives(anyOf))
-            checkAlternatives(value, "anyOf", memberSchemas(anyOf, schema, "anyOf"), discriminator, schema.place.file, at,
-                              alternativesKnown, into);
+            checkAlternatives(value, "anyOf", schema, Link::anyOf, discriminator, at, alternativesKnown, into);
     }
     if (notSchema) {
         Violations fresh;
         const bool cutBefore = m_cutShort;
         m_cutShort = false;
-        stepFresh(value, OpenAPISchema{*notSchema, OpenAPIPlace{schema.place.file, extendPointer(schema.place.pointer, "not")}}, at, fresh);
+        stepFresh(value, *link(schema, Link::notSchema, 0), at, fresh);
         // A step cut short by the budget or the nesting limit leaves the list empty without a match.
         const bool cut = m_cutShort;
         m_cutShort = cutBefore || cut;
@@ -217,25 +259,27 @@ void SchemaValidator::checkComposition(const OpenAPIValue& value, const OpenAPIS
     }
 }
 
-void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_view keyword,
-                                        const std::vector<OpenAPISchema>& alternatives, const OpenAPIValue* discriminator,
-                                        std::int64_t file, const Path& at, const Properties& known, Violations& into)
+void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_view keyword, const SchemaNode& schema,
+                                        SchemaNode::Link which, const OpenAPIValue* discriminator, const Path& at, const Known& known,
+                                        Violations& into)
 {
+    const std::size_t count = schema.linkCount(which);
+    const std::int64_t file = schema.place().file;
     if (discriminator) {
         const auto* propertyName = discriminator->isObject() ? discriminator->value("propertyName") : nullptr;
         const auto* chosen = propertyName && propertyName->isString() ? value.value(*propertyName->stringValue()) : nullptr;
         if (chosen && chosen->isString()) {
             std::vector<std::vector<std::string>> names;
-            names.reserve(alternatives.size());
+            names.reserve(count);
             bool anyNames = false;
-            for (const auto& alternative : alternatives) {
-                names.push_back(discriminatorNames(alternative, discriminator, file));
+            for (std::size_t i = 0; i < count; ++i) {
+                names.push_back(discriminatorNames(link(schema, which, i)->schema(), discriminator, file));
                 anyNames = anyNames || !names.back().empty();
             }
-            for (std::size_t i = 0; i < alternatives.size(); ++i) {
+            for (std::size_t i = 0; i < count; ++i) {
                 for (const auto& name : names[i]) {
                     if (KelvorPlatform::textEqual(name, *chosen->stringValue())) {
-                        step(value, alternatives[i], at, known, into);
+                        step(value, *link(schema, which, i), at, known, into);
                         return;
                     }
                 }
@@ -260,9 +304,9 @@ void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_v
     std::pair<int, std::size_t> bestScore{0, 0};
     Violations bestList;
     std::string pathText;
-    for (std::size_t i = 0; i < alternatives.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         Violations fresh;
-        step(value, alternatives[i], at, known, fresh);
+        step(value, *link(schema, which, i), at, known, fresh);
         if (fresh.empty())
             return;   // a match (a spent budget also ends here, without a report)
         if (pathText.empty())
@@ -282,12 +326,11 @@ void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_v
     }
 
     std::string name = "number " + std::to_string(*best + 1);
-    if (const auto target = resolved(alternatives[*best])) {
+    if (const auto target = resolved(link(schema, which, *best)->schema())) {
         if (auto component = componentName(target->place.pointer))
             name = std::move(*component);
     }
-    report("matches none of the " + std::to_string(alternatives.size()) + " alternatives in " + std::string(keyword) + "; the closest is "
-               + name,
+    report("matches none of the " + std::to_string(count) + " alternatives in " + std::string(keyword) + "; the closest is " + name,
            std::string(keyword), at, into);
     for (auto& violation : bestList) {
         if (full(into))

@@ -276,6 +276,30 @@ TEST(SchemaValidator, BudgetAndCaches)
     EXPECT_THAT(list, IsEmpty());
 }
 
+TEST(SchemaValidator, WhatADocumentKeepsForItsSchemasServesBothDirectionsAndNotAChangedCopy)
+{
+    const std::string_view account = R"(
+        "Account": {"required": ["id", "password"], "additionalProperties": false,
+                    "allOf": [{"properties": {"extra": {}}}],
+                    "properties": {"id": {"readOnly": true, "type": "integer"},
+                                   "password": {"$ref": "#/components/schemas/Secret"}}})";
+    const auto document = schemaDocument("3.1.0", std::string(R"({"Secret": {"writeOnly": true, "type": "string"},)") + std::string(account) + "}");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_THAT(check(document, "Account", "{}", Direction::response), ElementsAre("body.id is required (missing)"));
+        EXPECT_THAT(check(document, "Account", "{}", Direction::request), ElementsAre("body.password is required (missing)"));
+        EXPECT_THAT(check(document, "Account", R"({"id":1,"password":"p","extra":0,"other":0})", Direction::request),
+                    ElementsAre("body.other isn't allowed: the file allows id, password (additionalProperties)"));
+    }
+    // A copy starts afresh: after a change, its checks see the changed schema.
+    OpenAPIDocument changed = document;
+    changed.files.front().value =
+        schemaDocument("3.1.0", std::string(R"({"Secret": {"type": "string"},)") + std::string(account) + "}").files.front().value;
+    EXPECT_THAT(check(changed, "Account", "{}", Direction::response),
+                ElementsAre("body.id is required (missing)", "body.password is required (missing)"));
+    EXPECT_THAT(check(document, "Account", "{}", Direction::response), ElementsAre("body.id is required (missing)"));
+}
+
 TEST(SchemaValidator, HostileSchemasReturn)
 {
     std::string chain = "{";
