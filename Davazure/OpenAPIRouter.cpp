@@ -194,8 +194,9 @@ OpenAPIRouter::OpenAPIRouter(const OpenAPIDocument& document)
 OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_view path) const
 {
     // The segments as views into the path, or into their decoded texts: no copy per segment.
-    std::vector<std::string_view> segments;
-    segments.reserve(8);
+    // Scratch lists kept per thread: a match allocates nothing for them once warm.
+    thread_local std::vector<std::string_view> segments;
+    segments.clear();
     std::size_t start = 0;
     while (true) {
         const auto slash = path.find('/', start);
@@ -232,11 +233,13 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::span<co
                                            const std::vector<Candidate>& candidates, const Index& index) const
 {
     const Candidate* best = nullptr;
-    std::vector<int> bestRanks;
-    Bindings bestBindings;
+    thread_local std::vector<int> bestRanks;
+    thread_local Bindings bestBindings;
+    thread_local std::vector<int> ranks;
+    thread_local Bindings bindings;
+    bestRanks.clear();
+    bestBindings.clear();
     std::vector<std::string> allowed;
-    std::vector<int> ranks;
-    Bindings bindings;
     index.forEach(segments, [&](std::uint32_t position) {
         const Candidate& candidate = candidates[position];
         ranks.clear();
