@@ -106,6 +106,7 @@ TEST(RepoFilesV3Saving, OneFieldChangesOneLine)
 TEST(RepoFilesV3Saving, FilesChangedOnDiskStopTheSaveBeforeAnythingMoves)
 {
     ShopSpace loaded;
+    const std::string ours = loaded.space.read("postman/collections/Shop/Ping.request.yaml");
     loaded.space.write("postman/collections/Shop/Ping.request.yaml", "$kind: http-request\nurl: https://theirs\n");
     loaded.space.write("postman/collections/Shop/notes.md", "edited outside, untouched by the save\n");
     loaded.item("Ping")->name = "Pong";
@@ -117,6 +118,13 @@ TEST(RepoFilesV3Saving, FilesChangedOnDiskStopTheSaveBeforeAnythingMoves)
     }
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Pong.request.yaml"));
+    EXPECT_FALSE(loaded.hasLeftovers());
+
+    // The failed save kept what was last read: once the file is back, the same save renames it.
+    loaded.space.write("postman/collections/Shop/Ping.request.yaml", ours);
+    loaded.files->save(loaded.shop);
+    EXPECT_EQ(loaded.space.read("postman/collections/Shop/Pong.request.yaml"), ours);
+    EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Ping.request.yaml"));
     EXPECT_FALSE(loaded.hasLeftovers());
 }
 
