@@ -72,13 +72,13 @@ OpenAPIValue valueOf(const JSONSource::Node& node)
     switch (node.kind()) {
     case JSONSource::Kind::object: {
         const std::size_t count = node.size();
-        std::vector<std::pair<std::string, OpenAPIValue>> pairs;
-        pairs.reserve(count);
+        OrderedObject object;
+        object.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const JSONSource::Member member = node.memberAt(i);
-            pairs.emplace_back(member.key(), valueOf(member.value));
+            object.setMember(member.key(), valueOf(member.value));
         }
-        return OpenAPIValue::object(OrderedObject(std::move(pairs)));
+        return OpenAPIValue::object(std::move(object));
     }
     case JSONSource::Kind::array: {
         const std::size_t count = node.size();

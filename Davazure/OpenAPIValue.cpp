@@ -41,6 +41,34 @@ std::string unescapedPointerToken(std::string_view token, char digit, char subst
 
 } // namespace
 
+struct OpenAPIValue::ObjectNode : Node {
+    explicit ObjectNode(OrderedObject object) : object(std::move(object)) {}
+    OrderedObject object;
+};
+
+struct OpenAPIValue::ArrayNode : Node {
+    explicit ArrayNode(OpenAPIArray elements) : elements(std::move(elements)) {}
+    OpenAPIArray elements;
+};
+
+void OpenAPIValue::destroy(Kind kind, Node* node) noexcept
+{
+    if (kind == Kind::object)
+        delete static_cast<ObjectNode*>(node);
+    else
+        delete static_cast<ArrayNode*>(node);
+}
+
+OrderedObject& OpenAPIValue::members() const
+{
+    return static_cast<ObjectNode*>(m_node)->object;
+}
+
+OpenAPIArray& OpenAPIValue::elements() const
+{
+    return static_cast<ArrayNode*>(m_node)->elements;
+}
+
 OpenAPIValue OpenAPIValue::boolean(bool flag)
 {
     OpenAPIValue value;
@@ -53,7 +81,7 @@ OpenAPIValue OpenAPIValue::string(std::string text)
 {
     OpenAPIValue value;
     value.m_kind = Kind::string;
-    value.m_text = std::move(text);
+    new (&value.m_text) std::string(std::move(text));
     return value;
 }
 
@@ -61,39 +89,39 @@ OpenAPIValue OpenAPIValue::number(std::string text)
 {
     OpenAPIValue value;
     value.m_kind = Kind::number;
-    value.m_text = std::move(text);
+    new (&value.m_text) std::string(std::move(text));
     return value;
 }
 
 OpenAPIValue OpenAPIValue::object(OrderedObject object)
 {
     OpenAPIValue value;
+    value.m_node = new ObjectNode(std::move(object));
     value.m_kind = Kind::object;
-    value.m_object = std::make_shared<OrderedObject>(std::move(object));
     return value;
 }
 
 OpenAPIValue OpenAPIValue::array(OpenAPIArray elements)
 {
     OpenAPIValue value;
+    value.m_node = new ArrayNode(std::move(elements));
     value.m_kind = Kind::array;
-    value.m_array = std::make_shared<OpenAPIArray>(std::move(elements));
     return value;
 }
 
 const OpenAPIValue* OpenAPIValue::value(std::string_view key) const
 {
-    return m_kind == Kind::object ? m_object->value(key) : nullptr;
+    return m_kind == Kind::object ? members().value(key) : nullptr;
 }
 
 const OrderedObject* OpenAPIValue::objectValue() const
 {
-    return m_kind == Kind::object ? m_object.get() : nullptr;
+    return m_kind == Kind::object ? &members() : nullptr;
 }
 
 const OpenAPIArray* OpenAPIValue::arrayValue() const
 {
-    return m_kind == Kind::array ? m_array.get() : nullptr;
+    return m_kind == Kind::array ? &elements() : nullptr;
 }
 
 const std::string* OpenAPIValue::stringValue() const
@@ -172,12 +200,12 @@ const OpenAPIValue* OpenAPIValue::valueAtPointer(std::string_view pointer) const
         if (token.find('~') != std::string::npos)
             token = unescapedPointerToken(unescapedPointerToken(token, '1', '/'), '0', '~');
         if (current->m_kind == Kind::object) {
-            current = current->m_object->value(token);
+            current = current->members().value(token);
         } else if (current->m_kind == Kind::array) {
             const auto index = KelvorPlatform::NumberText::decimalInteger(token);
-            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= current->m_array->size())
+            if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= current->elements().size())
                 return nullptr;
-            current = &(*current->m_array)[static_cast<std::size_t>(*index)];
+            current = &current->elements()[static_cast<std::size_t>(*index)];
         } else {
             return nullptr;
         }
@@ -200,14 +228,14 @@ void OpenAPIValue::writeJSON(std::string& into, bool pretty, int indent) const
 {
     switch (m_kind) {
     case Kind::object:
-        KelvorPlatform::appendBracketedList(into, '{', '}', *m_object, pretty, static_cast<std::size_t>(indent), [&](const auto& entry) {
+        KelvorPlatform::appendBracketedList(into, '{', '}', members(), pretty, static_cast<std::size_t>(indent), [&](const auto& entry) {
             appendJSONString(entry.key, into);
             into.append(pretty ? ": " : ":");
             entry.value.writeJSON(into, pretty, indent + 2);
         });
         return;
     case Kind::array:
-        KelvorPlatform::appendBracketedList(into, '[', ']', *m_array, pretty, static_cast<std::size_t>(indent),
+        KelvorPlatform::appendBracketedList(into, '[', ']', elements(), pretty, static_cast<std::size_t>(indent),
                                             [&](const OpenAPIValue& element) { element.writeJSON(into, pretty, indent + 2); });
         return;
     case Kind::string:
@@ -227,16 +255,22 @@ void OpenAPIValue::writeJSON(std::string& into, bool pretty, int indent) const
 
 OrderedObject& OpenAPIValue::mutableObject()
 {
-    if (m_object.use_count() > 1)
-        m_object = std::make_shared<OrderedObject>(*m_object);
-    return *m_object;
+    if (m_node->references.load(std::memory_order_acquire) > 1) {
+        Node* copy = new ObjectNode(members());
+        release();
+        m_node = copy;
+    }
+    return members();
 }
 
 OpenAPIArray& OpenAPIValue::mutableArray()
 {
-    if (m_array.use_count() > 1)
-        m_array = std::make_shared<OpenAPIArray>(*m_array);
-    return *m_array;
+    if (m_node->references.load(std::memory_order_acquire) > 1) {
+        Node* copy = new ArrayNode(elements());
+        release();
+        m_node = copy;
+    }
+    return elements();
 }
 
 bool OpenAPIValue::operator==(const OpenAPIValue& other) const
@@ -245,9 +279,9 @@ bool OpenAPIValue::operator==(const OpenAPIValue& other) const
         return false;
     switch (m_kind) {
     case Kind::object:
-        return m_object == other.m_object || *m_object == *other.m_object;
+        return m_node == other.m_node || members() == other.members();
     case Kind::array:
-        return m_array == other.m_array || *m_array == *other.m_array;
+        return m_node == other.m_node || elements() == other.elements();
     case Kind::string:
     case Kind::number:
         return m_text == other.m_text;
@@ -264,10 +298,10 @@ std::size_t OpenAPIValue::hash() const
     std::size_t seed = mix(0, static_cast<std::size_t>(m_kind));
     switch (m_kind) {
     case Kind::object:
-        return mix(seed, m_object->hash());
+        return mix(seed, members().hash());
     case Kind::array:
-        seed = mix(seed, m_array->size());
-        for (const auto& element : *m_array)
+        seed = mix(seed, elements().size());
+        for (const auto& element : elements())
             seed = mix(seed, element.hash());
         return seed;
     case Kind::string:
@@ -285,10 +319,8 @@ bool OpenAPIValue::sharesStorageWith(const OpenAPIValue& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (m_kind == Kind::object)
-        return m_object == other.m_object;
-    if (m_kind == Kind::array)
-        return m_array == other.m_array;
+    if (m_kind == Kind::object || m_kind == Kind::array)
+        return m_node == other.m_node;
     return false;
 }
 
@@ -384,6 +416,21 @@ void OrderedObject::setValue(std::optional<OpenAPIValue> value, std::string_view
     if (position) {
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*position));
         rebuildIndex();
+    }
+}
+
+void OrderedObject::setMember(std::string key, OpenAPIValue value)
+{
+    if (const auto position = find(key)) {
+        m_entries[*position].value = std::move(value);
+        return;
+    }
+    m_entries.push_back(Entry{std::move(key), std::move(value)});
+    if (m_entries.size() > indexThreshold) {
+        if (m_slots.empty() || m_entries.size() * 2 > m_slots.size())
+            rebuildIndex();
+        else
+            indexInsert(m_entries.size() - 1);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,13 @@ public:
     // The case numbers take part in hashing.
     enum class Kind : std::uint8_t { object = 0, array = 1, string = 2, number = 3, boolean = 4, null = 5 };
 
-    OpenAPIValue() = default;   // null
+    OpenAPIValue() noexcept : m_node(nullptr) {}   // null
+    OpenAPIValue(const OpenAPIValue& other);
+    OpenAPIValue(OpenAPIValue&& other) noexcept;
+    OpenAPIValue& operator=(const OpenAPIValue& other);
+    OpenAPIValue& operator=(OpenAPIValue&& other) noexcept;
+    ~OpenAPIValue();
+
     [[nodiscard]] static OpenAPIValue null() { return {}; }
     [[nodiscard]] static OpenAPIValue boolean(bool);
     [[nodiscard]] static OpenAPIValue string(std::string);
@@ -73,11 +80,28 @@ public:
     bool sharesStorageWith(const OpenAPIValue&) const;
 
 private:
+    // The payload of an object or array, shared by the values that hold it and counted by them;
+    // the object and array forms are defined with the value's code.
+    struct Node {
+        std::atomic<std::size_t> references{1};
+    };
+    struct ObjectNode;
+    struct ArrayNode;
+
+    bool holdsText() const { return m_kind == Kind::string || m_kind == Kind::number; }
+    void release() noexcept;
+    static void destroy(Kind kind, Node* node) noexcept;
+    OrderedObject& members() const;
+    OpenAPIArray& elements() const;
+
     Kind m_kind = Kind::null;
     bool m_bool = false;
-    std::string m_text;                          // string, number
-    std::shared_ptr<OrderedObject> m_object;     // object
-    std::shared_ptr<OpenAPIArray> m_array;       // array
+    // One of the two by the kind: the text of a string or number; the payload of an object or
+    // array (nullptr for the other kinds).
+    union {
+        std::string m_text;
+        Node* m_node;
+    };
 };
 
 // The members of an object in document order, with a key index. A key set again keeps its
@@ -97,6 +121,8 @@ public:
     const OpenAPIValue* value(std::string_view key) const;
     // Sets or replaces the member; nothing removes it.
     void setValue(std::optional<OpenAPIValue> value, std::string_view key);
+    // The same for a member that is set, taking the key's text.
+    void setMember(std::string key, OpenAPIValue value);
     std::vector<std::string> keys() const;
 
     const std::vector<Entry>& entries() const { return m_entries; }
@@ -123,6 +149,64 @@ private:
 
 // The JSON Pointer text that names the tokens, each escaped.
 std::string jsonPointer(std::span<const std::string> tokens);
+
+// Copies and ends of values are the hot part of reading and walking a document: kept inline.
+inline OpenAPIValue::OpenAPIValue(const OpenAPIValue& other) : m_kind(other.m_kind), m_bool(other.m_bool)
+{
+    if (holdsText()) {
+        new (&m_text) std::string(other.m_text);
+    } else {
+        m_node = other.m_node;
+        if (m_node)
+            m_node->references.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+inline OpenAPIValue::OpenAPIValue(OpenAPIValue&& other) noexcept : m_kind(other.m_kind), m_bool(other.m_bool)
+{
+    if (holdsText()) {
+        new (&m_text) std::string(std::move(other.m_text));
+        other.m_text.~basic_string();
+    } else {
+        m_node = other.m_node;
+    }
+    // What was moved from is null.
+    other.m_node = nullptr;
+    other.m_kind = Kind::null;
+    other.m_bool = false;
+}
+
+inline OpenAPIValue& OpenAPIValue::operator=(const OpenAPIValue& other)
+{
+    if (this != &other)
+        *this = OpenAPIValue(other);
+    return *this;
+}
+
+inline OpenAPIValue& OpenAPIValue::operator=(OpenAPIValue&& other) noexcept
+{
+    if (this != &other) {
+        // Taken first: the other may live inside this value's own payload.
+        OpenAPIValue taken(std::move(other));
+        this->~OpenAPIValue();
+        new (this) OpenAPIValue(std::move(taken));
+    }
+    return *this;
+}
+
+inline OpenAPIValue::~OpenAPIValue()
+{
+    if (holdsText())
+        m_text.~basic_string();
+    else if (m_node)
+        release();
+}
+
+inline void OpenAPIValue::release() noexcept
+{
+    if (m_node->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        destroy(m_kind, m_node);
+}
 
 } // namespace Davazure
 

@@ -153,6 +153,42 @@ TEST(OpenAPIValue, CopiesShareUntilChanged)
     EXPECT_EQ(copy.jsonText(false), R"({"a":{"b":[1,2]},"c":3})");
 }
 
+TEST(OpenAPIValue, TakesAValueFromInsideItself)
+{
+    // The member lives in the payload the assignment lets go of: it must be taken first.
+    auto object = json(R"({"a":{"b":"a text longer than the short-string buffer"}})");
+    object = *object.value("a");
+    EXPECT_EQ(object.jsonText(false), R"({"b":"a text longer than the short-string buffer"})");
+
+    auto array = json(R"([[1,"two"],3])");
+    array = std::move(array.mutableArray()[0]);
+    EXPECT_EQ(array.jsonText(false), R"([1,"two"])");
+
+    // A payload still held by a copy stays whole.
+    auto held = json(R"({"a":[1,2]})");
+    const auto copy = held;
+    held = *held.value("a");
+    EXPECT_EQ(held.jsonText(false), "[1,2]");
+    EXPECT_EQ(copy.jsonText(false), R"({"a":[1,2]})");
+}
+
+TEST(JSONReader, RepeatedKeyKeepsFirstPlaceInLargeObjects)
+{
+    // Past eight members the object looks keys up through its index while it is read.
+    std::string text = "{";
+    for (int i = 0; i < 20; ++i)
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += R"("k3":"again","k19":"last"})";
+    const auto value = json(text);
+    const auto* object = value.objectValue();
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->size(), 20u);
+    EXPECT_EQ(object->keys()[3], "k3");
+    EXPECT_EQ(*object->value("k3"), OpenAPIValue::string("again"));
+    EXPECT_EQ(*object->value("k19"), OpenAPIValue::string("last"));
+    EXPECT_EQ(*object->value("k12"), num("12"));
+}
+
 TEST(JSONPointer, EscapesTokens)
 {
     const std::vector<std::string> tokens{"a/b", "m~n", ""};
