@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -67,6 +68,36 @@ public:
             std::lock_guard lock(m_state->mutex);
             first = m_state->queue.empty();
             m_state->queue.push_back(std::move(event));
+        }
+        if (first)
+            m_state->executor.post([state = m_state] { state->drain(); });
+    }
+
+    // Any thread: the events in order, handed over together (one post at most), as if each
+    // were sent alone right after the one before.
+    void operator()(std::vector<Event> events) const
+        requires(!std::is_convertible_v<std::vector<Event>, Event>)
+    {
+        if (!m_state || m_state->closed.load() || events.empty())
+            return;
+        if (!m_state->batched) {
+            m_state->executor.post([state = m_state, boxed = std::make_shared<std::vector<Event>>(std::move(events))] {
+                for (auto& event : *boxed) {
+                    if (state->closed.load())
+                        return;
+                    state->handler(std::move(event));
+                }
+            });
+            return;
+        }
+        bool first = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            first = m_state->queue.empty();
+            if (first)
+                m_state->queue.swap(events);
+            else
+                std::move(events.begin(), events.end(), std::back_inserter(m_state->queue));
         }
         if (first)
             m_state->executor.post([state = m_state] { state->drain(); });

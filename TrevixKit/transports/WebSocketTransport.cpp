@@ -9,7 +9,9 @@
 #include <TrevixKit/execution/RequestError.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/transports/TransportText.h>
+#include <TrevixKit/transports/StrandLoop.h>
 #include <TrevixKit/transports/WebSocketCloseWatch.h>
+#include <TrevixKit/transports/WebSocketWriteJoin.h>
 #include <platform/Base64.h>
 #include <platform/Crypto.h>
 #include <platform/IoRuntime.h>
@@ -55,8 +57,14 @@ using boost::system::error_code;
 using KelvorPlatform::tr;
 
 using Strand = asio::strand<asio::io_context::executor_type>;
-using PlainSocket = websocket::stream<WebSocketCloseWatch<beast::tcp_stream>>;
-using SecureSocket = websocket::stream<WebSocketCloseWatch<beast::ssl_stream<beast::tcp_stream>>>;
+using PlainSocket = websocket::stream<WebSocketCloseWatch<WebSocketWriteJoin<beast::tcp_stream>>>;
+using SecureSocket = websocket::stream<WebSocketCloseWatch<WebSocketWriteJoin<beast::ssl_stream<beast::tcp_stream>>>>;
+
+template<class Socket>
+auto& writeJoin(Socket& socket)
+{
+    return socket.next_layer().next_layer();
+}
 
 constexpr auto useTuple = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t largeBufferBytes = 1 << 20;
@@ -194,12 +202,16 @@ ConnectionError notConnected()
 // Everything below runs on `strand`, except the constructor.
 struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTransport::Impl> {
     Impl(asio::io_context& context, HTTPClient& client)
-        : client(client), strand(asio::make_strand(context)), pingTimer(strand), closeTimer(strand), probeTimer(strand)
+        : client(client), strand(asio::make_strand(context)), loop(StrandLoop::make(strand)), pingTimer(strand),
+          closeTimer(strand), probeTimer(strand)
     {
     }
 
     HTTPClient& client;
     Strand strand;
+    // Reads and writes complete through it: a burst of messages already read, or of writes
+    // set aside, runs in one turn on the strand.
+    std::shared_ptr<StrandLoop> loop;
     std::optional<TransportEventSink> sink;   // none once the event stream is finished
     ResolvedConnection connection;
     WebSocketSettings options;
@@ -214,6 +226,11 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
     std::unique_ptr<SecureSocket> secure;
     std::deque<Outgoing> outbox;
     std::optional<Outgoing> current;   // the write in flight
+    std::deque<Outgoing> joined;       // written, but their bytes wait to go out with a later write
+    // Messages received in this turn of the loop: they go to the sink together at its end,
+    // so that the owner wakes once for a burst.
+    std::vector<TransportEvent> received;
+    beast::flat_buffer readBuffer;
     // Payloads queued from other threads, waiting for the strand; one post takes them all.
     std::mutex queuedMutex;
     std::vector<std::pair<ConnectionPayload, std::uint64_t>> queued;
@@ -232,18 +249,30 @@ struct WebSocketTransport::Impl : std::enable_shared_from_this<WebSocketTranspor
 
     void yield(TransportEvent event)
     {
+        flushReceived();
         if (sink)
             (*sink)(std::move(event));
+    }
+    void flushReceived()
+    {
+        if (received.empty())
+            return;
+        if (sink)
+            (*sink)(std::move(received));
+        received.clear();
     }
 
     void start(ResolvedConnection resolved, TransportEventSink events);
     template<class Socket>
     asio::awaitable<void> run(std::shared_ptr<Impl> self, Socket& socket, Address address);
     template<class Socket>
-    asio::awaitable<void> readLoop(Socket& socket);
+    void readNext(Socket& socket);
+    template<class Socket>
+    void readDone(Socket& socket, const error_code& error, std::size_t size);
     template<class Socket>
     void writeNext(Socket& socket);
-    void completeWrite(const error_code& error);
+    void completeWrite(const error_code& error, bool held);
+    void settle(Outgoing item, const error_code& error);
     asio::awaitable<void> pingLoop(std::shared_ptr<Impl> self, double interval);
     void reportOpen(const websocket::response_type& response);
     void handshakeFailed(const error_code& error, const websocket::response_type* response);
@@ -273,6 +302,10 @@ void WebSocketTransport::Impl::start(ResolvedConnection resolved, TransportEvent
         return;
     started = true;
     sink = std::move(events);
+    loop->onIdle = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->flushReceived();
+    };
     connection = std::move(resolved);
     const auto address = parseAddress(connection.url);
     if (!address) {
@@ -330,7 +363,7 @@ asio::awaitable<void> WebSocketTransport::Impl::run([[maybe_unused]] std::shared
     error_code ignored;
     tcp.socket().set_option(asio::ip::tcp::no_delay(true), ignored);
     if constexpr (std::is_same_v<Socket, SecureSocket>) {
-        auto& stream = socket.next_layer().next_layer();
+        auto& stream = writeJoin(socket).next_layer();
         if (!isIPAddress(address.host))
             SSL_set_tlsext_host_name(stream.native_handle(), address.host.c_str());
         if (connection.settings.verifyTLS) {
@@ -382,7 +415,7 @@ asio::awaitable<void> WebSocketTransport::Impl::run([[maybe_unused]] std::shared
     }
     reportOpen(response);
     startWriting();
-    co_await readLoop(socket);
+    loop->run([this, &socket] { readNext(socket); });
 }
 
 void WebSocketTransport::Impl::reportOpen(const websocket::response_type& response)
@@ -402,27 +435,33 @@ void WebSocketTransport::Impl::reportOpen(const websocket::response_type& respon
 }
 
 template<class Socket>
-asio::awaitable<void> WebSocketTransport::Impl::readLoop(Socket& socket)
+void WebSocketTransport::Impl::readNext(Socket& socket)
 {
-    beast::flat_buffer buffer;
-    for (;;) {
-        auto [error, size] = co_await socket.async_read(buffer, useTuple);
-        if (closing)
-            co_return;
-        if (error) {
-            receiveFailed(error, socket.reason(), socket.next_layer().closeCode());
-            co_return;
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(buffer.cdata().data());
-        if (socket.got_text())
-            yield(TransportEvent::received(ConnectionPayload::text(std::string(reinterpret_cast<const char*>(bytes), size))));
-        else
-            yield(TransportEvent::received(ConnectionPayload::binary(KelvorPlatform::Bytes(bytes, bytes + size))));
-        buffer.clear();
-        // One large message should not keep its memory for the rest of the connection.
-        if (buffer.capacity() > largeBufferBytes)
-            buffer.shrink_to_fit();
+    socket.async_read(readBuffer, asio::bind_executor(loop->executor(), [self = shared_from_this(), &socket](
+                                                                            const error_code& error, std::size_t size) {
+                          self->readDone(socket, error, size);
+                      }));
+}
+
+template<class Socket>
+void WebSocketTransport::Impl::readDone(Socket& socket, const error_code& error, std::size_t size)
+{
+    if (closing)
+        return;
+    if (error) {
+        receiveFailed(error, socket.reason(), socket.next_layer().closeCode());
+        return;
     }
+    const auto* bytes = static_cast<const std::uint8_t*>(readBuffer.cdata().data());
+    if (socket.got_text())
+        received.push_back(TransportEvent::received(ConnectionPayload::text(std::string(reinterpret_cast<const char*>(bytes), size))));
+    else
+        received.push_back(TransportEvent::received(ConnectionPayload::binary(KelvorPlatform::Bytes(bytes, bytes + size))));
+    readBuffer.clear();
+    // One large message should not keep its memory for the rest of the connection.
+    if (readBuffer.capacity() > largeBufferBytes)
+        readBuffer.shrink_to_fit();
+    readNext(socket);
 }
 
 asio::awaitable<void> WebSocketTransport::Impl::pingLoop([[maybe_unused]] std::shared_ptr<Impl> self, double interval)
@@ -584,25 +623,45 @@ void WebSocketTransport::Impl::writeNext(Socket& socket)
     }
     current = std::move(outbox.front());
     outbox.pop_front();
+    // With more waiting, this write's bytes may go out together with the next one's.
+    if (!outbox.empty())
+        writeJoin(socket).holdNext();
     auto wrote = [self = shared_from_this(), &socket](const error_code& error, std::size_t = 0) {
-        self->completeWrite(error);
+        self->completeWrite(error, !error && writeJoin(socket).holding());
         self->writeNext(socket);
     };
     if (!current->payload) {
-        socket.async_ping({}, std::move(wrote));
+        socket.async_ping({}, asio::bind_executor(loop->executor(), std::move(wrote)));
     } else if (current->payload->kind() == ConnectionPayload::Kind::text) {
         socket.text(true);
-        socket.async_write(asio::buffer(current->payload->textValue()), std::move(wrote));
+        socket.async_write(asio::buffer(current->payload->textValue()), asio::bind_executor(loop->executor(), std::move(wrote)));
     } else {
         socket.binary(true);
-        socket.async_write(asio::buffer(current->payload->binaryValue()), std::move(wrote));
+        socket.async_write(asio::buffer(current->payload->binaryValue()), asio::bind_executor(loop->executor(), std::move(wrote)));
     }
 }
 
-void WebSocketTransport::Impl::completeWrite(const error_code& error)
+// A write whose bytes still wait is settled with the write that sends them.
+void WebSocketTransport::Impl::completeWrite(const error_code& error, bool held)
 {
     auto item = std::move(*current);
     current.reset();
+    if (held) {
+        joined.push_back(std::move(item));
+        return;
+    }
+    auto waiting = std::move(joined);
+    joined.clear();
+    for (auto& earlier : waiting)
+        settle(std::move(earlier), error);
+    settle(std::move(item), error);
+}
+
+void WebSocketTransport::Impl::settle(Outgoing item, const error_code& error)
+{
+    // A waiting sender hears of its write after the messages read before it ended, as before.
+    if (item.done)
+        flushReceived();
     if (!error)
         return item.done ? (*item.done)() : void();
     const auto failure = closing ? notConnected() : ConnectionError::invalidMessage(WebSocketTransport::lossText(error));
@@ -638,7 +697,9 @@ void WebSocketTransport::Impl::takeQueued()
 
 void WebSocketTransport::Impl::failOutbox()
 {
-    auto waiting = std::move(outbox);
+    auto waiting = std::move(joined);
+    joined.clear();
+    std::move(outbox.begin(), outbox.end(), std::back_inserter(waiting));
     outbox.clear();
     for (auto& item : waiting)
         if (item.done)

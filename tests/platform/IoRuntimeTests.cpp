@@ -123,6 +123,41 @@ TEST(EventSink, ABatchedSinkTellsTheEndOfEachBurstOnce)
     EXPECT_EQ(heard, (std::vector<std::string> {"1", "2", "end", "3", "end", "9"}));
 }
 
+// Events handed over together arrive in order with those sent one by one, as one burst; a
+// plain sink takes them in one post; closing mid-way drops the rest.
+TEST(EventSink, EventsHandedOverTogetherKeepTheirPlaceAndStopWhenClosed)
+{
+    for (const bool batched : {true, false}) {
+        SCOPED_TRACE(batched);
+        ManualExecutor executor;
+        std::vector<std::string> heard;
+        EventSink<int> sink;
+        const auto handler = [&](int event) {
+            heard.push_back(std::to_string(event));
+            if (event == 9)
+                sink.close();
+        };
+        sink = batched ? EventSink<int>::batched(executor, handler, [&] { heard.push_back("end"); })
+                       : EventSink<int>(executor, handler);
+        sink(1);
+        sink(std::vector<int> {2, 3, 4});
+        sink(std::vector<int> {});
+        sink(5);
+        executor.runUntilIdle();
+        sink(std::vector<int> {6, 7});
+        executor.runUntilIdle();
+        sink(std::vector<int> {8, 9, 10});
+        sink(11);
+        executor.runUntilIdle();
+        sink(std::vector<int> {12});
+        executor.runUntilIdle();
+        if (batched)
+            EXPECT_EQ(heard, (std::vector<std::string> {"1", "2", "3", "4", "5", "end", "6", "7", "end", "8", "9"}));
+        else
+            EXPECT_EQ(heard, (std::vector<std::string> {"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    }
+}
+
 TEST(EventSink, SendingAfterTheExecutorIsGoneIsHarmless)
 {
     EventSink<int> sink;
