@@ -2,6 +2,7 @@
 
 #include <platform/Translate.h>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -55,6 +56,12 @@ void fillSecureRandom(std::uint8_t* destination, std::size_t count)
         destination += slice;
         count -= slice;
     }
+}
+
+void initializeCrypto()
+{
+    // The options its first use passes; with none at all the call returns without doing anything.
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
 }
 
 Bytes secureRandomBytes(std::size_t count)

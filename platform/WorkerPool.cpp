@@ -1,5 +1,7 @@
 #include <platform/WorkerPool.h>
 
+#include <platform/Crypto.h>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
@@ -16,8 +18,15 @@ struct WorkerPool::Impl {
 };
 
 WorkerPool::WorkerPool(std::size_t threadCount)
-    : m_impl(std::make_unique<Impl>(std::max<std::size_t>(threadCount, 1)))
 {
+    // A thread's OpenSSL state (the random generators behind UUID::random and the rest) is freed
+    // when the thread ends, but only while OpenSSL's exit handler has not run: that handler drops
+    // the thread-local keys, and threads still running then lose theirs for good. The handler is
+    // registered at OpenSSL's first initialization, so a static pool whose threads were the first
+    // to use it would be joined after it. Initializing it here registers the handler before a
+    // static pool's destructor, and exit handlers run last-registered first: the threads end first.
+    initializeCrypto();
+    m_impl = std::make_unique<Impl>(std::max<std::size_t>(threadCount, 1));
 }
 
 WorkerPool::~WorkerPool()

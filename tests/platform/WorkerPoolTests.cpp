@@ -1,8 +1,13 @@
 #include <platform/WorkerPool.h>
 
+#include <platform/Crypto.h>
+
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <future>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -40,4 +45,42 @@ TEST(WorkerPool, ThrowingWorkDoesNotStopThePool)
         pool.submit([&] { ++finished; });
     }
     EXPECT_EQ(finished, 1);
+}
+
+namespace {
+
+std::atomic<bool> poolThreadEnded = false;
+
+struct MarksThreadEnd {
+    ~MarksThreadEnd() { poolThreadEnded = true; }
+};
+
+// Exits the process as the application does, with a static pool whose thread was the first
+// to use OpenSSL; fails (exit code 3) if OpenSSL's exit clean-up runs while that thread lives,
+// as its per-thread state can then no longer be freed.
+[[noreturn]] void exitAfterOpenSSLOnAStaticPool()
+{
+    static WorkerPool pool(1);
+    std::promise<void> used;
+    pool.submit([&used] {
+        thread_local MarksThreadEnd mark;
+        (void)mark;
+        (void)secureRandomBytes(16);
+        used.set_value();
+    });
+    used.get_future().wait();
+    OPENSSL_atexit([] {
+        if (!poolThreadEnded)
+            std::_Exit(3);
+    });
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(WorkerPoolDeathTest, AStaticPoolsThreadsEndBeforeOpenSSLCleansUp)
+{
+    // A fresh process, so that the pool's thread is OpenSSL's first user there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitAfterOpenSSLOnAStaticPool(), testing::ExitedWithCode(0), "");
 }
