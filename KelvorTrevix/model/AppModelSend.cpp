@@ -5,7 +5,6 @@
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>
-#include <TrevixKit/execution/ScriptStop.h>
 #include <platform/UserDefaults.h>
 
 #include <cmath>
@@ -135,14 +134,8 @@ std::vector<std::string> AppModel::scripts(const Event::Listen& listen, const Se
 
 KelvorPlatform::Task<ScriptOutput> AppModel::runScripts(std::vector<std::string> texts, ScriptInput input)
 {
-    const double limit = m_services.scriptTimeLimit;
     // Cancelling the send stops a running script through its stop flag.
-    co_return co_await KelvorPlatform::onWorker(
-        [texts = std::move(texts), input = std::move(input), limit](const CancelToken& cancel) {
-            auto stop = std::make_shared<TrevixKit::ScriptStop>();
-            auto registration = cancel.onCancel([stop] { stop->stop(); });
-            return TrevixKit::ScriptRunner::run(texts, input, *stop, limit);
-        });
+    co_return co_await TrevixKit::ScriptRunner::runOffThread(std::move(texts), std::move(input), m_services.scriptTimeLimit);
 }
 
 std::optional<std::string> AppModel::logScriptOutput(const ScriptOutput& output)

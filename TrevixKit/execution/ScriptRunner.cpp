@@ -4,8 +4,10 @@
 #include <TrevixKit/execution/ScriptWorker.h>
 #include <TrevixKit/model/JSONWriter.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -92,7 +94,39 @@ std::string stopText(ScriptWatchdog::Reason reason, const std::string& name, dou
     return {};
 }
 
+// The thread kept for script runs, and whether a run holds it.
+struct KeptThread {
+    KelvorPlatform::WorkerPool pool {1};
+    std::atomic<bool> taken {false};
+};
+
+KeptThread& keptThread()
+{
+    static KeptThread instance;
+    return instance;
+}
+
+// Frees the kept thread when the run holding it is dropped, whether it ran or not.
+struct ReleaseKept {
+    void operator()(KeptThread* kept) const { kept->taken.store(false, std::memory_order_release); }
+};
+
 } // namespace
+
+KelvorPlatform::Task<ScriptOutput> ScriptRunner::runOffThread(std::vector<std::string> scripts, ScriptInput input,
+                                                              double limit)
+{
+    KeptThread& kept = keptThread();
+    std::unique_ptr<KeptThread, ReleaseKept> hold(kept.taken.exchange(true, std::memory_order_acquire) ? nullptr : &kept);
+    KelvorPlatform::WorkerPool& pool = hold ? kept.pool : KelvorPlatform::WorkerPool::shared();
+    co_return co_await KelvorPlatform::onWorker(
+        pool, [scripts = std::move(scripts), input = std::move(input), limit,
+               hold = std::move(hold)](const KelvorPlatform::CancelToken& cancel) {
+            auto stop = std::make_shared<ScriptStop>();
+            auto registration = cancel.onCancel([stop] { stop->stop(); });
+            return run(scripts, input, *stop, limit);
+        });
+}
 
 std::string ScriptRunner::scriptName(const Event::Listen& listen)
 {

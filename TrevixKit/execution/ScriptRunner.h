@@ -4,6 +4,7 @@
 #include <TrevixKit/execution/ScriptStop.h>
 #include <TrevixKit/execution/ScriptWatchdog.h>
 #include <TrevixKit/model/JSONValue.h>
+#include <platform/Task.h>
 
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ public:
                             double limit);
     static ScriptOutput run(const std::vector<std::string>& scripts, const ScriptInput& input, const ScriptStop& stop,
                             double limit, const Options& options);
+
+    // Runs the scripts off the awaiting task's executor and resumes it with the output;
+    // cancelling the task stops the run through its stop flag. A run goes to the thread kept
+    // for scripts while that thread is free, so that runs one after another keep to one warm
+    // thread and their worker process to one CPU (the shared pool hands each run to another,
+    // cold thread); a run that finds it busy goes to the shared worker pool.
+    static KelvorPlatform::Task<ScriptOutput> runOffThread(std::vector<std::string> scripts, ScriptInput input,
+                                                           double limit);
 
     // "pre-request script", "post-response script", or the kind's title and " script".
     static std::string scriptName(const Event::Listen& listen);

@@ -1,8 +1,11 @@
 #include "ScriptTestSupport.h"
 
+#include <platform/ThreadExecutor.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace TrevixKit;
@@ -258,4 +261,29 @@ console.log(mine);
         EXPECT_EQ(outputs[i].logs[0].message, std::to_string(i));
         EXPECT_EQ(KeyValue::valueOf("seen", outputs[i].variables.environment), std::to_string(i));
     }
+}
+
+TEST(ScriptRunner, RunsOffTheExecutorGoOnWhileTheKeptThreadIsBusy)
+{
+    KelvorPlatform::ThreadExecutor executor;
+    // An endless script holds the thread kept for scripts until its task is cancelled.
+    std::promise<KelvorPlatform::Outcome<ScriptOutput>> endless;
+    auto ended = endless.get_future();
+    KelvorPlatform::TaskHandle handle = KelvorPlatform::spawn(
+        executor, ScriptRunner::runOffThread({"while (true) {}"}, ScriptTest::input(), 60),
+        [&endless](KelvorPlatform::Outcome<ScriptOutput> outcome) { endless.set_value(std::move(outcome)); });
+
+    // A run that comes meanwhile is not queued behind it.
+    const ScriptOutput quick = KelvorPlatform::blockOn(
+        executor, ScriptRunner::runOffThread({"pm.test('t', function () {});"}, ScriptTest::input(), 30));
+    EXPECT_EQ(quick.tests.size(), 1u);
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    // Cancelling the task stops the script and frees the kept thread for the next run.
+    handle.cancel();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_THROW(ended.get().get(), KelvorPlatform::CancellationError);
+    const ScriptOutput next = KelvorPlatform::blockOn(
+        executor, ScriptRunner::runOffThread({"pm.test('u', function () {});"}, ScriptTest::input(), 30));
+    EXPECT_EQ(next.tests.size(), 1u);
 }
