@@ -67,13 +67,6 @@ void makeFolder()
     state.paths = std::move(read.paths);
 }
 
-CollectionV3::SavePlan planFor(const Collection& edited)
-{
-    const std::map<std::string, std::string> noCopies;
-    return CollectionV3::planSave({state.collection, edited, state.paths, state.files, folder.filename().string(), noCopies,
-                                   CollectionV3::folderExistence(folder)});
-}
-
 void libyamlParse(benchmark::State& run)
 {
     for (auto _ : run) {
@@ -118,14 +111,14 @@ void saveOneURL(benchmark::State& run)
         run.SkipWithError("the changed URL did not reach its file");
 }
 
+// The whole save of a collection with no change, through the store as the application saves.
 void saveUnchanged(benchmark::State& run)
 {
-    for (auto _ : run) {
-        auto plan = planFor(state.collection);
-        if (!plan.isEmpty())
-            run.SkipWithError("an unchanged save should plan nothing");
-        benchmark::DoNotOptimize(plan);
-    }
+    const auto before = space->contents(std::string(spaceFolder) + "/Folder 7/Request 42.request.yaml");
+    for (auto _ : run)
+        space->save(model);
+    if (space->contents(std::string(spaceFolder) + "/Folder 7/Request 42.request.yaml") != before)
+        run.SkipWithError("an unchanged save changed a file");
 }
 
 // A work tree holding the same folder, committed, and the team space's store on it.
