@@ -1,6 +1,5 @@
 #include <Davazure/OpenAPIRouter.h>
 
-#include <Davazure/TextPieces.h>
 #include <platform/PercentEncoding.h>
 
 #include <unicode/utf8.h>
@@ -65,20 +64,34 @@ private:
     std::vector<bool> m_failed;
 };
 
+// The segments of a path into `into` (cleared first), as views of it: one leading and one
+// trailing "/" are dropped, and "/" alone has no segment.
+void splitPath(std::string_view path, std::vector<std::string_view>& into)
+{
+    into.clear();
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = path.find('/', start);
+        into.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    if (into.front().empty())
+        into.erase(into.begin());
+    if (into.size() > 1 && into.back().empty())
+        into.pop_back();
+    if (into.size() == 1 && into.front().empty())
+        into.clear();
+}
+
 } // namespace
 
 std::vector<std::string> OpenAPIRouter::pathSegments(std::string_view text)
 {
-    std::vector<std::string> pieces;
-    for (const auto piece : splitAll(text, "/"))
-        pieces.emplace_back(piece);
-    if (pieces.front().empty())
-        pieces.erase(pieces.begin());
-    if (pieces.size() > 1 && pieces.back().empty())
-        pieces.pop_back();
-    if (pieces.size() == 1 && pieces.front().empty())
-        pieces.clear();
-    return pieces;
+    std::vector<std::string_view> pieces;
+    splitPath(text, pieces);
+    return {pieces.begin(), pieces.end()};
 }
 
 OpenAPIRouter::Segment OpenAPIRouter::segment(std::string_view text)
@@ -196,22 +209,7 @@ OpenAPIRouter::Result OpenAPIRouter::match(std::string_view method, std::string_
     // The segments as views into the path, or into their decoded texts: no copy per segment.
     // Scratch lists kept per thread: a match allocates nothing for them once warm.
     thread_local std::vector<std::string_view> segments;
-    segments.clear();
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = path.find('/', start);
-        segments.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    // What pathSegments drops: one leading and one trailing "/".
-    if (segments.front().empty())
-        segments.erase(segments.begin());
-    if (segments.size() > 1 && segments.back().empty())
-        segments.pop_back();
-    if (segments.size() == 1 && segments.front().empty())
-        segments.clear();
+    splitPath(path, segments);
     std::vector<std::string> decoded;
     for (auto& piece : segments) {
         if (piece.find('%') == std::string_view::npos)

@@ -157,6 +157,16 @@ const SchemaNode* SchemaNodes::keep(std::unique_ptr<SchemaNode> node)
     return m_nodes.back().get();
 }
 
+const SchemaNode* SchemaNodes::fill(std::atomic<const SchemaNode*>& slot, std::unique_ptr<SchemaNode> made)
+{
+    std::unique_lock lock(m_lock);
+    if (const auto* found = slot.load(std::memory_order_acquire))
+        return found;
+    const SchemaNode* kept = keep(std::move(made));
+    slot.store(kept, std::memory_order_release);
+    return kept;
+}
+
 const SchemaNode* SchemaNodes::root(const OpenAPISchema& schema)
 {
     const OrderedObject* storage = schema.value.objectValue();
@@ -200,12 +210,7 @@ const SchemaNode* SchemaNodes::link(const SchemaNode& node, SchemaNode::Link lin
         value = &(*member->arrayValue())[index];
     }
     auto made = std::make_unique<SchemaNode>(OpenAPISchema{*value, OpenAPIPlace{node.place().file, std::move(pointer)}});
-    std::unique_lock lock(m_lock);
-    if (const auto* found = slot.load(std::memory_order_acquire))
-        return found;
-    const SchemaNode* kept = keep(std::move(made));
-    slot.store(kept, std::memory_order_release);
-    return kept;
+    return fill(slot, std::move(made));
 }
 
 const SchemaNode* SchemaNodes::target(const SchemaNode& node, const OpenAPIDocument& document)
@@ -237,12 +242,7 @@ const SchemaNode* SchemaNodes::siblings(const SchemaNode& node)
     OrderedObject others = *node.object();
     others.setValue(std::nullopt, "$ref");
     auto made = std::make_unique<SchemaNode>(OpenAPISchema{OpenAPIValue::object(std::move(others)), node.place()});
-    std::unique_lock lock(m_lock);
-    if (const auto* found = node.m_siblings.load(std::memory_order_acquire))
-        return found;
-    const SchemaNode* kept = keep(std::move(made));
-    node.m_siblings.store(kept, std::memory_order_release);
-    return kept;
+    return fill(node.m_siblings, std::move(made));
 }
 
 const SchemaNode* SchemaNodes::upgraded(const SchemaNode& node)
@@ -250,12 +250,7 @@ const SchemaNode* SchemaNodes::upgraded(const SchemaNode& node)
     if (const auto* found = node.m_upgraded.load(std::memory_order_acquire))
         return found;
     auto made = std::make_unique<SchemaNode>(OpenAPISchema{DocumentBuilder::upgradeSwaggerSchema(node.value()), node.place()});
-    std::unique_lock lock(m_lock);
-    if (const auto* found = node.m_upgraded.load(std::memory_order_acquire))
-        return found;
-    const SchemaNode* kept = keep(std::move(made));
-    node.m_upgraded.store(kept, std::memory_order_release);
-    return kept;
+    return fill(node.m_upgraded, std::move(made));
 }
 
 } // namespace Davazure

@@ -149,6 +149,8 @@ public:
 
 private:
     const SchemaNode* keep(std::unique_ptr<SchemaNode> node);   // under the lock
+    // Keeps `made` in an empty slot, or returns what another thread put there first.
+    const SchemaNode* fill(std::atomic<const SchemaNode*>& slot, std::unique_ptr<SchemaNode> made);
 
     std::shared_mutex m_lock;
     std::vector<std::unique_ptr<SchemaNode>> m_nodes;
