@@ -1,10 +1,12 @@
 #include <Davazure/JSONReader.h>
 
+#include <json/JSONParser.h>
 #include <json/JSONSource.h>
 #include <json/JSONUTF8.h>
 #include <platform/Translate.h>
 
-#include <optional>
+#include <iterator>
+#include <vector>
 
 namespace Davazure {
 
@@ -66,39 +68,109 @@ std::string message(const ParseError& error, std::string_view bytes, std::int64_
     return tr("unexpected character");
 }
 
-// The value tree of a parsed document; its depth is bounded by the parser's.
-OpenAPIValue valueOf(const JSONSource::Node& node)
-{
-    switch (node.kind()) {
-    case JSONSource::Kind::object: {
-        const std::size_t count = node.size();
-        OrderedObject object;
-        object.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const JSONSource::Member member = node.memberAt(i);
-            object.setMember(member.key(), valueOf(member.value));
-        }
-        return OpenAPIValue::object(std::move(object));
+// Builds the value tree straight from the parse. The members and elements of the containers
+// being read wait in stacks kept per thread, and each container takes its own exactly once it
+// closes: one allocation for its entries, none for growing them.
+class ValueBuilder {
+public:
+    using Value = OpenAPIValue;
+    struct Array {
+        std::size_t mark;
+    };
+    struct Object {
+        std::size_t mark;
+    };
+
+    explicit ValueBuilder(std::string_view bytes)
+        : m_bytes(bytes)
+        , m_stacks(stacks())
+    {
+        m_stacks.members.clear();
+        m_stacks.elements.clear();
     }
-    case JSONSource::Kind::array: {
-        const std::size_t count = node.size();
+
+    ~ValueBuilder()
+    {
+        // A failed read leaves its values behind; a huge one its room.
+        m_stacks.members.clear();
+        m_stacks.elements.clear();
+        if (m_stacks.members.capacity() > keptRoom)
+            std::vector<Stacks::Member>().swap(m_stacks.members);
+        if (m_stacks.elements.capacity() > keptRoom)
+            OpenAPIArray().swap(m_stacks.elements);
+    }
+
+    ValueBuilder(const ValueBuilder&) = delete;
+    ValueBuilder& operator=(const ValueBuilder&) = delete;
+
+    Value string(std::size_t start, std::size_t end, bool plain)
+    {
+        if (plain)
+            return OpenAPIValue::string(std::string(m_bytes.substr(start + 1, end - start - 2)));
+        std::string text;
+        KelvorJSON::jsonparse::scanString(m_bytes, start, &text);
+        return OpenAPIValue::string(std::move(text));
+    }
+    Value number(std::size_t start, std::size_t end) { return OpenAPIValue::number(std::string(m_bytes.substr(start, end - start))); }
+    Value boolean(std::size_t, std::size_t, bool flag) { return OpenAPIValue::boolean(flag); }
+    Value null(std::size_t, std::size_t) { return OpenAPIValue::null(); }
+
+    Array beginArray(std::size_t) { return {m_stacks.elements.size()}; }
+    void element(Array&, Value&& value) { m_stacks.elements.push_back(std::move(value)); }
+    Value endArray(Array& array, std::size_t, std::size_t count)
+    {
+        auto& stack = m_stacks.elements;
+        const auto first = stack.begin() + static_cast<std::ptrdiff_t>(array.mark);
         OpenAPIArray elements;
         elements.reserve(count);
-        for (std::size_t i = 0; i < count; ++i)
-            elements.push_back(valueOf(node.element(i)));
+        elements.insert(elements.end(), std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+        stack.erase(first, stack.end());
         return OpenAPIValue::array(std::move(elements));
     }
-    case JSONSource::Kind::string:
-        return OpenAPIValue::string(node.string());
-    case JSONSource::Kind::number:
-        return OpenAPIValue::number(std::string(node.number()));
-    case JSONSource::Kind::boolean:
-        return OpenAPIValue::boolean(node.boolean());
-    case JSONSource::Kind::null:
-        return OpenAPIValue::null();
+
+    Object beginObject(std::size_t) { return {m_stacks.members.size()}; }
+    void member(Object&, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
+    {
+        if (keyPlain) {
+            m_stacks.members.emplace_back(std::string(m_bytes.substr(keyStart + 1, keyEnd - keyStart - 2)), std::move(value));
+            return;
+        }
+        std::string key;
+        KelvorJSON::jsonparse::scanString(m_bytes, keyStart, &key);
+        m_stacks.members.emplace_back(std::move(key), std::move(value));
     }
-    return OpenAPIValue::null();
-}
+    Value endObject(Object& object, std::size_t, std::size_t count)
+    {
+        auto& stack = m_stacks.members;
+        OrderedObject members;
+        members.reserve(count);
+        for (std::size_t i = object.mark; i < stack.size(); ++i)
+            members.setMember(std::move(stack[i].key), std::move(stack[i].value));
+        stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(object.mark), stack.end());
+        return OpenAPIValue::object(std::move(members));
+    }
+
+private:
+    struct Stacks {
+        struct Member {
+            std::string key;
+            OpenAPIValue value;
+        };
+        std::vector<Member> members;
+        OpenAPIArray elements;
+    };
+    // Room a thread keeps between reads (entries of each stack).
+    static constexpr std::size_t keptRoom = 4096;
+
+    static Stacks& stacks()
+    {
+        thread_local Stacks kept;
+        return kept;
+    }
+
+    std::string_view m_bytes;
+    Stacks& m_stacks;
+};
 
 } // namespace
 
@@ -115,16 +187,16 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, s
     options.scalarsCountTowardDepth = true;
     options.maxDepth = static_cast<std::size_t>(maxDepth);
     options.maxValues = static_cast<std::size_t>(std::max<std::int64_t>(0, maxValues));
-    options.borrowBytes = true;   // the tree lives only for the walk below
-    std::optional<JSONSource> source;
     try {
-        source = JSONSource::parse(bytes, options);
+        ValueBuilder builder(bytes);
+        KelvorJSON::jsonparse::Parser<ValueBuilder> parser(bytes, options, builder);
+        OpenAPIValue root = parser.parseDocument();
+        valuesRead = static_cast<std::int64_t>(parser.valueCount());
+        return root;
     } catch (const ParseError& error) {
         const bool tooLarge = error.kind() == ParseError::Kind::tooManyValues || error.kind() == ParseError::Kind::tooLarge;
         throw Failure(static_cast<std::int64_t>(error.offset()), message(error, bytes, maxValues), tooLarge);
     }
-    valuesRead = static_cast<std::int64_t>(source->valueCount());
-    return valueOf(source->root());
 }
 
 std::string tooManyValuesMessage(std::int64_t maxValues)

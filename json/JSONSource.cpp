@@ -1,6 +1,7 @@
 #include <json/JSONSource.h>
 
 #include <json/JSONBytes.h>
+#include <json/JSONParser.h>
 #include <json/JSONNumber.h>
 #include <json/JSONTextCompare.h>
 #include <json/JSONUTF8.h>
@@ -32,45 +33,16 @@ constexpr std::uint32_t kindMask = 0x7;
 constexpr std::uint32_t flagPlain = 0x8;   // string: no escapes, valid UTF-8
 constexpr std::uint32_t flagTrue = 0x10;   // bool: true
 constexpr int countShift = 5;
-constexpr std::size_t maxCount = (std::size_t(1) << (32 - countShift)) - 1;
-
-enum CharClass : std::uint8_t { other = 0, space = 1, numberChar = 2 };
-
-constexpr auto makeClasses()
-{
-    std::array<std::uint8_t, 256> table{};
-    table[' '] = table['\t'] = table['\n'] = table['\r'] = space;
-    for (char c = '0'; c <= '9'; ++c)
-        table[static_cast<unsigned char>(c)] = numberChar;
-    for (char c : {'+', '-', '.', 'e', 'E'})
-        table[static_cast<unsigned char>(c)] = numberChar;
-    return table;
-}
-constexpr auto charClasses = makeClasses();
-
-inline bool isSpace(unsigned char c)
-{
-    return charClasses[c] == space;
-}
-
-struct StringScan {
-    std::size_t end;   // just past the closing quotation mark
-    bool plain;        // no escapes and valid UTF-8: the text is the bytes between the quotes
-};
+static_assert(jsonparse::maxCount == (std::size_t(1) << (32 - countShift)) - 1);
 
 using ErrorKind = JSONSource::ParseError::Kind;
+using jsonparse::StringRules;
+using jsonparse::StringScan;
+using jsonparse::scanString;
 
-// What a string may hold; every rule off reads any string the way the lenient parser does.
-struct StringRules {
-    bool strict = false;
-    bool refuseInvalidUTF8 = false;
-    bool refuseLoneSurrogates = false;
-};
+} // namespace
 
-// Reads the string whose opening quotation mark is at `pos`. Throws ParseError as the
-// format says; appends the decoded text to `out` when given. Strict: a raw control character
-// fails, and a broken \u escape fails at the byte that breaks it.
-StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out, StringRules rules = {})
+StringScan jsonparse::scanString(std::string_view bytes, std::size_t pos, std::string* out, StringRules rules)
 {
     const bool strict = rules.strict;
     const char* data = bytes.data();
@@ -201,6 +173,8 @@ StringScan scanString(std::string_view bytes, std::size_t pos, std::string* out,
     }
 }
 
+namespace {
+
 // The end of a key or string whose opening quotation mark is at pos (the input is known to
 // be well-formed there): just past the closing quotation mark.
 std::size_t closingQuoteEnd(std::string_view bytes, std::size_t pos)
@@ -228,256 +202,83 @@ struct JSONSource::Storage {
     std::uint32_t root = 0;
 };
 
+bool jsonparse::numberOutOfRange(std::string_view text)
+{
+    // Without an exponent only more than 308 digits can be.
+    if (text.size() <= 308 && text.find_first_of("eE") == std::string_view::npos)
+        return false;
+    double value = 0;
+    return jsonnumber::readsAsDouble(text, value) && std::isinf(value);
+}
+
 namespace {
 
-class SourceParser {
+// Builds the flat tree: nodes in the order their values start, a container's children
+// gathered in scratch while it is read and stored together when it closes.
+class NodeBuilder {
 public:
-    SourceParser(JSONSource::Storage& storage, const JSONSource::Options& options)
+    using Value = std::uint32_t;
+    struct Container {
+        std::uint32_t index;
+        std::size_t mark;   // where its children start in scratch
+    };
+    using Array = Container;
+    using Object = Container;
+
+    NodeBuilder(JSONSource::Storage& storage)
         : m_s(storage)
-        , m_data(storage.bytes.data())
-        , m_end(storage.bytes.size())
-        , m_options(options)
-        , m_rules{options.strict, options.refuseInvalidUTF8, options.refuseLoneSurrogates}
     {
         // A generated document holds roughly one value per twenty bytes; growing from there
         // keeps the tree's peak near its final size.
-        m_s.nodes.reserve(m_end / 24 + 8);
-        m_s.children.reserve(m_end / 24 + 8);
+        const std::size_t size = storage.bytes.size();
+        m_s.nodes.reserve(size / 24 + 8);
+        m_s.children.reserve(size / 24 + 8);
         m_scratch.reserve(256);
     }
 
-    void parseDocument()
+    Value string(std::size_t start, std::size_t end, bool plain) { return addNode(JSONSource::Kind::string, start, end, plain ? flagPlain : 0); }
+    Value number(std::size_t start, std::size_t end) { return addNode(JSONSource::Kind::number, start, end); }
+    Value boolean(std::size_t start, std::size_t end, bool flag) { return addNode(JSONSource::Kind::boolean, start, end, flag ? flagTrue : 0); }
+    Value null(std::size_t start, std::size_t end) { return addNode(JSONSource::Kind::null, start, end); }
+
+    Container beginArray(std::size_t start) { return open(JSONSource::Kind::array, start); }
+    void element(Container&, Value value) { m_scratch.push_back(value); }
+    Value endArray(Container& array, std::size_t end, std::size_t count) { return close(array, end, count); }
+
+    Container beginObject(std::size_t start) { return open(JSONSource::Kind::object, start); }
+    void member(Container&, std::size_t keyStart, std::size_t, bool, Value value)
     {
-        if (m_end >= 3 && std::memcmp(m_data, "\xEF\xBB\xBF", 3) == 0)
-            m_pos = 3;
-        skipWhitespace();
-        m_s.root = parseValue(0);
-        skipWhitespace();
-        if (m_pos != m_end)
-            throw JSONSource::ParseError(m_pos, ErrorKind::trailingText);
-        // A tree kept with its bytes gives back what growing left over; a borrowed one lives
-        // briefly, and copying it would cost more than the spare room.
-        if (!m_options.borrowBytes) {
-            m_s.nodes.shrink_to_fit();
-            m_s.children.shrink_to_fit();
-        }
+        m_scratch.push_back(static_cast<std::uint32_t>(keyStart));
+        m_scratch.push_back(value);
     }
+    Value endObject(Container& object, std::size_t end, std::size_t count) { return close(object, end, count); }
 
 private:
-    void skipWhitespace()
-    {
-        while (m_pos < m_end && isSpace(static_cast<unsigned char>(m_data[m_pos])))
-            ++m_pos;
-    }
-
     std::uint32_t addNode(JSONSource::Kind kind, std::size_t start, std::size_t end, std::uint32_t flags = 0)
     {
-        if (m_s.nodes.size() >= m_options.maxValues)
-            throw JSONSource::ParseError(start, ErrorKind::tooManyValues);
         m_s.nodes.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), 0,
                              static_cast<std::uint32_t>(kind) | flags});
         return static_cast<std::uint32_t>(m_s.nodes.size() - 1);
     }
 
-    void closeContainer(std::uint32_t index, std::size_t mark, std::size_t count)
+    Container open(JSONSource::Kind kind, std::size_t start)
     {
-        if (count > maxCount)
-            throw JSONSource::ParseError(m_pos, ErrorKind::tooLarge);
-        NodeData& node = m_s.nodes[index];
-        node.end = static_cast<std::uint32_t>(m_pos);
+        const std::size_t mark = m_scratch.size();
+        return {addNode(kind, start, start), mark};
+    }
+
+    std::uint32_t close(const Container& container, std::size_t end, std::size_t count)
+    {
+        NodeData& node = m_s.nodes[container.index];
+        node.end = static_cast<std::uint32_t>(end);
         node.first = static_cast<std::uint32_t>(m_s.children.size());
         node.meta |= static_cast<std::uint32_t>(count) << countShift;
-        m_s.children.insert(m_s.children.end(), m_scratch.begin() + static_cast<std::ptrdiff_t>(mark), m_scratch.end());
-        m_scratch.resize(mark);
-    }
-
-    void literal(std::string_view word)
-    {
-        for (char expected : word) {
-            if (m_pos >= m_end || m_data[m_pos] != expected)
-                throw JSONSource::ParseError(m_pos, m_pos >= m_end ? ErrorKind::unexpectedEnd : ErrorKind::unexpectedCharacter);
-            ++m_pos;
-        }
-    }
-
-    std::uint32_t parseValue(std::size_t depth)
-    {
-        if (m_options.scalarsCountTowardDepth && m_options.strict && depth >= m_options.maxDepth)
-            throw JSONSource::ParseError(m_pos, ErrorKind::tooDeep);
-        if (m_pos >= m_end)
-            throw JSONSource::ParseError(m_end, ErrorKind::unexpectedEnd);
-        const std::size_t start = m_pos;
-        switch (m_data[m_pos]) {
-        case '"': {
-            StringScan scan = scanString(m_s.bytes, m_pos, nullptr, m_rules);
-            m_pos = scan.end;
-            return addNode(JSONSource::Kind::string, start, m_pos, scan.plain ? flagPlain : 0);
-        }
-        case '[':
-            return parseArray(depth + 1);
-        case '{':
-            return parseObject(depth + 1);
-        case 't':
-            literal("true");
-            return addNode(JSONSource::Kind::boolean, start, m_pos, flagTrue);
-        case 'f':
-            literal("false");
-            return addNode(JSONSource::Kind::boolean, start, m_pos);
-        case 'n':
-            literal("null");
-            return addNode(JSONSource::Kind::null, start, m_pos);
-        default: {
-            if (m_options.strict) {
-                scanNumber();
-                if (m_options.refuseNumbersOutOfRange && outOfRange(start))
-                    throw JSONSource::ParseError(start, ErrorKind::numberOutOfRange);
-                return addNode(JSONSource::Kind::number, start, m_pos);
-            }
-            while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == numberChar)
-                ++m_pos;
-            if (m_pos == start)
-                throw JSONSource::ParseError(start);
-            return addNode(JSONSource::Kind::number, start, m_pos);
-        }
-        }
-    }
-
-    // Whether the number from start to m_pos is too large for a double. Without an exponent
-    // only more than 308 digits can be.
-    bool outOfRange(std::size_t start) const
-    {
-        const std::string_view text(m_data + start, m_pos - start);
-        if (text.size() <= 308 && text.find_first_of("eE") == std::string_view::npos)
-            return false;
-        double value = 0;
-        return jsonnumber::readsAsDouble(text, value) && std::isinf(value);
-    }
-
-    // The number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
-    void scanNumber()
-    {
-        auto isDigit = [&] { return m_pos < m_end && m_data[m_pos] >= '0' && m_data[m_pos] <= '9'; };
-        const std::size_t start = m_pos;
-        if (m_data[m_pos] == '-')
-            ++m_pos;
-        if (!isDigit())
-            throw JSONSource::ParseError(m_pos, m_pos == start ? ErrorKind::unexpectedCharacter : ErrorKind::expectedDigit);
-        if (m_data[m_pos] == '0') {
-            ++m_pos;
-        } else {
-            while (isDigit())
-                ++m_pos;
-        }
-        if (m_pos < m_end && m_data[m_pos] == '.') {
-            ++m_pos;
-            if (!isDigit())
-                throw JSONSource::ParseError(m_pos, ErrorKind::expectedFractionDigit);
-            while (isDigit())
-                ++m_pos;
-        }
-        if (m_pos < m_end && (m_data[m_pos] == 'e' || m_data[m_pos] == 'E')) {
-            ++m_pos;
-            if (m_pos < m_end && (m_data[m_pos] == '+' || m_data[m_pos] == '-'))
-                ++m_pos;
-            if (!isDigit())
-                throw JSONSource::ParseError(m_pos, ErrorKind::expectedExponentDigit);
-            while (isDigit())
-                ++m_pos;
-        }
-    }
-
-    struct Opened {
-        std::uint32_t index;
-        bool isEmpty;
-    };
-
-    // The node of the array or object opening at m_pos, past the opening bracket and the blanks
-    // after it; when the closing bracket follows at once, past that too, and closed empty.
-    Opened openContainer(JSONSource::Kind kind, std::size_t depth, char close)
-    {
-        if (depth > m_options.maxDepth)
-            throw JSONSource::ParseError(m_pos, ErrorKind::tooDeep);
-        const std::size_t mark = m_scratch.size();
-        const std::uint32_t index = addNode(kind, m_pos, m_pos);
-        ++m_pos;
-        skipWhitespace();
-        if (m_pos < m_end && m_data[m_pos] == close) {
-            ++m_pos;
-            closeContainer(index, mark, 0);
-            return {index, true};
-        }
-        return {index, false};
-    }
-
-    // After an element: true past the closing bracket, false past a comma.
-    bool parseSeparator(char close)
-    {
-        skipWhitespace();
-        if (m_pos >= m_end)
-            throw JSONSource::ParseError(m_end, ErrorKind::unexpectedEnd);
-        const char c = m_data[m_pos];
-        if (c != ',' && c != close)
-            throw JSONSource::ParseError(m_pos, close == ']' ? ErrorKind::expectedCommaOrBracket : ErrorKind::expectedCommaOrBrace);
-        ++m_pos;
-        return c == close;
-    }
-
-    std::uint32_t parseArray(std::size_t depth)
-    {
-        const std::size_t mark = m_scratch.size();
-        const auto [index, isEmpty] = openContainer(JSONSource::Kind::array, depth, ']');
-        if (isEmpty)
-            return index;
-        std::size_t count = 0;
-        while (true) {
-            skipWhitespace();
-            std::uint32_t element = parseValue(depth);
-            m_scratch.push_back(element);
-            ++count;
-            if (parseSeparator(']')) {
-                closeContainer(index, mark, count);
-                return index;
-            }
-        }
-    }
-
-    std::uint32_t parseObject(std::size_t depth)
-    {
-        const std::size_t mark = m_scratch.size();
-        const auto [index, isEmpty] = openContainer(JSONSource::Kind::object, depth, '}');
-        if (isEmpty)
-            return index;
-        std::size_t count = 0;
-        while (true) {
-            skipWhitespace();
-            if (m_pos >= m_end || m_data[m_pos] != '"')
-                throw JSONSource::ParseError(std::min(m_pos, m_end), ErrorKind::expectedKey);
-            const std::size_t keyStart = m_pos;
-            m_pos = scanString(m_s.bytes, m_pos, nullptr, m_rules).end;
-            skipWhitespace();
-            if (m_pos >= m_end)
-                throw JSONSource::ParseError(m_end, ErrorKind::expectedColon);
-            if (m_data[m_pos] != ':')
-                throw JSONSource::ParseError(m_pos, ErrorKind::expectedColon);
-            ++m_pos;
-            skipWhitespace();
-            std::uint32_t value = parseValue(depth);
-            m_scratch.push_back(static_cast<std::uint32_t>(keyStart));
-            m_scratch.push_back(value);
-            ++count;
-            if (parseSeparator('}')) {
-                closeContainer(index, mark, count);
-                return index;
-            }
-        }
+        m_s.children.insert(m_s.children.end(), m_scratch.begin() + static_cast<std::ptrdiff_t>(container.mark), m_scratch.end());
+        m_scratch.resize(container.mark);
+        return container.index;
     }
 
     JSONSource::Storage& m_s;
-    const char* m_data;
-    std::size_t m_end;
-    const JSONSource::Options& m_options;
-    const StringRules m_rules;
-    std::size_t m_pos = 0;
     std::vector<std::uint32_t> m_scratch;
 };
 
@@ -508,7 +309,14 @@ JSONSource JSONSource::parse(std::string_view bytes, const Options& options)
         storage->owned.assign(bytes.data(), bytes.size());
         storage->bytes = storage->owned;
     }
-    SourceParser(*storage, options).parseDocument();
+    NodeBuilder builder(*storage);
+    storage->root = jsonparse::Parser<NodeBuilder>(storage->bytes, options, builder).parseDocument();
+    // A tree kept with its bytes gives back what growing left over; a borrowed one lives
+    // briefly, and copying it would cost more than the spare room.
+    if (!options.borrowBytes) {
+        storage->nodes.shrink_to_fit();
+        storage->children.shrink_to_fit();
+    }
     return JSONSource(std::move(storage));
 }
 
