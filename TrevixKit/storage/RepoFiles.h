@@ -59,6 +59,11 @@ public:
         std::optional<Collection> collection;
         std::optional<VariableEnvironment> environment;
         std::map<std::string, std::string> itemPaths;       // item id -> path in the folder
+        // Set by a Collection v3 save: the local records (remembered ids, former paths, values
+        // kept on this computer) were made from this state; and, `settled`, saving it unchanged
+        // plans nothing. Any other way to a state leaves both unset.
+        bool recorded = false;
+        bool settled = false;
     };
 
     // What a chosen path holds now.
@@ -282,6 +287,8 @@ private:
     std::map<std::string, std::vector<BrokenFile>> m_brokenV3;
     NestedMap m_remembered;
     NestedMap m_formerPaths;
+    // The collection a Collection v3 save last replaced: the next save copies into its storage.
+    std::optional<Collection> m_spareCollection;
     bool m_hasRead = false;
 };
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <system_error>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using KelvorPlatform::FileError;
@@ -38,10 +39,45 @@ void visit(const std::vector<Item>& items, const std::function<void(const Item&)
     }
 }
 
-bool isKeptFile(const std::string& path)
+bool isKeptFile(std::string_view path)
 {
-    const std::string last = SpaceLayout::lastComponent(path);
+    const auto slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
     return last == "definition.yaml" || path.ends_with(".request.yaml") || path.ends_with(".message.yaml");
+}
+
+// Equal in every field but `seq`, at every depth: the application numbers its items, a saved
+// state holds none. Every field is named, so that a field added to Item fails to compile here
+// rather than going unnoticed.
+bool sameApartFromSeq(const std::vector<Item>& a, const std::vector<Item>& b);
+
+auto fieldsApartFromSeq(const Item& item)
+{
+    const auto& [id, name, description, request, connection, children, auth, events, variables, behavior, responses, seq,
+                 unavailable] = item;
+    (void)children;
+    (void)seq;
+    return std::tie(id, name, description, request, connection, auth, events, variables, behavior, responses, unavailable);
+}
+
+bool sameApartFromSeq(const Item& a, const Item& b)
+{
+    if (a.children.has_value() != b.children.has_value() || fieldsApartFromSeq(a) != fieldsApartFromSeq(b))
+        return false;
+    return !a.children || sameApartFromSeq(*a.children, *b.children);
+}
+
+bool sameApartFromSeq(const std::vector<Item>& a, const std::vector<Item>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Item& x, const Item& y) { return sameApartFromSeq(x, y); });
+}
+
+// The same ids in the same places, each a folder on both sides or on neither.
+bool sameTree(const std::vector<Item>& a, const std::vector<Item>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Item& x, const Item& y) {
+        return x.id == y.id && x.children.has_value() == y.children.has_value() && (!x.children || sameTree(*x.children, *y.children));
+    });
 }
 
 bool atOrBelow(const std::string& path, const std::string& folder)
@@ -69,6 +105,20 @@ private:
     fs::path m_folder;
     std::vector<std::string> m_names;
 };
+
+} // namespace
+
+namespace {
+
+// Whether a save of the collection hands the planner the saved collection again: equal once its
+// items' order numbers are dropped and its new secret values emptied, as the save does.
+bool sameAsSaved(const Collection& given, const Collection& saved)
+{
+    const auto& [id, name, description, items, auth, events, variables] = given;
+    return id == saved.id && name == saved.name && description == saved.description && auth == saved.auth
+        && events == saved.events && sameApartFromSeq(items, saved.items)
+        && RepoFiles::keepingStoredSecrets(variables, saved.variables) == saved.variables;
+}
 
 } // namespace
 
@@ -114,7 +164,25 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     const fs::path folderURL = KelvorPlatform::pathInside(m_root, folder);
     CollectionV3::SavePlan::recover(folderURL);
 
-    Collection edited = collection;
+    // Saved unchanged before and unchanged since: the plan would be empty again, the last-read
+    // state and the local records stay as they are (the records were made from this state, and
+    // only a save of this folder changes them).
+    const auto pending = m_pendingCopies.find(collection.id);
+    const bool copiesPending = pending != m_pendingCopies.end() && !pending->second.empty();
+    if (entry->second.settled && !copiesPending && sameAsSaved(collection, *entry->second.collection)) {
+        if (!m_v3Carries.empty()) {
+            for (const auto& id : Item::ids(collection.items))
+                m_v3Carries.erase(id);
+        }
+        if (pending != m_pendingCopies.end())
+            m_pendingCopies.erase(pending);
+        return;
+    }
+
+    // Copied into the storage of the collection the last save replaced: most of its texts fit.
+    Collection edited = m_spareCollection ? std::move(*m_spareCollection) : Collection();
+    m_spareCollection.reset();
+    edited = collection;
     Item::clearSeq(edited.items);
     edited.variables = keepingStoredSecrets(std::move(edited.variables), entry->second.collection->variables);
 
@@ -161,7 +229,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     }
 
     std::map<std::string, std::string> copies;
-    if (const auto pending = m_pendingCopies.find(collection.id); pending != m_pendingCopies.end())
+    if (pending != m_pendingCopies.end())
         copies = pending->second;
     const std::string folderName = SpaceLayout::lastComponent(folder);
     CollectionV3::SavePlan plan = CollectionV3::planSave(
@@ -173,6 +241,8 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
 
     // The plan's files and paths become the last-read state; moved, not copied.
     const StringMap oldPaths = std::move(entry->second.itemPaths);
+    const bool wasRecorded = entry->second.recorded;
+    std::optional<Collection> replaced = std::move(entry->second.collection);
     std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
     Known& known = entry->second = Known();
     known.folder = std::move(plan.files);
@@ -184,9 +254,17 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
             m_v3Carries.erase(id);
     }
     m_pendingCopies.erase(collection.id);
-    rememberV3ItemIDs(saved, folder, known.itemPaths);
-    recordFormerPaths(saved, folder, oldPaths, known.itemPaths);
+    // Remembered ids and former paths follow from the items' places alone: with the same tree
+    // at the same paths as the state they were last made from, they are made again unchanged.
+    const bool samePlaces = wasRecorded && replaced && oldPaths == known.itemPaths && sameTree(replaced->items, saved.items);
+    m_spareCollection = std::move(replaced);
+    if (!samePlaces) {
+        rememberV3ItemIDs(saved, folder, known.itemPaths);
+        recordFormerPaths(saved, folder, oldPaths, known.itemPaths);
+    }
     saveOnThisMac(saved, folder);
+    known.recorded = true;
+    known.settled = plan.unchanged && carried.empty();
 }
 
 void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const

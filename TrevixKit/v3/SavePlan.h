@@ -34,6 +34,8 @@ struct SavePlan {
     std::map<std::string, std::string> writes; // path to complete new bytes
     FolderFiles files;                         // every file of the folder after the save
     std::map<std::string, std::string> paths;  // item id to its request file or folder after the save
+    // Planned from a collection equal to its base: nothing to carry out, the paths are the base's.
+    bool unchanged = false;
 
     // Nothing to carry out (files and paths don't count).
     bool isEmpty() const;

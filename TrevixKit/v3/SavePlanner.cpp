@@ -570,6 +570,7 @@ SavePlan planSave(const SaveInputs& inputs)
             SavePlan plan;
             plan.files = inputs.files;
             plan.paths = std::move(*paths);
+            plan.unchanged = true;
             return plan;
         }
     }

@@ -1,8 +1,8 @@
 // Saving a Collection v3 folder of 2,000 requests (20 folders of 100), against libyaml's bare
 // parse of every file of the folder: a save after one URL changed, as the application makes it
 // through the team space's store (plan, disk check, apply, and the records: the last-read
-// state, remembered ids, former paths, values kept on this computer), and the plan of a save
-// with no change.
+// state, remembered ids, former paths, values kept on this computer), and a save with no change,
+// the same way.
 // And a team space's reload that finds nothing changed in such a folder of a git work tree,
 // against `git status --porcelain` on that tree.
 #include <TrevixKit/storage/RepoFiles.h>

@@ -230,3 +230,101 @@ TEST(RepoFilesV3Saving, ARequestMovedBetweenFoldersKeepsItsResourcesAndUnknownKe
     EXPECT_TRUE(files.v3Carries().empty());
     EXPECT_FALSE(loaded.hasLeftovers());
 }
+
+// A save after unchanged saves skips planning and the local records, and a save that moves
+// nothing skips remembering ids and former paths: every change of the next save still arrives.
+TEST(RepoFilesV3Saving, ChangesAfterUnchangedOrOneFieldSavesStillArrive)
+{
+    const std::string folder = "postman/collections/Shop";
+    struct Before {
+        const char* name;
+        std::function<void(ShopSpace&)> saves;
+    };
+    const std::vector<Before> befores {
+        {"unchanged saves",
+         [&](ShopSpace& loaded) {
+             loaded.files->save(loaded.shop);
+             loaded.files->save(loaded.shop);
+             EXPECT_TRUE(loaded.files->known().at(folder).settled);
+         }},
+        {"one-field saves",
+         [&](ShopSpace& loaded) {
+             for (const char* url : {"https://shop.example/one", "https://shop.example/two"}) {
+                 loaded.item("Ping")->request->url.setRaw(url);
+                 loaded.files->save(loaded.shop);
+             }
+             EXPECT_TRUE(loaded.files->known().at(folder).recorded);
+             EXPECT_FALSE(loaded.files->known().at(folder).settled);
+         }},
+    };
+    struct Change {
+        const char* name;
+        std::function<void(ShopSpace&)> change;
+        std::function<void(ShopSpace&, const std::string& status)> check;
+    };
+    const std::vector<Change> changes {
+        {"a value kept on this computer alone",
+         [](ShopSpace& loaded) { loaded.item("Users")->variables = {KeyValue("region", "kept-here")}; },
+         [](ShopSpace& loaded, const std::string& status) {
+             EXPECT_NE(KtTest::GitSandbox::read(loaded.space.local() / "on-this-mac.json").find("kept-here"), std::string::npos);
+             EXPECT_EQ(loaded.space.git({"status", "--porcelain"}), status);
+             loaded.relaunch();
+             ASSERT_EQ(loaded.item("Users")->variables.size(), 1U);
+             EXPECT_EQ(loaded.item("Users")->variables[0].value, "kept-here");
+         }},
+        {"the application's order numbers only",
+         [](ShopSpace& loaded) { loaded.shop.fillSeq(); },
+         [](ShopSpace& loaded, const std::string& status) { EXPECT_EQ(loaded.space.git({"status", "--porcelain"}), status); }},
+        {"a new secret value",
+         [](ShopSpace& loaded) { loaded.shop.variables.push_back(secretRow("apiKey", "typed-secret")); },
+         [](ShopSpace& loaded, const std::string&) {
+             const std::string definition = loaded.space.read("postman/collections/Shop/.resources/definition.yaml");
+             EXPECT_NE(definition.find("apiKey"), std::string::npos);
+             EXPECT_EQ(definition.find("typed-secret"), std::string::npos);
+         }},
+        {"a renamed request",
+         [](ShopSpace& loaded) { loaded.item("Ping")->name = "Pong"; },
+         [&](ShopSpace& loaded, const std::string&) {
+             ASSERT_TRUE(loaded.item("Pong"));
+             const std::string pingID = loaded.item("Pong")->id;
+             ASSERT_TRUE(loaded.files->formerPaths().contains(folder));
+             EXPECT_EQ(loaded.files->formerPaths().at(folder).at("Ping.request.yaml"), pingID);
+             loaded.relaunch();
+             ASSERT_TRUE(loaded.item("Pong"));
+             EXPECT_EQ(loaded.item("Pong")->id, pingID);
+         }},
+    };
+    for (const auto& before : befores) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(before.name) + ", then " + change.name);
+            ShopSpace loaded;
+            before.saves(loaded);
+            const std::string status = loaded.space.git({"status", "--porcelain"});
+            change.change(loaded);
+            loaded.files->save(loaded.shop);
+            change.check(loaded, status);
+            EXPECT_FALSE(loaded.hasLeftovers());
+        }
+    }
+}
+
+// Unchanged saves check nothing on disk, as before; the next save that touches a file changed
+// there still refuses it.
+TEST(RepoFilesV3Saving, AFileChangedOnDiskAfterUnchangedSavesStillStopsTheNextChange)
+{
+    ShopSpace loaded;
+    loaded.files->save(loaded.shop);
+    loaded.files->save(loaded.shop);
+    loaded.space.write("postman/collections/Shop/Ping.request.yaml", "$kind: http-request\nurl: https://theirs\n");
+    loaded.files->save(loaded.shop);
+    EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
+    loaded.item("Ping")->request->url.setRaw("https://shop.example/health");
+    try {
+        loaded.files->save(loaded.shop);
+        FAIL() << "saved over a changed file";
+    } catch (const RepoFiles::ChangedOnDisk& error) {
+        EXPECT_EQ(error.path, "postman/collections/Shop/Ping.request.yaml");
+    }
+    EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
+    EXPECT_FALSE(loaded.hasLeftovers());
+}
