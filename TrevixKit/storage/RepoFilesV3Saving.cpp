@@ -236,7 +236,11 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
         {base, edited, paths, files, folderName, copies, CollectionV3::folderExistence(folderURL)});
     if (!plan.isEmpty()) {
         checkPlan(plan, folder, files);
-        plan.apply(folderURL);
+        // Recovered above; moving folders made since then go through recovery as before.
+        if (carried.empty())
+            plan.applyRecovered(folderURL);
+        else
+            plan.apply(folderURL);
     }
 
     // The plan's files and paths become the last-read state; moved, not copied.

@@ -57,10 +57,16 @@ struct SavePlan {
     // the way). Runs recover first. Throws the first FileError. Caller's thread.
     void apply(const std::filesystem::path& folder) const;
     void apply(const std::filesystem::path& folder, KelvorPlatform::FileOperations& operations) const;
+    // The same for a caller that ran recover on the folder before planning, and changed nothing
+    // in it since.
+    void applyRecovered(const std::filesystem::path& folder) const;
 
     // Finishes or undoes a save that a crash interrupted in the folder; call before reading it.
     static void recover(const std::filesystem::path& folder);
     static void recover(const std::filesystem::path& folder, KelvorPlatform::FileOperations& operations);
+
+private:
+    void applyStaged(const std::filesystem::path& folder, KelvorPlatform::FileOperations& operations) const;
 };
 
 // Whether a file or folder exists at a path of the collection folder.

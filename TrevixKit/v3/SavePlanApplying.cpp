@@ -112,6 +112,16 @@ void SavePlan::apply(const fs::path& folder) const
 void SavePlan::apply(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
 {
     KelvorPlatform::StagedChange::recover(folder, operations);
+    applyStaged(folder, operations);
+}
+
+void SavePlan::applyRecovered(const fs::path& folder) const
+{
+    applyStaged(folder, KelvorPlatform::FileOperations::system());
+}
+
+void SavePlan::applyStaged(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
+{
     if (isEmpty())
         return;
     KelvorPlatform::StagedChange change(folder, operations);

@@ -73,11 +73,28 @@ bool sameContent(const Item& base, const Item& edited)
     return comparable(base, base.children.has_value()) == comparable(edited, base.children.has_value());
 }
 
+// Ids and parents are views of the ids of the collections planned, which outlive the planner.
 struct Placed {
     const Item* item = nullptr;
-    std::string parent;
+    std::string_view parent;
     const std::string* path = nullptr;   // a base item's last-read path, looked up once
 };
+
+// What naming settled for an edited item.
+struct Assigned {
+    const std::string* path = nullptr;   // its path after the save
+    bool stayed = false;                 // kept its place (a folder or the top level)
+    bool relocated = false;              // named anew
+};
+
+std::size_t countItems(const std::vector<Item>& items)
+{
+    std::size_t count = items.size();
+    for (const auto& item : items)
+        if (item.children)
+            count += countItems(*item.children);
+    return count;
+}
 
 class SavePlanner {
 public:
@@ -85,14 +102,21 @@ public:
 
     SavePlan plan()
     {
-        m_baseItems.reserve(256);
-        m_editedItems.reserve(256);
+        m_baseItems.reserve(countItems(m_in.base.items));
+        const std::size_t editedCount = countItems(m_in.edited.items);
+        m_editedItems.reserve(editedCount);
+        m_assignedItems.reserve(editedCount);
         index(m_in.base.items, m_in.base.id, m_baseItems);
-        for (auto& [id, placed] : m_baseItems)
-            placed.path = basePath(id);
+        for (const auto& [id, path] : m_in.basePaths) {
+            if (const auto placed = m_baseItems.find(id); placed != m_baseItems.end())
+                placed->second.path = &path;
+        }
         index(m_in.edited.items, m_in.edited.id, m_editedItems);
+        m_repeatedIDs = m_editedItems.size() != editedCount;
+        m_pathSlots.reserve(m_editedItems.size());
         vacate();
-        assignNames(m_in.edited.items, m_in.edited.id, "", std::optional<std::string>(""));
+        static const std::string top;
+        assignNames(m_in.edited.items, m_in.edited.id, top, std::optional<std::string>(""));
         // P0: the files as they are once copies, moves and removals are done; without any, the
         // files given (no copy of them).
         FolderFiles moved;
@@ -116,12 +140,20 @@ public:
             }
         }
         m_result.files = std::move(m_files);
+        // The paths by id, in order (each at the end of the map: no search).
+        std::vector<std::pair<std::string_view, std::string*>> slots;
+        slots.reserve(m_pathSlots.size());
+        for (auto& [id, path] : m_pathSlots)
+            slots.emplace_back(id, &path);
+        std::sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [id, path] : slots)
+            m_result.paths.emplace_hint(m_result.paths.end(), id, std::move(*path));
         return std::move(m_result);
     }
 
 private:
     // Depth first, an item before its children; an id met twice keeps its last place.
-    static void index(const std::vector<Item>& items, const std::string& parent, std::unordered_map<std::string, Placed>& into)
+    static void index(const std::vector<Item>& items, std::string_view parent, std::unordered_map<std::string_view, Placed>& into)
     {
         for (const auto& item : items) {
             into[item.id] = {&item, parent};
@@ -130,7 +162,7 @@ private:
         }
     }
 
-    const Placed* baseItem(const std::string& id) const
+    const Placed* baseItem(std::string_view id) const
     {
         const auto found = m_baseItems.find(id);
         return found == m_baseItems.end() ? nullptr : &found->second;
@@ -175,18 +207,28 @@ private:
 
     // ---- Names
 
-    std::optional<std::string> keptName(const Item& item, const std::string& parent) const
+    // The last component of a path (a view of it).
+    static std::string_view lastOf(const std::string& path)
+    {
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    }
+
+    // A view of the base path's last component.
+    std::optional<std::string_view> keptName(const Item& item, std::string_view parent) const
     {
         if (const Placed* base = baseItem(item.id); base && base->parent == parent && sameName(base->item->name, item.name)) {
             if (base->path)
-                return SpaceLayout::lastComponent(*base->path);
+                return lastOf(*base->path);
         }
+        if (m_in.copies.empty())
+            return std::nullopt;
         const std::string* source = sourceOfCopy(item.id);
         const Placed* sourceItem = source ? baseItem(*source) : nullptr;
-        const std::string* parentSource = sourceOfCopy(parent);
+        const std::string* parentSource = sourceOfCopy(std::string(parent));
         if (sourceItem && parentSource && *parentSource == sourceItem->parent && sameName(sourceItem->item->name, item.name)) {
             if (sourceItem->path)
-                return SpaceLayout::lastComponent(*sourceItem->path);
+                return lastOf(*sourceItem->path);
         }
         return std::nullopt;
     }
@@ -200,12 +242,12 @@ private:
 
     void claimPending()
     {
-        for (const auto& [path, isRequest] : m_pendingClaims)
-            claim(path, isRequest);
+        for (const auto& pending : m_pendingClaims)
+            claim(pending.joined ? *pending.joined : join(*pending.folder, pending.name), pending.isRequest);
         m_pendingClaims.clear();
     }
 
-    bool isTaken(const std::string& candidate, bool isFolder, const std::string& folder, const std::optional<std::string>& oldFolder) const
+    bool isTaken(const std::string& candidate, bool isFolder, std::string_view folder, const std::optional<std::string>& oldFolder) const
     {
         std::vector<std::string> names;
         if (isFolder) {
@@ -226,16 +268,22 @@ private:
         return false;
     }
 
-    void assignNames(const std::vector<Item>& items, const std::string& parent, const std::string& folder,
+    // `folder` is the parent's path slot (or an empty text that outlives the planning).
+    void assignNames(const std::vector<Item>& items, std::string_view parent, const std::string& folder,
                      const std::optional<std::string>& oldFolder)
     {
-        std::vector<std::optional<std::string>> names(items.size());
+        // Kept names are views of base paths; new ones live in `fresh`.
+        std::vector<std::optional<std::string_view>> names(items.size());
+        std::vector<std::string> fresh(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& item = items[i];
-            if (auto name = keptName(item, parent)) {
-                m_stayed.insert(&item);
-                m_pendingClaims.emplace_back(join(folder, *name), !item.children);
-                names[i] = std::move(name);
+            if (const auto name = keptName(item, parent)) {
+                m_assignedItems[&item].stayed = true;
+                if (m_repeatedIDs)
+                    m_pendingClaims.push_back({nullptr, {}, !item.children, join(folder, *name)});
+                else
+                    m_pendingClaims.push_back({&folder, *name, !item.children, std::nullopt});
+                names[i] = name;
             }
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -245,7 +293,7 @@ private:
             const bool isFolder = item.children.has_value();
             const Placed* base = baseItem(item.id);
             if (base && base->parent == parent)
-                m_stayed.insert(&item);
+                m_assignedItems[&item].stayed = true;
             claimPending();
             std::string stem = safeName(item.name);
             if (isFolder && stem.starts_with("."))
@@ -256,8 +304,9 @@ private:
             const std::string name = isFolder ? candidate : candidate + std::string(requestSuffix);
             const std::string path = join(folder, name);
             claim(path, !isFolder);
-            m_relocated.insert(&item);
-            names[i] = name;
+            m_assignedItems[&item].relocated = true;
+            fresh[i] = name;
+            names[i] = fresh[i];
 
             const std::string* old = base ? base->path : nullptr;
             if (old) {
@@ -276,8 +325,8 @@ private:
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const Item& item = items[i];
-            const std::string& path = m_result.paths[item.id] = join(folder, *names[i]);
-            m_pathOf[&item] = &path;
+            const std::string& path = m_pathSlots[item.id] = join(folder, *names[i]);
+            m_assignedItems[&item].path = &path;
             if (!item.children)
                 continue;
             std::optional<std::string> childrenOldFolder;
@@ -296,10 +345,11 @@ private:
 
     std::optional<double> currentKey(const Item& item, const FolderFiles& projected) const
     {
-        const auto path = m_pathOf.find(&item);
-        if (path == m_pathOf.end())
+        const auto assigned = m_assignedItems.find(&item);
+        if (assigned == m_assignedItems.end() || !assigned->second.path)
             return std::nullopt;
-        const auto file = projected.find(item.children ? definitionPath(*path->second) : *path->second);
+        const std::string& path = *assigned->second.path;
+        const auto file = projected.find(item.children ? definitionPath(path) : path);
         if (file == projected.end())
             return std::nullopt;
         const auto parsed = YAML::parse(file->second);
@@ -316,7 +366,7 @@ private:
     {
         const std::string* parentSource = sourceOfCopy(parent);
         const std::string& reference = parentSource ? *parentSource : parent;
-        std::optional<std::vector<std::string>> baseList;
+        std::optional<std::vector<std::string_view>> baseList;
         if (reference == m_in.base.id) {
             baseList.emplace();
             for (const auto& item : m_in.base.items)
@@ -326,7 +376,7 @@ private:
             for (const auto& child : *base->item->children)
                 baseList->push_back(child.id);
         }
-        std::vector<std::string> editedList;
+        std::vector<std::string_view> editedList;
         editedList.reserve(items.size());
         for (const auto& item : items) {
             const std::string* source = parentSource ? sourceOfCopy(item.id) : nullptr;
@@ -339,7 +389,7 @@ private:
             std::vector<std::string> names;
             for (const auto& item : items) {
                 std::optional<double> key;
-                if (m_stayed.contains(&item)) {
+                if (const auto assigned = m_assignedItems.find(&item); assigned != m_assignedItems.end() && assigned->second.stayed) {
                     key = currentKey(item, projected);
                     if (!key)
                         continue;   // keeps whatever its file says
@@ -397,7 +447,7 @@ private:
     void writeItems(const std::vector<Item>& items, const std::unordered_map<std::string, double>& keys)
     {
         for (const auto& item : items) {
-            const std::string& path = *m_pathOf.at(&item);
+            const std::string& path = *m_assignedItems.at(&item).path;
             const auto key = keys.empty() ? keys.end() : keys.find(item.id);
             const std::optional<double> order = key == keys.end() ? std::nullopt : std::optional<double>(key->second);
             if (item.children) {
@@ -411,7 +461,9 @@ private:
 
     bool dueForEditing(const Item& item, const Item& source) const
     {
-        return m_relocated.contains(&item) || m_in.copies.contains(item.id) || !sameContent(source, item);
+        const auto assigned = m_assignedItems.find(&item);
+        return (assigned != m_assignedItems.end() && assigned->second.relocated) || m_in.copies.contains(item.id)
+            || !sameContent(source, item);
     }
 
     void writeFolder(const Item& item, const std::string& path, std::optional<double> order)
@@ -467,20 +519,29 @@ private:
     }
 
     const SaveInputs& m_in;
-    std::unordered_map<std::string, Placed> m_baseItems;
-    std::unordered_map<std::string, Placed> m_editedItems;
+    std::unordered_map<std::string_view, Placed> m_baseItems;
+    std::unordered_map<std::string_view, Placed> m_editedItems;
     SavePlan m_result;
     std::unordered_set<std::string> m_vacated;
     std::unordered_set<std::string> m_assigned;
-    std::unordered_set<const Item*> m_stayed;
-    std::unordered_set<const Item*> m_relocated;
-    std::unordered_map<const Item*, const std::string*> m_pathOf;
+    std::unordered_map<const Item*, Assigned> m_assignedItems;
+    // The path of each id (an id met twice: the path it was given last, seen by both items);
+    // they become the plan's paths at the end.
+    std::unordered_map<std::string_view, std::string> m_pathSlots;
+    bool m_repeatedIDs = false;
     FolderFiles m_files;
     const FolderFiles* m_projected = nullptr;
     std::set<std::string> m_touched;
     // Claims of kept names wait until a new name is chosen: a save that names nothing anew
-    // never folds a path.
-    std::vector<std::pair<std::string, bool>> m_pendingClaims;
+    // never folds a path. The path is joined when claimed: from the folder's slot and a view of
+    // the base path's name; joined at once when ids repeat, since a slot may then change.
+    struct PendingClaim {
+        const std::string* folder = nullptr;
+        std::string_view name;
+        bool isRequest = false;
+        std::optional<std::string> joined;
+    };
+    std::vector<PendingClaim> m_pendingClaims;
 };
 
 } // namespace

@@ -54,6 +54,17 @@ struct ShopSpace {
     }
 };
 
+// Saves the shop, expecting the save refused for the file changed on disk.
+void expectRefusedFor(ShopSpace& loaded, const std::string& path)
+{
+    try {
+        loaded.files->save(loaded.shop);
+        ADD_FAILURE() << "saved over a changed file";
+    } catch (const RepoFiles::ChangedOnDisk& error) {
+        EXPECT_EQ(error.path, path);
+    }
+}
+
 KeyValue secretRow(std::string key, std::string value)
 {
     KeyValue row(std::move(key), std::move(value));
@@ -110,12 +121,7 @@ TEST(RepoFilesV3Saving, FilesChangedOnDiskStopTheSaveBeforeAnythingMoves)
     loaded.space.write("postman/collections/Shop/Ping.request.yaml", "$kind: http-request\nurl: https://theirs\n");
     loaded.space.write("postman/collections/Shop/notes.md", "edited outside, untouched by the save\n");
     loaded.item("Ping")->name = "Pong";
-    try {
-        loaded.files->save(loaded.shop);
-        FAIL() << "saved over a changed file";
-    } catch (const RepoFiles::ChangedOnDisk& error) {
-        EXPECT_EQ(error.path, "postman/collections/Shop/Ping.request.yaml");
-    }
+    expectRefusedFor(loaded, "postman/collections/Shop/Ping.request.yaml");
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     EXPECT_FALSE(loaded.space.exists("postman/collections/Shop/Pong.request.yaml"));
     EXPECT_FALSE(loaded.hasLeftovers());
@@ -319,12 +325,7 @@ TEST(RepoFilesV3Saving, AFileChangedOnDiskAfterUnchangedSavesStillStopsTheNextCh
     loaded.files->save(loaded.shop);
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     loaded.item("Ping")->request->url.setRaw("https://shop.example/health");
-    try {
-        loaded.files->save(loaded.shop);
-        FAIL() << "saved over a changed file";
-    } catch (const RepoFiles::ChangedOnDisk& error) {
-        EXPECT_EQ(error.path, "postman/collections/Shop/Ping.request.yaml");
-    }
+    expectRefusedFor(loaded, "postman/collections/Shop/Ping.request.yaml");
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     EXPECT_FALSE(loaded.hasLeftovers());
 }

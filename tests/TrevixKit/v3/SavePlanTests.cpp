@@ -315,6 +315,36 @@ TEST_F(SavePlanning, WriterFailureStopsPlanning)
     EXPECT_THROW(V3SaveTest::plan(second, changed, folder), CollectionV3::WriteError);
 }
 
+// Two folders sharing an id (a malformed collection): each id keeps the path named last, and
+// the children of both are named and written against it, as they always were.
+TEST_F(SavePlanning, FoldersSharingAnIdPlanAgainstTheLastPathNamed)
+{
+    const auto base = loaded();
+    Collection edited = base.collection;
+    const Item orders = named(edited.items, "Orders");
+    Item archive = Item::folder("Archive", {request("List"), request("Old")});
+    archive.id = orders.id;
+    archive.children->at(0).id = "archived-list";
+    archive.children->at(1).id = "archived-old";
+    edited.items.push_back(archive);
+    const std::string ordersID = orders.id;
+    const std::string listID = orders.children->at(0).id;
+    const auto plan = V3SaveTest::plan(base, edited, folder);
+    EXPECT_EQ(plan.moves, (std::vector<Move> {{"Orders", "Archive"}}));
+    std::vector<std::string> written;
+    for (const auto& [path, bytes] : plan.writes)
+        written.push_back(path);
+    EXPECT_EQ(written, (std::vector<std::string> {"Archive/.resources/definition.yaml", "Archive/List-1.request.yaml",
+                                                  "Archive/Old.request.yaml", "Orders/List.request.yaml"}));
+    EXPECT_TRUE(plan.deletes.empty());
+    EXPECT_TRUE(plan.removals.empty());
+    EXPECT_EQ(plan.paths.at(ordersID), "Archive");
+    EXPECT_EQ(plan.paths.at(listID), "Orders/List.request.yaml");
+    EXPECT_EQ(plan.paths.at("archived-list"), "Archive/List-1.request.yaml");
+    EXPECT_EQ(plan.paths.at("archived-old"), "Archive/Old.request.yaml");
+    EXPECT_EQ(plan.paths.size(), 8U);
+}
+
 TEST(SavePlanHelpers, KeptOrderKeysTakeTheLongestRisingChain)
 {
     using Keys = std::vector<std::optional<double>>;
