@@ -32,6 +32,8 @@ ProtoJSON ProtoCodec::decode(ByteSlice bytes, std::string_view typeName) const
 std::vector<WireField> ProtoCodec::readFields(ByteSlice bytes)
 {
     std::vector<WireField> fields;
+    // Most messages hold a handful of fields: room for them at once instead of growing from one.
+    fields.reserve(std::min<std::size_t>(bytes.size() / 2, 8));
     WireReader reader(bytes);
     while (!reader.atEnd()) {
         WireField field = reader.readField(0);
@@ -83,8 +85,10 @@ ProtoJSON ProtoCodec::messageObject(const std::vector<WireField>& fields, const 
     std::vector<std::uint32_t> order(fields.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return fields[a].number < fields[b].number; });
+    // Encoders write fields in number order, so the sort is mostly a check.
+    const auto byNumber = [&](std::uint32_t a, std::uint32_t b) { return fields[a].number < fields[b].number; };
+    if (!std::is_sorted(order.begin(), order.end(), byNumber))
+        std::stable_sort(order.begin(), order.end(), byNumber);
     auto range = [&](int number) {
         return std::equal_range(order.begin(), order.end(), number, [&](const auto& a, const auto& b) {
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, int>)
@@ -200,6 +204,15 @@ std::optional<ProtoJSON> ProtoCodec::fieldValue(const ProtoField& field, const s
     if (field.isRepeated) {
         ProtoJSON::Array elements;
         elements.reserve(repeatedCount(field.kind, wires));
+        if (field.kind == Kind::message || field.kind == Kind::group) {
+            // The element type is looked up once for all of them.
+            const ProtoMessageType* type = field.typeName ? m_schema->message(*field.typeName) : nullptr;
+            for (const WireField* w : wires)
+                elements.push_back(type ? decodeMessage(w->bytes, *type, depth + 1) : ProtoJSON::string(KelvorPlatform::base64Encoded(w->bytes)));
+            if (elements.empty())
+                return std::nullopt;
+            return ProtoJSON::array(std::move(elements));
+        }
         for (const WireField* w : wires) {
             if (isLengthKind(field.kind) || w->type != WireType::lengthDelimited) {
                 elements.push_back(singleValue(*w, field, depth));
