@@ -1,6 +1,7 @@
 #include <Davazure/FormatChecks.h>
 
 #include <Davazure/TextPieces.h>
+#include <platform/Text.h>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -57,6 +58,9 @@ bool allScalars(std::string_view text, Step step)
 
 bool isWhiteSpace(UChar32 c)
 {
+    // The ASCII members of White_Space are tab to carriage return and the space.
+    if (c < 0x80)
+        return c == ' ' || (c >= '\t' && c <= '\r');
     return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
 }
 
@@ -80,10 +84,19 @@ bool scalarDigit(UChar32 c)
     return c >= '0' && c <= '9';
 }
 
-int scalarTwoDigits(const std::vector<UChar32>& s, std::size_t at)
+template<class Scalars>
+int scalarTwoDigits(const Scalars& s, std::size_t at)
 {
     return (s[at] - '0') * 10 + (s[at + 1] - '0');
 }
+
+// An ASCII text indexed as its scalars.
+struct ASCIIScalars {
+    std::string_view text;
+    std::size_t size() const { return text.size(); }
+    UChar32 operator[](std::size_t at) const { return static_cast<unsigned char>(text[at]); }
+};
+
 
 // Byte offset of the scalar after the first `count` scalars; npos when the text is shorter.
 std::size_t offsetAfterScalars(std::string_view text, std::size_t count)
@@ -103,14 +116,14 @@ std::size_t offsetAfterScalars(std::string_view text, std::size_t count)
 
 bool isDate(std::string_view text)
 {
-    const auto parts = splitAll(text, "-");
-    if (parts.size() != 3 || parts[0].size() != 4 || parts[1].size() != 2 || parts[2].size() != 2)
+    // Three runs of digits (4, 2, 2) between two hyphens.
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
-    if (!allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]))
+    if (!allDigits(text.substr(0, 4)) || !allDigits(text.substr(5, 2)) || !allDigits(text.substr(8, 2)))
         return false;
-    const int year = twoDigits(parts[0], 0) * 100 + twoDigits(parts[0], 2);
-    const int month = twoDigits(parts[1], 0);
-    const int day = twoDigits(parts[2], 0);
+    const int year = twoDigits(text, 0) * 100 + twoDigits(text, 2);
+    const int month = twoDigits(text, 5);
+    const int day = twoDigits(text, 8);
     if (month < 1 || month > 12 || day < 1)
         return false;
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -118,9 +131,12 @@ bool isDate(std::string_view text)
     return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-bool isTime(std::string_view text, bool requireOffset)
+namespace {
+
+// The time rules over a text's scalars (a vector of them, or an ASCII text as its own bytes).
+template<class Scalars>
+bool isTimeOf(const Scalars& s, bool requireOffset)
 {
-    const auto s = scalars(text);
     if (s.size() < 8 || s[2] != ':' || s[5] != ':')
         return false;
     for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
@@ -152,6 +168,15 @@ bool isTime(std::string_view text, bool requireOffset)
     return false;
 }
 
+} // namespace
+
+bool isTime(std::string_view text, bool requireOffset)
+{
+    if (KelvorPlatform::isASCII(text))
+        return isTimeOf(ASCIIScalars{text}, requireOffset);
+    return isTimeOf(scalars(text), requireOffset);
+}
+
 bool isDateTime(std::string_view text)
 {
     // Characters here are scalars: the date part must be ASCII to pass anyway.
@@ -177,17 +202,13 @@ bool isEmail(std::string_view text)
 
 bool isUUID(std::string_view text)
 {
-    const auto parts = splitAll(text, "-");
-    static constexpr std::size_t lengths[] = {8, 4, 4, 4, 12};
-    if (parts.size() != 5)
+    // Runs of 8, 4, 4, 4 and 12 hex digits between hyphens.
+    if (text.size() != 36)
         return false;
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (parts[i].size() != lengths[i])
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != '-' : !isHexDigit(text[i]))
             return false;
-        for (char c : parts[i]) {
-            if (!isHexDigit(c))
-                return false;
-        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <Davazure/DocumentBuilder.h>
 #include <Davazure/FollowedSchemas.h>
 #include <Davazure/JSONStrings.h>
+#include <Davazure/ValueTexts.h>
 
 #include <iterator>
 #include <mutex>
@@ -56,6 +57,32 @@ constexpr Name numberKeywords[] = {Name::minimum, Name::maximum, Name::exclusive
 // Properties objects this large get a name index of their own.
 constexpr std::size_t propertyIndexThreshold = 8;
 
+constexpr std::uint8_t kindBit(OpenAPIValue::Kind kind)
+{
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+}
+constexpr std::uint8_t integerType = 1u << 7;
+
+std::uint8_t typeBit(std::string_view type)
+{
+    using Kind = OpenAPIValue::Kind;
+    if (type == "object")
+        return kindBit(Kind::object);
+    if (type == "array")
+        return kindBit(Kind::array);
+    if (type == "string")
+        return kindBit(Kind::string);
+    if (type == "boolean")
+        return kindBit(Kind::boolean);
+    if (type == "null")
+        return kindBit(Kind::null);
+    if (type == "number")
+        return kindBit(Kind::number);
+    if (type == "integer")
+        return integerType;
+    return 0;
+}
+
 } // namespace
 
 SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_placeHash(m_schema.place.hash())
@@ -70,6 +97,16 @@ SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_pl
         if (const auto* mark = object->value(markNames[i])) {
             m_marks[i].present = true;
             m_marks[i].isTrue = mark->boolValue() == true;
+        }
+    }
+    if (const auto* type = m_keywords[Name::type]) {
+        if (const auto* single = type->stringValue()) {
+            m_typeMask = typeBit(*single);
+        } else if (const auto* list = type->arrayValue()) {
+            for (const auto& item : *list) {
+                if (const auto* name = item.stringValue())
+                    m_typeMask |= typeBit(*name);
+            }
         }
     }
     for (std::size_t i = 0; i < std::size(numberKeywords); ++i) {
@@ -110,6 +147,15 @@ SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_pl
                 m_propertyIndex.emplace(members.entries()[i].key, static_cast<std::uint32_t>(i));
         }
     }
+    if (const auto* required = m_keywords[Name::required]; required && required->isArray() && m_declaresProperties) {
+        const auto& items = *required->arrayValue();
+        m_requiredProperties.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto* name = items[i].stringValue();
+            const auto index = name ? propertyIndex(*name, i) : std::nullopt;
+            m_requiredProperties.push_back(index ? static_cast<std::int32_t>(*index) : -1);
+        }
+    }
 }
 
 SchemaNode::~SchemaNode()
@@ -127,10 +173,21 @@ std::optional<double> SchemaNode::number(SchemaKeywords::Name name) const
     return value ? value->doubleValue() : std::nullopt;
 }
 
-std::optional<std::size_t> SchemaNode::propertyIndex(std::string_view name) const
+bool SchemaNode::typeNames(const OpenAPIValue& value) const
 {
-    if (m_linkSize[static_cast<int>(Link::properties)] == 0)
+    if (m_typeMask & kindBit(value.kind()))
+        return true;
+    return (m_typeMask & integerType) && value.isNumber() && isIntegerText(*value.numberText());
+}
+
+std::optional<std::size_t> SchemaNode::propertyIndex(std::string_view name, std::size_t hint) const
+{
+    const std::size_t count = m_linkSize[static_cast<int>(Link::properties)];
+    if (count == 0)
         return std::nullopt;
+    // Keys of one object are distinct: a key equal to the name is the only one.
+    if (hint < count && m_keywords[Name::properties]->objectValue()->entries()[hint].key == name)
+        return hint;
     if (!m_propertyIndex.empty()) {
         const auto found = m_propertyIndex.find(name);
         if (found == m_propertyIndex.end())

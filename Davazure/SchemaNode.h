@@ -67,8 +67,16 @@ public:
 
     // How many member schemas the link has (a keyword that isn't an array holds one).
     std::size_t linkCount(Link link) const { return m_linkSize[static_cast<int>(link)]; }
-    // The index of a declared property.
-    std::optional<std::size_t> propertyIndex(std::string_view name) const;
+    // The index of a declared property; `hint` is tried first (a value's members tend to come in
+    // the order the schema declares them).
+    std::optional<std::size_t> propertyIndex(std::string_view name, std::size_t hint = 0) const;
+    // The declared property a "required" item names (by its position in "required"); -1 for none.
+    std::int32_t requiredProperty(std::size_t item) const
+    {
+        return item < m_requiredProperties.size() ? m_requiredProperties[item] : -1;
+    }
+    // Whether "type" names the value's type (as a text or in a list); false says nothing.
+    bool typeNames(const OpenAPIValue& value) const;
 
 private:
     friend class SchemaNodes;
@@ -85,12 +93,14 @@ private:
     bool m_declaresProperties = false;
     bool m_shared = false;   // kept by the document's nodes (not by one validator)
     Mark m_marks[2];
+    std::uint8_t m_typeMask = 0;   // by OpenAPIValue::Kind, and `integerType` for "integer"
     std::optional<double> m_numbers[5];
     std::uint32_t m_linkFirst[linkCountTotal] = {};
     std::uint32_t m_linkSize[linkCountTotal] = {};
     bool m_linkListed[linkCountTotal] = {};   // the keyword is an array: members placed by index
     std::unique_ptr<std::atomic<const SchemaNode*>[]> m_links;
     std::unordered_map<std::string_view, std::uint32_t> m_propertyIndex;   // larger "properties" only
+    std::vector<std::int32_t> m_requiredProperties;
     mutable std::atomic<const SchemaNode*> m_target{nullptr};
     mutable std::atomic<bool> m_targetKnown{false};
     mutable std::atomic<const SchemaNode*> m_siblings{nullptr};

@@ -1,6 +1,7 @@
 #include <Davazure/SchemaPattern.h>
 
 #include <unicode/uregex.h>
+#include <unicode/ustring.h>
 #include <unicode/utext.h>
 
 #include <cstdint>
@@ -20,8 +21,14 @@ constexpr std::int32_t searchStackLimit = 4 * 1024 * 1024;
 
 // Compiled forms kept for the whole process; past this many, patterns are compiled for each caller.
 constexpr std::size_t sharedLimit = 4096;
-// Released matchers kept for the next caller, per pattern.
+// Released matchers kept process-wide for the next caller, per pattern.
 constexpr std::size_t spareLimit = 8;
+// Released matchers a thread keeps for itself: per pattern, and in all.
+constexpr std::size_t localSpareLimit = 2;
+constexpr std::size_t localTotalLimit = 256;
+// Texts of at most this many bytes are searched as UTF-16 in the matcher's own buffer (ICU
+// searches a text held in one piece much faster than one it reads through a UTF-8 UText).
+constexpr std::int32_t shortText = 256;
 
 struct ExpressionDeleter {
     void operator()(URegularExpression* expression) const { uregex_close(expression); }
@@ -49,17 +56,32 @@ Expression compiled(std::string_view pattern)
 
 } // namespace
 
-// Originals are only ever cloned (under the lock), never matched; spares are clones no caller holds.
+// A matcher with the buffer its short texts are searched in: the expression points into that
+// buffer (or at an empty literal) between searches, so it never refers to a caller's text, and
+// the buffer lives exactly as long as the expression.
+struct SchemaPattern::Matcher {
+    explicit Matcher(Expression made) : expression(std::move(made)) {}
+    Expression expression;
+    UChar text[shortText];
+};
+
+// Originals are only ever cloned (under the lock), never matched; spares are matchers no caller holds.
 struct SchemaPattern::Shared {
-    Expression original;   // null: doesn't compile
-    std::vector<Expression> spares;
+    std::string_view key;   // the pattern text: the shared map's own key, kept until exit
+    Expression original;    // null: doesn't compile
+    std::vector<std::unique_ptr<Matcher>> spares;
 };
 
 namespace {
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct SharedPatterns {
     std::mutex lock;
-    std::unordered_map<std::string, SchemaPattern::Shared> patterns;   // never erased
+    std::unordered_map<std::string, SchemaPattern::Shared, TextHash, std::equal_to<>> patterns;   // never erased
 };
 
 SharedPatterns& sharedPatterns()
@@ -68,68 +90,160 @@ SharedPatterns& sharedPatterns()
     return *patterns;
 }
 
+// A thread's own released matchers, taken again without the process-wide lock.
+struct LocalPatterns {
+    struct Entry {
+        SchemaPattern::Shared* shared;
+        std::vector<std::unique_ptr<SchemaPattern::Matcher>> spares;
+    };
+    ~LocalPatterns();
+    // By the shared entries' keys, which stay until exit.
+    std::unordered_map<std::string_view, Entry> entries;
+    std::size_t spareCount = 0;
+};
+
+thread_local bool localPatternsGone = false;
+
+LocalPatterns::~LocalPatterns()
+{
+    localPatternsGone = true;
+}
+
+// Null once the thread's own list has ended (a matcher released while the thread exits goes
+// back process-wide).
+LocalPatterns* localPatterns()
+{
+    if (localPatternsGone)
+        return nullptr;
+    thread_local LocalPatterns patterns;
+    return &patterns;
+}
+
+std::unique_ptr<SchemaPattern::Matcher> cloned(const Expression& original)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Expression clone(uregex_clone(original.get(), &status));
+    // A clone is a new matcher: the limits are the matcher's, so they are set again.
+    if (clone && U_SUCCESS(status)) {
+        uregex_setTimeLimit(clone.get(), searchTimeLimit, &status);
+        uregex_setStackLimit(clone.get(), searchStackLimit, &status);
+    }
+    if (U_FAILURE(status) || !clone)
+        return nullptr;
+    return std::make_unique<SchemaPattern::Matcher>(std::move(clone));
+}
+
 } // namespace
 
-std::shared_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
+SchemaPattern::SchemaPattern(std::unique_ptr<Matcher> matcher, Shared* shared) : m_matcher(std::move(matcher)), m_shared(shared) {}
+
+std::unique_ptr<SchemaPattern> SchemaPattern::compile(std::string_view pattern)
 {
-    auto& shared = sharedPatterns();
-    {
-        std::lock_guard guard(shared.lock);
-        auto found = shared.patterns.find(std::string(pattern));
-        if (found == shared.patterns.end() && shared.patterns.size() < sharedLimit)
-            found = shared.patterns.emplace(std::string(pattern), Shared {compiled(pattern), {}}).first;
-        if (found != shared.patterns.end()) {
-            Shared& entry = found->second;
-            if (!entry.original)
+    LocalPatterns* local = localPatterns();
+    if (local) {
+        const auto found = local->entries.find(pattern);
+        if (found != local->entries.end()) {
+            auto& entry = found->second;
+            if (!entry.shared->original)
                 return nullptr;
             if (!entry.spares.empty()) {
-                Expression spare = std::move(entry.spares.back());
+                auto spare = std::move(entry.spares.back());
                 entry.spares.pop_back();
-                return std::shared_ptr<SchemaPattern>(new SchemaPattern(spare.release(), &entry));
+                --local->spareCount;
+                return std::unique_ptr<SchemaPattern>(new SchemaPattern(std::move(spare), entry.shared));
             }
-            UErrorCode status = U_ZERO_ERROR;
-            Expression clone(uregex_clone(entry.original.get(), &status));
-            // A clone is a new matcher: the limits are the matcher's, so they are set again.
-            if (clone && U_SUCCESS(status)) {
-                uregex_setTimeLimit(clone.get(), searchTimeLimit, &status);
-                uregex_setStackLimit(clone.get(), searchStackLimit, &status);
-            }
-            if (U_FAILURE(status) || !clone)
-                return nullptr;
-            return std::shared_ptr<SchemaPattern>(new SchemaPattern(clone.release(), &entry));
         }
+    }
+    auto& shared = sharedPatterns();
+    Shared* entry = nullptr;
+    std::unique_ptr<Matcher> matcher;
+    {
+        std::lock_guard guard(shared.lock);
+        auto found = shared.patterns.find(pattern);
+        if (found == shared.patterns.end() && shared.patterns.size() < sharedLimit) {
+            found = shared.patterns.emplace(std::string(pattern), Shared {{}, compiled(pattern), {}}).first;
+            found->second.key = found->first;
+        }
+        if (found != shared.patterns.end()) {
+            entry = &found->second;
+            if (entry->original && !entry->spares.empty()) {
+                matcher = std::move(entry->spares.back());
+                entry->spares.pop_back();
+            } else if (entry->original) {
+                matcher = cloned(entry->original);
+                if (!matcher)
+                    return nullptr;
+            }
+        }
+    }
+    if (entry) {
+        if (local)
+            local->entries.try_emplace(entry->key, LocalPatterns::Entry{entry, {}});
+        if (!matcher)
+            return nullptr;
+        return std::unique_ptr<SchemaPattern>(new SchemaPattern(std::move(matcher), entry));
     }
     Expression own = compiled(pattern);
     if (!own)
         return nullptr;
-    return std::shared_ptr<SchemaPattern>(new SchemaPattern(own.release(), nullptr));
+    return std::unique_ptr<SchemaPattern>(new SchemaPattern(std::make_unique<Matcher>(std::move(own)), nullptr));
 }
 
 SchemaPattern::~SchemaPattern()
 {
-    Expression expression(m_expression);
     if (!m_shared)
         return;
-    // Every search leaves the matcher without a text, its limits set: ready for the next caller.
+    // Every search leaves the matcher on its own buffer or an empty text, its limits set: ready
+    // for the next caller.
+    if (LocalPatterns* local = localPatterns(); local && local->spareCount < localTotalLimit) {
+        const auto found = local->entries.find(m_shared->key);
+        if (found != local->entries.end() && found->second.spares.size() < localSpareLimit) {
+            found->second.spares.push_back(std::move(m_matcher));
+            ++local->spareCount;
+            return;
+        }
+    }
     auto& shared = sharedPatterns();
     std::lock_guard guard(shared.lock);
     if (m_shared->spares.size() < spareLimit)
-        m_shared->spares.push_back(std::move(expression));
+        m_shared->spares.push_back(std::move(m_matcher));
 }
 
 std::optional<bool> SchemaPattern::search(std::string_view text)
 {
+    URegularExpression* expression = m_matcher->expression.get();
     UErrorCode status = U_ZERO_ERROR;
+    if (text.size() <= static_cast<std::size_t>(shortText)) {
+        std::int32_t length = 0;
+        bool ascii = true;
+        for (char c : text) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            m_matcher->text[length++] = static_cast<UChar>(static_cast<unsigned char>(c));
+        }
+        // Fails on ill-formed UTF-8, which the UText below reads as the other searches always have.
+        if (!ascii)
+            u_strFromUTF8(m_matcher->text, shortText, &length, text.data(), static_cast<std::int32_t>(text.size()), &status);
+        if (U_SUCCESS(status)) {
+            uregex_setText(expression, m_matcher->text, length, &status);
+            // Setting the text started the matcher afresh (time spent included): the first find
+            // searches from the start.
+            const UBool found = U_SUCCESS(status) ? uregex_findNext(expression, &status) : false;
+            if (U_FAILURE(status))
+                return std::nullopt;
+            return found != 0;
+        }
+        status = U_ZERO_ERROR;
+    }
     // On the stack: a search per checked text would otherwise allocate one.
     UText storage = UTEXT_INITIALIZER;
     UText* utext = utext_openUTF8(&storage, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status))
         return std::nullopt;
-    uregex_setUText(m_expression, utext, &status);
-    const UBool found = U_SUCCESS(status) ? uregex_find(m_expression, 0, &status) : false;
-    // Leave no reference to the text behind.
+    uregex_setUText(expression, utext, &status);
+    const UBool found = U_SUCCESS(status) ? uregex_findNext(expression, &status) : false;
+    // Leave no reference to the caller's text behind.
     UErrorCode reset = U_ZERO_ERROR;
-    uregex_setText(m_expression, u"", 0, &reset);
+    uregex_setText(expression, u"", 0, &reset);
     utext_close(utext);
     if (U_FAILURE(status))
         return std::nullopt;

@@ -15,8 +15,9 @@ public:
     // The compiled expression, or nothing when the text isn't a valid expression. Compiled forms
     // are kept process-wide (a bounded number of them) and each caller gets a matcher of its own,
     // so a pattern is compiled once however many requests check it; a released matcher is kept
-    // for the next caller (a few per pattern) rather than cloned again. Any thread.
-    static std::shared_ptr<SchemaPattern> compile(std::string_view pattern);
+    // for the next caller on the same thread (then process-wide, a few per pattern) rather than
+    // cloned again. Any thread.
+    static std::unique_ptr<SchemaPattern> compile(std::string_view pattern);
     ~SchemaPattern();
     SchemaPattern(const SchemaPattern&) = delete;
     SchemaPattern& operator=(const SchemaPattern&) = delete;
@@ -26,10 +27,11 @@ public:
     std::optional<bool> search(std::string_view text);
 
     struct Shared;
+    struct Matcher;
 
 private:
-    SchemaPattern(URegularExpression* expression, Shared* shared) : m_expression(expression), m_shared(shared) {}
-    URegularExpression* m_expression;
+    SchemaPattern(std::unique_ptr<Matcher> matcher, Shared* shared);
+    std::unique_ptr<Matcher> m_matcher;
     Shared* m_shared;   // where the matcher goes back to; null for one compiled for this caller alone
 };
 

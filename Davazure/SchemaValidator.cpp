@@ -130,6 +130,7 @@ SchemaValidator::SchemaValidator(const OpenAPIDocument& document, Direction dire
     , m_location(location)
     , m_limit(limit)
     , m_is30(document.version == "2.0" || document.version.starts_with("3.0"))
+    , m_isSwagger(document.version == "2.0")
 {
 }
 
@@ -170,7 +171,7 @@ const OpenAPISchema* SchemaValidator::resolvedPointer(const OpenAPISchema& schem
 {
     if (schema.value.value("$ref"))
         return followed(schema);
-    if (m_document->version == "2.0" && schema.value.isObject()) {
+    if (m_isSwagger && schema.value.isObject()) {
         storage = OpenAPISchema{DocumentBuilder::upgradeSwaggerSchema(schema.value), schema.place};
         return &*storage;
     }
@@ -247,7 +248,7 @@ void SchemaValidator::step(const OpenAPIValue& value, const SchemaNode& schema, 
         step(value, *found, at, known, into);
         return;
     }
-    const SchemaNode& result = m_document->version == "2.0" ? *nodes().upgraded(schema) : schema;
+    const SchemaNode& result = m_isSwagger ? *nodes().upgraded(schema) : schema;
     if (!result.object() || isVisited(result))
         return;
     m_visited.push_back(VisitedEntry{result.placeHash(), &result.place()});
@@ -263,7 +264,7 @@ void SchemaValidator::walk(const OpenAPIValue& value, const SchemaNode& schema, 
         if (nullable && nullable->boolValue() == true)
             return;
     }
-    if (!checkType(value, keywords, at, into))
+    if (!schema.typeNames(value) && !checkType(value, keywords, at, into))
         return;
     checkEnumAndConst(value, keywords, at, into);
     switch (value.kind()) {

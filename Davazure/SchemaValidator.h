@@ -160,8 +160,9 @@ private:
     std::int64_t m_limit;
     std::int64_t m_steps = 0;
     // By pattern text: the texts are the document's (its schema nodes hold them).
-    std::unordered_map<std::string_view, std::shared_ptr<SchemaPattern>> m_patterns;
+    std::unordered_map<std::string_view, std::unique_ptr<SchemaPattern>> m_patterns;
     bool m_is30;
+    bool m_isSwagger;   // a Swagger 2.0 document: schemas are upgraded as they are walked
     // The places walked for the current value: a stack whose top segment (from m_visitedBase) is
     // the set in force; a child value starts a new, empty segment.
     std::vector<VisitedEntry> m_visited;

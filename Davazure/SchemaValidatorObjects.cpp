@@ -63,7 +63,7 @@ void SchemaValidator::collectAllOf(const OpenAPISchema& schema, int depth, std::
             if (!target)
                 continue;
             taken = *target;
-        } else if (m_document->version == "2.0") {
+        } else if (m_isSwagger) {
             taken = OpenAPISchema{DocumentBuilder::upgradeSwaggerSchema(member.value), member.place};
         } else {
             taken = member;
@@ -103,7 +103,7 @@ void SchemaValidator::collectAllOf(const SchemaNode& node, int depth, std::vecto
             taken = target(*member);
             if (!taken)
                 continue;
-        } else if (m_document->version == "2.0" && member->object()) {
+        } else if (m_isSwagger && member->object()) {
             taken = nodes().upgraded(*member);
         }
         const auto seen = std::find_if(visited.begin(), visited.end(), [&](const OpenAPIPlace* place) { return *place == taken->place(); });
@@ -146,11 +146,20 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
 
     std::optional<Known> knownSet;
     const auto* additional = keywords[Keywords::additionalProperties];
+    // The declared properties the value has, for "required" below; complete only when every
+    // member was looked at and the properties fit.
+    std::uint64_t present = 0;
+    bool presentComplete = schema.linkCount(Link::properties) <= 64;
+    std::size_t position = 0;
     for (const auto& [name, member] : object) {
-        if (full(into))
+        if (full(into)) {
+            presentComplete = false;
             break;
+        }
         const Path memberPath{&at, name, 0, Path::Step::member};
-        if (const auto index = schema.propertyIndex(name)) {
+        if (const auto index = schema.propertyIndex(name, position++)) {
+            if (*index < 64)
+                present |= std::uint64_t{1} << *index;
             const SchemaNode& property = *link(schema, Link::properties, *index);
             if (!isHidden(property))
                 stepFresh(member, property, memberPath, into);
@@ -197,13 +206,18 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
     }
 
     if (const auto* required = keywords[Keywords::required]; required && required->isArray()) {
-        for (const auto& item : *required->arrayValue()) {
-            const auto* name = item.stringValue();
-            if (!name || object.value(*name))
+        const auto& items = *required->arrayValue();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto* name = items[i].stringValue();
+            if (!name)
+                continue;
+            const std::int32_t index = schema.requiredProperty(i);
+            const bool there = index >= 0 && presentComplete ? (present >> index & 1) != 0 : object.value(*name) != nullptr;
+            if (there)
                 continue;
             const SchemaNode* property = nullptr;
-            if (const auto index = schema.propertyIndex(*name))
-                property = link(schema, Link::properties, *index);
+            if (index >= 0)
+                property = link(schema, Link::properties, static_cast<std::size_t>(index));
             else
                 property = knownProperty(known, *name);
             if (property && isHidden(*property))

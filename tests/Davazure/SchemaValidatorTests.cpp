@@ -161,6 +161,42 @@ TEST(SchemaValidator, NumbersStringsArrays)
                 ElementsAre("body must match the pattern [0-9], got \"" + std::string(60, 'a') + "…\" (pattern)"));
 }
 
+// Pattern matchers are reused across checks and threads, with texts read as UTF-16 in the
+// matcher's own buffer when short and well-formed, and through UTF-8 otherwise: every kind of
+// text, in any order, after a search that ran out, gets the verdict of a fresh search.
+TEST(SchemaValidator, PatternVerdictsDoNotDependOnTheTextsSearchedBefore)
+{
+    const auto document = schemaDocument("3.1.0", R"({
+        "Word": {"pattern": "^[a-z\u00e9]+$"}, "One": {"pattern": "^.$"}, "Catastrophic": {"pattern": "(a+)+$"}
+    })");
+    const auto verdict = [&](std::string_view schema, std::string text) {
+        return SchemaValidator::validate(OpenAPIValue::string(std::move(text)), component(document, schema), "body", document,
+                                         Direction::request, OpenAPIViolation::Location::body, 50)
+            .empty();
+    };
+    const std::string longWord(300, 'a');
+    struct Case {
+        std::string_view schema;
+        std::string text;
+        bool fits;
+    };
+    const std::vector<Case> cases = {
+        {"Word", "abc", true}, {"Word", "caf\u00e9", true}, {"Word", "ab1", false},
+        {"Word", longWord, true}, {"Word", longWord + "1", false}, {"Word", "x", true},
+        {"Word", longWord + "\u00e9", true}, {"Word", "", false}, {"Word", "z", true},
+        {"One", "\xC3", true},        // ill-formed: one replacement character
+        {"One", "\xC3\xA9", true}, {"One", "ab", false}, {"One", "\xC3" "a", false}, {"One", "a", true},
+        {"Catastrophic", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", true},   // runs out: no violation
+        {"Catastrophic", "b", false}, {"Catastrophic", "xa", true},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.schema) + " " + c.text.substr(0, 20));
+            EXPECT_EQ(verdict(c.schema, c.text), c.fits);
+        }
+    }
+}
+
 TEST(SchemaValidator, LimitStopsItemsAndContains)
 {
     const auto document = schemaDocument("3.1.0", R"({"S": {"items": {"type": "string"}, "contains": {"type": "string"}}})");
