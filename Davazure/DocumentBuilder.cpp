@@ -23,11 +23,6 @@ bool isFixedMethod(std::string_view key)
     return methods.contains(key);
 }
 
-std::string indexPointer(const std::string& pointer, std::size_t index)
-{
-    return pointer + "/" + std::to_string(index);
-}
-
 void replaceAll(std::string& text, std::string_view pattern, std::string_view substitute)
 {
     std::size_t at = 0;
@@ -35,11 +30,6 @@ void replaceAll(std::string& text, std::string_view pattern, std::string_view su
         text.replace(at, pattern.size(), substitute);
         at += substitute.size();
     }
-}
-
-OpenAPISchema placedSchema(const OpenAPIValue& value, std::int64_t file, const std::string& pointer, std::string_view key)
-{
-    return OpenAPISchema{value, OpenAPIPlace{file, extendPointer(pointer, key)}};
 }
 
 } // namespace
@@ -74,7 +64,7 @@ OpenAPIDocument DocumentBuilder::build(const std::string& version)
     const auto* securityMember = root.value("security");
     const auto security = securityMember ? securityRequirements(securityMember) : std::vector<OpenAPISecurityRequirement>{};
 
-    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const std::string& pointer) {
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer) {
         return operations(path, item, 0, pointer, documentServers, security);
     });
     const auto* components = root.value("components");
@@ -118,14 +108,14 @@ std::vector<OpenAPIOperation> DocumentBuilder::pathOperations(const OpenAPIValue
     for (const auto& entry : *items) {
         if (entry.key.starts_with("x-"))
             continue;
-        auto found = operationsOf(entry.key, entry.value, extendPointer("/paths", entry.key));
+        auto found = operationsOf(entry.key, entry.value, at("/paths", entry.key));
         std::move(found.begin(), found.end(), std::back_inserter(all));
     }
     return all;
 }
 
 std::optional<ReferenceResolver::Target> DocumentBuilder::followObject(const OpenAPIValue& value, std::int64_t file,
-                                                                       const std::string& pointer, const std::string& message)
+                                                                       const OpenAPIPointer& pointer, const std::string& message)
 {
     auto target = m_resolver.follow(value, file, pointer);
     if (target && !target->value.isObject()) {
@@ -135,28 +125,28 @@ std::optional<ReferenceResolver::Target> DocumentBuilder::followObject(const Ope
     return target;
 }
 
-void DocumentBuilder::eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const std::string& pointer,
+void DocumentBuilder::eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer,
                                          const EachTarget& each)
 {
     const auto* members = value ? value->objectValue() : nullptr;
     if (!members)
         return;
     for (const auto& entry : *members) {
-        if (auto target = m_resolver.follow(entry.value, file, extendPointer(pointer, entry.key)))
+        if (auto target = m_resolver.follow(entry.value, file, at(pointer, entry.key)))
             each(entry.key, std::move(*target));
     }
 }
 
-std::vector<OpenAPIResponse> DocumentBuilder::responses(const OpenAPIValue& operation, const std::string& pointer,
+std::vector<OpenAPIResponse> DocumentBuilder::responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer,
                                                         const MakeResponse& make)
 {
     std::vector<OpenAPIResponse> list;
     if (const auto* responses = operation.value("responses"); responses && responses->isObject()) {
-        const auto base = extendPointer(pointer, "responses");
+        const auto base = at(pointer, "responses");
         for (const auto& entry : *responses->objectValue()) {
             if (entry.key.starts_with("x-"))
                 continue;
-            if (auto made = make(entry.key, entry.value, extendPointer(base, entry.key)))
+            if (auto made = make(entry.key, entry.value, at(base, entry.key)))
                 list.push_back(std::move(*made));
         }
     }
@@ -164,7 +154,7 @@ std::vector<OpenAPIResponse> DocumentBuilder::responses(const OpenAPIValue& oper
 }
 
 std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
-                                                                    const std::string& pointer)
+                                                                    const OpenAPIPointer& pointer)
 {
     return securitySchemes(value, file, pointer, [](const std::string& name, std::string type, const OpenAPIValue& scheme) {
         return OpenAPISecurityScheme{name, std::move(type), text(scheme, "scheme"), text(scheme, "in"), text(scheme, "name")};
@@ -172,7 +162,7 @@ std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAP
 }
 
 std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
-                                                                    const std::string& pointer, const MakeScheme& make)
+                                                                    const OpenAPIPointer& pointer, const MakeScheme& make)
 {
     std::vector<OpenAPISecurityScheme> schemes;
     eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
@@ -188,7 +178,7 @@ std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAP
 // MARK: Servers and security
 
 std::optional<std::vector<OpenAPIServer>> DocumentBuilder::servers(const OpenAPIValue* value, std::int64_t file,
-                                                                   const std::string& pointer)
+                                                                   const OpenAPIPointer& pointer)
 {
     const auto* elements = value ? value->arrayValue() : nullptr;
     if (!elements || elements->empty())
@@ -202,11 +192,11 @@ std::optional<std::vector<OpenAPIServer>> DocumentBuilder::servers(const OpenAPI
 }
 
 std::optional<OpenAPIServer> DocumentBuilder::server(const OpenAPIValue& element, std::size_t index, std::int64_t file,
-                                                     const std::string& pointer)
+                                                     const OpenAPIPointer& pointer)
 {
     auto url = text(element, "url");
     if (!url) {
-        addIssue(file, indexPointer(pointer, index), tr("a server needs a «url»"));
+        addIssue(file, at(pointer, index), tr("a server needs a «url»"));
         return std::nullopt;
     }
     std::string resolved = *url;
@@ -263,7 +253,7 @@ std::vector<OpenAPISecurityRequirement> DocumentBuilder::securityRequirements(co
 // MARK: Path items, operations, parameters
 
 std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                          const std::string& pointer, const std::vector<OpenAPIServer>& documentServers,
+                                                          const OpenAPIPointer& pointer, const std::vector<OpenAPIServer>& documentServers,
                                                           const std::vector<OpenAPISecurityRequirement>& security)
 {
     std::vector<OpenAPIOperation> result;
@@ -273,20 +263,23 @@ std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& pat
     const auto* members = target->value.objectValue();
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
-    const auto pathServers = servers(target->value.value("servers"), targetFile, extendPointer(targetPointer, "servers"))
+    const auto* serversMember = target->value.value("servers");
+    const auto pathServers = (serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt)
                                  .value_or(documentServers);
-    const auto pathParameters = parameters(target->value.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"));
+    const auto* parametersMember = target->value.value("parameters");
+    const auto pathParameters = parametersMember ? parameters(parametersMember, targetFile, at(targetPointer, "parameters"))
+                                                 : std::vector<OpenAPIParameter>{};
     for (const auto& entry : *members) {
         if (!isFixedMethod(entry.key))
             continue;
         if (auto made = operation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile,
-                                  extendPointer(targetPointer, entry.key), pathServers, pathParameters, security))
+                                  at(targetPointer, entry.key), pathServers, pathParameters, security))
             result.push_back(std::move(*made));
     }
     if (const auto* additional = target->value.value("additionalOperations"); additional && additional->isObject()) {
-        const auto base = extendPointer(targetPointer, "additionalOperations");
+        const auto base = at(targetPointer, "additionalOperations");
         for (const auto& entry : *additional->objectValue()) {
-            if (auto made = operation(entry.key, path, entry.value, targetFile, extendPointer(base, entry.key), pathServers,
+            if (auto made = operation(entry.key, path, entry.value, targetFile, at(base, entry.key), pathServers,
                                       pathParameters, security))
                 result.push_back(std::move(*made));
         }
@@ -295,7 +288,7 @@ std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& pat
 }
 
 std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& method, const std::string& path,
-                                                           const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+                                                           const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
                                                            const std::vector<OpenAPIServer>& pathServers,
                                                            const std::vector<OpenAPIParameter>& pathParameters,
                                                            const std::vector<OpenAPISecurityRequirement>& security)
@@ -311,9 +304,10 @@ std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& me
     operation.path = path;
 
     operation.parameters = pathParameters;
-    overrideParameters(operation.parameters, parameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters")));
+    if (const auto* own = object.value("parameters"))
+        overrideParameters(operation.parameters, parameters(own, targetFile, at(targetPointer, "parameters")));
 
-    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const std::string& at) {
+    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
         return response(status, made, targetFile, at);
     });
     operation.operationID = text(object, "operationId");
@@ -322,28 +316,29 @@ std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& me
     operation.tags = textList(object.value("tags"));
     operation.deprecated = flag(object, "deprecated").value_or(false);
     if (const auto* body = object.value("requestBody"))
-        operation.requestBody = requestBody(*body, targetFile, extendPointer(targetPointer, "requestBody"));
+        operation.requestBody = requestBody(*body, targetFile, at(targetPointer, "requestBody"));
     const auto* securityMember = object.value("security");
     operation.security = securityMember ? securityRequirements(securityMember) : security;
-    operation.servers = servers(object.value("servers"), targetFile, extendPointer(targetPointer, "servers")).value_or(pathServers);
+    const auto* serversMember = object.value("servers");
+    operation.servers = (serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt).value_or(pathServers);
     operation.place = target->place;
     return operation;
 }
 
-std::vector<OpenAPIParameter> DocumentBuilder::parameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+std::vector<OpenAPIParameter> DocumentBuilder::parameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     std::vector<OpenAPIParameter> list;
     const auto* elements = value ? value->arrayValue() : nullptr;
     if (!elements)
         return list;
     for (std::size_t i = 0; i < elements->size(); ++i) {
-        if (auto made = parameter((*elements)[i], file, indexPointer(pointer, i)))
+        if (auto made = parameter((*elements)[i], file, at(pointer, i)))
             list.push_back(std::move(*made));
     }
     return list;
 }
 
-std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& value, std::int64_t file, const std::string& pointer)
+std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     const auto target = m_resolver.follow(value, file, pointer);
     if (!target)
@@ -366,16 +361,18 @@ std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& v
         parameter.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
     parameter.style = text(object, "style");
     parameter.explode = flag(object, "explode");
-    parameter.content = mediaTypes(object.value("content"), targetFile, extendPointer(targetPointer, "content"));
+    if (const auto* content = object.value("content"))
+        parameter.content = mediaTypes(content, targetFile, at(targetPointer, "content"));
     parameter.example = anyValue(object, "example");
-    parameter.examples = examples(object.value("examples"), targetFile, extendPointer(targetPointer, "examples"));
+    if (const auto* examplesMember = object.value("examples"))
+        parameter.examples = examples(examplesMember, targetFile, at(targetPointer, "examples"));
     parameter.place = target->place;
     return parameter;
 }
 
 // MARK: Bodies, responses, media types, examples
 
-std::optional<OpenAPIRequestBody> DocumentBuilder::requestBody(const OpenAPIValue& value, std::int64_t file, const std::string& pointer)
+std::optional<OpenAPIRequestBody> DocumentBuilder::requestBody(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     const auto target = m_resolver.follow(value, file, pointer);
     if (!target)
@@ -386,12 +383,13 @@ std::optional<OpenAPIRequestBody> DocumentBuilder::requestBody(const OpenAPIValu
         return body;
     body.description = text(target->value, "description");
     body.required = flag(target->value, "required").value_or(false);
-    body.content = mediaTypes(target->value.value("content"), target->place.file, extendPointer(target->place.pointer, "content"));
+    if (const auto* content = target->value.value("content"))
+        body.content = mediaTypes(content, target->place.file, at(target->place.pointer, "content"));
     return body;
 }
 
 std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& status, const OpenAPIValue& value, std::int64_t file,
-                                                         const std::string& pointer)
+                                                         const OpenAPIPointer& pointer)
 {
     const auto target = m_resolver.follow(value, file, pointer);
     if (!target)
@@ -401,24 +399,26 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
     response.place = target->place;
     if (!target->value.isObject())
         return response;
-    const auto headersPointer = extendPointer(target->place.pointer, "headers");
-    eachFollowedMember(target->value.value("headers"), target->place.file, headersPointer, [&](const std::string& name, ReferenceResolver::Target header) {
-        OpenAPIHeader made;
-        made.name = name;
-        if (header.value.isObject()) {
-            made.required = flag(header.value, "required").value_or(false);
-            if (const auto* schema = header.value.value("schema"))
-                made.schema = placedSchema(*schema, header.place.file, header.place.pointer, "schema");
-            made.example = anyValue(header.value, "example");
-        }
-        response.headers.push_back(std::move(made));
-    });
+    if (const auto* headers = target->value.value("headers")) {
+        eachFollowedMember(headers, target->place.file, at(target->place.pointer, "headers"), [&](const std::string& name, ReferenceResolver::Target header) {
+            OpenAPIHeader made;
+            made.name = name;
+            if (header.value.isObject()) {
+                made.required = flag(header.value, "required").value_or(false);
+                if (const auto* schema = header.value.value("schema"))
+                    made.schema = placedSchema(*schema, header.place.file, header.place.pointer, "schema");
+                made.example = anyValue(header.value, "example");
+            }
+            response.headers.push_back(std::move(made));
+        });
+    }
     response.description = text(target->value, "description");
-    response.content = mediaTypes(target->value.value("content"), target->place.file, extendPointer(target->place.pointer, "content"));
+    if (const auto* content = target->value.value("content"))
+        response.content = mediaTypes(content, target->place.file, at(target->place.pointer, "content"));
     return response;
 }
 
-std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     std::vector<OpenAPIMediaType> list;
     eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
@@ -434,7 +434,8 @@ std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* va
             if (const auto* itemSchema = object.value("itemSchema"))
                 media.itemSchema = placedSchema(*itemSchema, targetFile, targetPointer, "itemSchema");
             media.example = anyValue(object, "example");
-            media.examples = examples(object.value("examples"), targetFile, extendPointer(targetPointer, "examples"));
+            if (const auto* examplesMember = object.value("examples"))
+                media.examples = examples(examplesMember, targetFile, at(targetPointer, "examples"));
             if (const auto* encoding = object.value("encoding"); encoding && encoding->isObject()) {
                 for (const auto& property : *encoding->objectValue()) {
                     OpenAPIEncoding made;
@@ -453,7 +454,7 @@ std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* va
     return list;
 }
 
-std::vector<OpenAPIExample> DocumentBuilder::examples(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+std::vector<OpenAPIExample> DocumentBuilder::examples(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     std::vector<OpenAPIExample> list;
     eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
@@ -470,7 +471,7 @@ std::vector<OpenAPIExample> DocumentBuilder::examples(const OpenAPIValue* value,
     return list;
 }
 
-std::optional<OpenAPIValue> DocumentBuilder::exampleValue(const OpenAPIValue& example, std::int64_t file, const std::string& pointer)
+std::optional<OpenAPIValue> DocumentBuilder::exampleValue(const OpenAPIValue& example, std::int64_t file, const OpenAPIPointer& pointer)
 {
     std::unordered_set<OpenAPIPlace> visited{OpenAPIPlace{file, pointer}};
     OpenAPIValue current = example;

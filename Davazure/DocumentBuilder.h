@@ -31,32 +31,32 @@ public:
     void addIssue(std::int64_t file, std::string pointer, std::string message);
 
     // Servers, base paths and security requirements.
-    std::optional<std::vector<OpenAPIServer>> servers(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
-    std::optional<OpenAPIServer> server(const OpenAPIValue& element, std::size_t index, std::int64_t file, const std::string& pointer);
+    std::optional<std::vector<OpenAPIServer>> servers(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
+    std::optional<OpenAPIServer> server(const OpenAPIValue& element, std::size_t index, std::int64_t file, const OpenAPIPointer& pointer);
     static std::string basePath(std::string_view url);
     static std::vector<OpenAPISecurityRequirement> securityRequirements(const OpenAPIValue* value);
 
     // Path items, operations and parameters.
     std::vector<OpenAPIOperation> operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                             const std::string& pointer, const std::vector<OpenAPIServer>& servers,
+                                             const OpenAPIPointer& pointer, const std::vector<OpenAPIServer>& servers,
                                              const std::vector<OpenAPISecurityRequirement>& security);
     std::optional<OpenAPIOperation> operation(const std::string& method, const std::string& path, const OpenAPIValue& value,
-                                              std::int64_t file, const std::string& pointer,
+                                              std::int64_t file, const OpenAPIPointer& pointer,
                                               const std::vector<OpenAPIServer>& servers,
                                               const std::vector<OpenAPIParameter>& parameters,
                                               const std::vector<OpenAPISecurityRequirement>& security);
-    std::vector<OpenAPIParameter> parameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
-    std::optional<OpenAPIParameter> parameter(const OpenAPIValue& value, std::int64_t file, const std::string& pointer);
+    std::vector<OpenAPIParameter> parameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
+    std::optional<OpenAPIParameter> parameter(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer);
 
     // Request bodies, responses, media types and examples.
-    std::optional<OpenAPIRequestBody> requestBody(const OpenAPIValue& value, std::int64_t file, const std::string& pointer);
+    std::optional<OpenAPIRequestBody> requestBody(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer);
     std::optional<OpenAPIResponse> response(const std::string& status, const OpenAPIValue& value, std::int64_t file,
-                                            const std::string& pointer);
-    std::vector<OpenAPIMediaType> mediaTypes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
-    std::vector<OpenAPIExample> examples(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
-    std::optional<OpenAPIValue> exampleValue(const OpenAPIValue& example, std::int64_t file, const std::string& pointer);
+                                            const OpenAPIPointer& pointer);
+    std::vector<OpenAPIMediaType> mediaTypes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
+    std::vector<OpenAPIExample> examples(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
+    std::optional<OpenAPIValue> exampleValue(const OpenAPIValue& example, std::int64_t file, const OpenAPIPointer& pointer);
 
-    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
 
     // Swagger 2.0.
     struct SwaggerDefaults {
@@ -75,15 +75,15 @@ public:
     };
 
     OpenAPIDocument buildSwagger();
-    std::optional<std::string> swaggerHost(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+    std::optional<std::string> swaggerHost(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
     static std::vector<OpenAPIServer> swaggerServers(const std::optional<std::string>& host, const std::string& basePath,
                                                      const std::vector<std::string>& schemes);
     static std::optional<std::vector<std::string>> stringList(const OpenAPIValue* value);
     std::vector<OpenAPIOperation> swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                    const std::string& pointer, const SwaggerDefaults& defaults);
-    std::vector<SwaggerParameter> swaggerParameters(const OpenAPIValue* value, std::int64_t file, const std::string& pointer);
+                                                    const OpenAPIPointer& pointer, const SwaggerDefaults& defaults);
+    std::vector<SwaggerParameter> swaggerParameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
     std::optional<OpenAPIOperation> swaggerOperation(const std::string& method, const std::string& path,
-                                                     const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+                                                     const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
                                                      const std::vector<SwaggerParameter>& pathParameters,
                                                      const SwaggerDefaults& defaults);
 
@@ -97,9 +97,9 @@ public:
     static OpenAPIRequestBody formRequestBody(const std::vector<SwaggerParameter>& parameters,
                                               const std::vector<std::string>& consumes);
     std::optional<OpenAPIResponse> swaggerResponse(const std::string& status, const OpenAPIValue& value, std::int64_t file,
-                                                   const std::string& pointer, const std::vector<std::string>& produces);
+                                                   const OpenAPIPointer& pointer, const std::vector<std::string>& produces);
     std::vector<OpenAPISecurityScheme> swaggerSecuritySchemes(const OpenAPIValue* value, std::int64_t file,
-                                                              const std::string& pointer);
+                                                              const OpenAPIPointer& pointer);
 
     // Swagger 2.0 schemas into the 3.x form (shallow; pure).
     static OpenAPIValue upgradeSwaggerSchema(const OpenAPIValue& schema, const std::optional<OpenAPIValue>& nullable = std::nullopt);
@@ -110,21 +110,21 @@ private:
     // The operations of each path item under "paths" (extension members skipped); an issue when
     // "paths" is not an object.
     using PathOperations = std::function<std::vector<OpenAPIOperation>(const std::string& path, const OpenAPIValue& item,
-                                                                       const std::string& pointer)>;
+                                                                       const OpenAPIPointer& pointer)>;
     std::vector<OpenAPIOperation> pathOperations(const OpenAPIValue& root, const PathOperations& operationsOf);
     // The value with its reference followed, when that is an object; otherwise the message as an issue.
-    std::optional<ReferenceResolver::Target> followObject(const OpenAPIValue& value, std::int64_t file, const std::string& pointer,
+    std::optional<ReferenceResolver::Target> followObject(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
                                                           const std::string& message);
     // Each member of an object value with its reference followed; members that can't be followed are skipped.
     using EachTarget = std::function<void(const std::string& name, ReferenceResolver::Target target)>;
-    void eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const std::string& pointer, const EachTarget& each);
+    void eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer, const EachTarget& each);
     // The responses of an operation by status (extension members skipped).
     using MakeResponse = std::function<std::optional<OpenAPIResponse>(const std::string& status, const OpenAPIValue& value,
-                                                                      const std::string& pointer)>;
-    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const std::string& pointer, const MakeResponse& make);
+                                                                      const OpenAPIPointer& pointer)>;
+    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer, const MakeResponse& make);
     // The named security schemes, each with a text "type"; make turns one into the model.
     using MakeScheme = std::function<OpenAPISecurityScheme(const std::string& name, std::string type, const OpenAPIValue& value)>;
-    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const std::string& pointer,
+    std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer,
                                                        const MakeScheme& make);
 
     // An operation's own parameters take the place of inherited ones with the same name and location.
@@ -142,6 +142,14 @@ private:
         }
     }
 
+    // Pointer texts of this read's places, made side by side in the read's blocks.
+    OpenAPIPointer at(std::string_view parent, std::string_view token) { return m_pointers.child(parent, token); }
+    OpenAPIPointer at(std::string_view parent, std::size_t index) { return m_pointers.child(parent, index); }
+    OpenAPISchema placedSchema(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer, std::string_view key)
+    {
+        return OpenAPISchema{value, OpenAPIPlace{file, at(pointer, key)}};
+    }
+
     OpenAPIDocument finish(std::string version, const OpenAPIValue* info, std::vector<OpenAPIServer> servers,
                            std::vector<OpenAPIOperation> operations, std::vector<OpenAPISecurityScheme> schemes);
 
@@ -150,6 +158,7 @@ private:
     OpenAPISchemaIDs m_schemaIDs;
     ReferenceResolver m_resolver;
     OpenAPIIssueList m_issues;
+    OpenAPIPointerStore m_pointers;
 };
 
 } // namespace Davazure

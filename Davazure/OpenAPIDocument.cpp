@@ -21,7 +21,7 @@ std::size_t textHash(std::string_view text)
 
 std::string OpenAPIPlace::description() const
 {
-    std::string text = "#" + pointer;
+    std::string text = "#" + std::string(pointer.view());
     if (file != 0)
         text += " in file " + std::to_string(file);
     return text;
@@ -31,7 +31,7 @@ std::size_t OpenAPIPlace::hash() const
 {
     std::size_t seed = 0;
     mix(seed, static_cast<std::size_t>(file));
-    mix(seed, textHash(pointer));
+    mix(seed, textHash(pointer.view()));
     return seed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <Davazure/OpenAPIError.h>
+#include <Davazure/OpenAPIPointer.h>
 #include <Davazure/OpenAPIValue.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ OpenAPISchemaDialect schemaDialectOf(std::string_view version);
 // Where an element of a read document stands: file 0 is the document itself.
 struct OpenAPIPlace {
     std::int64_t file = 0;
-    std::string pointer;   // JSON Pointer into that file, without the leading "#"
+    OpenAPIPointer pointer;   // JSON Pointer into that file, without the leading "#"
 
     std::string description() const;   // "#/paths/~1pets/get" (+ " in file 2")
     bool operator==(const OpenAPIPlace&) const = default;

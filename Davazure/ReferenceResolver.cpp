@@ -39,7 +39,7 @@ std::optional<OpenAPIPlace> ReferenceResolver::target(std::string_view reference
     return OpenAPIPlace{found->second, std::move(fragment)};
 }
 
-std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPIValue& value, std::int64_t file, std::string pointer)
+std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPIValue& value, std::int64_t file, OpenAPIPointer pointer)
 {
     // Most values are no reference: their own target, with nothing to walk or remember.
     if (const auto* first = value.value("$ref"); !first || !first->isString())
@@ -147,7 +147,7 @@ void ReferenceResolver::addIssue(std::int64_t file, std::string pointer, std::st
 }
 
 std::optional<ReferenceResolver::Target> ReferenceResolver::resolve(const OpenAPIDocument& document, const OpenAPIValue& value,
-                                                                    std::int64_t file, std::string pointer)
+                                                                    std::int64_t file, OpenAPIPointer pointer)
 {
     ReferenceResolver resolver(document.files, document.fileIndex, &document.schemaIDs);
     return resolver.follow(value, file, std::move(pointer));

@@ -34,7 +34,7 @@ public:
     // can't be followed, loops or points to nothing. A value that is not an object with a text
     // $ref is its own target. Each place a chain passes is walked once per resolver: later
     // references into it take the end already found.
-    std::optional<Target> follow(const OpenAPIValue& value, std::int64_t file, std::string pointer);
+    std::optional<Target> follow(const OpenAPIValue& value, std::int64_t file, OpenAPIPointer pointer);
 
     // The file index and pointer a reference names, when the read reached that file or the
     // reference is the "$id" of one of its schemas. Reports nothing.
@@ -44,7 +44,7 @@ public:
 
     // Over a read document, with issues dropped: the document never changes.
     static std::optional<Target> resolve(const OpenAPIDocument& document, const OpenAPIValue& value, std::int64_t file,
-                                         std::string pointer);
+                                         OpenAPIPointer pointer);
     // The schema's final target; for a Swagger 2.0 document brought to the 3.x form, with a
     // nullable mark written beside the $ref carried over.
     static std::optional<OpenAPISchema> resolveSchema(const OpenAPIDocument& document, const OpenAPISchema& schema);

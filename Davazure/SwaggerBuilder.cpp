@@ -94,7 +94,7 @@ OpenAPIDocument DocumentBuilder::buildSwagger()
     if (const auto* security = root.value("security"))
         defaults.security = securityRequirements(security);
 
-    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const std::string& pointer) {
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer) {
         return swaggerOperations(path, item, 0, pointer, defaults);
     });
     auto schemes = swaggerSecuritySchemes(root.value("securityDefinitions"), 0, "/securityDefinitions");
@@ -102,7 +102,7 @@ OpenAPIDocument DocumentBuilder::buildSwagger()
     return finish("2.0", root.value("info"), std::move(servers), std::move(allOperations), std::move(schemes));
 }
 
-std::optional<std::string> DocumentBuilder::swaggerHost(const OpenAPIValue* value, std::int64_t file, const std::string& pointer)
+std::optional<std::string> DocumentBuilder::swaggerHost(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     const auto* given = value ? value->stringValue() : nullptr;
     if (!given || given->empty())
@@ -154,7 +154,7 @@ std::optional<std::vector<std::string>> DocumentBuilder::stringList(const OpenAP
 }
 
 std::vector<OpenAPIOperation> DocumentBuilder::swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                                 const std::string& pointer, const SwaggerDefaults& defaults)
+                                                                 const OpenAPIPointer& pointer, const SwaggerDefaults& defaults)
 {
     std::vector<OpenAPIOperation> result;
     const auto target = followObject(item, file, pointer, tr("a path item should be an object"));
@@ -163,26 +163,28 @@ std::vector<OpenAPIOperation> DocumentBuilder::swaggerOperations(const std::stri
     const auto* members = target->value.objectValue();
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
-    const auto pathParameters = swaggerParameters(target->value.value("parameters"), targetFile, extendPointer(targetPointer, "parameters"));
+    const auto* parametersMember = target->value.value("parameters");
+    const auto pathParameters = parametersMember ? swaggerParameters(parametersMember, targetFile, at(targetPointer, "parameters"))
+                                                 : std::vector<SwaggerParameter>{};
     for (const auto& entry : *members) {
         if (!isSwaggerMethod(entry.key))
             continue;
         if (auto made = swaggerOperation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile,
-                                         extendPointer(targetPointer, entry.key), pathParameters, defaults))
+                                         at(targetPointer, entry.key), pathParameters, defaults))
             result.push_back(std::move(*made));
     }
     return result;
 }
 
 std::vector<DocumentBuilder::SwaggerParameter> DocumentBuilder::swaggerParameters(const OpenAPIValue* value, std::int64_t file,
-                                                                                  const std::string& pointer)
+                                                                                  const OpenAPIPointer& pointer)
 {
     std::vector<SwaggerParameter> list;
     const auto* elements = value ? value->arrayValue() : nullptr;
     if (!elements)
         return list;
     for (std::size_t i = 0; i < elements->size(); ++i) {
-        const auto target = m_resolver.follow((*elements)[i], file, pointer + "/" + std::to_string(i));
+        const auto target = m_resolver.follow((*elements)[i], file, at(pointer, i));
         if (!target)
             continue;
         auto name = text(target->value, "name");
@@ -198,7 +200,7 @@ std::vector<DocumentBuilder::SwaggerParameter> DocumentBuilder::swaggerParameter
 
 std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::string& method, const std::string& path,
                                                                   const OpenAPIValue& value, std::int64_t file,
-                                                                  const std::string& pointer,
+                                                                  const OpenAPIPointer& pointer,
                                                                   const std::vector<SwaggerParameter>& pathParameters,
                                                                   const SwaggerDefaults& defaults)
 {
@@ -210,7 +212,8 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
     const auto& targetPointer = target->place.pointer;
 
     std::vector<SwaggerParameter> merged = pathParameters;
-    overrideParameters(merged, swaggerParameters(object.value("parameters"), targetFile, extendPointer(targetPointer, "parameters")));
+    if (const auto* own = object.value("parameters"))
+        overrideParameters(merged, swaggerParameters(own, targetFile, at(targetPointer, "parameters")));
 
     OpenAPIOperation operation;
     operation.method = method;
@@ -244,7 +247,7 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
     else if (!form.empty())
         operation.requestBody = formRequestBody(form, consumes);
 
-    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const std::string& at) {
+    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
         return swaggerResponse(status, made, targetFile, at, produces);
     });
     operation.operationID = text(object, "operationId");
@@ -370,7 +373,7 @@ OpenAPIRequestBody DocumentBuilder::formRequestBody(const std::vector<SwaggerPar
 }
 
 std::optional<OpenAPIResponse> DocumentBuilder::swaggerResponse(const std::string& status, const OpenAPIValue& value, std::int64_t file,
-                                                                const std::string& pointer, const std::vector<std::string>& produces)
+                                                                const OpenAPIPointer& pointer, const std::vector<std::string>& produces)
 {
     const auto target = m_resolver.follow(value, file, pointer);
     if (!target)
@@ -386,7 +389,7 @@ std::optional<OpenAPIResponse> DocumentBuilder::swaggerResponse(const std::strin
 
     std::optional<OpenAPISchema> schema;
     if (const auto* member = object.value("schema"))
-        schema = OpenAPISchema{upgradeSwaggerSchema(*member), {targetFile, extendPointer(targetPointer, "schema")}};
+        schema = OpenAPISchema{upgradeSwaggerSchema(*member), {targetFile, at(targetPointer, "schema")}};
     static const OrderedObject noExamples;
     const auto* examplesMember = object.value("examples");
     const OrderedObject& examples = examplesMember && examplesMember->isObject() ? *examplesMember->objectValue() : noExamples;
@@ -406,11 +409,11 @@ std::optional<OpenAPIResponse> DocumentBuilder::swaggerResponse(const std::strin
     }
 
     if (const auto* headers = object.value("headers"); headers && headers->isObject()) {
-        const auto base = extendPointer(targetPointer, "headers");
+        const auto base = at(targetPointer, "headers");
         for (const auto& entry : *headers->objectValue()) {
             OpenAPIHeader header;
             header.name = entry.key;
-            header.schema = OpenAPISchema{keywordSchema(entry.value, false), {targetFile, extendPointer(base, entry.key)}};
+            header.schema = OpenAPISchema{keywordSchema(entry.value, false), {targetFile, at(base, entry.key)}};
             response.headers.push_back(std::move(header));
         }
     }
@@ -428,7 +431,7 @@ std::optional<OpenAPIResponse> DocumentBuilder::swaggerResponse(const std::strin
 }
 
 std::vector<OpenAPISecurityScheme> DocumentBuilder::swaggerSecuritySchemes(const OpenAPIValue* value, std::int64_t file,
-                                                                           const std::string& pointer)
+                                                                           const OpenAPIPointer& pointer)
 {
     return securitySchemes(value, file, pointer, [](const std::string& name, std::string type, const OpenAPIValue& scheme) {
         if (type == "basic")
