@@ -64,8 +64,11 @@ OpenAPIDocument DocumentBuilder::build(const std::string& version)
     const auto* securityMember = root.value("security");
     const auto security = securityMember ? securityRequirements(securityMember) : std::vector<OpenAPISecurityRequirement>{};
 
-    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer) {
-        return operations(path, item, 0, pointer, documentServers, security);
+    // The operations that inherit the document's servers share one list.
+    const OpenAPIServerList inherited(documentServers);
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer,
+                                                  std::vector<OpenAPIOperation>& into) {
+        operations(path, item, 0, pointer, inherited, security, into);
     });
     const auto* components = root.value("components");
     auto schemes = securitySchemes(components ? components->value("securitySchemes") : nullptr, 0, "/components/securitySchemes");
@@ -105,11 +108,20 @@ std::vector<OpenAPIOperation> DocumentBuilder::pathOperations(const OpenAPIValue
         addIssue(0, "/paths", tr("«paths» should be an object"));
         return all;
     }
+    // Room for the operations of the path items written in place, so that none is moved on the way.
+    std::size_t expected = 0;
+    for (const auto& entry : *items) {
+        if (const auto* members = entry.value.objectValue()) {
+            for (const auto& member : *members)
+                expected += isFixedMethod(member.key) ? 1 : 0;
+        }
+    }
+    all.reserve(expected);
+    const OpenAPIPointer base("/paths");
     for (const auto& entry : *items) {
         if (entry.key.starts_with("x-"))
             continue;
-        auto found = operationsOf(entry.key, entry.value, at("/paths", entry.key));
-        std::move(found.begin(), found.end(), std::back_inserter(all));
+        operationsOf(entry.key, entry.value, at(base, entry.key), all);
     }
     return all;
 }
@@ -123,34 +135,6 @@ std::optional<ReferenceResolver::Target> DocumentBuilder::followObject(const Ope
         return std::nullopt;
     }
     return target;
-}
-
-void DocumentBuilder::eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer,
-                                         const EachTarget& each)
-{
-    const auto* members = value ? value->objectValue() : nullptr;
-    if (!members)
-        return;
-    for (const auto& entry : *members) {
-        if (auto target = m_resolver.follow(entry.value, file, at(pointer, entry.key)))
-            each(entry.key, std::move(*target));
-    }
-}
-
-std::vector<OpenAPIResponse> DocumentBuilder::responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer,
-                                                        const MakeResponse& make)
-{
-    std::vector<OpenAPIResponse> list;
-    if (const auto* responses = operation.value("responses"); responses && responses->isObject()) {
-        const auto base = at(pointer, "responses");
-        for (const auto& entry : *responses->objectValue()) {
-            if (entry.key.starts_with("x-"))
-                continue;
-            if (auto made = make(entry.key, entry.value, at(base, entry.key)))
-                list.push_back(std::move(*made));
-        }
-    }
-    return list;
 }
 
 std::vector<OpenAPISecurityScheme> DocumentBuilder::securitySchemes(const OpenAPIValue* value, std::int64_t file,
@@ -252,60 +236,59 @@ std::vector<OpenAPISecurityRequirement> DocumentBuilder::securityRequirements(co
 
 // MARK: Path items, operations, parameters
 
-std::vector<OpenAPIOperation> DocumentBuilder::operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                          const OpenAPIPointer& pointer, const std::vector<OpenAPIServer>& documentServers,
-                                                          const std::vector<OpenAPISecurityRequirement>& security)
+void DocumentBuilder::operations(const std::string& path, const OpenAPIValue& item, std::int64_t file, const OpenAPIPointer& pointer,
+                                 const OpenAPIServerList& documentServers, const std::vector<OpenAPISecurityRequirement>& security,
+                                 std::vector<OpenAPIOperation>& into)
 {
-    std::vector<OpenAPIOperation> result;
     const auto target = followObject(item, file, pointer, tr("a path item should be an object"));
     if (!target)
-        return result;
+        return;
     const auto* members = target->value.objectValue();
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
     const auto* serversMember = target->value.value("servers");
-    const auto pathServers = (serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt)
-                                 .value_or(documentServers);
+    auto ownServers = serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt;
+    const OpenAPIServerList pathServers = ownServers ? OpenAPIServerList(std::move(*ownServers)) : documentServers;
     const auto* parametersMember = target->value.value("parameters");
     const auto pathParameters = parametersMember ? parameters(parametersMember, targetFile, at(targetPointer, "parameters"))
                                                  : std::vector<OpenAPIParameter>{};
     for (const auto& entry : *members) {
         if (!isFixedMethod(entry.key))
             continue;
-        if (auto made = operation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile,
-                                  at(targetPointer, entry.key), pathServers, pathParameters, security))
-            result.push_back(std::move(*made));
+        operation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile, at(targetPointer, entry.key), pathServers,
+                  pathParameters, security, into);
     }
     if (const auto* additional = target->value.value("additionalOperations"); additional && additional->isObject()) {
         const auto base = at(targetPointer, "additionalOperations");
-        for (const auto& entry : *additional->objectValue()) {
-            if (auto made = operation(entry.key, path, entry.value, targetFile, at(base, entry.key), pathServers,
-                                      pathParameters, security))
-                result.push_back(std::move(*made));
-        }
+        for (const auto& entry : *additional->objectValue())
+            operation(entry.key, path, entry.value, targetFile, at(base, entry.key), pathServers, pathParameters, security, into);
     }
-    return result;
 }
 
-std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& method, const std::string& path,
-                                                           const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
-                                                           const std::vector<OpenAPIServer>& pathServers,
-                                                           const std::vector<OpenAPIParameter>& pathParameters,
-                                                           const std::vector<OpenAPISecurityRequirement>& security)
+void DocumentBuilder::operation(const std::string& method, const std::string& path, const OpenAPIValue& value, std::int64_t file,
+                                const OpenAPIPointer& pointer, const OpenAPIServerList& pathServers,
+                                const std::vector<OpenAPIParameter>& pathParameters,
+                                const std::vector<OpenAPISecurityRequirement>& security, std::vector<OpenAPIOperation>& into)
 {
-    const auto target = followObject(value, file, pointer, tr("an operation should be an object"));
+    auto target = followObject(value, file, pointer, tr("an operation should be an object"));
     if (!target)
-        return std::nullopt;
+        return;
     const OpenAPIValue& object = target->value;
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
-    OpenAPIOperation operation;
+    // Made in its place in the list: an operation is large, and moving it costs.
+    OpenAPIOperation& operation = into.emplace_back();
     operation.method = method;
     operation.path = path;
 
-    operation.parameters = pathParameters;
-    if (const auto* own = object.value("parameters"))
-        overrideParameters(operation.parameters, parameters(own, targetFile, at(targetPointer, "parameters")));
+    if (const auto* own = object.value("parameters")) {
+        auto ownParameters = parameters(own, targetFile, at(targetPointer, "parameters"));
+        operation.parameters.reserve(pathParameters.size() + ownParameters.size());
+        operation.parameters.assign(pathParameters.begin(), pathParameters.end());
+        overrideParameters(operation.parameters, std::move(ownParameters));
+    } else {
+        operation.parameters = pathParameters;
+    }
 
     operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
         return response(status, made, targetFile, at);
@@ -320,9 +303,9 @@ std::optional<OpenAPIOperation> DocumentBuilder::operation(const std::string& me
     const auto* securityMember = object.value("security");
     operation.security = securityMember ? securityRequirements(securityMember) : security;
     const auto* serversMember = object.value("servers");
-    operation.servers = (serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt).value_or(pathServers);
-    operation.place = target->place;
-    return operation;
+    auto ownServers = serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt;
+    operation.servers = ownServers ? OpenAPIServerList(std::move(*ownServers)) : pathServers;
+    operation.place = std::move(target->place);
 }
 
 std::vector<OpenAPIParameter> DocumentBuilder::parameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
@@ -331,6 +314,7 @@ std::vector<OpenAPIParameter> DocumentBuilder::parameters(const OpenAPIValue* va
     const auto* elements = value ? value->arrayValue() : nullptr;
     if (!elements)
         return list;
+    list.reserve(elements->size());
     for (std::size_t i = 0; i < elements->size(); ++i) {
         if (auto made = parameter((*elements)[i], file, at(pointer, i)))
             list.push_back(std::move(*made));
@@ -421,8 +405,10 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
 std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer)
 {
     std::vector<OpenAPIMediaType> list;
+    if (const auto* members = value ? value->objectValue() : nullptr)
+        list.reserve(members->size());
     eachFollowedMember(value, file, pointer, [&](const std::string& name, ReferenceResolver::Target target) {
-        OpenAPIMediaType media;
+        OpenAPIMediaType& media = list.emplace_back();
         media.type = name;
         media.place = target.place;
         const OpenAPIValue& object = target.value;
@@ -449,7 +435,6 @@ std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* va
                 }
             }
         }
-        list.push_back(std::move(media));
     });
     return list;
 }

@@ -37,14 +37,13 @@ public:
     static std::vector<OpenAPISecurityRequirement> securityRequirements(const OpenAPIValue* value);
 
     // Path items, operations and parameters.
-    std::vector<OpenAPIOperation> operations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                             const OpenAPIPointer& pointer, const std::vector<OpenAPIServer>& servers,
-                                             const std::vector<OpenAPISecurityRequirement>& security);
-    std::optional<OpenAPIOperation> operation(const std::string& method, const std::string& path, const OpenAPIValue& value,
-                                              std::int64_t file, const OpenAPIPointer& pointer,
-                                              const std::vector<OpenAPIServer>& servers,
-                                              const std::vector<OpenAPIParameter>& parameters,
-                                              const std::vector<OpenAPISecurityRequirement>& security);
+    // The operations of a path item and each operation, appended to `into`.
+    void operations(const std::string& path, const OpenAPIValue& item, std::int64_t file, const OpenAPIPointer& pointer,
+                    const OpenAPIServerList& servers, const std::vector<OpenAPISecurityRequirement>& security,
+                    std::vector<OpenAPIOperation>& into);
+    void operation(const std::string& method, const std::string& path, const OpenAPIValue& value, std::int64_t file,
+                   const OpenAPIPointer& pointer, const OpenAPIServerList& servers, const std::vector<OpenAPIParameter>& parameters,
+                   const std::vector<OpenAPISecurityRequirement>& security, std::vector<OpenAPIOperation>& into);
     std::vector<OpenAPIParameter> parameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
     std::optional<OpenAPIParameter> parameter(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer);
 
@@ -62,7 +61,7 @@ public:
     struct SwaggerDefaults {
         std::optional<std::string> host;
         std::string basePath;
-        std::vector<OpenAPIServer> servers;
+        OpenAPIServerList servers;
         std::vector<std::string> consumes;
         std::vector<std::string> produces;
         std::vector<OpenAPISecurityRequirement> security;
@@ -79,13 +78,12 @@ public:
     static std::vector<OpenAPIServer> swaggerServers(const std::optional<std::string>& host, const std::string& basePath,
                                                      const std::vector<std::string>& schemes);
     static std::optional<std::vector<std::string>> stringList(const OpenAPIValue* value);
-    std::vector<OpenAPIOperation> swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                    const OpenAPIPointer& pointer, const SwaggerDefaults& defaults);
+    void swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file, const OpenAPIPointer& pointer,
+                           const SwaggerDefaults& defaults, std::vector<OpenAPIOperation>& into);
     std::vector<SwaggerParameter> swaggerParameters(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer);
-    std::optional<OpenAPIOperation> swaggerOperation(const std::string& method, const std::string& path,
-                                                     const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
-                                                     const std::vector<SwaggerParameter>& pathParameters,
-                                                     const SwaggerDefaults& defaults);
+    void swaggerOperation(const std::string& method, const std::string& path, const OpenAPIValue& value, std::int64_t file,
+                          const OpenAPIPointer& pointer, const std::vector<SwaggerParameter>& pathParameters,
+                          const SwaggerDefaults& defaults, std::vector<OpenAPIOperation>& into);
 
     static OpenAPIParameter convertParameter(const SwaggerParameter& parameter);
     struct Style {
@@ -109,19 +107,41 @@ public:
 private:
     // The operations of each path item under "paths" (extension members skipped); an issue when
     // "paths" is not an object.
-    using PathOperations = std::function<std::vector<OpenAPIOperation>(const std::string& path, const OpenAPIValue& item,
-                                                                       const OpenAPIPointer& pointer)>;
+    using PathOperations = std::function<void(const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer,
+                                              std::vector<OpenAPIOperation>& into)>;
     std::vector<OpenAPIOperation> pathOperations(const OpenAPIValue& root, const PathOperations& operationsOf);
     // The value with its reference followed, when that is an object; otherwise the message as an issue.
     std::optional<ReferenceResolver::Target> followObject(const OpenAPIValue& value, std::int64_t file, const OpenAPIPointer& pointer,
                                                           const std::string& message);
     // Each member of an object value with its reference followed; members that can't be followed are skipped.
-    using EachTarget = std::function<void(const std::string& name, ReferenceResolver::Target target)>;
-    void eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer, const EachTarget& each);
-    // The responses of an operation by status (extension members skipped).
-    using MakeResponse = std::function<std::optional<OpenAPIResponse>(const std::string& status, const OpenAPIValue& value,
-                                                                      const OpenAPIPointer& pointer)>;
-    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer, const MakeResponse& make);
+    template<class Each>
+    void eachFollowedMember(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer, Each&& each)
+    {
+        const auto* members = value ? value->objectValue() : nullptr;
+        if (!members)
+            return;
+        for (const auto& entry : *members) {
+            if (auto target = m_resolver.follow(entry.value, file, at(pointer, entry.key)))
+                each(entry.key, std::move(*target));
+        }
+    }
+    // The responses of an operation by status (extension members skipped); make returns one or nothing.
+    template<class Make>
+    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer, Make&& make)
+    {
+        std::vector<OpenAPIResponse> list;
+        if (const auto* responses = operation.value("responses"); responses && responses->isObject()) {
+            const auto base = at(pointer, "responses");
+            list.reserve(responses->objectValue()->size());
+            for (const auto& entry : *responses->objectValue()) {
+                if (entry.key.starts_with("x-"))
+                    continue;
+                if (auto made = make(entry.key, entry.value, at(base, entry.key)))
+                    list.push_back(std::move(*made));
+            }
+        }
+        return list;
+    }
     // The named security schemes, each with a text "type"; make turns one into the model.
     using MakeScheme = std::function<OpenAPISecurityScheme(const std::string& name, std::string type, const OpenAPIValue& value)>;
     std::vector<OpenAPISecurityScheme> securitySchemes(const OpenAPIValue* value, std::int64_t file, const OpenAPIPointer& pointer,

@@ -71,6 +71,40 @@ struct OpenAPIServer {
     std::size_t hash() const;
 };
 
+// A list that operations inherit and share (their servers): copies share one vector, which is
+// never changed once made. Reads as a const vector.
+template<class T>
+class OpenAPISharedList {
+public:
+    OpenAPISharedList() = default;
+    OpenAPISharedList(std::vector<T> items)
+        : m_items(items.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(items)))
+    {
+    }
+
+    const std::vector<T>& items() const
+    {
+        static const std::vector<T> none;
+        return m_items ? *m_items : none;
+    }
+    operator const std::vector<T>&() const { return items(); }
+    auto begin() const { return items().begin(); }
+    auto end() const { return items().end(); }
+    std::size_t size() const { return items().size(); }
+    bool empty() const { return !m_items; }
+    const T& operator[](std::size_t index) const { return items()[index]; }
+    const T& at(std::size_t index) const { return items().at(index); }
+    const T& front() const { return items().front(); }
+    const T& back() const { return items().back(); }
+
+    bool operator==(const OpenAPISharedList& other) const { return items() == other.items(); }
+
+private:
+    std::shared_ptr<const std::vector<T>> m_items;   // null when empty
+};
+
+using OpenAPIServerList = OpenAPISharedList<OpenAPIServer>;
+
 struct OpenAPIEncoding {
     std::string property;
     std::optional<std::string> contentType;
@@ -168,7 +202,7 @@ struct OpenAPIOperation {
     std::optional<OpenAPIRequestBody> requestBody;
     std::vector<OpenAPIResponse> responses;
     std::vector<OpenAPISecurityRequirement> security;
-    std::vector<OpenAPIServer> servers;
+    OpenAPISharedList<OpenAPIServer> servers;   // shared with the operations that inherit the same list
     OpenAPIPlace place;
 };
 

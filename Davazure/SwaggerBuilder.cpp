@@ -94,11 +94,12 @@ OpenAPIDocument DocumentBuilder::buildSwagger()
     if (const auto* security = root.value("security"))
         defaults.security = securityRequirements(security);
 
-    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer) {
-        return swaggerOperations(path, item, 0, pointer, defaults);
+    auto allOperations = pathOperations(root, [&](const std::string& path, const OpenAPIValue& item, const OpenAPIPointer& pointer,
+                                                  std::vector<OpenAPIOperation>& into) {
+        swaggerOperations(path, item, 0, pointer, defaults, into);
     });
     auto schemes = swaggerSecuritySchemes(root.value("securityDefinitions"), 0, "/securityDefinitions");
-    auto servers = defaults.servers;
+    std::vector<OpenAPIServer> servers = defaults.servers;
     return finish("2.0", root.value("info"), std::move(servers), std::move(allOperations), std::move(schemes));
 }
 
@@ -153,13 +154,13 @@ std::optional<std::vector<std::string>> DocumentBuilder::stringList(const OpenAP
     return std::nullopt;
 }
 
-std::vector<OpenAPIOperation> DocumentBuilder::swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
-                                                                 const OpenAPIPointer& pointer, const SwaggerDefaults& defaults)
+void DocumentBuilder::swaggerOperations(const std::string& path, const OpenAPIValue& item, std::int64_t file,
+                                        const OpenAPIPointer& pointer, const SwaggerDefaults& defaults,
+                                        std::vector<OpenAPIOperation>& into)
 {
-    std::vector<OpenAPIOperation> result;
     const auto target = followObject(item, file, pointer, tr("a path item should be an object"));
     if (!target)
-        return result;
+        return;
     const auto* members = target->value.objectValue();
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
@@ -169,11 +170,9 @@ std::vector<OpenAPIOperation> DocumentBuilder::swaggerOperations(const std::stri
     for (const auto& entry : *members) {
         if (!isSwaggerMethod(entry.key))
             continue;
-        if (auto made = swaggerOperation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile,
-                                         at(targetPointer, entry.key), pathParameters, defaults))
-            result.push_back(std::move(*made));
+        swaggerOperation(KelvorPlatform::asciiUppercased(entry.key), path, entry.value, targetFile, at(targetPointer, entry.key),
+                         pathParameters, defaults, into);
     }
-    return result;
 }
 
 std::vector<DocumentBuilder::SwaggerParameter> DocumentBuilder::swaggerParameters(const OpenAPIValue* value, std::int64_t file,
@@ -198,15 +197,14 @@ std::vector<DocumentBuilder::SwaggerParameter> DocumentBuilder::swaggerParameter
     return list;
 }
 
-std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::string& method, const std::string& path,
-                                                                  const OpenAPIValue& value, std::int64_t file,
-                                                                  const OpenAPIPointer& pointer,
-                                                                  const std::vector<SwaggerParameter>& pathParameters,
-                                                                  const SwaggerDefaults& defaults)
+void DocumentBuilder::swaggerOperation(const std::string& method, const std::string& path, const OpenAPIValue& value,
+                                       std::int64_t file, const OpenAPIPointer& pointer,
+                                       const std::vector<SwaggerParameter>& pathParameters, const SwaggerDefaults& defaults,
+                                       std::vector<OpenAPIOperation>& into)
 {
     const auto target = followObject(value, file, pointer, tr("an operation should be an object"));
     if (!target)
-        return std::nullopt;
+        return;
     const OpenAPIValue& object = target->value;
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
@@ -215,7 +213,7 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
     if (const auto* own = object.value("parameters"))
         overrideParameters(merged, swaggerParameters(own, targetFile, at(targetPointer, "parameters")));
 
-    OpenAPIOperation operation;
+    OpenAPIOperation& operation = into.emplace_back();
     operation.method = method;
     operation.path = path;
     std::optional<SwaggerParameter> body;
@@ -262,7 +260,6 @@ std::optional<OpenAPIOperation> DocumentBuilder::swaggerOperation(const std::str
     else
         operation.servers = defaults.servers;
     operation.place = target->place;
-    return operation;
 }
 
 // MARK: Conversions
