@@ -6,7 +6,19 @@
 
 namespace KelvorPlatform {
 
-IoRuntime::IoRuntime(std::size_t threadCount) : m_threadCount(std::max<std::size_t>(threadCount, 1))
+namespace {
+
+// Told that only one thread runs it, Asio keeps the work a handler starts on that thread
+// instead of offering it to other threads (posts from other threads are still locked).
+int concurrencyHint(std::size_t threadCount)
+{
+    return threadCount <= 1 ? 1 : BOOST_ASIO_CONCURRENCY_HINT_DEFAULT;
+}
+
+} // namespace
+
+IoRuntime::IoRuntime(std::size_t threadCount)
+    : m_context(concurrencyHint(threadCount)), m_threadCount(std::max<std::size_t>(threadCount, 1))
 {
     start();
 }

@@ -14,8 +14,11 @@ namespace KelvorPlatform {
 // events to its owner through an EventSink.
 class IoRuntime {
 public:
+    // Two threads by default; the application's own runtimes ask for one.
+    static constexpr std::size_t defaultThreadCount = 2;
+
     // Starts `threadCount` threads (at least one).
-    explicit IoRuntime(std::size_t threadCount = 2);
+    explicit IoRuntime(std::size_t threadCount = defaultThreadCount);
     // Stops and joins the threads. Objects using the context must be destroyed first.
     ~IoRuntime();
     IoRuntime(const IoRuntime&) = delete;
@@ -29,6 +32,7 @@ public:
     // threads. Safe to call twice. Not from an io thread.
     void stop();
     bool isRunning() const { return !m_threads.empty(); }
+    std::size_t threadCount() const { return m_threadCount; }
 
 private:
     void run();   // on each io thread

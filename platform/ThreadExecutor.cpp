@@ -16,6 +16,8 @@ ThreadExecutor::~ThreadExecutor()
     }
     m_wake.notify_all();
     m_thread.join();
+    while (m_waking.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
     // Destroying pending work may destroy suspended tasks; posts made meanwhile are dropped.
     for (;;) {
         std::deque<std::function<void()>> queue;
@@ -32,26 +34,39 @@ ThreadExecutor::~ThreadExecutor()
 
 void ThreadExecutor::post(std::function<void()> work)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_stopping) {
-            m_queue.push_back(std::move(work));
-            m_wake.notify_one();
-            return;
-        }
+    std::unique_lock lock(m_mutex);
+    if (m_stopping) {
+        lock.unlock();
+        work = nullptr;
+        return;
     }
-    work = nullptr;
+    m_queue.push_back(std::move(work));
+    wake(lock);
 }
 
 TimerHandle ThreadExecutor::postAfter(Duration delay, std::function<void()> work)
 {
     const auto due = now() + std::max(delay, Duration::zero());
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_stopping)
         return {};
     auto handle = m_timers.add(due, std::move(work));
-    m_wake.notify_one();
+    wake(lock);
     return handle;
+}
+
+void ThreadExecutor::wake(std::unique_lock<std::mutex>& lock)
+{
+    if (!m_sleeping)
+        return;   // running work, or already being woken: it looks at the queue before it sleeps
+    m_sleeping = false;
+    // Notified after the unlock: a thread woken under it would at once wait again, for the
+    // lock, and need a second wake-up. The destructor waits for this to end before the
+    // condition variable goes.
+    m_waking.fetch_add(1, std::memory_order_relaxed);
+    lock.unlock();
+    m_wake.notify_one();
+    m_waking.fetch_sub(1, std::memory_order_release);
 }
 
 void ThreadExecutor::run()
@@ -79,10 +94,12 @@ void ThreadExecutor::run()
             lock.lock();
             continue;
         }
+        m_sleeping = true;
         if (auto next = m_timers.nextDue())
             m_wake.wait_until(lock, *next);
         else
             m_wake.wait(lock);
+        m_sleeping = false;
     }
 }
 

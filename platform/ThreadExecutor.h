@@ -1,6 +1,7 @@
 #pragma once
 #include <platform/Executor.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <string>
@@ -26,12 +27,16 @@ public:
 
 private:
     void run();   // on m_thread
+    // Under the lock, which it releases: wakes the thread if it sleeps.
+    void wake(std::unique_lock<std::mutex>& lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue;
     detail::TimerQueue m_timers;
     bool m_stopping = false;
+    bool m_sleeping = false;   // the thread waits on m_wake and no wake-up is on its way
+    std::atomic<int> m_waking {0};   // posts waking the thread after their unlock
     std::thread m_thread;   // last: starts once everything above exists
 };
 

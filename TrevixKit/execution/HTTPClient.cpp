@@ -199,7 +199,6 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
                 std::exception_ptr error = nullptr);
     void watch(curl_socket_t socket, int what);
     void arm(Watch& watch, bool read);
-    void keepWaiting(curl_socket_t socket, std::uint64_t id);
     void setTimer(long milliseconds);
     void armTimer();
     void flushDue();
@@ -681,7 +680,6 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
             if (!impl)
                 return;
             FinishedList finished;
-            bool pooled = false;
             {
                 std::lock_guard lock(impl->mutex);
                 auto found = impl->sockets.find(socket);
@@ -692,30 +690,21 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
                     || !(found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
                     return;
                 impl->drive(socket, error ? CURL_CSELECT_ERR : read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, finished);
-                // Watched on while libcurl still wants it.
+                // Watched on while libcurl still wants it. A connection that went back to the
+                // pool gets its read wait again here, before the completions, so that the next
+                // send on it (often made by a completion) finds one under way and does not
+                // queue for the lock behind this thread. A wait that ends while the connection
+                // is idle is not renewed (a closed peer stays readable).
                 found = impl->sockets.find(socket);
                 if (found != impl->sockets.end() && found->second->id == id) {
                     if (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT))
                         impl->arm(*found->second, read);
-                    else
-                        pooled = read && found->second->connection && found->second->wanted == 0;
+                    else if (read && found->second->connection && found->second->wanted == 0)
+                        impl->arm(*found->second, true);
                 }
             }
             complete(finished);
-            // The connection went back to the pool: its read wait is set up again now, after
-            // the completions, so that the next send on it finds one under way. A wait that
-            // ends while the connection is idle is not renewed (a closed peer stays readable).
-            if (pooled)
-                impl->keepWaiting(socket, id);
         });
-}
-
-void HTTPClient::Impl::keepWaiting(curl_socket_t socket, std::uint64_t id)
-{
-    std::lock_guard lock(mutex);
-    const auto found = sockets.find(socket);
-    if (found != sockets.end() && found->second->id == id && found->second->wanted == 0)
-        arm(*found->second, true);
 }
 
 void HTTPClient::Impl::setTimer(long milliseconds)

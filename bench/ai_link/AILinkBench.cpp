@@ -154,7 +154,7 @@ struct Setup {
 
     fs::path home;
     std::unique_ptr<KelvorPlatform::UserDefaults> defaults;
-    KelvorPlatform::IoRuntime runtime {2};
+    KelvorPlatform::IoRuntime runtime;   // the default number of io threads, as the application runs it
     std::string socket;
     std::shared_ptr<AILinkServer> link;
     KelvorPlatform::ThreadExecutor executor;
@@ -201,6 +201,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
+    std::printf("io runtime of the application side: %zu thread%s\n", setup().runtime.threadCount(),
+                setup().runtime.threadCount() == 1 ? "" : "s");
     recorder.printRatio("get_request_round_trip", "BM_BridgeGetRequest", "BM_EchoSameBytes", "<= 10");
     benchmark::Shutdown();
     return 0;

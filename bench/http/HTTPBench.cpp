@@ -178,9 +178,10 @@ int main(int argc, char** argv)
     const double ours = median(oursRuns);
     const double callback = median(callbackRuns);
     const double reference = median(referenceRuns);
-    std::printf("%d sequential GETs: client awaited by a task %.3f s, through the completion callback %.3f s "
-                "(ratio %.3f), bare libcurl %.3f s\n",
-                sequentialGets, ours, callback, reference / callback, reference);
+    std::printf("%d sequential GETs (io runtime: %zu thread%s): client awaited by a task %.3f s, through the "
+                "completion callback %.3f s (ratio %.3f), bare libcurl %.3f s\n",
+                sequentialGets, runtime.threadCount(), runtime.threadCount() == 1 ? "" : "s", ours, callback,
+                reference / callback, reference);
 
     // Peak memory while a 50 MB body arrives, counted from the resident size just before.
     {

@@ -171,6 +171,8 @@ KtBench::RatioReport report([] {
     // Rates: ours over the reference's, the inverse of the ratio of the median times.
     const double ours = median(measured.ours);
     const double ratio = measured.failed || ours <= 0 ? 0 : median(measured.reference) / ours;
+    std::printf("mqtt: io runtime of %zu thread%s\n", KelvorPlatform::IoRuntime::defaultThreadCount,
+                KelvorPlatform::IoRuntime::defaultThreadCount == 1 ? "" : "s");
     std::printf("ratio: mqtt_qos1_publish_rate = %.3f (target >= 1.2)\n", ratio);
 });
 

@@ -225,9 +225,10 @@ KtBench::RatioReport report([] {
         return;
     }
     try {
-        KelvorPlatform::IoRuntime runtime;
+        KelvorPlatform::IoRuntime runtime;   // the default number of io threads
         HTTPClient client;
         KelvorPlatform::ThreadExecutor executor;
+        std::printf("websocket: io runtime of %zu thread%s\n", runtime.threadCount(), runtime.threadCount() == 1 ? "" : "s");
         compare(runtime, client, executor, false);
         const auto [ours, reference] = compare(runtime, client, executor, true);
 
