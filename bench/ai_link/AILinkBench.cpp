@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <bench/support/IoThreads.h>
 #include <bench/support/OnExecutor.h>
 #include <bench/support/TimeRecorder.h>
 #include <mcp-link/TrevixMCP.h>
@@ -154,7 +155,7 @@ struct Setup {
 
     fs::path home;
     std::unique_ptr<KelvorPlatform::UserDefaults> defaults;
-    KelvorPlatform::IoRuntime runtime;   // the default number of io threads, as the application runs it
+    KelvorPlatform::IoRuntime runtime {KtBench::ioThreads()};
     std::string socket;
     std::shared_ptr<AILinkServer> link;
     KelvorPlatform::ThreadExecutor executor;

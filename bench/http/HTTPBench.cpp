@@ -1,9 +1,11 @@
 // Throughput of sequential keep-alive GETs against a bare libcurl loop, and the memory a large
 // response body takes. Ends with one ratio line per target. The client runs on an io runtime
-// with its default number of threads, as in the application. The GETs of the ratio are awaited
-// one after another by a task on an executor thread, the way the application sends; the same
-// through the completion callback (a thread waiting on each) is shown for information.
+// with its default number of threads (or KT_BENCH_IO_THREADS), printed with the times. The GETs
+// of the ratio are awaited one after another by a task on an executor thread, the way the
+// application sends; the same through the completion callback (a thread waiting on each) is
+// shown for information.
 #include <TrevixKit/execution/HTTPClient.h>
+#include <bench/support/IoThreads.h>
 #include <platform/IoRuntime.h>
 #include <platform/Task.h>
 #include <platform/ThreadExecutor.h>
@@ -127,7 +129,7 @@ double median(std::vector<double> values)
 
 void BM_ClientSmallGet(benchmark::State& state)
 {
-    KelvorPlatform::IoRuntime runtime;
+    KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
     HTTPClient client(runtime);
     const auto request = smallGet();
     for (auto _ : state)
@@ -137,7 +139,7 @@ BENCHMARK(BM_ClientSmallGet)->UseRealTime();
 
 void BM_ClientSmallGetAwaited(benchmark::State& state)
 {
-    KelvorPlatform::IoRuntime runtime;
+    KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
     HTTPClient client(runtime);
     KelvorPlatform::ThreadExecutor executor;
     for (auto _ : state)
@@ -161,7 +163,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     // Median of three alternating runs each, so neither side gets a warmer machine.
-    KelvorPlatform::IoRuntime runtime;
+    KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
     HTTPClient client(runtime);
     KelvorPlatform::ThreadExecutor executor;
     clientRun(client, 200);

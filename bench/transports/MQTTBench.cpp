@@ -6,6 +6,7 @@
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/transports/MQTTTransport.h>
+#include <bench/support/IoThreads.h>
 #include <platform/IoRuntime.h>
 #include <platform/ManualExecutor.h>
 #include <platform/Process.h>
@@ -129,7 +130,7 @@ double referenceRun()
 
 void BM_MQTTTransportQoS1Publish(benchmark::State& state)
 {
-    KelvorPlatform::IoRuntime runtime;   // the default number of io threads
+    KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
     HTTPClient client;
     for (auto _ : state) {
         const double seconds = transportRun(runtime, client);
@@ -171,8 +172,8 @@ KtBench::RatioReport report([] {
     // Rates: ours over the reference's, the inverse of the ratio of the median times.
     const double ours = median(measured.ours);
     const double ratio = measured.failed || ours <= 0 ? 0 : median(measured.reference) / ours;
-    std::printf("mqtt: io runtime of %zu thread%s\n", KelvorPlatform::IoRuntime::defaultThreadCount,
-                KelvorPlatform::IoRuntime::defaultThreadCount == 1 ? "" : "s");
+    std::printf("mqtt: io runtime of %zu thread%s\n", KtBench::ioThreads(),
+                KtBench::ioThreads() == 1 ? "" : "s");
     std::printf("ratio: mqtt_qos1_publish_rate = %.3f (target >= 1.2)\n", ratio);
 });
 

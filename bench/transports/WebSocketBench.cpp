@@ -10,6 +10,7 @@
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/transports/WebSocketTransport.h>
+#include <bench/support/IoThreads.h>
 #include <platform/IoRuntime.h>
 #include <platform/ThreadExecutor.h>
 #include <tests/support/PeerProcess.h>
@@ -183,7 +184,7 @@ void BM_WebSocketEcho(benchmark::State& state)
         state.SkipWithError("node or the npm ws package is missing");
         return;
     }
-    KelvorPlatform::IoRuntime runtime;
+    KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
     HTTPClient client;
     KelvorPlatform::ThreadExecutor executor;
     for (auto _ : state)
@@ -225,7 +226,7 @@ KtBench::RatioReport report([] {
         return;
     }
     try {
-        KelvorPlatform::IoRuntime runtime;   // the default number of io threads
+        KelvorPlatform::IoRuntime runtime(KtBench::ioThreads());
         HTTPClient client;
         KelvorPlatform::ThreadExecutor executor;
         std::printf("websocket: io runtime of %zu thread%s\n", runtime.threadCount(), runtime.threadCount() == 1 ? "" : "s");
