@@ -14,8 +14,9 @@ namespace KelvorPlatform {
 // events to its owner through an EventSink.
 class IoRuntime {
 public:
-    // Two threads by default; the application's own runtimes ask for one.
-    static constexpr std::size_t defaultThreadCount = 2;
+    // One thread by default, as the application's runtimes run: on this scale of traffic a
+    // second thread mostly hands the reactor back and forth, and each hand-over wakes a thread.
+    static constexpr std::size_t defaultThreadCount = 1;
 
     // Starts `threadCount` threads (at least one).
     explicit IoRuntime(std::size_t threadCount = defaultThreadCount);
