@@ -167,15 +167,18 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     // Saved unchanged before and unchanged since: the plan would be empty again, the last-read
     // state and the local records stay as they are (the records were made from this state, and
     // only a save of this folder changes them).
+    // A save, planned or not, settles the carried items it holds and the copies pending for it.
+    const auto settleCarriesAndCopies = [&](const std::vector<Item>& items) {
+        if (!m_v3Carries.empty()) {
+            for (const auto& id : Item::ids(items))
+                m_v3Carries.erase(id);
+        }
+        m_pendingCopies.erase(collection.id);
+    };
     const auto pending = m_pendingCopies.find(collection.id);
     const bool copiesPending = pending != m_pendingCopies.end() && !pending->second.empty();
     if (entry->second.settled && !copiesPending && sameAsSaved(collection, *entry->second.collection)) {
-        if (!m_v3Carries.empty()) {
-            for (const auto& id : Item::ids(collection.items))
-                m_v3Carries.erase(id);
-        }
-        if (pending != m_pendingCopies.end())
-            m_pendingCopies.erase(pending);
+        settleCarriesAndCopies(collection.items);
         return;
     }
 
@@ -253,11 +256,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     known.collection = std::move(edited);
     known.itemPaths = std::move(plan.paths);
     const Collection& saved = *known.collection;
-    if (!m_v3Carries.empty()) {
-        for (const auto& id : Item::ids(saved.items))
-            m_v3Carries.erase(id);
-    }
-    m_pendingCopies.erase(collection.id);
+    settleCarriesAndCopies(saved.items);
     // Remembered ids and former paths follow from the items' places alone: with the same tree
     // at the same paths as the state they were last made from, they are made again unchanged.
     const bool samePlaces = wasRecorded && replaced && oldPaths == known.itemPaths && sameTree(replaced->items, saved.items);
