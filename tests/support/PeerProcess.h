@@ -5,7 +5,8 @@
 
 namespace KtTest {
 
-// A free TCP port on 127.0.0.1 (bound and released, so a peer may take it right after).
+// A free TCP port on 127.0.0.1 (bound and released, so a peer may take it right after). No other
+// test process gets the same port while this one runs.
 unsigned short freeLoopbackPort();
 
 // Whether a program can be found on PATH.
@@ -24,8 +25,8 @@ public:
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
-    // Waits until something accepts TCP connections on 127.0.0.1:port; false when the process
-    // ended or the time ran out.
+    // Waits until this process (or one it started) accepts TCP connections on 127.0.0.1:port;
+    // false when the process ended or the time ran out.
     bool waitForPort(unsigned short port, std::chrono::milliseconds limit = std::chrono::seconds(10));
     int pid() const { return m_pid; }
 
