@@ -138,7 +138,10 @@ struct Setup {
             model->collections.set({collection});
             model->setAIAccess(true);
         });
-        bridge = std::make_unique<Piped>(std::vector<std::string> {KT_BINARY_DIR "/bin/kelvortrevix-mcp", "--socket", socket, "--defaults",
+        // KT_BENCH_MCP_BRIDGE names another build's bridge, to compare two of them against one host.
+        const char* other = std::getenv("KT_BENCH_MCP_BRIDGE");
+        const std::string program = other && *other ? other : KT_BINARY_DIR "/bin/kelvortrevix-mcp";
+        bridge = std::make_unique<Piped>(std::vector<std::string> {program, "--socket", socket, "--defaults",
                                                                     KelvorPlatform::AppPaths::userDefaultsFile().string()});
         echo = std::make_unique<Piped>(std::vector<std::string> {"/bin/cat"});
     }
