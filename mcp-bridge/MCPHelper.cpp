@@ -94,6 +94,17 @@ public:
         return m_values;
     }
 
+    // What the last look found, without looking again; looks when none has been made.
+    Values latest()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_read)
+                return m_values;
+        }
+        return current();
+    }
+
 private:
     static bool sameFile(const struct stat& a, const struct stat& b)
     {
@@ -179,7 +190,8 @@ Context Context::make(const std::vector<std::string>& arguments, const std::stri
     // when it has changed.
     auto watch = std::make_shared<DefaultsWatch>(defaults);
     context.accessIsOn = [watch] { return watch->current().accessIsOn; };
-    context.termsAccepted = [watch] { return watch->current().termsAccepted; };
+    // A call asks for access first, then for the terms: one look at the file serves both.
+    context.termsAccepted = [watch] { return watch->latest().termsAccepted; };
     return context;
 }
 

@@ -32,7 +32,8 @@ private:
 // What every tool call reads; made once at start.
 struct Context {
     std::string socketPath;
-    // Asked at each call: a change of the defaults takes effect for the next call.
+    // Asked at each call: a change of the defaults takes effect for the next call. The terms
+    // are asked right after access, and read from what that look at the defaults found.
     std::function<bool()> accessIsOn;
     std::function<bool()> termsAccepted;
     // Opens the application in the background; throws an Error when it cannot. Absent when

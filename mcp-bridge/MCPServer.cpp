@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -122,26 +121,32 @@ void MCPServer::serve(int input)
     bool discarding = false;   // inside a line past the limit
     std::vector<pollfd> polled;
     std::vector<std::list<Linked>::iterator> linked;
+    bool inputWaits = false;   // the last read found nothing to read on a non-blocking input
     for (;;) {
-        polled.assign(1, pollfd {input, POLLIN, 0});
-        linked.clear();
-        for (auto it = m_linked.begin(); it != m_linked.end(); ++it) {
-            polled.push_back(pollfd {it->fd, static_cast<short>(it->writing() ? POLLOUT : POLLIN), 0});
-            linked.push_back(it);
-        }
-        if (::poll(polled.data(), polled.size(), -1) < 0) {
-            if (errno == EINTR)
+        // With no call waiting for its answer only the input matters: a blocking read of it
+        // waits as a poll would, one system call fewer per message.
+        if (!m_linked.empty() || inputWaits) {
+            polled.assign(1, pollfd {input, POLLIN, 0});
+            linked.clear();
+            for (auto it = m_linked.begin(); it != m_linked.end(); ++it) {
+                polled.push_back(pollfd {it->fd, static_cast<short>(it->writing() ? POLLOUT : POLLIN), 0});
+                linked.push_back(it);
+            }
+            if (::poll(polled.data(), polled.size(), -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            for (std::size_t i = 0; i < linked.size(); ++i)
+                if (polled[i + 1].revents != 0 && !serveLinked(*linked[i]))
+                    m_linked.erase(linked[i]);
+            if (polled[0].revents == 0)
                 continue;
-            break;
         }
-        for (std::size_t i = 0; i < linked.size(); ++i)
-            if (polled[i + 1].revents != 0 && !serveLinked(*linked[i]))
-                m_linked.erase(linked[i]);
-        if (polled[0].revents == 0)
-            continue;
 
         const ssize_t count = ::read(input, chunk.data(), chunk.size());
-        if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        inputWaits = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (count < 0 && (errno == EINTR || inputWaits))
             continue;
         if (count <= 0)
             break;
@@ -289,7 +294,7 @@ void MCPServer::startCall(const JSONValue& id, const JSONValue& params)
         return;
     }
     // Written at once when the socket takes it, else as it drains; read as the answer comes.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Every send and receive on it asks not to wait, so the descriptor's own mode stays.
     m_linked.emplace_back(id, compact(id), fd, std::move(line));
     if (!serveLinked(m_linked.back()))
         m_linked.pop_back();
@@ -297,9 +302,10 @@ void MCPServer::startCall(const JSONValue& id, const JSONValue& params)
 
 bool MCPServer::serveLinked(Linked& call)
 {
+    // The response goes out before the hang-up, which the AI app need not wait for.
     auto end = [&](const ToolResult& result) {
-        call.hangUp();
         respondTool(call.id, result);
+        call.hangUp();
         return false;
     };
     auto broken = [&](int number) { return end(errorResult(std::make_exception_ptr(MCPLink::LinkError::broken(number)))); };
@@ -317,13 +323,15 @@ bool MCPServer::serveLinked(Linked& call)
             call.out.clear();
             call.out.shrink_to_fit();
             call.written = 0;
-            break;
+            // The application has not even read the line yet: no answer to look for before
+            // the socket says so.
+            return true;
         }
     }
     // Our sending side stays open until the answer is read: the application takes the end of
     // our stream as a hang-up and cancels the call.
     for (;;) {
-        const ssize_t count = ::read(call.fd, m_chunk.data(), m_chunk.size());
+        const ssize_t count = ::recv(call.fd, m_chunk.data(), m_chunk.size(), MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

@@ -4,7 +4,9 @@
 #include <platform/LineSocket.h>
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 
 #include <atomic>
@@ -20,25 +22,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The buffer of a line's first read: one per io thread, used only within one synchronous
+// read, whose bytes are copied out at once.
+std::string& readBuffer()
+{
+    thread_local std::string buffer(MCPLink::readChunk, '\0');
+    return buffer;
+}
+
 // One call and its answer on one accepted connection; lives while an operation of it is
-// pending or its reply is held.
+// pending or its reply is held. Its socket's operations run on a strand of its own, so with
+// several io threads the reading, the hang-up watch and the closing never overlap.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(stream::socket socket, MCPLinkServer::Handler handler)
+    Connection(stream::socket socket, MCPLinkServer::Handler handler, uid_t user)
         : m_socket(std::move(socket))
         , m_handler(std::move(handler))
-        , m_chunk(MCPLink::readChunk, '\0')
+        , m_user(user)
     {
     }
 
+    stream::socket::executor_type executor() { return m_socket.get_executor(); }
+
+    // On the socket's strand.
     void start()
     {
         // Only this user's processes are answered; any other peer is closed unanswered.
         ucred peer {};
         socklen_t size = sizeof peer;
-        if (::getsockopt(m_socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+        if (::getsockopt(m_socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != m_user)
             return;
-        readLine();
+        // The caller writes its line as soon as it has connected, so it is mostly here already:
+        // read without waiting, it goes to the handler before anything else is set up.
+        for (;;) {
+            std::string& chunk = readBuffer();
+            const ssize_t count = ::recv(m_socket.native_handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return readLine();
+            if (count <= 0)
+                return;   // the stream ended before a line: no answer
+            if (KelvorPlatform::gatherLine(m_line, std::string_view(chunk.data(), static_cast<std::size_t>(count))))
+                return lineRead();
+            if (m_line.size() >= MCPLink::lineLimit)
+                return;   // no line feed in 64 MiB: closed without an answer
+        }
     }
 
 private:
@@ -46,6 +75,9 @@ private:
     {
         if (m_line.size() >= MCPLink::lineLimit)
             return;   // no line feed in 64 MiB: closed without an answer
+        // A buffer of its own: the read may end on another io thread than the one it began on.
+        if (m_chunk.empty())
+            m_chunk.assign(MCPLink::readChunk, '\0');
         m_socket.async_read_some(asio::buffer(m_chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t count) {
             if (error)
                 return;   // the stream ended before a line: no answer
@@ -62,17 +94,22 @@ private:
         m_line.shrink_to_fit();
         if (!call)
             return;
-        watchHangUp();
-        // The reply may come from any thread, or never: a dropped reply closes unanswered.
+        // The reply may come from any thread, or never: a dropped reply closes unanswered. The
+        // call goes first; the hang-up watch is set up after it, still on this strand, which
+        // the closing after a reply waits for.
         auto once = std::make_shared<Once>(shared_from_this());
         m_handler(std::move(*call), m_cancel, [once](MCPLink::Answer answer) { once->reply(std::move(answer)); });
+        watchHangUp();
     }
 
     // Whatever the caller sends after its line is read and dropped; the end of its stream
-    // (or an error) before the answer is out means it has gone, and cancels the call.
+    // (or an error) before the answer is out means it has gone, and cancels the call. A read,
+    // not a mere wait: a read looks at once, so an end that came before the watch is seen.
     void watchHangUp()
     {
-        m_socket.async_read_some(asio::buffer(m_chunk), [self = shared_from_this()](boost::system::error_code error, std::size_t) {
+        if (m_closed)
+            return;
+        m_socket.async_read_some(asio::buffer(m_drain), [self = shared_from_this()](boost::system::error_code error, std::size_t) {
             if (!error)
                 return self->watchHangUp();
             if (!self->m_answered)
@@ -83,6 +120,7 @@ private:
     void close()
     {
         m_answered = true;
+        m_closed = true;
         boost::system::error_code ignored;
         m_socket.shutdown(stream::socket::shutdown_both, ignored);
         m_socket.close(ignored);
@@ -98,7 +136,7 @@ private:
 
     // On the replying thread: the answer goes out from here as far as the socket takes it
     // without waiting, so the caller does not wait for an io thread to wake; the socket's own
-    // executor writes the rest, if any, and closes.
+    // strand writes the rest, if any, and closes.
     void reply(MCPLink::Answer answer)
     {
         m_answered = true;
@@ -147,11 +185,14 @@ private:
 
     stream::socket m_socket;
     MCPLinkServer::Handler m_handler;
-    std::string m_chunk;
+    uid_t m_user;
+    std::string m_chunk;   // made when a line does not come in the first read
     std::string m_line;
     std::string m_out;
+    char m_drain[512];
     KelvorPlatform::CancelToken m_cancel;
-    std::atomic<bool> m_answered {false};   // set by the replying thread, read on the socket's executor
+    std::atomic<bool> m_answered {false};   // set by the replying thread, read on the socket's strand
+    bool m_closed = false;                  // the socket's strand only
 };
 
 // Makes the missing folders of the path with 0700 and sets the last one to 0700.
@@ -179,6 +220,7 @@ MCPLinkServer::MCPLinkServer(asio::io_context& context, std::string socketPath, 
     , m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
     , m_acceptor(context)
+    , m_user(::getuid())
 {
 }
 
@@ -218,7 +260,8 @@ void MCPLinkServer::start()
 
 void MCPLinkServer::accept()
 {
-    m_acceptor.async_accept([weak = weak_from_this()](boost::system::error_code error, stream::socket socket) {
+    // Each connection's socket is made on a strand of its own.
+    m_acceptor.async_accept(asio::make_strand(m_context), [weak = weak_from_this()](boost::system::error_code error, stream::socket socket) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -227,10 +270,14 @@ void MCPLinkServer::accept()
             if (self->m_stopped)
                 return;
         }
-        if (!error)
-            std::make_shared<Connection>(std::move(socket), self->m_handler)->start();
-        else if (error == asio::error::operation_aborted)
+        if (!error) {
+            // Served before the next accept is asked for, so the call reaches its handler first.
+            // Dispatched: on an io thread and an idle new strand it runs here and now.
+            auto connection = std::make_shared<Connection>(std::move(socket), self->m_handler, self->m_user);
+            asio::dispatch(connection->executor(), [connection] { connection->start(); });
+        } else if (error == asio::error::operation_aborted) {
             return;
+        }
         self->accept();
     });
 }

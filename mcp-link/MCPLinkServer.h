@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 // The application's end of the AI link: listens on the socket, answers each connection's one
 // call through the handler, served on the shared IoRuntime.
@@ -45,4 +46,5 @@ private:
     std::mutex m_lock;
     bool m_stopped = false;
     bool m_listening = false;   // the socket file is ours to remove
+    uid_t m_user;               // the only user whose processes are answered
 };

@@ -45,8 +45,9 @@ struct TempFolder {
 struct LinkFixture {
     using Decide = std::function<void(const Call&, KelvorPlatform::CancelToken, MCPLinkServer::Reply)>;
 
-    explicit LinkFixture(std::string socket, Decide decide = {})
+    explicit LinkFixture(std::string socket, Decide decide = {}, std::size_t ioThreads = 1)
         : socketPath(std::move(socket))
+        , runtime(ioThreads)
     {
         if (!decide)
             decide = [](const Call& call, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
@@ -74,7 +75,7 @@ struct LinkFixture {
     }
 
     std::string socketPath;
-    KelvorPlatform::IoRuntime runtime {1};
+    KelvorPlatform::IoRuntime runtime;
     std::shared_ptr<MCPLinkServer> server;
     std::mutex mutex;
     std::vector<Call> calls;
@@ -240,7 +241,7 @@ TEST(MCPLinkServer, UnreadableRequestsGetNoAnswer)
     TempFolder temp;
     const std::string path = (temp.path / "mcp.sock").string();
     LinkFixture fixture(path);
-    for (const std::string bad : std::vector<std::string> {"not json\n", "\n", "[1]\n", R"({"tool":"t"})" "\n", "{\"tool\":\"t\""})
+    for (const std::string& bad : std::vector<std::string> {"not json\n", "\n", "[1]\n", R"({"tool":"t"})" "\n", "{\"tool\":\"t\""})
         EXPECT_EQ(rawExchange(path, bad, bad.back() != '\n'), "") << bad;
     EXPECT_EQ(fixture.callCount(), 0u);
 
@@ -250,6 +251,54 @@ TEST(MCPLinkServer, UnreadableRequestsGetNoAnswer)
     const auto got = rawExchange(path, call.encode() + "\n" + second.encode() + "\n");
     EXPECT_EQ(got, (Answer {"one|{}|c", false}).encode() + "\n");
     EXPECT_EQ(fixture.callCount(), 1u);
+}
+
+TEST(MCPLinkServer, LinesInPiecesAreAnsweredAndAHangUpRightAfterTheLineCancels)
+{
+    for (const std::size_t ioThreads : {1u, 2u}) {
+        SCOPED_TRACE(ioThreads);
+        TempFolder temp;
+        const std::string path = (temp.path / "mcp.sock").string();
+        std::mutex lock;
+        std::vector<MCPLinkServer::Reply> held;
+        LinkFixture fixture(
+            path,
+            [&](const Call& call, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
+                if (call.tool != "hold")
+                    return reply(Answer {call.tool + "|" + std::to_string(call.arguments.size()), false});
+                std::lock_guard guard(lock);
+                held.push_back(std::move(reply));
+            },
+            ioThreads);
+
+        // The first read finds half a line; the rest comes later.
+        const std::string line = Call {"split", "{}", "c"}.encode() + "\n";
+        const int fd = MCPLink::detail::connectTo(path);
+        ASSERT_EQ(::send(fd, line.data(), 10, MSG_NOSIGNAL), 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string rest = line.substr(10);
+        ASSERT_EQ(::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL), static_cast<ssize_t>(rest.size()));
+        EXPECT_EQ(MCPLink::detail::readLine(fd), (Answer {"split|2", false}).encode());
+        ::close(fd);
+
+        // A line longer than one read.
+        const std::string big = R"({"text":")" + std::string(300'000, 'x') + R"("})";
+        EXPECT_EQ(MCPLink::call(Call {"big", big, "c"}, path), (Answer {"big|" + std::to_string(big.size()), false}));
+
+        // Gone right after its line: the call is cancelled, also when the end came before the
+        // server began to watch for it.
+        const std::string holdLine = Call {"hold", "{}", "c"}.encode() + "\n";
+        const int gone = MCPLink::detail::connectTo(path);
+        ASSERT_EQ(::send(gone, holdLine.data(), holdLine.size(), MSG_NOSIGNAL), static_cast<ssize_t>(holdLine.size()));
+        ::close(gone);
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard guard(fixture.mutex);
+            return fixture.tokens.size() == 3 && fixture.tokens.back().isCancelled();
+        }));
+        std::lock_guard guard(lock);
+        ASSERT_EQ(held.size(), 1u);
+        held.front()(Answer {"late", false});   // to nobody: written, then closed
+    }
 }
 
 TEST(MCPLinkServer, AnswersCarryLineFeedsQuotesAndTheErrorFlag)
