@@ -68,14 +68,16 @@ struct MCPServer::Linked {
     }
     Linked(const Linked&) = delete;
     Linked& operator=(const Linked&) = delete;
-    ~Linked() { hangUp(); }
+    ~Linked() { hangUp(true); }
 
     // Shut down as well as closed, so the application sees the end even if a process we are
-    // starting holds a copy of the descriptor for a moment.
-    void hangUp()
+    // starting holds a copy of the descriptor for a moment. After the answer, with no start
+    // under way, the close alone does.
+    void hangUp(bool shut)
     {
         if (fd >= 0) {
-            ::shutdown(fd, SHUT_RDWR);
+            if (shut)
+                ::shutdown(fd, SHUT_RDWR);
             ::close(fd);
             fd = -1;
         }
@@ -305,7 +307,12 @@ bool MCPServer::serveLinked(Linked& call)
     // The response goes out before the hang-up, which the AI app need not wait for.
     auto end = [&](const ToolResult& result) {
         respondTool(call.id, result);
-        call.hangUp();
+        bool launching;
+        {
+            std::lock_guard lock(m_callsLock);
+            launching = !m_calls.empty();
+        }
+        call.hangUp(launching);
         return false;
     };
     auto broken = [&](int number) { return end(errorResult(std::make_exception_ptr(MCPLink::LinkError::broken(number)))); };

@@ -4,17 +4,22 @@
 #include <platform/LineSocket.h>
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace asio = boost::asio;
 using stream = asio::local::stream_protocol;
@@ -22,52 +27,107 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The buffer of a line's first read: one per io thread, used only within one synchronous
-// read, whose bytes are copied out at once.
-std::string& readBuffer()
+// How long the accepting thread waits for a caller's first bytes, in milliseconds.
+constexpr int firstLineWait = 5;
+
+// Shuts a connection down in both directions and closes it.
+void hangUp(int fd)
 {
-    thread_local std::string buffer(MCPLink::readChunk, '\0');
-    return buffer;
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
 }
+
+// Writes the answer line as far as the socket takes it without waiting; how much went out,
+// all of it when the caller has gone.
+std::size_t sendAnswer(int fd, const std::string& line)
+{
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t count = ::send(fd, line.data() + written, line.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (count < 1)
+            return line.size();   // the caller has gone: nothing more to write
+        written += static_cast<std::size_t>(count);
+    }
+    return written;
+}
+
+// A call answered at once, owned by whoever holds its reply: the answer is written from the
+// replying thread, which then closes; a reply dropped unanswered closes unanswered. An answer
+// the socket cannot take whole at once goes to the io runtime to finish.
+class AtOnce {
+public:
+    AtOnce(int fd, asio::io_context& context) : m_fd(fd), m_context(context) {}
+    AtOnce(const AtOnce&) = delete;
+    AtOnce& operator=(const AtOnce&) = delete;
+    ~AtOnce()
+    {
+        if (m_fd >= 0)
+            hangUp(m_fd);
+    }
+
+    void reply(MCPLink::Answer answer)
+    {
+        int fd;
+        {
+            std::lock_guard lock(m_mutex);
+            fd = std::exchange(m_fd, -1);
+        }
+        if (fd < 0)
+            return;
+        std::string line = answer.encode() + "\n";
+        const std::size_t written = sendAnswer(fd, line);
+        if (written == line.size())
+            return hangUp(fd);
+        finishLater(fd, std::move(line), written);
+    }
+
+private:
+    void finishLater(int fd, std::string line, std::size_t written);
+
+    std::mutex m_mutex;
+    int m_fd;
+    asio::io_context& m_context;
+};
 
 // One call and its answer on one accepted connection; lives while an operation of it is
 // pending or its reply is held. Its socket's operations run on a strand of its own, so with
 // several io threads the reading, the hang-up watch and the closing never overlap.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(stream::socket socket, MCPLinkServer::Handler handler, uid_t user)
+    Connection(stream::socket socket, MCPLinkServer::Handler handler)
         : m_socket(std::move(socket))
         , m_handler(std::move(handler))
-        , m_user(user)
     {
     }
 
     stream::socket::executor_type executor() { return m_socket.get_executor(); }
 
-    // On the socket's strand.
-    void start()
+    // On the socket's strand: reads on from what the first read brought.
+    void start(std::string line)
     {
-        // Only this user's processes are answered; any other peer is closed unanswered.
-        ucred peer {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(m_socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != m_user)
-            return;
-        // The caller writes its line as soon as it has connected, so it is mostly here already:
-        // read without waiting, it goes to the handler before anything else is set up.
-        for (;;) {
-            std::string& chunk = readBuffer();
-            const ssize_t count = ::recv(m_socket.native_handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return readLine();
-            if (count <= 0)
-                return;   // the stream ended before a line: no answer
-            if (KelvorPlatform::gatherLine(m_line, std::string_view(chunk.data(), static_cast<std::size_t>(count))))
-                return lineRead();
-            if (m_line.size() >= MCPLink::lineLimit)
-                return;   // no line feed in 64 MiB: closed without an answer
-        }
+        m_line = std::move(line);
+        readLine();
+    }
+
+    // On the accepting thread, before anything of it is on the strand: the call goes at once;
+    // the hang-up watch follows on the strand, which a close after the reply also waits for.
+    void startWith(MCPLink::Call call)
+    {
+        giveToHandler(std::move(call));
+        asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->watchHangUp(); });
+    }
+
+    // The rest of an answer the replying thread could not write at once, then the close.
+    void finish(std::string line, std::size_t written)
+    {
+        m_answered = true;
+        asio::post(m_socket.get_executor(), [self = shared_from_this(), line = std::move(line), written]() mutable {
+            self->writeRest(std::move(line), written);
+        });
     }
 
 private:
@@ -94,12 +154,17 @@ private:
         m_line.shrink_to_fit();
         if (!call)
             return;
-        // The reply may come from any thread, or never: a dropped reply closes unanswered. The
-        // call goes first; the hang-up watch is set up after it, still on this strand, which
-        // the closing after a reply waits for.
-        auto once = std::make_shared<Once>(shared_from_this());
-        m_handler(std::move(*call), m_cancel, [once](MCPLink::Answer answer) { once->reply(std::move(answer)); });
+        // The call goes first; the hang-up watch is set up after it, still on this strand,
+        // which the closing after a reply waits for.
+        giveToHandler(std::move(*call));
         watchHangUp();
+    }
+
+    void giveToHandler(MCPLink::Call call)
+    {
+        // The reply may come from any thread, or never: a dropped reply closes unanswered.
+        auto once = std::make_shared<Once>(shared_from_this());
+        m_handler(std::move(call), m_cancel, [once](MCPLink::Answer answer) { once->reply(std::move(answer)); });
     }
 
     // Whatever the caller sends after its line is read and dropped; the end of its stream
@@ -141,24 +206,11 @@ private:
     {
         m_answered = true;
         std::string line = answer.encode() + "\n";
-        std::size_t written = 0;
-        while (written < line.size()) {
-            const ssize_t count = ::send(m_socket.native_handle(), line.data() + written, line.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (count < 1) {
-                written = line.size();   // the caller has gone: nothing more to write
-                break;
-            }
-            written += static_cast<std::size_t>(count);
-        }
-        auto self = shared_from_this();
+        const std::size_t written = sendAnswer(m_socket.native_handle(), line);
         if (written == line.size())
-            asio::post(m_socket.get_executor(), [self] { self->close(); });
+            asio::post(m_socket.get_executor(), [self = shared_from_this()] { self->close(); });
         else
-            asio::post(m_socket.get_executor(), [self, line = std::move(line), written]() mutable { self->writeRest(std::move(line), written); });
+            finish(std::move(line), written);
     }
 
     struct Once {
@@ -185,7 +237,6 @@ private:
 
     stream::socket m_socket;
     MCPLinkServer::Handler m_handler;
-    uid_t m_user;
     std::string m_chunk;   // made when a line does not come in the first read
     std::string m_line;
     std::string m_out;
@@ -213,20 +264,48 @@ void makePrivateFolder(const fs::path& folder)
         throw KelvorPlatform::FileError::fromErrno(errno, KelvorPlatform::FileError::Kind::writeFailed, folder);
 }
 
+// Hands an accepted connection to the io runtime: with its call, which goes to the handler
+// from here, or with the start of its line, which is read on there.
+void serveOnRuntime(asio::io_context& context, const MCPLinkServer::Handler& handler, int fd, std::string start,
+                    std::optional<MCPLink::Call> call)
+{
+    stream::socket socket(asio::make_strand(context));
+    boost::system::error_code error;
+    socket.assign(stream(), fd, error);
+    if (error)
+        return hangUp(fd);
+    auto connection = std::make_shared<Connection>(std::move(socket), handler);
+    if (call)
+        return connection->startWith(std::move(*call));
+    asio::post(connection->executor(), [connection, start = std::move(start)]() mutable { connection->start(std::move(start)); });
+}
+
+void AtOnce::finishLater(int fd, std::string line, std::size_t written)
+{
+    stream::socket socket(asio::make_strand(m_context));
+    boost::system::error_code error;
+    socket.assign(stream(), fd, error);
+    if (error)
+        return hangUp(fd);
+    std::make_shared<Connection>(std::move(socket), MCPLinkServer::Handler())->finish(std::move(line), written);
+}
+
 } // namespace
 
-MCPLinkServer::MCPLinkServer(asio::io_context& context, std::string socketPath, Handler handler)
+MCPLinkServer::MCPLinkServer(asio::io_context& context, std::string socketPath, Handler handler, AnswersAtOnce answersAtOnce)
     : m_context(context)
     , m_socketPath(std::move(socketPath))
     , m_handler(std::move(handler))
-    , m_acceptor(context)
+    , m_answersAtOnce(std::move(answersAtOnce))
     , m_user(::getuid())
+    , m_chunk(MCPLink::readChunk, '\0')
 {
 }
 
-std::shared_ptr<MCPLinkServer> MCPLinkServer::create(asio::io_context& context, std::string socketPath, Handler handler)
+std::shared_ptr<MCPLinkServer> MCPLinkServer::create(asio::io_context& context, std::string socketPath, Handler handler,
+                                                     AnswersAtOnce answersAtOnce)
 {
-    std::shared_ptr<MCPLinkServer> server(new MCPLinkServer(context, std::move(socketPath), std::move(handler)));
+    std::shared_ptr<MCPLinkServer> server(new MCPLinkServer(context, std::move(socketPath), std::move(handler), std::move(answersAtOnce)));
     server->start();
     return server;
 }
@@ -251,35 +330,98 @@ void MCPLinkServer::start()
     }
 
     // No umask change (other threads create files): the socket is made private before anyone
-    // can connect, inside a folder only this user may enter.
-    if (const auto error = KelvorPlatform::listenPrivately(m_acceptor, m_socketPath))
+    // can connect, inside a folder only this user may enter. The accepting thread waits in
+    // accept itself, so the listening socket leaves the io runtime.
+    stream::acceptor acceptor(m_context);
+    if (const auto error = KelvorPlatform::listenPrivately(acceptor, m_socketPath))
         throw MCPLink::LinkError::broken(error.value());
+    boost::system::error_code error;
+    m_listener = acceptor.release(error);
+    if (error) {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        ::unlink(m_socketPath.c_str());
+        throw MCPLink::LinkError::broken(error.value());
+    }
+    ::fcntl(m_listener, F_SETFD, FD_CLOEXEC);
     m_listening = true;
-    accept();
+    try {
+        m_thread = std::thread([this] { acceptLoop(); });
+    } catch (const std::system_error& failure) {
+        ::close(std::exchange(m_listener, -1));
+        ::unlink(m_socketPath.c_str());
+        m_listening = false;
+        throw MCPLink::LinkError::broken(failure.code().value());
+    }
 }
 
-void MCPLinkServer::accept()
+bool MCPLinkServer::stopped()
 {
-    // Each connection's socket is made on a strand of its own.
-    m_acceptor.async_accept(asio::make_strand(m_context), [weak = weak_from_this()](boost::system::error_code error, stream::socket socket) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        {
-            std::lock_guard lock(self->m_lock);
-            if (self->m_stopped)
-                return;
+    std::lock_guard lock(m_lock);
+    return m_stopped;
+}
+
+void MCPLinkServer::acceptLoop()
+{
+    ::pthread_setname_np(::pthread_self(), "MCPLinkServer");
+    while (!stopped()) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            if (stopped()) {
+                hangUp(fd);
+                break;
+            }
+            serve(fd);
+            continue;
         }
-        if (!error) {
-            // Served before the next accept is asked for, so the call reaches its handler first.
-            // Dispatched: on an io thread and an idle new strand it runs here and now.
-            auto connection = std::make_shared<Connection>(std::move(socket), self->m_handler, self->m_user);
-            asio::dispatch(connection->executor(), [connection] { connection->start(); });
-        } else if (error == asio::error::operation_aborted) {
-            return;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));   // tried again once some are free
+        // Any other failure is tried again at once; a stop ends the wait with one.
+    }
+}
+
+void MCPLinkServer::serve(int fd)
+{
+    // Only this user's processes are answered; any other peer is closed unanswered.
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != m_user)
+        return hangUp(fd);
+
+    // The caller writes its line right after it has connected: mostly it is here already, else
+    // it comes within moments, worth a short wait here rather than a hand-over to the io
+    // runtime. A caller slower than that is read on there.
+    std::string line;
+    bool waited = false;
+    for (;;) {
+        const ssize_t count = ::recv(fd, m_chunk.data(), m_chunk.size(), MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waited)
+                break;
+            waited = true;
+            pollfd readable {fd, POLLIN, 0};
+            if (::poll(&readable, 1, firstLineWait) > 0)
+                continue;
+            break;
         }
-        self->accept();
-    });
+        if (count <= 0)
+            return hangUp(fd);   // the stream ended before a line: no answer
+        if (KelvorPlatform::gatherLine(line, std::string_view(m_chunk.data(), static_cast<std::size_t>(count)))) {
+            auto call = MCPLink::Call::decode(line);
+            if (!call)
+                return hangUp(fd);
+            if (m_answersAtOnce && m_answersAtOnce(*call)) {
+                auto once = std::make_shared<AtOnce>(fd, m_context);
+                return m_handler(std::move(*call), KelvorPlatform::CancelToken(), [once](MCPLink::Answer answer) { once->reply(std::move(answer)); });
+            }
+            return serveOnRuntime(m_context, m_handler, fd, {}, std::move(*call));
+        }
+        if (line.size() >= MCPLink::lineLimit)
+            return hangUp(fd);   // no line feed in 64 MiB: closed without an answer
+    }
+    serveOnRuntime(m_context, m_handler, fd, std::move(line), std::nullopt);
 }
 
 void MCPLinkServer::stop()
@@ -290,14 +432,9 @@ void MCPLinkServer::stop()
             return;
         m_stopped = true;
     }
-    // Nobody can connect once the file is gone; the acceptor closes on its own context.
+    // Nobody can connect once the file is gone; the shutdown ends the accepting thread's wait.
     ::unlink(m_socketPath.c_str());
-    asio::post(m_context, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) {
-            boost::system::error_code ignored;
-            self->m_acceptor.close(ignored);
-        }
-    });
+    ::shutdown(m_listener, SHUT_RDWR);
 }
 
 MCPLinkServer::~MCPLinkServer()
@@ -308,8 +445,12 @@ MCPLinkServer::~MCPLinkServer()
         wasStopped = m_stopped;
         m_stopped = true;
     }
-    boost::system::error_code ignored;
-    m_acceptor.close(ignored);
+    if (m_listener >= 0)
+        ::shutdown(m_listener, SHUT_RDWR);
+    if (m_thread.joinable())
+        m_thread.join();   // never this thread: the handler does not own the server
+    if (m_listener >= 0)
+        ::close(m_listener);
     if (!wasStopped && m_listening)
         ::unlink(m_socketPath.c_str());
 }

@@ -8,22 +8,32 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <sys/types.h>
 
-// The application's end of the AI link: listens on the socket, answers each connection's one
-// call through the handler, served on the shared IoRuntime.
-class MCPLinkServer : public std::enable_shared_from_this<MCPLinkServer> {
+// The application's end of the AI link: a thread of its own accepts each connection, checks
+// its peer, reads its one call and hands it to the handler. A call the handler answers at once
+// is then the replying thread's alone: the answer is written and the connection closed there,
+// no other thread woken. Any other call is served on the shared IoRuntime, which watches for
+// the caller hanging up.
+class MCPLinkServer {
 public:
     using Reply = std::function<void(MCPLink::Answer)>;
-    // Answers one call of a process of this user; called on an io thread, must not block.
-    // Replies once, from any thread, when it has the answer. The token is cancelled when the
-    // caller hangs up (the end of its stream) before the answer is written.
+    // Answers one call of a process of this user; called on the server's thread or an io
+    // thread, must not block. Replies once, from any thread, when it has the answer. The token
+    // is cancelled when the caller hangs up (the end of its stream) before the answer is
+    // written.
     using Handler = std::function<void(MCPLink::Call, KelvorPlatform::CancelToken, Reply)>;
+    // The calls the handler answers without waiting for anything: a hang-up before their
+    // answer changes nothing, so nothing watches for one and their token is never cancelled.
+    using AnswersAtOnce = std::function<bool(const MCPLink::Call&)>;
 
     // Makes the socket's folder (0700), replaces a stale socket, binds (0600 before listening)
     // and starts accepting. Throws MCPLink::LinkError (pathTooLong, inUse, broken) or the
     // folder's FileError; a failure leaves no socket file of its own.
-    static std::shared_ptr<MCPLinkServer> create(boost::asio::io_context& context, std::string socketPath, Handler handler);
+    static std::shared_ptr<MCPLinkServer> create(boost::asio::io_context& context, std::string socketPath, Handler handler,
+                                                 AnswersAtOnce answersAtOnce = {});
+    // Stops, and waits for the accepting thread to end.
     ~MCPLinkServer();
     MCPLinkServer(const MCPLinkServer&) = delete;
     MCPLinkServer& operator=(const MCPLinkServer&) = delete;
@@ -35,16 +45,21 @@ public:
     void stop();
 
 private:
-    MCPLinkServer(boost::asio::io_context& context, std::string socketPath, Handler handler);
+    MCPLinkServer(boost::asio::io_context& context, std::string socketPath, Handler handler, AnswersAtOnce answersAtOnce);
     void start();
-    void accept();
+    void acceptLoop();
+    void serve(int fd);
+    bool stopped();
 
     boost::asio::io_context& m_context;
     std::string m_socketPath;
     Handler m_handler;
-    boost::asio::local::stream_protocol::acceptor m_acceptor;
+    AnswersAtOnce m_answersAtOnce;
+    int m_listener = -1;   // the accepting thread's; closed by the destructor
+    std::thread m_thread;
     std::mutex m_lock;
     bool m_stopped = false;
     bool m_listening = false;   // the socket file is ours to remove
     uid_t m_user;               // the only user whose processes are answered
+    std::string m_chunk;        // the accepting thread's read buffer
 };

@@ -50,6 +50,11 @@ const std::vector<Tool>& tools()
     return list;
 }
 
+bool answeredAtOnce(std::string_view tool)
+{
+    return tool != "list_requests" && tool != "send_request";
+}
+
 std::string socketPath(std::string_view bundleIdentifier)
 {
     return (KelvorPlatform::AppPaths::homeFolder() / ".local/share" / std::string(bundleIdentifier) / "mcp.sock").string();

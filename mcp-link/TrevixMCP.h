@@ -37,6 +37,12 @@ struct Tool {
 // list_requests, get_request, list_variables, send_request, in that order.
 const std::vector<Tool>& tools();
 
+// Whether the application answers a call of this tool in one turn of its main thread, waiting
+// for nothing: get_request and list_variables read one request or the variables in force, and
+// an unknown name is refused. list_requests walks the whole space away from that thread, and
+// send_request waits for the response and perhaps the user.
+bool answeredAtOnce(std::string_view tool);
+
 // The AI link socket of the application with this identifier: mcp.sock in its data folder
 // (~/.local/share/<identifier>), taken from HOME alone so that the application and a bridge
 // started by an AI app with a stripped environment agree. Creates nothing.

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/AILinkServer.h>
 
+#include <mcp-link/TrevixMCP.h>
 #include <platform/Translate.h>
 
 namespace KelvorTrevix {
@@ -42,7 +43,8 @@ std::optional<std::string> AILinkServer::update(bool aiAccess, bool termsAccepte
                                                  current(std::move(call), std::move(cancel), std::move(reply));
                                              else
                                                  reply(MCPLink::Answer {"KelvorTrevix is quitting.", true});
-                                         });
+                                         },
+                                         [](const MCPLink::Call& call) { return TrevixMCP::answeredAtOnce(call.tool); });
     } catch (const MCPLink::LinkError& error) {
         if (error.kind() == MCPLink::LinkError::Kind::inUse)
             return KelvorPlatform::tr("Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");

@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
+#include <mcp-link/TrevixMCP.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -152,8 +153,9 @@ std::optional<MCPLink::Answer> AppModel::answerLinkCallAtOnce(const MCPLink::Cal
 {
     // list_requests walks the whole space and send_request waits: both go their own way. The
     // others read one request or the variables in force, bounded work that costs less than
-    // handing it to a worker and back.
-    if (call.tool == "list_requests" || call.tool == "send_request")
+    // handing it to a worker and back. The link server counts on this split: it watches only
+    // the other calls for a hang-up.
+    if (!TrevixMCP::answeredAtOnce(call.tool))
         return std::nullopt;
     log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {call.client, call.tool}));
     const auto answer = borrowedAISpace().answer(call.tool, call.arguments);

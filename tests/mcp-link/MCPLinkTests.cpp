@@ -45,7 +45,7 @@ struct TempFolder {
 struct LinkFixture {
     using Decide = std::function<void(const Call&, KelvorPlatform::CancelToken, MCPLinkServer::Reply)>;
 
-    explicit LinkFixture(std::string socket, Decide decide = {}, std::size_t ioThreads = 1)
+    explicit LinkFixture(std::string socket, Decide decide = {}, std::size_t ioThreads = 1, MCPLinkServer::AnswersAtOnce atOnce = {})
         : socketPath(std::move(socket))
         , runtime(ioThreads)
     {
@@ -60,7 +60,7 @@ struct LinkFixture {
                 tokens.push_back(cancel);
             }
             decide(call, cancel, std::move(reply));
-        });
+        }, std::move(atOnce));
     }
     ~LinkFixture()
     {
@@ -299,6 +299,62 @@ TEST(MCPLinkServer, LinesInPiecesAreAnsweredAndAHangUpRightAfterTheLineCancels)
         ASSERT_EQ(held.size(), 1u);
         held.front()(Answer {"late", false});   // to nobody: written, then closed
     }
+}
+
+TEST(MCPLinkServer, CallsAnsweredAtOnceAreWrittenAndClosedByTheReplier)
+{
+    TempFolder temp;
+    const std::string path = (temp.path / "mcp.sock").string();
+    std::mutex lock;
+    std::vector<std::thread> repliers;
+    MCPLinkServer::Reply held;
+    LinkFixture fixture(
+        path,
+        [&](const Call& call, KelvorPlatform::CancelToken, MCPLinkServer::Reply reply) {
+            std::lock_guard guard(lock);
+            if (call.tool == "drop")
+                return;
+            if (call.tool == "watched") {
+                held = std::move(reply);
+                return;
+            }
+            if (call.tool == "big")   // more than the socket takes at once: the io runtime writes the rest
+                return reply(Answer {std::string(4 << 20, 'b'), false});
+            // Later, from another thread; the handler has long returned by then.
+            repliers.emplace_back([reply, tool = call.tool] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                reply(Answer {tool + " later", true});
+            });
+        },
+        1, [](const Call& call) { return call.tool != "watched"; });
+
+    EXPECT_EQ(MCPLink::call(Call {"get", "{}", "c"}, path), (Answer {"get later", true}));
+    EXPECT_EQ(MCPLink::call(Call {"big", "{}", "c"}, path).text.size(), std::size_t(4) << 20);
+    try {
+        (void)MCPLink::call(Call {"drop", "{}", "c"}, path);
+        ADD_FAILURE() << "a dropped reply was answered";
+    } catch (const LinkError& error) {
+        EXPECT_EQ(error, LinkError::broken(0));
+    }
+    // The others are watched: a hang-up cancels them.
+    KelvorPlatform::CancelToken cancel;
+    auto pending = std::async(std::launch::async, [&] { return MCPLink::call(Call {"watched", "{}", "c"}, path, cancel); });
+    ASSERT_TRUE(eventually([&] { return fixture.callCount() == 4; }));
+    cancel.cancel();
+    EXPECT_THROW(pending.get(), KelvorPlatform::CancellationError);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(fixture.mutex);
+        return fixture.tokens.at(3).isCancelled();
+    }));
+    {
+        std::lock_guard lock(fixture.mutex);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(fixture.tokens.at(i).isCancelled()) << i;
+    }
+    std::lock_guard guard(lock);
+    held(Answer {"late", false});   // to nobody: written, then closed
+    for (auto& replier : repliers)
+        replier.join();
 }
 
 TEST(MCPLinkServer, AnswersCarryLineFeedsQuotesAndTheErrorFlag)
