@@ -147,6 +147,8 @@ SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_pl
                 m_propertyIndex.emplace(members.entries()[i].key, static_cast<std::uint32_t>(i));
         }
     }
+    if (const auto* pattern = m_keywords[Name::pattern]; pattern && pattern->isString())
+        m_anchoredPattern = AnchoredPattern::parse(*pattern->stringValue());
     if (const auto* required = m_keywords[Name::required]; required && required->isArray() && m_declaresProperties) {
         const auto& items = *required->arrayValue();
         m_requiredProperties.reserve(items.size());

@@ -1,5 +1,6 @@
 #pragma once
 #include <Davazure/OpenAPIDocument.h>
+#include <Davazure/SchemaPattern.h>
 
 #include <atomic>
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     }
     // Whether "type" names the value's type (as a text or in a list); false says nothing.
     bool typeNames(const OpenAPIValue& value) const;
+    // "pattern" in the plain anchored shape that is searched without ICU; null otherwise.
+    const AnchoredPattern* anchoredPattern() const { return m_anchoredPattern ? &*m_anchoredPattern : nullptr; }
 
 private:
     friend class SchemaNodes;
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<std::atomic<const SchemaNode*>[]> m_links;
     std::unordered_map<std::string_view, std::uint32_t> m_propertyIndex;   // larger "properties" only
     std::vector<std::int32_t> m_requiredProperties;
+    std::optional<AnchoredPattern> m_anchoredPattern;
     mutable std::atomic<const SchemaNode*> m_target{nullptr};
     mutable std::atomic<bool> m_targetKnown{false};
     mutable std::atomic<const SchemaNode*> m_siblings{nullptr};

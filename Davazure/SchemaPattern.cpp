@@ -250,4 +250,212 @@ std::optional<bool> SchemaPattern::search(std::string_view text)
     return found != 0;
 }
 
+// MARK: Anchored patterns
+
+namespace {
+
+using CharacterSet = std::bitset<128>;
+
+constexpr std::uint32_t unbounded = 0xFFFFFFFF;
+// Larger counts are left to ICU.
+constexpr std::uint32_t largestCount = 1000;
+
+bool isAlphanumeric(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isPunctuation(char c)
+{
+    return c > ' ' && c < 0x7F && !isAlphanumeric(c);
+}
+
+CharacterSet digits()
+{
+    CharacterSet set;
+    for (char c = '0'; c <= '9'; ++c)
+        set.set(static_cast<std::size_t>(c));
+    return set;
+}
+
+// Reads a count of at most largestCount at `at`.
+std::optional<std::uint32_t> count(std::string_view pattern, std::size_t& at)
+{
+    const std::size_t start = at;
+    std::uint32_t value = 0;
+    while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9') {
+        value = value * 10 + static_cast<std::uint32_t>(pattern[at] - '0');
+        if (value > largestCount)
+            return std::nullopt;
+        ++at;
+    }
+    if (at == start)
+        return std::nullopt;
+    return value;
+}
+
+// A bracketed set from just after "[" to just after "]": characters, ranges of letters or digits,
+// \d and escaped punctuation; "-" only first or last. Nothing for anything else (negation,
+// nested sets, properties, operators).
+std::optional<CharacterSet> bracketSet(std::string_view pattern, std::size_t& at)
+{
+    CharacterSet set;
+    const std::size_t first = at;
+    while (at < pattern.size() && pattern[at] != ']') {
+        const char c = pattern[at];
+        if (c == '\\') {
+            if (at + 1 >= pattern.size())
+                return std::nullopt;
+            const char escaped = pattern[at + 1];
+            if (escaped == 'd')
+                set |= digits();
+            else if (isPunctuation(escaped))
+                set.set(static_cast<std::size_t>(escaped));
+            else
+                return std::nullopt;
+            at += 2;
+            continue;
+        }
+        if (c == '-') {
+            const bool edge = at == first || (at + 1 < pattern.size() && pattern[at + 1] == ']');
+            if (!edge)
+                return std::nullopt;
+            set.set('-');
+            ++at;
+            continue;
+        }
+        const bool plain = isAlphanumeric(c) || c == '_' || c == '.' || c == '+' || c == '@' || c == '/' || c == ',';
+        if (!plain)
+            return std::nullopt;
+        if (at + 2 < pattern.size() && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
+            const char last = pattern[at + 2];
+            const auto kind = [](char x) { return x >= '0' && x <= '9' ? 1 : x >= 'a' && x <= 'z' ? 2 : x >= 'A' && x <= 'Z' ? 3 : 0; };
+            if (kind(c) == 0 || kind(c) != kind(last) || last < c)
+                return std::nullopt;
+            for (char x = c; x <= last; ++x)
+                set.set(static_cast<std::size_t>(x));
+            at += 3;
+            continue;
+        }
+        set.set(static_cast<std::size_t>(c));
+        ++at;
+    }
+    if (at >= pattern.size() || set.none())
+        return std::nullopt;
+    ++at;   // the "]"
+    return set;
+}
+
+} // namespace
+
+std::optional<AnchoredPattern> AnchoredPattern::parse(std::string_view pattern)
+{
+    if (pattern.size() < 2 || pattern.front() != '^' || pattern.back() != '$')
+        return std::nullopt;
+    AnchoredPattern result;
+    const std::string_view body = pattern.substr(1, pattern.size() - 2);
+    std::size_t at = 0;
+    while (at < body.size()) {
+        Item item;
+        const char c = body[at];
+        if (c == '[') {
+            ++at;
+            const auto set = bracketSet(body, at);
+            if (!set)
+                return std::nullopt;
+            item.set = *set;
+        } else if (c == '\\') {
+            // A trailing backslash would escape the closing "$".
+            if (at + 1 >= body.size())
+                return std::nullopt;
+            const char escaped = body[at + 1];
+            if (escaped == 'd')
+                item.set = digits();
+            else if (isPunctuation(escaped))
+                item.set.set(static_cast<std::size_t>(escaped));
+            else
+                return std::nullopt;
+            at += 2;
+        } else if (isAlphanumeric(c) || c == '-' || c == '_' || c == '@' || c == ':' || c == '/' || c == ',' || c == '=') {
+            item.set.set(static_cast<std::size_t>(c));
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+        if (at < body.size()) {
+            switch (body[at]) {
+            case '*': item.least = 0; item.most = unbounded; ++at; break;
+            case '+': item.least = 1; item.most = unbounded; ++at; break;
+            case '?': item.least = 0; item.most = 1; ++at; break;
+            case '{': {
+                ++at;
+                const auto least = count(body, at);
+                if (!least || at >= body.size())
+                    return std::nullopt;
+                item.least = *least;
+                item.most = *least;
+                if (body[at] == ',') {
+                    ++at;
+                    item.most = unbounded;
+                    if (at < body.size() && body[at] != '}') {
+                        const auto most = count(body, at);
+                        if (!most || *most < *least)
+                            return std::nullopt;
+                        item.most = *most;
+                    }
+                }
+                if (at >= body.size() || body[at] != '}')
+                    return std::nullopt;
+                ++at;
+                break;
+            }
+            default: break;
+            }
+            // Lazy and possessive counts, and counts of counts, are ICU's.
+            if (at < body.size() && (body[at] == '*' || body[at] == '+' || body[at] == '?' || body[at] == '{'))
+                return std::nullopt;
+        }
+        if (item.most == 0)
+            return std::nullopt;
+        result.m_items.push_back(item);
+    }
+    // Forced counts: what a variable count's set takes, nothing after it could have taken (up to
+    // the first item that must take a character; the line ends "$" allows are in no set).
+    for (std::size_t i = 0; i < result.m_items.size(); ++i) {
+        const Item& item = result.m_items[i];
+        if (item.least == item.most)
+            continue;
+        for (std::size_t j = i + 1; j < result.m_items.size(); ++j) {
+            if ((item.set & result.m_items[j].set).any())
+                return std::nullopt;
+            if (result.m_items[j].least > 0)
+                break;
+        }
+    }
+    return result;
+}
+
+std::optional<bool> AnchoredPattern::search(std::string_view text) const
+{
+    if (text.size() > longestText)
+        return std::nullopt;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return std::nullopt;
+    }
+    std::size_t at = 0;
+    for (const Item& item : m_items) {
+        std::uint32_t taken = 0;
+        while (taken < item.most && at < text.size() && item.set.test(static_cast<unsigned char>(text[at]))) {
+            ++taken;
+            ++at;
+        }
+        if (taken < item.least)
+            return false;
+    }
+    // "$" also matches before one line end that closes the text.
+    const std::string_view rest = text.substr(at);
+    return rest.empty() || rest == "\n" || rest == "\r" || rest == "\r\n" || rest == "\v" || rest == "\f";
+}
+
 } // namespace Davazure

@@ -1,7 +1,10 @@
 #pragma once
+#include <bitset>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 struct URegularExpression;
 
@@ -33,6 +36,30 @@ private:
     SchemaPattern(std::unique_ptr<Matcher> matcher, Shared* shared);
     std::unique_ptr<Matcher> m_matcher;
     Shared* m_shared;   // where the matcher goes back to; null for one compiled for this caller alone
+};
+
+// A pattern of the plain shape most schemas use, "^" then characters and ASCII sets ([a-z0-9-],
+// \d), each with a count, then "$", and such that every count is forced: a variable count's set
+// shares no character with what may follow it. ICU then finds a match without trying a second
+// split, so a walk over the text gives ICU's own answer: this one for ASCII texts of at most
+// `longestText` bytes, far within the search limits. Everything else (other patterns, longer or
+// non-ASCII texts) is left to SchemaPattern. Immutable: any thread.
+class AnchoredPattern {
+public:
+    static constexpr std::size_t longestText = 256;
+
+    // Nothing when the pattern has any other shape.
+    static std::optional<AnchoredPattern> parse(std::string_view pattern);
+    // Whether the text matches; nothing when the text is longer or not ASCII.
+    std::optional<bool> search(std::string_view text) const;
+
+private:
+    struct Item {
+        std::bitset<128> set;
+        std::uint32_t least = 1;
+        std::uint32_t most = 1;
+    };
+    std::vector<Item> m_items;
 };
 
 } // namespace Davazure

@@ -268,7 +268,7 @@ void SchemaValidator::walk(const OpenAPIValue& value, const SchemaNode& schema, 
         return;
     checkEnumAndConst(value, keywords, at, into);
     switch (value.kind()) {
-    case OpenAPIValue::Kind::string: checkString(*value.stringValue(), keywords, at, into); break;
+    case OpenAPIValue::Kind::string: checkString(*value.stringValue(), schema, at, into); break;
     case OpenAPIValue::Kind::number: checkNumber(value, schema, at, into); break;
     case OpenAPIValue::Kind::array: checkArray(*value.arrayValue(), schema, at, into); break;
     case OpenAPIValue::Kind::object: checkObject(*value.objectValue(), schema, at, known, into); break;

@@ -143,7 +143,7 @@ private:
     bool checkType(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
     void checkEnumAndConst(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
     void checkNumber(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into);
-    void checkString(const std::string& text, const Keywords& schema, const Path& at, Violations& into);
+    void checkString(const std::string& text, const SchemaNode& schema, const Path& at, Violations& into);
     void checkArray(const OpenAPIArray& items, const SchemaNode& schema, const Path& at, Violations& into);
     void checkObject(const OrderedObject& object, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
     void checkComposition(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);

@@ -87,8 +87,9 @@ void SchemaValidator::checkNumber(const OpenAPIValue& value, const SchemaNode& n
     }
 }
 
-void SchemaValidator::checkString(const std::string& text, const Keywords& schema, const Path& at, Violations& into)
+void SchemaValidator::checkString(const std::string& text, const SchemaNode& node, const Path& at, Violations& into)
 {
+    const Keywords& schema = node.keywords();
     const bool lengthKeywords = schema[Keywords::minLength] || schema[Keywords::maxLength];
     const auto length = lengthKeywords ? static_cast<std::int64_t>(KelvorPlatform::scalarCount(text)) : 0;
     if (const auto k = integerOf(schema, Keywords::minLength); k && length < *k)
@@ -96,7 +97,13 @@ void SchemaValidator::checkString(const std::string& text, const Keywords& schem
     if (const auto k = integerOf(schema, Keywords::maxLength); k && length > *k)
         report("must be at most " + countText(*k, "character") + ", got " + std::to_string(length), "maxLength", at, into);
     if (const auto* pattern = schema[Keywords::pattern]; pattern && pattern->isString()) {
-        if (patternFound(*pattern->stringValue(), text) == false)
+        // A pattern whose search ran out of its limits here once stays ICU's (it counts as not compiling).
+        const auto* anchored = node.anchoredPattern();
+        const bool givenUp = anchored && !m_patterns.empty() && m_patterns.contains(std::string_view(*pattern->stringValue()));
+        auto found = anchored && !givenUp ? anchored->search(text) : std::nullopt;
+        if (!found)
+            found = patternFound(*pattern->stringValue(), text);
+        if (found == false)
             report("must match the pattern " + *pattern->stringValue() + ", got " + quotedText(text), "pattern", at, into);
     }
     if (const auto* format = schema[Keywords::format]; format && format->isString()) {
