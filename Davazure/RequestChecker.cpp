@@ -30,12 +30,15 @@ void RequestChecker::record(OpenAPIViolation violation)
 
 void RequestChecker::checkOperation(const OpenAPIOperation& operation)
 {
-    const auto cookies = m_request.cookies();
     std::set<std::string> queryNames;
+    bool cookieParameters = false;
     for (const auto& parameter : operation.parameters) {
         if (parameter.location == "query")
             queryNames.insert(parameter.name);
+        cookieParameters = cookieParameters || parameter.location == "cookie";
     }
+    // The Cookie header is read only for an operation that declares cookies.
+    const auto cookies = cookieParameters ? m_request.cookies() : std::vector<OpenAPIRequest::Field>();
     for (const auto& parameter : operation.parameters) {
         if (full())
             return;
@@ -198,10 +201,10 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
 
 SchemaValidator& RequestChecker::validator(Location location)
 {
-    auto found = m_validators.find(location);
-    if (found == m_validators.end())
-        found = m_validators.emplace(location, SchemaValidator(m_document, SchemaValidator::Direction::request, location, m_limit)).first;
-    return found->second;
+    auto& slot = m_validators[static_cast<int>(location)];
+    if (!slot)
+        slot.emplace(m_document, SchemaValidator::Direction::request, location, m_limit);
+    return *slot;
 }
 
 std::vector<OpenAPIViolation> RequestChecker::validated(const OpenAPIValue& value, const OpenAPISchema& schema, Location location,

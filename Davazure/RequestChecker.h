@@ -6,7 +6,6 @@
 #include <Davazure/SchemaValidator.h>
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,7 +47,8 @@ private:
     const OpenAPIRequest& m_request;
     std::int64_t m_limit;
     std::vector<OpenAPIViolation> m_found;
-    std::map<OpenAPIViolation::Location, SchemaValidator> m_validators;
+    // By location: one validator for each location checked.
+    std::optional<SchemaValidator> m_validators[static_cast<int>(OpenAPIViolation::Location::body) + 1];
 };
 
 // The first media type of the list that takes the Content-Type: the same type, then its major

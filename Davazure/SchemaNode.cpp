@@ -92,6 +92,8 @@ SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_pl
         return;
     m_keywords = SchemaKeywords(*object);
     m_hasReference = object->value("$ref") != nullptr;
+    m_hasEnumOrConst = m_keywords[Name::enumeration] || m_keywords[Name::constant];
+    m_hasComposition = m_keywords[Name::allOf] || m_keywords[Name::oneOf] || m_keywords[Name::anyOf] || m_keywords[Name::notSchema];
     const std::string_view markNames[2] = {"readOnly", "writeOnly"};
     for (int i = 0; i < 2; ++i) {
         if (const auto* mark = object->value(markNames[i])) {

@@ -78,6 +78,9 @@ public:
     }
     // Whether "type" names the value's type (as a text or in a list); false says nothing.
     bool typeNames(const OpenAPIValue& value) const;
+    // Any of enum and const; any of allOf, oneOf, anyOf and not (most schemas have neither).
+    bool hasEnumOrConst() const { return m_hasEnumOrConst; }
+    bool hasComposition() const { return m_hasComposition; }
     // "pattern" in the plain anchored shape that is searched without ICU; null otherwise.
     const AnchoredPattern* anchoredPattern() const { return m_anchoredPattern ? &*m_anchoredPattern : nullptr; }
 
@@ -94,6 +97,8 @@ private:
     SchemaKeywords m_keywords;
     bool m_hasReference = false;
     bool m_declaresProperties = false;
+    bool m_hasEnumOrConst = false;
+    bool m_hasComposition = false;
     bool m_shared = false;   // kept by the document's nodes (not by one validator)
     Mark m_marks[2];
     std::uint8_t m_typeMask = 0;   // by OpenAPIValue::Kind, and `integerType` for "integer"

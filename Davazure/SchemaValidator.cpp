@@ -49,12 +49,29 @@ private:
 
 std::string SchemaValidator::Path::string() const
 {
+    std::string result;
+    append(result);
+    return result;
+}
+
+void SchemaValidator::Path::append(std::string& into) const
+{
     switch (step) {
-    case Step::root: return std::string(text);
-    case Step::member: return memberPath(parent->string(), text);
-    case Step::index: return parent->string() + "[" + std::to_string(index) + "]";
+    case Step::root: into.append(text); return;
+    case Step::member:
+        parent->append(into);
+        appendMemberPath(into, text);
+        return;
+    case Step::index: {
+        parent->append(into);
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        into.push_back('[');
+        into.append(digits, end);
+        into.push_back(']');
+        return;
     }
-    return std::string(text);
+    }
 }
 
 // MARK: Properties
@@ -132,6 +149,8 @@ SchemaValidator::SchemaValidator(const OpenAPIDocument& document, Direction dire
     , m_is30(document.version == "2.0" || document.version.starts_with("3.0"))
     , m_isSwagger(document.version == "2.0")
 {
+    // Room for the places of a usual nesting, taken once rather than grown step by step.
+    m_visited.reserve(16);
 }
 
 SchemaValidator::Violations SchemaValidator::validate(const OpenAPIValue& value, const OpenAPISchema& schema, std::string_view at,
@@ -266,7 +285,8 @@ void SchemaValidator::walk(const OpenAPIValue& value, const SchemaNode& schema, 
     }
     if (!schema.typeNames(value) && !checkType(value, keywords, at, into))
         return;
-    checkEnumAndConst(value, keywords, at, into);
+    if (schema.hasEnumOrConst())
+        checkEnumAndConst(value, keywords, at, into);
     switch (value.kind()) {
     case OpenAPIValue::Kind::string: checkString(*value.stringValue(), schema, at, into); break;
     case OpenAPIValue::Kind::number: checkNumber(value, schema, at, into); break;
@@ -275,7 +295,8 @@ void SchemaValidator::walk(const OpenAPIValue& value, const SchemaNode& schema, 
     case OpenAPIValue::Kind::boolean:
     case OpenAPIValue::Kind::null: break;
     }
-    checkComposition(value, schema, at, known, into);
+    if (schema.hasComposition())
+        checkComposition(value, schema, at, known, into);
 }
 
 // MARK: type, enum, const

@@ -101,6 +101,7 @@ private:
         std::size_t index = 0;
         Step step = Step::root;
         std::string string() const;
+        void append(std::string& into) const;
     };
     class Segment;
     class Nesting;

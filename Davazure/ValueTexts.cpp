@@ -14,15 +14,20 @@ namespace Davazure {
 std::string memberPath(std::string_view path, std::string_view name)
 {
     std::string result(path);
-    if (!name.empty() && !needsBrackets(name)) {
-        result.push_back('.');
-        result.append(name);
-        return result;
-    }
-    result.push_back('[');
-    appendJSONString(name, result);
-    result.push_back(']');
+    appendMemberPath(result, name);
     return result;
+}
+
+void appendMemberPath(std::string& path, std::string_view name)
+{
+    if (!name.empty() && !needsBrackets(name)) {
+        path.push_back('.');
+        path.append(name);
+        return;
+    }
+    path.push_back('[');
+    appendJSONString(name, path);
+    path.push_back(']');
 }
 
 bool needsBrackets(std::string_view name)

@@ -17,6 +17,8 @@ inline constexpr std::size_t messageTextLimit = 60;
 // The path of an object member: path + "." + name, or path + "[" + the name as a JSON string + "]"
 // when the name is empty or needs brackets.
 std::string memberPath(std::string_view path, std::string_view name);
+// The same, appending the member's part to a path being built.
+void appendMemberPath(std::string& path, std::string_view name);
 // True when the name holds a scalar that is neither a letter, mark or digit (of any script) nor
 // "$", "-" or "_".
 bool needsBrackets(std::string_view name);
