@@ -6,6 +6,7 @@
 #include <platform/Text.h>
 
 #include <platform/IoRuntime.h>
+#include <platform/ThreadExecutor.h>
 
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
@@ -143,6 +144,12 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     explicit Impl(boost::asio::io_context& context) : context(context), curlTimer(context), idleTimer(context) {}
     ~Impl();
 
+    // A read wait handed to an executor's thread. Settled once it ran, or once the client took
+    // it back; one dropped unsettled (its executor went away) is taken back by an io thread.
+    struct DelegatedWait {
+        std::atomic<bool> settled{false};
+    };
+
     // A socket libcurl wants watched.
     struct Watch {
         boost::asio::posix::stream_descriptor descriptor;
@@ -151,12 +158,28 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
         bool reading = false;   // a wait is under way
         bool writing = false;
         bool connection = false;   // a connection's socket: watched until libcurl closes it
+        // The thread of the executor awaiting the only running send, which waits for the
+        // response itself while it has nothing else to run: then one thread wakes for it, not
+        // an io thread and then that one. The read wait under way is the executor's when set.
+        KelvorPlatform::IdleWatchRef delegate;
+        std::shared_ptr<DelegatedWait> delegatedRead;
         Watch(boost::asio::io_context& context, curl_socket_t socket) : descriptor(context, socket) {}
         ~Watch()
         {
+            takeBackRead();
             boost::system::error_code ignored;
             descriptor.cancel(ignored);
             descriptor.release();   // libcurl owns and closes the socket
+        }
+        // Drops the executor's read wait; true if there was one.
+        bool takeBackRead()
+        {
+            if (!delegatedRead)
+                return false;
+            std::exchange(delegatedRead, nullptr)->settled = true;
+            reading = false;
+            delegate.unwatch(descriptor.native_handle());
+            return true;
         }
     };
 
@@ -197,8 +220,12 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     void collect(FinishedList& finished);
     void finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, FinishedList& finished,
                 std::exception_ptr error = nullptr);
-    void watch(curl_socket_t socket, int what);
+    void watch(curl_socket_t socket, int what, CURL* easy);
     void arm(Watch& watch, bool read);
+    bool delegateRead(Watch& watch);
+    void delegateTo(Watch& watch, const KelvorPlatform::IdleWatchRef& delegate);
+    void ready(curl_socket_t socket, std::uint64_t id, bool read, bool failed, FinishedList& finished);
+    void takeBack(curl_socket_t socket, std::uint64_t id, const std::shared_ptr<DelegatedWait>& wait);
     void setTimer(long milliseconds);
     void armTimer();
     void flushDue();
@@ -235,6 +262,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     URLRequest request;   // owns the body bytes libcurl reads from
     HTTPClient::Completion completion;
     bool completesAnywhere = false;   // the completion only hands the result on: any thread will do
+    KelvorPlatform::IdleWatchRef awaitingThread;   // the thread of the task awaiting it, if it can wait for its socket
     std::exception_ptr refused;   // set when the request could not be sent at all
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -447,9 +475,9 @@ HTTPResponse HTTPTransfer::response()
 
 namespace {
 
-int onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
+int onSocket(CURL* easy, curl_socket_t socket, int what, void* user, void*)
 {
-    static_cast<HTTPClient::Impl*>(user)->watch(socket, what);
+    static_cast<HTTPClient::Impl*>(user)->watch(socket, what, easy);
     return 0;
 }
 
@@ -502,6 +530,11 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
         } else {
             running.emplace(transfer->easy, transfer);
             transfer->lastActivity = SteadyClock::now();
+            // With two sends under way a connection may carry both (HTTP/2): their sockets go
+            // back to the io threads, which serve every send alike.
+            if (running.size() > 1)
+                for (auto& [socket, watch] : sockets)
+                    delegateTo(*watch, {});
             curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
             curl_easy_setopt(transfer->easy, CURLOPT_CLOSESOCKETDATA, this);
             curl_easy_setopt(transfer->easy, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
@@ -636,7 +669,7 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
     finished.push_back({std::move(transfer->completion), error, std::move(response), transfer->completesAnywhere});
 }
 
-void HTTPClient::Impl::watch(curl_socket_t socket, int what)
+void HTTPClient::Impl::watch(curl_socket_t socket, int what, CURL* easy)
 {
     if (what == CURL_POLL_REMOVE) {
         // A connection going back to the pool keeps its watch (a wait under way finds
@@ -659,6 +692,10 @@ void HTTPClient::Impl::watch(curl_socket_t socket, int what)
         slot->id = nextWatchID++;
         slot->connection = connectionSockets.count(socket) != 0;
     }
+    KelvorPlatform::IdleWatchRef delegate;
+    if (const auto found = running.find(easy); found != running.end() && running.size() == 1)
+        delegate = found->second->awaitingThread;
+    delegateTo(*slot, delegate);
     slot->wanted = what;
     if (what & CURL_POLL_IN)
         arm(*slot, true);
@@ -672,6 +709,8 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
     if (waiting)
         return;
     waiting = true;
+    if (read && watch.delegate && delegateRead(watch))
+        return;
     const auto socket = watch.descriptor.native_handle();
     watch.descriptor.async_wait(
         read ? boost::asio::posix::descriptor_base::wait_read : boost::asio::posix::descriptor_base::wait_write,
@@ -682,29 +721,129 @@ void HTTPClient::Impl::arm(Watch& watch, bool read)
             FinishedList finished;
             {
                 std::lock_guard lock(impl->mutex);
-                auto found = impl->sockets.find(socket);
+                const auto found = impl->sockets.find(socket);
                 if (found == impl->sockets.end() || found->second->id != id)
                     return;
                 (read ? found->second->reading : found->second->writing) = false;
-                if (error == boost::asio::error::operation_aborted
-                    || !(found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
+                if (error == boost::asio::error::operation_aborted)
                     return;
-                impl->drive(socket, error ? CURL_CSELECT_ERR : read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, finished);
-                // Watched on while libcurl still wants it. A connection that went back to the
-                // pool gets its read wait again here, before the completions, so that the next
-                // send on it (often made by a completion) finds one under way and does not
-                // queue for the lock behind this thread. A wait that ends while the connection
-                // is idle is not renewed (a closed peer stays readable).
-                found = impl->sockets.find(socket);
-                if (found != impl->sockets.end() && found->second->id == id) {
-                    if (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT))
-                        impl->arm(*found->second, read);
-                    else if (read && found->second->connection && found->second->wanted == 0)
-                        impl->arm(*found->second, true);
-                }
+                impl->ready(socket, id, read, static_cast<bool>(error), finished);
             }
             complete(finished);
         });
+}
+
+// The executor's thread runs `ready` once the socket is readable. Should the executor go away
+// first, the wait comes back to an io thread.
+bool HTTPClient::Impl::delegateRead(Watch& watch)
+{
+    struct Guard {
+        std::weak_ptr<Impl> impl;
+        curl_socket_t socket = -1;
+        std::uint64_t id = 0;
+        std::shared_ptr<DelegatedWait> wait;
+        Guard() = default;
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        ~Guard()
+        {
+            if (wait->settled.exchange(true))
+                return;
+            // Dropped unrun, on whichever thread destroyed the executor: an io thread takes it.
+            if (const auto owner = impl.lock())
+                boost::asio::post(owner->context, [impl = impl, socket = socket, id = id, wait = wait] {
+                    if (const auto owner = impl.lock())
+                        owner->takeBack(socket, id, wait);
+                });
+        }
+    };
+    auto wait = std::make_shared<DelegatedWait>();
+    auto guard = std::make_shared<Guard>();   // made in place: a copy's end would count as a drop
+    guard->impl = weak_from_this();
+    guard->socket = watch.descriptor.native_handle();
+    guard->id = watch.id;
+    guard->wait = wait;
+    watch.delegatedRead = wait;
+    const bool handed = watch.delegate.watch(watch.descriptor.native_handle(), false, [guard] {
+        if (guard->wait->settled.exchange(true))
+            return;
+        const auto impl = guard->impl.lock();
+        if (!impl)
+            return;
+        FinishedList finished;
+        {
+            std::lock_guard lock(impl->mutex);
+            const auto found = impl->sockets.find(guard->socket);
+            if (found == impl->sockets.end() || found->second->id != guard->id || found->second->delegatedRead != guard->wait)
+                return;   // taken back meanwhile
+            found->second->delegatedRead = nullptr;
+            found->second->reading = false;
+            impl->ready(guard->socket, guard->id, true, false, finished);
+            // Only the awaiting task's completion is ever finished here; any other is
+            // reported from an io thread, as everywhere else.
+            FinishedList later;
+            for (auto& done : finished)
+                if (!done.anyThread)
+                    later.push_back(std::move(done));
+            std::erase_if(finished, [](const Finished& done) { return !done.anyThread; });
+            if (!later.empty())
+                boost::asio::post(impl->context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
+        }
+        complete(finished);
+    });
+    if (handed)
+        return true;
+    // The executor is gone: from now on the io threads watch this socket.
+    wait->settled = true;
+    watch.delegatedRead = nullptr;
+    watch.delegate = {};
+    return false;
+}
+
+// Moves the socket's read wait to `delegate` (none: the io threads). A wait under way elsewhere
+// is taken back and made anew.
+void HTTPClient::Impl::delegateTo(Watch& watch, const KelvorPlatform::IdleWatchRef& delegate)
+{
+    if (watch.delegate == delegate)
+        return;
+    const bool wasWaiting = watch.takeBackRead();
+    watch.delegate = delegate;
+    if (wasWaiting)
+        arm(watch, true);
+}
+
+// An executor dropped the socket's read wait unrun (it went away): the io threads take it on.
+void HTTPClient::Impl::takeBack(curl_socket_t socket, std::uint64_t id, const std::shared_ptr<DelegatedWait>& wait)
+{
+    std::lock_guard lock(mutex);
+    const auto found = sockets.find(socket);
+    if (found == sockets.end() || found->second->id != id || found->second->delegatedRead != wait)
+        return;
+    auto& watch = *found->second;
+    watch.delegatedRead = nullptr;
+    watch.reading = false;
+    watch.delegate = {};
+    arm(watch, true);
+}
+
+// A wait on the socket ended (its flag already cleared): drives libcurl if it still wants it.
+void HTTPClient::Impl::ready(curl_socket_t socket, std::uint64_t id, bool read, bool failed, FinishedList& finished)
+{
+    auto found = sockets.find(socket);
+    if (!(found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT)))
+        return;
+    drive(socket, failed ? CURL_CSELECT_ERR : read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, finished);
+    // Watched on while libcurl still wants it. A connection that went back to the pool gets its
+    // read wait again here, before the completions, so that the next send on it (often made by
+    // a completion) finds one under way and does not queue for the lock behind this thread. A
+    // wait that ends while the connection is idle is not renewed (a closed peer stays readable).
+    found = sockets.find(socket);
+    if (found != sockets.end() && found->second->id == id) {
+        if (found->second->wanted & (read ? CURL_POLL_IN : CURL_POLL_OUT))
+            arm(*found->second, read);
+        else if (read && found->second->connection && found->second->wanted == 0)
+            arm(*found->second, true);
+    }
 }
 
 void HTTPClient::Impl::setTimer(long milliseconds)
@@ -801,12 +940,14 @@ HTTPClient::~HTTPClient()
 namespace {
 
 std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Impl>& impl, const ResolvedRequest& resolved,
-                                            HTTPClient::Completion completion, bool completesAnywhere)
+                                            HTTPClient::Completion completion, bool completesAnywhere,
+                                            KelvorPlatform::IdleWatchRef awaitingThread = {})
 {
     auto transfer = std::make_shared<HTTPTransfer>();
     transfer->client = impl;
     transfer->completion = std::move(completion);
     transfer->completesAnywhere = completesAnywhere;
+    transfer->awaitingThread = std::move(awaitingThread);
     try {
         transfer->request = resolved.urlRequest();
     } catch (...) {
@@ -896,8 +1037,13 @@ std::shared_ptr<HTTPClient::Send> HTTPClient::send(const ResolvedRequest& resolv
 
 KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
 {
+    // An executor with a thread of its own can wait for the response itself while idle.
+    KelvorPlatform::IdleWatchRef awaitingThread;
+    if (auto* thread = dynamic_cast<KelvorPlatform::ThreadExecutor*>(&co_await KelvorPlatform::currentExecutor());
+        thread && thread->isCurrentThread())
+        awaitingThread = thread->idleWatchRef();
     co_return co_await KelvorPlatform::fromCallback<HTTPResponse>(
-        [this, &request](KelvorPlatform::Resolver<HTTPResponse> done) {
+        [this, &request, &awaitingThread](KelvorPlatform::Resolver<HTTPResponse> done) {
             // The registration lives until the send completes, so cancelling the task stops
             // exactly this transfer.
             auto registration = std::make_shared<KelvorPlatform::CancelRegistration>();
@@ -912,7 +1058,7 @@ KelvorPlatform::Task<HTTPResponse> HTTPClient::send(ResolvedRequest request)
                     done.fail(error);
                 else
                     done(std::move(response));
-            }, true);
+            }, true, awaitingThread);
             *registration = done.cancelToken().onCancel([weak = std::weak_ptr<Send>(running)] {
                 if (auto send = weak.lock())
                     send->cancel();

@@ -53,7 +53,8 @@ public:
 
     // The same as a task: resumes on the awaiting task's executor with the response, or throws
     // the send's error. Cancelling the task stops the transfer at once and throws
-    // CancellationError. The client must outlive the task.
+    // CancellationError. The client must outlive the task. Awaited alone on a ThreadExecutor,
+    // the response is read by that executor's thread while it has nothing else to run.
     KelvorPlatform::Task<HTTPResponse> send(ResolvedRequest request);
 
     // The jar, ordered by domain, then name (stable).

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 #include <thread>
@@ -74,4 +77,59 @@ TEST(ThreadExecutor, DestructionDropsPendingWorkWithoutRunningIt)
     }
     EXPECT_FALSE(ran);
     EXPECT_TRUE(watch.expired());
+}
+
+// A descriptor handed over for idle times is noticed by the executor's own thread, while posted
+// work and timers keep running; a watch that never fired is destroyed unrun, and after the
+// executor is gone a watch is refused.
+TEST(ThreadExecutor, IdleWatchRunsOnItsThreadOnceTheDescriptorIsReady)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    auto owned = std::make_shared<int>(1);
+    std::weak_ptr<int> dropped = owned;
+    IdleWatchRef ref;
+    {
+        ThreadExecutor executor;
+        ref = executor.idleWatchRef();
+        std::promise<bool> readyRan;
+        ASSERT_TRUE(ref.watch(pipeEnds[0], false, [&] { readyRan.set_value(executor.isCurrentThread()); }));
+
+        // Work and timers are not held up by the watch.
+        std::promise<void> posted;
+        executor.post([&] { posted.set_value(); });
+        EXPECT_EQ(posted.get_future().wait_for(5s), std::future_status::ready);
+        std::promise<void> timer;
+        executor.postAfter(5ms, [&] { timer.set_value(); });
+        EXPECT_EQ(timer.get_future().wait_for(5s), std::future_status::ready);
+
+        auto ready = readyRan.get_future();
+        EXPECT_EQ(ready.wait_for(50ms), std::future_status::timeout);
+        ASSERT_EQ(::write(pipeEnds[1], "x", 1), 1);
+        ASSERT_EQ(ready.wait_for(5s), std::future_status::ready);
+        EXPECT_TRUE(ready.get());
+
+        // A replaced watch and an unwatched one are destroyed unrun at once, one left pending
+        // with the executor.
+        char byte = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &byte, 1), 1);
+        std::atomic<int> runs = 0;
+        ASSERT_TRUE(ref.watch(pipeEnds[0], false, [&runs, owned] { ++runs; }));
+        ASSERT_TRUE(ref.watch(pipeEnds[0], false, [&runs] { runs += 10; }));
+        owned.reset();
+        EXPECT_TRUE(dropped.expired());
+        ref.unwatch(pipeEnds[0]);
+        owned = std::make_shared<int>(2);
+        dropped = owned;
+        ASSERT_TRUE(ref.watch(pipeEnds[0], false, [&runs, owned] { runs += 100; }));
+        owned.reset();
+        std::promise<void> drained;
+        executor.post([&] { drained.set_value(); });
+        drained.get_future().wait();
+        EXPECT_EQ(runs, 0);
+    }
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_FALSE(ref.watch(pipeEnds[0], false, [] {}));
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }

@@ -2,6 +2,7 @@
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestError.h>
 #include <platform/ManualExecutor.h>
+#include <platform/ThreadExecutor.h>
 #include <platform/Text.h>
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
@@ -639,6 +640,52 @@ TEST(HTTPClientPeer, SendAsATask)
 
     // The client goes on sending.
     EXPECT_EQ(KelvorPlatform::runToCompletion(executor, sendOnce(client, get(server.url("/echo")))).statusCode, 200);
+}
+
+// A task on an executor with a thread of its own has that thread read its response while
+// idle. The connection goes back to the io threads when another send runs beside it, and when
+// the executor goes away with the send still waiting.
+TEST(HTTPClientPeer, SendAsATaskOnAThreadOfItsOwn)
+{
+    HTTPTestServer server;
+    HTTPClient client;
+    {
+        KelvorPlatform::ThreadExecutor executor;
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(KelvorPlatform::blockOn(executor, sendTwice(client, get(server.url("/status/201")),
+                                                                  get(server.url("/slow?ms=10")))),
+                      "status 201|slow");
+
+        // A send through a completion while the task's waits.
+        auto awaited = std::async(std::launch::async, [&] {
+            return KelvorPlatform::blockOn(executor, sendOnce(client, get(server.url("/slow?ms=300")))).bodyText();
+        });
+        std::this_thread::sleep_for(100ms);
+        const auto beside = sendAndWait(client, get(server.url("/status/202")));
+        ASSERT_FALSE(beside.error) << beside.message();
+        EXPECT_EQ(beside.response.statusCode, 202);
+        EXPECT_EQ(awaited.get(), "slow");
+        EXPECT_EQ(KelvorPlatform::blockOn(executor, sendOnce(client, get(server.url("/status/203")))).statusCode, 203);
+
+        // Cancelled while its thread waits for the answer.
+        KelvorPlatform::CancelToken token;
+        auto cancelled = std::async(std::launch::async, [&] {
+            return KelvorPlatform::blockOn(executor, sendOnce(client, get(server.url("/drip?n=200&ms=50"))), token);
+        });
+        std::this_thread::sleep_for(100ms);
+        token.cancel();
+        EXPECT_THROW(cancelled.get(), KelvorPlatform::CancellationError);
+
+        // The executor goes while its task's send waits for a slow answer.
+        KelvorPlatform::spawn(executor, sendOnce(client, get(server.url("/slow?ms=100"))));
+        std::this_thread::sleep_for(30ms);
+    }
+    // The io threads read that answer: its connection is free again for the next send.
+    std::this_thread::sleep_for(1s);
+    const auto connections = server.connectionCount();
+    const auto after = sendAndWait(client, get(server.url("/echo")));
+    ASSERT_FALSE(after.error) << after.message();
+    EXPECT_EQ(server.connectionCount(), connections);
 }
 
 // Ended sends leave their handles and their connections' watches to later ones: nothing of
