@@ -129,15 +129,15 @@ void ThreadExecutor::wake(std::unique_lock<std::mutex>& lock)
     if (!m_sleeping)
         return;   // running work, or already being woken: it looks at the queue before it sleeps
     m_sleeping = false;
-    const bool polling = m_polling;
+    const int wakeDescriptor = m_polling ? m_wakeDescriptor : -1;
     // Notified after the unlock: a thread woken under it would at once wait again, for the
     // lock, and need a second wake-up. The destructor waits for this to end before the
     // condition variable and the eventfd go.
     m_waking.fetch_add(1, std::memory_order_relaxed);
     lock.unlock();
-    if (polling) {
+    if (wakeDescriptor >= 0) {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wakeDescriptor, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(wakeDescriptor, &one, sizeof one);
     } else {
         m_wake.notify_one();
     }
