@@ -61,9 +61,16 @@ boost::system::error_code listenPrivately(boost::asio::local::stream_protocol::a
 {
     using stream = boost::asio::local::stream_protocol;
     boost::system::error_code error;
-    acceptor.open(stream(), error);
-    if (error)
+    // Close-on-exec from the start: programs the application runs (git, the askpass helper's
+    // callers) must not inherit the listener.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {errno, boost::system::system_category()};
+    acceptor.assign(stream(), fd, error);
+    if (error) {
+        ::close(fd);
         return error;
+    }
     acceptor.bind(stream::endpoint(path), error);
     const bool bound = !error;
     if (!error && ::chmod(path.c_str(), 0600) != 0)
