@@ -121,11 +121,11 @@ FileLoader::FileLoader(const OpenAPIReadOptions& options, const std::optional<fs
         m_allowedFolder = canonicalPath(url->parent_path().empty() ? fs::path("/") : url->parent_path());
 }
 
-OpenAPIValue FileLoader::parseWithinBudget(std::string_view data, const std::optional<fs::path>& url)
+OpenAPIValue FileLoader::parseWithinBudget(std::string_view data, const std::optional<fs::path>& url, bool& mayNameOthers)
 {
     std::int64_t valuesRead = 0;
     try {
-        auto value = parse(data, url, m_options.maxValues - m_values, valuesRead);
+        auto value = parse(data, url, m_options.maxValues - m_values, valuesRead, mayNameOthers);
         m_values += valuesRead;
         return value;
     } catch (const OpenAPIError& error) {
@@ -138,8 +138,9 @@ OpenAPIValue FileLoader::parseWithinBudget(std::string_view data, const std::opt
 }
 
 OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::path>& url, std::int64_t maxValues,
-                               std::int64_t& valuesRead)
+                               std::int64_t& valuesRead, bool& mayNameOthers)
 {
+    mayNameOthers = true;
     std::size_t start = 0;
     while (start < data.size()) {
         const auto byte = static_cast<unsigned char>(data[start]);
@@ -149,7 +150,7 @@ OpenAPIValue FileLoader::parse(std::string_view data, const std::optional<fs::pa
     }
     if (start < data.size() && (data[start] == '[' || data[start] == '{')) {
         try {
-            return JSONReader::parse(data, maxValues, valuesRead);
+            return JSONReader::parse(data, maxValues, valuesRead, mayNameOthers);
         } catch (const JSONReader::Failure& failure) {
             if (failure.tooLarge)
                 throw OpenAPIError(OpenAPIError::Kind::tooLarge, url, std::nullopt, std::nullopt, failure.message);
@@ -204,7 +205,7 @@ void FileLoader::failTooLarge(const std::optional<fs::path>& url) const
                        limitMessage(m_options.maxFiles, m_options.maxBytes));
 }
 
-void FileLoader::add(OpenAPIFile file, std::int64_t byteCount)
+void FileLoader::add(OpenAPIFile file, std::int64_t byteCount, bool mayNameOthers)
 {
     m_bytes += byteCount;
     if (static_cast<std::int64_t>(files.size()) >= m_options.maxFiles || m_bytes > m_options.maxBytes)
@@ -212,6 +213,7 @@ void FileLoader::add(OpenAPIFile file, std::int64_t byteCount)
     if (file.url)
         fileIndex.emplace(canonicalPath(*file.url), static_cast<std::int64_t>(files.size()));
     files.push_back(std::move(file));
+    m_mayNameOthers.push_back(mayNameOthers);
 }
 
 void FileLoader::addIssue(std::int64_t file, std::string pointer, std::string message)
@@ -224,6 +226,8 @@ void FileLoader::loadReferencedFiles()
     // Files appended while the walk runs are walked in their turn: breadth first.
     std::vector<Step> steps;
     for (std::size_t index = 0; index < files.size(); ++index) {
+        if (!m_mayNameOthers[index])
+            continue;   // the parse saw no member the walk would take
         std::vector<Reference> references;
         std::vector<Reference> ids;
         steps.clear();
@@ -372,15 +376,16 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
         return;
     }
     OpenAPIValue value;
+    bool mayNameOthers = true;
     try {
-        value = parseWithinBudget(data, where.url);
+        value = parseWithinBudget(data, where.url, mayNameOthers);
     } catch (const OpenAPIError& error) {
         if (error.kind == OpenAPIError::Kind::tooLarge)
             throw;   // the document as a whole is past the limit
         addIssue(from, pointer, tr("refers to ") + filePart + ": " + error.description());
         return;
     }
-    add(OpenAPIFile{where.url, std::move(value)}, static_cast<std::int64_t>(data.size()));
+    add(OpenAPIFile{where.url, std::move(value)}, static_cast<std::int64_t>(data.size()), mayNameOthers);
 }
 
 // MARK: Reading a document
@@ -412,11 +417,12 @@ OpenAPIDocument OpenAPIDocument::read(std::string_view data, const std::optional
         throw OpenAPIError(OpenAPIError::Kind::tooLarge, standardised, std::nullopt, std::nullopt,
                            limitMessage(options.maxFiles, options.maxBytes));
     try {
-        auto root = loader.parseWithinBudget(data, standardised);
+        bool mayNameOthers = true;
+        auto root = loader.parseWithinBudget(data, standardised, mayNameOthers);
         auto version = FileLoader::checkVersion(root, standardised);
         loader.swagger = version == "2.0";
         loader.readsSchemaIDs = schemaDialectOf(version) == OpenAPISchemaDialect::jsonSchema2020;
-        loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()));
+        loader.add(OpenAPIFile{standardised, std::move(root)}, static_cast<std::int64_t>(data.size()), mayNameOthers);
         loader.loadReferencedFiles();
         DocumentBuilder builder(std::move(loader.files), std::move(loader.fileIndex), std::move(loader.schemaIDs),
                                 loader.issues.take());

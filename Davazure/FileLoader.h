@@ -28,15 +28,17 @@ public:
     FileLoader(const OpenAPIReadOptions& options, const std::optional<std::filesystem::path>& url);
 
     // JSON when the first byte past blanks and byte-order-mark bytes is "[" or "{", else UTF-8 YAML.
-    // More than maxValues values fail as too large; valuesRead counts them.
+    // More than maxValues values fail as too large; valuesRead counts them. mayNameOthers is
+    // false only when the file surely holds no reference to another file and no "$id".
     static OpenAPIValue parse(std::string_view data, const std::optional<std::filesystem::path>& url,
-                              std::int64_t maxValues, std::int64_t& valuesRead);
+                              std::int64_t maxValues, std::int64_t& valuesRead, bool& mayNameOthers);
     // Parsed within what is left of the value budget, which the file's values then use up.
-    OpenAPIValue parseWithinBudget(std::string_view data, const std::optional<std::filesystem::path>& url);
+    OpenAPIValue parseWithinBudget(std::string_view data, const std::optional<std::filesystem::path>& url, bool& mayNameOthers);
     // The version text of a Swagger 2.0 or OpenAPI 3.0 to 3.2 document.
     static std::string checkVersion(const OpenAPIValue& root, const std::optional<std::filesystem::path>& url);
 
-    void add(OpenAPIFile file, std::int64_t byteCount);
+    // A file whose parse found nothing that may name another file or schema is not walked for them.
+    void add(OpenAPIFile file, std::int64_t byteCount, bool mayNameOthers = true);
     void loadReferencedFiles();
 
     std::vector<OpenAPIFile> files;
@@ -68,6 +70,7 @@ private:
     std::optional<std::string> m_allowedFolder;
     std::int64_t m_bytes = 0;
     std::int64_t m_values = 0;
+    std::vector<bool> m_mayNameOthers;   // by file
 };
 
 } // namespace Davazure

@@ -132,11 +132,14 @@ public:
     void member(Object&, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
     {
         if (keyPlain) {
-            m_stacks.members.emplace_back(std::string(m_bytes.substr(keyStart + 1, keyEnd - keyStart - 2)), std::move(value));
+            const auto key = m_bytes.substr(keyStart + 1, keyEnd - keyStart - 2);
+            noteNamingMember(key, value);
+            m_stacks.members.emplace_back(std::string(key), std::move(value));
             return;
         }
         std::string key;
         KelvorJSON::jsonparse::scanString(m_bytes, keyStart, &key);
+        noteNamingMember(key, value);
         m_stacks.members.emplace_back(std::move(key), std::move(value));
     }
     Value endObject(Object& object, std::size_t, std::size_t count)
@@ -150,7 +153,21 @@ public:
         return OpenAPIValue::object(std::move(members));
     }
 
+    // Whether a member seen may name another file or schema (see JSONReader::parse).
+    bool mayNameOthers() const { return m_mayNameOthers; }
+
 private:
+    void noteNamingMember(std::string_view key, const Value& value)
+    {
+        if (key.size() == 4 && key == "$ref") {
+            const auto* text = value.stringValue();
+            if (text && !text->empty() && text->front() != '#')
+                m_mayNameOthers = true;
+        } else if (key.size() == 3 && key == "$id") {
+            m_mayNameOthers = true;
+        }
+    }
+
     struct Stacks {
         struct Member {
             std::string key;
@@ -170,6 +187,7 @@ private:
 
     std::string_view m_bytes;
     Stacks& m_stacks;
+    bool m_mayNameOthers = false;
 };
 
 } // namespace
@@ -182,6 +200,12 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues)
 
 OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead)
 {
+    bool mayNameOthers = false;
+    return parse(bytes, maxValues, valuesRead, mayNameOthers);
+}
+
+OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead, bool& mayNameOthers)
+{
     JSONSource::Options options;
     options.strict = true;
     options.scalarsCountTowardDepth = true;
@@ -192,6 +216,7 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, s
         KelvorJSON::jsonparse::Parser<ValueBuilder> parser(bytes, options, builder);
         OpenAPIValue root = parser.parseDocument();
         valuesRead = static_cast<std::int64_t>(parser.valueCount());
+        mayNameOthers = builder.mayNameOthers();
         return root;
     } catch (const ParseError& error) {
         const bool tooLarge = error.kind() == ParseError::Kind::tooManyValues || error.kind() == ParseError::Kind::tooLarge;

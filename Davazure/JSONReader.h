@@ -39,6 +39,10 @@ public:
     static OpenAPIValue parse(std::string_view bytes, std::int64_t maxValues = JSONReader::maxValues);
     // The same, counting the values read into valuesRead.
     static OpenAPIValue parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead);
+    // The same, telling too whether some member may name another file or schema: a "$ref" whose
+    // text is not empty and does not start with "#", or any "$id". When false, a walk looking for
+    // such members would find none.
+    static OpenAPIValue parse(std::string_view bytes, std::int64_t maxValues, std::int64_t& valuesRead, bool& mayNameOthers);
     // Line and column (from 1) of a byte offset; the column counts characters.
     static Position position(std::int64_t offset, std::string_view bytes);
 };
