@@ -216,6 +216,24 @@ components:
                                      "document#/x: refers to the file other.yaml, but the document was read with no address to find it from"}));
 }
 
+TEST(DocumentLoading, JSONFilesNameOthers)
+{
+    // A JSON parse tells whether a file may name another one; every way of naming one must count.
+    Folder folder;
+    folder.write("escaped.json", R"({"name": "e", "in": "query"})");
+    folder.write("second.json", R"({"name": "s", "in": "query"})");
+    folder.write("first.json", R"({"name": "f", "in": "query", "schema": {"$ref": "second.json"}})");
+    const auto api = folder.write("api.json", R"({"openapi": "3.1.0",
+  "paths": {"/a": {"get": {"parameters": [{"$r\u0065f": "escaped.json"}, {"$ref": "first.json"}, {"$ref": "#/x"}]}}},
+  "components": {"schemas": {"S": {"$id": "https://example.com/s"}}}})");
+    const auto document = OpenAPIDocument::read(api);
+    std::vector<std::string> read;
+    for (const auto& file : document.files)
+        read.push_back(file.url->filename().string());
+    EXPECT_EQ(read, (std::vector<std::string>{"api.json", "escaped.json", "first.json", "second.json"}));
+    EXPECT_TRUE(document.schemaIDs.contains("https://example.com/s"));
+}
+
 TEST(ReferenceLocations, Classify)
 {
     using K = FileLoader::Location::Kind;
