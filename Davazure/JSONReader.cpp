@@ -70,7 +70,7 @@ std::string message(const ParseError& error, std::string_view bytes, std::int64_
 
 // Builds the value tree straight from the parse. The members and elements of the containers
 // being read wait in stacks kept per thread, and each container takes its own exactly once it
-// closes: one allocation for its entries, none for growing them.
+// closes. An object and its entries lie side by side in the read's room, as does an array's node.
 class ValueBuilder {
 public:
     using Value = OpenAPIValue;
@@ -83,6 +83,7 @@ public:
 
     explicit ValueBuilder(std::string_view bytes)
         : m_bytes(bytes)
+        , m_room(bytes.size())
         , m_stacks(stacks())
     {
         m_stacks.members.clear();
@@ -125,7 +126,7 @@ public:
         elements.reserve(count);
         elements.insert(elements.end(), std::make_move_iterator(first), std::make_move_iterator(stack.end()));
         stack.erase(first, stack.end());
-        return OpenAPIValue::array(std::move(elements));
+        return OpenAPIValue::array(m_room, std::move(elements));
     }
 
     Object beginObject(std::size_t) { return {m_stacks.members.size()}; }
@@ -142,15 +143,12 @@ public:
         noteNamingMember(key, value);
         m_stacks.members.emplace_back(std::move(key), std::move(value));
     }
-    Value endObject(Object& object, std::size_t, std::size_t count)
+    Value endObject(Object& object, std::size_t, std::size_t)
     {
         auto& stack = m_stacks.members;
-        OrderedObject members;
-        members.reserve(count);
-        for (std::size_t i = object.mark; i < stack.size(); ++i)
-            members.setMember(std::move(stack[i].key), std::move(stack[i].value));
+        auto value = OpenAPIValue::object(m_room, std::span(stack).subspan(object.mark));
         stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(object.mark), stack.end());
-        return OpenAPIValue::object(std::move(members));
+        return value;
     }
 
     // Whether a member seen may name another file or schema (see JSONReader::parse).
@@ -169,10 +167,7 @@ private:
     }
 
     struct Stacks {
-        struct Member {
-            std::string key;
-            OpenAPIValue value;
-        };
+        using Member = std::pair<std::string, OpenAPIValue>;
         std::vector<Member> members;
         OpenAPIArray elements;
     };
@@ -186,6 +181,7 @@ private:
     }
 
     std::string_view m_bytes;
+    OpenAPIValueRoom m_room;
     Stacks& m_stacks;
     bool m_mayNameOthers = false;
 };

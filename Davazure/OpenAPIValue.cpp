@@ -5,9 +5,12 @@
 #include <Davazure/JSONStrings.h>
 #include <platform/BracketedList.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <new>
 
 namespace Davazure {
 
@@ -41,22 +44,115 @@ std::string unescapedPointerToken(std::string_view token, char digit, char subst
 
 } // namespace
 
+// MARK: Rooms
+
+// Blocks of room for the containers of one read, counted: the reader holds one count, and each
+// container node and each entry list made in it another.
+class OpenAPIValueArena {
+public:
+    explicit OpenAPIValueArena(std::size_t firstBlock) : m_nextBlock(firstBlock) {}
+    OpenAPIValueArena(const OpenAPIValueArena&) = delete;
+    OpenAPIValueArena& operator=(const OpenAPIValueArena&) = delete;
+
+    // Only the reader that holds the room calls this.
+    void* allocate(std::size_t size)
+    {
+        size = (size + alignment - 1) & ~(alignment - 1);
+        if (size > m_left)
+            newBlock(size);
+        void* at = m_free;
+        m_free += size;
+        m_left -= size;
+        return at;
+    }
+
+    void retain() noexcept { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void release() noexcept
+    {
+        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    static constexpr std::size_t alignment = alignof(std::max_align_t);
+    static constexpr std::size_t largestBlock = std::size_t(1) << 20;
+    struct Block {
+        Block* next;
+    };
+    static constexpr std::size_t headerSize = (sizeof(Block) + alignment - 1) & ~(alignment - 1);
+
+    ~OpenAPIValueArena()
+    {
+        while (m_blocks) {
+            Block* next = m_blocks->next;
+            ::operator delete(m_blocks);
+            m_blocks = next;
+        }
+    }
+
+    void newBlock(std::size_t size)
+    {
+        const std::size_t room = std::max(m_nextBlock, size);
+        auto* block = static_cast<Block*>(::operator new(headerSize + room));
+        block->next = m_blocks;
+        m_blocks = block;
+        m_free = reinterpret_cast<char*>(block) + headerSize;
+        m_left = room;
+        m_nextBlock = std::min(m_nextBlock * 2, largestBlock);
+    }
+
+    std::atomic<std::size_t> m_count{1};
+    Block* m_blocks = nullptr;
+    char* m_free = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_nextBlock;
+};
+
+OpenAPIValueRoom::OpenAPIValueRoom(std::size_t expectedBytes)
+    // The containers of a read take about twice its text; the first block is a share of that.
+    : m_arena(new OpenAPIValueArena(std::clamp<std::size_t>(expectedBytes / 4, 512, std::size_t(256) << 10)))
+{
+}
+
+OpenAPIValueRoom::~OpenAPIValueRoom()
+{
+    m_arena->release();
+}
+
+// MARK: Nodes
+
 struct OpenAPIValue::ObjectNode : Node {
+    ObjectNode() = default;
     explicit ObjectNode(OrderedObject object) : object(std::move(object)) {}
     OrderedObject object;
+    OpenAPIValueArena* arena = nullptr;   // the room the node lies in, counted; heap when null
 };
 
 struct OpenAPIValue::ArrayNode : Node {
     explicit ArrayNode(OpenAPIArray elements) : elements(std::move(elements)) {}
     OpenAPIArray elements;
+    OpenAPIValueArena* arena = nullptr;   // the room the node lies in, counted; heap when null
 };
 
 void OpenAPIValue::destroy(Kind kind, Node* node) noexcept
 {
-    if (kind == Kind::object)
-        delete static_cast<ObjectNode*>(node);
-    else
-        delete static_cast<ArrayNode*>(node);
+    if (kind == Kind::object) {
+        auto* object = static_cast<ObjectNode*>(node);
+        if (auto* arena = object->arena) {
+            object->~ObjectNode();
+            arena->release();
+        } else {
+            delete object;
+        }
+    } else {
+        auto* array = static_cast<ArrayNode*>(node);
+        if (auto* arena = array->arena) {
+            array->~ArrayNode();
+            arena->release();
+        } else {
+            delete array;
+        }
+    }
 }
 
 OrderedObject& OpenAPIValue::members() const
@@ -105,6 +201,47 @@ OpenAPIValue OpenAPIValue::array(OpenAPIArray elements)
 {
     OpenAPIValue value;
     value.m_node = new ArrayNode(std::move(elements));
+    value.m_kind = Kind::array;
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<std::pair<std::string, OpenAPIValue>> members)
+{
+    using Entry = OrderedObject::Entry;
+    static_assert(sizeof(ObjectNode) % alignof(Entry) == 0);
+    auto* arena = room.m_arena;
+    // The node and its entries side by side.
+    void* memory = arena->allocate(sizeof(ObjectNode) + members.size() * sizeof(Entry));
+    auto* node = new (memory) ObjectNode;
+    node->arena = arena;
+    arena->retain();
+    OpenAPIValue value;
+    value.m_node = node;
+    value.m_kind = Kind::object;
+    // From here the value owns the node: a failure below ends it with what it holds so far.
+    OrderedObject& object = node->object;
+    if (!members.empty()) {
+        object.m_entries = reinterpret_cast<Entry*>(static_cast<char*>(memory) + sizeof(ObjectNode));
+        object.m_capacity = members.size();
+        object.m_arena = arena;
+        arena->retain();
+        object.prepareIndex(members.size());
+        for (auto& [key, member] : members)
+            object.put(std::move(key), std::move(member));
+        if (object.m_size <= OrderedObject::indexThreshold)
+            object.m_slots.clear();   // repeated keys left it small: scanned, as setValue expects
+    }
+    return value;
+}
+
+OpenAPIValue OpenAPIValue::array(OpenAPIValueRoom& room, OpenAPIArray elements)
+{
+    auto* arena = room.m_arena;
+    auto* node = new (arena->allocate(sizeof(ArrayNode))) ArrayNode(std::move(elements));
+    node->arena = arena;
+    arena->retain();
+    OpenAPIValue value;
+    value.m_node = node;
     value.m_kind = Kind::array;
     return value;
 }
@@ -329,30 +466,134 @@ bool OpenAPIValue::sharesStorageWith(const OpenAPIValue& other) const
 OrderedObject::OrderedObject(std::vector<std::pair<std::string, OpenAPIValue>> pairs)
 {
     // Keys and values are moved in, and a large object's index is sized once for all of them.
-    m_entries.reserve(pairs.size());
-    if (pairs.size() > indexThreshold) {
-        std::size_t capacity = 16;
-        while (capacity < pairs.size() * 2)
-            capacity *= 2;
-        m_slots.assign(capacity, emptySlot);
-    }
-    for (auto& [key, value] : pairs) {
-        if (const auto position = find(key)) {
-            m_entries[*position].value = std::move(value);
-            continue;
-        }
-        m_entries.push_back(Entry{std::move(key), std::move(value)});
-        if (!m_slots.empty())
-            indexInsert(m_entries.size() - 1);
-    }
-    if (m_entries.size() <= indexThreshold)
+    reserve(pairs.size());
+    prepareIndex(pairs.size());
+    for (auto& [key, value] : pairs)
+        put(std::move(key), std::move(value));
+    if (m_size <= indexThreshold)
         m_slots.clear();   // repeated keys left it small: scanned, as setValue expects
+}
+
+OrderedObject::OrderedObject(const OrderedObject& other) : m_slots(other.m_slots)
+{
+    if (other.m_size == 0)
+        return;
+    m_entries = static_cast<Entry*>(::operator new(other.m_size * sizeof(Entry)));
+    m_capacity = other.m_size;
+    try {
+        for (; m_size < other.m_size; ++m_size)
+            new (m_entries + m_size) Entry(other.m_entries[m_size]);
+    } catch (...) {
+        clearStorage();
+        throw;
+    }
+}
+
+OrderedObject::OrderedObject(OrderedObject&& other) noexcept
+    : m_entries(std::exchange(other.m_entries, nullptr))
+    , m_size(std::exchange(other.m_size, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_arena(std::exchange(other.m_arena, nullptr))
+    , m_slots(std::move(other.m_slots))
+{
+    other.m_slots.clear();
+}
+
+OrderedObject& OrderedObject::operator=(const OrderedObject& other)
+{
+    if (this != &other)
+        *this = OrderedObject(other);
+    return *this;
+}
+
+OrderedObject& OrderedObject::operator=(OrderedObject&& other) noexcept
+{
+    if (this != &other) {
+        // Taken first: the other may live inside one of this object's own values.
+        OrderedObject taken(std::move(other));
+        clearStorage();
+        m_entries = std::exchange(taken.m_entries, nullptr);
+        m_size = std::exchange(taken.m_size, 0);
+        m_capacity = std::exchange(taken.m_capacity, 0);
+        m_arena = std::exchange(taken.m_arena, nullptr);
+        m_slots = std::move(taken.m_slots);
+    }
+    return *this;
+}
+
+OrderedObject::~OrderedObject()
+{
+    clearStorage();
+}
+
+void OrderedObject::clearStorage() noexcept
+{
+    std::destroy_n(m_entries, m_size);
+    if (m_arena)
+        m_arena->release();
+    else
+        ::operator delete(m_entries);
+    m_entries = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    m_arena = nullptr;
+}
+
+void OrderedObject::moveTo(std::size_t capacity)
+{
+    auto* moved = static_cast<Entry*>(::operator new(capacity * sizeof(Entry)));
+    // Moving a key or a value never throws.
+    for (std::size_t i = 0; i < m_size; ++i)
+        new (moved + i) Entry(std::move(m_entries[i]));
+    const std::size_t size = m_size;
+    clearStorage();
+    m_entries = moved;
+    m_size = size;
+    m_capacity = capacity;
+}
+
+void OrderedObject::reserve(std::size_t count)
+{
+    if (count > m_capacity)
+        moveTo(count);
+}
+
+bool OrderedObject::operator==(const OrderedObject& other) const
+{
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+void OrderedObject::prepareIndex(std::size_t count)
+{
+    if (count <= indexThreshold)
+        return;
+    std::size_t capacity = 16;
+    while (capacity < count * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, emptySlot);
+}
+
+void OrderedObject::put(std::string&& key, OpenAPIValue&& value)
+{
+    if (const auto position = find(key)) {
+        m_entries[*position].value = std::move(value);
+        return;
+    }
+    if (m_size == m_capacity)
+        moveTo(std::max<std::size_t>(4, m_capacity * 2));
+    new (m_entries + m_size) Entry{std::move(key), std::move(value)};
+    ++m_size;
+    // An index sized ahead (see prepareIndex) takes every entry from the first.
+    if (!m_slots.empty() && m_size * 2 <= m_slots.size())
+        indexInsert(m_size - 1);
+    else if (m_size > indexThreshold)
+        rebuildIndex();
 }
 
 std::optional<std::size_t> OrderedObject::find(std::string_view key) const
 {
     if (m_slots.empty()) {
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        for (std::size_t i = 0; i < m_size; ++i) {
             if (m_entries[i].key == key)
                 return i;
         }
@@ -371,13 +612,10 @@ std::optional<std::size_t> OrderedObject::find(std::string_view key) const
 void OrderedObject::rebuildIndex()
 {
     m_slots.clear();
-    if (m_entries.size() <= indexThreshold)
+    if (m_size <= indexThreshold)
         return;
-    std::size_t capacity = 16;
-    while (capacity < m_entries.size() * 2)
-        capacity *= 2;
-    m_slots.assign(capacity, emptySlot);
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
+    prepareIndex(m_size);
+    for (std::size_t i = 0; i < m_size; ++i)
         indexInsert(i);
 }
 
@@ -398,55 +636,37 @@ const OpenAPIValue* OrderedObject::value(std::string_view key) const
 
 void OrderedObject::setValue(std::optional<OpenAPIValue> value, std::string_view key)
 {
-    const auto position = find(key);
     if (value) {
-        if (position) {
-            m_entries[*position].value = std::move(*value);
-            return;
-        }
-        m_entries.push_back(Entry{std::string(key), std::move(*value)});
-        if (m_entries.size() > indexThreshold) {
-            if (m_slots.empty() || m_entries.size() * 2 > m_slots.size())
-                rebuildIndex();
-            else
-                indexInsert(m_entries.size() - 1);
-        }
+        put(std::string(key), std::move(*value));
         return;
     }
-    if (position) {
-        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(*position));
+    if (const auto position = find(key)) {
+        for (std::size_t i = *position; i + 1 < m_size; ++i)
+            m_entries[i] = std::move(m_entries[i + 1]);
+        std::destroy_at(m_entries + m_size - 1);
+        --m_size;
         rebuildIndex();
     }
 }
 
 void OrderedObject::setMember(std::string key, OpenAPIValue value)
 {
-    if (const auto position = find(key)) {
-        m_entries[*position].value = std::move(value);
-        return;
-    }
-    m_entries.push_back(Entry{std::move(key), std::move(value)});
-    if (m_entries.size() > indexThreshold) {
-        if (m_slots.empty() || m_entries.size() * 2 > m_slots.size())
-            rebuildIndex();
-        else
-            indexInsert(m_entries.size() - 1);
-    }
+    put(std::move(key), std::move(value));
 }
 
 std::vector<std::string> OrderedObject::keys() const
 {
     std::vector<std::string> keys;
-    keys.reserve(m_entries.size());
-    for (const auto& entry : m_entries)
+    keys.reserve(m_size);
+    for (const auto& entry : *this)
         keys.push_back(entry.key);
     return keys;
 }
 
 std::size_t OrderedObject::hash() const
 {
-    std::size_t seed = mix(0, m_entries.size());
-    for (const auto& entry : m_entries) {
+    std::size_t seed = mix(0, m_size);
+    for (const auto& entry : *this) {
         seed = mix(seed, textHash(entry.key));
         seed = mix(seed, entry.value.hash());
     }

@@ -15,7 +15,25 @@ namespace Davazure {
 
 class OrderedObject;
 class OpenAPIValue;
+class OpenAPIValueArena;
 using OpenAPIArray = std::vector<OpenAPIValue>;
+
+// Room for the objects and arrays one read builds, taken in large blocks: a container made in it
+// costs no allocation of its own, and the room is given back whole once the last value made in
+// it is gone, wherever that value went. One reader makes values in it at a time; the values
+// may then be held, copied and dropped on any thread.
+class OpenAPIValueRoom {
+public:
+    // Sized for a read of about that many bytes of text.
+    explicit OpenAPIValueRoom(std::size_t expectedBytes);
+    ~OpenAPIValueRoom();   // lets go of the reader's hold only
+    OpenAPIValueRoom(const OpenAPIValueRoom&) = delete;
+    OpenAPIValueRoom& operator=(const OpenAPIValueRoom&) = delete;
+
+private:
+    friend class OpenAPIValue;
+    OpenAPIValueArena* m_arena;
+};
 
 // One value of an OpenAPI document: object (members in document order), array, string,
 // number (kept as the text of the number, never converted while reading), bool or null.
@@ -41,6 +59,10 @@ public:
     [[nodiscard]] static OpenAPIValue number(std::string text);   // the text must have number syntax
     [[nodiscard]] static OpenAPIValue object(OrderedObject);
     [[nodiscard]] static OpenAPIValue array(OpenAPIArray);
+    // The same made in a read's room. The members are moved from; a repeated key keeps its first
+    // position and takes the later value.
+    [[nodiscard]] static OpenAPIValue object(OpenAPIValueRoom& room, std::span<std::pair<std::string, OpenAPIValue>> members);
+    [[nodiscard]] static OpenAPIValue array(OpenAPIValueRoom& room, OpenAPIArray elements);
 
     Kind kind() const { return m_kind; }
     bool isObject() const { return m_kind == Kind::object; }
@@ -117,6 +139,11 @@ public:
     OrderedObject() = default;
     // A repeated key keeps its first position and takes the later value.
     explicit OrderedObject(std::vector<std::pair<std::string, OpenAPIValue>> pairs);
+    OrderedObject(const OrderedObject& other);
+    OrderedObject(OrderedObject&& other) noexcept;
+    OrderedObject& operator=(const OrderedObject& other);
+    OrderedObject& operator=(OrderedObject&& other) noexcept;
+    ~OrderedObject();
 
     const OpenAPIValue* value(std::string_view key) const;
     // Sets or replaces the member; nothing removes it.
@@ -125,25 +152,39 @@ public:
     void setMember(std::string key, OpenAPIValue value);
     std::vector<std::string> keys() const;
 
-    const std::vector<Entry>& entries() const { return m_entries; }
-    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    void reserve(std::size_t count) { m_entries.reserve(count); }
+    std::span<const Entry> entries() const { return {m_entries, m_size}; }
+    const Entry* begin() const { return m_entries; }
+    const Entry* end() const { return m_entries + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void reserve(std::size_t count);
 
-    bool operator==(const OrderedObject& other) const { return m_entries == other.m_entries; }
+    bool operator==(const OrderedObject& other) const;
     std::size_t hash() const;
 
 private:
+    friend class OpenAPIValue;
     static constexpr std::size_t indexThreshold = 8;   // smaller objects are scanned
     static constexpr std::uint32_t emptySlot = 0xFFFFFFFF;
 
     std::optional<std::size_t> find(std::string_view key) const;
     void rebuildIndex();
     void indexInsert(std::size_t position);
+    // Sizes the index for that many members, when it takes one.
+    void prepareIndex(std::size_t count);
+    // Sets the member, moving the key in; appended when new.
+    void put(std::string&& key, OpenAPIValue&& value);
+    // Moves the entries to heap room for `capacity` of them.
+    void moveTo(std::size_t capacity);
+    // Ends the entries and gives their room back.
+    void clearStorage() noexcept;
 
-    std::vector<Entry> m_entries;
+    // The entries in document order: heap room of m_capacity entries, or room in m_arena, which
+    // this object then holds a count of.
+    Entry* m_entries = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    OpenAPIValueArena* m_arena = nullptr;
     std::vector<std::uint32_t> m_slots;   // open addressing over positions in m_entries
 };
 
