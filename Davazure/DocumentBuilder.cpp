@@ -8,6 +8,7 @@
 #include <platform/Translate.h>
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace Davazure {
@@ -22,6 +23,40 @@ bool isFixedMethod(std::string_view key)
     static const std::unordered_set<std::string_view> methods{"get", "put", "post", "delete", "options", "head", "patch", "trace", "query"};
     return methods.contains(key);
 }
+
+// The members of an object that a part of the model reads, found in one pass over its members
+// (a look-up each would scan them again for every key). A member a key doesn't name is null.
+template<std::size_t N>
+class Members {
+public:
+    Members(const OpenAPIValue& value, const std::array<std::string_view, N>& keys)
+    {
+        const auto* object = value.objectValue();
+        if (!object)
+            return;
+        for (const auto& entry : *object) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (entry.key == keys[i]) {
+                    m_found[i] = &entry.value;
+                    break;
+                }
+            }
+        }
+    }
+    const OpenAPIValue* operator[](std::size_t i) const { return m_found[i]; }
+    // The member as ReadingRules read it.
+    std::optional<std::string> text(std::size_t i) const
+    {
+        if (const auto* member = m_found[i]; member && member->isString())
+            return *member->stringValue();
+        return std::nullopt;
+    }
+    std::optional<bool> flag(std::size_t i) const { return m_found[i] ? m_found[i]->boolValue() : std::nullopt; }
+    std::optional<OpenAPIValue> any(std::size_t i) const { return m_found[i] ? std::optional<OpenAPIValue>(*m_found[i]) : std::nullopt; }
+
+private:
+    std::array<const OpenAPIValue*, N> m_found{};
+};
 
 void replaceAll(std::string& text, std::string_view pattern, std::string_view substitute)
 {
@@ -276,12 +311,16 @@ void DocumentBuilder::operation(const std::string& method, const std::string& pa
     const OpenAPIValue& object = target->value;
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
+    enum { parametersKey, responsesKey, operationIdKey, summaryKey, descriptionKey, tagsKey, deprecatedKey, requestBodyKey,
+           securityKey, serversKey };
+    const Members<10> members(object, {"parameters", "responses", "operationId", "summary", "description", "tags", "deprecated",
+                                       "requestBody", "security", "servers"});
     // Made in its place in the list: an operation is large, and moving it costs.
     OpenAPIOperation& operation = into.emplace_back();
     operation.method = method;
     operation.path = path;
 
-    if (const auto* own = object.value("parameters")) {
+    if (const auto* own = members[parametersKey]) {
         auto ownParameters = parameters(own, targetFile, at(targetPointer, "parameters"));
         operation.parameters.reserve(pathParameters.size() + ownParameters.size());
         operation.parameters.assign(pathParameters.begin(), pathParameters.end());
@@ -290,19 +329,19 @@ void DocumentBuilder::operation(const std::string& method, const std::string& pa
         operation.parameters = pathParameters;
     }
 
-    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
+    operation.responses = responses(members[responsesKey], targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
         return response(status, made, targetFile, at);
     });
-    operation.operationID = text(object, "operationId");
-    operation.summary = text(object, "summary");
-    operation.description = text(object, "description");
-    operation.tags = textList(object.value("tags"));
-    operation.deprecated = flag(object, "deprecated").value_or(false);
-    if (const auto* body = object.value("requestBody"))
+    operation.operationID = members.text(operationIdKey);
+    operation.summary = members.text(summaryKey);
+    operation.description = members.text(descriptionKey);
+    operation.tags = textList(members[tagsKey]);
+    operation.deprecated = members.flag(deprecatedKey).value_or(false);
+    if (const auto* body = members[requestBodyKey])
         operation.requestBody = requestBody(*body, targetFile, at(targetPointer, "requestBody"));
-    const auto* securityMember = object.value("security");
+    const auto* securityMember = members[securityKey];
     operation.security = securityMember ? securityRequirements(securityMember) : security;
-    const auto* serversMember = object.value("servers");
+    const auto* serversMember = members[serversKey];
     auto ownServers = serversMember ? servers(serversMember, targetFile, at(targetPointer, "servers")) : std::nullopt;
     operation.servers = ownServers ? OpenAPIServerList(std::move(*ownServers)) : pathServers;
     operation.place = std::move(target->place);
@@ -327,9 +366,11 @@ std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& v
     const auto target = m_resolver.follow(value, file, pointer);
     if (!target)
         return std::nullopt;
-    const OpenAPIValue& object = target->value;
-    auto name = text(object, "name");
-    auto location = text(object, "in");
+    enum { nameKey, inKey, requiredKey, deprecatedKey, schemaKey, styleKey, explodeKey, contentKey, exampleKey, examplesKey };
+    const Members<10> members(target->value,
+                              {"name", "in", "required", "deprecated", "schema", "style", "explode", "content", "example", "examples"});
+    auto name = members.text(nameKey);
+    auto location = members.text(inKey);
     if (!name || !location) {
         addIssue(target->place.file, target->place.pointer, tr("a parameter needs «name» and «in»"));
         return std::nullopt;
@@ -337,18 +378,18 @@ std::optional<OpenAPIParameter> DocumentBuilder::parameter(const OpenAPIValue& v
     const auto targetFile = target->place.file;
     const auto& targetPointer = target->place.pointer;
     OpenAPIParameter parameter;
-    parameter.required = *location == "path" || flag(object, "required").value_or(false);
+    parameter.required = *location == "path" || members.flag(requiredKey).value_or(false);
     parameter.name = std::move(*name);
     parameter.location = std::move(*location);
-    parameter.deprecated = flag(object, "deprecated").value_or(false);
-    if (const auto* schema = object.value("schema"))
+    parameter.deprecated = members.flag(deprecatedKey).value_or(false);
+    if (const auto* schema = members[schemaKey])
         parameter.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
-    parameter.style = text(object, "style");
-    parameter.explode = flag(object, "explode");
-    if (const auto* content = object.value("content"))
+    parameter.style = members.text(styleKey);
+    parameter.explode = members.flag(explodeKey);
+    if (const auto* content = members[contentKey])
         parameter.content = mediaTypes(content, targetFile, at(targetPointer, "content"));
-    parameter.example = anyValue(object, "example");
-    if (const auto* examplesMember = object.value("examples"))
+    parameter.example = members.any(exampleKey);
+    if (const auto* examplesMember = members[examplesKey])
         parameter.examples = examples(examplesMember, targetFile, at(targetPointer, "examples"));
     parameter.place = target->place;
     return parameter;
@@ -383,7 +424,9 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
     response.place = target->place;
     if (!target->value.isObject())
         return response;
-    if (const auto* headers = target->value.value("headers")) {
+    enum { headersKey, descriptionKey, contentKey };
+    const Members<3> members(target->value, {"headers", "description", "content"});
+    if (const auto* headers = members[headersKey]) {
         eachFollowedMember(headers, target->place.file, at(target->place.pointer, "headers"), [&](const std::string& name, ReferenceResolver::Target header) {
             OpenAPIHeader made;
             made.name = name;
@@ -396,8 +439,8 @@ std::optional<OpenAPIResponse> DocumentBuilder::response(const std::string& stat
             response.headers.push_back(std::move(made));
         });
     }
-    response.description = text(target->value, "description");
-    if (const auto* content = target->value.value("content"))
+    response.description = members.text(descriptionKey);
+    if (const auto* content = members[contentKey])
         response.content = mediaTypes(content, target->place.file, at(target->place.pointer, "content"));
     return response;
 }
@@ -415,14 +458,16 @@ std::vector<OpenAPIMediaType> DocumentBuilder::mediaTypes(const OpenAPIValue* va
         if (object.isObject()) {
             const auto targetFile = target.place.file;
             const auto& targetPointer = target.place.pointer;
-            if (const auto* schema = object.value("schema"))
+            enum { schemaKey, itemSchemaKey, exampleKey, examplesKey, encodingKey };
+            const Members<5> members(object, {"schema", "itemSchema", "example", "examples", "encoding"});
+            if (const auto* schema = members[schemaKey])
                 media.schema = placedSchema(*schema, targetFile, targetPointer, "schema");
-            if (const auto* itemSchema = object.value("itemSchema"))
+            if (const auto* itemSchema = members[itemSchemaKey])
                 media.itemSchema = placedSchema(*itemSchema, targetFile, targetPointer, "itemSchema");
-            media.example = anyValue(object, "example");
-            if (const auto* examplesMember = object.value("examples"))
+            media.example = members.any(exampleKey);
+            if (const auto* examplesMember = members[examplesKey])
                 media.examples = examples(examplesMember, targetFile, at(targetPointer, "examples"));
-            if (const auto* encoding = object.value("encoding"); encoding && encoding->isObject()) {
+            if (const auto* encoding = members[encodingKey]; encoding && encoding->isObject()) {
                 for (const auto& property : *encoding->objectValue()) {
                     OpenAPIEncoding made;
                     made.property = property.key;

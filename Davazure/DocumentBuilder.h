@@ -125,12 +125,13 @@ private:
                 each(entry.key, std::move(*target));
         }
     }
-    // The responses of an operation by status (extension members skipped); make returns one or nothing.
+    // The responses of an operation (its "responses" member) by status, extension members skipped;
+    // make returns one or nothing.
     template<class Make>
-    std::vector<OpenAPIResponse> responses(const OpenAPIValue& operation, const OpenAPIPointer& pointer, Make&& make)
+    std::vector<OpenAPIResponse> responses(const OpenAPIValue* responses, const OpenAPIPointer& pointer, Make&& make)
     {
         std::vector<OpenAPIResponse> list;
-        if (const auto* responses = operation.value("responses"); responses && responses->isObject()) {
+        if (responses && responses->isObject()) {
             const auto base = at(pointer, "responses");
             list.reserve(responses->objectValue()->size());
             for (const auto& entry : *responses->objectValue()) {

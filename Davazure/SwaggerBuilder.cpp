@@ -245,7 +245,7 @@ void DocumentBuilder::swaggerOperation(const std::string& method, const std::str
     else if (!form.empty())
         operation.requestBody = formRequestBody(form, consumes);
 
-    operation.responses = responses(object, targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
+    operation.responses = responses(object.value("responses"), targetPointer, [&](const std::string& status, const OpenAPIValue& made, const OpenAPIPointer& at) {
         return swaggerResponse(status, made, targetFile, at, produces);
     });
     operation.operationID = text(object, "operationId");
