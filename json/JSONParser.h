@@ -117,8 +117,18 @@ public:
 private:
     void skipWhitespace()
     {
-        while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == space)
+        while (m_pos < m_end && charClasses[static_cast<unsigned char>(m_data[m_pos])] == space) {
             ++m_pos;
+            // Indentation comes in runs of spaces: passed eight at a time.
+            constexpr std::uint64_t eightSpaces = 0x2020202020202020ULL;
+            std::uint64_t word;
+            while (m_end - m_pos >= sizeof word) {
+                std::memcpy(&word, m_data + m_pos, sizeof word);
+                if (word != eightSpaces)
+                    break;
+                m_pos += sizeof word;
+            }
+        }
     }
 
     // One more value, starting at `start`; fails past the options' budget before it is built.
