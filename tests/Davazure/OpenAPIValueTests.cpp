@@ -172,6 +172,34 @@ TEST(OpenAPIValue, TakesAValueFromInsideItself)
     EXPECT_EQ(copy.jsonText(false), R"({"a":[1,2]})");
 }
 
+TEST(JSONReader, ValuesOutliveTheirRead)
+{
+    // A read's containers lie in its room: what is kept of them, changed, grown or moved out
+    // must stay whole after the rest of the read is gone.
+    auto kept = [] {
+        const auto root = json(R"({"drop":{"x":[1]},"keep":{"a":"a text longer than the short-string buffer","b":[1,{"c":2}],"d":3}})");
+        return *root.value("keep");
+    }();
+    auto grown = kept;
+    auto& members = grown.mutableObject();
+    for (int i = 0; i < 10; ++i)
+        members.setValue(num(std::to_string(i)), "n" + std::to_string(i));   // past its room
+    members.setValue(std::nullopt, "b");
+    EXPECT_EQ(*grown.value("n9"), num("9"));
+    EXPECT_EQ(grown.objectValue()->keys().front(), "a");
+
+    auto taken = kept;
+    OrderedObject moved = std::move(taken.mutableObject());   // the entries leave their node
+    taken = OpenAPIValue();
+    moved.setValue(std::nullopt, "a");
+    EXPECT_EQ(OpenAPIValue::object(std::move(moved)).jsonText(false), R"({"b":[1,{"c":2}],"d":3})");
+
+    auto array = *kept.value("b");
+    kept = OpenAPIValue();
+    array.mutableArray().push_back(num("4"));
+    EXPECT_EQ(array.jsonText(false), R"([1,{"c":2},4])");
+}
+
 TEST(JSONReader, RepeatedKeyKeepsFirstPlaceInLargeObjects)
 {
     // Past eight members the object looks keys up through its index while it is read.
