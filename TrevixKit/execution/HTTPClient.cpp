@@ -233,6 +233,9 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     void idleCheck(FinishedList& finished);
 
     static void complete(FinishedList& finished);
+    // Leaves in `finished` only the completions that merely hand the result on; the rest are
+    // reported from an io thread, as everywhere else.
+    void postToIoThread(FinishedList& finished);
 
     // A timer's handler: `step` runs under the lock while the client exists, and what it
     // finished is completed after.
@@ -520,6 +523,17 @@ void HTTPClient::Impl::complete(FinishedList& finished)
             done.completion(done.error, std::move(done.response));
 }
 
+void HTTPClient::Impl::postToIoThread(FinishedList& finished)
+{
+    FinishedList later;
+    for (auto& done : finished)
+        if (!done.anyThread)
+            later.push_back(std::move(done));
+    std::erase_if(finished, [](const Finished& done) { return !done.anyThread; });
+    if (!later.empty())
+        boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
+}
+
 void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
 {
     FinishedList finished;
@@ -547,13 +561,7 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
             // A transfer that ends at once (a response already read on loopback, a refused
             // connection) is reported from an io thread all the same, never inside send();
             // only a completion that merely hands the result on is called here.
-            FinishedList later;
-            for (auto& done : finished)
-                if (!done.anyThread)
-                    later.push_back(std::move(done));
-            std::erase_if(finished, [](const Finished& done) { return !done.anyThread; });
-            if (!later.empty())
-                boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
+            postToIoThread(finished);
         }
     }
     complete(finished);
@@ -781,13 +789,7 @@ bool HTTPClient::Impl::delegateRead(Watch& watch)
             impl->ready(guard->socket, guard->id, true, false, finished);
             // Only the awaiting task's completion is ever finished here; any other is
             // reported from an io thread, as everywhere else.
-            FinishedList later;
-            for (auto& done : finished)
-                if (!done.anyThread)
-                    later.push_back(std::move(done));
-            std::erase_if(finished, [](const Finished& done) { return !done.anyThread; });
-            if (!later.empty())
-                boost::asio::post(impl->context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
+            impl->postToIoThread(finished);
         }
         complete(finished);
     });
