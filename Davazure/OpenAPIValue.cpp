@@ -134,25 +134,28 @@ struct OpenAPIValue::ArrayNode : Node {
     OpenAPIValueArena* arena = nullptr;   // the room the node lies in, counted; heap when null
 };
 
+namespace {
+
+// A node in a room is ended in place and its room let go; one on the heap is deleted.
+template<class NodeType>
+void destroyNode(NodeType* node) noexcept
+{
+    if (auto* arena = node->arena) {
+        node->~NodeType();
+        arena->release();
+    } else {
+        delete node;
+    }
+}
+
+} // namespace
+
 void OpenAPIValue::destroy(Kind kind, Node* node) noexcept
 {
-    if (kind == Kind::object) {
-        auto* object = static_cast<ObjectNode*>(node);
-        if (auto* arena = object->arena) {
-            object->~ObjectNode();
-            arena->release();
-        } else {
-            delete object;
-        }
-    } else {
-        auto* array = static_cast<ArrayNode*>(node);
-        if (auto* arena = array->arena) {
-            array->~ArrayNode();
-            arena->release();
-        } else {
-            delete array;
-        }
-    }
+    if (kind == Kind::object)
+        destroyNode(static_cast<ObjectNode*>(node));
+    else
+        destroyNode(static_cast<ArrayNode*>(node));
 }
 
 OrderedObject& OpenAPIValue::members() const
