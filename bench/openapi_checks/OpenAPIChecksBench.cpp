@@ -1,13 +1,17 @@
 // Request checking and routing against their npm references, measured in the same run:
 // RequestChecker on 10,000 JSON bodies against ajv (2020-12, all errors, ajv-formats) with
 // JSON.parse in Node; OpenAPIRouter on 10,000 paths of a 1,000-operation document against
-// find-my-way with the same templates. Both sides: the best of five passes after a warm-up.
+// find-my-way with the same templates. Both sides: the best of five passes after a warm-up, on
+// one and the same core (the references inherit the pin): the cores of a shared machine can differ
+// in speed by more than the margins measured here.
 #include <Davazure/OpenAPIDocument.h>
 #include <Davazure/OpenAPIRouter.h>
 #include <Davazure/RequestChecker.h>
 #include <platform/Process.h>
 
 #include <benchmark/benchmark.h>
+
+#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
@@ -231,8 +235,37 @@ void BM_Routing(benchmark::State& state)
 }
 BENCHMARK(BM_Routing)->Unit(benchmark::kMillisecond);
 
+// Keeps this thread, and the processes it starts, on the core it runs on, for its life.
+class OneCore {
+public:
+    OneCore()
+    {
+        m_saved = ::sched_getaffinity(0, sizeof m_mask, &m_mask) == 0;
+        const int core = ::sched_getcpu();
+        if (!m_saved || core < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) == 0)
+            std::printf("measured on core %d\n", core);
+    }
+    ~OneCore()
+    {
+        if (m_saved)
+            ::sched_setaffinity(0, sizeof m_mask, &m_mask);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t m_mask{};
+    bool m_saved = false;
+};
+
 void printRatios()
 {
+    const OneCore core;
     const auto& bodies = bodyCase();
     const double ours = bestSeconds([&] { return bodies.pass(); });
     const double reference = nodeSeconds("ajv-bench.js", {{"schemas.json", std::string(R"({"root":"Order","schemas":)") + orderSchemas + "}"},
