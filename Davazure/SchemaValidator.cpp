@@ -218,18 +218,13 @@ bool SchemaValidator::isVisited(const SchemaNode& node) const
 
 // MARK: The schema step and the walk
 
-void SchemaValidator::report(std::string message, std::string keyword, const Path& at, Violations& into) const
+void SchemaValidator::countOnly(std::string_view keyword, const Path& at, Violations& into) const
 {
-    if (full(into))
-        return;
-    into.push_back(OpenAPIViolation{m_location, at.string(), std::move(message), OpenAPIViolation::Kind::schema(std::move(keyword))});
-}
-
-void SchemaValidator::reportMissing(const Path& at, std::string message, Violations& into) const
-{
-    if (full(into))
-        return;
-    into.push_back(OpenAPIViolation{m_location, at.string(), std::move(message), OpenAPIViolation::Kind::missing()});
+    // The alternatives are scored by the type mismatches at their own path: those keep theirs.
+    if (keyword == "type")
+        into.push_back(OpenAPIViolation{m_location, at.string(), {}, OpenAPIViolation::Kind::schema("type")});
+    else
+        into.emplace_back();
 }
 
 void SchemaValidator::stepFresh(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into)
@@ -252,7 +247,7 @@ void SchemaValidator::step(const OpenAPIValue& value, const SchemaNode& schema, 
     const OrderedObject* object = schema.object();
     if (!object) {
         if (schema.value().boolValue() == false)
-            report("isn't allowed here", "false", at, into);
+            report("false", at, into, [&] { return "isn't allowed here"; });
         return;
     }
     if (schema.hasReference()) {
@@ -354,7 +349,7 @@ bool SchemaValidator::checkType(const OpenAPIValue& value, const Keywords& schem
     named.reserve(types.size());
     for (const auto& name : types)
         named.push_back(typeWithArticle(name));
-    report("must be " + listText(named) + ", got " + describedValue(value), "type", at, into);
+    report("type", at, into, [&] { return "must be " + listText(named) + ", got " + describedValue(value); });
     return false;
 }
 
@@ -364,21 +359,23 @@ void SchemaValidator::checkEnumAndConst(const OpenAPIValue& value, const Keyword
         const auto& list = *members->arrayValue();
         const bool found = std::any_of(list.begin(), list.end(), [&](const OpenAPIValue& member) { return valuesEqual(value, member); });
         if (!found) {
-            std::string message = "must be one of ";
-            for (std::size_t i = 0; i < list.size() && i < 10; ++i) {
-                if (i > 0)
-                    message.append(", ");
-                list[i].writeJSON(message, false, 0);
-            }
-            if (list.size() > 10)
-                message.append(", …");
-            message.append(", got ");
-            message.append(valueText(value));
-            report(std::move(message), "enum", at, into);
+            report("enum", at, into, [&] {
+                std::string message = "must be one of ";
+                for (std::size_t i = 0; i < list.size() && i < 10; ++i) {
+                    if (i > 0)
+                        message.append(", ");
+                    list[i].writeJSON(message, false, 0);
+                }
+                if (list.size() > 10)
+                    message.append(", …");
+                message.append(", got ");
+                message.append(valueText(value));
+                return message;
+            });
         }
     }
     if (const auto* constant = schema[Keywords::constant]; constant && !valuesEqual(value, *constant))
-        report("must be " + constant->jsonText(false) + ", got " + valueText(value), "const", at, into);
+        report("const", at, into, [&] { return "must be " + constant->jsonText(false) + ", got " + valueText(value); });
 }
 
 // MARK: Hidden properties

@@ -105,6 +105,19 @@ private:
     };
     class Segment;
     class Nesting;
+    // Only counts violations (m_quiet) for as long as it lives, or until ended.
+    class Quiet {
+    public:
+        explicit Quiet(SchemaValidator& validator) : m_validator(validator), m_was(validator.m_quiet) { validator.m_quiet = true; }
+        ~Quiet() { end(); }
+        void end() const { m_validator.m_quiet = m_was; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        SchemaValidator& m_validator;
+        bool m_was;
+    };
     struct VisitedEntry {
         std::size_t hash;
         const OpenAPIPlace* place;
@@ -137,8 +150,30 @@ private:
     // A step into a child value: no schemas walked yet and no known properties.
     void stepFresh(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, Violations& into);
     void walk(const OpenAPIValue& value, const SchemaNode& schema, const Path& at, const Known& known, Violations& into);
-    void report(std::string message, std::string keyword, const Path& at, Violations& into) const;
-    void reportMissing(const Path& at, std::string message, Violations& into) const;
+    // Reports a failed keyword; the message is made only when the report is kept. While only
+    // counting (m_quiet) a report is a placeholder: the lists' sizes, and so every limit and
+    // every decision taken on them, are those of a full check.
+    template<class Message>
+    void report(std::string_view keyword, const Path& at, Violations& into, Message message) const
+    {
+        if (full(into))
+            return;
+        if (m_quiet)
+            countOnly(keyword, at, into);
+        else
+            into.push_back(OpenAPIViolation{m_location, at.string(), std::string(message()), OpenAPIViolation::Kind::schema(std::string(keyword))});
+    }
+    template<class Message>
+    void reportMissing(const Path& at, Violations& into, Message message) const
+    {
+        if (full(into))
+            return;
+        if (m_quiet)
+            countOnly({}, at, into);
+        else
+            into.push_back(OpenAPIViolation{m_location, at.string(), std::string(message()), OpenAPIViolation::Kind::missing()});
+    }
+    void countOnly(std::string_view keyword, const Path& at, Violations& into) const;
     bool full(const Violations& list) const { return static_cast<std::int64_t>(list.size()) >= m_limit; }
 
     bool checkType(const OpenAPIValue& value, const Keywords& schema, const Path& at, Violations& into);
@@ -170,6 +205,9 @@ private:
     std::size_t m_visitedBase = 0;
     int m_nesting = 0;
     bool m_cutShort = false;   // a step returned for the budget or the nesting limit
+    // Violations are only counted, not made (alternatives tried, "not" and "contains"): their texts
+    // are needed only for the closest alternative when none matches, which is then checked again.
+    bool m_quiet = false;
 };
 
 // Equality of enum and const: member order ignored, texts under canonical equivalence, numbers

@@ -53,37 +53,37 @@ void SchemaValidator::checkNumber(const OpenAPIValue& value, const SchemaNode& n
     if (const auto bound = node.number(Keywords::minimum)) {
         if (m_is30 && isTrue(Keywords::exclusiveMinimum)) {
             if (v <= *bound)
-                report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
+                report("exclusiveMinimum", at, into, [&] { return "must be more than " + numberText(*bound) + ", got " + number; });
         } else if (v < *bound) {
-            report("must be at least " + numberText(*bound) + ", got " + number, "minimum", at, into);
+            report("minimum", at, into, [&] { return "must be at least " + numberText(*bound) + ", got " + number; });
         }
     }
     if (const auto bound = node.number(Keywords::maximum)) {
         if (m_is30 && isTrue(Keywords::exclusiveMaximum)) {
             if (v >= *bound)
-                report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
+                report("exclusiveMaximum", at, into, [&] { return "must be less than " + numberText(*bound) + ", got " + number; });
         } else if (v > *bound) {
-            report("must be at most " + numberText(*bound) + ", got " + number, "maximum", at, into);
+            report("maximum", at, into, [&] { return "must be at most " + numberText(*bound) + ", got " + number; });
         }
     }
     if (const auto bound = node.number(Keywords::exclusiveMinimum); bound && v <= *bound)
-        report("must be more than " + numberText(*bound) + ", got " + number, "exclusiveMinimum", at, into);
+        report("exclusiveMinimum", at, into, [&] { return "must be more than " + numberText(*bound) + ", got " + number; });
     if (const auto bound = node.number(Keywords::exclusiveMaximum); bound && v >= *bound)
-        report("must be less than " + numberText(*bound) + ", got " + number, "exclusiveMaximum", at, into);
+        report("exclusiveMaximum", at, into, [&] { return "must be less than " + numberText(*bound) + ", got " + number; });
     if (const auto m = node.number(Keywords::multipleOf); m && *m > 0) {
         const double q = v / *m;
         if (std::isfinite(q)) {
             const double r = std::fabs(q - std::round(q));
             const bool fails = std::fabs(q) >= 1 ? r > std::fabs(q) * 1e-9 : r > 1e-9;
             if (fails)
-                report("must be a multiple of " + numberText(*m) + ", got " + number, "multipleOf", at, into);
+                report("multipleOf", at, into, [&] { return "must be a multiple of " + numberText(*m) + ", got " + number; });
         }
     }
     if (const auto* format = schema[Keywords::format]; format && format->isString() && isIntegerText(number)) {
         if (*format->stringValue() == "int32" && (v < -2147483648.0 || v > 2147483647.0))
-            report("must fit in 32 bits (int32), got " + number, "format", at, into);
+            report("format", at, into, [&] { return "must fit in 32 bits (int32), got " + number; });
         else if (*format->stringValue() == "int64" && (v < -9223372036854775808.0 || v >= 9223372036854775808.0))
-            report("must fit in 64 bits (int64), got " + number, "format", at, into);
+            report("format", at, into, [&] { return "must fit in 64 bits (int64), got " + number; });
     }
 }
 
@@ -93,9 +93,9 @@ void SchemaValidator::checkString(const std::string& text, const SchemaNode& nod
     const bool lengthKeywords = schema[Keywords::minLength] || schema[Keywords::maxLength];
     const auto length = lengthKeywords ? static_cast<std::int64_t>(KelvorPlatform::scalarCount(text)) : 0;
     if (const auto k = integerOf(schema, Keywords::minLength); k && length < *k)
-        report("must be at least " + countText(*k, "character") + ", got " + std::to_string(length), "minLength", at, into);
+        report("minLength", at, into, [&] { return "must be at least " + countText(*k, "character") + ", got " + std::to_string(length); });
     if (const auto k = integerOf(schema, Keywords::maxLength); k && length > *k)
-        report("must be at most " + countText(*k, "character") + ", got " + std::to_string(length), "maxLength", at, into);
+        report("maxLength", at, into, [&] { return "must be at most " + countText(*k, "character") + ", got " + std::to_string(length); });
     if (const auto* pattern = schema[Keywords::pattern]; pattern && pattern->isString()) {
         // A pattern whose search ran out of its limits here once stays ICU's (it counts as not compiling).
         const auto* anchored = node.anchoredPattern();
@@ -104,11 +104,11 @@ void SchemaValidator::checkString(const std::string& text, const SchemaNode& nod
         if (!found)
             found = patternFound(*pattern->stringValue(), text);
         if (found == false)
-            report("must match the pattern " + *pattern->stringValue() + ", got " + quotedText(text), "pattern", at, into);
+            report("pattern", at, into, [&] { return "must match the pattern " + *pattern->stringValue() + ", got " + quotedText(text); });
     }
     if (const auto* format = schema[Keywords::format]; format && format->isString()) {
         if (const auto problem = formatProblem(text, *format->stringValue()))
-            report("must be " + *problem + ", got " + quotedText(text), "format", at, into);
+            report("format", at, into, [&] { return "must be " + *problem + ", got " + quotedText(text); });
     }
 }
 
@@ -117,16 +117,15 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
     const Keywords& object = schema.keywords();
     const auto n = static_cast<std::int64_t>(items.size());
     if (const auto k = integerOf(object, Keywords::minItems); k && n < *k)
-        report("must have at least " + countText(*k, "item") + ", got " + std::to_string(n), "minItems", at, into);
+        report("minItems", at, into, [&] { return "must have at least " + countText(*k, "item") + ", got " + std::to_string(n); });
     if (const auto k = integerOf(object, Keywords::maxItems); k && n > *k)
-        report("must have at most " + countText(*k, "item") + ", got " + std::to_string(n), "maxItems", at, into);
+        report("maxItems", at, into, [&] { return "must have at most " + countText(*k, "item") + ", got " + std::to_string(n); });
     if (const auto* unique = object[Keywords::uniqueItems]; unique && unique->boolValue() == true) {
         std::unordered_map<std::string, std::size_t, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> seen;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto [found, inserted] = seen.emplace(itemKey(items[i]), i);
             if (!inserted) {
-                report("must not repeat items: [" + std::to_string(found->second) + "] and [" + std::to_string(i) + "] are the same",
-                       "uniqueItems", at, into);
+                report("uniqueItems", at, into, [&] { return "must not repeat items: [" + std::to_string(found->second) + "] and [" + std::to_string(i) + "] are the same"; });
                 break;
             }
         }
@@ -160,19 +159,19 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
         return;
     const SchemaNode& containsSchema = *link(schema, Link::contains, 0);
     std::int64_t fitting = 0;
+    const Quiet quiet(*this);
     for (const auto& item : items) {
         Violations fresh;
         stepFresh(item, containsSchema, at, fresh);
         if (fresh.empty())
             ++fitting;
     }
+    quiet.end();
     const auto minimum = integerOf(object, Keywords::minContains).value_or(1);
     if (fitting < minimum)
-        report("must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting), "contains",
-               at, into);
+        report("contains", at, into, [&] { return "must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting); });
     if (const auto k = integerOf(object, Keywords::maxContains); k && fitting > *k)
-        report("must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting), "maxContains",
-               at, into);
+        report("maxContains", at, into, [&] { return "must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting); });
 }
 
 } // namespace Davazure

@@ -127,11 +127,11 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
 
     if (const auto* minimum = keywords[Keywords::minProperties]) {
         if (const auto m = minimum->intValue(); m && count < *m)
-            report("must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count), "minProperties", at, into);
+            report("minProperties", at, into, [&] { return "must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count); });
     }
     if (const auto* maximum = keywords[Keywords::maxProperties]) {
         if (const auto m = maximum->intValue(); m && count > *m)
-            report("must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count), "maxProperties", at, into);
+            report("maxProperties", at, into, [&] { return "must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count); });
     }
     if (const auto* dependent = keywords[Keywords::dependentRequired]; dependent && dependent->isObject()) {
         for (const auto& [trigger, names] : *dependent->objectValue()) {
@@ -139,7 +139,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
                 continue;
             for (const auto& name : *names.arrayValue()) {
                 if (const auto* text = name.stringValue(); text && !object.value(*text))
-                    reportMissing(Path{&at, *text, 0, Path::Step::member}, "is required when " + trigger + " is there", into);
+                    reportMissing(Path{&at, *text, 0, Path::Step::member}, into, [&] { return "is required when " + trigger + " is there"; });
             }
         }
     }
@@ -188,20 +188,21 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
         if (additional->isObject()) {
             stepFresh(member, *link(schema, Link::additionalProperties, 0), memberPath, into);
         } else if (additional->boolValue() == false) {
-            std::string allowed;
-            std::size_t listed = 0;
-            for (const auto& entry : properties) {
-                if (listed == 12) {
-                    allowed.append(", …");
-                    break;
+            report("additionalProperties", memberPath, into, [&] {
+                std::string allowed;
+                std::size_t listed = 0;
+                for (const auto& entry : properties) {
+                    if (listed == 12) {
+                        allowed.append(", …");
+                        break;
+                    }
+                    if (listed > 0)
+                        allowed.append(", ");
+                    allowed.append(entry.key);
+                    ++listed;
                 }
-                if (listed > 0)
-                    allowed.append(", ");
-                allowed.append(entry.key);
-                ++listed;
-            }
-            report("isn't allowed: the file allows " + (properties.empty() ? std::string("none") : allowed), "additionalProperties",
-                   memberPath, into);
+                return "isn't allowed: the file allows " + (properties.empty() ? std::string("none") : allowed);
+            });
         }
     }
 
@@ -222,7 +223,7 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
                 property = knownProperty(known, *name);
             if (property && isHidden(*property))
                 continue;
-            reportMissing(Path{&at, *name, 0, Path::Step::member}, "is required", into);
+            reportMissing(Path{&at, *name, 0, Path::Step::member}, into, [&] { return "is required"; });
         }
     }
 }
@@ -264,12 +265,15 @@ void SchemaValidator::checkComposition(const OpenAPIValue& value, const SchemaNo
         Violations fresh;
         const bool cutBefore = m_cutShort;
         m_cutShort = false;
-        stepFresh(value, *link(schema, Link::notSchema, 0), at, fresh);
+        {
+            const Quiet quiet(*this);
+            stepFresh(value, *link(schema, Link::notSchema, 0), at, fresh);
+        }
         // A step cut short by the budget or the nesting limit leaves the list empty without a match.
         const bool cut = m_cutShort;
         m_cutShort = cutBefore || cut;
         if (fresh.empty() && !cut)
-            report("must not match the schema in «not»", "not", at, into);
+            report("not", at, into, [&] { return "must not match the schema in «not»"; });
     }
 }
 
@@ -307,45 +311,64 @@ void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_v
                         list.append("\"" + name + "\"");
                     }
                 }
-                report("must be one of " + list + ", got " + valueText(*chosen), "discriminator",
-                       Path{&at, *propertyName->stringValue(), 0, Path::Step::member}, into);
+                report("discriminator", Path{&at, *propertyName->stringValue(), 0, Path::Step::member}, into, [&] { return "must be one of " + list + ", got " + valueText(*chosen); });
                 return;
             }
         }
     }
 
+    // The alternatives are tried counting only: most values match one, and the texts are needed
+    // only for the closest when none does, which is then checked again from the budget it had.
     std::optional<std::size_t> best;
     std::pair<int, std::size_t> bestScore{0, 0};
+    std::int64_t bestStart = 0;
     Violations bestList;
     std::string pathText;
+    const Quiet quiet(*this);
     for (std::size_t i = 0; i < count; ++i) {
         Violations fresh;
+        const std::int64_t start = m_steps;
         step(value, *link(schema, which, i), at, known, fresh);
         if (fresh.empty())
             return;   // a match (a spent budget also ends here, without a report)
-        if (pathText.empty())
-            pathText = at.string();
-        const bool typeMismatch = std::any_of(fresh.begin(), fresh.end(), [&](const OpenAPIViolation& violation) {
-            return violation.kind.kind() == OpenAPIViolation::Kind::Case::schema && violation.kind.keyword() == "type"
-                && violation.at == pathText;
-        });
+        bool typeMismatch = false;
+        for (const auto& violation : fresh) {
+            if (violation.kind.kind() != OpenAPIViolation::Kind::Case::schema || violation.kind.keyword() != "type")
+                continue;
+            if (pathText.empty())
+                pathText = at.string();
+            if (violation.at == pathText) {
+                typeMismatch = true;
+                break;
+            }
+        }
         const std::pair<int, std::size_t> score{typeMismatch ? 1 : 0, fresh.size()};
         if (!best || score < bestScore) {
             best = i;
             bestScore = score;
+            bestStart = start;
             bestList = std::move(fresh);
         }
         if (m_steps >= stepBudget)
             return;
     }
-
-    std::string name = "number " + std::to_string(*best + 1);
-    if (const auto target = resolved(link(schema, which, *best)->schema())) {
-        if (auto component = componentName(target->place.pointer))
-            name = std::move(*component);
+    quiet.end();
+    if (!m_quiet) {
+        const std::int64_t end = m_steps;
+        m_steps = bestStart;
+        bestList.clear();
+        step(value, *link(schema, which, *best), at, known, bestList);
+        m_steps = end;
     }
-    report("matches none of the " + std::to_string(count) + " alternatives in " + std::string(keyword) + "; the closest is " + name,
-           std::string(keyword), at, into);
+
+    report(keyword, at, into, [&] {
+        std::string name = "number " + std::to_string(*best + 1);
+        if (const auto target = resolved(link(schema, which, *best)->schema())) {
+            if (auto component = componentName(target->place.pointer))
+                name = std::move(*component);
+        }
+        return "matches none of the " + std::to_string(count) + " alternatives in " + std::string(keyword) + "; the closest is " + name;
+    });
     for (auto& violation : bestList) {
         if (full(into))
             break;

@@ -260,7 +260,10 @@ TEST(SchemaValidator, Composition)
         "InlineTagged": {"oneOf": [{"type": "object"}, {"type": "string"}], "discriminator": {"propertyName": "petType"}},
         "Not": {"not": {"type": "string"}},
         "EmptyOneOf": {"oneOf": []},
-        "OneAndAny": {"oneOf": [{"type": "string"}], "anyOf": [{"minLength": 2}]}
+        "OneAndAny": {"oneOf": [{"type": "string"}], "anyOf": [{"minLength": 2}]},
+        "Inner": {"type": "object", "properties": {"x": {"oneOf": [{"type": "integer"}, {"type": "boolean"}]},
+                                                   "y": {"not": {"const": 1}}}},
+        "Outer": {"oneOf": [{"type": "string"}, {"$ref": "#/components/schemas/Inner"}]}
     })");
     checkRows(document, {
         {"Both", "1", {}},
@@ -277,6 +280,12 @@ TEST(SchemaValidator, Composition)
         {"EmptyOneOf", "5", {}},
         {"OneAndAny", "\"a\"", {"body matches none of the 1 alternatives in anyOf; the closest is 0 (anyOf)",
                                 "body must be at least 2 characters, got 1 (minLength)"}},
+        // The closest alternative is told in full, its own failed alternatives and "not" included.
+        {"Outer", R"({"x":"s","y":1})", {"body matches none of the 2 alternatives in oneOf; the closest is Inner (oneOf)",
+                                         "body.x matches none of the 2 alternatives in oneOf; the closest is 0 (oneOf)",
+                                         "body.x must be an integer, got the string \"s\" (type)",
+                                         "body.y must not match the schema in «not» (not)"}},
+        {"Outer", R"({"x":true,"y":2})", {}},
     });
     // Outside the components an inline alternative is named by its position.
     const OpenAPISchema inline_{json(R"({"oneOf": [{"type": "string"}, {"type": "integer"}]})"), OpenAPIPlace{0, "/paths/~1a/post"}};
@@ -310,6 +319,12 @@ TEST(SchemaValidator, BudgetAndCaches)
     EXPECT_EQ(validator.steps(), SchemaValidator::stepBudget);
     validator.check(json("true"), component(document, "Alt"), "body", list);
     EXPECT_THAT(list, IsEmpty());
+
+    // Telling the closest of the failed alternatives takes no steps of the budget beyond trying them.
+    SchemaValidator fresh(document, Direction::request, OpenAPIViolation::Location::body, 50);
+    fresh.check(json("true"), component(document, "Alt"), "body", list);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(fresh.steps(), 3);
 }
 
 TEST(SchemaValidator, WhatADocumentKeepsForItsSchemasServesBothDirectionsAndNotAChangedCopy)
