@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,8 @@ bool isWhiteSpace(UChar32 c)
 
 bool hasWhiteSpace(std::string_view text)
 {
+    if (KelvorPlatform::isASCII(text))
+        return std::any_of(text.begin(), text.end(), [](char c) { return isWhiteSpace(static_cast<unsigned char>(c)); });
     return !allScalars(text, [](UChar32 c) { return !isWhiteSpace(c); });
 }
 
@@ -180,9 +183,14 @@ bool isTime(std::string_view text, bool requireOffset)
 bool isDateTime(std::string_view text)
 {
     // Characters here are scalars: the date part must be ASCII to pass anyway.
-    const std::size_t afterDate = offsetAfterScalars(text, 10);
-    if (afterDate == std::string_view::npos || afterDate != 10 || offsetAfterScalars(text, 12) == std::string_view::npos)
-        return false;
+    if (KelvorPlatform::isASCII(text)) {
+        if (text.size() < 12)
+            return false;
+    } else {
+        const std::size_t afterDate = offsetAfterScalars(text, 10);
+        if (afterDate == std::string_view::npos || afterDate != 10 || offsetAfterScalars(text, 12) == std::string_view::npos)
+            return false;
+    }
     if (!isDate(text.substr(0, 10)))
         return false;
     const char separator = text[10];

@@ -281,10 +281,49 @@ std::optional<bool> OpenAPIValue::boolValue() const
     return m_bool;
 }
 
+namespace {
+
+// The double of a short plain decimal ("-12.07"): its digits make an integer that a double holds
+// exactly, divided once by an exact power of ten, which rounds correctly as one operation.
+// Nothing for any other text.
+std::optional<double> plainDecimal(std::string_view text)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 16)
+        return std::nullopt;
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t fraction = 0;
+    bool point = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            fraction += point ? 1 : 0;
+        } else if (c == '.' && !point && i > 0 && i + 1 < text.size()) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count > 15)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / powers[fraction];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 std::optional<double> OpenAPIValue::doubleValue() const
 {
     if (m_kind != Kind::number)
         return std::nullopt;
+    if (const auto plain = plainDecimal(m_text))
+        return plain;
     std::string_view text = m_text;
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
         text.remove_prefix(1);

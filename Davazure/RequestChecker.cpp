@@ -136,6 +136,54 @@ void RequestChecker::checkParameter(const OpenAPIParameter& parameter, const std
         record(std::move(violation));
 }
 
+namespace {
+
+// Whether a media type is already in its normalized form (the usual way documents write them):
+// ASCII without capitals, parameters or spaces.
+bool isNormalizedMediaType(std::string_view type)
+{
+    for (const char c : type) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || c == ';' || c == ' ' || c == '\t')
+            return false;
+    }
+    return true;
+}
+
+// Whether the type, normalized, is the normalized text, normalizing only what needs it.
+bool normalizesTo(std::string_view type, std::string_view normalized)
+{
+    if (type == normalized)
+        return true;
+    return !isNormalizedMediaType(type) && normalizedMediaType(type) == normalized;
+}
+
+const OpenAPIMediaType* matchingNormalizedMediaType(const std::string& type, const std::vector<OpenAPIMediaType>& content)
+{
+    for (const auto& entry : content) {
+        if (normalizesTo(entry.type, type))
+            return &entry;
+    }
+    std::string_view major = type;
+    while (major.starts_with('/'))
+        major.remove_prefix(1);
+    major = major.substr(0, major.find('/'));
+    if (major.empty())
+        major = type;
+    const std::string wildcard = std::string(major) + "/*";
+    for (const auto& entry : content) {
+        if (normalizesTo(entry.type, wildcard))
+            return &entry;
+    }
+    for (const auto& entry : content) {
+        if (normalizesTo(entry.type, "*/*"))
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void RequestChecker::checkBody(const OpenAPIRequestBody& body)
 {
     if (m_request.body.empty()) {
@@ -146,15 +194,15 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
     if (body.content.empty())
         return;
     const auto contentType = m_request.headerValue("Content-Type");
+    const std::string sent = contentType ? normalizedMediaType(*contentType) : std::string();
     const OpenAPIMediaType* media = nullptr;
     if (contentType) {
-        media = matchingMediaType(*contentType, body.content);
+        media = matchingNormalizedMediaType(sent, body.content);
         if (!media) {
             std::vector<std::string> types;
             for (const auto& entry : body.content)
                 types.push_back(entry.type);
-            record(OpenAPIViolation{Location::header, "header.Content-Type",
-                                    "is " + normalizedMediaType(*contentType) + "; the operation takes " + listText(types),
+            record(OpenAPIViolation{Location::header, "header.Content-Type", "is " + sent + "; the operation takes " + listText(types),
                                     OpenAPIViolation::Kind::mediaType()});
             return;
         }
@@ -170,8 +218,12 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
     }
     if (!media->schema)
         return;
-    const std::string sent = contentType ? normalizedMediaType(*contentType) : std::string();
-    const std::string effective = contentType && sent.find('*') == std::string::npos ? sent : normalizedMediaType(media->type);
+    std::string mediaType;
+    std::string_view effective = sent;
+    if (!contentType || sent.find('*') != std::string::npos) {
+        mediaType = normalizedMediaType(media->type);
+        effective = mediaType;
+    }
     const std::string_view bytes = m_request.bodyText();
     if (isJSONMediaType(effective)) {
         try {
@@ -228,27 +280,7 @@ ParameterShape RequestChecker::shape(const OpenAPISchema& schema, Location locat
 
 const OpenAPIMediaType* matchingMediaType(std::string_view contentType, const std::vector<OpenAPIMediaType>& content)
 {
-    const std::string type = normalizedMediaType(contentType);
-    for (const auto& entry : content) {
-        if (normalizedMediaType(entry.type) == type)
-            return &entry;
-    }
-    std::string_view major = type;
-    while (major.starts_with('/'))
-        major.remove_prefix(1);
-    major = major.substr(0, major.find('/'));
-    if (major.empty())
-        major = type;
-    const std::string wildcard = std::string(major) + "/*";
-    for (const auto& entry : content) {
-        if (normalizedMediaType(entry.type) == wildcard)
-            return &entry;
-    }
-    for (const auto& entry : content) {
-        if (normalizedMediaType(entry.type) == "*/*")
-            return &entry;
-    }
-    return nullptr;
+    return matchingNormalizedMediaType(normalizedMediaType(contentType), content);
 }
 
 } // namespace Davazure

@@ -85,9 +85,10 @@ std::uint8_t typeBit(std::string_view type)
 
 } // namespace
 
-SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_placeHash(m_schema.place.hash())
+SchemaNode::SchemaNode(OpenAPISchema schema)
+    : m_schema(std::move(schema)), m_object(m_schema.value.objectValue()), m_placeHash(m_schema.place.hash())
 {
-    const OrderedObject* object = m_schema.value.objectValue();
+    const OrderedObject* object = m_object;
     if (!object)
         return;
     m_keywords = SchemaKeywords(*object);
@@ -142,6 +143,7 @@ SchemaNode::SchemaNode(OpenAPISchema schema) : m_schema(std::move(schema)), m_pl
     }
     if (const auto* properties = m_keywords[Name::properties]; properties && properties->objectValue()) {
         const auto& members = *properties->objectValue();
+        m_properties = &members;
         m_declaresProperties = !members.empty();
         if (members.size() > propertyIndexThreshold) {
             m_propertyIndex.reserve(members.size());
@@ -190,7 +192,8 @@ std::optional<std::size_t> SchemaNode::propertyIndex(std::string_view name, std:
     if (count == 0)
         return std::nullopt;
     // Keys of one object are distinct: a key equal to the name is the only one.
-    if (hint < count && m_keywords[Name::properties]->objectValue()->entries()[hint].key == name)
+    const auto members = m_properties->entries();
+    if (hint < count && members[hint].key == name)
         return hint;
     if (!m_propertyIndex.empty()) {
         const auto found = m_propertyIndex.find(name);
@@ -198,7 +201,6 @@ std::optional<std::size_t> SchemaNode::propertyIndex(std::string_view name, std:
             return std::nullopt;
         return found->second;
     }
-    const auto& members = m_keywords[Name::properties]->objectValue()->entries();
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (members[i].key == name)
             return i;

@@ -54,7 +54,7 @@ public:
     const OpenAPIPlace& place() const { return m_schema.place; }
     std::size_t placeHash() const { return m_placeHash; }
     // Null when the schema isn't an object.
-    const OrderedObject* object() const { return m_schema.value.objectValue(); }
+    const OrderedObject* object() const { return m_object; }
     const SchemaKeywords& keywords() const { return m_keywords; }
     const OpenAPIValue* keyword(SchemaKeywords::Name name) const { return m_keywords[name]; }
     bool hasReference() const { return m_hasReference; }
@@ -93,6 +93,8 @@ private:
     };
 
     OpenAPISchema m_schema;   // holds the storage its member pointers point into
+    const OrderedObject* m_object;   // of m_schema, looked at on every step
+    const OrderedObject* m_properties = nullptr;   // "properties" when it is an object
     std::size_t m_placeHash;
     SchemaKeywords m_keywords;
     bool m_hasReference = false;

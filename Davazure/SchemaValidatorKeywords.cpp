@@ -121,13 +121,35 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
     if (const auto k = integerOf(object, Keywords::maxItems); k && n > *k)
         report("maxItems", at, into, [&] { return "must have at most " + countText(*k, "item") + ", got " + std::to_string(n); });
     if (const auto* unique = object[Keywords::uniqueItems]; unique && unique->boolValue() == true) {
-        std::unordered_map<std::string, std::size_t, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> seen;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const auto [found, inserted] = seen.emplace(itemKey(items[i]), i);
-            if (!inserted) {
-                report("uniqueItems", at, into, [&] { return "must not repeat items: [" + std::to_string(found->second) + "] and [" + std::to_string(i) + "] are the same"; });
-                break;
+        // The first item equal to an earlier one, with the first of those.
+        std::optional<std::pair<std::size_t, std::size_t>> repeated;
+        if (items.size() <= 16) {
+            // Few items: compared pairwise, without a table.
+            std::vector<std::string> keys;
+            keys.reserve(items.size());
+            for (std::size_t i = 0; i < items.size() && !repeated; ++i) {
+                keys.push_back(itemKey(items[i]));
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (KelvorPlatform::textEqual(keys[j], keys[i])) {
+                        repeated.emplace(j, i);
+                        break;
+                    }
+                }
             }
+        } else {
+            std::unordered_map<std::string, std::size_t, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> seen;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const auto [found, inserted] = seen.emplace(itemKey(items[i]), i);
+                if (!inserted) {
+                    repeated.emplace(found->second, i);
+                    break;
+                }
+            }
+        }
+        if (repeated) {
+            report("uniqueItems", at, into, [&] {
+                return "must not repeat items: [" + std::to_string(repeated->first) + "] and [" + std::to_string(repeated->second) + "] are the same";
+            });
         }
     }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,7 +170,17 @@ bool isCharacterBoundary(const icu::UnicodeString& text, std::int32_t offset)
 
 bool isASCII(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+    // Eight bytes at a time: most texts checked are short ASCII names and values.
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 bool textEqual(std::string_view a, std::string_view b)
@@ -459,6 +470,8 @@ std::vector<std::string_view> characters(std::string_view text)
 
 std::size_t scalarCount(std::string_view text)
 {
+    if (isASCII(text))
+        return text.size();
     std::size_t count = 0;
     std::int32_t offset = 0;
     const auto length = static_cast<std::int32_t>(text.size());

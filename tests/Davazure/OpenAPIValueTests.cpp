@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <unordered_set>
 
 using namespace Davazure;
@@ -95,6 +99,34 @@ TEST(OpenAPIValue, IntAndDoubleValues)
     EXPECT_FALSE(num("0x10").doubleValue());
     EXPECT_FALSE(num(" 1").doubleValue());
     EXPECT_FALSE(OpenAPIValue::string("1").intValue());
+}
+
+TEST(OpenAPIValue, DoubleValuesAreTheCorrectlyRoundedDecimals)
+{
+    // Short decimals take a quicker way than long ones: both must give the double nearest the text.
+    std::mt19937_64 random(7);
+    const auto digits = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text.push_back(static_cast<char>('0' + random() % 10));
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random() % 2 ? "-" : "";
+        text += digits(1 + random() % 17);
+        if (random() % 3)
+            text += "." + digits(1 + random() % 17);
+        SCOPED_TRACE(text);
+        double expected = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(parsed.ec, std::errc());
+        const auto value = num(text).doubleValue();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(expected));
+    }
+    EXPECT_TRUE(std::signbit(*num("-0").doubleValue()));
+    EXPECT_EQ(num("0.1").doubleValue(), 0.1);
+    EXPECT_EQ(num("999999999999999.9").doubleValue(), 999999999999999.9);
 }
 
 TEST(OpenAPIValue, PointerWalk)

@@ -44,7 +44,9 @@ OpenAPIDocument checkerDocument()
         }},
         "/plain": {"post": {"requestBody": {"content": {"application/xml": {"schema": {}}, "application/json": {"schema": {"type": "object"}}}}}},
         "/strict": {"post": {"requestBody": {"content": {"application/json": {"schema": {}}, "application/xml": {"schema": {}}}}}},
-        "/many": {"get": {"parameters": []}}
+        "/many": {"get": {"parameters": []}},
+        "/written": {"post": {"requestBody": {"content": {"Text/Plain; charset=utf-8": {"schema": {"maxLength": 2}},
+                                                          "\tAPPLICATION/*": {"schema": {"type": "array"}}}}}}
     }})",
                                  std::nullopt);
 }
@@ -160,6 +162,21 @@ TEST(RequestChecker, Bodies)
     plain.headers = {{"Content-Type", "text/plain"}};
     EXPECT_THAT(check(plain, "/strict"),
                 ElementsAre("header.Content-Type is text/plain; the operation takes application/json or application/xml (mediaType)"));
+
+    // Media types the document writes in another case, with parameters or spaces, still take theirs.
+    const std::pair<std::string, std::vector<std::string>> written[] = {
+        {"text/plain", {"body must be at most 2 characters, got 3 (maxLength)"}},
+        {"TEXT/PLAIN;charset=utf-8", {"body must be at most 2 characters, got 3 (maxLength)"}},
+        {"application/json", {"body must be an array, got the string \"abc\" (type)"}},
+        {"image/png", {"header.Content-Type is image/png; the operation takes Text/Plain; charset=utf-8 or \tAPPLICATION/* (mediaType)"}},
+    };
+    for (const auto& [type, texts] : written) {
+        SCOPED_TRACE(type);
+        OpenAPIRequest request;
+        request.headers = {{"Content-Type", type}};
+        setBody(request, type == "application/json" ? "\"abc\"" : "abc");
+        EXPECT_EQ(check(request, "/written"), texts);
+    }
 }
 
 TEST(RequestChecker, JSONStringLiterals)

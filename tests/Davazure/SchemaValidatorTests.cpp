@@ -147,6 +147,10 @@ TEST(SchemaValidator, NumbersStringsArrays)
         {"Catastrophic", "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\"", {}},   // runs out of time: no violation
         {"Unique", "[1, 2, 1.0, 2]", {"body must not repeat items: [0] and [2] are the same (uniqueItems)"}},
         {"Unique", R"([{"a":1,"b":2},{"b":2,"a":1}])", {"body must not repeat items: [0] and [1] are the same (uniqueItems)"}},
+        {"Unique", "[\"x\", \"\u00e9\", \"e\u0301\"]", {"body must not repeat items: [1] and [2] are the same (uniqueItems)"}},
+        // Past a handful of items the items are found through a table: the same first pair.
+        {"Unique", "[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,\"e\u0301\",3,\"\u00e9\"]",
+         {"body must not repeat items: [3] and [21] are the same (uniqueItems)"}},
         {"Unique", R"(["1", 1])", {}},
         {"Prefix", R"(["a", 1, 2])", {"body[2] isn't allowed here (false)"}},
         {"Prefix", R"([1, "a"])", {"body[0] must be a string, got the number 1 (type)",

@@ -230,6 +230,14 @@ TEST(Text, ASCIIHelpersLeaveOtherBytesAlone)
     EXPECT_FALSE(asciiLessIgnoringCase("ABC", "abc"));
     EXPECT_TRUE(isASCII("plain text\x7f"));
     EXPECT_FALSE(isASCII("caf" + eAcute));
+    // A byte above 0x7F anywhere, in the words read at once or in the rest.
+    for (std::size_t at = 0; at < 21; ++at) {
+        std::string text(21, 'a');
+        text[at] = '\x80';
+        EXPECT_FALSE(isASCII(text)) << at;
+        EXPECT_EQ(KelvorPlatform::scalarCount(text), 21u) << at;
+    }
+    EXPECT_EQ(KelvorPlatform::scalarCount(std::string(21, 'a')), 21u);
 }
 
 TEST(Text, UserPerceivedCharacters)
