@@ -53,6 +53,7 @@ constexpr std::string_view linkText[] = {"properties", "prefixItems", "items", "
 static_assert(std::size(linkKeyword) == static_cast<std::size_t>(Link::count));
 
 constexpr Name numberKeywords[] = {Name::minimum, Name::maximum, Name::exclusiveMinimum, Name::exclusiveMaximum, Name::multipleOf};
+constexpr Name integerKeywords[] = {Name::minLength, Name::maxLength, Name::minItems, Name::maxItems};
 
 // Properties objects this large get a name index of their own.
 constexpr std::size_t propertyIndexThreshold = 8;
@@ -116,6 +117,10 @@ SchemaNode::SchemaNode(OpenAPISchema schema)
         if (const auto* value = m_keywords[numberKeywords[i]])
             m_numbers[i] = value->doubleValue();
     }
+    for (std::size_t i = 0; i < std::size(integerKeywords); ++i) {
+        if (const auto* value = m_keywords[integerKeywords[i]])
+            m_integers[i] = value->intValue();
+    }
     std::uint32_t total = 0;
     for (int link = 0; link < linkCountTotal; ++link) {
         const OpenAPIValue* member = m_keywords[linkKeyword[link]];
@@ -177,6 +182,16 @@ std::optional<double> SchemaNode::number(SchemaKeywords::Name name) const
     }
     const auto* value = m_keywords[name];
     return value ? value->doubleValue() : std::nullopt;
+}
+
+std::optional<std::int64_t> SchemaNode::integer(SchemaKeywords::Name name) const
+{
+    for (std::size_t i = 0; i < std::size(integerKeywords); ++i) {
+        if (integerKeywords[i] == name)
+            return m_integers[i];
+    }
+    const auto* value = m_keywords[name];
+    return value ? value->intValue() : std::nullopt;
 }
 
 bool SchemaNode::typeNames(const OpenAPIValue& value) const

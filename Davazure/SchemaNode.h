@@ -62,6 +62,8 @@ public:
     bool declaresProperties() const { return m_declaresProperties; }
     // The number a keyword holds, read once.
     std::optional<double> number(SchemaKeywords::Name name) const;
+    // The whole number a keyword holds (as OpenAPIValue::intValue), read once.
+    std::optional<std::int64_t> integer(SchemaKeywords::Name name) const;
     // readOnly / writeOnly: present at all, and true.
     bool hasMark(bool request) const { return m_marks[request ? 0 : 1].present; }
     bool markIsTrue(bool request) const { return m_marks[request ? 0 : 1].isTrue; }
@@ -105,6 +107,7 @@ private:
     Mark m_marks[2];
     std::uint8_t m_typeMask = 0;   // by OpenAPIValue::Kind, and `integerType` for "integer"
     std::optional<double> m_numbers[5];
+    std::optional<std::int64_t> m_integers[4];
     std::uint32_t m_linkFirst[linkCountTotal] = {};
     std::uint32_t m_linkSize[linkCountTotal] = {};
     bool m_linkListed[linkCountTotal] = {};   // the keyword is an array: members placed by index

@@ -92,9 +92,9 @@ void SchemaValidator::checkString(const std::string& text, const SchemaNode& nod
     const Keywords& schema = node.keywords();
     const bool lengthKeywords = schema[Keywords::minLength] || schema[Keywords::maxLength];
     const auto length = lengthKeywords ? static_cast<std::int64_t>(KelvorPlatform::scalarCount(text)) : 0;
-    if (const auto k = integerOf(schema, Keywords::minLength); k && length < *k)
+    if (const auto k = node.integer(Keywords::minLength); k && length < *k)
         report("minLength", at, into, [&] { return "must be at least " + countText(*k, "character") + ", got " + std::to_string(length); });
-    if (const auto k = integerOf(schema, Keywords::maxLength); k && length > *k)
+    if (const auto k = node.integer(Keywords::maxLength); k && length > *k)
         report("maxLength", at, into, [&] { return "must be at most " + countText(*k, "character") + ", got " + std::to_string(length); });
     if (const auto* pattern = schema[Keywords::pattern]; pattern && pattern->isString()) {
         // A pattern whose search ran out of its limits here once stays ICU's (it counts as not compiling).
@@ -116,9 +116,9 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
 {
     const Keywords& object = schema.keywords();
     const auto n = static_cast<std::int64_t>(items.size());
-    if (const auto k = integerOf(object, Keywords::minItems); k && n < *k)
+    if (const auto k = schema.integer(Keywords::minItems); k && n < *k)
         report("minItems", at, into, [&] { return "must have at least " + countText(*k, "item") + ", got " + std::to_string(n); });
-    if (const auto k = integerOf(object, Keywords::maxItems); k && n > *k)
+    if (const auto k = schema.integer(Keywords::maxItems); k && n > *k)
         report("maxItems", at, into, [&] { return "must have at most " + countText(*k, "item") + ", got " + std::to_string(n); });
     if (const auto* unique = object[Keywords::uniqueItems]; unique && unique->boolValue() == true) {
         // The first item equal to an earlier one, with the first of those.
