@@ -158,7 +158,7 @@ bool normalizesTo(std::string_view type, std::string_view normalized)
     return !isNormalizedMediaType(type) && normalizedMediaType(type) == normalized;
 }
 
-const OpenAPIMediaType* matchingNormalizedMediaType(const std::string& type, const std::vector<OpenAPIMediaType>& content)
+const OpenAPIMediaType* matchingNormalizedMediaType(std::string_view type, const std::vector<OpenAPIMediaType>& content)
 {
     for (const auto& entry : content) {
         if (normalizesTo(entry.type, type))
@@ -193,8 +193,27 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
     }
     if (body.content.empty())
         return;
-    const auto contentType = m_request.headerValue("Content-Type");
-    const std::string sent = contentType ? normalizedMediaType(*contentType) : std::string();
+    // The Content-Type and its normalized form, read in place when sent once and already normalized.
+    std::optional<std::string> joined;
+    std::optional<std::string_view> contentType;
+    for (const auto& header : m_request.headers) {
+        if (!KelvorPlatform::foldedEqual(header.name, "Content-Type"))
+            continue;
+        if (contentType) {
+            joined = m_request.headerValue("Content-Type");
+            contentType = *joined;
+            break;
+        }
+        contentType = header.value;
+    }
+    std::string normalized;
+    std::string_view sent;
+    if (contentType && isNormalizedMediaType(*contentType)) {
+        sent = *contentType;
+    } else if (contentType) {
+        normalized = normalizedMediaType(*contentType);
+        sent = normalized;
+    }
     const OpenAPIMediaType* media = nullptr;
     if (contentType) {
         media = matchingNormalizedMediaType(sent, body.content);
@@ -202,7 +221,7 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
             std::vector<std::string> types;
             for (const auto& entry : body.content)
                 types.push_back(entry.type);
-            record(OpenAPIViolation{Location::header, "header.Content-Type", "is " + sent + "; the operation takes " + listText(types),
+            record(OpenAPIViolation{Location::header, "header.Content-Type", "is " + std::string(sent) + "; the operation takes " + listText(types),
                                     OpenAPIViolation::Kind::mediaType()});
             return;
         }
@@ -220,7 +239,7 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
         return;
     std::string mediaType;
     std::string_view effective = sent;
-    if (!contentType || sent.find('*') != std::string::npos) {
+    if (!contentType || sent.find('*') != std::string_view::npos) {
         mediaType = normalizedMediaType(media->type);
         effective = mediaType;
     }

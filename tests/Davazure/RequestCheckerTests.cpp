@@ -177,6 +177,12 @@ TEST(RequestChecker, Bodies)
         setBody(request, type == "application/json" ? "\"abc\"" : "abc");
         EXPECT_EQ(check(request, "/written"), texts);
     }
+    // A Content-Type sent twice is read as both, joined.
+    OpenAPIRequest twice;
+    twice.headers = {{"content-type", "text/plain"}, {"Content-Type", "TEXT/PLAIN"}};
+    setBody(twice, "abc");
+    EXPECT_THAT(check(twice, "/written"), ElementsAre("header.Content-Type is text/plain, text/plain; the operation takes "
+                                                      "Text/Plain; charset=utf-8 or \tAPPLICATION/* (mediaType)"));
 }
 
 TEST(RequestChecker, JSONStringLiterals)
