@@ -7,13 +7,14 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace Davazure {
 namespace {
 
-bool isDigit(char c)
+constexpr bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -23,7 +24,7 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isHexDigit(char c)
+constexpr bool isHexDigit(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -211,14 +212,18 @@ bool isEmail(std::string_view text)
 bool isUUID(std::string_view text)
 {
     // Runs of 8, 4, 4, 4 and 12 hex digits between hyphens.
-    if (text.size() != 36)
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? text[i] != '-' : !isHexDigit(text[i]))
-            return false;
-    }
-    return true;
+    static constexpr auto hex = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[static_cast<std::size_t>(c)] = isHexDigit(static_cast<char>(c));
+        return table;
+    }();
+    bool fits = true;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        fits &= hex[static_cast<unsigned char>(text[i])] || i == 8 || i == 13 || i == 18 || i == 23;
+    return fits;
 }
 
 bool isURI(std::string_view text)

@@ -84,6 +84,12 @@ TEST(FormatChecks, Table)
         {"uuid", "3FA85F64-5717-4562-B3FC-2C963F66AFA6", true},
         {"uuid", "3fa85f64-5717-4562-b3fc-2c963f66afa6", true},
         {"uuid", "3fa85f6457174562b3fc2c963f66afa6", false},
+        {"uuid", "3fa85f64-5717-4562-b3fc-2c963f66af-6", false},   // a hyphen in place of a digit
+        {"uuid", "3fa85f64-5717-4562-b3fc-2c963f66afg6", false},
+        {"uuid", "3fa85f64-5717-4562-b3fc-2c963f66af\u00e9", false},
+        {"date-time", "2026-01-15T", false},
+        {"date-time", "2026-01-15T09:30:00\u00e9", false},
+        {"email", "a\t@b", false},     {"email", "a\u00a0@b", false}, {"email", "\u00e9@b", true},
         {"uri", "urn:x", true},         {"uri", "mailto:", true},      {"uri", ":x", false},
         {"uri", "1a:b", false},         {"uri", "http://a b", false},
         {"ipv4", "0.0.0.0", true},      {"ipv4", "255.255.255.255", true}, {"ipv4", "256.1.1.1", false},
