@@ -5,6 +5,8 @@
 #include <json/JSONUTF8.h>
 #include <platform/Translate.h>
 
+#include <cstdint>
+#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -78,7 +80,11 @@ public:
         std::size_t mark;
     };
     struct Object {
+        // Members a small object checks for repeats itself, as they come.
+        static constexpr std::size_t checkedMembers = 16;
         std::size_t mark;
+        std::uint64_t keyBits = 0;   // one bit per key taken, chosen by keyBit
+        bool keysDistinct = true;    // no key repeats among the members taken
     };
 
     explicit ValueBuilder(std::string_view bytes)
@@ -88,6 +94,7 @@ public:
     {
         m_stacks.members.clear();
         m_stacks.elements.clear();
+        m_stacks.decodedKeys.clear();
     }
 
     ~ValueBuilder()
@@ -95,6 +102,7 @@ public:
         // A failed read leaves its values behind; a huge one its room.
         m_stacks.members.clear();
         m_stacks.elements.clear();
+        m_stacks.decodedKeys.clear();
         if (m_stacks.members.capacity() > keptRoom)
             std::vector<Stacks::Member>().swap(m_stacks.members);
         if (m_stacks.elements.capacity() > keptRoom)
@@ -107,17 +115,17 @@ public:
     Value string(std::size_t start, std::size_t end, bool plain)
     {
         if (plain)
-            return OpenAPIValue::string(std::string(m_bytes.substr(start + 1, end - start - 2)));
+            return OpenAPIValue::copiedString(m_bytes.substr(start + 1, end - start - 2));
         std::string text;
         KelvorJSON::jsonparse::scanString(m_bytes, start, &text);
         return OpenAPIValue::string(std::move(text));
     }
-    Value number(std::size_t start, std::size_t end) { return OpenAPIValue::number(std::string(m_bytes.substr(start, end - start))); }
+    Value number(std::size_t start, std::size_t end) { return OpenAPIValue::copiedNumber(m_bytes.substr(start, end - start)); }
     Value boolean(std::size_t, std::size_t, bool flag) { return OpenAPIValue::boolean(flag); }
     Value null(std::size_t, std::size_t) { return OpenAPIValue::null(); }
 
     Array beginArray(std::size_t) { return {m_stacks.elements.size()}; }
-    void element(Array&, Value&& value) { m_stacks.elements.push_back(std::move(value)); }
+    void element(Array&, Value&& value) { m_stacks.elements.emplace_back(std::move(value)); }
     Value endArray(Array& array, std::size_t, std::size_t count)
     {
         auto& stack = m_stacks.elements;
@@ -130,23 +138,42 @@ public:
     }
 
     Object beginObject(std::size_t) { return {m_stacks.members.size()}; }
-    void member(Object&, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
+    void member(Object& object, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
     {
+        std::string_view key;
         if (keyPlain) {
-            const auto key = m_bytes.substr(keyStart + 1, keyEnd - keyStart - 2);
-            noteNamingMember(key, value);
-            m_stacks.members.emplace_back(std::string(key), std::move(value));
-            return;
+            key = m_bytes.substr(keyStart + 1, keyEnd - keyStart - 2);
+        } else {
+            // Kept whole until the read ends: the member holds a view of it.
+            auto& decoded = m_stacks.decodedKeys.emplace_back();
+            KelvorJSON::jsonparse::scanString(m_bytes, keyStart, &decoded);
+            key = decoded;
         }
-        std::string key;
-        KelvorJSON::jsonparse::scanString(m_bytes, keyStart, &key);
         noteNamingMember(key, value);
-        m_stacks.members.emplace_back(std::move(key), std::move(value));
+        auto& stack = m_stacks.members;
+        if (object.keysDistinct) {
+            if (stack.size() - object.mark < Object::checkedMembers) {
+                // Only a key whose bit is already set may repeat one before it.
+                const std::uint64_t bit = keyBit(key);
+                if (object.keyBits & bit) {
+                    for (auto at = stack.begin() + static_cast<std::ptrdiff_t>(object.mark); at != stack.end(); ++at) {
+                        if (at->key == key) {
+                            at->value = std::move(value);   // first position, later value
+                            return;
+                        }
+                    }
+                }
+                object.keyBits |= bit;
+            } else {
+                object.keysDistinct = false;   // a large object: its own index finds repeats
+            }
+        }
+        stack.emplace_back(key, std::move(value));   // in place: no member made on the side first
     }
     Value endObject(Object& object, std::size_t, std::size_t)
     {
         auto& stack = m_stacks.members;
-        auto value = OpenAPIValue::object(m_room, std::span(stack).subspan(object.mark));
+        auto value = OpenAPIValue::object(m_room, std::span(stack).subspan(object.mark), object.keysDistinct);
         stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(object.mark), stack.end());
         return value;
     }
@@ -166,10 +193,22 @@ private:
         }
     }
 
+    // A cheap hash of a key to one of 64 bits: keys with different bits differ.
+    static std::uint64_t keyBit(std::string_view key)
+    {
+        std::uint64_t hash = key.size();
+        if (!key.empty()) {
+            const auto byte = [&](std::size_t at) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at])); };
+            hash = (hash << 24) ^ (byte(0) << 16) ^ (byte(key.size() / 2) << 8) ^ byte(key.size() - 1);
+        }
+        return std::uint64_t(1) << ((hash * 0x9E3779B97F4A7C15ULL) >> 58);
+    }
+
     struct Stacks {
-        using Member = std::pair<std::string, OpenAPIValue>;
+        using Member = OpenAPIReadMember;
         std::vector<Member> members;
         OpenAPIArray elements;
+        std::deque<std::string> decodedKeys;   // keys with escapes, as read; they stay in place
     };
     // Room a thread keeps between reads (entries of each stack).
     static constexpr std::size_t keptRoom = 4096;

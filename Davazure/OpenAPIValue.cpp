@@ -46,11 +46,22 @@ std::string unescapedPointerToken(std::string_view token, char digit, char subst
 
 // MARK: Rooms
 
-// Blocks of room for the containers of one read, counted: the reader holds one count, and each
-// container node and each entry list made in it another.
+// Blocks of room for the containers of one read, counted: the reader holds a count, and each
+// container node and each entry list made in it another. The first block lies in the same
+// allocation as the arena itself.
+//
+// While the reader holds the room its hold is worth `readerHold`, and the counts it hands out
+// are only tallied (no atomic step per container); letting go of the room gives back the hold
+// less that tally. Values released meanwhile cannot bring the count to zero early.
 class OpenAPIValueArena {
 public:
-    explicit OpenAPIValueArena(std::size_t firstBlock) : m_nextBlock(firstBlock) {}
+    static OpenAPIValueArena* make(std::size_t firstBlock)
+    {
+        firstBlock = (firstBlock + alignment - 1) & ~(alignment - 1);
+        constexpr std::size_t arenaSize = (sizeof(OpenAPIValueArena) + alignment - 1) & ~(alignment - 1);
+        void* memory = ::operator new(arenaSize + firstBlock);
+        return new (memory) OpenAPIValueArena(static_cast<char*>(memory) + arenaSize, firstBlock);
+    }
     OpenAPIValueArena(const OpenAPIValueArena&) = delete;
     OpenAPIValueArena& operator=(const OpenAPIValueArena&) = delete;
 
@@ -66,28 +77,38 @@ public:
         return at;
     }
 
-    void retain() noexcept { m_count.fetch_add(1, std::memory_order_relaxed); }
-    void release() noexcept
+    // A count for a container made by the reader; only the reader that holds the room calls this.
+    void retainByReader() noexcept { ++m_readerTally; }
+    // The reader lets go of the room.
+    void releaseReader() noexcept { release(readerHold - m_readerTally); }
+
+    void release(std::size_t counts = 1) noexcept
     {
-        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+        // A last holder needs no atomic step: nobody else can count the room up again.
+        if (m_count.load(std::memory_order_acquire) == counts || m_count.fetch_sub(counts, std::memory_order_acq_rel) == counts)
+            destroy();
     }
 
 private:
     static constexpr std::size_t alignment = alignof(std::max_align_t);
     static constexpr std::size_t largestBlock = std::size_t(1) << 20;
+    static constexpr std::size_t readerHold = std::size_t(1) << 62;
     struct Block {
         Block* next;
     };
     static constexpr std::size_t headerSize = (sizeof(Block) + alignment - 1) & ~(alignment - 1);
 
-    ~OpenAPIValueArena()
+    OpenAPIValueArena(char* firstBlock, std::size_t size) : m_free(firstBlock), m_left(size), m_nextBlock(size * 2) {}
+
+    void destroy() noexcept
     {
         while (m_blocks) {
             Block* next = m_blocks->next;
             ::operator delete(m_blocks);
             m_blocks = next;
         }
+        this->~OpenAPIValueArena();
+        ::operator delete(static_cast<void*>(this));
     }
 
     void newBlock(std::size_t size)
@@ -101,22 +122,24 @@ private:
         m_nextBlock = std::min(m_nextBlock * 2, largestBlock);
     }
 
-    std::atomic<std::size_t> m_count{1};
+    std::atomic<std::size_t> m_count{readerHold};
+    std::size_t m_readerTally = 0;
     Block* m_blocks = nullptr;
-    char* m_free = nullptr;
-    std::size_t m_left = 0;
+    char* m_free;
+    std::size_t m_left;
     std::size_t m_nextBlock;
 };
 
 OpenAPIValueRoom::OpenAPIValueRoom(std::size_t expectedBytes)
-    // The containers of a read take about twice its text; the first block is a share of that.
-    : m_arena(new OpenAPIValueArena(std::clamp<std::size_t>(expectedBytes / 4, 512, std::size_t(256) << 10)))
+    // The containers of a read take two to five times its text; the first block holds all of a
+    // small read's.
+    : m_arena(OpenAPIValueArena::make(std::clamp<std::size_t>(expectedBytes * 5, 1024, std::size_t(256) << 10)))
 {
 }
 
 OpenAPIValueRoom::~OpenAPIValueRoom()
 {
-    m_arena->release();
+    m_arena->releaseReader();
 }
 
 // MARK: Nodes
@@ -208,7 +231,7 @@ OpenAPIValue OpenAPIValue::array(OpenAPIArray elements)
     return value;
 }
 
-OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<std::pair<std::string, OpenAPIValue>> members)
+OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members, bool keysDistinct)
 {
     using Entry = OrderedObject::Entry;
     static_assert(sizeof(ObjectNode) % alignof(Entry) == 0);
@@ -217,23 +240,32 @@ OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<std::pair<st
     void* memory = arena->allocate(sizeof(ObjectNode) + members.size() * sizeof(Entry));
     auto* node = new (memory) ObjectNode;
     node->arena = arena;
-    arena->retain();
+    arena->retainByReader();
     OpenAPIValue value;
     value.m_node = node;
     value.m_kind = Kind::object;
     // From here the value owns the node: a failure below ends it with what it holds so far.
     OrderedObject& object = node->object;
-    if (!members.empty()) {
-        object.m_entries = reinterpret_cast<Entry*>(static_cast<char*>(memory) + sizeof(ObjectNode));
-        object.m_capacity = members.size();
-        object.m_arena = arena;
-        arena->retain();
-        object.prepareIndex(members.size());
-        for (auto& [key, member] : members)
-            object.put(std::move(key), std::move(member));
-        if (object.m_size <= OrderedObject::indexThreshold)
-            object.m_slots.clear();   // repeated keys left it small: scanned, as setValue expects
+    if (members.empty())
+        return value;
+    object.m_entries = reinterpret_cast<Entry*>(static_cast<char*>(memory) + sizeof(ObjectNode));
+    object.m_capacity = members.size();
+    object.m_arena = arena;
+    arena->retainByReader();
+    if (keysDistinct) {
+        // Nothing to look up: the entries go in as they come, then the index over all of them.
+        for (auto& [key, member] : members) {
+            new (object.m_entries + object.m_size) Entry{std::string(key), std::move(member)};
+            ++object.m_size;
+        }
+        object.rebuildIndex();
+        return value;
     }
+    object.prepareIndex(members.size());
+    for (auto& [key, member] : members)
+        object.put(std::string(key), std::move(member));
+    if (object.m_size <= OrderedObject::indexThreshold)
+        object.m_slots.clear();   // repeated keys left it small: scanned, as setValue expects
     return value;
 }
 
@@ -242,7 +274,7 @@ OpenAPIValue OpenAPIValue::array(OpenAPIValueRoom& room, OpenAPIArray elements)
     auto* arena = room.m_arena;
     auto* node = new (arena->allocate(sizeof(ArrayNode))) ArrayNode(std::move(elements));
     node->arena = arena;
-    arena->retain();
+    arena->retainByReader();
     OpenAPIValue value;
     value.m_node = node;
     value.m_kind = Kind::array;

@@ -16,6 +16,7 @@ namespace Davazure {
 class OrderedObject;
 class OpenAPIValue;
 class OpenAPIValueArena;
+struct OpenAPIReadMember;
 using OpenAPIArray = std::vector<OpenAPIValue>;
 
 // Room for the objects and arrays one read builds, taken in large blocks: a container made in it
@@ -57,11 +58,14 @@ public:
     [[nodiscard]] static OpenAPIValue boolean(bool);
     [[nodiscard]] static OpenAPIValue string(std::string);
     [[nodiscard]] static OpenAPIValue number(std::string text);   // the text must have number syntax
+    // The same with the text copied in place, for readers that hold it elsewhere.
+    [[nodiscard]] static OpenAPIValue copiedString(std::string_view text) { return OpenAPIValue(Kind::string, text); }
+    [[nodiscard]] static OpenAPIValue copiedNumber(std::string_view text) { return OpenAPIValue(Kind::number, text); }
     [[nodiscard]] static OpenAPIValue object(OrderedObject);
     [[nodiscard]] static OpenAPIValue array(OpenAPIArray);
-    // The same made in a read's room. The members are moved from; a repeated key keeps its first
-    // position and takes the later value.
-    [[nodiscard]] static OpenAPIValue object(OpenAPIValueRoom& room, std::span<std::pair<std::string, OpenAPIValue>> members);
+    // The same made in a read's room. The values are moved from; a repeated key keeps its first
+    // position and takes the later value. `keysDistinct` promises that no key repeats.
+    [[nodiscard]] static OpenAPIValue object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members, bool keysDistinct);
     [[nodiscard]] static OpenAPIValue array(OpenAPIValueRoom& room, OpenAPIArray elements);
 
     Kind kind() const { return m_kind; }
@@ -110,6 +114,7 @@ private:
     struct ObjectNode;
     struct ArrayNode;
 
+    OpenAPIValue(Kind textKind, std::string_view text) : m_kind(textKind), m_text(text) {}
     bool holdsText() const { return m_kind == Kind::string || m_kind == Kind::number; }
     void release() noexcept;
     static void destroy(Kind kind, Node* node) noexcept;
@@ -124,6 +129,13 @@ private:
         std::string m_text;
         Node* m_node;
     };
+};
+
+// A member of an object being read, waiting for the object to close: its key's text stays where
+// the reader keeps it until the object takes a copy.
+struct OpenAPIReadMember {
+    std::string_view key;
+    OpenAPIValue value;
 };
 
 // The members of an object in document order, with a key index. A key set again keeps its
@@ -245,7 +257,8 @@ inline OpenAPIValue::~OpenAPIValue()
 
 inline void OpenAPIValue::release() noexcept
 {
-    if (m_node->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    // The only holder needs no atomic step: nobody else can count the node up again.
+    if (m_node->references.load(std::memory_order_acquire) == 1 || m_node->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
         destroy(m_kind, m_node);
 }
 

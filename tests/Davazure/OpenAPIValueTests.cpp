@@ -232,21 +232,45 @@ TEST(JSONReader, ValuesOutliveTheirRead)
     EXPECT_EQ(array.jsonText(false), R"([1,{"c":2},4])");
 }
 
-TEST(JSONReader, RepeatedKeyKeepsFirstPlaceInLargeObjects)
+TEST(JSONReader, RepeatedKeyKeepsFirstPlaceInObjectsOfAnySize)
 {
-    // Past eight members the object looks keys up through its index while it is read.
-    std::string text = "{";
-    for (int i = 0; i < 20; ++i)
-        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
-    text += R"("k3":"again","k19":"last"})";
-    const auto value = json(text);
-    const auto* object = value.objectValue();
-    ASSERT_NE(object, nullptr);
-    ASSERT_EQ(object->size(), 20u);
-    EXPECT_EQ(object->keys()[3], "k3");
-    EXPECT_EQ(*object->value("k3"), OpenAPIValue::string("again"));
-    EXPECT_EQ(*object->value("k19"), OpenAPIValue::string("last"));
-    EXPECT_EQ(*object->value("k12"), num("12"));
+    // The reader finds repeats one way in small objects and another past them; a repeat may come
+    // before or after that point, and keys that look alike (same length, same first, middle and
+    // last characters) or are written with escapes must be told apart or matched by their text.
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> members;   // key as written in JSON, value
+    };
+    std::vector<Case> cases;
+    for (const int size : {1, 2, 8, 9, 15, 16, 17, 20, 40}) {
+        Case spread{"size " + std::to_string(size), {}};
+        for (int i = 0; i < size; ++i) {
+            spread.members.emplace_back("k" + std::to_string(i), std::to_string(i));
+            if (i == size / 2)
+                spread.members.emplace_back("k0", "\"early\"");   // repeat while the object is still small
+        }
+        for (const int again : {0, size / 2, size - 1})
+            spread.members.emplace_back("k" + std::to_string(again), "\"late " + std::to_string(again) + "\"");
+        cases.push_back(std::move(spread));
+    }
+    cases.push_back({"look-alike keys", {{"xa_y", "1"}, {"xb_y", "2"}, {"xc_y", "3"}, {"xb_y", "4"}, {"xa_y", "5"}, {"xd_y", "6"}}});
+    cases.push_back({"escaped keys", {{"a", "1"}, {"\\u0061", "2"}, {"b\\n", "3"}, {"b\\u000a", "4"}, {"b", "5"}}});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "{";
+        OrderedObject expected;
+        for (const auto& [key, value] : c.members) {
+            text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
+            expected.setMember(*JSONReader::parse("\"" + key + "\"").stringValue(), JSONReader::parse(value));
+        }
+        text += "}";
+        const auto read = json(text);
+        ASSERT_NE(read.objectValue(), nullptr);
+        EXPECT_EQ(read.jsonText(false), OpenAPIValue::object(expected).jsonText(false));
+        for (const auto& entry : expected)
+            EXPECT_EQ(*read.value(entry.key), entry.value) << entry.key;
+    }
 }
 
 TEST(JSONPointer, EscapesTokens)
