@@ -1,4 +1,5 @@
 #pragma once
+#include <json/JSONBytes.h>
 #include <json/JSONSource.h>
 
 #include <algorithm>
@@ -131,6 +132,26 @@ private:
         }
     }
 
+    // The string whose opening quotation mark is at m_pos. Most keys and short texts are plain
+    // ASCII closed within sixteen bytes: those are passed here, the rest by scanString, which
+    // reads them the same.
+    StringScan scanStringHere() const
+    {
+        std::size_t i = m_pos + 1;
+        for (int word = 0; word < 2 && m_end - i >= sizeof(std::uint64_t); ++word, i += sizeof(std::uint64_t)) {
+            std::uint64_t v;
+            std::memcpy(&v, m_data + i, sizeof v);
+            const std::uint64_t mask = jsonbytes::equal(v, '"') | jsonbytes::equal(v, '\\') | (v & jsonbytes::highs) | jsonbytes::below(v, 0x20);
+            if (mask) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(mask)) / 8;
+                if (m_data[at] == '"')
+                    return {at + 1, true};
+                break;
+            }
+        }
+        return scanString(m_bytes, m_pos, nullptr, m_rules);
+    }
+
     // One more value, starting at `start`; fails past the options' budget before it is built.
     void countValue(std::size_t start)
     {
@@ -163,7 +184,7 @@ private:
         const std::size_t start = m_pos;
         switch (m_data[m_pos]) {
         case '"': {
-            const StringScan scan = scanString(m_bytes, m_pos, nullptr, m_rules);
+            const StringScan scan = scanStringHere();
             m_pos = scan.end;
             countValue(start);
             return m_builder.string(start, m_pos, scan.plain);
@@ -298,7 +319,7 @@ private:
             if (m_pos >= m_end || m_data[m_pos] != '"')
                 throw JSONSource::ParseError(std::min(m_pos, m_end), ErrorKind::expectedKey);
             const std::size_t keyStart = m_pos;
-            const StringScan key = scanString(m_bytes, m_pos, nullptr, m_rules);
+            const StringScan key = scanStringHere();
             m_pos = key.end;
             skipWhitespace();
             if (m_pos >= m_end)

@@ -106,6 +106,39 @@ TEST(JSONReader, FailuresWithOffsets)
     }
 }
 
+TEST(JSONReader, StringsReadAlikeWhereverTheirSpecialBytesFall)
+{
+    // Short plain strings are read eight bytes at a time: an escape, a non-ASCII byte or a control
+    // character at any place in a key or a value, with text enough after it, reads as alone.
+    struct Special { std::string written; std::string compact; };
+    const Special specials[] = {
+        {"\\n", "\\n"},
+        {"\\u0041", "A"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xFF", "\uFFFD"},
+        {"\"", ""},   // the string simply ends there
+    };
+    const std::string padding = R"(,"pad":"0123456789abcdef0123456789"})";
+    for (std::size_t at = 0; at < 20; ++at) {
+        const std::string before(at, 'a');
+        for (const auto& special : specials) {
+            const bool ends = special.written == "\"";
+            const std::string text = before + special.written + (ends ? "" : "bc\"");
+            const std::string compact = before + special.compact + (ends ? "" : "bc");
+            SCOPED_TRACE(text);
+            EXPECT_EQ(JSONReader::parse("{\"" + text + ":\"" + text + padding).jsonText(false),
+                      "{\"" + compact + "\":\"" + compact + "\"" + padding);
+        }
+        try {
+            JSONReader::parse("{\"" + before + "\tbc\":1" + padding);
+            ADD_FAILURE() << "no failure at " << at;
+        } catch (const JSONReader::Failure& failure) {
+            EXPECT_EQ(failure.message, "control character in a string");
+            EXPECT_EQ(failure.offset, static_cast<std::int64_t>(2 + at));
+        }
+    }
+}
+
 TEST(JSONReader, PositionCountsLinesAndCharacters)
 {
     const std::string text = "{\n  \"\u00e9\u00e9\": x";
