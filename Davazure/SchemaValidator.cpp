@@ -265,7 +265,7 @@ void SchemaValidator::step(const OpenAPIValue& value, const SchemaNode& schema, 
     const SchemaNode& result = m_isSwagger ? *nodes().upgraded(schema) : schema;
     if (!result.object() || isVisited(result))
         return;
-    m_visited.push_back(VisitedEntry{result.placeHash(), &result.place()});
+    m_visited.emplace_back(result.placeHash(), &result.place());
     walk(value, result, at, known, into);
     m_visited.pop_back();
 }
