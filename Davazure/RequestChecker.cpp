@@ -193,19 +193,8 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
     }
     if (body.content.empty())
         return;
-    // The Content-Type and its normalized form, read in place when sent once and already normalized.
-    std::optional<std::string> joined;
-    std::optional<std::string_view> contentType;
-    for (const auto& header : m_request.headers) {
-        if (!KelvorPlatform::foldedEqual(header.name, "Content-Type"))
-            continue;
-        if (contentType) {
-            joined = m_request.headerValue("Content-Type");
-            contentType = *joined;
-            break;
-        }
-        contentType = header.value;
-    }
+    const auto contentType = m_request.headerValue("Content-Type");
+    // Its normalized form, used as sent when it is already normalized.
     std::string normalized;
     std::string_view sent;
     if (contentType && isNormalizedMediaType(*contentType)) {
@@ -221,7 +210,8 @@ void RequestChecker::checkBody(const OpenAPIRequestBody& body)
             std::vector<std::string> types;
             for (const auto& entry : body.content)
                 types.push_back(entry.type);
-            record(OpenAPIViolation{Location::header, "header.Content-Type", "is " + std::string(sent) + "; the operation takes " + listText(types),
+            record(OpenAPIViolation{Location::header, "header.Content-Type",
+                                    "is " + std::string(sent) + "; the operation takes " + listText(types),
                                     OpenAPIViolation::Kind::mediaType()});
             return;
         }

@@ -161,7 +161,8 @@ private:
         if (m_quiet)
             countOnly(keyword, at, into);
         else
-            into.push_back(OpenAPIViolation{m_location, at.string(), std::string(message()), OpenAPIViolation::Kind::schema(std::string(keyword))});
+            into.push_back(
+                OpenAPIViolation{m_location, at.string(), std::string(message()), OpenAPIViolation::Kind::schema(std::string(keyword))});
     }
     template<class Message>
     void reportMissing(const Path& at, Violations& into, Message message) const

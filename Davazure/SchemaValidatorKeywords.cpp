@@ -12,18 +12,6 @@
 
 namespace Davazure {
 
-namespace {
-
-using Keywords = SchemaValidator::Keywords;
-
-std::optional<std::int64_t> integerOf(const Keywords& schema, Keywords::Name keyword)
-{
-    const auto* value = schema[keyword];
-    return value ? value->intValue() : std::nullopt;
-}
-
-} // namespace
-
 std::optional<bool> SchemaValidator::patternFound(const std::string& pattern, std::string_view text)
 {
     auto found = m_patterns.find(std::string_view(pattern));
@@ -148,7 +136,8 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
         }
         if (repeated) {
             report("uniqueItems", at, into, [&] {
-                return "must not repeat items: [" + std::to_string(repeated->first) + "] and [" + std::to_string(repeated->second) + "] are the same";
+                return "must not repeat items: [" + std::to_string(repeated->first) + "] and [" + std::to_string(repeated->second)
+                    + "] are the same";
             });
         }
     }
@@ -189,11 +178,15 @@ void SchemaValidator::checkArray(const OpenAPIArray& items, const SchemaNode& sc
             ++fitting;
     }
     quiet.end();
-    const auto minimum = integerOf(object, Keywords::minContains).value_or(1);
+    const auto minimum = schema.integer(Keywords::minContains).value_or(1);
     if (fitting < minimum)
-        report("contains", at, into, [&] { return "must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting); });
-    if (const auto k = integerOf(object, Keywords::maxContains); k && fitting > *k)
-        report("maxContains", at, into, [&] { return "must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting); });
+        report("contains", at, into, [&] {
+            return "must have at least " + countText(minimum, "item") + " that fit «contains», got " + std::to_string(fitting);
+        });
+    if (const auto k = schema.integer(Keywords::maxContains); k && fitting > *k)
+        report("maxContains", at, into, [&] {
+            return "must have at most " + countText(*k, "item") + " that fit «contains», got " + std::to_string(fitting);
+        });
 }
 
 } // namespace Davazure

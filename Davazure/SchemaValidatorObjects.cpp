@@ -125,21 +125,18 @@ void SchemaValidator::checkObject(const OrderedObject& object, const SchemaNode&
     const OrderedObject& properties = propertiesValue && propertiesValue->isObject() ? *propertiesValue->objectValue() : noMembers;
     const auto count = static_cast<std::int64_t>(object.size());
 
-    if (const auto* minimum = keywords[Keywords::minProperties]) {
-        if (const auto m = minimum->intValue(); m && count < *m)
-            report("minProperties", at, into, [&] { return "must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count); });
-    }
-    if (const auto* maximum = keywords[Keywords::maxProperties]) {
-        if (const auto m = maximum->intValue(); m && count > *m)
-            report("maxProperties", at, into, [&] { return "must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count); });
-    }
+    if (const auto m = schema.integer(Keywords::minProperties); m && count < *m)
+        report("minProperties", at, into, [&] { return "must have at least " + propertiesNoun(*m) + ", got " + std::to_string(count); });
+    if (const auto m = schema.integer(Keywords::maxProperties); m && count > *m)
+        report("maxProperties", at, into, [&] { return "must have at most " + propertiesNoun(*m) + ", got " + std::to_string(count); });
     if (const auto* dependent = keywords[Keywords::dependentRequired]; dependent && dependent->isObject()) {
         for (const auto& [trigger, names] : *dependent->objectValue()) {
             if (!object.value(trigger) || !names.isArray())
                 continue;
             for (const auto& name : *names.arrayValue()) {
                 if (const auto* text = name.stringValue(); text && !object.value(*text))
-                    reportMissing(Path{&at, *text, 0, Path::Step::member}, into, [&] { return "is required when " + trigger + " is there"; });
+                    reportMissing(Path{&at, *text, 0, Path::Step::member}, into,
+                                  [&] { return "is required when " + trigger + " is there"; });
             }
         }
     }
@@ -311,7 +308,8 @@ void SchemaValidator::checkAlternatives(const OpenAPIValue& value, std::string_v
                         list.append("\"" + name + "\"");
                     }
                 }
-                report("discriminator", Path{&at, *propertyName->stringValue(), 0, Path::Step::member}, into, [&] { return "must be one of " + list + ", got " + valueText(*chosen); });
+                report("discriminator", Path{&at, *propertyName->stringValue(), 0, Path::Step::member}, into,
+                       [&] { return "must be one of " + list + ", got " + valueText(*chosen); });
                 return;
             }
         }
