@@ -80,11 +80,7 @@ public:
         std::size_t mark;
     };
     struct Object {
-        // Members a small object checks for repeats itself, as they come.
-        static constexpr std::size_t checkedMembers = 16;
         std::size_t mark;
-        std::uint64_t keyBits = 0;   // one bit per key taken, chosen by keyBit
-        bool keysDistinct = true;    // no key repeats among the members taken
     };
 
     explicit ValueBuilder(std::string_view bytes)
@@ -138,7 +134,7 @@ public:
     }
 
     Object beginObject(std::size_t) { return {m_stacks.members.size()}; }
-    void member(Object& object, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
+    void member(Object&, std::size_t keyStart, std::size_t keyEnd, bool keyPlain, Value&& value)
     {
         std::string_view key;
         if (keyPlain) {
@@ -150,30 +146,12 @@ public:
             key = decoded;
         }
         noteNamingMember(key, value);
-        auto& stack = m_stacks.members;
-        if (object.keysDistinct) {
-            if (stack.size() - object.mark < Object::checkedMembers) {
-                // Only a key whose bit is already set may repeat one before it.
-                const std::uint64_t bit = keyBit(key);
-                if (object.keyBits & bit) {
-                    for (auto at = stack.begin() + static_cast<std::ptrdiff_t>(object.mark); at != stack.end(); ++at) {
-                        if (at->key == key) {
-                            at->value = std::move(value);   // first position, later value
-                            return;
-                        }
-                    }
-                }
-                object.keyBits |= bit;
-            } else {
-                object.keysDistinct = false;   // a large object: its own index finds repeats
-            }
-        }
-        stack.emplace_back(key, std::move(value));   // in place: no member made on the side first
+        m_stacks.members.emplace_back(key, std::move(value));   // in place: no member made on the side first
     }
     Value endObject(Object& object, std::size_t, std::size_t)
     {
         auto& stack = m_stacks.members;
-        auto value = OpenAPIValue::object(m_room, std::span(stack).subspan(object.mark), object.keysDistinct);
+        auto value = OpenAPIValue::object(m_room, std::span(stack).subspan(object.mark));
         stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(object.mark), stack.end());
         return value;
     }
@@ -191,17 +169,6 @@ private:
         } else if (key.size() == 3 && key == "$id") {
             m_mayNameOthers = true;
         }
-    }
-
-    // A cheap hash of a key to one of 64 bits: keys with different bits differ.
-    static std::uint64_t keyBit(std::string_view key)
-    {
-        std::uint64_t hash = key.size();
-        if (!key.empty()) {
-            const auto byte = [&](std::size_t at) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at])); };
-            hash = (hash << 24) ^ (byte(0) << 16) ^ (byte(key.size() / 2) << 8) ^ byte(key.size() - 1);
-        }
-        return std::uint64_t(1) << ((hash * 0x9E3779B97F4A7C15ULL) >> 58);
     }
 
     struct Stacks {

@@ -231,7 +231,42 @@ OpenAPIValue OpenAPIValue::array(OpenAPIArray elements)
     return value;
 }
 
-OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members, bool keysDistinct)
+namespace {
+
+// A cheap hash of a key to one of 64 bits: keys with different bits differ.
+std::uint64_t keyBit(std::string_view key)
+{
+    std::uint64_t hash = key.size();
+    if (!key.empty()) {
+        const auto byte = [&](std::size_t at) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at])); };
+        hash = (hash << 24) ^ (byte(0) << 16) ^ (byte(key.size() / 2) << 8) ^ byte(key.size() - 1);
+    }
+    return std::uint64_t(1) << ((hash * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
+// Whether no key repeats, known cheaply for a small object: only a key whose bit an earlier key
+// set is compared with the keys before it. A larger object is left to its index.
+bool keysDistinct(std::span<const OpenAPIReadMember> members)
+{
+    if (members.size() > 16)
+        return false;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::uint64_t bit = keyBit(members[i].key);
+        if (bits & bit) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (members[j].key == members[i].key)
+                    return false;
+            }
+        }
+        bits |= bit;
+    }
+    return true;
+}
+
+} // namespace
+
+OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members)
 {
     using Entry = OrderedObject::Entry;
     static_assert(sizeof(ObjectNode) % alignof(Entry) == 0);
@@ -252,7 +287,7 @@ OpenAPIValue OpenAPIValue::object(OpenAPIValueRoom& room, std::span<OpenAPIReadM
     object.m_capacity = members.size();
     object.m_arena = arena;
     arena->retainByReader();
-    if (keysDistinct) {
+    if (keysDistinct(members)) {
         // Nothing to look up: the entries go in as they come, then the index over all of them.
         for (auto& [key, member] : members) {
             new (object.m_entries + object.m_size) Entry{std::string(key), std::move(member)};

@@ -64,8 +64,8 @@ public:
     [[nodiscard]] static OpenAPIValue object(OrderedObject);
     [[nodiscard]] static OpenAPIValue array(OpenAPIArray);
     // The same made in a read's room. The values are moved from; a repeated key keeps its first
-    // position and takes the later value. `keysDistinct` promises that no key repeats.
-    [[nodiscard]] static OpenAPIValue object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members, bool keysDistinct);
+    // position and takes the later value.
+    [[nodiscard]] static OpenAPIValue object(OpenAPIValueRoom& room, std::span<OpenAPIReadMember> members);
     [[nodiscard]] static OpenAPIValue array(OpenAPIValueRoom& room, OpenAPIArray elements);
 
     Kind kind() const { return m_kind; }
