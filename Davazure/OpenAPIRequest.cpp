@@ -246,6 +246,16 @@ std::string normalizedMediaType(std::string_view text)
     return KelvorPlatform::lowercased(trimmedSpaces(first));
 }
 
+bool isNormalizedMediaType(std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || c == ';' || c == ' ' || c == '\t')
+            return false;
+    }
+    return true;
+}
+
 bool isJSONMediaType(std::string_view normalized)
 {
     return normalized == "application/json" || normalized.ends_with("+json");

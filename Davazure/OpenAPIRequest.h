@@ -45,6 +45,9 @@ struct OpenAPIRequest {
 
 // The media type without parameters, trimmed and lower-cased: "application/json".
 std::string normalizedMediaType(std::string_view text);
+// Whether normalizedMediaType would give the text back as it is (the usual way documents and
+// clients write types): ASCII without capitals, parameters or spaces.
+bool isNormalizedMediaType(std::string_view text);
 // "application/json" or anything ending in "+json", for a normalized type.
 bool isJSONMediaType(std::string_view normalized);
 

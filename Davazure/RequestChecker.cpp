@@ -138,18 +138,6 @@ void RequestChecker::checkParameter(const OpenAPIParameter& parameter, const std
 
 namespace {
 
-// Whether a media type is already in its normalized form (the usual way documents write them):
-// ASCII without capitals, parameters or spaces.
-bool isNormalizedMediaType(std::string_view type)
-{
-    for (const char c : type) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || (c >= 'A' && c <= 'Z') || c == ';' || c == ' ' || c == '\t')
-            return false;
-    }
-    return true;
-}
-
 // Whether the type, normalized, is the normalized text, normalizing only what needs it.
 bool normalizesTo(std::string_view type, std::string_view normalized)
 {

@@ -119,6 +119,17 @@ TEST(OpenAPIRequest, HeadersAndCookies)
     EXPECT_EQ(cookies[2], (OpenAPIRequest::Field{"session", "second"}));
     EXPECT_EQ(normalizedMediaType(" Application/JSON ; charset=utf-8"), "application/json");
     EXPECT_TRUE(isJSONMediaType("application/vnd.api+json"));
+    // A type taken as already normalized must be what normalizing gives.
+    const std::pair<std::string_view, bool> types[] = {
+        {"application/json", true}, {"*/*", true}, {"", true}, {"Application/json", false},
+        {"application/json;charset=utf-8", false}, {" text/plain", false}, {"text/plain\t", false},
+        {"text/\u00e9", false},
+    };
+    for (const auto& [type, normalized] : types) {
+        EXPECT_EQ(isNormalizedMediaType(type), normalized) << type;
+        if (normalized)
+            EXPECT_EQ(normalizedMediaType(type), type);
+    }
 }
 
 TEST(OpenAPIRequest, QueryStyles)
