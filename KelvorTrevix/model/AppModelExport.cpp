@@ -167,6 +167,10 @@ std::string AppModel::exportPanelMessage(const Collection& collection) const
             parts.push_back(KelvorPlatform::tr("1 switched-off script"));
         else if (leftOut.disabledScripts > 1)
             parts.push_back(KelvorPlatform::tr("%1 switched-off scripts", {std::to_string(leftOut.disabledScripts)}));
+        if (leftOut.requestSettings == 1)
+            parts.push_back(KelvorPlatform::tr("some settings of 1 request"));
+        else if (leftOut.requestSettings > 1)
+            parts.push_back(KelvorPlatform::tr("some settings of %1 requests", {std::to_string(leftOut.requestSettings)}));
         if (leftOut.connectionSettings == 1)
             parts.push_back(KelvorPlatform::tr("some settings of 1 connection"));
         else if (leftOut.connectionSettings > 1)

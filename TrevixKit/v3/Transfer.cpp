@@ -76,6 +76,13 @@ void dropScriptsWithoutPlace(std::vector<Event>& events)
     std::erase_if(events, holdsNoPlace);
 }
 
+// A request file's settings hold switches and numbers only ("followRedirects": false); a text
+// or an object ("disabledSystemHeaders") would not read back.
+bool settingHoldsNoPlace(const std::pair<const std::string, JSONValue>& setting)
+{
+    return !setting.second.isBool() && !setting.second.isNumber();
+}
+
 void countLeftOut(const std::vector<Item>& items, LeftOut& counts)
 {
     for (const auto& item : items) {
@@ -90,6 +97,8 @@ void countLeftOut(const std::vector<Item>& items, LeftOut& counts)
             ++counts.examples;
         if (!item.variables.empty())
             ++counts.requestVariables;
+        if (item.request && std::any_of(item.behavior.values.begin(), item.behavior.values.end(), settingHoldsNoPlace))
+            ++counts.requestSettings;
         if (const auto record = OnThisMac::of(item); record && !record->isEmpty())
             ++counts.connectionSettings;
     }
@@ -99,10 +108,13 @@ void makeExportable(std::vector<Item>& items)
 {
     for (auto& item : items) {
         dropScriptsWithoutPlace(item.events);
-        if (item.children)
+        if (item.children) {
             makeExportable(*item.children);
-        else
-            item.variables.clear();
+            continue;
+        }
+        item.variables.clear();
+        if (item.request)
+            std::erase_if(item.behavior.values, settingHoldsNoPlace);
     }
 }
 

@@ -126,6 +126,7 @@ TEST(CollectionTransfer, ExportLeavesOutWhatHasNoPlaceAndReadsBackTheRest)
     const CollectionV3::LeftOut leftOut(collection);
     EXPECT_EQ(leftOut.disabledScripts, 2);   // the collection's and Profile's; blank ones hold nothing
     EXPECT_EQ(leftOut.requestVariables, 1);
+    EXPECT_EQ(leftOut.requestSettings, 1);   // a settings object; the switch beside it stays
     EXPECT_EQ(leftOut.folderVariables + leftOut.examples + leftOut.connectionSettings, 0);
 
     const fs::path folder = temp.path() / "Gaps";
@@ -145,10 +146,40 @@ TEST(CollectionTransfer, ExportLeavesOutWhatHasNoPlaceAndReadsBackTheRest)
     const Item& profile = named(reread.items, "Profile");
     EXPECT_TRUE(profile.events.empty());
     EXPECT_TRUE(profile.variables.empty());
+    EXPECT_EQ(profile.behavior.values, (std::map<std::string, JSONValue> {{"disableBodyPruning", JSONValue(true)}}));
 
     const auto written = snapshot(folder);
     plan(loaded, reread, folder).apply(folder);
     EXPECT_EQ(snapshot(folder), written);
+}
+
+// Every collection file of the fixtures (all but the refused v1 one) exports, and the folder
+// saves unchanged byte for byte.
+TEST(CollectionTransfer, CollectionFilesExportAndSaveUnchanged)
+{
+    const fs::path fixtures = fs::path(KT_SOURCE_DIR) / "tests/fixtures/collections";
+    int exported = 0;
+    for (const auto& entry : fs::directory_iterator(fixtures)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".postman_collection.json") || name.starts_with("v1-"))
+            continue;
+        SCOPED_TRACE(name);
+        TempFolder temp;
+        const Collection collection = Collection::decode(JSONValue::parse(readText(entry.path())), CodingOptions());
+        const fs::path folder = temp.path() / "Export";
+        try {
+            CollectionV3::exportCollection(collection, folder, std::nullopt);
+        } catch (const KelvorPlatform::Error& error) {
+            ADD_FAILURE() << error.description();
+            continue;
+        }
+        ++exported;
+        const Loaded loaded = load(folder);
+        const auto written = snapshot(folder);
+        plan(loaded, loaded.collection, folder).apply(folder);
+        EXPECT_EQ(snapshot(folder), written);
+    }
+    EXPECT_GE(exported, 6);
 }
 
 TEST(CollectionTransfer, FailedExportLeavesNoFolder)
