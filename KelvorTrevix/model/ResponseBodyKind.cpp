@@ -289,15 +289,23 @@ Content content(const HTTPResponse& response, BodyMode mode, bool imageDecodes)
         return note("eye.slash", tr("No preview for this content"));
     }
 
-    const bool json = isJSON(response);
+    // An untyped body is JSON when it formats: format it once for the test and the view.
+    std::optional<KelvorJSON::JSONFormatter::Result> formattedJSON;
+    bool json = contains(type, "json");
+    if (type.empty() && size < formattingLimit && (mode == BodyMode::pretty || !text)) {
+        formattedJSON = formatted(response);
+        json = formattedJSON.has_value();
+    }
     if (text || json) {
         if (mode == BodyMode::pretty && size < formattingLimit && json) {
-            if (auto result = formatted(response)) {
+            if (!formattedJSON)
+                formattedJSON = formatted(response);
+            if (formattedJSON) {
                 Content content;
                 content.kind = Content::Kind::code;
-                content.text = std::move(result->text);
+                content.text = std::move(formattedJSON->text);
                 content.language = CodeLanguage::json;
-                content.tokens = std::move(result->tokens);
+                content.tokens = std::move(formattedJSON->tokens);
                 return content;
             }
         }

@@ -326,6 +326,24 @@ TEST(RequestEditorTexts, BodyContentByMode)
     EXPECT_TRUE(raw.tokens.empty());
     EXPECT_EQ(ResponseBodyKind::content(json, BodyMode::preview, false).kind, Kind::htmlPreview);
 
+    // Token ranges index the UTF-16 text the view shows, after "é", "e\u0301" and "🚀".
+    const auto untyped = response("", "{\"\u00e9\":\"\U0001F680\",\"e\u0301\":[1,true]}");
+    EXPECT_EQ(ResponseBodyKind::kindLabel(untyped), "JSON");
+    const auto colored = ResponseBodyKind::content(untyped, BodyMode::pretty, false);
+    ASSERT_EQ(colored.language, CodeLanguage::json);
+    const std::u16string shown = KelvorPlatform::toUTF16(colored.text);
+    std::vector<std::u16string> keys, values;
+    for (const auto& token : colored.tokens) {
+        ASSERT_LE(token.range.location + token.range.length, shown.size());
+        const auto piece = shown.substr(token.range.location, token.range.length);
+        if (token.kind == KelvorJSON::JSONFormatter::Token::key)
+            keys.push_back(piece);
+        else if (token.kind != KelvorJSON::JSONFormatter::Token::punctuation)
+            values.push_back(piece);
+    }
+    EXPECT_EQ(keys, (std::vector<std::u16string> {u"\"\u00e9\"", u"\"e\u0301\""}));
+    EXPECT_EQ(values, (std::vector<std::u16string> {u"\"\U0001F680\"", u"1", u"true"}));
+
     struct Row { std::string type; std::string body; BodyMode mode; bool decodes; Kind kind; CodeLanguage language; std::string title; };
     const Row rows[] = {
         {"application/json", "nope", BodyMode::pretty, false, Kind::code, CodeLanguage::plain, ""},
