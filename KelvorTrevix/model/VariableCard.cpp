@@ -100,6 +100,17 @@ const ReferenceSpan* at(const std::vector<ReferenceSpan>& spans, std::size_t utf
     return nullptr;
 }
 
+HoverStep hover(const std::vector<ReferenceSpan>& spans, std::optional<std::size_t> utf16Index,
+                std::optional<std::size_t> shownLocation)
+{
+    const ReferenceSpan* span = utf16Index ? at(spans, *utf16Index) : nullptr;
+    if (!span)
+        return {HoverStep::Action::hide, std::chrono::milliseconds(0), std::nullopt};
+    if (shownLocation == span->location)
+        return {HoverStep::Action::keep, std::chrono::milliseconds(0), std::nullopt};
+    return {HoverStep::Action::schedule, shownLocation ? std::chrono::milliseconds(0) : hoverDelay, *span};
+}
+
 std::optional<std::string> accessibilityHelp(std::string_view text, const VariableContext& variables,
                                              const std::optional<std::string>& environmentName)
 {

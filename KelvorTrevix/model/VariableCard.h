@@ -1,6 +1,7 @@
 #pragma once
 #include <TrevixKit/execution/VariableContext.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -55,6 +56,24 @@ namespace VariableReferences {
 std::vector<ReferenceSpan> spans(std::string_view text, const TrevixKit::VariableContext&);
 // The reference holding the UTF-16 index (location <= index < location + length).
 const ReferenceSpan* at(const std::vector<ReferenceSpan>&, std::size_t utf16Index);
+// What a pointer movement over the field does to the hover card.
+struct HoverStep {
+    enum class Action {
+        keep,       // the pointer stays on the reference whose card is shown
+        hide,       // plain text, past the text's end: close the card and stop any wait
+        schedule,   // (re)start the wait, then show the card of `span`
+    };
+    Action action = Action::hide;
+    std::chrono::milliseconds wait {0};
+    std::optional<ReferenceSpan> span;
+};
+inline constexpr std::chrono::milliseconds hoverDelay {350};
+// `utf16Index`: the character under the pointer, if any. `shownLocation`: the location of the
+// reference whose card is on show. While no card is on show every movement over a reference
+// restarts the 350 ms wait; with a card on show another reference replaces it at once.
+HoverStep hover(const std::vector<ReferenceSpan>&, std::optional<std::size_t> utf16Index,
+                std::optional<std::size_t> shownLocation);
+
 // The field's accessibility help: per reference "name: state (source)", one per line; none
 // without references. A secret's value never appears.
 std::optional<std::string> accessibilityHelp(std::string_view text, const TrevixKit::VariableContext&,

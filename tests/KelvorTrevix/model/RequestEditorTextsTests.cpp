@@ -536,6 +536,20 @@ TEST(RequestEditorTexts, ReferenceSpansInUTF16)
     EXPECT_EQ(VariableReferences::at(spans, 8)->name, "host");
     EXPECT_EQ(VariableReferences::at(spans, 9), nullptr);
     EXPECT_EQ(VariableReferences::at(spans, 21), nullptr) << "the rocket between two references";
+
+    // Hovering: a wait of 350 ms with no card on show, the same card kept, another at once.
+    using Action = VariableReferences::HoverStep::Action;
+    auto step = VariableReferences::hover(spans, 3, std::nullopt);
+    EXPECT_EQ(step.action, Action::schedule);
+    EXPECT_EQ(step.wait, std::chrono::milliseconds(350));
+    EXPECT_EQ(step.span->name, "host");
+    EXPECT_EQ(VariableReferences::hover(spans, 8, 1).action, Action::keep);
+    step = VariableReferences::hover(spans, 13, 1);
+    EXPECT_EQ(step.action, Action::schedule);
+    EXPECT_EQ(step.wait, std::chrono::milliseconds(0));
+    EXPECT_EQ(step.span->name, "nope");
+    EXPECT_EQ(VariableReferences::hover(spans, 20, 12).action, Action::hide);
+    EXPECT_EQ(VariableReferences::hover(spans, std::nullopt, 12).action, Action::hide);
 }
 
 TEST(RequestEditorTexts, ResponsePaneDecisions)
