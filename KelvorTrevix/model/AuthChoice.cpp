@@ -105,11 +105,18 @@ void setAttribute(std::optional<Auth>& auth, std::string_view key, std::string v
         auth->setValue(std::move(value), key);
 }
 
-std::string inheritedLine(const std::optional<Auth>& inherited, std::string_view source)
+std::optional<InheritedAuth> inheritedAuth(const AppModel::EffectiveAuth& effective)
+{
+    if (!effective.auth || !effective.inheritedFrom)
+        return std::nullopt;
+    return InheritedAuth {*effective.auth, *effective.inheritedFrom};
+}
+
+std::string inheritedLine(const std::optional<InheritedAuth>& inherited)
 {
     if (!inherited)
         return tr("No parent sets auth: the request is sent without it.");
-    return tr("This request uses %1 from “%2”.", {kindTitle(inherited->type), source});
+    return tr("This request uses %1 from “%2”.", {kindTitle(inherited->auth.type), inherited->source});
 }
 
 bool showsWrittenSecretNote(const std::optional<Auth>& auth, std::string_view key)

@@ -1,4 +1,5 @@
 #pragma once
+#include <KelvorTrevix/model/AppModel.h>
 #include <TrevixKit/model/Auth.h>
 
 #include <optional>
@@ -60,9 +61,18 @@ std::string attribute(const std::optional<TrevixKit::Auth>&, std::string_view ke
 // Writes an attribute of the current type; without an auth nothing is written.
 void setAttribute(std::optional<TrevixKit::Auth>&, std::string_view key, std::string value);
 
+// The auth an item would inherit and the folder or collection that sets it.
+struct InheritedAuth {
+    TrevixKit::Auth auth;
+    std::string source;
+    bool operator==(const InheritedAuth&) const = default;
+};
+// What the editor shows as inherited: the effective auth when a parent gives it, none when
+// the item has its own or no parent sets one.
+std::optional<InheritedAuth> inheritedAuth(const AppModel::EffectiveAuth&);
 // The inherit form's line: "This request uses Bearer Token from “Users”." or, with no
 // parent auth, "No parent sets auth: the request is sent without it.".
-std::string inheritedLine(const std::optional<TrevixKit::Auth>& inherited, std::string_view source);
+std::string inheritedLine(const std::optional<InheritedAuth>&);
 
 // Whether the row of `key` shows the written-secret note: the key holds a secret for the
 // auth's type and its text is a literal, not only {{name}} references.

@@ -217,9 +217,14 @@ TEST(RequestEditorTexts, AuthorizationChoicesAndNotes)
     Choice {Choice::Other {"oauth2"}}.apply(imported);
     EXPECT_EQ(imported, before);
 
-    EXPECT_EQ(AuthEditorText::inheritedLine(Auth("bearer"), "Users"), "This request uses Bearer Token from “Users”.");
-    EXPECT_EQ(AuthEditorText::inheritedLine(Auth("oauth2"), "Users"), "This request uses oauth2 from “Users”.");
-    EXPECT_EQ(AuthEditorText::inheritedLine(std::nullopt, ""), "No parent sets auth: the request is sent without it.");
+    // The inherited line, from the application model's effective auth.
+    const auto fromUsers = AuthEditorText::inheritedAuth({Auth("bearer"), "Users"});
+    EXPECT_EQ(AuthEditorText::inheritedLine(fromUsers), "This request uses Bearer Token from “Users”.");
+    EXPECT_EQ(AuthEditorText::inheritedLine(AuthEditorText::inheritedAuth({Auth("oauth2"), "Users"})),
+              "This request uses oauth2 from “Users”.");
+    EXPECT_EQ(AuthEditorText::inheritedAuth({Auth("basic"), std::nullopt}), std::nullopt) << "its own auth";
+    EXPECT_EQ(AuthEditorText::inheritedLine(AuthEditorText::inheritedAuth({})),
+              "No parent sets auth: the request is sent without it.");
 
     // The written-secret note: plain secrets only, never the user name or the key name.
     struct Row { const char* type; const char* key; const char* value; bool note; };
