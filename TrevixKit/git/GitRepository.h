@@ -182,8 +182,10 @@ struct GitRepository {
     // ---- Stashes
 
     // Puts the space's changes (untracked files too) into a stash with the pull's message; its
-    // hash, or none when there was nothing to stash.
-    std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel) const;
+    // hash, or none when there was nothing to stash. With changes, `beforePush` gets the stash
+    // on top before the push ("" for none) just before git runs.
+    std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel,
+                                            const std::function<void(const std::string&)>& beforePush = {}) const;
     // Drops the stash with that commit hash; nothing when it is not listed.
     void dropStash(const std::string& hash, const KelvorPlatform::CancelToken& cancel) const;
 
@@ -196,8 +198,9 @@ struct GitRepository {
     StashReapply reapplyStash(const std::string& hash, std::vector<std::string>& keptBoth,
                               const std::map<std::string, std::string>& renames,
                               const KelvorPlatform::CancelToken& cancel) const;
-    // Called once the local changes are stashed, before the merge runs: save the state (with
-    // "inProgress") so that a crash can be recovered with recoverPull.
+    // Called just before the local changes are stashed (the state has `stashTop`) and again once
+    // they are, before the merge runs: save the state (with "inProgress") so that a crash can
+    // be recovered with recoverPull.
     using PullJournal = std::function<void(const PullState&)>;
     // Pulls the upstream into the current branch: upToDate, pulled, or stopped with the conflicts.
     // Throws MergeInProgress, GitFailure, FileError, CancellationError (all after undoing the pull:
