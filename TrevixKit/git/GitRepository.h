@@ -194,7 +194,8 @@ struct GitRepository {
 
     // Puts the stash's changes back file by file over the work tree as it is now (three-way per
     // file; both-added requests kept twice). Appends to keptBoth. Never drops or stages anything.
-    // Throws the GitFailure of its listing runs and FileError of a write.
+    // Throws the GitFailure of its listing runs, FileError of a write, and FileNotMerged for a
+    // file that is there but can't be read or is too large to merge (never taken as missing).
     StashReapply reapplyStash(const std::string& hash, std::vector<std::string>& keptBoth,
                               const std::map<std::string, std::string>& renames,
                               const KelvorPlatform::CancelToken& cancel) const;
@@ -225,7 +226,8 @@ struct GitRepository {
     // ---- Switching branches (defined with the pull, merge/PullSwitch.cpp)
 
     // Moves HEAD to the branch, bringing the space's changes along or leaving them on the branch
-    // left; changes left on the target come back. Throws NotOnABranch, GitFailure.
+    // left; changes left on the target come back. Throws NotOnABranch, GitFailure, and
+    // PullChangesKept when changes it put aside in the pull's stash could not go back.
     PullOutcome switchBranch(const std::string& target, const std::optional<Remote>& remote, SwitchMode mode,
                              const KelvorPlatform::CancelToken& cancel) const;
     // Puts back the changes left on the branch: upToDate when none waited.
