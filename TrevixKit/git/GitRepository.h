@@ -220,7 +220,8 @@ struct GitRepository {
     std::optional<PullState> mergeState(const KelvorPlatform::CancelToken& cancel) const;
     // A pull that never returned (its journal state, saved "inProgress"): aborts an open merge,
     // puts the stash back and drops it. pulled when HEAD moved since `before`, upToDate when it
-    // did not, stopped at the reapply stage when putting back met conflicts.
+    // did not, stopped at the reapply stage when putting back met conflicts. Throws
+    // PullChangesKept when the changes can't go back.
     PullOutcome recoverPull(const PullState& state, const KelvorPlatform::CancelToken& cancel) const;
 
     // ---- Switching branches (defined with the pull, merge/PullSwitch.cpp)

@@ -289,7 +289,14 @@ PullOutcome GitRepository::recoverPull(const PullState& state, const CancelToken
         recovered.stash = listed.front();
     if (recovered.stash && std::find(listed.begin(), listed.end(), *recovered.stash) != listed.end()) {
         std::vector<std::string> keptBoth;
-        auto reapply = engine.reapplyStash(*recovered.stash, keptBoth, renamesOf(recovered));
+        StashReapply reapply;
+        try {
+            reapply = engine.reapplyStash(*recovered.stash, keptBoth, renamesOf(recovered));
+        } catch (const KelvorPlatform::CancellationError&) {
+            throw;   // the journal stays: the next start tries again
+        } catch (...) {
+            throw PullChangesKept(*recovered.stash, describe(std::current_exception()));
+        }
         if (!reapply.conflicts.empty())
             return PullOutcome::stopped(reapplyStopped(recovered, std::move(reapply.conflicts)));
         dropStash(*recovered.stash, cancel);

@@ -480,6 +480,31 @@ TEST(Pull, RecoveringACrashedPull)
     }
 }
 
+// Something other than a file where the stash's edit goes back: a recovery never takes it for a
+// missing file, and names the stash the changes are kept in.
+TEST(Pull, RecoveryThatCantPutBackNamesTheKeptStash)
+{
+    PullRepos repos(startFiles());
+    PullRepos::write(repos.a(), {{users, request("Users", "r-users", "GET", "https://x/u", "Local")}});
+    const auto repository = repos.repository();
+    const auto stash = repository.stashChanges(CancelToken());
+    ASSERT_TRUE(stash);
+    fs::remove(repos.a() / users);
+    fs::create_directory(repos.a() / users);
+    PullState state;
+    state.stash = stash;
+    state.before = repos.trimmed(repos.a(), {"rev-parse", "HEAD"});
+    try {
+        const auto outcome = repository.recoverPull(state, CancelToken());
+        FAIL() << "recovered: " << static_cast<int>(outcome.kind);
+    } catch (const PullChangesKept& kept) {
+        EXPECT_EQ(kept.stash(), *stash);
+        EXPECT_EQ(kept.output(), "“collections/API/Users.json” couldn’t be read, so it couldn’t be merged.");
+    }
+    EXPECT_EQ(stashList(repos), *stash + "\n");
+    EXPECT_TRUE(fs::is_directory(repos.a() / users));
+}
+
 namespace {
 
 // Runs the pull in a child process under `tool`, saving "pull.json" as the git model does: each
