@@ -155,7 +155,7 @@ std::set<std::string> GitRepository::spaceCommitIDs(const std::optional<std::str
     try {
         const std::string range = since ? *since + ".." + head : head;
         std::set<std::string> ids;
-        for (auto& line : GitText::lines(git(withPathspecs({"rev-list", range}), true, cancel).text()))
+        for (auto& line : GitText::lines(git(withPathspecs({"rev-list", "--end-of-options", range}), true, cancel).text()))
             ids.insert(std::move(line));
         return ids;
     } catch (const KelvorPlatform::Error&) {
