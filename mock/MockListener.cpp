@@ -3,6 +3,7 @@
 #include <mock/MockPreferences.h>
 #include <mock/MockProblem.h>
 #include <mock/MockServerError.h>
+#include <mock/MockWorkers.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
@@ -237,10 +238,16 @@ asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
     connection->socket.close(ignored);
 }
 
-// Writes the answer; false when the connection is to close.
-asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRequest request, std::int64_t bodySize, bool keepAlive,
-                                  std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start,
-                                  MockResponse response)
+// An answer ready to write.
+struct Framed {
+    std::string head;
+    Bytes body;
+};
+
+// Frames the answer and records it (any thread: a worker, as copying a large body takes time).
+Framed frame(const std::string& version, MockRequest request, std::int64_t bodySize, bool keepAlive,
+             std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start, MockResponse response,
+             const MockListener::Record& record)
 {
     const bool withoutBody = response.status < 200 || response.status == 204 || response.status == 304;
     auto headers = writableHeaders(response.headers);
@@ -248,14 +255,14 @@ asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRe
         headers.push_back({"Content-Length", std::to_string(response.body.size())});
     if (!keepAlive)
         headers.push_back({"Connection", "close"});
-    Bytes body;
+    Framed framed;
     if (!withoutBody && request.method != "HEAD")
-        body = std::move(response.body);
+        framed.body = std::move(response.body);
 
-    std::string head = connection->version() + " " + std::to_string(response.status) + " " + statusLinePhrase(response.status) + "\r\n";
+    framed.head = version + " " + std::to_string(response.status) + " " + statusLinePhrase(response.status) + "\r\n";
     for (const auto& header : headers)
-        head += header.name + ": " + header.value + "\r\n";
-    head += "\r\n";
+        framed.head += header.name + ": " + header.value + "\r\n";
+    framed.head += "\r\n";
 
     MockListener::Exchange exchange;
     request.body = MockCall::keptBody(request.body);
@@ -267,10 +274,21 @@ asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRe
     exchange.headers = std::move(headers);
     exchange.outcome = std::move(response.outcome);
     exchange.operation = std::move(response.operation);
-    exchange.body = body;
-    connection->shared->record(std::move(exchange));
+    exchange.body = framed.body;
+    record(std::move(exchange));
+    return framed;
+}
 
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
+// Writes the answer; false when the connection is to close. The io thread only writes.
+asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRequest request, std::int64_t bodySize, bool keepAlive,
+                                  std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start,
+                                  MockResponse response)
+{
+    const auto framed = co_await onMockWorkers([version = connection->version(), request = std::move(request), bodySize, keepAlive, date,
+                                                start, response = std::move(response), shared = connection->shared]() mutable {
+        return frame(version, std::move(request), bodySize, keepAlive, date, start, std::move(response), shared->record);
+    });
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(framed.head), asio::buffer(framed.body)};
     auto [error, written] = co_await asio::async_write(connection->socket, buffers, tupled);
     co_return !error && keepAlive;
 }

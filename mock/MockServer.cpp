@@ -1,6 +1,7 @@
 #include <mock/MockServer.h>
 
 #include <mock/MockPort.h>
+#include <mock/MockWorkers.h>
 #include <platform/WorkerPool.h>
 
 #include <boost/asio/steady_timer.hpp>
@@ -335,7 +336,12 @@ boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer
     }
     if (!responder)
         throw std::runtime_error("the mock has no document to answer from");
-    auto response = responder->respond(request, settings, threadRandom());
+    // Checking the request and building the answer can take long (patterns, large samples): a
+    // worker does it, so the io threads go on serving every other connection meanwhile.
+    auto response = co_await onMockWorkers(
+        [responder = std::move(*responder), request = std::move(request), settings = std::move(settings)] {
+            return responder.respond(request, settings, threadRandom());
+        });
     if (delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
         // Cancelled with the listener: the answer then fails and nothing is written.
         boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, delay);
