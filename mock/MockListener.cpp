@@ -6,6 +6,7 @@
 #include <mock/MockWorkers.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -14,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 
 #include <array>
 #include <condition_variable>
@@ -26,6 +26,7 @@ namespace TrevixMock {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
+using WorkerStrand = asio::strand<asio::thread_pool::executor_type>;
 
 namespace {
 
@@ -177,14 +178,18 @@ struct MockListener::Shared : std::enable_shared_from_this<MockListener::Shared>
     }
 };
 
+// One connection, served on a strand of the mock workers: parsing, checking, building and framing
+// happen there, while the socket belongs to the io context, whose threads only wait for the
+// socket and move its bytes. A slow answer so takes a worker, never an io thread.
 struct Connection : std::enable_shared_from_this<Connection> {
     explicit Connection(tcp::socket socket, std::shared_ptr<MockListener::Shared> shared)
-        : socket(std::move(socket)), shared(std::move(shared))
+        : socket(std::move(socket)), shared(std::move(shared)), strand(asio::make_strand(mockWorkers()))
     {
     }
 
     tcp::socket socket;
     std::shared_ptr<MockListener::Shared> shared;
+    WorkerStrand strand;   // everything that touches the connection runs here
     asio::cancellation_signal cancel;
     MockRequestReader reader;
     std::chrono::system_clock::time_point headDate;
@@ -215,6 +220,43 @@ private:
     std::shared_ptr<MockListener::Shared> m_shared;
 };
 
+// The worker reads and writes the socket itself, and asks the io threads only to tell when the
+// socket is ready: a completion handed from an io thread back to a worker costs more than the
+// read or write it reports. The socket is non-blocking.
+asio::awaitable<std::pair<boost::system::error_code, std::size_t>> readSome(std::shared_ptr<Connection> connection,
+                                                                            asio::mutable_buffer buffer)
+{
+    for (;;) {
+        boost::system::error_code error;
+        const auto count = connection->socket.read_some(buffer, error);
+        if (error != asio::error::would_block && error != asio::error::try_again)
+            co_return std::pair {error, count};
+        auto [waitError] = co_await connection->socket.async_wait(tcp::socket::wait_read, tupled);
+        if (waitError)
+            co_return std::pair {waitError, std::size_t {0}};
+    }
+}
+
+asio::awaitable<boost::system::error_code> writeAll(std::shared_ptr<Connection> connection, std::vector<asio::const_buffer> buffers)
+{
+    for (auto buffer : buffers) {
+        while (buffer.size() > 0) {
+            boost::system::error_code error;
+            const auto count = connection->socket.write_some(buffer, error);
+            if (error == asio::error::would_block || error == asio::error::try_again) {
+                auto [waitError] = co_await connection->socket.async_wait(tcp::socket::wait_write, tupled);
+                if (waitError)
+                    co_return waitError;
+                continue;
+            }
+            if (error)
+                co_return error;
+            buffer += count;
+        }
+    }
+    co_return boost::system::error_code {};
+}
+
 // Sends what is left, then reads (and drops) what the client still sends for a moment, so the
 // kernel does not reset the connection under an answer the client has not read yet.
 asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
@@ -222,12 +264,12 @@ asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
     boost::system::error_code ignored;
     connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
     asio::steady_timer deadline(connection->socket.get_executor(), std::chrono::seconds(1));
-    deadline.async_wait([weak = std::weak_ptr(connection)](const boost::system::error_code& error) {
+    deadline.async_wait(asio::bind_executor(connection->strand, [weak = std::weak_ptr(connection)](const boost::system::error_code& error) {
         if (auto alive = weak.lock(); alive && !error) {
             boost::system::error_code unused;
             alive->socket.close(unused);
         }
-    });
+    }));
     std::array<char, 16384> scratch;
     for (;;) {
         auto [error, count] = co_await connection->socket.async_read_some(asio::buffer(scratch), tupled);
@@ -244,7 +286,7 @@ struct Framed {
     Bytes body;
 };
 
-// Frames the answer and records it (any thread: a worker, as copying a large body takes time).
+// Frames the answer and records it.
 Framed frame(const std::string& version, MockRequest request, std::int64_t bodySize, bool keepAlive,
              std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start, MockResponse response,
              const MockListener::Record& record)
@@ -279,17 +321,14 @@ Framed frame(const std::string& version, MockRequest request, std::int64_t bodyS
     return framed;
 }
 
-// Writes the answer; false when the connection is to close. The io thread only writes.
+// Writes the answer; false when the connection is to close.
 asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRequest request, std::int64_t bodySize, bool keepAlive,
                                   std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start,
                                   MockResponse response)
 {
-    const auto framed = co_await onMockWorkers([version = connection->version(), request = std::move(request), bodySize, keepAlive, date,
-                                                start, response = std::move(response), shared = connection->shared]() mutable {
-        return frame(version, std::move(request), bodySize, keepAlive, date, start, std::move(response), shared->record);
-    });
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(framed.head), asio::buffer(framed.body)};
-    auto [error, written] = co_await asio::async_write(connection->socket, buffers, tupled);
+    const auto framed = frame(connection->version(), std::move(request), bodySize, keepAlive, date, start, std::move(response),
+                              connection->shared->record);
+    const auto error = co_await writeAll(connection, {asio::buffer(framed.head), asio::buffer(framed.body)});
     co_return !error && keepAlive;
 }
 
@@ -314,7 +353,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
         pending.erase(0, step.consumed);
         switch (step.event) {
         case MockRequestReader::Event::needMore: {
-            auto [error, count] = co_await connection->socket.async_read_some(asio::buffer(chunk), tupled);
+            auto [error, count] = co_await readSome(connection, asio::buffer(chunk));
             if (error) {
                 boost::system::error_code ignored;
                 connection->socket.close(ignored);
@@ -325,7 +364,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
         }
         case MockRequestReader::Event::failed: {
             static constexpr std::string_view badRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            co_await asio::async_write(connection->socket, asio::buffer(badRequest), tupled);
+            co_await writeAll(connection, {asio::buffer(badRequest)});
             co_await closeGently(connection);
             co_return;
         }
@@ -342,8 +381,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
                 co_return;
             }
             const auto interim = connection->version() + " 100 Continue\r\n\r\n";
-            auto [error, count] = co_await asio::async_write(connection->socket, asio::buffer(interim), tupled);
-            if (error)
+            if (co_await writeAll(connection, {asio::buffer(interim)}))
                 co_return;
             break;
         }
@@ -382,7 +420,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
 asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, Running)
 {
     for (;;) {
-        auto [error, socket] = co_await shared->acceptor.async_accept(asio::make_strand(shared->context), tupled);
+        auto [error, socket] = co_await shared->acceptor.async_accept(shared->context, tupled);
         if (error) {
             if (error == asio::error::operation_aborted || !shared->acceptor.is_open())
                 co_return;
@@ -397,7 +435,7 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, R
         }
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto executor = socket.get_executor();
+        socket.non_blocking(true, ignored);
         auto connection = std::make_shared<Connection>(std::move(socket), shared);
         {
             std::lock_guard lock(shared->mutex);
@@ -406,9 +444,13 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, R
             ++shared->running;
             std::erase_if(shared->connections, [](const auto& weak) { return weak.expired(); });
             shared->connections.push_back(connection);
+            // Spawned under the lock: a stop sees the connection only once its cancel slot is
+            // in place. The completion holds the connection, whose signal the coroutine's
+            // cancellation state lives in, until the coroutine has ended for good (a connection
+            // served without a single wait ends with one more step after serve returns).
+            asio::co_spawn(connection->strand, serve(connection, Running(shared)),
+                           asio::bind_cancellation_slot(connection->cancel.slot(), [connection](std::exception_ptr) {}));
         }
-        asio::co_spawn(executor, serve(connection, Running(shared)),
-                       asio::bind_cancellation_slot(connection->cancel.slot(), [](std::exception_ptr) {}));
     }
 }
 
@@ -464,7 +506,7 @@ void MockListener::stop()
     });
     for (const auto& weak : connections) {
         if (auto connection = weak.lock()) {
-            asio::post(connection->socket.get_executor(), [connection] {
+            asio::post(connection->strand, [connection] {
                 connection->cancel.emit(asio::cancellation_type::terminal);
                 boost::system::error_code ignored;
                 connection->socket.close(ignored);
