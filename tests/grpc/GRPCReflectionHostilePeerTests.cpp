@@ -1,5 +1,6 @@
-// Server reflection against servers that misbehave (tests/peers/grpc-reflection-hostile.js): one
-// that names new files without end, one that never ends its stream, one that stops answering.
+// Server reflection against servers that misbehave (tests/peers/grpc-reflection-hostile.js): ones
+// that name new files or send bytes without end, one that never ends its stream, one that stops
+// answering.
 #include "GRPCTestPeer.h"
 
 #include <grpc/GRPCChannel.h>
@@ -104,6 +105,17 @@ TEST(GRPCReflectionHostilePeer, EndlessDependenciesStopAtTheFileBound)
     EXPECT_EQ(ending.reason, "Reflection stopped: the server names more than 10,000 files. Import its .proto files "
                              "instead (Service Definition › .proto Files).");
     EXPECT_LT(ending.took, 10s);
+}
+
+TEST(GRPCReflectionHostilePeer, EndlessBytesStopAtTheByteBound)
+{
+    if (!peersAvailable())
+        GTEST_SKIP();
+    // Every file carries 40 MiB and names one more: the fourth answer passes the bound.
+    HostilePeer heavy("heavy");
+    const auto ending = load(heavy.address(), 60);
+    EXPECT_EQ(ending.reason, "Reflection stopped: the server’s answers come to more than 128 MB. Import its .proto files "
+                             "instead (Service Definition › .proto Files).");
 }
 
 TEST(GRPCReflectionHostilePeer, ASilentServerEndsAtTheDeadline)

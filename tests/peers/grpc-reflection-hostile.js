@@ -3,6 +3,7 @@
 //   node grpc-reflection-hostile.js <port> <mode>
 // Modes:
 //   sprawl   every file it hands out depends on 1,000 files never named before
+//   heavy    every file it hands out carries 40 MiB and depends on one file never named before
 //   linger   describes one small file, then keeps the stream open for 5 s after the client ends its side
 //   stall    answers the list of services, then nothing more, and never ends the stream
 // hostile.Probe/Open answers one byte: the number of reflection streams still open.
@@ -26,10 +27,11 @@ function field(number, payload) {
     return Buffer.concat([varint(number * 8 + 2), varint(bytes.length), bytes]);
 }
 
-// A FileDescriptorProto: name, package, dependencies and services without methods.
-function file(name, dependencies, services = []) {
+// A FileDescriptorProto: name, package, dependencies, services without methods and, when
+// asked, a field no descriptor defines that pads it.
+function file(name, dependencies, services = [], padding = 0) {
     return Buffer.concat([field(1, name), field(2, 'hostile'), ...dependencies.map((d) => field(3, d)),
-        ...services.map((s) => field(6, field(1, s)))]);
+        ...services.map((s) => field(6, field(1, s))), ...(padding ? [field(100, Buffer.alloc(padding, 0x78))] : [])]);
 }
 
 const listAnswer = (names) => field(6, Buffer.concat(names.map((n) => field(1, field(1, n)))));
@@ -73,6 +75,8 @@ function reflect(call) {
             call.write(listAnswer(['hostile.Service']));
         } else if (mode === 'sprawl') {
             call.write(filesAnswer([file(number === 4 ? 'root.proto' : text, freshNames(1000), ['Service'])]));
+        } else if (mode === 'heavy') {
+            call.write(filesAnswer([file(number === 4 ? 'root.proto' : text, freshNames(1), ['Service'], 40 * 1024 * 1024)]));
         } else if (mode === 'linger') {
             call.write(filesAnswer([file('linger.proto', [], ['Service'])]));
         }
