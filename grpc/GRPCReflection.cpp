@@ -70,8 +70,10 @@ Outcome attempt(const std::string& version, const GRPCChannel& channel, const GR
     // grpc ends the call at the deadline too; this clock makes sure the answers already queued
     // are not worked through past it.
     std::optional<Clock::time_point> expires;
-    if (deadline > 0)
-        expires = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(deadline));
+    if (deadline > 0) {
+        const double seconds = std::min(deadline, 365.0 * 24 * 3600);   // a year: no overflow
+        expires = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
 
     const auto inbox = std::make_shared<Inbox>();
     RawCall::Handlers handlers;
