@@ -193,6 +193,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     asio::cancellation_signal cancel;
     MockRequestReader reader;
     std::chrono::system_clock::time_point headDate;
+    int readsWithoutWait = 0;
 
     std::string version() const
     {
@@ -229,8 +230,16 @@ asio::awaitable<std::pair<boost::system::error_code, std::size_t>> readSome(std:
     for (;;) {
         boost::system::error_code error;
         const auto count = connection->socket.read_some(buffer, error);
-        if (error != asio::error::would_block && error != asio::error::try_again)
+        if (error != asio::error::would_block && error != asio::error::try_again) {
+            // A client that keeps bytes coming never lets the read wait: now and then the
+            // connection goes to the back of the workers' queue, so it can't keep a worker.
+            if (++connection->readsWithoutWait >= 16) {
+                connection->readsWithoutWait = 0;
+                co_await asio::post(connection->strand, asio::use_awaitable);
+            }
             co_return std::pair {error, count};
+        }
+        connection->readsWithoutWait = 0;
         auto [waitError] = co_await connection->socket.async_wait(tcp::socket::wait_read, tupled);
         if (waitError)
             co_return std::pair {waitError, std::size_t {0}};
