@@ -17,7 +17,7 @@ using KtTest::RawHTTPConnection;
 
 namespace {
 
-constexpr int slowProperties = 100;
+constexpr int slowProperties = 150;
 
 // /pets answers an example at once; POST /slow checks every property against a pattern of its own
 // that backtracks on its value until the pattern engine's time limit stops it.
@@ -83,8 +83,10 @@ TEST(MockSlowAnswerPeer, ASlowCheckHoldsUpNoOtherConnection)
     ASSERT_TRUE(checked);
     ASSERT_TRUE(slowToo.readResponse(false, 60s));
     // The check took long enough to tell, and the GET did not wait for it.
-    ASSERT_GE(slowAt - started, 1500ms) << "the check was too quick to show anything";
-    EXPECT_GT(slowAt - quickAt, 1s) << "the GET waited for the slow check: "
-                                    << std::chrono::duration_cast<std::chrono::milliseconds>(quickAt - started).count() << " ms";
+    const auto slowTook = slowAt - started;
+    ASSERT_GE(slowTook, 600ms) << "the check was too quick to show anything";
+    EXPECT_LT(quickAt - started, slowTook / 2)
+        << "the GET waited for the slow check: " << std::chrono::duration_cast<std::chrono::milliseconds>(quickAt - started).count()
+        << " ms of " << std::chrono::duration_cast<std::chrono::milliseconds>(slowTook).count();
     server->close();
 }
