@@ -180,7 +180,7 @@ struct MockListener::Shared : std::enable_shared_from_this<MockListener::Shared>
 
 // One connection, served on a strand of the mock workers: parsing, checking, building and framing
 // happen there, while the socket belongs to the io context, whose threads only wait for the
-// socket and move its bytes. A slow answer so takes a worker, never an io thread.
+// socket and report it ready. So a slow answer holds a worker, never an io thread.
 struct Connection : std::enable_shared_from_this<Connection> {
     explicit Connection(tcp::socket socket, std::shared_ptr<MockListener::Shared> shared)
         : socket(std::move(socket)), shared(std::move(shared)), strand(asio::make_strand(mockWorkers()))
