@@ -329,3 +329,19 @@ TEST(RepoFilesV3Saving, AFileChangedOnDiskAfterUnchangedSavesStillStopsTheNextCh
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     EXPECT_FALSE(loaded.hasLeftovers());
 }
+
+TEST(RepoFilesV3Saving, RequestsNamedLikeTemporaryNamesReadBack)
+{
+    // A save's temporary names are skipped by every read; a request's file never takes one.
+    for (const std::string name : {".kelvortrevix-notes", ".KelvorTrevix-move-1", ".env"}) {
+        SCOPED_TRACE(name);
+        ShopSpace loaded;
+        const std::string pingID = loaded.item("Ping")->id;
+        loaded.item("Ping")->name = name;
+        loaded.files->save(loaded.shop);
+        EXPECT_FALSE(loaded.hasLeftovers());
+        loaded.relaunch();
+        ASSERT_TRUE(loaded.item(name));
+        EXPECT_EQ(loaded.item(name)->id, pingID);
+    }
+}
