@@ -40,7 +40,7 @@ WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<Se
     , m_operations(operations)
 {
     if (chosen)
-        m_repo = std::make_unique<RepoFiles>(m_root, std::move(*chosen), m_local);
+        m_repo = std::make_unique<RepoFiles>(m_root, std::move(*chosen), m_local, m_operations);
 }
 
 WorkspaceFiles::~WorkspaceFiles() = default;

@@ -2,8 +2,6 @@
 // loads: nothing is hidden and nothing is lost.
 #include "WorkspaceFilesSupport.h"
 
-#include <platform/FileOperations.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,49 +11,8 @@
 using namespace TrevixKit;
 using namespace TrevixKit::Testing;
 namespace fs = std::filesystem;
-using KelvorPlatform::FileOperations;
 
 namespace {
-
-// Stands for the process dying: no file error, so nothing catches it on the way out.
-struct Crash {};
-
-// The real file system until the armed call: it and every later call throw Crash, so nothing
-// more reaches the disk, as when the process is killed there.
-class DyingOperations final : public FileOperations {
-public:
-    void arm(std::size_t call)
-    {
-        m_calls = 0;
-        m_dieAt = call;
-    }
-    std::size_t calls() const { return m_calls; }
-
-    Status status(const fs::path& path) override { return tick(), m_real.status(path); }
-    std::vector<std::string> list(const fs::path& folder) override { return tick(), m_real.list(folder); }
-    void makeFolder(const fs::path& path) override { tick(), m_real.makeFolder(path); }
-    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override { tick(), m_real.writeNewFile(path, bytes, mode); }
-    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return tick(), m_real.readFile(path, maxBytes); }
-    void append(const fs::path& path, std::string_view bytes) override { tick(), m_real.append(path, bytes); }
-    void copyEntry(const fs::path& from, const fs::path& to) override { tick(), m_real.copyEntry(from, to); }
-    void move(const fs::path& from, const fs::path& to) override { tick(), m_real.move(from, to); }
-    void replace(const fs::path& from, const fs::path& to) override { tick(), m_real.replace(from, to); }
-    void link(const fs::path& from, const fs::path& to) override { tick(), m_real.link(from, to); }
-    void setMode(const fs::path& path, mode_t mode) override { tick(), m_real.setMode(path, mode); }
-    void removeTree(const fs::path& path) override { tick(), m_real.removeTree(path); }
-    void syncFolder(const fs::path& folder) override { tick(), m_real.syncFolder(folder); }
-
-private:
-    void tick()
-    {
-        if (++m_calls >= m_dieAt)
-            throw Crash {};
-    }
-
-    FileOperations& m_real = FileOperations::system();
-    std::size_t m_calls = 0;
-    std::size_t m_dieAt = std::numeric_limits<std::size_t>::max();
-};
 
 void collectIDs(const std::vector<Item>& items, std::set<std::string>& ids)
 {
@@ -176,7 +133,7 @@ TEST(WorkspaceFilesKill, ASaveKilledAtAnyStepHidesNothing)
             {
                 WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
                 store.load();
-                dying.arm(k == 0 ? std::numeric_limits<std::size_t>::max() : k);
+                dying.arm(k);
                 try {
                     operation(store);
                 } catch (const Crash&) {
