@@ -609,7 +609,7 @@ void WorkspaceFiles::finishMoves()
             }
         }
     } catch (const KelvorPlatform::Error&) {
-        // A journal cut off while written: nothing was parked after it.
+        // A damaged journal carries nothing on; what it parked shows as left behind.
     }
     // In journal order: a folder reaches its new name before the moves inside it were planned.
     for (const auto& move : moves) {
