@@ -176,3 +176,72 @@ TEST(WorkspaceFilesKill, ASaveKilledAtAnyStepHidesNothing)
         }
     }
 }
+
+TEST(WorkspaceFilesKill, CarryingParkedMovesOnIsItselfKillSafe)
+{
+    SpaceFolder first;
+    auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
+    std::set<std::string> ids;
+    {
+        WorkspaceFiles store(first.root(), first.local(), secrets);
+        store.load();
+        store.save(shop(), true);
+        ids = itemIDs(store.load().collections);
+    }
+    const auto copyInto = [](const SpaceFolder& from, const SpaceFolder& to) {
+        fs::copy(from.root(), to.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (fs::exists(from.local()))
+            fs::copy(from.local(), to.local(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    };
+    const auto parkedNames = [](const SpaceFolder& space) {
+        std::size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(space.root()))
+            count += entry.path().filename().string().starts_with(WorkspaceFiles::moveNamePrefix);
+        return count;
+    };
+
+    // The save killed once several requests are parked.
+    SpaceFolder killed;
+    for (std::size_t k = 1;; ++k) {
+        SpaceFolder space;
+        copyInto(first, space);
+        DyingOperations dying;
+        WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
+        store.load();
+        dying.arm(k);
+        try {
+            store.save(edited(shop()), true);
+            FAIL() << "no kill point parks three requests";
+        } catch (const Crash&) {
+        }
+        if (parkedNames(space) >= 3) {
+            copyInto(space, killed);
+            break;
+        }
+    }
+
+    // The next start killed at each call while it carries the moves on, then started again.
+    for (std::size_t k = 1;; ++k) {
+        SCOPED_TRACE("carrying on killed at call " + std::to_string(k));
+        SpaceFolder space;
+        copyInto(killed, space);
+        DyingOperations dying;
+        bool died = false;
+        try {
+            WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
+            dying.arm(k);
+            store.load();
+        } catch (const Crash&) {
+            died = true;
+        }
+        const auto loaded = WorkspaceFiles(space.root(), space.local(), secrets).load();
+        EXPECT_EQ(itemIDs(loaded.collections), ids);
+        EXPECT_TRUE(loaded.broken.empty());
+        EXPECT_EQ(parkedNames(space), 0u);
+        EXPECT_FALSE(fs::exists(space.local() / "moves.json"));
+        if (!died) {
+            EXPECT_GT(k, 6u);   // it was killed at each of its moves
+            break;
+        }
+    }
+}
