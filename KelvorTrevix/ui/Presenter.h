@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QDialog;
@@ -48,7 +49,7 @@ public:
     // An observed optional (identity as above); cleared by storing none.
     template<class T, Notify rule>
     void add(std::string name, Observed<std::optional<T>, rule>& property,
-             std::function<QDialog*(const T&, QWidget* window)> build)
+             std::type_identity_t<std::function<QDialog*(const T&, QWidget* window)>> build)
     {
         add(Question {std::move(name), &property.changed,
                       [&property]() -> std::optional<std::string> {
@@ -62,7 +63,7 @@ public:
     // An observed shared pointer: asked while it points at something.
     template<class T, Notify rule>
     void add(std::string name, Observed<std::shared_ptr<T>, rule>& property,
-             std::function<QDialog*(const std::shared_ptr<T>&, QWidget* window)> build)
+             std::type_identity_t<std::function<QDialog*(const std::shared_ptr<T>&, QWidget* window)>> build)
     {
         add(Question {std::move(name), &property.changed,
                       [&property]() -> std::optional<std::string> {

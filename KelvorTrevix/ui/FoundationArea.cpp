@@ -1,6 +1,7 @@
-// The foundation's own scenes: a window whose places no area has filled yet, so the
-// placeholders and the stage's palettes can be reviewed.
+// The foundation's registration: its icons, and scenes of a window whose places no area has
+// filled yet, so the placeholders and the stage's palettes can be reviewed.
 #include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
 
@@ -31,6 +32,7 @@ QWidget* emptyWindow(Stage& stage)
 
 KT_UI_AREA(foundation)
 {
+    Icons::add("foundation", {{"puzzlepiece", "application-x-addon-symbolic"}});
     registerScene("foundation", {"foundation-empty-light", emptyWindow, Appearance::light, QSize(720, 360)});
     registerScene("foundation", {"foundation-empty-dark", emptyWindow, Appearance::dark, QSize(720, 360)});
 }
