@@ -91,13 +91,19 @@ public:
     QDialog* current() const { return m_shown; }
     std::string currentName() const;
 
+    // The identity of a stored question: its `id` (a UUID or a text, a member or a member
+    // function), else the store count, so each store of a value without one is a new question.
     template<class T>
     static std::string identityOf(const T& value, std::uint64_t writes)
     {
         if constexpr (requires { value.id.string(); })
-            return value.id.string();
+            return "id-" + value.id.string();
         else if constexpr (requires { std::string(value.id); })
-            return std::string(value.id);
+            return "id-" + std::string(value.id);
+        else if constexpr (requires { value.id().string(); })
+            return "id-" + value.id().string();
+        else if constexpr (requires { std::string(value.id()); })
+            return "id-" + std::string(value.id());
         else
             return "store-" + std::to_string(writes);
     }

@@ -191,3 +191,28 @@ TEST_F(FoundationPresenter, AlertTextsArePlainAndButtonsAreNamed)
     }
     EXPECT_TRUE(plainMessage);
 }
+
+TEST(FoundationPresenterIdentity, QuestionsAreTheSameWhileTheirIdIs)
+{
+    struct WithUUID {
+        KelvorPlatform::UUID id;
+    };
+    struct WithText {
+        std::string id;
+    };
+    struct WithMethod {
+        std::string key;
+        std::string id() const { return key; }
+    };
+    struct Plain {
+        int value;
+    };
+    const auto uuid = KelvorPlatform::UUID::random();
+    EXPECT_EQ(Presenter::identityOf(WithUUID {uuid}, 1), Presenter::identityOf(WithUUID {uuid}, 2));
+    EXPECT_NE(Presenter::identityOf(WithUUID {uuid}, 1), Presenter::identityOf(WithUUID {KelvorPlatform::UUID::random()}, 1));
+    EXPECT_EQ(Presenter::identityOf(WithText {"a"}, 1), Presenter::identityOf(WithText {"a"}, 5));
+    EXPECT_EQ(Presenter::identityOf(WithMethod {"main"}, 1), Presenter::identityOf(WithMethod {"main"}, 9));
+    EXPECT_NE(Presenter::identityOf(WithMethod {"main"}, 1), Presenter::identityOf(WithMethod {"dev"}, 1));
+    // Without an id every store is a new question.
+    EXPECT_NE(Presenter::identityOf(Plain {1}, 1), Presenter::identityOf(Plain {1}, 2));
+}
