@@ -18,9 +18,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 using namespace std::chrono_literals;
 using namespace KelvorTrevix;
@@ -110,6 +112,29 @@ TEST_F(FoundationIcons, EveryRegisteredSymbolResolvesToAThemeIcon)
         EXPECT_TRUE(inkOf(drawn).isValid()) << "nothing drawn";
     }
     EXPECT_TRUE(Icons::unknownAsked().empty());
+}
+
+TEST_F(FoundationIcons, EverySymbolTheViewsNameIsRegistered)
+{
+    // Symbols written literally in the views; computed ones are caught by kt_screens, which
+    // fails when a scene asks for an unmapped symbol.
+    std::set<std::string> registered;
+    for (const auto& [area, entry] : Icons::registered())
+        registered.insert(entry.symbol);
+    const QRegularExpression call(QStringLiteral(R"re(Icons::icon\(\s*"([^"]+)"\s*\))re"));
+    int found = 0;
+    for (const auto& file : fs::recursive_directory_iterator(KT_SOURCE_DIR "/KelvorTrevix/ui")) {
+        if (file.path().extension() != ".cpp" && file.path().extension() != ".h")
+            continue;
+        std::ifstream in(file.path());
+        const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+        for (auto match = call.globalMatch(text); match.hasNext();) {
+            const std::string symbol = match.next().captured(1).toStdString();
+            ++found;
+            EXPECT_TRUE(registered.count(symbol)) << symbol << " in " << file.path().string();
+        }
+    }
+    EXPECT_GT(found, 0);
 }
 
 TEST_F(FoundationIcons, AnUnknownSymbolGivesAPlaceholderAndALogLine)
