@@ -29,9 +29,13 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun run(const QString& program, const QStringList& arguments, int limitMs = 300000)
+ProgramRun run(const QString& program, const QStringList& arguments, const QString& platform = "offscreen",
+               int limitMs = 300000)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", platform);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProgramRun result;
     if (!process.waitForFinished(limitMs)) {
@@ -76,7 +80,9 @@ TEST_F(FoundationScreens, EveryRegisteredSceneIsRenderedUnderXvfb)
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "two scenes share a name";
 
-    const ProgramRun rendering = run("xvfb-run", {"-a", KT_SCREENS, "--all", "--out", QString::fromStdString(out.path().string())});
+    // On the X server, as the screens are made for review.
+    const ProgramRun rendering
+        = run("xvfb-run", {"-a", KT_SCREENS, "--all", "--out", QString::fromStdString(out.path().string())}, "xcb");
     EXPECT_EQ(rendering.exitCode, 0) << rendering.err;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
