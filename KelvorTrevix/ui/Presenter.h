@@ -12,6 +12,7 @@
 #include <KelvorTrevix/model/Observed.h>
 #include <KelvorTrevix/ui/Observe.h>
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +25,7 @@
 #include <type_traits>
 #include <vector>
 
-class QDialog;
+
 class QWidget;
 
 namespace KelvorTrevix::ui {

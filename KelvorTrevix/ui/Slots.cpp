@@ -186,7 +186,7 @@ QWidget* missing(const QString& what, QWidget* parent)
     auto* layout = new QVBoxLayout(note);
     layout->addStretch(1);
     auto* icon = new QLabel(note);
-    icon->setPixmap(Icons::icon("puzzlepiece").pixmap(32, 32));
+    icon->setPixmap(Icons::icon("puzzlepiece").pixmap(QSize(32, 32), QIcon::Disabled));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto* text = new QLabel(QCoreApplication::translate("Slots", "Not available yet (%1)").arg(what), note);
