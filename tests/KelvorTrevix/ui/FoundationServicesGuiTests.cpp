@@ -420,3 +420,25 @@ TEST_F(FoundationPanels, ASavePanelStaysOpenShowingWhyALocationIsRefused)
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(cancelled->has_value());
 }
+
+TEST_F(FoundationPanels, ACancelledTaskClosesItsPanel)
+{
+    Stage stage;
+    QWidget window;
+    window.show();
+    FilePanels panels(&window);
+    KelvorPlatform::CancelToken token;
+    bool finished = false;
+    KelvorPlatform::spawn(stage.executor(), panels.open(OpenPanelRequest {}),
+                          [&finished](KelvorPlatform::Outcome<std::vector<fs::path>>) { finished = true; }, token);
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->objectName() == FilePanels::openPanelName)
+                dialog = qobject_cast<QFileDialog*>(top);
+        }
+        return !dialog.isNull();
+    }));
+    token.cancel();
+    EXPECT_TRUE(waitFor([&] { return finished && (!dialog || !dialog->isVisible()); }));
+}
