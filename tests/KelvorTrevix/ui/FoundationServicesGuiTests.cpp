@@ -442,3 +442,34 @@ TEST_F(FoundationPanels, ACancelledTaskClosesItsPanel)
     token.cancel();
     EXPECT_TRUE(waitFor([&] { return finished && (!dialog || !dialog->isVisible()); }));
 }
+
+TEST_F(FoundationPanels, TheModelSavesWhereTheWindowsPanelSays)
+{
+    Stage stage;
+    QWidget window;
+    window.show();
+    Testing::TempFolder folder;
+    stage.tweak = [&window](AppModel::Services& services) { services.panels = std::make_shared<FilePanels>(&window); };
+    AppModel& model = stage.model();
+    model.saveExportFile("{\"exported\": true}", "Users/Orders.json", std::string("Export the collection"));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->objectName() == FilePanels::savePanelName)
+                dialog = qobject_cast<QFileDialog*>(top);
+        }
+        return dialog != nullptr;
+    }));
+    EXPECT_EQ(dialog->windowTitle(), "Export the collection");
+    EXPECT_TRUE(dialog->selectedFiles().value(0).endsWith("/Users-Orders.json"));
+    dialog->setDirectory(QString::fromStdString(folder.path().string()));
+    typeName(dialog, "Orders.json");
+    static_cast<QDialog*>(dialog)->accept();
+    const fs::path written = folder.path() / "Orders.json";
+    ASSERT_TRUE(waitFor([&] {
+        stage.settle();
+        return fs::exists(written);
+    }));
+    std::ifstream in(written);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"exported\": true}");
+}
