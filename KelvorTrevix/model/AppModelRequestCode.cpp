@@ -13,6 +13,28 @@ struct CodeInput {
     const std::optional<std::string>& itemID;
 };
 
+// The parts of a request every snippet writes, as plain text. A generator escapes values for
+// its language (a quote in a shell word becomes '\'' ), which can hide a secret from a search
+// of the snippet alone; the parts themselves hold it as it is.
+std::string writtenParts(const TrevixKit::ResolvedRequest& request)
+{
+    std::string text = request.url + "\n";
+    for (const auto& header : TrevixKit::CodeGeneration::snippetHeaders(request, true))
+        text += header.name + ": " + header.value + "\n";
+    if (const auto* body = std::get_if<TrevixKit::ResolvedBody::Text>(&request.body.value)) {
+        text += body->text + "\n";
+    } else if (const auto* pairs = std::get_if<TrevixKit::ResolvedBody::URLEncoded>(&request.body.value)) {
+        for (const auto& pair : pairs->pairs)
+            text += pair.name + "=" + pair.value + "\n";
+    } else if (const auto* form = std::get_if<TrevixKit::ResolvedBody::Multipart>(&request.body.value)) {
+        for (const auto& part : form->parts)
+            text += part.name + "=" + part.value + " " + part.filePath.value_or("") + "\n";
+    } else if (const auto* file = std::get_if<TrevixKit::ResolvedBody::File>(&request.body.value)) {
+        text += file->path + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 // Both overloads resolve the way a send does, without its scripts: the collection's variable
@@ -31,7 +53,8 @@ static RequestCode codeOf(const AppModel& model, const CodeInput& input, TrevixK
     code.text = TrevixKit::CodeGeneration::code(target, resolved);
     // The same mask that guards what AI apps read: the space's secret variables and the
     // credentials this request carries (auth headers, secret query items).
-    code.holdsSecret = !model.borrowedAISpace().hideSecrets(resolved).mask(code.text).hidden.empty();
+    const TrevixKit::SecretMask mask = model.borrowedAISpace().hideSecrets(resolved);
+    code.holdsSecret = !mask.mask(code.text).hidden.empty() || !mask.mask(writtenParts(resolved)).hidden.empty();
     return code;
 }
 

@@ -61,6 +61,7 @@ TEST_F(AppModelRequestCode, OpenTabs)
 {
     AppModel& model = harness.model();
     Request withBearer("GET", "https://{{host}}/me", {KeyValue("Authorization", "Bearer {{token}}")});
+    Request quoted("GET", "https://{{host}}/me", {KeyValue("Authorization", "Bearer it's-{{token}}")});
     Request plain("GET", "https://{{host}}/status");
     Request secretQuery("GET", "https://{{host}}/search?q={{apiKey}}");
     Request empty("GET", "");
@@ -75,6 +76,8 @@ TEST_F(AppModelRequestCode, OpenTabs)
     };
     const Row rows[] = {
         {"bearer header", withBearer, {"https://api.example.test/me", "Authorization: Bearer tok-8812"}, false, true},
+        // The shell quoting of the snippet writes the token in another form; it is still found.
+        {"bearer header with a quote", quoted, {"Bearer it'\\''s-tok-8812"}, false, true},
         {"nothing secret", plain, {"https://api.example.test/status"}, false, false},
         // A secret variable of the environment is hidden wherever it lands.
         {"secret variable in the query", secretQuery, {"q=k-3f9a2c"}, false, true},
