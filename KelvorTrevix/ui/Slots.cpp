@@ -1,11 +1,9 @@
 #include <KelvorTrevix/ui/Slots.h>
 
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <platform/Log.h>
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QString>
 
 #include <map>
@@ -181,22 +179,8 @@ bool hasWindow(const std::string& name) { return registries().windows.find(name)
 QWidget* missing(const QString& what, QWidget* parent)
 {
     // Stands in until the area that owns this place registers it.
-    auto* note = new QWidget(parent);
+    auto* note = new EmptyNote("puzzlepiece", QCoreApplication::translate("Slots", "Not available yet"), what, parent);
     note->setObjectName(QStringLiteral("slot.missing"));
-    auto* layout = new QVBoxLayout(note);
-    layout->addStretch(1);
-    auto* icon = new QLabel(note);
-    icon->setPixmap(Icons::icon("puzzlepiece").pixmap(QSize(32, 32), QIcon::Disabled));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* text = new QLabel(QCoreApplication::translate("Slots", "Not available yet (%1)").arg(what), note);
-    text->setObjectName(QStringLiteral("slot.missing.text"));
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(text);
-    layout->addStretch(1);
     return note;
 }
 

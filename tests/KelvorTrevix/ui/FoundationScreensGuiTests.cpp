@@ -173,9 +173,9 @@ TEST_F(FoundationTranslations, EveryCatalogueIsCompleteForItsAreasSources)
 TEST_F(FoundationTranslations, ItalianIsInstalledAndEnglishNeedsNoCatalogue)
 {
     ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));
-    EXPECT_EQ(QCoreApplication::translate("Slots", "Not available yet (%1)"), "Non ancora disponibile (%1)");
+    EXPECT_EQ(QCoreApplication::translate("Slots", "Not available yet"), "Non ancora disponibile");
     // Core texts go through the same translators; a text no catalogue holds stays English.
     EXPECT_EQ(KelvorPlatform::tr("A text no catalogue holds"), "A text no catalogue holds");
     EXPECT_FALSE(installTranslations(QLocale(QLocale::English)));
-    EXPECT_EQ(QCoreApplication::translate("Slots", "Not available yet (%1)"), "Not available yet (%1)");
+    EXPECT_EQ(QCoreApplication::translate("Slots", "Not available yet"), "Not available yet");
 }

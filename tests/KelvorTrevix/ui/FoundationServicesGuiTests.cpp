@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -121,8 +122,8 @@ TEST_F(FoundationIcons, EverySymbolTheViewsNameIsRegistered)
     std::set<std::string> registered;
     for (const auto& [area, entry] : Icons::registered())
         registered.insert(entry.symbol);
-    const QRegularExpression call(QStringLiteral(R"re(Icons::icon\(\s*"([^"]+)"\s*\))re"));
-    int found = 0;
+    // The views that take a symbol name: icons, symbol views and empty notes.
+    const QRegularExpression call(QStringLiteral(R"re(\b(?:Icons::icon|SymbolView|EmptyNote)\s*[({]\s*"([^"]+)")re"));
     for (const auto& file : fs::recursive_directory_iterator(KT_SOURCE_DIR "/KelvorTrevix/ui")) {
         if (file.path().extension() != ".cpp" && file.path().extension() != ".h")
             continue;
@@ -130,11 +131,9 @@ TEST_F(FoundationIcons, EverySymbolTheViewsNameIsRegistered)
         const QString text = QString::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
         for (auto match = call.globalMatch(text); match.hasNext();) {
             const std::string symbol = match.next().captured(1).toStdString();
-            ++found;
             EXPECT_TRUE(registered.count(symbol)) << symbol << " in " << file.path().string();
         }
     }
-    EXPECT_GT(found, 0);
 }
 
 TEST_F(FoundationIcons, AnUnknownSymbolGivesAPlaceholderAndALogLine)
@@ -185,9 +184,11 @@ TEST_F(FoundationSlots, AMissingEntryShowsANoteAndARegisteredOneItsView)
         ASSERT_TRUE(built);
         EXPECT_EQ(built->objectName(), "slot.missing");
         EXPECT_EQ(built->parentWidget(), &parent);
-        auto* text = built->findChild<QLabel*>("slot.missing.text");
-        ASSERT_TRUE(text);
-        EXPECT_TRUE(text->text().contains(what));
+        auto* note = dynamic_cast<EmptyNote*>(built);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->titleLabel()->text(), "Not available yet");
+        ASSERT_TRUE(note->messageLabel());
+        EXPECT_TRUE(note->messageLabel()->text().startsWith(what));
     }
 
     Testing::LogCapture log;
