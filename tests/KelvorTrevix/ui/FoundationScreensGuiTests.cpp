@@ -179,3 +179,32 @@ TEST_F(FoundationTranslations, ItalianIsInstalledAndEnglishNeedsNoCatalogue)
     EXPECT_FALSE(installTranslations(QLocale(QLocale::English)));
     EXPECT_EQ(QCoreApplication::translate("Slots", "Not available yet"), "Not available yet");
 }
+
+TEST_F(FoundationTranslations, EveryAreaWithTextsHasACatalogue)
+{
+    const fs::path ui = KT_SOURCE_DIR "/KelvorTrevix/ui";
+    for (const auto& folder : fs::directory_iterator(ui)) {
+        const auto name = folder.path().filename().string();
+        if (!folder.is_directory() || name == "screens" || name == "translations")
+            continue;
+        SCOPED_TRACE(name);
+        QStringList sources;
+        for (const auto& file : fs::recursive_directory_iterator(folder.path())) {
+            if (file.path().extension() == ".cpp" || file.path().extension() == ".h")
+                sources << QString::fromStdString(file.path().string());
+        }
+        if (sources.isEmpty())
+            continue;
+        Testing::TempFolder scratch;
+        const QString found = QString::fromStdString((scratch.path() / "found_it.ts").string());
+        const ProgramRun update = run(KT_LUPDATE, QStringList {"-silent", "-locations", "none"} + sources + QStringList {"-ts", found});
+        ASSERT_EQ(update.exitCode, 0) << update.err;
+        QFile file(found);
+        QDomDocument document;
+        const bool hasTexts = file.open(QIODevice::ReadOnly) && document.setContent(&file)
+                              && document.elementsByTagName("message").size() > 0;
+        if (hasTexts)
+            EXPECT_TRUE(fs::exists(folder.path() / "translations" / (name + "_it.ts")))
+                << "the area's texts need translations/" << name << "_it.ts";
+    }
+}
