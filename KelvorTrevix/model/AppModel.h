@@ -26,6 +26,8 @@
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
+#include <TrevixKit/importing/CodeGenerator.h>
+#include <TrevixKit/importing/ImportedItem.h>
 
 #include <array>
 #include <chrono>
@@ -134,13 +136,13 @@ struct ChooseFilesRequest {
     bool operator==(const ChooseFilesRequest&) const = default;
 };
 
-// What a file-import sheet, a new mock or a folder import hands the model.
-struct ImportedItem {
-    struct OpenAPI {
-        TrevixKit::Collection collection;
-        std::vector<std::string> issues;   // the parts of the file that couldn't be read
-    };
-    std::variant<TrevixKit::Collection, OpenAPI, TrevixKit::VariableEnvironment, TrevixKit::Item> value;
+// A request written as code for one target: what Copy as cURL, the code panel and the
+// outline menu show or copy.
+struct RequestCode {
+    std::string text;           // the snippet, or why the request could not be built
+    bool isError = false;       // the request could not be built; nothing should be copied
+    bool holdsSecret = false;   // the text holds a value the secret mask would hide
+    bool operator==(const RequestCode&) const = default;
 };
 
 // Checks the location chosen in the Collection v3 export panel: none accepts it, a text keeps
@@ -342,6 +344,13 @@ public:
     void sendOpenTab(std::shared_ptr<RequestTab>);
     KelvorPlatform::Task<SendResult> performSend(SendDraft, OnSent, OnScriptError, Approval);
     TrevixKit::RequestSettings clientSettings() const;
+    // The request resolved as a send would (variables, inherited auth, the builder; no
+    // scripts) and written by the generator. A request that can't be built gives the
+    // builder's description as an error.
+    RequestCode requestCode(const RequestTab&, TrevixKit::CodeGenerator) const;
+    // The same for a stored request; none when the collection, the item or its request is gone.
+    std::optional<RequestCode> requestCode(const std::string& collectionID, const std::string& itemID,
+                                           TrevixKit::CodeGenerator) const;
     void addHistoryEntry(TrevixKit::HistoryEntry);
     void deleteHistoryEntry(std::string_view id);
     void clearHistory();
@@ -563,7 +572,7 @@ public:
     bool exportCollectionV3(const std::string& id, const std::filesystem::path& destination);
     void chooseCollectionV3Folders();
     void importCollectionV3Folder(const std::vector<std::filesystem::path>& folders);
-    void addImported(ImportedItem);
+    void addImported(TrevixKit::ImportedItem);
     static std::optional<std::string> importSummary(const std::string& name, const std::vector<std::string>& issues);
     static std::vector<std::string> importNotes(const TrevixKit::CollectionV3::Imported&);
 

@@ -251,7 +251,7 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
             } else {
                 CollectionV3::Imported imported = CollectionV3::importFolder(folder);
                 const std::string collectionName = imported.collection.name;
-                addImported(ImportedItem {imported.collection});
+                addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {imported.collection}});
                 notes.push_back(KelvorPlatform::tr("Imported “%1”.", {collectionName}));
                 for (auto& note : importNotes(imported))
                     notes.push_back(std::move(note));
@@ -317,8 +317,9 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
                               {name, std::to_string(issues.size()), issues.front()});
 }
 
-void AppModel::addImported(ImportedItem imported)
+void AppModel::addImported(TrevixKit::ImportedItem imported)
 {
+    using Imported = TrevixKit::ImportedItem;
     const auto addCollection = [&](Collection collection) {
         collection.fillSeq();
         const std::string id = collection.id;
@@ -327,20 +328,21 @@ void AppModel::addImported(ImportedItem imported)
         sidebarSection.set(SidebarSection::collections);
         expanded.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     };
-    if (auto* collection = std::get_if<Collection>(&imported.value)) {
-        addCollection(std::move(*collection));
-    } else if (auto* openAPI = std::get_if<ImportedItem::OpenAPI>(&imported.value)) {
+    if (auto* file = std::get_if<Imported::CollectionFile>(&imported.value)) {
+        addCollection(std::move(file->collection));
+    } else if (auto* openAPI = std::get_if<Imported::OpenAPI>(&imported.value)) {
         const std::string name = openAPI->collection.name;
         addCollection(std::move(openAPI->collection));
         if (auto summary = importSummary(name, openAPI->issues))
             git.get()->showNotice(*summary);
-    } else if (auto* environment = std::get_if<VariableEnvironment>(&imported.value)) {
-        const std::string id = environment->id;
-        environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(*environment)); });
+    } else if (auto* found = std::get_if<Imported::Environment>(&imported.value)) {
+        const std::string id = found->environment.id;
+        environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(found->environment)); });
         dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         sidebarSection.set(SidebarSection::environments);
-    } else if (auto* item = std::get_if<TrevixKit::Item>(&imported.value)) {
-        auto tab = std::make_shared<RequestTab>(item->name, item->request.value_or(RequestTab::blankRequest()), item->behavior,
+    } else if (auto* request = std::get_if<Imported::RequestItem>(&imported.value)) {
+        const TrevixKit::Item& item = request->item;
+        auto tab = std::make_shared<RequestTab>(item.name, item.request.value_or(RequestTab::blankRequest()), item.behavior,
                                                 std::vector<TrevixKit::Event> {});
         openTab(Tab::request(std::move(tab)));
     }

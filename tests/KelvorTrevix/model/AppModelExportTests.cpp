@@ -1,6 +1,7 @@
 #include "SpacesFixtures.h"
 
 #include <KelvorTrevix/model/RequestTab.h>
+#include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/v3/Transfer.h>
 
 #include <gtest/gtest.h>
@@ -270,7 +271,7 @@ TEST(AppModelExport, AddingImportedItems)
 
     Item request = requestItem("r-1", "Imported request", "https://example.test/imported");
     request.events = {TrevixKit::Event(TrevixKit::Event::Listen::test(), "pm.test('x', () => {})")};
-    model.addImported(ImportedItem {request});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::RequestItem {request}});
     ASSERT_EQ(model.tabs->size(), 1u);
     const auto tab = model.tabs->front().requestTab();
     EXPECT_EQ(tab->name().get(), "Imported request");
@@ -279,14 +280,14 @@ TEST(AppModelExport, AddingImportedItems)
     EXPECT_EQ(model.selectedTabID.get(), model.tabs->front().id());
     EXPECT_TRUE(model.collections->empty());
 
-    model.addImported(ImportedItem {ImportedItem::OpenAPI {Collection("Pets", {}, "c-pets"), {"paths./pets.get"}}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::OpenAPI {Collection("Pets", {}, "c-pets"), {"paths./pets.get"}}});
     EXPECT_EQ(exports.harness.git->notices.back(), "«Pets» imported, but part of the file couldn’t be read: paths./pets.get");
     EXPECT_EQ(AppModel::importSummary("Pets", {"a", "b", "c", "d"}),
               "«Pets» imported, but 4 parts of the file couldn’t be read, such as a");
     EXPECT_FALSE(AppModel::importSummary("Pets", {}));
     EXPECT_TRUE(model.dirtyCollections->contains("c-pets"));
 
-    model.addImported(ImportedItem {VariableEnvironment("Dev", {}, "e-dev", "environment")});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Dev", {}, "e-dev", "environment")}});
     EXPECT_TRUE(model.dirtyEnvironments->contains("e-dev"));
     EXPECT_EQ(model.sidebarSection.get(), SidebarSection::environments);
     exports.harness.advance(400ms);
@@ -300,4 +301,28 @@ TEST(AppModelExport, AddingImportedItems)
     EXPECT_EQ(AppModel::importNotes(notes),
               (std::vector<std::string> {"2 Kafka, MCP, AI or Data requests aren’t included: KelvorTrevix doesn’t have those kinds.",
                                          "Saved examples aren’t included.", "1 file couldn’t be read."}));
+}
+
+// The importer's result goes to the model as it is: a pasted command opens a request tab, a
+// pasted environment joins the space.
+TEST(AppModelExport, ImportedItemFromTheImporter)
+{
+    ExportHarness exports;
+    AppModel& model = exports.start();
+
+    model.addImported(TrevixKit::Importer::importText("curl -X PUT https://example.test/orders/7 -H 'Accept: application/json'"));
+    ASSERT_EQ(model.tabs->size(), 1u);
+    const auto tab = model.tabs->front().requestTab();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->request->method, "PUT");
+    EXPECT_EQ(tab->request->url.raw, "https://example.test/orders/7");
+    EXPECT_FALSE(tab->collectionID().get());
+
+    const auto environment = TrevixKit::Importer::importText(
+        R"({"id": "e-imported", "name": "Imported", "values": [{"key": "host", "value": "example.test", "enabled": true}]})");
+    ASSERT_EQ(environment.kind(), TrevixKit::ImportedItem::Kind::environment);
+    model.addImported(environment);
+    ASSERT_EQ(model.environments->size(), 1u);
+    EXPECT_EQ(model.environments->front().name, "Imported");
+    EXPECT_EQ(model.sidebarSection.get(), SidebarSection::environments);
 }

@@ -1,0 +1,45 @@
+#pragma once
+#include <TrevixKit/model/Connection.h>
+#include <design/Shade.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace TrevixKit {
+struct Item;
+}
+
+// The texts and colours of the small views every window shares (badges, counts, byte
+// counts). Qt-free, so each decision is tested as a table; the views only draw them.
+namespace KelvorTrevix {
+
+// A size as the metrics and logs show it: up to 1023 bytes (negative counts included, shown
+// as given) the number and " B"; from 1024 up binary units ("1 KB", "1.5 MB").
+std::string formattedByteCount(std::int64_t bytes);
+
+// The colour of an HTTP method, in any case; the secondary text colour for any other method.
+KelvorDesign::Shade methodColor(std::string_view method);
+// The badge text of an HTTP method: "DEL" and "OPT" for the long ones, else the method upper-cased.
+std::string methodAbbreviation(std::string_view method);
+
+// What a connection kind's badge shows.
+struct ConnectionBadgeLook {
+    std::string text;              // "WS", "SIO", "MQTT", "gRPC"
+    KelvorDesign::Shade colour;
+    std::string help;              // the tooltip: the kind's full name
+    bool operator==(const ConnectionBadgeLook&) const = default;
+};
+ConnectionBadgeLook connectionBadgeLook(TrevixKit::ConnectionKind);
+
+// The badge of a tree item: its live connection's kind, else its request's method ("GET"
+// when it has no request).
+using ItemBadgeChoice = std::variant<TrevixKit::ConnectionKind, std::string>;
+ItemBadgeChoice itemBadgeChoice(const TrevixKit::Item&);
+
+// The text of a count badge: the count, or "99+" above 99.
+std::string countBadgeText(std::int64_t count);
+
+} // namespace KelvorTrevix

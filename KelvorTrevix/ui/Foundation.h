@@ -1,0 +1,18 @@
+#pragma once
+// Starting the window layer inside a QApplication.
+#include <QLocale>
+
+class QApplication;
+
+namespace KelvorTrevix::ui {
+
+// Runs every area's registration, points icon lookups at the installed theme and installs
+// the translations for `locale` (see installTranslations). Once, at start, GUI thread.
+void startFoundation(QApplication&, const QLocale& locale = QLocale());
+
+// Installs each area's catalogue for the locale's language (English, the source language,
+// needs none) and binds the core modules' texts (KelvorPlatform::tr) to Qt's translators,
+// context "KelvorTrevix". True when a catalogue was found for a language other than English.
+bool installTranslations(const QLocale&);
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,109 @@
+// The git marks' icons and their review scene: the change letters, the sidebar marks over a
+// git model, and the banners.
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/ui/git/ChangeMark.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+using Kind = TrevixKit::GitChange::Kind;
+
+QWidget* sidebarRow(GitModel& git, const QString& name, const std::string& id, bool isOpen, int depth)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8 + depth * 16, 2, 8, 2);
+    layout->addWidget(new QLabel((isOpen ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + name));
+    layout->addStretch(1);
+    layout->addWidget(new ChangeMark(git, id, isOpen));
+    return row;
+}
+
+QWidget* marks(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QStringLiteral("git.marks"));
+    stage.context().window = window;
+
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    git->letters.set({{"orders", Kind::added}, {"create", Kind::modified}, {"old", Kind::deleted}, {"clash", Kind::conflicted}});
+    git->changedContainers.set({"orders", "admin", "reports"});
+    // The window keeps the model alive for as long as its marks watch it.
+    QObject::connect(window, &QObject::destroyed, [git] {});
+
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(14);
+
+    auto* letters = new QHBoxLayout;
+    letters->setSpacing(10);
+    for (Kind kind : {Kind::added, Kind::modified, Kind::deleted, Kind::conflicted}) {
+        auto* letter = new ChangeLetter(kind);
+        letters->addWidget(letter);
+        auto* help = new QLabel(letter->toolTip());
+        help->setTextFormat(Qt::PlainText);
+        letters->addWidget(help);
+        letters->addSpacing(8);
+    }
+    letters->addStretch(1);
+    column->addLayout(letters);
+
+    auto* tree = new QVBoxLayout;
+    tree->setSpacing(0);
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Orders"), "orders", true, 0));          // its own letter, open
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Admin"), "admin", false, 1));           // closed: the pencil
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Reports"), "reports", true, 1));        // open: nothing
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Create order"), "create", false, 2));
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Old order"), "old", false, 2));
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Merge clash"), "clash", false, 2));
+    tree->addWidget(sidebarRow(*git, QStringLiteral("Unchanged"), "same", false, 2));
+    auto* sidebar = new QWidget;
+    sidebar->setLayout(tree);
+    sidebar->setFixedWidth(300);
+    column->addWidget(sidebar);
+
+    column->addWidget(new Banner(Banner::Style::warn, "exclamationmark.triangle",
+                                 QStringLiteral("A merge is still open: commit it in your editor or in a terminal first.")));
+    column->addWidget(new Banner(Banner::Style::bad, "xmark.octagon",
+                                 QStringLiteral("<b>fatal</b>: unable to access 'https://example.test/shop.git/': "
+                                                "Could not resolve host: example.test")));
+    auto* pushed = new QWidget;
+    auto* pushedLayout = new QHBoxLayout(pushed);
+    pushedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pushedText = new QLabel(QStringLiteral("Pushed 3 commits to GitHub."));
+    pushedText->setTextFormat(Qt::PlainText);
+    pushedLayout->addWidget(pushedText);
+    pushedLayout->addStretch(1);
+    pushedLayout->addWidget(new QPushButton(QStringLiteral("Show Commits")));
+    column->addWidget(new Banner(Banner::Style::ok, "checkmark.circle", pushed));
+    column->addStretch(1);
+    return window;
+}
+
+} // namespace
+
+KT_UI_AREA(git)
+{
+    Icons::add("git", {
+                          {"pencil", "document-edit-symbolic"},
+                          {"exclamationmark.triangle", "dialog-warning-symbolic"},
+                          {"xmark.octagon", "dialog-error-symbolic"},
+                          {"checkmark.circle", "emblem-ok-symbolic"},
+                      });
+    registerScene("git", {"git-marks", marks, Appearance::light, QSize(700, 400)});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,77 @@
+#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QPainter>
+#include <QStyle>
+#include <QPainterPath>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+constexpr int horizontalPadding = 3;
+constexpr int verticalPadding = 1;
+constexpr qreal cornerRadius = 3;
+} // namespace
+
+ConnectionBadge::ConnectionBadge(TrevixKit::ConnectionKind kind, std::optional<int> width, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_width(width)
+{
+    setFont(systemFont(9, QFont::Bold, true));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    describe();
+}
+
+void ConnectionBadge::setKind(TrevixKit::ConnectionKind kind)
+{
+    m_kind = kind;
+    describe();
+    updateGeometry();
+    update();
+}
+
+void ConnectionBadge::describe()
+{
+    const auto look = connectionBadgeLook(m_kind);
+    setToolTip(QString::fromStdString(look.help));
+    setAccessibleName(QString::fromStdString(look.help));
+}
+
+QString ConnectionBadge::text() const
+{
+    return QString::fromStdString(connectionBadgeLook(m_kind).text);
+}
+
+QSize ConnectionBadge::tagSize() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+}
+
+QSize ConnectionBadge::sizeHint() const
+{
+    const QSize tag = tagSize();
+    return {m_width ? std::max(*m_width, tag.width()) : tag.width(), tag.height()};
+}
+
+void ConnectionBadge::paintEvent(QPaintEvent*)
+{
+    const auto look = connectionBadgeLook(m_kind);
+    const QColor colour = shadeColor(look.colour, palette());
+    const QSize tag = tagSize();
+    QRect frame(QPoint(0, (height() - tag.height()) / 2), tag);
+    frame = QStyle::visualRect(layoutDirection(), rect(), frame);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The outline lies inside the tag's edge: a 1-pixel pen centred half a pixel in.
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.setPen(colour);
+    painter.drawText(frame, Qt::AlignCenter, text());
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,72 @@
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+RoundedBox::RoundedBox(QWidget* content, qreal radius, qreal fillOpacity, QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_radius(radius)
+    , m_fillOpacity(fillOpacity)
+{
+    auto* layout = new QVBoxLayout(this);
+    // One pixel for the line, so the content never covers it.
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(content);
+    // The box grows the way its content does: a one-line field keeps its height.
+    setSizePolicy(content->sizePolicy());
+    if (auto* field = qobject_cast<QLineEdit*>(content))
+        field->setFrame(false);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(content))
+        area->setFrameShape(QFrame::NoFrame);
+    clearContentBackground();
+}
+
+void RoundedBox::clearContentBackground()
+{
+    // Only the fill role is set on the content: its text colours keep following the palette.
+    QPalette clear = m_content->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_content->setPalette(clear);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_content))
+        area->viewport()->setAutoFillBackground(false);
+}
+
+void RoundedBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}
+
+void RoundedBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = textBackgroundColor(palette());
+    fill.setAlphaF(static_cast<float>(fill.alphaF() * m_fillOpacity));
+    painter.setPen(QPen(separatorColor(palette()), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(edge, m_radius, m_radius);
+}
+
+FieldBox::FieldBox(QWidget* field, QWidget* parent)
+    : RoundedBox(field, 8, 1.0, parent)
+{
+}
+
+CardBackground::CardBackground(QWidget* content, QWidget* parent)
+    : RoundedBox(content, 6, 0.6, parent)
+{
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,149 @@
+#include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace KelvorTrevix::ui {
+
+using KelvorDesign::Shade;
+
+namespace {
+constexpr int itemSpacing = 18;
+constexpr int partSpacing = 4;
+constexpr int verticalPadding = 8;
+constexpr int barHeight = 2;
+constexpr int markSide = 5;
+} // namespace
+
+SectionTabBar::SectionTabBar(std::string identifier, std::vector<std::string> items, Labeller label, QWidget* parent)
+    : QWidget(parent)
+    , m_identifier(std::move(identifier))
+    , m_items(std::move(items))
+    , m_label(std::move(label))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(itemSpacing);
+    for (const auto& item : m_items) {
+        auto* button = new SectionTab(m_label(item), this);
+        button->setObjectName(QString::fromStdString(m_identifier + "." + item));
+        button->setCheckable(true);   // the checked state is the selected trait for assistive tools
+        connect(button, &QAbstractButton::clicked, this, [this, item] {
+            setSelection(item);   // at once, without animation; the owner follows the signal
+            Q_EMIT selected(QString::fromStdString(item));
+        });
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        m_buttons.push_back(button);
+    }
+    layout->addStretch(1);
+    setSelection(std::nullopt);
+}
+
+void SectionTabBar::setSelection(std::optional<std::string> section)
+{
+    m_selection = std::move(section);
+    for (std::size_t index = 0; index < m_items.size(); ++index)
+        m_buttons[index]->setChecked(m_selection && *m_selection == m_items[index]);
+}
+
+void SectionTabBar::relabel()
+{
+    for (std::size_t index = 0; index < m_items.size(); ++index)
+        static_cast<SectionTab*>(m_buttons[index])->setLabel(m_label(m_items[index]));
+}
+
+QAbstractButton* SectionTabBar::button(const std::string& section) const
+{
+    for (std::size_t index = 0; index < m_items.size(); ++index)
+        if (m_items[index] == section)
+            return m_buttons[index];
+    return nullptr;
+}
+
+SectionTab::SectionTab(SectionTabBar::Label label, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_label(std::move(label))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setText(m_label.title);
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        updateGeometry();   // semibold is wider
+        update();
+    });
+}
+
+void SectionTab::setLabel(SectionTabBar::Label label)
+{
+    m_label = std::move(label);
+    setText(m_label.title);
+    updateGeometry();
+    update();
+}
+
+QFont SectionTab::titleFont() const
+{
+    QFont font = this->font();
+    font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+QSize SectionTab::sizeHint() const
+{
+    const QFontMetrics title(titleFont());
+    int width = title.horizontalAdvance(m_label.title);
+    int height = title.height();
+    if (m_label.badge) {
+        const QFontMetrics badge(captionFont());
+        width += partSpacing + badge.horizontalAdvance(*m_label.badge);
+        height = std::max(height, badge.height());
+    }
+    if (m_label.marked)
+        width += partSpacing + markSide;
+    return {width, height + 2 * verticalPadding};
+}
+
+void SectionTab::paintEvent(QPaintEvent*)
+{
+    const bool selected = isChecked();
+    const QPalette& colours = palette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect row(0, verticalPadding, width(), height() - 2 * verticalPadding);
+    int x = 0;
+
+    const QFont title = titleFont();
+    painter.setFont(title);
+    painter.setPen(shadeColor(selected ? Shade::primary : Shade::secondary, colours));
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(m_label.title);
+    painter.drawText(QRect(x, row.y(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label.title);
+    x += titleWidth;
+
+    if (m_label.badge) {
+        const QFont caption = captionFont();
+        painter.setFont(caption);
+        painter.setPen(shadeColor(selected ? Shade::accent : Shade::secondary, colours));
+        const int badgeWidth = QFontMetrics(caption).horizontalAdvance(*m_label.badge);
+        x += partSpacing;
+        painter.drawText(QRect(x, row.y(), badgeWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, *m_label.badge);
+        x += badgeWidth;
+    }
+    if (m_label.marked) {
+        x += partSpacing;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadeColor(Shade::green, colours));
+        painter.drawEllipse(QRectF(x, row.center().y() - markSide / 2.0 + 0.5, markSide, markSide));
+    }
+    if (selected)
+        painter.fillRect(QRect(0, height() - barHeight, width(), barHeight), shadeColor(Shade::accent, colours));
+    if (hasFocus()) {
+        QPen focus(shadeColor(Shade::accent, colours), 1, Qt::DotLine);
+        painter.setPen(focus);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,65 @@
+#pragma once
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KelvorTrevix::ui {
+
+// The underlined section bar of the editors: one plain button per section, the selected one
+// in semibold with an accent bar under it. Sections are identified by their text form
+// ("headers"), which also names each button: `identifier` + "." + section. The owner holds
+// the selection: the bar shows what setSelection() gave and reports clicks through
+// `selected`, having already marked the clicked section.
+class SectionTabBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Label {
+        QString title;
+        std::optional<QString> badge;   // a short text after the title ("3")
+        bool marked = false;            // a small green dot after the title
+    };
+    using Labeller = std::function<Label(const std::string& section)>;
+
+    SectionTabBar(std::string identifier, std::vector<std::string> items, Labeller label, QWidget* parent = nullptr);
+
+    const std::vector<std::string>& items() const { return m_items; }
+    const std::optional<std::string>& selection() const { return m_selection; }
+    // A section that is no item shows every item unselected.
+    void setSelection(std::optional<std::string> section);
+    // Asks the label function again, e.g. after a badge count changed.
+    void relabel();
+    QAbstractButton* button(const std::string& section) const;
+
+Q_SIGNALS:
+    void selected(const QString& section);
+
+private:
+    std::string m_identifier;
+    std::vector<std::string> m_items;
+    Labeller m_label;
+    std::optional<std::string> m_selection;
+    std::vector<QAbstractButton*> m_buttons;
+};
+
+// One section button: title, optional badge and mark in a row, with the bar along its bottom.
+class SectionTab : public QAbstractButton {
+public:
+    SectionTab(SectionTabBar::Label label, QWidget* parent);
+    void setLabel(SectionTabBar::Label label);
+    const SectionTabBar::Label& label() const { return m_label; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QFont titleFont() const;
+    SectionTabBar::Label m_label;
+};
+
+} // namespace KelvorTrevix::ui

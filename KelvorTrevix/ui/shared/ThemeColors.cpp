@@ -1,0 +1,73 @@
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+
+namespace KelvorTrevix::ui {
+
+using KelvorDesign::Shade;
+
+KelvorDesign::Appearance appearanceOf(const QPalette& palette)
+{
+    return KelvorDesign::appearanceForWindowLightness(palette.color(QPalette::Window).lightness());
+}
+
+QColor qColor(KelvorDesign::Color colour)
+{
+    QColor result(colour.red, colour.green, colour.blue);
+    result.setAlphaF(static_cast<float>(colour.alpha));
+    return result;
+}
+
+QColor themeColor(const KelvorDesign::DynamicColor& colour, const QPalette& palette)
+{
+    return qColor(colour.resolved(appearanceOf(palette)));
+}
+
+QColor shadeColor(Shade shade, const QPalette& palette)
+{
+    if (const auto fixed = KelvorDesign::fixedColor(shade, appearanceOf(palette)))
+        return qColor(*fixed);
+    QColor text = palette.color(QPalette::WindowText);
+    text.setAlphaF(static_cast<float>(text.alphaF() * KelvorDesign::hierarchyOpacity(shade)));
+    return text;
+}
+
+QColor textBackgroundColor(const QPalette& palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+QColor separatorColor(const QPalette& palette)
+{
+    QColor line = palette.color(QPalette::WindowText);
+    line.setAlphaF(appearanceOf(palette) == KelvorDesign::Appearance::dark ? 0.2f : 0.16f);
+    return line;
+}
+
+QFont systemFont(qreal size, QFont::Weight weight, bool monospaced)
+{
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    if (monospaced)
+        font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QFont captionFont()
+{
+    return systemFont(10);
+}
+
+QFont calloutFont()
+{
+    return systemFont(12);
+}
+
+QFont headlineFont()
+{
+    return systemFont(13, QFont::Bold);
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The theme's Qt-free colours resolved against a widget's palette. Views call these while they
+// paint, so a palette change (light to dark) repaints them without any rebuilt widget.
+#include <design/KelvorTheme.h>
+#include <design/Shade.h>
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace KelvorTrevix::ui {
+
+// Dark when the palette's window colour has a lightness under 128.
+KelvorDesign::Appearance appearanceOf(const QPalette&);
+
+QColor qColor(KelvorDesign::Color);
+QColor themeColor(const KelvorDesign::DynamicColor&, const QPalette&);
+// A named colour, the accent, or a level of the text hierarchy over the palette's text colour.
+QColor shadeColor(KelvorDesign::Shade, const QPalette&);
+// The background of text fields and the thin lines between areas.
+QColor textBackgroundColor(const QPalette&);
+QColor separatorColor(const QPalette&);
+
+// The interface font at a size in logical pixels (the sizes the design gives), HiDPI-safe.
+QFont systemFont(qreal size, QFont::Weight = QFont::Normal, bool monospaced = false);
+// Named sizes of the interface font.
+QFont captionFont();    // 10
+QFont calloutFont();    // 12
+QFont headlineFont();   // 13, bold
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,183 @@
+// The shared small views: what they show, plain text from outside, and colours that follow
+// the palette without a rebuild.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/ItemBadge.h>
+#include <KelvorTrevix/ui/shared/LiveDot.h>
+#include <KelvorTrevix/ui/shared/MethodBadge.h>
+#include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <TrevixKit/model/Item.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+
+namespace {
+
+class SharedViews : public GuiTest {};
+
+QImage shot(QWidget& widget)
+{
+    widget.ensurePolished();
+    if (!widget.testAttribute(Qt::WA_Resized))
+        widget.resize(widget.sizeHint());
+    return widget.grab().toImage();
+}
+
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y).toRgb();
+}
+
+} // namespace
+
+TEST_F(SharedViews, MethodAndConnectionBadges)
+{
+    Stage stage;
+    MethodBadge remove("delete");
+    EXPECT_EQ(remove.text(), "DEL");
+    MethodBadge long_("PROPFIND", 38);
+    EXPECT_EQ(long_.sizeHint().width(), 38);   // exactly the width given, whatever the text
+    MethodBadge natural("PROPFIND");
+    EXPECT_GT(natural.sizeHint().width(), natural.fontMetrics().horizontalAdvance("PROPFIN"));   // never cut
+
+    ConnectionBadge socket(TrevixKit::ConnectionKind::socketio);
+    EXPECT_EQ(socket.text(), "SIO");
+    EXPECT_EQ(socket.toolTip(), "Socket.IO");
+    ConnectionBadge framed(TrevixKit::ConnectionKind::mqtt, 60);
+    EXPECT_EQ(framed.sizeHint().width(), 60);
+    EXPECT_EQ(framed.sizeHint().height(), socket.sizeHint().height());
+    // A frame narrower than the tag never squeezes it.
+    ConnectionBadge narrow(TrevixKit::ConnectionKind::mqtt, 4);
+    EXPECT_EQ(narrow.sizeHint(), ConnectionBadge(TrevixKit::ConnectionKind::mqtt).sizeHint());
+
+    TrevixKit::Item bare;
+    ItemBadge plain(bare, 38);
+    ASSERT_TRUE(plain.methodBadge());
+    EXPECT_FALSE(plain.connectionBadge());
+    EXPECT_EQ(plain.methodBadge()->text(), "GET");
+    ItemBadge live(TrevixKit::Item("Feed", TrevixKit::Connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1")), 38);
+    ASSERT_TRUE(live.connectionBadge());
+    EXPECT_EQ(live.connectionBadge()->text(), "WS");
+}
+
+TEST_F(SharedViews, CountBadgesAreAtLeastACircle)
+{
+    Stage stage;
+    CountBadge one(7);
+    EXPECT_EQ(one.text(), "7");
+    EXPECT_GE(one.sizeHint().width(), 14);
+    EXPECT_EQ(one.sizeHint().width(), one.sizeHint().height());   // one digit: a circle
+    CountBadge many(100);
+    EXPECT_EQ(many.text(), "99+");
+    EXPECT_GT(many.sizeHint().width(), many.sizeHint().height());
+
+    // The capsule is the accent of the palette's appearance.
+    const QImage light = shot(one);
+    const QPoint middleLeft(2, one.height() / 2);
+    EXPECT_EQ(pixel(light, middleLeft.x(), middleLeft.y()), QColor(0x1B, 0x31, 0x49));
+}
+
+TEST_F(SharedViews, SectionBarSelectsOnClick)
+{
+    Stage stage;
+    const auto label = [](const std::string& section) {
+        return SectionTabBar::Label {QString::fromStdString(section), section == "headers" ? std::optional<QString>("3") : std::nullopt,
+                                     section == "body"};
+    };
+    SectionTabBar bar("response.section", {"body", "headers", "cookies"}, label);
+    bar.setSelection("tests");   // matches no item
+    for (const char* section : {"body", "headers", "cookies"}) {
+        auto* button = bar.findChild<QAbstractButton*>(QStringLiteral("response.section.") + section);
+        ASSERT_TRUE(button) << section;
+        EXPECT_FALSE(button->isChecked()) << section;
+    }
+    bar.show();
+    QSignalSpy selected(&bar, &SectionTabBar::selected);
+    QTest::mouseClick(bar.button("headers"), Qt::LeftButton);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.front().front().toString(), "headers");
+    EXPECT_EQ(bar.selection(), std::optional<std::string>("headers"));
+    EXPECT_TRUE(bar.button("headers")->isChecked());
+    EXPECT_FALSE(bar.button("body")->isChecked());
+    // The owner moves the selection; the bar shows it.
+    bar.setSelection("cookies");
+    EXPECT_TRUE(bar.button("cookies")->isChecked());
+    EXPECT_FALSE(bar.button("headers")->isChecked());
+}
+
+TEST_F(SharedViews, EmptyNoteShowsOutsideTextAsWritten)
+{
+    Stage stage;
+    const QString message = QStringLiteral("The server said <a href=\"https://example.test\">click</a> and <b>more</b> "
+                                           "and a good deal more besides, so that the line has to wrap at least once.");
+    EmptyNote note("magnifyingglass", QStringLiteral("<i>Nothing</i>"), message);
+    note.resize(800, 500);
+    note.show();
+    QApplication::processEvents();
+    EXPECT_EQ(note.titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note.titleLabel()->text(), "<i>Nothing</i>");
+    ASSERT_TRUE(note.messageLabel());
+    EXPECT_EQ(note.messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note.messageLabel()->text(), message);
+    // At most 360 wide, and tall enough for every wrapped line.
+    EXPECT_LE(note.messageLabel()->width(), 360);
+    EXPECT_GE(note.messageLabel()->height(), 2 * note.messageLabel()->fontMetrics().lineSpacing());
+    EXPECT_GE(note.messageLabel()->height(), note.messageLabel()->heightForWidth(note.messageLabel()->width()));
+
+    EmptyNote bare("magnifyingglass", QStringLiteral("No Response"));
+    EXPECT_FALSE(bare.messageLabel());
+}
+
+TEST_F(SharedViews, BoxesFollowAPaletteChange)
+{
+    Stage stage;   // light
+    auto* field = new QLineEdit;
+    FieldBox box(field);
+    EXPECT_FALSE(field->hasFrame());
+    box.resize(200, 30);
+    box.show();
+    QApplication::processEvents();
+    const QPoint inside(12, 15);   // within the field, where no text is
+    EXPECT_EQ(pixel(shot(box), inside.x(), inside.y()), QColor(Qt::white));
+
+    // The same widgets repaint in the dark palette's text background: nothing is rebuilt.
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(shot(box), inside.x(), inside.y()), QColor(0x1e, 0x1e, 0x1e));
+    EXPECT_EQ(appearanceOf(box.palette()), KelvorDesign::Appearance::dark);
+    EXPECT_EQ(field->palette().color(QPalette::Text), QColor(0xee, 0xee, 0xee));   // its text follows too
+
+    auto* code = new QPlainTextEdit;
+    CardBackground card(code);
+    card.resize(200, 80);
+    card.show();
+    QApplication::processEvents();
+    // The card's fill is the text background at 60 % over the window.
+    const QColor fill = pixel(shot(card), 20, 40);
+    EXPECT_NE(fill, QColor(0x1e, 0x1e, 0x1e));
+    EXPECT_NE(fill, QColor(0x30, 0x30, 0x30));
+}
+
+TEST_F(SharedViews, LiveDotIsSevenPixelsInItsColour)
+{
+    Stage stage(Appearance::dark);
+    LiveDot dot(KelvorDesign::Shade::green);
+    EXPECT_EQ(dot.sizeHint(), QSize(7, 7));
+    const QImage image = shot(dot);
+    EXPECT_EQ(pixel(image, 3, 3), QColor(0x32, 0xD7, 0x4B));   // the dark appearance's green
+    dot.setColour(KelvorDesign::Shade::orange);
+    EXPECT_EQ(pixel(shot(dot), 3, 3), QColor(0xFF, 0x9F, 0x0A));
+}
