@@ -24,6 +24,14 @@ std::string lostChanges()
     return tr("Your changes will be lost if you don’t save them.");
 }
 
+TabMark mark(TabMark::Kind kind, std::string text = {})
+{
+    TabMark made;
+    made.kind = kind;
+    made.text = std::move(text);
+    return made;
+}
+
 AlertButton cancelButton()
 {
     return {tr("Cancel"), Role::cancel};
@@ -189,7 +197,7 @@ std::string untitledRequestName()
 TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& lookups)
 {
     TabLabel label;
-    const auto symbol = [](std::string name) { return TabMark {.kind = TabMark::Kind::symbol, .text = std::move(name)}; };
+    const auto symbol = [](std::string name) { return mark(TabMark::Kind::symbol, std::move(name)); };
     const auto find = [](const auto& function, const std::string& key) -> std::optional<std::string> {
         return function ? function(key) : std::nullopt;
     };
@@ -197,14 +205,15 @@ TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& looku
     case Tab::Kind::request: {
         const auto& request = tab.requestTab();
         label.title = request->name().get();
-        label.mark = {.kind = TabMark::Kind::method, .text = request->request->method};
+        label.mark = mark(TabMark::Kind::method, request->request->method);
         label.unsaved = request->isDirty();
         break;
     }
     case Tab::Kind::connection: {
         const auto& connection = tab.connectionTab();
         label.title = connection->name().get();
-        label.mark = {.kind = TabMark::Kind::connection, .connection = connection->connection()->kind()};
+        label.mark = mark(TabMark::Kind::connection);
+        label.mark.connection = connection->connection()->kind();
         using State = TrevixKit::ConnectionSession::State::Kind;
         const auto state = connection->session()->state().kind;
         label.mark.dot = state == State::open ? TabMark::Dot::green : state == State::reconnecting ? TabMark::Dot::orange : TabMark::Dot::none;
@@ -250,7 +259,7 @@ TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& looku
         break;
     }
     case Tab::Kind::conflicts:
-        label.mark = {.kind = TabMark::Kind::changeLetter, .text = "conflicted"};
+        label.mark = mark(TabMark::Kind::changeLetter, "conflicted");
         label.title = tr("Conflicts");
         break;
     }
