@@ -103,6 +103,8 @@ bool AppDelegate::mayOpenWindow(std::string_view identifier)
 
 void AppDelegate::requestQuit(QuitSource source)
 {
+    if (source == QuitSource::relaunch)
+        logApp("Relaunch asked");
     if (m_quitting)
         return;
     // The quit question is up already: it answers for this request too, asked once.

@@ -267,6 +267,7 @@ TEST(AppDelegate, ARelaunchGoesAheadOnlyWhenItsQuitEnds)
         shell.run();
         EXPECT_EQ(shell.relaunches, 1);
         EXPECT_EQ(shell.exits.size(), 1u);
+        EXPECT_TRUE(shell.logs("Relaunch asked"));
     }
     {
         Shell shell;
