@@ -192,6 +192,82 @@ std::string untitledRequestName()
     return tr("Untitled Request");
 }
 
+void openNewRequestTab(AppModel& model)
+{
+    model.openTab(Tab::request(std::make_shared<RequestTab>(untitledRequestName(), TrevixKit::Request("GET", ""),
+                                                             TrevixKit::ProtocolProfileBehavior(), std::vector<TrevixKit::Event> {})));
+}
+
+ToolbarTexts toolbarTexts()
+{
+    return ToolbarTexts {
+        .newLabel = tr("New"),
+        .newHelp = tr("Create a request, connection, collection or environment"),
+        .newRequest = tr("New Request"),
+        .connectionSection = tr("Connection"),
+        .newCollection = tr("New Collection"),
+        .newEnvironment = tr("New Environment"),
+        .importLabel = tr("Import"),
+        .importHelp = tr("Import a collection, environment or cURL command (Ctrl+O)"),
+        .environmentTitle = tr("Environment"),
+        .environmentHelp = tr("The environment whose variables requests and connections use"),
+        .noEnvironment = tr("No Environment"),
+        .cookiesLabel = tr("Cookies"),
+        .cookiesHelp = tr("Manage cookies"),
+        .consoleLabel = tr("Console"),
+        .consoleHelp = tr("Show the console (Ctrl+Alt+C)"),
+        .codeLabel = tr("Code"),
+        .codeHelp = tr("Show the code for the current request or connection"),
+    };
+}
+
+std::vector<EnvironmentRow> environmentPickerRows(const AppModel& model)
+{
+    std::vector<EnvironmentRow> rows {{EnvironmentRow::Kind::none, tr("No Environment"), std::nullopt}};
+    const auto& environments = model.environments.get();
+    if (!environments.empty())
+        rows.push_back({EnvironmentRow::Kind::divider, {}, std::nullopt});
+    for (const auto& environment : environments)
+        rows.push_back({EnvironmentRow::Kind::environment, environment.name, environment.id});
+    return rows;
+}
+
+WelcomeTexts welcomeTexts()
+{
+    return WelcomeTexts {
+        .heading = tr("Send your first request"),
+        .guidance = tr("Create a request, group requests in a collection, or import a collection, an environment or a cURL command."),
+        .newRequest = tr("New Request"),
+        .newCollection = tr("New Collection"),
+        .importButton = tr("Import…"),
+    };
+}
+
+TermsTexts termsTexts()
+{
+    return TermsTexts {
+        .windowTitle = tr("Terms of Use"),
+        .heading = tr("Terms of Use"),
+        .introduction = tr("KelvorTrevix is free. Before you use it, read and accept the terms of use."),
+        .readTerms = tr("Read the Terms of Use"),
+        .clauseHeading = tr("Warranty and Liability"),
+        .clause = tr("KelvorTrevix is distributed free of charge in the hope that it will be useful, but as it is and without "
+                     "any warranty. Its makers are not liable for any damage that arises from its use, including loss of data "
+                     "and interruptions of work. This exclusion applies as far as the law permits and leaves your rights as a "
+                     "consumer untouched."),
+        .acceptsTerms = tr("I have read and accept the terms of use."),
+        .approvesLiability = tr("I specifically approve the Warranty and Liability section (articles 1341 and 1342 of the "
+                                "Italian Civil Code)."),
+        .quit = tr("Quit"),
+        .accept = tr("Accept"),
+    };
+}
+
+bool canAcceptTerms(bool acceptsTerms, bool approvesLiability)
+{
+    return acceptsTerms && approvesLiability;
+}
+
 // ---- Tab strip ----
 
 TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& lookups)

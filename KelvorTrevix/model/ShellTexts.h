@@ -77,6 +77,47 @@ std::vector<std::pair<TrevixKit::Connection::Kind, std::string>> connectionKindI
 // The name of a new, unsaved request tab.
 std::string untitledRequestName();
 
+// Opens a new, unsaved request tab: a blank GET request in no collection, selected (the menu,
+// the toolbar, the welcome view and the tab strip share it).
+void openNewRequestTab(AppModel&);
+
+// The toolbar's labels and help texts.
+struct ToolbarTexts {
+    std::string newLabel, newHelp, newRequest, connectionSection, newCollection, newEnvironment;
+    std::string importLabel, importHelp;
+    std::string environmentTitle, environmentHelp, noEnvironment;
+    std::string cookiesLabel, cookiesHelp, consoleLabel, consoleHelp, codeLabel, codeHelp;
+};
+ToolbarTexts toolbarTexts();
+
+// One row of the environment picker: none for "No Environment", a divider, or an environment.
+struct EnvironmentRow {
+    enum class Kind { none, divider, environment };
+    Kind kind = Kind::none;
+    std::string title;
+    std::optional<std::string> id;
+    bool operator==(const EnvironmentRow&) const = default;
+};
+// "No Environment", then a divider and the environments in their order when there are any.
+std::vector<EnvironmentRow> environmentPickerRows(const AppModel&);
+
+// The welcome view of a window without tabs.
+struct WelcomeTexts {
+    std::string heading, guidance, newRequest, newCollection, importButton;
+};
+WelcomeTexts welcomeTexts();
+
+// The terms window.
+struct TermsTexts {
+    std::string windowTitle, heading, introduction, readTerms;
+    std::string clauseHeading, clause;
+    std::string acceptsTerms, approvesLiability;
+    std::string quit, accept;
+};
+TermsTexts termsTexts();
+// Accept needs both boxes ticked.
+bool canAcceptTerms(bool acceptsTerms, bool approvesLiability);
+
 // ---- Tab strip ----
 
 // What a tab shows before its title.

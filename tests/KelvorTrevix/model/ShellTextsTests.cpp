@@ -480,3 +480,49 @@ TEST(ShellTextsProblemReport, DiagnosticsAlertAndMailLink)
               "KelvorTrevix%201.2%20%2834%29%0ALinux%206.1%20%28A%26B%3DC%3F%20D%2BE%29%0Agit%3A%20not%20found%0A");
     EXPECT_NE(supportMailURL("l’été", "1").find("l%E2%80%99%C3%A9t%C3%A9"), std::string::npos);
 }
+
+TEST(ShellTexts, NewRequestTabsAndTheEnvironmentPicker)
+{
+    ModelHarness harness;
+    AppModel& model = harness.start();
+    EXPECT_EQ(environmentPickerRows(model), (std::vector<EnvironmentRow> {{EnvironmentRow::Kind::none, "No Environment", std::nullopt}}))
+        << "no divider without environments";
+    model.environments.set({TrevixKit::VariableEnvironment("Staging", {}, "e-1", "environment"),
+                            TrevixKit::VariableEnvironment("Prod", {}, "e-2", "environment")});
+    const auto rows = environmentPickerRows(model);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].kind, EnvironmentRow::Kind::divider);
+    EXPECT_EQ(rows[3], (EnvironmentRow {EnvironmentRow::Kind::environment, "Prod", "e-2"}));
+
+    // Each press opens its own tab, blank and clean, selected.
+    openNewRequestTab(model);
+    openNewRequestTab(model);
+    ASSERT_EQ(model.tabs->size(), 2u);
+    EXPECT_NE(model.tabs.get()[0].id(), model.tabs.get()[1].id());
+    const auto tab = model.selectedTab()->requestTab();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(model.selectedTabID.get(), model.tabs.get()[1].id());
+    EXPECT_EQ(tab->name().get(), "Untitled Request");
+    EXPECT_EQ(tab->request->method, "GET");
+    EXPECT_FALSE(tab->isDirty()) << "a blank request shows no unsaved dot";
+    EXPECT_FALSE(tab->collectionID().get());
+    EXPECT_EQ(windowTitle(model), "Untitled Request");
+}
+
+TEST(ShellTexts, WelcomeToolbarAndTermsWindow)
+{
+    EXPECT_EQ(welcomeTexts().heading, "Send your first request");
+    EXPECT_EQ(welcomeTexts().guidance,
+              "Create a request, group requests in a collection, or import a collection, an environment or a cURL command.");
+    EXPECT_EQ(toolbarTexts().importHelp, "Import a collection, environment or cURL command (Ctrl+O)");
+    EXPECT_EQ(toolbarTexts().consoleHelp, "Show the console (Ctrl+Alt+C)");
+    const auto terms = termsTexts();
+    EXPECT_EQ(terms.windowTitle, "Terms of Use");
+    EXPECT_EQ(terms.introduction, "KelvorTrevix is free. Before you use it, read and accept the terms of use.");
+    EXPECT_EQ(terms.acceptsTerms, "I have read and accept the terms of use.");
+    EXPECT_TRUE(terms.approvesLiability.ends_with("(articles 1341 and 1342 of the Italian Civil Code)."));
+    EXPECT_EQ(terms.accept, "Accept");
+    for (const auto [accepts, approves, enabled] : {std::tuple {false, false, false}, std::tuple {true, false, false},
+                                                     std::tuple {false, true, false}, std::tuple {true, true, true}})
+        EXPECT_EQ(canAcceptTerms(accepts, approves), enabled);
+}
