@@ -2,6 +2,8 @@
 
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <TrevixKit/git/GitOutput.h>
+#include <TrevixKit/git/GitTool.h>
 #include <platform/ListFormat.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Translate.h>
@@ -9,6 +11,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -498,6 +501,29 @@ std::string gitVersionLine(const std::optional<std::string>& output)
 std::string problemDiagnostics(std::string_view appVersion, std::string_view system, std::string_view git)
 {
     return "KelvorTrevix " + std::string(appVersion) + "\n" + std::string(system) + "\n" + std::string(git);
+}
+
+std::optional<std::string> gitVersionOutput(const KelvorPlatform::CancelToken& cancel)
+{
+    const auto executable = TrevixKit::GitTool::findExecutable();
+    if (!executable)
+        return std::nullopt;
+    const char* home = std::getenv("HOME");
+    try {
+        const TrevixKit::GitTool tool {*executable, {}, {}};
+        return tool.run({"--version"}, home && *home ? home : "/", true, cancel).text();
+    } catch (const KelvorPlatform::CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+KelvorPlatform::Task<std::string> problemReportDetails(std::string appVersion)
+{
+    const std::string system = systemLine(kernelRelease(), readOSRelease());
+    const auto output = co_await KelvorPlatform::onWorker([](const KelvorPlatform::CancelToken& cancel) { return gitVersionOutput(cancel); });
+    co_return problemDiagnostics(appVersion, system, gitVersionLine(output));
 }
 
 AlertText problemAlert()

@@ -181,6 +181,11 @@ std::optional<std::string> readOSRelease(const std::filesystem::path& file = "/e
 std::string gitVersionLine(const std::optional<std::string>& output);
 // The three lines of the report.
 std::string problemDiagnostics(std::string_view appVersion, std::string_view system, std::string_view git);
+// What `git --version` prints, run in the home folder; none when git is missing or fails.
+// Blocking: call through onWorker.
+std::optional<std::string> gitVersionOutput(const KelvorPlatform::CancelToken&);
+// The report's three lines for this computer: git runs on the worker pool.
+KelvorPlatform::Task<std::string> problemReportDetails(std::string appVersion);
 // The report's alert: Write Email, Copy Address, Cancel; the diagnostics go under it.
 AlertText problemAlert();
 // The mail link: the subject names the version; subject and body are percent-encoded UTF-8.

@@ -5,6 +5,8 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/MenuCommands.h>
 #include <KelvorTrevix/model/ShellTexts.h>
+#include <TrevixKit/git/GitTool.h>
+#include <platform/ManualExecutor.h>
 
 #include <gtest/gtest.h>
 
@@ -525,4 +527,20 @@ TEST(ShellTexts, WelcomeToolbarAndTermsWindow)
     for (const auto [accepts, approves, enabled] : {std::tuple {false, false, false}, std::tuple {true, false, false},
                                                      std::tuple {false, true, false}, std::tuple {true, true, true}})
         EXPECT_EQ(canAcceptTerms(accepts, approves), enabled);
+}
+
+TEST(ShellTextsProblemReport, DetailsOfThisComputer)
+{
+    KelvorPlatform::ManualExecutor executor;
+    const auto details = KelvorPlatform::runToCompletion(executor, problemReportDetails("1.2 (34)"));
+    const auto first = details.find('\n');
+    const auto second = details.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos) << details;
+    EXPECT_EQ(details.substr(0, first), "KelvorTrevix 1.2 (34)");
+    EXPECT_EQ(details.substr(first + 1, second - first - 1), systemLine(kernelRelease(), readOSRelease()));
+    const std::string git = details.substr(second + 1);
+    if (TrevixKit::GitTool::findExecutable())
+        EXPECT_TRUE(git.starts_with("git version ")) << git;
+    else
+        EXPECT_EQ(git, "git: not found");
 }
