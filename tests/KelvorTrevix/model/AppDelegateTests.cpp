@@ -6,6 +6,7 @@
 
 #include <KelvorTrevix/model/AppDelegate.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/FrontWindow.h>
 #include <KelvorTrevix/model/TipPrompt.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/Log.h>
@@ -400,4 +401,20 @@ TEST(AppDelegate, ActivationReopenAndTheWindowGateFollowTheTerms)
         EXPECT_EQ(shell.logs("A window opened before the terms of use are accepted: closed, terms shown"), !accepted);
         EXPECT_EQ(shell.termsShown, accepted ? 0 : 6);
     }
+}
+
+TEST(AppDelegate, FrontWindowFollowsTheWindowThatBecameActive)
+{
+    FrontWindow front;
+    EXPECT_TRUE(front.isMain.get()) << "before any window has become active";
+    int changes = 0;
+    front.isMain.changed.connect([&] { ++changes; });
+    const std::pair<std::optional<std::string>, bool> steps[] = {
+        {"main", true}, {"console", false}, {std::nullopt, false}, {"main", true}, {"terms", false}, {"", false},
+    };
+    for (const auto& [window, isMain] : steps) {
+        front.windowBecameActive(window);
+        EXPECT_EQ(front.isMain.get(), isMain) << window.value_or("(none)");
+    }
+    EXPECT_EQ(changes, 3) << "told only of changes";
 }
