@@ -597,6 +597,13 @@ public:
     // and the quit is answered now; otherwise every connection ends at once, and the task
     // closes the transports of their attempts together. The quit is answered when it ends.
     std::optional<KelvorPlatform::Task<void>> endConnectionsForQuit();
+    // The same, for a quit that stops waiting at some point: how many of the transports are
+    // still closing, counted down as each close ends.
+    struct QuitClosing {
+        KelvorPlatform::Task<void> closed;
+        std::shared_ptr<const std::size_t> unfinished;
+    };
+    std::optional<QuitClosing> closeConnectionsForQuit();
     // The application is terminating: the AI link stops, every connection ends, then what is
     // pending is written.
     void terminate();
