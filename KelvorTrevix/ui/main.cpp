@@ -1,0 +1,158 @@
+// kelvortrevix: the application's window. One process per user: a second launch asks the first
+// to come forward and exits.
+#include <KelvorTrevix/model/AILinkServer.h>
+#include <KelvorTrevix/model/AppLanguage.h>
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitCredentials.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/Relauncher.h>
+#include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/FileRevealer.h>
+#include <KelvorTrevix/ui/Foundation.h>
+#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/Shell.h>
+#include <KelvorTrevix/ui/shell/TermsWindow.h>
+#include <KelvorTrevix/ui/shell/SignalPipe.h>
+#include <KelvorTrevix/ui/shell/SingleInstance.h>
+#include <KelvorTrevix/ui/shell/WindowPanels.h>
+#include <TrevixKit/execution/KeychainSecretStore.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <mcp-link/TrevixMCP.h>
+#include <platform/AppPaths.h>
+#include <platform/IoRuntime.h>
+#include <platform/Log.h>
+#include <platform/UserDefaults.h>
+
+#include <QApplication>
+#include <QLocale>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace KelvorTrevix;
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef KT_VERSION
+#define KT_VERSION "0.1.0"
+#endif
+
+void logApp(const std::string& line)
+{
+    KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::notice, line);
+}
+
+// The AI bridge installed with this program: beside it, else in its libexec folder.
+fs::path bridgeProgram()
+{
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    for (const fs::path& candidate : {self.parent_path() / "kelvortrevix-mcp",
+                                      self.parent_path().parent_path() / "libexec/kelvortrevix/kelvortrevix-mcp",
+                                      self.parent_path().parent_path() / "mcp-bridge/kelvortrevix-mcp"}) {
+        std::error_code ignored;
+        if (fs::is_regular_file(candidate, ignored))
+            return candidate;
+    }
+    return self.parent_path().parent_path() / "libexec/kelvortrevix/kelvortrevix-mcp";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A write to a closed socket (the AI link, a live connection) is an error, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kelvortrevix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KelvorTrevix"));
+    QApplication::setApplicationVersion(QStringLiteral(KT_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("com.kelvor.kelvortrevix"));
+    // No window stays without the main one, and the terms window quits on its own: the quit
+    // coordinator decides when the process ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QApplication::arguments();
+    const bool background = arguments.contains(QStringLiteral("--background"));
+
+    // One instance per user: a second launch raises the first and ends here.
+    ui::SingleInstance instance {std::string(KelvorPlatform::bundleIdentifier)};
+    if (instance.forwardToRunning(!background))
+        return 0;
+
+    auto defaults = KelvorPlatform::UserDefaults::standard(KelvorPlatform::UserDefaults::Access::readWrite);
+    const AppLanguage choice = storedLanguage(*defaults);
+    const std::string running = localization(choice, systemLanguages());
+    ui::startFoundation(application, QLocale(QString::fromStdString(running)));
+
+    auto runtime = std::make_shared<KelvorPlatform::IoRuntime>();
+    ui::SteadyClock clock;
+    ui::QtExecutor executor(clock);
+
+    Space::Current current = Space::current(*defaults);
+    Space space = current.space;
+    std::optional<std::string> problem = current.problem;
+    if (space.id == "personal") {
+        try {
+            TrevixKit::WorkspaceFiles::createSpace(space.path);
+        } catch (const std::exception& error) {
+            problem = error.what();
+        }
+    }
+    auto secrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), space.id);
+    auto files = std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets, space.files);
+    auto terms = std::make_shared<TermsAcceptance>(*defaults);
+
+    ui::Shell* shell = nullptr;
+    AppModel::Services services {executor, *defaults};
+    services.runtime = runtime;
+    services.shortVersion = KT_VERSION;
+    services.panels = std::make_shared<ui::WindowPanels>([&shell]() -> QWidget* {
+        if (QWidget* active = QApplication::activeWindow())
+            return active;
+        return shell ? static_cast<QWidget*>(shell->mainWindow()) : nullptr;
+    });
+    services.ai = std::make_shared<AILinkServer>(runtime->context(), TrevixMCP::socketPath(KelvorPlatform::bundleIdentifier));
+    services.makeGit = [runtime](AppModel& app) -> std::shared_ptr<GitLink> {
+        GitModel::Options options;
+        options.io = &runtime->context();
+        options.signIns = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(Credentials::keyringService),
+                                                                           std::string(Credentials::keyringAccount));
+        options.reveal = [](const fs::path& file) { ui::FileRevealer()(file); };
+        return std::make_shared<GitModelLink>(GitModel::create(app, std::move(options)));
+    };
+    AppModel model(std::move(services), space, files, terms);
+    model.bridgeProgram = bridgeProgram();
+    model.spaceProblem.set(problem);
+
+    int status = 0;
+    ui::Shell::Options options;
+    options.shortVersion = KT_VERSION;
+    options.runningLocalization = running;
+    options.background = background;
+    options.exit = [&status](int code) {
+        status = code;
+        QCoreApplication::exit(code);
+    };
+    options.relaunch = [] {
+        std::vector<std::string> again {"kelvortrevix"};
+        relaunchAfterExit(again);
+    };
+    ui::Shell app(model, *defaults, std::move(options));
+    shell = &app;
+
+    ui::SignalPipe signals_([&app](int signal) {
+        logApp("Signal " + std::to_string(signal) + ": quitting");
+        app.requestQuit(QuitSource::signal);
+    });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager&) {
+        app.requestQuit(QuitSource::logout);
+    });
+    instance.listen([&app](bool activate) { app.reopen(activate); });
+
+    app.start();
+    const int result = QApplication::exec();
+    instance.stop();
+    return result != 0 ? result : status;
+}

@@ -1,0 +1,214 @@
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/FrontWindow.h>
+#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shell/DetailArea.h>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
+    : QMainWindow(parent)
+    , m_model(model)
+    , m_actions(std::move(actions))
+{
+    setObjectName(QString::fromLatin1(mainWindowID.data(), mainWindowID.size()));
+    setWindowIcon(appIcon());
+    resize(defaultSize);
+    m_context = std::make_unique<ViewContext>(ViewContext {model, this, nullptr});
+    m_presenter = new Presenter(this);
+    m_context->presenter = m_presenter;
+
+    buildToolbar();
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("split"));
+    split->setChildrenCollapsible(false);
+    m_sidebarHolder = new QWidget(split);
+    m_sidebarHolder->setObjectName(QStringLiteral("sidebar"));
+    m_sidebarHolder->setMinimumWidth(230);
+    m_sidebarHolder->setMaximumWidth(420);
+    auto* sidebarLayout = new QVBoxLayout(m_sidebarHolder);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    m_detail = new DetailArea(*m_context, split);
+    split->addWidget(m_sidebarHolder);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({280, defaultSize.width() - 280});
+    split->setMinimumSize(minimumContentSize);
+    setCentralWidget(split);
+
+    observe(this, model.sidebarSection.changed, [this] { refreshSidebar(); });
+    refreshSidebar();
+    for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.environments.changed,
+                         &model.activeEnvironmentIDChanged()})
+        observe(this, *signal, [this] { refreshTitle(); });
+    observe(this, model.environments.changed, [this] { refreshEnvironments(); });
+    observe(this, model.activeEnvironmentIDChanged(), [this] { refreshEnvironments(); });
+    refreshTitle();
+    refreshEnvironments();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar()
+{
+    const ToolbarTexts texts = toolbarTexts();
+    auto* bar = addToolBar(QStringLiteral("toolbar"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    // New: requests, connections, collections and environments.
+    auto* newButton = new QToolButton(bar);
+    newButton->setObjectName(QStringLiteral("toolbar.new"));
+    newButton->setText(QString::fromStdString(texts.newLabel));
+    newButton->setIcon(Icons::icon("plus"));
+    newButton->setToolTip(QString::fromStdString(texts.newHelp));
+    newButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    newButton->setPopupMode(QToolButton::InstantPopup);
+    auto* newMenu = new QMenu(newButton);
+    connect(newMenu, &QMenu::aboutToShow, newMenu, [this, newMenu, texts] {
+        newMenu->clear();
+        newMenu->addAction(QString::fromStdString(texts.newRequest), this, [this] { openNewRequestTab(m_model); });
+        newMenu->addSection(QString::fromStdString(texts.connectionSection));
+        const bool allowed = canMakeConnections(m_model);
+        for (const auto& [kind, title] : connectionKindItems()) {
+            QAction* action = newMenu->addAction(QString::fromStdString(title), this, [this, kind] { m_model.newConnectionTab(kind); });
+            action->setEnabled(allowed);
+        }
+        if (!allowed)
+            newMenu->addAction(QString::fromStdString(connectionsRefusedNote()))->setEnabled(false);
+        newMenu->addSeparator();
+        newMenu->addAction(QString::fromStdString(texts.newCollection), this,
+                           [this, name = texts.newCollection] { m_model.newCollection(name); });
+        newMenu->addAction(QString::fromStdString(texts.newEnvironment), this, [this] { m_model.newEnvironment(); });
+    });
+    newButton->setMenu(newMenu);
+    bar->addWidget(newButton);
+
+    QAction* import = bar->addAction(Icons::icon("square.and.arrow.down.on.square"), QString::fromStdString(texts.importLabel),
+                                     this, [this] { m_model.showsImport.set(true); });
+    import->setToolTip(QString::fromStdString(texts.importHelp));
+    bar->widgetForAction(import)->setObjectName(QStringLiteral("toolbar.import"));
+
+    bar->addSeparator();
+    bar->addWidget(Slots::gitToolbarGroup(*m_context, bar));
+
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+
+    m_environment = new QComboBox(bar);
+    m_environment->setObjectName(QStringLiteral("toolbar.environment"));
+    m_environment->setMinimumWidth(170);
+    m_environment->setToolTip(QString::fromStdString(texts.environmentHelp));
+    m_environment->setAccessibleName(QString::fromStdString(texts.environmentTitle));
+    connect(m_environment, &QComboBox::activated, this, [this](int index) {
+        const QVariant id = m_environment->itemData(index);
+        m_model.setActiveEnvironmentID(id.isValid() ? std::optional<std::string>(id.toString().toStdString()) : std::nullopt);
+    });
+    bar->addWidget(m_environment);
+
+    QAction* cookies = bar->addAction(Icons::icon("list.bullet.rectangle"), QString::fromStdString(texts.cookiesLabel), this,
+                                      [this] { m_model.showsCookies.set(true); });
+    cookies->setToolTip(QString::fromStdString(texts.cookiesHelp));
+    bar->widgetForAction(cookies)->setObjectName(QStringLiteral("toolbar.cookies"));
+    QAction* console = bar->addAction(Icons::icon("terminal"), QString::fromStdString(texts.consoleLabel), this, [this] {
+        if (m_actions.openConsole)
+            m_actions.openConsole();
+    });
+    console->setToolTip(QString::fromStdString(texts.consoleHelp));
+    bar->widgetForAction(console)->setObjectName(QStringLiteral("toolbar.console"));
+    QAction* code = bar->addAction(Icons::icon("chevron.left.forwardslash.chevron.right"), QString::fromStdString(texts.codeLabel),
+                                   this, [this] { m_model.showsCode.set(!m_model.showsCode.get()); });
+    code->setToolTip(QString::fromStdString(texts.codeHelp));
+    m_code = qobject_cast<QToolButton*>(bar->widgetForAction(code));
+    m_code->setObjectName(QStringLiteral("toolbar.code"));
+    const auto codeEnabled = [this, code] { code->setEnabled(selectedTabHasCode(m_model)); };
+    observe(this, m_model.selectedTabID.changed, codeEnabled);
+    observe(this, m_model.tabs.changed, codeEnabled);
+    codeEnabled();
+}
+
+void MainWindow::refreshTitle()
+{
+    setWindowTitle(QString::fromStdString(KelvorTrevix::windowTitle(m_model)));
+}
+
+void MainWindow::refreshEnvironments()
+{
+    const QSignalBlocker blocker(m_environment);
+    m_environment->clear();
+    int current = 0;
+    for (const EnvironmentRow& row : environmentPickerRows(m_model)) {
+        switch (row.kind) {
+        case EnvironmentRow::Kind::none:
+            m_environment->addItem(QString::fromStdString(row.title));
+            break;
+        case EnvironmentRow::Kind::divider:
+            m_environment->insertSeparator(m_environment->count());
+            break;
+        case EnvironmentRow::Kind::environment:
+            m_environment->addItem(QString::fromStdString(row.title), QString::fromStdString(row.id.value_or("")));
+            if (row.id == m_model.activeEnvironmentID())
+                current = m_environment->count() - 1;
+            break;
+        }
+    }
+    m_environment->setCurrentIndex(current);
+}
+
+void MainWindow::refreshSidebar()
+{
+    if (m_sidebar)
+        m_sidebar->deleteLater();
+    m_sidebar = Slots::sidebarSection(*m_context, m_model.sidebarSection.get(), m_sidebarHolder);
+    m_sidebarHolder->layout()->addWidget(m_sidebar);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // No window stays behind without the main one: closing it is a quit, which the
+    // coordinator may hold back (unsaved tabs, git at work).
+    event->ignore();
+    if (m_actions.closeAsked)
+        m_actions.closeAsked();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_actions.becameActive)
+        m_actions.becameActive();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        showOpeningProblems(m_model);
+    }
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,594 @@
+#include <KelvorTrevix/ui/shell/Shell.h>
+
+#include <KelvorTrevix/model/AppLanguage.h>
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/Clipboard.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/UrlOpener.h>
+#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/ShellDialogs.h>
+#include <KelvorTrevix/ui/shell/ShellMenus.h>
+#include <KelvorTrevix/ui/shell/TermsWindow.h>
+#include <TrevixKit/connections/ConnectionSession.h>
+#include <platform/Log.h>
+#include <platform/Task.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
+{
+    if (auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get()))
+        return link->model();
+    return nullptr;
+}
+
+std::string windowIdentifier(const QWidget* window)
+{
+    return window ? window->objectName().toStdString() : std::string();
+}
+
+// The open-source notices shipped beside the program, when the installation has them.
+std::optional<std::string> thirdPartyNotices()
+{
+    for (const QString& path : {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/kelvortrevix/ThirdPartyNotices.txt"),
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/ThirdPartyNotices.txt")}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().toStdString();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options options)
+    : m_model(model)
+    , m_defaults(defaults)
+    , m_options(std::move(options))
+    , m_appVersion(appVersionText(m_options.shortVersion, m_options.build))
+    , m_updates(defaults, m_options.updates)
+{
+    if (!m_options.openURL)
+        m_options.openURL = [](const std::string& url) { return UrlOpener::open(url); };
+    m_tips = std::make_unique<TipPrompt>(
+        defaults, TipPrompt::versionText(m_options.shortVersion, m_options.build),
+        TipPrompt::Hooks {[this](std::function<void(bool)> finish) { showTipPanel(std::move(finish)); },
+                          [this](const std::string& url) { m_options.openURL(url); }});
+    AppDelegate::Hooks hooks;
+    hooks.showMainWindow = [this] { showMainWindow(); };
+    hooks.isTermsWindowVisible = [this] { return isTermsWindowVisible(); };
+    hooks.showTermsWindow = [this] { showTermsWindow(); };
+    hooks.becameActive = [this] {
+        if (auto git = gitModelOf(m_model))
+            git->appDidBecomeActive();
+    };
+    hooks.relaunch = [this] {
+        if (m_options.relaunch)
+            m_options.relaunch();
+    };
+    hooks.exit = [this](int status) {
+        if (m_options.exit)
+            m_options.exit(status);
+    };
+    m_delegate = std::make_unique<AppDelegate>(model, *m_tips, std::move(hooks));
+    m_context = std::make_unique<ViewContext>(ViewContext {model, nullptr, nullptr});
+
+    m_menus = new ShellMenus(
+        [this] {
+            GitMenuState git;
+            if (auto gitModel = gitModelOf(m_model)) {
+                git.canCommit = gitModel->canCommit();
+                git.canSwitchBranch = gitModel->canSwitchBranch.get();
+                git.stoppedPull = gitModel->savedPull.get().has_value();
+            }
+            return menuInputs(m_model, m_front.isMain.get(), m_updates.isConfigured(), git,
+                              QGuiApplication::applicationDisplayName().isEmpty()
+                                  ? std::string("KelvorTrevix")
+                                  : QGuiApplication::applicationDisplayName().toStdString());
+        },
+        [this](MenuCommand command, int kind) { perform(command, kind); }, this);
+    for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.git.changed, &model.space.changed,
+                         &m_front.isMain.changed, &model.terms()->changed})
+        observe(this, *signal, [this] { refreshMenus(); });
+    m_menus->refresh();
+
+    // Coming back to the application: files changed meanwhile are read again, git refreshes.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_delegate->didBecomeActive();
+    });
+}
+
+Shell::~Shell()
+{
+    // A window that owns the shell (a scene's) is on its way out already.
+    for (QWidget* window : {static_cast<QWidget*>(m_main.data()), static_cast<QWidget*>(m_terms.data()), m_console.data(), m_settings.data()}) {
+        if (window && window != parent())
+            delete window;
+    }
+}
+
+void Shell::start()
+{
+    if (m_model.terms()->isAccepted)
+        openMain();
+    else
+        openTerms();
+    m_delegate->didFinishLaunching(m_options.runningLocalization, storedLanguage(m_defaults));
+}
+
+void Shell::refreshMenus()
+{
+    if (m_menusQueued)
+        return;
+    m_menusQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_menusQueued = false;
+        m_menus->refresh();
+    }, Qt::QueuedConnection);
+}
+
+bool Shell::openWindow(std::string_view identifier)
+{
+    if (!m_delegate->mayOpenWindow(identifier))
+        return false;
+    if (identifier == mainWindowID)
+        showMainWindow();
+    else if (identifier == termsWindowID)
+        showTermsWindow();
+    else if (identifier == consoleWindowID)
+        openSecondary("console", m_console, QSize(820, 380));
+    else if (identifier == "settings")
+        openSecondary("settings", m_settings, QSize());
+    else
+        return false;
+    return true;
+}
+
+void Shell::watchActivation(QWidget* window)
+{
+    window->installEventFilter(this);
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        auto* window = static_cast<QWidget*>(watched);
+        const std::string id = windowIdentifier(window);
+        m_front.windowBecameActive(id.empty() ? std::nullopt : std::optional<std::string>(id));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Shell::openMain()
+{
+    if (!m_main) {
+        MainWindow::Actions actions;
+        actions.closeAsked = [this] { m_delegate->requestQuit(QuitSource::windowClose); };
+        actions.openConsole = [this] { openWindow(consoleWindowID); };
+        m_main = new MainWindow(m_model, std::move(actions));
+        registerWindowDialogs(m_main->presenter(), m_model, *m_delegate, &m_updates);
+        m_main->presenter().add<std::string>("problemReport", problemReport, [this](const std::string& details, QWidget* window) {
+            auto* box = static_cast<QMessageBox*>(shellAlert(
+                window, "problemReport", problemAlert(),
+                {{"writeEmail", [this, details] { m_options.openURL(supportMailURL(details, m_appVersion)); }},
+                 {"copyAddress", [] { Clipboard::copyText(std::string(supportAddress), false); }},
+                 {"cancel", {}}}));
+            box->setIconPixmap(appIcon().pixmap(64, 64));
+            // The details go under the message, in small monospaced secondary text.
+            auto* grid = qobject_cast<QGridLayout*>(box->layout());
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            if (grid && buttons && informative) {
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(grid->indexOf(informative), &row, &column, &rows, &columns);
+                int buttonRow = 0, buttonColumn = 0, buttonRows = 0, buttonColumns = 0;
+                grid->getItemPosition(grid->indexOf(buttons), &buttonRow, &buttonColumn, &buttonRows, &buttonColumns);
+                grid->removeWidget(buttons);
+                auto* label = new QLabel(QString::fromStdString(details), box);
+                label->setObjectName(QStringLiteral("alert.problemReport.details"));
+                label->setTextFormat(Qt::PlainText);
+                label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                label->setWordWrap(true);
+                QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                mono.setPointSizeF(QApplication::font().pointSizeF() * 0.85);
+                label->setFont(mono);
+                QPalette secondary = label->palette();
+                QColor text = secondary.color(QPalette::WindowText);
+                text.setAlphaF(0.7);
+                secondary.setColor(QPalette::WindowText, text);
+                label->setPalette(secondary);
+                grid->addWidget(label, buttonRow, column, 1, columns);
+                grid->addWidget(buttons, buttonRow + 1, buttonColumn, buttonRows, buttonColumns);
+            }
+            return box;
+        });
+        m_main->setMenuBar(new QMenuBar(m_main));
+        m_menus->fill(m_main->menuBar());
+        watchActivation(m_main);
+    }
+    m_main->show();
+    if (!m_options.background) {
+        m_main->raise();
+        m_main->activateWindow();
+    }
+}
+
+void Shell::openTerms()
+{
+    if (!m_terms) {
+        TermsWindow::Actions actions;
+        actions.accepted = [this] { QMetaObject::invokeMethod(this, [this] { openWindow(mainWindowID); }, Qt::QueuedConnection); };
+        actions.quit = [this] { m_delegate->requestQuit(QuitSource::menu); };
+        actions.readTerms = [this] { m_options.openURL(webPageURL(WebPage::terms, m_options.runningLocalization)); };
+        m_terms = new TermsWindow(m_model, std::move(actions));
+        m_terms->setAttribute(Qt::WA_DeleteOnClose);
+        // The terms window takes the menus' shortcuts without a menu bar of its own.
+        m_menus->addShortcutsTo(m_terms);
+        watchActivation(m_terms);
+    }
+    m_terms->show();
+    if (!m_options.background) {
+        m_terms->raise();
+        m_terms->activateWindow();
+    }
+}
+
+QWidget* Shell::openSecondary(const std::string& name, QPointer<QWidget>& slot, QSize size)
+{
+    if (!slot) {
+        QWidget* made = Slots::window(*m_context, name, nullptr);
+        made->setParent(nullptr, Qt::Window);
+        if (made->objectName().isEmpty() || made->objectName() == QStringLiteral("slot.missing"))
+            made->setObjectName(QString::fromStdString(name));
+        made->setAttribute(Qt::WA_DeleteOnClose);
+        if (made->windowTitle().isEmpty())
+            made->setWindowTitle(QString::fromStdString(name == "console" ? toolbarTexts().consoleLabel : name));
+        if (size.isValid())
+            made->resize(size);
+        made->setWindowIcon(appIcon());
+        m_menus->addShortcutsTo(made);
+        watchActivation(made);
+        slot = made;
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
+void Shell::showMainWindow()
+{
+    if (!m_model.terms()->isAccepted) {
+        showTermsWindow();
+        return;
+    }
+    openMain();
+    if (m_main->isMinimized())
+        m_main->showNormal();
+}
+
+void Shell::showTermsWindow()
+{
+    if (m_model.terms()->isAccepted)
+        return;
+    openTerms();
+}
+
+bool Shell::isTermsWindowVisible() const
+{
+    return m_terms && m_terms->isVisible();
+}
+
+void Shell::reopen(bool activate)
+{
+    if (!activate)
+        return;
+    bool visible = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        visible = visible || (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::Popup);
+    if (m_delegate->shouldHandleReopen(visible)) {
+        QWidget* front = m_main ? static_cast<QWidget*>(m_main) : nullptr;
+        if (front) {
+            if (front->isMinimized())
+                front->showNormal();
+            front->raise();
+            front->activateWindow();
+        }
+    }
+}
+
+void Shell::requestQuit(QuitSource source)
+{
+    m_delegate->requestQuit(source);
+}
+
+QWidget* Shell::frontWindowWidget() const
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (m_main)
+        return m_main;
+    return m_terms;
+}
+
+void Shell::perform(MenuCommand command, int kind)
+{
+    using C = MenuCommand;
+    AppModel& model = m_model;
+    const auto selected = model.selectedTab();
+    const auto request = selected ? selected->requestTab() : nullptr;
+    const auto connection = selected ? selected->connectionTab() : nullptr;
+    const auto item = selected ? selected->itemTab() : nullptr;
+    const std::string localization = m_options.runningLocalization;
+    switch (command) {
+    case C::separator:
+        return;
+    case C::about:
+        showAbout();
+        return;
+    case C::checkForUpdates:
+        m_updates.checkForUpdates();
+        return;
+    case C::settings:
+        openWindow("settings");
+        return;
+    case C::quit:
+        m_delegate->requestQuit(QuitSource::menu);
+        return;
+    case C::help:
+        m_options.openURL(webPageURL(WebPage::guide, localization));
+        return;
+    case C::reportProblem:
+        reportProblem();
+        return;
+    case C::tip:
+        m_tips->openTipPage();
+        return;
+    case C::privacy:
+        m_options.openURL(webPageURL(WebPage::privacy, localization));
+        return;
+    case C::termsPage:
+        m_options.openURL(webPageURL(WebPage::terms, localization));
+        return;
+    case C::mainWindow:
+        openWindow(mainWindowID);
+        return;
+    case C::termsWindow:
+        openWindow(termsWindowID);
+        return;
+    case C::console:
+        openWindow(consoleWindowID);
+        return;
+    case C::newRequestTab:
+        openNewRequestTab(model);
+        return;
+    case C::newConnection: {
+        const auto kinds = connectionKindItems();
+        if (kind >= 0 && kind < static_cast<int>(kinds.size()))
+            model.newConnectionTab(kinds[static_cast<std::size_t>(kind)].first);
+        return;
+    }
+    case C::newCollection:
+        model.newCollection(welcomeTexts().newCollection);
+        return;
+    case C::newEnvironment:
+        model.newEnvironment();
+        return;
+    case C::addTeamSpace:
+        model.showsAddSpace.set(true);
+        return;
+    case C::import:
+        model.showsImport.set(true);
+        return;
+    case C::importV3Folder:
+        model.chooseCollectionV3Folders();
+        return;
+    case C::close:
+        if (m_front.isMain.get()) {
+            if (selected)
+                model.closeTab(selected->id(), false);
+        } else if (QWidget* window = QApplication::activeWindow()) {
+            window->close();
+        }
+        return;
+    case C::save:
+        if (item)
+            model.saveTab(item);
+        return;
+    case C::saveAs:
+        if (item)
+            model.saveTarget.set(SaveTarget {item, item->id()});
+        return;
+    case C::sendOrConnect:
+        if (request)
+            model.sendOpenTab(request);
+        else if (connection)
+            model.connectOrSend(connection);
+        return;
+    case C::cancelOrDisconnect:
+        if (request)
+            request->cancelSend();
+        else if (connection)
+            connection->session()->disconnect();
+        return;
+    case C::showCode:
+        model.showsCode.set(true);
+        return;
+    case C::copyAsCurl:
+        if (request) {
+            const RequestCode code = model.requestCode(*request, TrevixKit::CodeGenerator::curl);
+            if (code.isError)
+                model.errorMessage.set(code.text);
+            else
+                Clipboard::copyText(code.text, code.holdsSecret);
+        }
+        return;
+    case C::manageCookies:
+        model.showsCookies.set(true);
+        return;
+    case C::commitAndPush:
+    case C::commitOnly:
+        if (auto git = gitModelOf(model))
+            git->commit(command == C::commitAndPush);
+        return;
+    case C::pull:
+        if (auto git = gitModelOf(model))
+            KelvorPlatform::spawn(model.executor(), git->pull(), [](KelvorPlatform::Outcome<void>) {});
+        return;
+    case C::push:
+        if (auto git = gitModelOf(model))
+            KelvorPlatform::spawn(model.executor(), git->push(), [](KelvorPlatform::Outcome<void>) {});
+        return;
+    case C::newBranch:
+        if (auto git = gitModelOf(model))
+            git->showsNewBranch.set(true);
+        return;
+    case C::showChanges:
+        model.sidebarSection.set(SidebarSection::changes);
+        showMainWindow();
+        return;
+    }
+}
+
+void Shell::showAbout()
+{
+    auto* dialog = new QDialog(frontWindowWidget());
+    dialog->setObjectName(QStringLiteral("about"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString name = QGuiApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KelvorTrevix")
+                                                                               : QGuiApplication::applicationDisplayName();
+    dialog->setWindowTitle(QString::fromStdString(menuBar(MenuInputs {}).front().items.front().title));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    layout->addWidget(new AppMark(64, false, dialog), 0, Qt::AlignHCenter);
+    auto* title = new QLabel(name, dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    title->setFont(bold);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* version = new QLabel(QString::fromStdString(m_appVersion), dialog);
+    version->setObjectName(QStringLiteral("about.version"));
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(version, 0, Qt::AlignHCenter);
+    auto* credits = new QLabel(QString::fromStdString(aboutCredits(thirdPartyNotices())), dialog);
+    credits->setObjectName(QStringLiteral("about.credits"));
+    credits->setTextFormat(Qt::PlainText);
+    credits->setWordWrap(true);
+    credits->setAlignment(Qt::AlignHCenter);
+    credits->setMaximumWidth(360);
+    layout->addWidget(credits, 0, Qt::AlignHCenter);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->show();
+}
+
+void Shell::reportProblem()
+{
+    QPointer<Shell> self(this);
+    KelvorPlatform::spawn(m_model.executor(), problemReportDetails(m_appVersion),
+                          [self](KelvorPlatform::Outcome<std::string> outcome) {
+                              if (!self || !outcome.succeeded())
+                                  return;
+                              const std::string details = outcome.get();
+                              if (!self->m_main) {
+                                  // Before the main window exists the report goes over the front window.
+                                  QDialog* alert = shellAlert(self->frontWindowWidget(), "problemReport", problemAlert(),
+                                                              {{"writeEmail", [self, details] {
+                                                                    if (self)
+                                                                        self->m_options.openURL(supportMailURL(details, self->m_appVersion));
+                                                                }},
+                                                               {"copyAddress", [] { Clipboard::copyText(std::string(supportAddress), false); }},
+                                                               {"cancel", {}}});
+                                  static_cast<QMessageBox*>(alert)->setInformativeText(
+                                      static_cast<QMessageBox*>(alert)->informativeText() + QStringLiteral("\n\n")
+                                      + QString::fromStdString(details));
+                                  alert->setAttribute(Qt::WA_DeleteOnClose);
+                                  alert->open();
+                                  return;
+                              }
+                              self->problemReport.set(details);
+                          });
+}
+
+void Shell::showTipPanel(std::function<void(bool)> finish)
+{
+    const TipPrompt::Texts texts = TipPrompt::texts();
+    auto* dialog = new QDialog(nullptr);
+    dialog->setObjectName(QStringLiteral("tip"));
+    dialog->setWindowTitle(QString::fromStdString(texts.windowTitle));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(10);
+    layout->addWidget(new AppMark(56, false, dialog), 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(QString::fromStdString(texts.heading), dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* body = new QLabel(QString::fromStdString(texts.body), dialog);
+    body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
+    body->setAlignment(Qt::AlignHCenter);
+    body->setFixedWidth(340);
+    layout->addWidget(body, 0, Qt::AlignHCenter);
+    auto* tip = new QPushButton(QString::fromStdString(texts.tipLabel), dialog);
+    tip->setObjectName(QString::fromStdString(texts.tipIdentifier));
+    tip->setDefault(true);
+    layout->addWidget(tip, 0, Qt::AlignHCenter);
+    auto* caption = new QLabel(QString::fromStdString(texts.caption), dialog);
+    caption->setTextFormat(Qt::PlainText);
+    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    auto* notNow = new QPushButton(QString::fromStdString(texts.notNow), dialog);
+    notNow->setObjectName(QString::fromStdString(texts.notNowIdentifier));
+    layout->addWidget(notNow, 0, Qt::AlignHCenter);
+    auto answered = std::make_shared<std::function<void(bool)>>(std::move(finish));
+    const auto answer = [answered](bool tipped) {
+        if (*answered) {
+            auto once = std::move(*answered);
+            *answered = nullptr;
+            once(tipped);
+        }
+    };
+    QObject::connect(tip, &QPushButton::clicked, dialog, [dialog, answer] {
+        answer(true);
+        dialog->close();
+    });
+    QObject::connect(notNow, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
+    // Closing the panel any other way (the window manager, Escape) is Not Now.
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace KelvorTrevix::ui

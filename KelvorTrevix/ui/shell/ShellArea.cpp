@@ -1,0 +1,135 @@
+// The shell's icons and its review scenes: the terms window, the main window's welcome view
+// and the main window's alerts (quit, disk, problem report).
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/Shell.h>
+#include <KelvorTrevix/ui/shell/TermsWindow.h>
+
+#include <QApplication>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+// A shell over the stage's model; it lives as long as the scene's window.
+Shell* stageShell(Stage& stage, bool accepted)
+{
+    stage.model().terms()->isAccepted = accepted;
+    Shell::Options options;
+    options.shortVersion = "1.0";
+    options.build = "100";
+    options.exit = [](int) {};
+    options.openURL = [](const std::string&) { return true; };
+    options.background = true;
+    auto* shell = new Shell(stage.model(), stage.defaults(), std::move(options));
+    shell->start();
+    return shell;
+}
+
+QWidget* adopt(Shell* shell, QWidget* window)
+{
+    shell->setParent(window);
+    return window;
+}
+
+QWidget* terms(Stage& stage)
+{
+    Shell* shell = stageShell(stage, false);
+    QWidget* window = shell->termsWindow();
+    stage.context().window = window;
+    return adopt(shell, window);
+}
+
+MainWindow* mainWindow(Stage& stage, Shell*& shell)
+{
+    shell = stageShell(stage, true);
+    MainWindow* window = shell->mainWindow();
+    stage.context().window = window;
+    stage.context().presenter = &window->presenter();
+    adopt(shell, window);
+    return window;
+}
+
+QWidget* mainWelcome(Stage& stage)
+{
+    Shell* shell = nullptr;
+    return mainWindow(stage, shell);
+}
+
+std::shared_ptr<RequestTab> changedTab(AppModel& model, const std::string& name)
+{
+    openNewRequestTab(model);
+    auto tab = model.selectedTab()->requestTab();
+    tab->name().set(name);
+    auto request = tab->request.get();
+    request.url = TrevixKit::RequestURL("https://api.example.com/users");
+    tab->request.set(request);
+    return tab;
+}
+
+QWidget* alertQuit(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    changedTab(stage.model(), "A");
+    changedTab(stage.model(), "B");
+    shell->delegate().requestQuit(QuitSource::menu);
+    return window;
+}
+
+QWidget* alertDisk(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    auto tab = changedTab(stage.model(), "Get user");
+    TrevixKit::Item item = tab->newItem("Get user");
+    stage.model().askDiskQuestion(DiskQuestion {.kind = DiskQuestion::TabChange {tab, item}});
+    return window;
+}
+
+QWidget* alertReport(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    // The details as a computer would give them; git's real version would vary by machine.
+    shell->problemReport.set(problemDiagnostics(shell->appVersion(), "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm))",
+                                                "git version 2.39.5"));
+    return window;
+}
+
+} // namespace
+
+KT_UI_AREA(shell)
+{
+    Icons::add("shell", {
+                            {"plus", "list-add-symbolic"},
+                            {"xmark", "window-close-symbolic"},
+                            {"square.stack.3d.up", "emblem-documents-symbolic"},
+                            {"square.and.arrow.down.on.square", "document-open-symbolic"},
+                            {"list.bullet.rectangle", "view-list-bullet-symbolic"},
+                            {"terminal", "utilities-terminal-symbolic"},
+                            {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
+                            {"globe", "web-browser-symbolic"},
+                            {"server.rack", "network-server-symbolic"},
+                            {"folder", "folder-symbolic"},
+                            {"plusminus", "document-edit-symbolic"},
+                            {"smallcircle.filled.circle", "media-record-symbolic"},
+                            {"clock.arrow.circlepath", "document-open-recent-symbolic"},
+                            {"play.rectangle", "media-playback-start-symbolic"},
+                        });
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const std::string suffix = appearance == Appearance::light ? "" : "-dark";
+        registerScene("shell", {"terms" + suffix, terms, appearance, QSize()});
+        registerScene("shell", {"main-welcome" + suffix, mainWelcome, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-quit" + suffix, alertQuit, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-disk" + suffix, alertDisk, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-report" + suffix, alertReport, appearance, MainWindow::defaultSize});
+    }
+}
+
+} // namespace KelvorTrevix::ui

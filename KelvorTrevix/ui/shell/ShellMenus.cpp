@@ -1,0 +1,99 @@
+#include <KelvorTrevix/ui/shell/ShellMenus.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+
+namespace KelvorTrevix::ui {
+
+ShellMenus::ShellMenus(std::function<MenuInputs()> inputs, std::function<void(MenuCommand, int)> perform, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_perform(std::move(perform))
+{
+    m_menus = menuBar(m_inputs());
+}
+
+QAction* ShellMenus::actionFor(const MenuItem& item, int kind)
+{
+    QAction*& action = m_actions[{static_cast<int>(item.command), kind}];
+    if (!action) {
+        action = new QAction(this);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const MenuCommand command = item.command;
+        connect(action, &QAction::triggered, this, [this, command, kind] { m_perform(command, kind); });
+        for (QWidget* window : m_windows)
+            window->addAction(action);
+    }
+    action->setText(QString::fromStdString(item.title));
+    action->setShortcut(QKeySequence(QString::fromStdString(item.shortcut)));
+    action->setEnabled(item.enabled);
+    action->setVisible(true);
+    return action;
+}
+
+void ShellMenus::refresh()
+{
+    m_menus = menuBar(m_inputs());
+    for (auto& [key, action] : m_actions)
+        action->setVisible(false);
+    std::erase_if(m_bars, [](QMenuBar* bar) { return bar == nullptr; });
+    for (QMenuBar* bar : m_bars)
+        fill(bar);
+    if (m_bars.empty()) {
+        // Without a bar the actions still follow the state.
+        for (const Menu& menu : m_menus)
+            for (const MenuItem& item : menu.items)
+                if (item.command != MenuCommand::separator)
+                    actionFor(item, -1);
+    }
+}
+
+void ShellMenus::fill(QMenuBar* bar)
+{
+    if (std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end()) {
+        m_bars.push_back(bar);
+        connect(bar, &QObject::destroyed, this, [this, bar] { std::erase(m_bars, bar); });
+    }
+    for (QAction* old : bar->actions()) {
+        bar->removeAction(old);
+        if (QMenu* menu = old->menu())
+            menu->deleteLater();
+    }
+    for (const Menu& menu : m_menus) {
+        auto* shown = new QMenu(QString::fromStdString(menu.title), bar);
+        for (const MenuItem& item : menu.items) {
+            if (item.command == MenuCommand::separator) {
+                shown->addSeparator();
+                continue;
+            }
+            if (!item.submenu.empty()) {
+                auto* sub = shown->addMenu(QString::fromStdString(item.title));
+                sub->setEnabled(item.enabled);
+                for (std::size_t index = 0; index < item.submenu.size(); ++index)
+                    sub->addAction(actionFor(item.submenu[index], static_cast<int>(index)));
+                continue;
+            }
+            shown->addAction(actionFor(item, -1));
+        }
+        bar->addMenu(shown);
+    }
+}
+
+void ShellMenus::addShortcutsTo(QWidget* window)
+{
+    m_windows.push_back(window);
+    connect(window, &QObject::destroyed, this, [this, window] { std::erase(m_windows, window); });
+    for (auto& [key, action] : m_actions)
+        window->addAction(action);
+}
+
+QAction* ShellMenus::action(MenuCommand command, int kind) const
+{
+    const auto found = m_actions.find({static_cast<int>(command), kind});
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,180 @@
+#include <KelvorTrevix/ui/shell/SingleInstance.h>
+
+#include <platform/AppPaths.h>
+#include <platform/Log.h>
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace KelvorTrevix::ui {
+namespace {
+
+void logApp(const std::string& line)
+{
+    KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::notice, line);
+}
+
+bool ownedFolder(const fs::path& folder)
+{
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+}
+
+// The user's own 0700 folder, made when missing; false when it is not the user's.
+bool prepareFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!ownedFolder(folder))
+        return false;
+    ::chmod(folder.c_str(), 0700);
+    return true;
+}
+
+bool fillAddress(sockaddr_un& address, const fs::path& path)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.size() >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+} // namespace
+
+fs::path SingleInstance::defaultFolder(const std::string& bundleIdentifier)
+{
+    // Not XDG_RUNTIME_DIR: the AI bridge starts the application without it.
+    const fs::path run = fs::path("/run/user") / std::to_string(::getuid());
+    if (ownedFolder(run))
+        return run / bundleIdentifier;
+    return KelvorPlatform::AppPaths::dataFolder();
+}
+
+SingleInstance::SingleInstance(std::string bundleIdentifier, fs::path folder)
+    : m_folder(folder.empty() ? defaultFolder(bundleIdentifier) : std::move(folder))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    stop();
+    if (m_lock >= 0)
+        ::close(m_lock);
+}
+
+bool SingleInstance::forwardToRunning(bool activate)
+{
+    if (!prepareFolder(m_folder)) {
+        logApp("Single instance: " + m_folder.string() + " is not this user's folder; starting without the link");
+        return false;
+    }
+    m_lock = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lock < 0) {
+        logApp("Single instance: no lock file (" + std::string(std::strerror(errno)) + "); starting without the link");
+        return false;
+    }
+    // flock ends with its owner, so a lock left by a process that is gone is free again.
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    ::close(m_lock);
+    m_lock = -1;
+
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    if (peer >= 0 && fillAddress(address, socketPath())
+        && ::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        const char message = activate ? 'A' : 'B';
+        [[maybe_unused]] const auto written = ::write(peer, &message, 1);
+        char answer = 0;
+        [[maybe_unused]] const auto read = ::read(peer, &answer, 1);
+    } else {
+        logApp("Single instance: the running application did not answer");
+    }
+    if (peer >= 0)
+        ::close(peer);
+    return true;
+}
+
+void SingleInstance::listen(std::function<void(bool)> reopen)
+{
+    if (m_lock < 0)
+        return;
+    m_reopen = std::move(reopen);
+    const fs::path path = socketPath();
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        // Only our own stale socket is replaced; anything else stays as it is.
+        if (!S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()) {
+            logApp("Single instance: " + path.string() + " is not this application's socket; starting without the link");
+            return;
+        }
+        ::unlink(path.c_str());
+    }
+    sockaddr_un address {};
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listener < 0 || !fillAddress(address, path)) {
+        logApp("Single instance: no socket; starting without the link");
+        stop();
+        return;
+    }
+    const mode_t previous = ::umask(0177);
+    const bool bound = ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::umask(previous);
+    if (!bound || ::listen(m_listener, 4) != 0) {
+        logApp("Single instance: cannot listen on " + path.string() + " (" + std::strerror(errno) + ")");
+        stop();
+        return;
+    }
+    auto* notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    m_notifier = notifier;
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        while (true) {
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                return;
+            ucred credentials {};
+            socklen_t size = sizeof(credentials);
+            const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
+                && credentials.uid == ::getuid();
+            char message = 0;
+            // The peer writes its one byte right after connecting; wait for it briefly.
+            timeval wait {1, 0};
+            ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+            const bool read = sameUser && ::read(peer, &message, 1) == 1;
+            if (read) {
+                [[maybe_unused]] const auto written = ::write(peer, "k", 1);
+            } else if (!sameUser) {
+                logApp("Single instance: refused a peer of another user");
+            }
+            ::close(peer);
+            if (read && m_reopen)
+                m_reopen(message == 'A');
+        }
+    });
+}
+
+void SingleInstance::stop()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+        ::unlink(socketPath().c_str());
+    }
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,70 @@
+#include <KelvorTrevix/ui/shell/WelcomeView.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shell/ShellStyle.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+WelcomeView::WelcomeView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("welcome"));
+    const WelcomeTexts texts = welcomeTexts();
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(18);
+    auto* mark = new AppMark(44, true, this);
+    column->addWidget(mark, 0, Qt::AlignHCenter);
+    auto* heading = new QLabel(QString::fromStdString(texts.heading), this);
+    heading->setObjectName(QStringLiteral("welcome.heading"));
+    heading->setFont(systemFont(20, QFont::DemiBold));
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    auto* guidance = new QLabel(QString::fromStdString(texts.guidance), this);
+    guidance->setObjectName(QStringLiteral("welcome.guidance"));
+    guidance->setWordWrap(true);
+    guidance->setAlignment(Qt::AlignCenter);
+    guidance->setMaximumWidth(420);
+    guidance->setMinimumWidth(300);
+    QPalette secondary = guidance->palette();
+    secondary.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, palette()));
+    guidance->setPalette(secondary);
+    column->addWidget(guidance, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    const auto button = [this, buttons](const std::string& title, const char* symbol, const char* name) {
+        auto* made = new QPushButton(Icons::icon(symbol), QString::fromStdString(title), this);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setMinimumHeight(32);
+        made->setIconSize(QSize(16, 16));
+        buttons->addWidget(made);
+        return made;
+    };
+    m_newRequest = button(texts.newRequest, "plus", "welcome.newRequest");
+    makeProminent(m_newRequest);
+    m_newRequest->setIcon(QIcon());
+    auto* newCollection = button(texts.newCollection, "square.stack.3d.up", "welcome.newCollection");
+    auto* import = button(texts.importButton, "square.and.arrow.down.on.square", "welcome.import");
+    column->addLayout(buttons);
+    outer->addLayout(column);
+    outer->setAlignment(column, Qt::AlignHCenter);
+    outer->addStretch(1);
+
+    connect(m_newRequest, &QPushButton::clicked, this, [&model] { openNewRequestTab(model); });
+    connect(newCollection, &QPushButton::clicked, this,
+            [&model, name = texts.newCollection] { model.newCollection(name); });
+    connect(import, &QPushButton::clicked, this, [&model] { model.showsImport.set(true); });
+}
+
+} // namespace KelvorTrevix::ui
