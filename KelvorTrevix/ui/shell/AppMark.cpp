@@ -9,6 +9,7 @@ namespace KelvorTrevix::ui {
 
 namespace {
 const QString builtInIcon = QStringLiteral(":/shell/kelvortrevix.svg");
+const QString markShape = QStringLiteral(":/shell/kelvortrevix-mark.svg");
 }
 
 QIcon appIcon()
@@ -28,7 +29,7 @@ AppMark::AppMark(int side, bool tinted, QWidget* parent)
 
 void AppMark::paintEvent(QPaintEvent*)
 {
-    QSvgRenderer renderer(builtInIcon);
+    QSvgRenderer renderer(m_tinted ? markShape : builtInIcon);
     const qreal ratio = devicePixelRatioF();
     QImage image(QSize(m_side, m_side) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -36,7 +37,7 @@ void AppMark::paintEvent(QPaintEvent*)
         QPainter drawing(&image);
         renderer.render(&drawing);
         if (m_tinted) {
-            // The mark is the icon's tile alone, filled with the accent.
+            // The mark is the icon's glyph alone, in the accent.
             drawing.setCompositionMode(QPainter::CompositionMode_SourceIn);
             drawing.fillRect(image.rect(), shadeColor(KelvorDesign::Shade::accent, palette()));
         }

@@ -111,8 +111,14 @@ void MainWindow::buildToolbar()
     import->setToolTip(QString::fromStdString(texts.importHelp));
     bar->widgetForAction(import)->setObjectName(QStringLiteral("toolbar.import"));
 
-    bar->addSeparator();
-    bar->addWidget(Slots::gitToolbarGroup(*m_context, bar));
+    // The git group, once the git views fill it (its placeholder note would not fit a toolbar).
+    QWidget* git = Slots::gitToolbarGroup(*m_context, bar);
+    if (git->objectName() == QStringLiteral("slot.missing")) {
+        delete git;
+    } else {
+        bar->addSeparator();
+        bar->addWidget(git);
+    }
 
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

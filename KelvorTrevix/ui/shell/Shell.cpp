@@ -106,10 +106,7 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
                 git.canSwitchBranch = gitModel->canSwitchBranch.get();
                 git.stoppedPull = gitModel->savedPull.get().has_value();
             }
-            return menuInputs(m_model, m_front.isMain.get(), m_updates.isConfigured(), git,
-                              QGuiApplication::applicationDisplayName().isEmpty()
-                                  ? std::string("KelvorTrevix")
-                                  : QGuiApplication::applicationDisplayName().toStdString());
+            return menuInputs(m_model, m_front.isMain.get(), m_updates.isConfigured(), git, "KelvorTrevix");
         },
         [this](MenuCommand command, int kind) { perform(command, kind); }, this);
     for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.git.changed, &model.space.changed,
@@ -481,8 +478,7 @@ void Shell::showAbout()
     auto* dialog = new QDialog(frontWindowWidget());
     dialog->setObjectName(QStringLiteral("about"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString name = QGuiApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KelvorTrevix")
-                                                                               : QGuiApplication::applicationDisplayName();
+    const QString name = QStringLiteral("KelvorTrevix");
     dialog->setWindowTitle(QString::fromStdString(menuBar(MenuInputs {}).front().items.front().title));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 
@@ -11,7 +12,8 @@ namespace {
 
 void applyProminent(QPushButton* button)
 {
-    const QPalette& palette = button->palette();
+    // The button's own palette takes the style sheet's fill: the surroundings decide the appearance.
+    const QPalette palette = button->parentWidget() ? button->parentWidget()->palette() : QApplication::palette();
     const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, palette);
     const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, palette);
     const QColor disabled = shadeColor(KelvorDesign::Shade::secondary, palette);

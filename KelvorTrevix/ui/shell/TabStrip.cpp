@@ -192,8 +192,8 @@ TabStrip::TabStrip(AppModel& model, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     layout->addWidget(m_scroll, 1);
     m_newTab = new QToolButton(this);
     m_newTab->setObjectName(QStringLiteral("tab.new"));
@@ -268,6 +268,8 @@ void TabStrip::rebuild()
     }
     layout->addStretch(1);
     m_scroll->setWidget(row);
+    // setWidget() fills the row's background; the strip paints it.
+    row->setAutoFillBackground(false);
     m_row = row;
     m_scroll->horizontalScrollBar()->setValue(scrolled);
 }

@@ -34,8 +34,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent)
     guidance->setObjectName(QStringLiteral("welcome.guidance"));
     guidance->setWordWrap(true);
     guidance->setAlignment(Qt::AlignCenter);
-    guidance->setMaximumWidth(420);
-    guidance->setMinimumWidth(300);
+    guidance->setFixedWidth(420);
     QPalette secondary = guidance->palette();
     secondary.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, palette()));
     guidance->setPalette(secondary);
