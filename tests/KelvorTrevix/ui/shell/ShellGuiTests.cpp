@@ -1,0 +1,338 @@
+// The application shell over a real application model on temporary folders: the terms gate,
+// the main window with its welcome view, tab strip and menus, the quit coordinator's questions
+// and the problem report.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/shell/DetailArea.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/Shell.h>
+#include <KelvorTrevix/ui/shell/ShellMenus.h>
+#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shell/TermsWindow.h>
+#include <KelvorTrevix/ui/shell/WelcomeView.h>
+#include <platform/UserDefaults.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+
+namespace {
+
+// A shell over an application model whose terms record lives in the stage's user defaults.
+class Shell : public Testing::GuiTest {
+protected:
+    void start(bool accepted)
+    {
+        terms = std::make_shared<TermsAcceptance>(stage.defaults());
+        terms->isAccepted = accepted;
+        AppModel::Services services {stage.executor(), stage.defaults()};
+        model = std::make_unique<AppModel>(std::move(services), stage.space(), stage.files(), terms);
+        ui::Shell::Options options;
+        options.shortVersion = "1.2";
+        options.build = "34";
+        options.exit = [this](int status) { exits.push_back(status); };
+        options.openURL = [this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        };
+        shell = std::make_unique<ui::Shell>(*model, stage.defaults(), std::move(options));
+        shell->start();
+        stage.settle();
+    }
+
+    void TearDown() override
+    {
+        shell.reset();
+        model.reset();
+        stage.settle();
+    }
+
+    Presenter& presenter() { return shell->mainWindow()->presenter(); }
+
+    // The alert the main window shows now, once it is up.
+    QMessageBox* alert(const std::string& name)
+    {
+        Testing::waitFor([&] { return presenter().currentName() == name; }, 3s);
+        EXPECT_EQ(presenter().currentName(), name);
+        return qobject_cast<QMessageBox*>(presenter().current());
+    }
+
+    void click(QDialog* dialog, const std::string& button)
+    {
+        ASSERT_NE(dialog, nullptr);
+        auto* found = dialog->findChild<QPushButton*>(QString::fromStdString(button));
+        ASSERT_NE(found, nullptr) << button;
+        found->click();
+        stage.settle();
+    }
+
+    std::shared_ptr<RequestTab> changedTab(const std::string& name)
+    {
+        openNewRequestTab(*model);
+        auto tab = model->selectedTab()->requestTab();
+        tab->name().set(name);
+        auto request = tab->request.get();
+        request.url = TrevixKit::RequestURL("https://api.example.test/" + name);
+        tab->request.set(request);
+        return tab;
+    }
+
+    Stage stage;
+    std::shared_ptr<TermsAcceptance> terms;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<ui::Shell> shell;
+    std::vector<int> exits;
+    std::vector<std::string> opened;
+};
+
+TEST_F(Shell, TermsComeFirstAndAcceptNeedsBothBoxesThenOpensTheWelcome)
+{
+    start(false);
+    TermsWindow* window = shell->termsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shell->mainWindow(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Terms of Use"));
+
+    // Return does nothing until both boxes are ticked.
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(terms->isAccepted);
+    window->acceptsBox()->click();
+    EXPECT_FALSE(window->acceptButton()->isEnabled());
+    window->acceptsBox()->click();
+    window->approvesBox()->click();
+    EXPECT_FALSE(window->acceptButton()->isEnabled());
+    window->acceptsBox()->click();
+    ASSERT_TRUE(window->acceptButton()->isEnabled());
+
+    window->acceptButton()->click();
+    stage.settle();
+    EXPECT_TRUE(terms->isAccepted);
+    EXPECT_EQ(stage.defaults().stringValue(TermsAcceptance::versionKey), std::optional<std::string>("2026-12-02"));
+    const auto at = stage.defaults().stringValue(TermsAcceptance::dateKey);
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(*at), Qt::ISODate).isValid()) << *at;
+    ASSERT_TRUE(Testing::waitFor([&] { return shell->mainWindow() && shell->mainWindow()->isVisible(); }, 3s));
+    EXPECT_EQ(shell->mainWindow()->size(), QSize(1320, 840));
+    EXPECT_TRUE(shell->mainWindow()->detail()->showsWelcome());
+    EXPECT_FALSE(shell->termsWindow() && shell->termsWindow()->isVisible());
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(Shell, BeforeAcceptanceOtherWindowsAreRefusedAndTheItemMenusDisabled)
+{
+    start(false);
+    Testing::LogCapture log;
+    shell->perform(MenuCommand::console);
+    EXPECT_TRUE(log.contains("A window opened before the terms of use are accepted: closed, terms shown"));
+    EXPECT_EQ(shell->consoleWindow(), nullptr);
+    EXPECT_FALSE(shell->openWindow(mainWindowID));
+    EXPECT_EQ(shell->mainWindow(), nullptr);
+
+    // The terms window takes the menus' shortcuts; File, Request and Git wait for acceptance.
+    for (const MenuCommand command : {MenuCommand::newRequestTab, MenuCommand::save, MenuCommand::sendOrConnect,
+                                      MenuCommand::copyAsCurl, MenuCommand::pull, MenuCommand::commitAndPush}) {
+        QAction* action = shell->menus().action(command);
+        ASSERT_NE(action, nullptr) << static_cast<int>(command);
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    ASSERT_NE(shell->menus().action(MenuCommand::console), nullptr);
+    EXPECT_EQ(shell->menus().action(MenuCommand::console)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+    EXPECT_TRUE(shell->termsWindow()->actions().contains(shell->menus().action(MenuCommand::quit)));
+}
+
+TEST_F(Shell, QuitFromTheTermsWindowEndsTheApplication)
+{
+    start(false);
+    struct Case {
+        const char* what;
+        std::function<void(TermsWindow*)> act;
+    };
+    // Each way out of the terms window before acceptance quits.
+    const std::vector<Case> cases {
+        {"Quit", [](TermsWindow* window) { window->quitButton()->click(); }},
+        {"Escape", [](TermsWindow* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+    };
+    for (const auto& entry : cases) {
+        exits.clear();
+        shell.reset();
+        model.reset();
+        start(false);
+        entry.act(shell->termsWindow());
+        EXPECT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s)) << entry.what;
+    }
+}
+
+TEST_F(Shell, TheWelcomeGivesWayToTheStripAndComesBack)
+{
+    start(true);
+    MainWindow* window = shell->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("KelvorTrevix"));
+    EXPECT_FALSE(window->codeButton()->isEnabled());
+    DetailArea* detail = window->detail();
+    detail->welcome()->newRequestButton()->click();
+    stage.settle();
+    ASSERT_EQ(model->tabs->size(), 1u);
+    EXPECT_FALSE(detail->showsWelcome());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled Request"));
+    EXPECT_TRUE(window->codeButton()->isEnabled());
+    auto buttons = detail->strip()->buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_TRUE(buttons.front()->isSelected());
+
+    // A second tab from the strip's own button; a click selects the first again.
+    detail->strip()->newTabButton()->click();
+    stage.settle();
+    ASSERT_EQ(model->tabs->size(), 2u);
+    buttons = detail->strip()->buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    QTest::mouseClick(buttons.front(), Qt::LeftButton, {}, QPoint(4, 4));
+    stage.settle();
+    EXPECT_EQ(model->selectedTabID.get(), std::optional<std::string>(model->tabs->front().id()));
+
+    // Closing both brings the welcome back.
+    for (int round = 0; round < 2; ++round) {
+        buttons = detail->strip()->buttons();
+        ASSERT_FALSE(buttons.empty());
+        buttons.front()->closeButton()->click();
+        stage.settle();
+    }
+    EXPECT_TRUE(model->tabs->empty());
+    EXPECT_TRUE(detail->showsWelcome());
+}
+
+TEST_F(Shell, QuitWithChangedTabsAsksOnceWhateverTheSource)
+{
+    start(true);
+    changedTab("A");
+    changedTab("B");
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+    };
+    const std::vector<Case> sources {
+        {"Ctrl+Q", [this] { shell->menus().action(MenuCommand::quit)->trigger(); }},
+        {"window close", [this] { shell->mainWindow()->close(); }},
+        {"SIGTERM", [this] { shell->requestQuit(QuitSource::signal); }},
+    };
+    for (const auto& source : sources) {
+        source.ask();
+        stage.settle();
+        QMessageBox* box = alert("quitQuestion");
+        ASSERT_NE(box, nullptr) << source.what;
+        EXPECT_EQ(box->text(), QStringLiteral("2 tabs have changes that aren’t saved.")) << source.what;
+        EXPECT_EQ(box->informativeText(), QStringLiteral("“A” and “B”\n\nYour changes will be lost if you don’t save them."));
+        EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Save All and Quit"));
+        EXPECT_TRUE(exits.empty()) << source.what;
+        click(box, "alert.quitQuestion.cancel");
+        EXPECT_FALSE(model->quitQuestion.get());
+    }
+
+    shell->requestQuit(QuitSource::signal);
+    stage.settle();
+    click(alert("quitQuestion"), "alert.quitQuestion.quitWithoutSaving");
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
+    EXPECT_EQ(exits, std::vector<int> {0});
+}
+
+TEST_F(Shell, ADiskQuestionOffersKeepMyEditsFirstAndAnswersTheModel)
+{
+    start(true);
+    auto tab = changedTab("Get user");
+    model->askDiskQuestion(DiskQuestion {.kind = DiskQuestion::TabChange {tab, tab->newItem("Get user")}});
+    stage.settle();
+    QMessageBox* box = alert("diskQuestion");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("“Get user” changed on disk"));
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Keep My Edits"));
+    // A quit while it waits brings it back and quits nothing.
+    shell->requestQuit(QuitSource::menu);
+    stage.settle();
+    EXPECT_TRUE(exits.empty());
+    click(box, "alert.diskQuestion.keep");
+    EXPECT_FALSE(model->diskQuestion.get());
+    EXPECT_EQ(presenter().current(), nullptr);
+}
+
+TEST_F(Shell, CloseOnAChangedTabAsksAndDontSaveCloses)
+{
+    start(true);
+    changedTab("Orders");
+    shell->perform(MenuCommand::close);
+    stage.settle();
+    QMessageBox* box = alert("closeTarget");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Do you want to save the changes to “Orders”?"));
+    click(box, "alert.closeTarget.dontSave");
+    EXPECT_TRUE(model->tabs->empty());
+}
+
+TEST_F(Shell, TheProblemReportShowsThreeLinesAndWritesTheMail)
+{
+    start(true);
+    shell->perform(MenuCommand::reportProblem);
+    QMessageBox* box = alert("problemReport");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Report a Problem"));
+    auto* details = box->findChild<QLabel*>(QStringLiteral("alert.problemReport.details"));
+    ASSERT_NE(details, nullptr);
+    const QStringList lines = details->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << details->text().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("KelvorTrevix 1.2 (34)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Linux "))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("git"))) << lines[2].toStdString();
+    click(box, "alert.problemReport.writeEmail");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened.front().starts_with("mailto:support@kelvor.com?subject=")) << opened.front();
+}
+
+TEST_F(Shell, TheMenuBarNamesTheApplicationAndEveryShortcutIsAnAction)
+{
+    start(true);
+    QMenuBar* bar = shell->mainWindow()->menuBar();
+    ASSERT_NE(bar, nullptr);
+    QStringList titles;
+    for (QAction* menu : bar->actions())
+        titles << menu->text();
+    EXPECT_EQ(titles, (QStringList {"KelvorTrevix", "File", "Request", "Git", "Window", "Help"}));
+    std::set<QString> shortcuts;
+    for (const Menu& menu : shell->menus().menus()) {
+        for (const MenuItem& item : menu.items) {
+            if (item.shortcut.empty())
+                continue;
+            const QString shortcut = QString::fromStdString(item.shortcut);
+            EXPECT_TRUE(shortcuts.insert(shortcut).second) << "shortcut used twice: " << item.shortcut;
+            QAction* action = shell->menus().action(item.command);
+            ASSERT_NE(action, nullptr) << item.title;
+            EXPECT_EQ(action->shortcut(), QKeySequence(shortcut)) << item.title;
+        }
+    }
+    EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+Q")));
+    EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+,")));
+    EXPECT_TRUE(shortcuts.contains(QStringLiteral("F1")));
+
+    // Ctrl+T through the window's own shortcut map opens a tab.
+    shell->mainWindow()->activateWindow();
+    QTest::keyClick(shell->mainWindow(), Qt::Key_T, Qt::ControlModifier);
+    stage.settle();
+    EXPECT_EQ(model->tabs->size(), 1u);
+}
+
+} // namespace
