@@ -51,7 +51,7 @@ fs::path bridgeProgram()
     const fs::path self = fs::read_symlink("/proc/self/exe");
     for (const fs::path& candidate : {self.parent_path() / "kelvortrevix-mcp",
                                       self.parent_path().parent_path() / "libexec/kelvortrevix/kelvortrevix-mcp",
-                                      self.parent_path().parent_path() / "mcp-bridge/kelvortrevix-mcp"}) {
+                                      self.parent_path().parent_path().parent_path() / "mcp-bridge/kelvortrevix-mcp"}) {
         std::error_code ignored;
         if (fs::is_regular_file(candidate, ignored))
             return candidate;
