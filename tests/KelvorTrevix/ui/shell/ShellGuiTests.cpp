@@ -7,6 +7,7 @@
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/ShellTexts.h>
 #include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/Foundation.h>
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
@@ -333,6 +334,24 @@ TEST_F(Shell, TheMenuBarNamesTheApplicationAndEveryShortcutIsAnAction)
     QTest::keyClick(shell->mainWindow(), Qt::Key_T, Qt::ControlModifier);
     stage.settle();
     EXPECT_EQ(model->tabs->size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The texts the models give the shell come in Italian when Italian is installed.
+TEST_F(Shell, TheTermsWindowSpeaksItalianWhenItalianIsInstalled)
+{
+    ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));
+    start(false);
+    TermsWindow* window = shell->termsWindow();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Condizioni d’uso"));
+    EXPECT_EQ(window->acceptButton()->text(), QStringLiteral("Accetta"));
+    EXPECT_EQ(QString::fromStdString(menuBar(MenuInputs {}).at(1).title), QStringLiteral("File"));
+    EXPECT_EQ(QString::fromStdString(quitAlert(QuitQuestion {.names = {"A", "B"}}).buttons.front().title),
+              QStringLiteral("Salva tutto ed esci"));
+    installTranslations(QLocale(QLocale::English));
 }
 
 } // namespace

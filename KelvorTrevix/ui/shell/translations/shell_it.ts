@@ -1,0 +1,543 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it_IT">
+<context>
+    <name>KelvorTrevix</name>
+    <message>
+        <source>Your changes will be lost if you don’t save them.</source>
+        <translation>Se non le salvi, le modifiche andranno perse.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>“%1” has changes that aren’t saved.</source>
+        <translation>“%1” ha modifiche non salvate.</translation>
+    </message>
+    <message>
+        <source>Save and Quit</source>
+        <translation>Salva ed esci</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>Esci senza salvare</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 tabs have changes that aren’t saved.</source>
+        <translation>%1 schede hanno modifiche non salvate.</translation>
+    </message>
+    <message>
+        <source>Save All and Quit</source>
+        <translation>Salva tutto ed esci</translation>
+    </message>
+    <message>
+        <source>Do you want to save the changes to “%1”?</source>
+        <translation>Vuoi salvare le modifiche a “%1”?</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Don’t Save</source>
+        <translation>Non salvare</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rinomina</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Remove “%1” from this space?</source>
+        <translation>Togliere “%1” da questo spazio?</translation>
+    </message>
+    <message>
+        <source>The file stays in the repository. Choose Collections… shows it again.</source>
+        <translation>Il file resta nel repository. Scegli collezioni… lo mostra di nuovo.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Togli</translation>
+    </message>
+    <message>
+        <source>Delete “%1”?</source>
+        <translation>Eliminare “%1”?</translation>
+    </message>
+    <message>
+        <source>This can’t be undone.</source>
+        <translation>Non si può annullare.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Something went wrong</source>
+        <translation>Qualcosa è andato storto</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Secret values couldn’t be read from your keyring, so secret variables are empty for now. %1</source>
+        <translation>Non è stato possibile leggere i valori segreti dal portachiavi, quindi per ora le variabili segrete sono vuote. %1</translation>
+    </message>
+    <message>
+        <source>Keep My Edits</source>
+        <translation>Tieni le mie modifiche</translation>
+    </message>
+    <message>
+        <source>Keep Mine</source>
+        <translation>Tieni la mia</translation>
+    </message>
+    <message>
+        <source>Use Version on Disk</source>
+        <translation>Usa la versione su disco</translation>
+    </message>
+    <message>
+        <source>Save your changes before opening “%1”?</source>
+        <translation>Salvare le modifiche prima di aprire “%1”?</translation>
+    </message>
+    <message>
+        <source>The tabs of this space close. Your changes will be lost if you don’t save them.</source>
+        <translation>Le schede di questo spazio si chiudono. Se non le salvi, le modifiche andranno perse.</translation>
+    </message>
+    <message>
+        <source>The folder of “%1” isn’t there anymore</source>
+        <translation>La cartella di “%1” non c’è più</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix looked for it at %1. Choose where it is now, or take the space off the list: no file is deleted.</source>
+        <translation>KelvorTrevix l’ha cercata in %1. Scegli dove si trova ora, oppure togli lo spazio dall’elenco: nessun file viene eliminato.</translation>
+    </message>
+    <message>
+        <source>Locate…</source>
+        <translation>Trova…</translation>
+    </message>
+    <message>
+        <source>Remove from List</source>
+        <translation>Togli dall’elenco</translation>
+    </message>
+    <message>
+        <source>Collection files in a code repository can’t hold connections.</source>
+        <translation>I file di collezione in un repository di codice non possono contenere connessioni.</translation>
+    </message>
+    <message>
+        <source>Untitled Request</source>
+        <translation>Richiesta senza titolo</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Nuovo</translation>
+    </message>
+    <message>
+        <source>Create a request, connection, collection or environment</source>
+        <translation>Crea una richiesta, una connessione, una collezione o un ambiente</translation>
+    </message>
+    <message>
+        <source>New Request</source>
+        <translation>Nuova richiesta</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Connessione</translation>
+    </message>
+    <message>
+        <source>New Collection</source>
+        <translation>Nuova collezione</translation>
+    </message>
+    <message>
+        <source>New Environment</source>
+        <translation>Nuovo ambiente</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importa</translation>
+    </message>
+    <message>
+        <source>Import a collection, environment or cURL command (Ctrl+O)</source>
+        <translation>Importa una collezione, un ambiente o un comando cURL (Ctrl+O)</translation>
+    </message>
+    <message>
+        <source>Environment</source>
+        <translation>Ambiente</translation>
+    </message>
+    <message>
+        <source>The environment whose variables requests and connections use</source>
+        <translation>L’ambiente le cui variabili usano richieste e connessioni</translation>
+    </message>
+    <message>
+        <source>No Environment</source>
+        <translation>Nessun ambiente</translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation>Cookie</translation>
+    </message>
+    <message>
+        <source>Manage cookies</source>
+        <translation>Gestisci i cookie</translation>
+    </message>
+    <message>
+        <source>Console</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>Show the console (Ctrl+Alt+C)</source>
+        <translation>Mostra la console (Ctrl+Alt+C)</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Codice</translation>
+    </message>
+    <message>
+        <source>Show the code for the current request or connection</source>
+        <translation>Mostra il codice della richiesta o connessione corrente</translation>
+    </message>
+    <message>
+        <source>Send your first request</source>
+        <translation>Invia la tua prima richiesta</translation>
+    </message>
+    <message>
+        <source>Create a request, group requests in a collection, or import a collection, an environment or a cURL command.</source>
+        <translation>Crea una richiesta, raggruppa le richieste in una collezione, oppure importa una collezione, un ambiente o un comando cURL.</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importa…</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Condizioni d’uso</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix is free. Before you use it, read and accept the terms of use.</source>
+        <translation>KelvorTrevix è gratuito. Prima di usarlo, leggi e accetta le condizioni d’uso.</translation>
+    </message>
+    <message>
+        <source>Read the Terms of Use</source>
+        <translation>Leggi le condizioni d’uso</translation>
+    </message>
+    <message>
+        <source>Warranty and Liability</source>
+        <translation>Garanzia e responsabilità</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix is distributed free of charge in the hope that it will be useful, but as it is and without any warranty. Its makers are not liable for any damage that arises from its use, including loss of data and interruptions of work. This exclusion applies as far as the law permits and leaves your rights as a consumer untouched.</source>
+        <translation>KelvorTrevix è distribuito gratuitamente nella speranza che sia utile, ma così com’è e senza alcuna garanzia. I suoi autori non rispondono di alcun danno derivante dal suo uso, compresi la perdita di dati e le interruzioni del lavoro. Questa esclusione vale nei limiti consentiti dalla legge e lascia intatti i tuoi diritti di consumatore.</translation>
+    </message>
+    <message>
+        <source>I have read and accept the terms of use.</source>
+        <translation>Ho letto e accetto le condizioni d’uso.</translation>
+    </message>
+    <message>
+        <source>I specifically approve the Warranty and Liability section (articles 1341 and 1342 of the Italian Civil Code).</source>
+        <translation>Approvo specificamente la sezione Garanzia e responsabilità (articoli 1341 e 1342 del Codice civile).</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Accetta</translation>
+    </message>
+    <message>
+        <source>Changes of %1</source>
+        <translation>Modifiche di %1</translation>
+    </message>
+    <message>
+        <source>History of %1</source>
+        <translation>Cronologia di %1</translation>
+    </message>
+    <message>
+        <source>Conflicts</source>
+        <translation>Conflitti</translation>
+    </message>
+    <message>
+        <source>New request tab (Ctrl+T)</source>
+        <translation>Nuova scheda richiesta (Ctrl+T)</translation>
+    </message>
+    <message>
+        <source>Close tab (Ctrl+W)</source>
+        <translation>Chiudi la scheda (Ctrl+W)</translation>
+    </message>
+    <message>
+        <source>Close Tab</source>
+        <translation>Chiudi scheda</translation>
+    </message>
+    <message>
+        <source>Close Other Tabs</source>
+        <translation>Chiudi le altre schede</translation>
+    </message>
+    <message>
+        <source>Duplicate Tab</source>
+        <translation>Duplica scheda</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix is made by Kelvor and is free to use.</source>
+        <translation>KelvorTrevix è fatto da Kelvor ed è gratuito.</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix includes the following open source software.</source>
+        <translation>KelvorTrevix include il seguente software open source.</translation>
+    </message>
+    <message>
+        <source>git: not found</source>
+        <translation>git: non trovato</translation>
+    </message>
+    <message>
+        <source>Report a Problem</source>
+        <translation>Segnala un problema</translation>
+    </message>
+    <message>
+        <source>Email %1 and tell us what happened and what you were doing just before. If you paste something from the console, first remove tokens and other people’s data: the console shows requests and responses as they are.</source>
+        <translation>Scrivi a %1 e raccontaci che cosa è successo e che cosa stavi facendo poco prima. Se incolli qualcosa dalla console, togli prima i token e i dati di altre persone: la console mostra richieste e risposte così come sono.</translation>
+    </message>
+    <message>
+        <source>The email already includes:</source>
+        <translation>L’email contiene già:</translation>
+    </message>
+    <message>
+        <source>Write Email</source>
+        <translation>Scrivi email</translation>
+    </message>
+    <message>
+        <source>Copy Address</source>
+        <translation>Copia indirizzo</translation>
+    </message>
+    <message>
+        <source>Problem with KelvorTrevix %1</source>
+        <translation>Problema con KelvorTrevix %1</translation>
+    </message>
+    <message>
+        <source>What happened, and what were you doing just before?</source>
+        <translation>Che cosa è successo, e che cosa stavi facendo poco prima?</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>Informazioni su %1</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Impostazioni…</translation>
+    </message>
+    <message>
+        <source>Quit %1</source>
+        <translation>Esci da %1</translation>
+    </message>
+    <message>
+        <source>New Connection</source>
+        <translation>Nuova connessione</translation>
+    </message>
+    <message>
+        <source>New Request Tab</source>
+        <translation>Nuova scheda richiesta</translation>
+    </message>
+    <message>
+        <source>Add Team Space…</source>
+        <translation>Aggiungi spazio di team…</translation>
+    </message>
+    <message>
+        <source>Import Collection v3 Folder…</source>
+        <translation>Importa cartella Collection v3…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Save Connection</source>
+        <translation>Salva connessione</translation>
+    </message>
+    <message>
+        <source>Save Request</source>
+        <translation>Salva richiesta</translation>
+    </message>
+    <message>
+        <source>Save Connection As…</source>
+        <translation>Salva connessione come…</translation>
+    </message>
+    <message>
+        <source>Save Request As…</source>
+        <translation>Salva richiesta come…</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Send Message</source>
+        <translation>Invia messaggio</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connetti</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Disconnetti</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>Show Code</source>
+        <translation>Mostra codice</translation>
+    </message>
+    <message>
+        <source>Copy as cURL</source>
+        <translation>Copia come cURL</translation>
+    </message>
+    <message>
+        <source>Manage Cookies…</source>
+        <translation>Gestisci cookie…</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>Richiesta</translation>
+    </message>
+    <message>
+        <source>Git</source>
+        <translation>Git</translation>
+    </message>
+    <message>
+        <source>Commit and Push</source>
+        <translation>Commit e push</translation>
+    </message>
+    <message>
+        <source>Commit Only</source>
+        <translation>Solo commit</translation>
+    </message>
+    <message>
+        <source>Pull</source>
+        <translation>Pull</translation>
+    </message>
+    <message>
+        <source>Push</source>
+        <translation>Push</translation>
+    </message>
+    <message>
+        <source>New Branch…</source>
+        <translation>Nuovo branch…</translation>
+    </message>
+    <message>
+        <source>Show Changes</source>
+        <translation>Mostra modifiche</translation>
+    </message>
+    <message>
+        <source>Main Window</source>
+        <translation>Finestra principale</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aiuto</translation>
+    </message>
+    <message>
+        <source>%1 Help</source>
+        <translation>Aiuto di %1</translation>
+    </message>
+    <message>
+        <source>Report a Problem…</source>
+        <translation>Segnala un problema…</translation>
+    </message>
+    <message>
+        <source>Buy Me a Coffee</source>
+        <translation>Offrimi un caffè</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message>
+        <source>Thank you for using KelvorTrevix</source>
+        <translation>Grazie di usare KelvorTrevix</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix is free. If you find it useful, you can support the project by buying me a coffee.</source>
+        <translation>KelvorTrevix è gratuito. Se ti è utile, puoi sostenere il progetto offrendomi un caffè.</translation>
+    </message>
+    <message>
+        <source>Opens %1 in your browser.</source>
+        <translation>Apre %1 nel browser.</translation>
+    </message>
+    <message>
+        <source>Buy me a coffee: leave a tip on %1</source>
+        <translation>Offrimi un caffè: lascia una mancia su %1</translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation>Non ora</translation>
+    </message>
+    <message>
+        <source>Check for Updates…</source>
+        <translation>Cerca aggiornamenti…</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>Cerca aggiornamenti</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix gets its updates from your system’s package manager. Update it there to get the newest version.</source>
+        <translation>KelvorTrevix riceve gli aggiornamenti dal gestore di pacchetti del sistema. Aggiornalo lì per avere la versione più recente.</translation>
+    </message>
+    <message>
+        <source>“%1” changed on disk</source>
+        <translation>“%1” è cambiato su disco</translation>
+    </message>
+    <message>
+        <source>“%1” was deleted on disk</source>
+        <translation>“%1” è stato eliminato su disco</translation>
+    </message>
+    <message>
+        <source>Someone changed this connection outside KelvorTrevix while you were editing it. Keep your edits, or use the version on disk?</source>
+        <translation>Qualcuno ha cambiato questa connessione fuori da KelvorTrevix mentre la modificavi. Tieni le tue modifiche o usi la versione su disco?</translation>
+    </message>
+    <message>
+        <source>Someone changed this request outside KelvorTrevix while you were editing it. Keep your edits, or use the version on disk?</source>
+        <translation>Qualcuno ha cambiato questa richiesta fuori da KelvorTrevix mentre la modificavi. Tieni le tue modifiche o usi la versione su disco?</translation>
+    </message>
+    <message>
+        <source>Someone changed it outside KelvorTrevix before your change was saved. Keep yours, or use the version on disk?</source>
+        <translation>Qualcuno l’ha cambiato fuori da KelvorTrevix prima che la tua modifica fosse salvata. Tieni la tua o usi la versione su disco?</translation>
+    </message>
+    <message>
+        <source>“%1” was deleted on disk. Your edits are still in its tab: save it to keep them.</source>
+        <translation>“%1” è stato eliminato su disco. Le tue modifiche sono ancora nella sua scheda: salvala per tenerle.</translation>
+    </message>
+    <message>
+        <source>Read the files changed on disk.</source>
+        <translation>Letti i file cambiati su disco.</translation>
+    </message>
+    <message>
+        <source>Git is still working. Quit again when it has finished.</source>
+        <translation>Git sta ancora lavorando. Esci di nuovo quando avrà finito.</translation>
+    </message>
+    <message>
+        <source>Saved on this computer. These settings have no place in a Collection v3 file, so teammates don’t get them.</source>
+        <translation>Salvate su questo computer. Queste impostazioni non hanno posto in un file Collection v3, quindi i compagni di team non le ricevono.</translation>
+    </message>
+    <message>
+        <source>Collection v2.1 files in a code repository can’t hold connections. Add them to a Collection v3, in a team space or in Personal.</source>
+        <translation>I file Collection v2.1 in un repository di codice non possono contenere connessioni. Aggiungile a una Collection v3, in uno spazio di team o in Personale.</translation>
+    </message>
+    <message>
+        <source>“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.</source>
+        <translation>“%1” non è ancora in una collezione. Salvala con Ctrl+S o chiudi la sua scheda, poi esci di nuovo.</translation>
+    </message>
+</context>
+</TS>
