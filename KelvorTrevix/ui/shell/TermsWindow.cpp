@@ -187,6 +187,8 @@ TermsWindow::TermsWindow(AppModel& model, Actions actions, QWidget* parent)
     setTabOrder(m_accepts, m_approves);
     setTabOrder(m_approves, m_quit);
     setTabOrder(m_quit, m_accept);
+    // The first thing to do here is to tick the boxes.
+    m_accepts->setFocus();
     update();
 }
 
