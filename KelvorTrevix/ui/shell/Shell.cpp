@@ -112,6 +112,15 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
     for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.git.changed, &model.space.changed,
                          &m_front.isMain.changed, &model.terms()->changed})
         observe(this, *signal, [this] { refreshMenus(); });
+    observe(this, model.selectedTabID.changed, [this] {
+        m_selectedWatch.clear();
+        if (const auto tab = m_model.selectedTab()) {
+            if (const auto& request = tab->requestTab())
+                m_selectedWatch.emplace_back(request->state.changed.connect([this] { refreshMenus(); }));
+            if (const auto& connection = tab->connectionTab())
+                m_selectedWatch.emplace_back(connection->session()->stateChanged.connect([this] { refreshMenus(); }));
+        }
+    });
     m_menus->refresh();
 
     // Coming back to the application: files changed meanwhile are read again, git refreshes.

@@ -10,6 +10,8 @@
 #include <KelvorTrevix/model/TipPrompt.h>
 #include <KelvorTrevix/model/UpdateController.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <QObject>
 #include <QPointer>
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -110,6 +113,8 @@ private:
     QPointer<QWidget> m_console;
     QPointer<QWidget> m_settings;
     bool m_menusQueued = false;
+    // The selected tab's sending or connection state, which the Request menu reads.
+    std::vector<boost::signals2::scoped_connection> m_selectedWatch;
 };
 
 } // namespace KelvorTrevix::ui

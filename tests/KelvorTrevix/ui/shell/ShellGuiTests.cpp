@@ -18,10 +18,13 @@
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 #include <platform/UserDefaults.h>
+#include <tests/support/HTTPTestServer.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QProcess>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -352,6 +355,36 @@ TEST_F(Shell, TheTermsWindowSpeaksItalianWhenItalianIsInstalled)
     EXPECT_EQ(QString::fromStdString(quitAlert(QuitQuestion {.names = {"A", "B"}}).buttons.front().title),
               QStringLiteral("Salva tutto ed esci"));
     installTranslations(QLocale(QLocale::English));
+}
+
+} // namespace
+
+namespace {
+
+// Copy as cURL puts the real command on the clipboard; bash runs it against a real server.
+TEST_F(Shell, CopyAsCurlGivesACommandThatReachesTheServer)
+{
+    KtTest::HTTPTestServer server;
+    start(true);
+    openNewRequestTab(*model);
+    auto tab = model->selectedTab()->requestTab();
+    auto request = tab->request.get();
+    request.url = TrevixKit::RequestURL(server.url("/echo"));
+    tab->request.set(request);
+    stage.settle();
+    QAction* copy = shell->menus().action(MenuCommand::copyAsCurl);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(Testing::waitFor([&] { return copy->isEnabled(); }, 2s));
+    copy->trigger();
+    const QString command = QGuiApplication::clipboard()->text();
+    ASSERT_TRUE(command.startsWith(QStringLiteral("curl"))) << command.toStdString();
+
+    QProcess bash;
+    bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(bash.waitForFinished(15000));
+    EXPECT_EQ(bash.exitCode(), 0) << bash.readAllStandardError().toStdString();
+    const QByteArray output = bash.readAllStandardOutput();
+    EXPECT_TRUE(output.startsWith("GET /echo")) << command.toStdString() << "\n" << output.toStdString();
 }
 
 } // namespace
