@@ -388,3 +388,28 @@ TEST_F(Shell, CopyAsCurlGivesACommandThatReachesTheServer)
 }
 
 } // namespace
+
+namespace {
+
+// The console in front turns the window commands to it: Close closes the console, not a tab.
+TEST_F(Shell, WithTheConsoleInFrontCloseReadsCloseAndClosesIt)
+{
+    start(true);
+    openNewRequestTab(*model);
+    ASSERT_TRUE(shell->openWindow(consoleWindowID));
+    QWidget* console = shell->consoleWindow();
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->size(), QSize(820, 380));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(console, &activate);
+    stage.settle();
+    EXPECT_FALSE(shell->frontWindow().isMain.get());
+    ASSERT_TRUE(Testing::waitFor([&] { return shell->menus().action(MenuCommand::close)->text() == QStringLiteral("Close"); }, 2s));
+    QApplication::sendEvent(shell->mainWindow(), &activate);
+    stage.settle();
+    EXPECT_TRUE(shell->frontWindow().isMain.get());
+    ASSERT_TRUE(Testing::waitFor([&] { return shell->menus().action(MenuCommand::close)->text() == QStringLiteral("Close Tab"); }, 2s));
+    EXPECT_EQ(model->tabs->size(), 1u);
+}
+
+} // namespace
