@@ -413,3 +413,55 @@ TEST_F(Shell, WithTheConsoleInFrontCloseReadsCloseAndClosesIt)
 }
 
 } // namespace
+
+namespace {
+
+QDialog* tipPanel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("tip") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+// Only a quit from the menu offers the tip panel; the tip button opens the page, and closing
+// the panel through the window manager counts as Not Now. Either way the quit goes on.
+TEST_F(Shell, AQuitFromTheMenuOffersTheTipPanelAndGoesOnWhateverTheAnswer)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QDialog*)> answer;
+        bool opensPage;
+    };
+    const std::vector<Case> cases {
+        {"tip button", [](QDialog* panel) { panel->findChild<QPushButton*>(QStringLiteral("tip.buymeacoffee"))->click(); }, true},
+        {"window manager close", [](QDialog* panel) { panel->close(); }, false},
+    };
+    for (const auto& entry : cases) {
+        shell.reset();
+        model.reset();
+        exits.clear();
+        opened.clear();
+        stage.defaults().remove(TipPrompt::openedVersionKey);
+        start(true);
+        shell->perform(MenuCommand::quit);
+        QDialog* panel = nullptr;
+        ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return (panel = tipPanel()) != nullptr; }, 3s)) << entry.what;
+        EXPECT_TRUE(exits.empty());
+        entry.answer(panel);
+        ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s)) << entry.what;
+        EXPECT_EQ(!opened.empty() && opened.front() == TipPrompt::tipPageURL, entry.opensPage) << entry.what;
+    }
+
+    // A signal's quit never shows it.
+    shell.reset();
+    model.reset();
+    exits.clear();
+    stage.defaults().remove(TipPrompt::openedVersionKey);
+    start(true);
+    shell->requestQuit(QuitSource::signal);
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
+    EXPECT_EQ(tipPanel(), nullptr);
+}
+
+} // namespace
