@@ -9,6 +9,8 @@
 #include <KelvorTrevix/model/Observed.h>
 #include <KelvorTrevix/model/TipPrompt.h>
 #include <KelvorTrevix/model/UpdateController.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/TermsWindow.h>
 
 #include <boost/signals2/connection.hpp>
 
@@ -29,9 +31,7 @@ class UserDefaults;
 
 namespace KelvorTrevix::ui {
 
-class MainWindow;
 class ShellMenus;
-class TermsWindow;
 struct ViewContext;
 
 class Shell : public QObject {
