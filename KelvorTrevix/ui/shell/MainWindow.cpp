@@ -86,6 +86,7 @@ void MainWindow::buildToolbar()
     newButton->setToolTip(QString::fromStdString(texts.newHelp));
     newButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     newButton->setPopupMode(QToolButton::InstantPopup);
+    newButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* newMenu = new QMenu(newButton);
     connect(newMenu, &QMenu::aboutToShow, newMenu, [this, newMenu, texts] {
         newMenu->clear();

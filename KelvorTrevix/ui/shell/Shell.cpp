@@ -121,6 +121,16 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
                 m_selectedWatch.emplace_back(connection->session()->stateChanged.connect([this] { refreshMenus(); }));
         }
     });
+    const auto watchGit = [this] {
+        m_gitWatch.clear();
+        if (auto git = gitModelOf(m_model)) {
+            for (auto* signal : {&git->state.changed, &git->operation.changed, &git->canSwitchBranch.changed, &git->savedPull.changed,
+                                 &git->summary.changed, &git->included.changed, &git->rows.changed})
+                m_gitWatch.emplace_back(signal->connect([this] { refreshMenus(); }));
+        }
+    };
+    observe(this, model.git.changed, watchGit);
+    watchGit();
     m_menus->refresh();
 
     // Coming back to the application: files changed meanwhile are read again, git refreshes.

@@ -115,6 +115,8 @@ private:
     bool m_menusQueued = false;
     // The selected tab's sending or connection state, which the Request menu reads.
     std::vector<boost::signals2::scoped_connection> m_selectedWatch;
+    // What the Git menu reads of the git model.
+    std::vector<boost::signals2::scoped_connection> m_gitWatch;
 };
 
 } // namespace KelvorTrevix::ui
