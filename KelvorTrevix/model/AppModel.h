@@ -436,7 +436,9 @@ public:
     void loadSecrets();
     void saveLocalValues();
     void resetLocalValue(const std::string& name, const std::string& owner);
-    void revertOpenTab(const std::string& itemID);
+    // The dirty tabs of the item go back to its stored content; with a collection id, only
+    // the tab of that collection's item (copies of one file share item ids).
+    void revertOpenTab(const std::string& itemID, const std::optional<std::string>& collectionID = std::nullopt);
     // Whether something is left unwritten: frozen keys or marks a pass could not clear.
     std::vector<std::string> unsavedNames() const;
 
@@ -459,8 +461,8 @@ public:
     bool hasActiveConnections() const;
     // The transports of the current attempts, in strip order; then every connection ends.
     std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> prepareConnectionsForQuit();
-    // Open or reconnecting: the state of the first tab of the item; none otherwise.
-    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view itemID) const;
+    // Open or reconnecting: the state of the first tab of the collection's item; none otherwise.
+    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view collectionID, std::string_view itemID) const;
     EffectiveAuth effectiveAuth(const ConnectionTab&) const;
     // The code sheet's snippet of the tab's connection for a target, with the tab's variables,
     // authorization, call kind, the space's proto folder and its certificate choice.
