@@ -19,7 +19,7 @@ std::string collectionJSON(const std::string& id, const std::string& name)
 
 } // namespace
 
-TEST(GitModelNewFiles, ShowOffersTheNewFilesTicked)
+TEST(OutlineNewFiles, ShowOffersTheNewFilesTicked)
 {
     GitHarness harness;
     harness.write(harness.folder / "api/orders.json", collectionJSON("orders", "Orders"));
@@ -50,7 +50,7 @@ TEST(GitModelNewFiles, ShowOffersTheNewFilesTicked)
     EXPECT_EQ(git.newFiles->size(), 1u) << "showing hides nothing: the sheet's answer decides";
 }
 
-TEST(GitModelNewFiles, ShowWithoutARepositoryDoesNothing)
+TEST(OutlineNewFiles, ShowWithoutARepositoryDoesNothing)
 {
     ModelHarness harness;
     std::shared_ptr<GitModel> git;
