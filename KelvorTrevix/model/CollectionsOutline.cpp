@@ -228,7 +228,11 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
         return Update::held;
     }
     m_filter = std::string(filter);
-    const auto narrowedCollections = CollectionsOutline::filteredCollections(collections, filter);
+    // Without a filter the model's own list is the tree: no copy of every item per update.
+    std::vector<Collection> narrowedCopy;
+    if (!filter.empty())
+        narrowedCopy = CollectionsOutline::filteredCollections(collections, filter);
+    const auto& narrowedCollections = filter.empty() ? collections : narrowedCopy;
     auto next = CollectionsOutline::fingerprint(filter, narrowedCollections, broken);
     if (next == m_fingerprint)
         return Update::unchanged;

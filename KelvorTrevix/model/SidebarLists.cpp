@@ -58,6 +58,28 @@ std::string sectionHelp(SidebarSection section, int emptySecrets, int changeRows
     return title(section);
 }
 
+// ---- Outline rows -----------------------------------------------------------------------------
+
+std::optional<LiveDot> liveDot(const AppModel& model, const std::string& collectionID, const std::string& itemID)
+{
+    const auto state = model.connectionState(collectionID, itemID);
+    if (!state)
+        return std::nullopt;
+    using Kind = TrevixKit::ConnectionSession::State::Kind;
+    if (state->kind == Kind::reconnecting)
+        return LiveDot {LiveDot::Colour::orange, tr("Trying to connect again")};
+    if (state->kind == Kind::open)
+        return LiveDot {LiveDot::Colour::green, tr("Connected")};
+    return std::nullopt;
+}
+
+std::string collectionTooltip(const AppModel& model, const std::string& collectionID)
+{
+    if (!model.space->files || !model.files.get())
+        return {};
+    return model.files.get()->path(collectionID).value_or("");
+}
+
 // ---- Empty secrets ----------------------------------------------------------------------------
 
 bool isEmptySecret(const TrevixKit::KeyValue& row)

@@ -23,6 +23,21 @@ namespace KelvorTrevix {
 // count rows not committed.
 std::string sectionHelp(SidebarSection, int emptySecrets, int changeRows);
 
+// ---- Outline rows
+
+// The live dot of a request row: green while the item's connection tab in that collection is
+// open, orange while it reconnects; none otherwise.
+struct LiveDot {
+    enum class Colour { green, orange };
+    Colour colour = Colour::green;
+    std::string tooltip;   // "Connected" or "Trying to connect again"
+    bool operator==(const LiveDot&) const = default;
+};
+std::optional<LiveDot> liveDot(const AppModel&, const std::string& collectionID, const std::string& itemID);
+// A collection row's tooltip: the repository path of its file when the space is a code
+// repository with chosen files and the path is known; empty otherwise.
+std::string collectionTooltip(const AppModel&, const std::string& collectionID);
+
 // ---- Empty secrets
 
 // A row of an environment that is a secret, switched on, named and still without a value.

@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/SidebarLists.h>
 #include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ TEST(ItemTabLookup, CopiesOfOneFileGetTabsOfTheirOwn)
     ASSERT_NE(copies.a, copies.b);
     const std::string id = copies.itemID(copies.a);
     ASSERT_EQ(copies.itemID(copies.b), id) << "the copies share their item ids";
+    EXPECT_EQ(collectionTooltip(model, copies.b), "copy/users.json") << "a collection row names its file";
 
     model.openItem(id, copies.a);
     ASSERT_TRUE(model.selectedTab());
@@ -129,9 +131,21 @@ TEST(ItemTabLookup, TheLiveDotIsTheStateOfTheRowsOwnCollection)
     EXPECT_EQ(model.connectionState("c-a", "ws-feed")->kind, StateKind::open);
     EXPECT_FALSE(model.connectionState("c-b", "ws-feed")) << "B's dot doesn't show A's connection";
 
+    EXPECT_EQ(liveDot(model, "c-a", "ws-feed"), (LiveDot {LiveDot::Colour::green, "Connected"}));
+    EXPECT_FALSE(liveDot(model, "c-b", "ws-feed"));
+
     model.openItem("ws-feed", "c-b");
     ASSERT_EQ(model.tabs->size(), 2u);
     EXPECT_FALSE(model.connectionState("c-b", "ws-feed")) << "B's own tab is idle";
+
+    // The connection drops: A's dot turns orange while it tries again.
+    TrevixKit::TransportClosure lost;
+    lost.lost = true;
+    lost.code = 1006;
+    transports.back()->sink(TransportEvent::closed(lost));
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(liveDot(model, "c-a", "ws-feed"), (LiveDot {LiveDot::Colour::orange, "Trying to connect again"}));
+    EXPECT_FALSE(liveDot(model, "c-b", "ws-feed"));
     model.endAllConnections();
     harness.executor.runUntilIdle();
 }

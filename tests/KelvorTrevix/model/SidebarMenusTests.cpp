@@ -2,6 +2,7 @@
 // menu, and the environment and history rows' menus, with what their entries do.
 #include "ModelFixtures.h"
 
+#include <KelvorTrevix/model/SidebarLists.h>
 #include <KelvorTrevix/model/SidebarMenus.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
@@ -104,7 +105,8 @@ struct Menus {
 TEST(OutlineMenus, EntriesByRowKind)
 {
     Menus menus;
-    menus.start();
+    AppModel& model = menus.start();
+    EXPECT_EQ(collectionTooltip(model, "c-shop"), "") << "no repository path outside a code repository";
     const std::vector<std::string> connectionKinds {"WebSocket", "Socket.IO", "MQTT", "gRPC"};
     struct Case {
         const char* what;
@@ -216,6 +218,7 @@ TEST(OutlineMenus, CollectionsOfARepositoryWithChosenFiles)
 {
     Menus menus;
     AppModel& model = menus.start(true, {"c-users"});
+    EXPECT_EQ(collectionTooltip(model, "c-gone"), "") << "no tooltip while the path isn't known";
     const auto v21 = menus.menu("c-shop", "collection:c-shop");
     EXPECT_EQ(titles(v21).back(), "Remove from Space… !");
     const auto show = std::find_if(v21.begin(), v21.end(), [](const MenuEntry& e) { return e.title == "Show in File Manager"; });
