@@ -295,6 +295,63 @@ std::string newFilesSummary(const std::vector<FoundFile>& files)
     return count == 1 ? tr("1 new environment in this repository") : tr("%1 new environments in this repository", {number(count)});
 }
 
+// ---- Collection, folder and environment pages ------------------------------------------------
+
+std::optional<int> containerRequestCount(const AppModel& model, const std::string& collectionID, const std::optional<std::string>& folderID)
+{
+    const auto collection = model.collection(collectionID);
+    if (!collection)
+        return std::nullopt;
+    if (!folderID)
+        return static_cast<int>(collection->requestItems().size());
+    const TrevixKit::Item* folder = collection->item(*folderID);
+    if (!folder || !folder->children)
+        return std::nullopt;
+    return static_cast<int>(TrevixKit::Collection(collection->name, *folder->children, collection->id).requestItems().size());
+}
+
+std::string requestCountText(int count)
+{
+    return tr("%1 requests", {number(count)});
+}
+
+std::string collectionVariablesNote(bool isV3)
+{
+    if (isV3)
+        return tr("Collection variables are available to every request in this collection. An environment variable with the same "
+                  "name wins. Secret values are kept in your keyring, not in the collection’s files.");
+    return tr("Collection variables are available to every request in this collection. An environment variable with the same name wins.");
+}
+
+bool globalsFileMissing(const AppModel& model, const std::string& environmentID)
+{
+    if (environmentID != model.globals->id || !model.repository().hasGlobalsFile())
+        return false;
+    return !model.files.get() || !model.files.get()->path(environmentID);
+}
+
+std::string environmentNote(const AppModel& model, const std::string& environmentID)
+{
+    if (environmentID != model.globals->id)
+        return tr("Use a variable in any request as {{name}}. Secret values are hidden on screen and kept in your keyring, not in the "
+                  "environment file.");
+    if (globalsFileMissing(model, environmentID))
+        return tr("The repository’s globals file isn’t on this branch, or can’t be read. Its globals come back with it.");
+    if (model.repository().hasGlobalsFile()) {
+        if (const auto path = model.files.get() ? model.files.get()->path(environmentID) : std::nullopt) {
+            return tr("Global variables are available to every request of this space, whatever the environment. They are in the "
+                      "repository’s %1, so your team shares them; secret values are kept in your keyring, not in the file.",
+                      {*path});
+        }
+    }
+    return tr("Global variables are available to every request of this space, whatever the environment. They stay on this computer.");
+}
+
+bool showsLocalValues(const AppModel& model, const std::string& environmentID)
+{
+    return environmentID != model.globals->id || model.repository().hasGlobalsFile();
+}
+
 // ---- Values kept on this computer -------------------------------------------------------------
 
 std::vector<LocalValueRow> localValueRows(const AppModel& model, const std::string& owner)

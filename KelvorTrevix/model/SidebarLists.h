@@ -121,6 +121,24 @@ struct BrokenFileLabel {
 // The one line of the notice over the repository's new files (not reached for none).
 std::string newFilesSummary(const std::vector<TrevixKit::FoundFile>&);
 
+// ---- Collection, folder and environment pages
+
+// The requests anywhere inside the collection or folder (not connections, not unreadable
+// items); none when the collection or folder is gone.
+std::optional<int> containerRequestCount(const AppModel&, const std::string& collectionID, const std::optional<std::string>& folderID);
+// "%1 requests" (the string table gives the singular).
+std::string requestCountText(int count);
+// The note over a collection's variables: a Collection v3 folder keeps secret values in the keyring.
+std::string collectionVariablesNote(bool isV3);
+// The repository keeps a globals file that isn't on this branch or can't be read: the globals
+// page is readable but not editable.
+bool globalsFileMissing(const AppModel&, const std::string& environmentID);
+// The note under an environment page's header.
+std::string environmentNote(const AppModel&, const std::string& environmentID);
+// Whether the page lists the values kept on this computer: every environment, the globals only
+// when the repository shares a globals file.
+bool showsLocalValues(const AppModel&, const std::string& environmentID);
+
 // ---- Values kept on this computer
 
 struct LocalValueRow {

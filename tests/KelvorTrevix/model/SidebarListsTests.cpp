@@ -326,3 +326,65 @@ TEST(OutlineLabels, LocalValuesInPlainOrderWithSecretsHidden)
         model.resetLocalValue(name, "e-staging");
     EXPECT_TRUE(localValueRows(model, "e-staging").empty()) << "the last reset removes the whole section";
 }
+
+// ---- Collection, folder and environment pages -------------------------------------------------
+
+namespace {
+
+class SharedGlobals final : public RepositoryLayer {
+public:
+    bool isRepository() const override { return true; }
+    bool hasGlobalsFile() const override { return true; }
+};
+
+} // namespace
+
+TEST(OutlineLabels, EditorPages)
+{
+    ModelHarness harness;
+    harness.seed(TrevixKit::Collection(
+        "Shop",
+        {requestItem("r-1", "List"), folderItem("f-1", "Billing", {requestItem("r-2", "Get"), folderItem("f-2", "Deep", {requestItem("r-3", "Deeper")})}),
+         connectionItem("ws-1", "Feed", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "ws://127.0.0.1:9/")),
+         folderItem("f-empty", "Empty", {})},
+        "c-1"));
+    AppModel& model = harness.start();
+    model.changeCollection("c-1", [](TrevixKit::Collection& c) {
+        TrevixKit::Item unreadable = requestItem("u-1", "Kafka");
+        unreadable.request.reset();
+        unreadable.unavailable = TrevixKit::Item::Unavailable {"kafka", "Can’t be opened."};
+        c.insert(unreadable, std::optional<std::string>("f-1"));
+    });
+    EXPECT_EQ(containerRequestCount(model, "c-1", std::nullopt), 3) << "connections and unreadable items aren't requests";
+    EXPECT_EQ(containerRequestCount(model, "c-1", "f-1"), 2) << "requests in sub-folders count";
+    EXPECT_EQ(containerRequestCount(model, "c-1", "f-empty"), 0);
+    EXPECT_FALSE(containerRequestCount(model, "c-1", "f-gone"));
+    EXPECT_FALSE(containerRequestCount(model, "c-gone", std::nullopt));
+    EXPECT_EQ(requestCountText(3), "3 requests");
+
+    EXPECT_EQ(environmentNote(model, "e-1"), "Use a variable in any request as {{name}}. Secret values are hidden on screen and kept in "
+                                             "your keyring, not in the environment file.");
+    EXPECT_EQ(environmentNote(model, "globals"),
+              "Global variables are available to every request of this space, whatever the environment. They stay on this computer.");
+    EXPECT_FALSE(showsLocalValues(model, "globals")) << "globals without a shared file stay on this computer";
+    EXPECT_TRUE(showsLocalValues(model, "e-1"));
+    EXPECT_FALSE(globalsFileMissing(model, "globals"));
+    EXPECT_NE(collectionVariablesNote(true).find("your keyring"), std::string::npos);
+    EXPECT_EQ(collectionVariablesNote(false).find("keyring"), std::string::npos);
+}
+
+TEST(OutlineLabels, GlobalsFileNotOnThisBranch)
+{
+    ModelHarness harness;
+    harness.space = Space {"5b7c3f1e-0000-4000-8000-0000000000ee", harness.space.path, std::vector<std::string> {}};
+    auto repository = std::make_shared<SharedGlobals>();
+    harness.tweak = [repository](AppModel::Services& services) {
+        services.repository = [repository](const Space&) { return repository; };
+    };
+    AppModel& model = harness.start();
+    EXPECT_TRUE(globalsFileMissing(model, "globals"));
+    EXPECT_FALSE(globalsFileMissing(model, "e-1"));
+    EXPECT_EQ(environmentNote(model, "globals"),
+              "The repository’s globals file isn’t on this branch, or can’t be read. Its globals come back with it.");
+    EXPECT_TRUE(showsLocalValues(model, "globals"));
+}
