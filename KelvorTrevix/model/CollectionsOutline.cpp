@@ -252,6 +252,9 @@ void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, co
     std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
     const auto take = [&](const std::string& collectionID, std::string rowID) {
         OutlineRowKey key {collectionID, std::move(rowID)};
+        // A file that repeats an id still shows every row: the repeat gets a node of its own.
+        if (made.contains(key))
+            return std::make_shared<OutlineNode>(key.rowID);
         std::shared_ptr<OutlineNode> node;
         if (auto found = m_nodes.find(key); found != m_nodes.end())
             node = found->second;

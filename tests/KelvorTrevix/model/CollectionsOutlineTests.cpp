@@ -166,6 +166,19 @@ TEST(OutlineTree, CopiesOfOneFileHaveRowsOfTheirOwn)
         << "the selection takes the row in the tab's collection";
 }
 
+TEST(OutlineTree, AnIDRepeatedInOneCollectionStillShowsEveryRow)
+{
+    const Collection repeated("Dupes", {folderItem("f-x", "One", {requestItem("r-x", "First")}), requestItem("r-x", "Second")}, "c-d");
+    OutlineTree tree;
+    tree.update({repeated}, {}, {}, "", std::nullopt);
+    EXPECT_EQ(rows(tree.roots()), (std::vector<std::string> {"Dupes", "  One", "    First", "  Second"}));
+    const auto& top = tree.roots().front()->children;
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->children.front()->parent, top[0].get());
+    EXPECT_EQ(top[1]->parent, tree.roots().front().get());
+    EXPECT_NE(top[0]->children.front().get(), top[1].get());
+}
+
 TEST(OutlineFilter, NarrowsByNameAndURL)
 {
     struct Case {
