@@ -2,6 +2,7 @@
 
 #include <platform/Files.h>
 #include <platform/LineSocket.h>
+#include <platform/Translate.h>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -292,6 +294,15 @@ void AtOnce::finishLater(int fd, std::string line, std::size_t written)
 
 } // namespace
 
+std::string SocketPathTaken::description() const
+{
+    if (m_isFolder)
+        return KelvorPlatform::tr("there\u2019s a folder at \u201c%1\u201d, where its socket goes. Remove that folder, then turn this off and on again.",
+                                  {m_path});
+    return KelvorPlatform::tr("\u201c%1\u201d stands where its socket goes and can\u2019t be removed (%2). Remove it, then turn this off and on again.",
+                              {m_path, std::strerror(m_number)});
+}
+
 MCPLinkServer::MCPLinkServer(asio::io_context& context, std::string socketPath, Handler handler, AnswersAtOnce answersAtOnce)
     : m_context(context)
     , m_socketPath(std::move(socketPath))
@@ -326,7 +337,14 @@ void MCPLinkServer::start()
             if (error.kind() == MCPLink::LinkError::Kind::inUse)
                 throw;
         }
-        ::unlink(m_socketPath.c_str());
+        // A folder (or anything else that stays) would only make the bind fail with a bare
+        // errno; it is the user's to remove, so say what is there instead.
+        if (::unlink(m_socketPath.c_str()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            struct stat now {};
+            const bool isFolder = ::lstat(m_socketPath.c_str(), &now) == 0 && S_ISDIR(now.st_mode);
+            throw SocketPathTaken(m_socketPath, isFolder, error);
+        }
     }
 
     // No umask change (other threads create files): the socket is made private before anyone

@@ -16,6 +16,27 @@
 // is then the replying thread's alone: the answer is written and the connection closed there,
 // no other thread woken. Any other call is served on the shared IoRuntime, which watches for
 // the caller hanging up.
+// Something that can't be removed stands at the socket path (a folder, most often), so the
+// link has nowhere to listen.
+class SocketPathTaken final : public KelvorPlatform::Error {
+public:
+    SocketPathTaken(std::string path, bool isFolder, int number)
+        : m_path(std::move(path))
+        , m_isFolder(isFolder)
+        , m_number(number)
+    {
+    }
+    const std::string& path() const { return m_path; }
+    bool isFolder() const { return m_isFolder; }
+    // What is there, in words, and what to do about it.
+    std::string description() const override;
+
+private:
+    std::string m_path;
+    bool m_isFolder;
+    int m_number;   // errno of the failed removal
+};
+
 class MCPLinkServer {
 public:
     using Reply = std::function<void(MCPLink::Answer)>;
@@ -29,8 +50,8 @@ public:
     using AnswersAtOnce = std::function<bool(const MCPLink::Call&)>;
 
     // Makes the socket's folder (0700), replaces a stale socket, binds (0600 before listening)
-    // and starts accepting. Throws MCPLink::LinkError (pathTooLong, inUse, broken) or the
-    // folder's FileError; a failure leaves no socket file of its own.
+    // and starts accepting. Throws MCPLink::LinkError (pathTooLong, inUse, broken), the
+    // folder's FileError, or SocketPathTaken; a failure leaves no socket file of its own.
     static std::shared_ptr<MCPLinkServer> create(boost::asio::io_context& context, std::string socketPath, Handler handler,
                                                  AnswersAtOnce answersAtOnce = {});
     // Stops, and waits for the accepting thread to end.

@@ -5,6 +5,19 @@
 
 namespace KelvorTrevix {
 
+namespace {
+
+// The sentence ends with its own full stop; a description that ends with one ("“…” is not a
+// folder.") gives it up rather than doubling it.
+std::string cantListen(std::string description)
+{
+    if (description.ends_with('.') && !description.ends_with(".."))
+        description.pop_back();
+    return KelvorPlatform::tr("KelvorTrevix can\u2019t listen for the AI apps: %1.", {description});
+}
+
+} // namespace
+
 AILinkServer::AILinkServer(boost::asio::io_context& context, std::string socketPath)
     : m_context(context)
     , m_socketPath(std::move(socketPath))
@@ -48,9 +61,9 @@ std::optional<std::string> AILinkServer::update(bool aiAccess, bool termsAccepte
     } catch (const MCPLink::LinkError& error) {
         if (error.kind() == MCPLink::LinkError::Kind::inUse)
             return KelvorPlatform::tr("Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");
-        return KelvorPlatform::tr("KelvorTrevix can\u2019t listen for the AI apps: %1.", {error.description()});
+        return cantListen(error.description());
     } catch (const KelvorPlatform::Error& error) {
-        return KelvorPlatform::tr("KelvorTrevix can\u2019t listen for the AI apps: %1.", {error.description()});
+        return cantListen(error.description());
     }
     return std::nullopt;
 }

@@ -159,6 +159,18 @@ std::string AppModel::exportPanelMessage(const Collection& collection) const
             parts.push_back(KelvorPlatform::tr("the variables of 1 folder"));
         else if (leftOut.folderVariables > 1)
             parts.push_back(KelvorPlatform::tr("the variables of %1 folders", {std::to_string(leftOut.folderVariables)}));
+        if (leftOut.requestVariables == 1)
+            parts.push_back(KelvorPlatform::tr("the variables of 1 request"));
+        else if (leftOut.requestVariables > 1)
+            parts.push_back(KelvorPlatform::tr("the variables of %1 requests", {std::to_string(leftOut.requestVariables)}));
+        if (leftOut.disabledScripts == 1)
+            parts.push_back(KelvorPlatform::tr("1 switched-off script"));
+        else if (leftOut.disabledScripts > 1)
+            parts.push_back(KelvorPlatform::tr("%1 switched-off scripts", {std::to_string(leftOut.disabledScripts)}));
+        if (leftOut.requestSettings == 1)
+            parts.push_back(KelvorPlatform::tr("some settings of 1 request"));
+        else if (leftOut.requestSettings > 1)
+            parts.push_back(KelvorPlatform::tr("some settings of %1 requests", {std::to_string(leftOut.requestSettings)}));
         if (leftOut.connectionSettings == 1)
             parts.push_back(KelvorPlatform::tr("some settings of 1 connection"));
         else if (leftOut.connectionSettings > 1)

@@ -363,15 +363,24 @@ g.__run = function (source) {
         if (!hasOwn(results, "error"))
             results.error = (e && e.name) ? e.name + ": " + e.message : String(e);
     }
+    // Only the object's own names: a for-in loop would also take what a script adds to
+    // Object.prototype (a "toJSON" function) as a passing test.
     var legacy = g.tests;
-    if (legacy !== null && legacy !== undefined)
-        for (var name in legacy) record(name, !!legacy[name]);
+    if (legacy === null || legacy === undefined) return;
+    try {
+        var names = objectKeys(legacy);
+        for (var i = 0; i < names.length; i++) record(names[i], !!legacy[names[i]]);
+    } catch (e) {
+        if (!hasOwn(results, "error"))
+            results.error = (e && e.name) ? e.name + ": " + e.message : String(e);
+    }
 };
 
 // The read-back copies only the members the runner applies, each with the type it expects
 // (null where the member holds anything else), into objects without a prototype: no toJSON,
 // getter of a prototype or replaced global takes part, and nothing is deeper than a header.
 function textOrNull(v) { return typeof v === "string" ? v : null; }
+function ownText(o, name) { return hasOwn(o, name) ? textOrNull(o[name]) : null; }
 function plain() { return objectCreate(null); }
 function isObject(v) { return v !== null && typeof v === "object"; }
 function copyList(list, each) {
@@ -390,17 +399,18 @@ function copyResults() {
     var out = plain();
     out.tests = copyList(results.tests, function (t) {
         if (!isObject(t)) return null;
+        // Own members only: a member a script adds to Object.prototype ("message") is none of them.
         var o = plain();
-        o.name = textOrNull(t.name);
-        o.passed = typeof t.passed === "boolean" ? t.passed : null;
-        o.message = textOrNull(t.message);
+        o.name = ownText(t, "name");
+        o.passed = hasOwn(t, "passed") && typeof t.passed === "boolean" ? t.passed : null;
+        o.message = ownText(t, "message");
         return o;
     });
     out.logs = copyList(results.logs, function (l) {
         if (!isObject(l)) return null;
         var o = plain();
-        o.level = textOrNull(l.level);
-        o.message = textOrNull(l.message);
+        o.level = ownText(l, "level");
+        o.message = ownText(l, "message");
         return o;
     });
     out.error = hasOwn(results, "error") ? textOrNull(results.error) : null;

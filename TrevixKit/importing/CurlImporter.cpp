@@ -306,6 +306,36 @@ std::string_view valueLetters()
     return "XHdFuAbeomwxcrEU";
 }
 
+const std::set<std::string, std::less<>>& otherValueOptions()
+{
+    // The rest of curl 7.88's option table ("curl --help all") whose options take an argument.
+    static const std::set<std::string, std::less<>> options {
+        "-C", "-D", "-K", "-P", "-Q", "-T", "-Y", "-h", "-t", "-y", "-z",
+        "--abstract-unix-socket", "--alt-svc", "--aws-sigv4", "--capath", "--cert-type", "--ciphers", "--config",
+        "--connect-to", "--continue-at", "--create-file-mode", "--crlfile", "--curves", "--delegation",
+        "--dns-interface", "--dns-ipv4-addr", "--dns-ipv6-addr", "--dns-servers", "--doh-url", "--dump-header",
+        "--egd-file", "--engine", "--etag-compare", "--etag-save", "--expect100-timeout", "--ftp-account",
+        "--ftp-alternative-to-user", "--ftp-method", "--ftp-port", "--ftp-ssl-ccc-mode", "--happy-eyeballs-timeout-ms",
+        "--help", "--hostpubmd5", "--hostpubsha256", "--hsts", "--keepalive-time", "--key-type", "--krb", "--libcurl",
+        "--local-port", "--login-options", "--mail-auth", "--mail-from", "--mail-rcpt", "--max-filesize",
+        "--netrc-file", "--noproxy", "--oauth2-bearer", "--output-dir", "--parallel-max", "--pass", "--pinnedpubkey",
+        "--preproxy", "--proto", "--proto-default", "--proto-redir", "--proxy-cacert", "--proxy-capath", "--proxy-cert",
+        "--proxy-cert-type", "--proxy-ciphers", "--proxy-crlfile", "--proxy-header", "--proxy-key", "--proxy-key-type",
+        "--proxy-pass", "--proxy-pinnedpubkey", "--proxy-service-name", "--proxy-tls13-ciphers", "--proxy-tlsauthtype",
+        "--proxy-tlspassword", "--proxy-tlsuser", "--proxy1.0", "--pubkey", "--quote", "--random-file", "--rate",
+        "--request-target", "--retry-delay", "--retry-max-time", "--sasl-authzid", "--service-name", "--socks4",
+        "--socks4a", "--socks5", "--socks5-gssapi-service", "--socks5-hostname", "--speed-limit", "--speed-time",
+        "--stderr", "--telnet-option", "--tftp-blksize", "--time-cond", "--tls-max", "--tls13-ciphers", "--tlsauthtype",
+        "--tlspassword", "--tlsuser", "--trace", "--trace-ascii", "--unix-socket", "--upload-file", "--url-query",
+    };
+    return options;
+}
+
+std::string_view otherValueLetters()
+{
+    return "CDKPQTYhtyz";
+}
+
 std::vector<std::string> splitWords(std::string_view text)
 {
     return WordSplitter(text).run();
@@ -445,7 +475,8 @@ Item parse(std::string_view text)
             }
         } else if (word.starts_with('-') && KelvorPlatform::scalarCount(word) >= 3) {
             // A group of short options: flags up to the first letter that takes a value.
-            const auto letter = word.find_first_of(valueLetters(), 1);
+            static const std::string letters = std::string(valueLetters()) + std::string(otherValueLetters());
+            const auto letter = word.find_first_of(letters, 1);
             for (std::size_t i = 1; i < std::min(letter, word.size()); ++i)
                 state.flag(word[i]);
             if (letter == std::string::npos)
@@ -495,10 +526,10 @@ Item parse(std::string_view text)
             state.flag('k');
         else if (option == "--url")
             state.url = takeValue(inlineValue);
-        else if (ignoredOptions().contains(option))
+        else if (ignoredOptions().contains(option) || otherValueOptions().contains(option))
             (void)takeValue(inlineValue);
         else if (word.starts_with('-'))
-            continue;   // an option we don't know takes no value
+            continue;   // an option curl doesn't know, or one that takes no value
         else if (!state.url)
             state.url = word;
     }

@@ -17,6 +17,11 @@ namespace TrevixKit::CurlImporter {
 const std::set<std::string, std::less<>>& ignoredOptions();
 // Short option letters that take a value (only used to split groups such as -sSL or -XPOST).
 std::string_view valueLetters();
+// Every other option of curl that takes a value: its value is skipped as well, so that it is
+// never read as the URL (-K config, --trace-ascii log.txt, --url-query a=b).
+const std::set<std::string, std::less<>>& otherValueOptions();
+// The short ones among them, which split groups too (-sK config).
+std::string_view otherValueLetters();
 
 // The request item of a command (trimmed by the caller). Throws CurlError.
 Item parse(std::string_view text);

@@ -33,6 +33,14 @@ ImportedItem collectionBranch(const JSONValue& json)
     return {ImportedItem::CollectionFile {std::move(collection)}};
 }
 
+// Files saved by some editors on other systems start with a UTF-8 byte-order mark; it is no
+// character of the content, and the collection file reader skips it the same way.
+std::string_view withoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return bytes.starts_with(mark) ? bytes.substr(mark.size()) : bytes;
+}
+
 ImportedItem environmentBranch(const JSONValue& json)
 {
     VariableEnvironment environment = VariableEnvironment::decode(json, CodingOptions());
@@ -63,13 +71,13 @@ ImportedItem importText(std::string_view text)
 ImportedItem importFile(const std::filesystem::path& file, const std::optional<std::filesystem::path>& folder)
 {
     const std::string bytes = KelvorPlatform::readFile(file, maxFileBytes);
-    return import(KelvorPlatform::repairedUTF8(bytes), file, folder);
+    return import(KelvorPlatform::repairedUTF8(withoutByteOrderMark(bytes)), file, folder);
 }
 
 ImportedItem importData(const KelvorPlatform::Bytes& bytes)
 {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return import(KelvorPlatform::repairedUTF8(text), std::nullopt, std::nullopt);
+    return import(KelvorPlatform::repairedUTF8(withoutByteOrderMark(text)), std::nullopt, std::nullopt);
 }
 
 ImportedItem import(std::string_view text, const std::optional<std::filesystem::path>& fileURL,

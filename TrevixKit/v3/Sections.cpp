@@ -90,10 +90,12 @@ YAMLTree formDataRowTree(const KeyValue& row, const YAMLTree* old)
     else if (!oldRow || oldRow->value != row.value)
         item.set("value", textNode(row.value, item["value"]), order);
     if (row.isFile()) {
-        if (!hasText(row.src))
+        // An empty source is written as an empty text (not left out, not null): it reads back
+        // as the empty source it is.
+        if (!row.src)
             item.set("src", std::nullopt, order);
         else if (!oldRow || oldRow->src != row.src)
-            item.set("src", textNode(*row.src, item["src"]), order);
+            item.set("src", row.src->empty() ? YAMLTree::str("") : textNode(*row.src, item["src"]), order);
     } else {
         item.set("src", std::nullopt, order);
     }
@@ -578,6 +580,11 @@ std::optional<DefinitionScript> definitionScript(const YAMLTree& item)
 }
 
 } // namespace
+
+bool isBlankScript(std::string_view code)
+{
+    return isBlank(code);
+}
 
 std::optional<YAMLTree> requestScriptsTree(const std::vector<Event>& events, const YAMLTree* old, std::string_view kind)
 {

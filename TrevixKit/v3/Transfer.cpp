@@ -4,10 +4,13 @@
 #include <TrevixKit/v3/MessagesWriter.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <TrevixKit/v3/SavePlan.h>
+#include <TrevixKit/v3/Writing.h>
 #include <platform/FileOperations.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
+
+#include <algorithm>
 
 namespace TrevixKit::CollectionV3 {
 
@@ -56,9 +59,34 @@ bool holdsDefinition(const fs::path& folder)
     return fs::is_regular_file(fs::symlink_status(folder / definitionFile, error));
 }
 
+// A switched-off script would come back switched on; a blank one comes back as none.
+bool holdsNoPlace(const Event& event)
+{
+    return event.isDisabled || isBlankScript(event.script);
+}
+
+int switchedOffScripts(const std::vector<Event>& events)
+{
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [](const Event& event) { return event.isDisabled && !isBlankScript(event.script); }));
+}
+
+void dropScriptsWithoutPlace(std::vector<Event>& events)
+{
+    std::erase_if(events, holdsNoPlace);
+}
+
+// A request file's settings hold switches and numbers only ("followRedirects": false); a text
+// or an object ("disabledSystemHeaders") would not read back.
+bool settingHoldsNoPlace(const std::pair<const std::string, JSONValue>& setting)
+{
+    return !setting.second.isBool() && !setting.second.isNumber();
+}
+
 void countLeftOut(const std::vector<Item>& items, LeftOut& counts)
 {
     for (const auto& item : items) {
+        counts.disabledScripts += switchedOffScripts(item.events);
         if (item.children) {
             if (!item.variables.empty())
                 ++counts.folderVariables;
@@ -67,8 +95,26 @@ void countLeftOut(const std::vector<Item>& items, LeftOut& counts)
         }
         if (!item.responses.empty())
             ++counts.examples;
+        if (!item.variables.empty())
+            ++counts.requestVariables;
+        if (item.request && std::any_of(item.behavior.values.begin(), item.behavior.values.end(), settingHoldsNoPlace))
+            ++counts.requestSettings;
         if (const auto record = OnThisMac::of(item); record && !record->isEmpty())
             ++counts.connectionSettings;
+    }
+}
+
+void makeExportable(std::vector<Item>& items)
+{
+    for (auto& item : items) {
+        dropScriptsWithoutPlace(item.events);
+        if (item.children) {
+            makeExportable(*item.children);
+            continue;
+        }
+        item.variables.clear();
+        if (item.request)
+            std::erase_if(item.behavior.values, settingHoldsNoPlace);
     }
 }
 
@@ -160,7 +206,16 @@ std::string TransferError::description() const
 
 LeftOut::LeftOut(const Collection& collection)
 {
+    disabledScripts = switchedOffScripts(collection.events);
     countLeftOut(collection.items, *this);
+}
+
+Collection exportable(const Collection& collection)
+{
+    Collection result = collection;
+    dropScriptsWithoutPlace(result.events);
+    makeExportable(result.items);
+    return result;
 }
 
 std::string exportFolderName(std::string_view collectionName, const fs::path& start)
@@ -216,7 +271,7 @@ void writeNewFolder(const Collection& collection, const fs::path& destination)
     const fs::path folder = standardized(destination);
     FileOperations::system().makeFolder(folder);
     try {
-        Collection written = collection;
+        Collection written = exportable(collection);
         Item::clearSeq(written.items);
         // No secret value of the collection leaves in a shared folder.
         for (auto& row : written.variables)

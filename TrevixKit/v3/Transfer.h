@@ -51,15 +51,22 @@ private:
     std::string m_second;
 };
 
-// What an export leaves out, counted by item.
+// What an export leaves out, counted by item (switched-off scripts one by one).
 struct LeftOut {
     int examples = 0;            // requests and connections with saved responses
     int folderVariables = 0;     // folders with variables
     int connectionSettings = 0;  // connections with values kept on this computer
+    int requestVariables = 0;    // requests and connections with variables of their own
+    int disabledScripts = 0;     // switched-off scripts (of the collection, folders and requests)
+    int requestSettings = 0;     // requests with settings other than switches and numbers
 
     LeftOut() = default;
     explicit LeftOut(const Collection& collection);
-    bool isEmpty() const { return examples == 0 && folderVariables == 0 && connectionSettings == 0; }
+    bool isEmpty() const
+    {
+        return examples == 0 && folderVariables == 0 && connectionSettings == 0 && requestVariables == 0 && disabledScripts == 0
+            && requestSettings == 0;
+    }
     bool operator==(const LeftOut&) const = default;
 };
 
@@ -70,6 +77,12 @@ struct Imported {
     int broken = 0;        // files that couldn't be read
     int examples = 0;      // saved-examples folders, not read
 };
+
+// The collection as an export writes it: without the scripts a Collection v3 file has no place
+// for (switched-off ones, and blank ones, which hold nothing), without the variables of
+// requests and connections, and without request settings that are neither switches nor
+// numbers. Folder variables and the rest the writers leave out themselves.
+Collection exportable(const Collection& collection);
 
 // The name to propose for a collection's export folder in `start`: free there.
 std::string exportFolderName(std::string_view collectionName, const std::filesystem::path& start);

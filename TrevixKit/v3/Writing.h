@@ -81,6 +81,8 @@ MQTTWill lastWill(const YAMLTree& node);
 // ---- Scripts, listened events and topics. A non-empty result is a list; an empty one
 // removes a list that had entries and keeps anything else.
 
+// Whether a script text is only white space: a file reads an entry with such code as no script.
+bool isBlankScript(std::string_view code);
 // "scripts" of a request file of `kind`. Throws WriteError (notWritten) for an event the kind
 // has no place for.
 std::optional<YAMLTree> requestScriptsTree(const std::vector<Event>& events, const YAMLTree* old, std::string_view kind);

@@ -236,6 +236,21 @@ TEST(MCPLinkServer, ASecondServerIsInUseAndAStaleSocketIsReplaced)
     EXPECT_EQ(MCPLink::call(Call {"t", "{}", "c"}, path).text, "t|{}|c");
 }
 
+TEST(MCPLinkServer, AFolderAtTheSocketPathIsNamedAndLeftInPlace)
+{
+    TempFolder temp;
+    const std::string path = (temp.path / "mcp.sock").string();
+    fs::create_directories(fs::path(path) / "kept");
+    try {
+        LinkFixture fixture(path);
+        ADD_FAILURE() << "a server started over a folder";
+    } catch (const KelvorPlatform::Error& error) {
+        EXPECT_EQ(error.description(), "there\u2019s a folder at \u201c" + path
+                                           + "\u201d, where its socket goes. Remove that folder, then turn this off and on again.");
+    }
+    EXPECT_TRUE(fs::is_directory(fs::path(path) / "kept"));
+}
+
 TEST(MCPLinkServer, UnreadableRequestsGetNoAnswer)
 {
     TempFolder temp;

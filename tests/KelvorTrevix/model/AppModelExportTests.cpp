@@ -10,6 +10,7 @@ using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 using namespace std::chrono_literals;
 using TrevixKit::Collection;
+using TrevixKit::Event;
 using TrevixKit::Item;
 using TrevixKit::KeyValue;
 using TrevixKit::VariableEnvironment;
@@ -137,6 +138,13 @@ TEST(AppModelExport, TheV3FolderPanel)
     Item withVariables = folderItem("f-1", "Admin", {});
     withVariables.variables = {KeyValue("x", "1")};
     shop.items.push_back(withVariables);
+    // Variables of its own, a switched-off script and a blank one: left out, the export goes on.
+    Item checked = requestItem("r-2", "Checked");
+    checked.variables = {KeyValue("page", "2")};
+    Event off(Event::Listen::test(), "pm.test('t', function () {});");
+    off.isDisabled = true;
+    checked.events = {off, Event(Event::Listen::prerequest(), "")};
+    shop.items.push_back(checked);
     exports.harness.seed(shop);
     exports.harness.seed(Collection(".hidden", {}, "c-hidden"));
     AppModel& model = exports.start();
@@ -152,7 +160,8 @@ TEST(AppModelExport, TheV3FolderPanel)
     EXPECT_EQ(panel.nameLabel, "Folder:");
     EXPECT_TRUE(panel.canCreateFolders);
     EXPECT_EQ(panel.message, "Name the collection’s folder and choose where it goes, such as postman/collections in a repository. "
-                             "Not included, as a Collection v3 file has no place for them: the variables of 1 folder. "
+                             "Not included, as a Collection v3 file has no place for them: the variables of 1 folder, the variables of 1 request, "
+                             "1 switched-off script. "
                              "Secret values aren’t included: whoever opens the folder fills in their own.");
     ASSERT_TRUE(panel.validate);
     EXPECT_EQ(panel.validate(home / "Shop"),

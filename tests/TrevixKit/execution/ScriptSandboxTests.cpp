@@ -71,6 +71,54 @@ TEST(ScriptSandbox, HostileScriptsKeepEveryResult)
     }
 }
 
+// Members a script adds to the prototypes are no tests: the read-back has exactly the tests
+// the script recorded, with their own names, results and messages.
+TEST(ScriptSandbox, PrototypesAddNoTestResults)
+{
+    const std::string recording = std::string(recorded) + "pm.test('ok', function () {}); pm.test.skip('later'); tests['legacy'] = true;";
+    auto described = [](const ScriptOutput& out) {
+        std::string text;
+        for (const TestResult& test : out.tests)
+            text += test.name + "=" + (test.passed ? (*test.passed ? "pass" : "fail") : "skip")
+                + (test.message ? " (" + *test.message + ")" : "") + "; ";
+        for (const ConsoleLine& line : out.logs)
+            text += "log " + line.message + "; ";
+        return text;
+    };
+    const ScriptOutput clean = ScriptTest::run(recording, ScriptTest::input());
+    ASSERT_FALSE(clean.error) << *clean.error;
+    ASSERT_EQ(clean.tests.size(), 4u) << described(clean);
+
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"toJSON on objects", "Object.prototype.toJSON = () => 1;"},
+        {"an enumerable member of every object", "Object.prototype.forged = true;"},
+        {"a message on every object", "Object.prototype.message = 'forged';"},
+        {"result members on every object",
+         "['name', 'passed', 'level'].forEach(function (k) { Object.defineProperty(Object.prototype, k,"
+         "    {value: k === 'passed' ? true : 'forged', enumerable: true, writable: true, configurable: true}); });"},
+        {"a tests object with a prototype", "tests = Object.create({forged: true});"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The hostile part first, so that everything recorded afterwards meets it.
+        const ScriptOutput out = ScriptTest::run(std::string(c.script) + recording, ScriptTest::input());
+        EXPECT_FALSE(out.error) << *out.error;
+        EXPECT_EQ(described(out), described(clean));
+    }
+
+    // A legacy test whose value can't be read fails the run with a sentence, keeping the rest.
+    const ScriptOutput unreadable = ScriptTest::run(
+        recording + "Object.defineProperty(tests, 'bad', {enumerable: true, get: function () { throw new Error('no reading'); }});",
+        ScriptTest::input());
+    ASSERT_TRUE(unreadable.error);
+    EXPECT_NE(unreadable.error->find("no reading"), std::string::npos) << *unreadable.error;
+    EXPECT_EQ(unreadable.tests.size(), 4u) << described(unreadable);
+}
+
 TEST(ScriptSandbox, LoneSurrogatesBecomeReplacementCharacters)
 {
     ScriptInput in = ScriptTest::input();

@@ -1,6 +1,7 @@
 #include "ImportPeerSupport.h"
 
 #include <TrevixKit/importing/CurlImporter.h>
+#include <TrevixKit/model/TextScan.h>
 #include <platform/Text.h>
 
 #include <tests/support/HTTPTestServer.h>
@@ -123,5 +124,41 @@ TEST_F(CurlImportPeer, WordsAndRequestsMatchBashAndCurl)
         const std::string ours = ImportTest::sendWithClient(item);
         ASSERT_FALSE(ours.starts_with("error:")) << ours;
         EXPECT_EQ(comparable(ImportTest::parseEcho(ours), item), comparable(ImportTest::parseEcho(curl.output), item));
+    }
+}
+
+// curl's own option list is the reference: each option it shows with an argument takes the
+// next word as its value, in each spelling, so that word never becomes the URL.
+TEST_F(CurlImportPeer, EveryOptionCurlListsWithAnArgumentTakesItsValue)
+{
+    const auto help = ImportTest::run("curl", {"--help", "all"});
+    ASSERT_EQ(help.exitCode, 0) << help.error;
+    std::vector<std::string> spellings;
+    for (const auto& line : TextScan::split(help.output, "\n")) {
+        std::vector<std::string> words;   // split at blanks: the descriptions hold lone quotes
+        for (auto& piece : TextScan::split(line, " "))
+            if (!piece.empty())
+                words.push_back(std::move(piece));
+        // " -K, --config <file>  Read config from a file" or "     --proxy [protocol://]host[:port] ..."
+        std::size_t at = 0;
+        std::vector<std::string> names;
+        while (at < words.size() && words[at].starts_with('-')) {
+            std::string name = words[at++];
+            if (name.ends_with(','))
+                name.pop_back();
+            names.push_back(std::move(name));
+        }
+        if (names.empty() || at == words.size() || !(words[at].starts_with('<') || words[at].starts_with('[')))
+            continue;
+        spellings.insert(spellings.end(), names.begin(), names.end());
+    }
+    ASSERT_GT(spellings.size(), 100u) << help.output;   // the list was read at all
+    for (const auto& option : spellings) {
+        SCOPED_TRACE(option);
+        const std::string expected = option == "--url" ? "value-word" : "https://x.test/after";
+        EXPECT_EQ(CurlImporter::parse("curl " + option + " value-word https://x.test/after").request->url.raw, expected);
+        if (option.size() == 2)
+            EXPECT_EQ(CurlImporter::parse("curl -s" + option.substr(1) + " value-word https://x.test/after").request->url.raw,
+                      "https://x.test/after");
     }
 }

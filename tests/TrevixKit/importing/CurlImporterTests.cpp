@@ -137,6 +137,33 @@ TEST(CurlImporter, Commands)
     }
 }
 
+TEST(CurlImporter, OptionsOfCurlThatTakeAValueNeverGiveTheURL)
+{
+    struct Row {
+        std::string_view command;
+        std::string_view expected;
+    };
+    const Row rows[] = {
+        {"curl --trace-ascii log.txt https://x.test/path", "GET https://x.test/path | none"},
+        {"curl --capath /etc/ssl/ca https://x.test", "GET https://x.test | none"},
+        {"curl --url-query a=b https://x.test", "GET https://x.test | none"},
+        {"curl -K cfg https://x.test", "GET https://x.test | none"},
+        {"curl -sK cfg https://x.test", "GET https://x.test | none"},    // in a group, by itself
+        {"curl -sKcfg https://x.test", "GET https://x.test | none"},     // and with the value against it
+        {"curl -D - -T up.bin https://x.test", "GET https://x.test | none"},
+        {"curl --oauth2-bearer tok --proxy1.0 p:1 --retry-delay=2 https://x.test", "GET https://x.test | none"},
+        {"curl -sSz 'Wed, 01 Jan 2025' https://x.test", "GET https://x.test | none"},
+        // Options of the import's own table keep their meaning; flags still take nothing.
+        {"curl -sb c=1 -sLvo out https://x.test", "GET https://x.test | H Cookie=c=1 | none | followRedirects=true"},
+        {"curl -v --compressed https://x.test -K", "GET https://x.test | none"},
+    };
+    for (const auto& [command, expected] : rows) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(summary(CurlImporter::parse(command)), expected);
+    }
+    EXPECT_EQ(failure("curl --trace log.txt"), "The cURL command has no URL.");
+}
+
 TEST(CurlImporter, Failures)
 {
     const std::string notCurl = "The text doesn\u2019t start with \u201Ccurl\u201D.";

@@ -225,3 +225,44 @@ TEST(Importer, FilesAreReadBoundedAndRepaired)
     const std::string bytes = "curl https://x.test/\xFF";
     EXPECT_EQ(Importer::importData(KelvorPlatform::Bytes(bytes.begin(), bytes.end())).request()->name, "https://x.test/\uFFFD");
 }
+
+TEST(Importer, AByteOrderMarkIsSkippedInFilesAndData)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Row {
+        const char* why;
+        std::string content;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a collection", "{\"info\": {\"name\": \"C\", \"schema\": \"https://schema.getpostman.com/json/collection/v2.1.0/collection.json\"}, "
+                         "\"item\": []}", "collection C"},
+        {"an environment", "{\"name\": \"E\", \"values\": []}", "environment E"},
+        {"a cURL command", "curl https://x.test/a", "request https://x.test/a"},
+        {"an OpenAPI document", "openapi: 3.0.3\ninfo: {title: O, version: '1'}\npaths: {}\n", "openAPI O"},
+    };
+    auto described = [](const ImportedItem& item) {
+        switch (item.kind()) {
+        case Kind::collection: return "collection " + item.collection()->name;
+        case Kind::openAPI: return "openAPI " + item.collection()->name;
+        case Kind::environment: return "environment " + item.environment()->name;
+        case Kind::request: return "request " + item.request()->name;
+        }
+        return std::string("?");
+    };
+    TemporaryFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        const std::string bytes = mark + row.content;
+        const auto file = folder.write("marked", bytes);
+        try {
+            EXPECT_EQ(described(Importer::importFile(file, std::nullopt)), row.expected);
+            EXPECT_EQ(described(Importer::importData(KelvorPlatform::Bytes(bytes.begin(), bytes.end()))), row.expected);
+        } catch (const KelvorPlatform::Error& error) {
+            ADD_FAILURE() << error.description();
+        }
+    }
+    // A file written by such an editor, with tabs and CRLF line ends besides.
+    const auto marked = Importer::importFile(fixtures / "collections/tabs-crlf-bom.postman_collection.json", std::nullopt);
+    EXPECT_EQ(marked.kind(), Kind::collection);
+}

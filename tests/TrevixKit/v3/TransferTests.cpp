@@ -1,5 +1,7 @@
 #include "SaveSupport.h"
 
+#include <TrevixKit/model/CodingOptions.h>
+#include <TrevixKit/model/JSONValue.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <TrevixKit/v3/WriteError.h>
 
@@ -111,6 +113,73 @@ TEST(CollectionTransfer, ExportWritesANewFolderWithoutWhatHasNoPlace)
 
     // A second export of the same name is refused rather than written over.
     EXPECT_THROW(CollectionV3::exportCollection(collection, folder, std::nullopt), TransferError);
+}
+
+// A collection as other tools export it: blank scripts, switched-off scripts, request variables
+// and a form file row with an empty source. The export leaves out what a Collection v3 file
+// has no place for, keeps the rest, and the folder saves unchanged byte for byte.
+TEST(CollectionTransfer, ExportLeavesOutWhatHasNoPlaceAndReadsBackTheRest)
+{
+    TempFolder temp;
+    const fs::path fixture = fs::path(KT_SOURCE_DIR) / "tests/fixtures/collections/v3-export-gaps.postman_collection.json";
+    const Collection collection = Collection::decode(JSONValue::parse(readText(fixture)), CodingOptions());
+    const CollectionV3::LeftOut leftOut(collection);
+    EXPECT_EQ(leftOut.disabledScripts, 2);   // the collection's and Profile's; blank ones hold nothing
+    EXPECT_EQ(leftOut.requestVariables, 1);
+    EXPECT_EQ(leftOut.requestSettings, 1);   // a settings object; the switch beside it stays
+    EXPECT_EQ(leftOut.folderVariables + leftOut.examples + leftOut.connectionSettings, 0);
+
+    const fs::path folder = temp.path() / "Gaps";
+    ASSERT_NO_THROW(CollectionV3::exportCollection(collection, folder, std::nullopt));
+    Loaded loaded = load(folder);
+    Collection& reread = loaded.collection;
+    EXPECT_TRUE(reread.events.empty());
+    EXPECT_EQ(reread.variables.size(), 1u);
+    Item& auth = named(reread.items, "Auth");
+    EXPECT_TRUE(auth.events.empty());
+    const Item& login = auth.children->at(0);
+    ASSERT_EQ(login.events.size(), 1u);
+    EXPECT_EQ(login.events[0].listen, Event::Listen::prerequest());
+    EXPECT_EQ(login.events[0].script, "console.log('kept');");
+    ASSERT_EQ(login.request->body.formdata.size(), 2u);
+    EXPECT_EQ(login.request->body.formdata[0].src, std::optional<std::string>(""));   // an empty source stays one
+    const Item& profile = named(reread.items, "Profile");
+    EXPECT_TRUE(profile.events.empty());
+    EXPECT_TRUE(profile.variables.empty());
+    EXPECT_EQ(profile.behavior.values, (std::map<std::string, JSONValue> {{"disableBodyPruning", JSONValue(true)}}));
+
+    const auto written = snapshot(folder);
+    plan(loaded, reread, folder).apply(folder);
+    EXPECT_EQ(snapshot(folder), written);
+}
+
+// Every collection file of the fixtures (all but the refused v1 one) exports, and the folder
+// saves unchanged byte for byte.
+TEST(CollectionTransfer, CollectionFilesExportAndSaveUnchanged)
+{
+    const fs::path fixtures = fs::path(KT_SOURCE_DIR) / "tests/fixtures/collections";
+    int exported = 0;
+    for (const auto& entry : fs::directory_iterator(fixtures)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".postman_collection.json") || name.starts_with("v1-"))
+            continue;
+        SCOPED_TRACE(name);
+        TempFolder temp;
+        const Collection collection = Collection::decode(JSONValue::parse(readText(entry.path())), CodingOptions());
+        const fs::path folder = temp.path() / "Export";
+        try {
+            CollectionV3::exportCollection(collection, folder, std::nullopt);
+        } catch (const KelvorPlatform::Error& error) {
+            ADD_FAILURE() << error.description();
+            continue;
+        }
+        ++exported;
+        const Loaded loaded = load(folder);
+        const auto written = snapshot(folder);
+        plan(loaded, loaded.collection, folder).apply(folder);
+        EXPECT_EQ(snapshot(folder), written);
+    }
+    EXPECT_GE(exported, 6);
 }
 
 TEST(CollectionTransfer, FailedExportLeavesNoFolder)
