@@ -337,6 +337,34 @@ std::size_t utf16OffsetFromUTF8(std::string_view text, std::size_t utf8Offset)
     return units;
 }
 
+std::vector<std::size_t> utf16OffsetsFromUTF8(std::string_view text, std::span<const std::size_t> utf8Offsets)
+{
+    std::vector<std::size_t> result(utf8Offsets.size(), 0);
+    if (utf8Offsets.empty())
+        return result;
+    // Visit the offsets in ascending order while walking the text once.
+    std::vector<std::size_t> order(utf8Offsets.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (!std::is_sorted(utf8Offsets.begin(), utf8Offsets.end())) {
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return utf8Offsets[a] != utf8Offsets[b] ? utf8Offsets[a] < utf8Offsets[b] : a < b;
+        });
+    }
+    std::size_t next = 0;
+    std::size_t units = 0;
+    forEachCodePoint(text, [&](std::size_t, std::size_t end, std::size_t width) {
+        // Offsets at or inside this character take its start.
+        while (next < order.size() && utf8Offsets[order[next]] < end)
+            result[order[next++]] = units;
+        units += width;
+        return next < order.size();
+    });
+    while (next < order.size())   // at or past the end
+        result[order[next++]] = units;
+    return result;
+}
+
 std::size_t utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset)
 {
     std::size_t units = 0;

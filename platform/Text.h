@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ std::size_t utf16Length(std::string_view text);
 // an offset past the end means the end.
 std::size_t utf16OffsetFromUTF8(std::string_view text, std::size_t utf8Offset);
 std::size_t utf8OffsetFromUTF16(std::string_view text, std::size_t utf16Offset);
+// Many byte offsets into one text at once, by the same rule, in one forward walk over the
+// text: the result holds the UTF-16 offset of each given offset, in the given order (any
+// order; ascending offsets are cheapest). For text views that colour many ranges per text.
+std::vector<std::size_t> utf16OffsetsFromUTF8(std::string_view text, std::span<const std::size_t> utf8Offsets);
 
 // ASCII-only helpers for protocol tokens (header names, schemes): bytes above 0x7F are
 // compared and copied unchanged.

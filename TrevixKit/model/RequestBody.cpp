@@ -3,10 +3,9 @@
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/model/TextScan.h>
+#include <platform/MimeTypes.h>
 #include <platform/Text.h>
 
-#include <fstream>
-#include <unordered_map>
 
 namespace TrevixKit {
 
@@ -65,27 +64,6 @@ std::string_view RequestBody::contentType(Language language)
     return "text/plain";
 }
 
-// The system's file-type catalogue (shared-mime-info): extension globs, highest weight
-// first, so the first type named for an extension is the preferred one.
-static const std::unordered_map<std::string, std::string>& extensionTypes()
-{
-    static const auto table = [] {
-        std::unordered_map<std::string, std::string> types;
-        std::ifstream globs("/usr/share/mime/globs2");
-        std::string line;
-        while (std::getline(globs, line)) {
-            if (line.empty() || line.front() == '#')
-                continue;
-            auto fields = TextScan::split(line, ":");
-            if (fields.size() < 3 || !fields[2].starts_with("*.") || fields[2].find_first_of("*?[", 2) != std::string::npos)
-                continue;
-            types.emplace(KelvorPlatform::asciiLowercased(fields[2].substr(2)), fields[1]);
-        }
-        return types;
-    }();
-    return table;
-}
-
 std::string RequestBody::mimeType(std::string_view path)
 {
     auto slash = path.rfind('/');
@@ -93,8 +71,7 @@ std::string RequestBody::mimeType(std::string_view path)
     auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 == name.size())
         return "application/octet-stream";
-    auto found = extensionTypes().find(KelvorPlatform::asciiLowercased(name.substr(dot + 1)));
-    return found == extensionTypes().end() ? "application/octet-stream" : found->second;
+    return KelvorPlatform::MimeTypes::system().typeForExtension(name.substr(dot + 1)).value_or("application/octet-stream");
 }
 
 static std::vector<KeyValue> lenientRows(const JSONValue* value, const CodingOptions& options)

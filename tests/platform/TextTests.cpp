@@ -181,6 +181,40 @@ TEST(Text, UTF16LengthsAndOffsets)
     EXPECT_EQ(fromUTF16(toUTF16(text)), text);
 }
 
+TEST(Text, UTF16OffsetsOfManyByteOffsetsInOneWalk)
+{
+    // References after characters of one, two and four UTF-16 units' worth of bytes: the
+    // ranges a text view colours must land on the reference, not a few units before it.
+    struct Row { std::string text; std::vector<std::size_t> bytes; std::vector<std::size_t> units; const char* why; };
+    const Row rows[] = {
+        {"\u00e9{{a}}", {2, 7}, {1, 6}, "precomposed e acute: 2 bytes, 1 unit"},
+        {"e\u0301{{a}}", {3, 8}, {2, 7}, "e and a combining accent: 2 units, one character"},
+        {"\U0001F680{{a}}", {4, 9}, {2, 7}, "rocket: 4 bytes, a surrogate pair"},
+        {"\u00e9e\u0301\U0001F680 {{a}} {{b}}", {10, 15, 16, 21}, {6, 11, 12, 17}, "all three before two references"},
+        {"{{a}}\U0001F680", {0, 5, 9}, {0, 5, 7}, "start and end of the text"},
+        {"\U0001F680{{a}}", {9, 4, 0}, {7, 2, 0}, "offsets in descending order keep their order"},
+        {"\U0001F680{{a}}", {2, 99}, {0, 7}, "inside a character: its start; past the end: the end"},
+        {"a\xff{{b}}", {2, 7}, {2, 7}, "an ill-formed byte is one replacement unit"},
+        {"", {0, 3}, {0, 0}, "empty text"},
+    };
+    for (const auto& [text, bytes, units, why] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(utf16OffsetsFromUTF8(text, bytes), units);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            EXPECT_EQ(utf16OffsetFromUTF8(text, bytes[i]), units[i]) << "byte " << bytes[i];
+    }
+    EXPECT_TRUE(utf16OffsetsFromUTF8("abc", {}).empty());
+
+    // Every byte offset of a mixed text agrees with the one-offset conversion.
+    const std::string mixed = "x\u00e9e\u0301\U0001F680\xe2\x82{{host}}/\u20ac";
+    std::vector<std::size_t> all(mixed.size() + 2);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const auto converted = utf16OffsetsFromUTF8(mixed, all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(converted[i], utf16OffsetFromUTF8(mixed, i)) << "byte " << i;
+}
+
 TEST(Text, InvalidUTF8ReadsAsReplacementCharacters)
 {
     struct Row { std::string bytes; std::string repaired; const char* why; };
