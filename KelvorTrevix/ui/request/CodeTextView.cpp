@@ -100,19 +100,29 @@ QFont codeFont()
 } // namespace
 
 // Colours the document from one pass of the rules over the whole text: each character gets
-// a role, and each block reads its run of roles. The pass runs once per document revision,
+// a role, and each block reads its run of roles. The pass runs once per edit,
 // so typing searches the text once, not once per block. Formats are layout-only: they make
 // no undo steps.
 class CodeHighlighter : public QSyntaxHighlighter {
 public:
-    explicit CodeHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+    // Watches the document's edits before the highlighter's own reaction to them, so the
+    // roles are stale exactly when the text changed.
+    explicit CodeHighlighter(QTextDocument* document)
+        : QSyntaxHighlighter(static_cast<QObject*>(document))
+    {
+        connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+            if (removed != 0 || added != 0)
+                m_stale = true;
+        });
+        setDocument(document);
+    }
 
     CodeLanguage language = CodeLanguage::plain;
     std::optional<CodeTextView::Tokens> tokens;
 
     void refresh()
     {
-        m_revision = -1;
+        m_stale = true;
         rehighlight();
     }
 
@@ -172,10 +182,9 @@ private:
 
     void computeRoles()
     {
-        const int revision = document()->revision();
-        if (revision == m_revision)
+        if (!m_stale)
             return;
-        m_revision = revision;
+        m_stale = false;
         const QString text = document()->toPlainText();
         m_roles.assign(static_cast<std::size_t>(text.size()), plain);
         if (text.size() > CodeTextView::colourLimit)
@@ -201,7 +210,7 @@ private:
         }
     }
 
-    int m_revision = -1;
+    bool m_stale = true;
     std::vector<std::uint8_t> m_roles;
 };
 
@@ -232,10 +241,13 @@ CodeTextView::CodeTextView(QWidget* parent)
     setFocusProxy(m_editor);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_applying)
+        // Recolouring also signals a change: only a changed text reaches the owner.
+        QString now = m_editor->toPlainText();
+        if (m_applying || now == m_shownText)
             return;
+        m_shownText = std::move(now);
         if (onTextChanged)
-            onTextChanged(text());
+            onTextChanged(m_shownText.toStdString());
     });
 
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -253,6 +265,7 @@ void CodeTextView::setText(const std::string& text)
     const int anchor = before.anchor();
     const int position = before.position();
     m_applying = true;
+    m_shownText = incoming;
     // Replaced as one edit of the document, so the undo stack holds no empty step.
     m_editor->setPlainText(incoming);
     m_applying = false;

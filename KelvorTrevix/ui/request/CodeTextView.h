@@ -66,6 +66,7 @@ private:
     CodeLanguage m_language = CodeLanguage::plain;
     bool m_editable = true;
     bool m_applying = false;
+    QString m_shownText;
 };
 
 // The find bar of a code text view: a field, the match count, previous, next and close.

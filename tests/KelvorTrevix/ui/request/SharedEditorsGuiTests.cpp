@@ -383,6 +383,8 @@ TEST_F(SharedEditorsAuth, ShowsTheInheritedAuthAndWarnsOfATypedPassword)
     auto& tab = world.tab;
     std::unique_ptr<AuthEditor> editor(AuthEditor::forRequest(world.stage.model(), tab));
     editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
     EXPECT_EQ(editor->typePicker()->currentText(), "Inherit auth from parent");
     EXPECT_EQ(editor->caption()->text(), "The request uses the auth of its folder or collection.");
     ASSERT_TRUE(editor->inheritedLine());
@@ -508,6 +510,8 @@ TEST_F(SharedEditorsVariableField, ReturnSubmitsAndPasteMakesOneLine)
     field.setText("{{host}}");
     EXPECT_TRUE(written.empty());
     field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
     field.setFocus();
     field.moveCursor(QTextCursor::End);
     QTest::keyClick(&field, Qt::Key_Return);
