@@ -654,10 +654,12 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
     m_table->viewport()->installEventFilter(watcher);
     m_table->installEventFilter(watcher);
 
-    // The table is as tall as its rows, up to what its host gives it.
+    // The table is as tall as its rows and never taller; past eight rows it may scroll
+    // within what its host gives it.
     const auto fitHeight = [this] {
         const int rows = m_model->rowCount();
         m_table->setMinimumHeight(std::min(rows, 8) * rowHeight + headerHeight + 2);
+        m_table->setMaximumHeight(rows * rowHeight + headerHeight + 2);
     };
     fitHeight();
     connect(m_model, &QAbstractItemModel::rowsInserted, this, fitHeight);

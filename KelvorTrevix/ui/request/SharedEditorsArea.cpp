@@ -101,7 +101,6 @@ QWidget* sharedEditors(Stage& stage)
     });
     auto* headers = new KeyValueEditor({QStringLiteral("Key"), QStringLiteral("Value"), false, true, true, false},
                                        [rows] { return *rows; }, [rows](std::vector<KeyValue> changed) { *rows = std::move(changed); });
-    headers->setMinimumHeight(190);
     left->addWidget(headers);
 
     left->addWidget(heading(QStringLiteral("Authorization")));
@@ -137,7 +136,7 @@ QWidget* sharedEditors(Stage& stage)
     auto* json = code(CodeLanguage::json,
                       "{\n  \"id\": 42,\n  \"name\": \"Ada {{suffix}}\",\n  \"score\": -1.5e3,\n  \"active\": true,\n"
                       "  \"team\": null,\n  \"tags\": [\"admin\", \"beta\"]\n}",
-                      150);
+                      200);
     json->showFind();
     json->findBar()->field()->setText(QStringLiteral("name"));
     right->addWidget(heading(QStringLiteral("JavaScript")));

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -115,6 +116,7 @@ VariableCard::VariableCard(const KelvorTrevix::VariableCard& card, QWidget* pare
         m_mask->setFont(code);
         row->addWidget(m_mask);
         detail(QString::fromStdString(card.stateText()), captionFont(), secondary);
+        m_detail->setWordWrap(false);   // short: it stays on the mask's line
         row->addWidget(m_detail);
         row->addStretch(1);
         stack->addLayout(row);
@@ -139,9 +141,20 @@ VariableCard::VariableCard(const KelvorTrevix::VariableCard& card, QWidget* pare
     setAccessibleDescription(QString::fromStdString(card.stateText())
                              + (card.sourceText() ? QStringLiteral(" (") + QString::fromStdString(*card.sourceText()) + QStringLiteral(")")
                                                   : QString()));
-    setMinimumWidth(minimumCardWidth);
-    setMaximumWidth(maximumCardWidth);
-    adjustSize();
+    // As wide as the content on one line, between the two limits; as tall as it then wraps.
+    const auto natural = [](const QLabel* label) {
+        if (!label)
+            return 0;
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        return widest + 2;
+    };
+    const int headerWidth = natural(m_name) + (m_source ? 10 + m_source->sizeHint().width() : 0);
+    const int detailWidth = (m_mask ? natural(m_mask) + 6 : 0) + natural(m_detail);
+    const int width = std::clamp(std::max(headerWidth, detailWidth) + 2 * margin, minimumCardWidth, maximumCardWidth);
+    setFixedWidth(width);
+    setFixedHeight(stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->totalSizeHint().height());
 }
 
 void VariableCard::paintEvent(QPaintEvent*)
