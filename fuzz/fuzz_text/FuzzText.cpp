@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace KelvorPlatform;
 
@@ -28,8 +29,14 @@ void checkOne(const std::string& text)
     const std::size_t length = utf16Length(text);
     check(length == toUTF16(text).size());
     check(fromUTF16(toUTF16(text)) == repaired);
+    // Every offset at once, in reverse order: the one-walk conversion agrees with one at a time.
+    std::vector<std::size_t> offsets(text.size() + 2);
+    for (std::size_t byte = 0; byte < offsets.size(); ++byte)
+        offsets[byte] = offsets.size() - 1 - byte;
+    const auto units = utf16OffsetsFromUTF8(text, offsets);
     for (std::size_t byte = 0; byte <= text.size() + 1; ++byte) {
         const std::size_t unit = utf16OffsetFromUTF8(text, byte);
+        check(units[offsets.size() - 1 - byte] == unit);
         check(unit <= length);
         const std::size_t back = utf8OffsetFromUTF16(text, unit);
         check(back <= std::min(byte, text.size()));
