@@ -167,11 +167,10 @@ AuthEditor* AuthEditor::forRequest(AppModel& model, std::shared_ptr<RequestTab> 
         const auto tab = weak.lock();
         if (!tab)
             return;
-        const auto effective = model.effectiveAuth(*tab);
-        if (!tab->request->auth && effective.auth && effective.inheritedFrom)
-            editor->setInherited(Inherited {*effective.auth, *effective.inheritedFrom});
-        else if (!tab->request->auth)
-            editor->setInherited(std::nullopt);
+        // While the request has an auth of its own the model gives no inherited one; the last
+        // known stays, for the moment the user picks "Inherit auth from parent" again.
+        if (!tab->request->auth)
+            editor->setInherited(AuthEditorText::inheritedAuth(model.effectiveAuth(*tab)));
         editor->refresh();
     };
     update();
@@ -183,8 +182,7 @@ void AuthEditor::setInherited(std::optional<Inherited> inherited)
 {
     m_inherited = std::move(inherited);
     if (m_inheritedLine)
-        m_inheritedLine->setText(qs(inheritedAuthLine(m_inherited ? std::optional(m_inherited->auth) : std::nullopt,
-                                                      m_inherited ? std::optional(m_inherited->source) : std::nullopt)));
+        m_inheritedLine->setText(qs(AuthEditorText::inheritedLine(m_inherited)));
 }
 
 SecretAwareField* AuthEditor::field(const std::string& key) const
@@ -202,26 +200,17 @@ QLabel* AuthEditor::warning(const std::string& key) const
 void AuthEditor::refresh()
 {
     const auto auth = m_read();
-    const AuthChoice current = authChoice(auth, m_allowsInherit);
-    m_choices.clear();
-    if (m_allowsInherit)
-        m_choices.push_back({AuthChoice::Inherit {}});
-    for (const auto kind : Auth::allKinds)
-        m_choices.push_back({kind});
-    if (std::holds_alternative<AuthChoice::Other>(current.value))
-        m_choices.push_back(current);
+    const AuthChoice current = AuthChoice::of(auth, m_allowsInherit);
+    const auto entries = AuthChoice::entries(auth, m_allowsInherit);
     const QSignalBlocker blocker(m_picker);
-    m_picker->clear();
-    for (const auto& choice : m_choices) {
-        if (std::holds_alternative<AuthChoice::Inherit>(choice.value))
-            m_picker->addItem(text("Inherit auth from parent"));
-        else if (const auto* other = std::get_if<AuthChoice::Other>(&choice.value))
-            m_picker->addItem(qs(other->type));
-        else
-            m_picker->addItem(qs(authKindTitle(Auth::rawValue(std::get<Auth::Kind>(choice.value)))));
+    if (entries != m_choices) {
+        m_choices = entries;
+        m_picker->clear();
+        for (const auto& choice : m_choices)
+            m_picker->addItem(qs(choice.title()));
     }
     m_picker->setCurrentIndex(static_cast<int>(std::find(m_choices.begin(), m_choices.end(), current) - m_choices.begin()));
-    m_caption->setText(qs(authChoiceHelp(current)));
+    m_caption->setText(qs(current.help()));
     if (m_formChoice != current)
         rebuildForm(current);
     updateForm();
@@ -232,7 +221,8 @@ void AuthEditor::choose(int index)
     if (index < 0 || index >= static_cast<int>(m_choices.size()))
         return;
     const auto auth = m_read();
-    const auto chosen = authChoosing(auth, m_choices[index]);
+    auto chosen = auth;
+    m_choices[index].apply(chosen);
     if (chosen != auth)
         m_write(chosen);
     refresh();
@@ -269,17 +259,17 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(10);
     int row = 0;
-    for (const auto& each : authFields(*kind)) {
+    for (const auto& each : AuthEditorText::fields(*kind)) {
         auto* label = plainLabel(qs(each.label), m_form);
         m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        auto* field = new SecretAwareField(each.secure, QStringLiteral("auth.") + qs(each.key), m_form);
+        auto* field = new SecretAwareField(each.isSecure, QStringLiteral("auth.") + qs(each.key), m_form);
         label->setBuddy(field->field());
         const std::string key = each.key;
         field->onTextChanged = [this, key](const std::string& value) {
             auto auth = m_read();
             if (!auth)
                 return;
-            auth->setValue(value, key);
+            AuthEditorText::setAttribute(auth, key, value);
             m_write(auth);
             updateForm();
         };
@@ -292,7 +282,7 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
         noteLayout->setContentsMargins(0, 0, 0, 0);
         noteLayout->setSpacing(4);
         noteLayout->addWidget(new SymbolView("key", 12, Shade::secondary), 0, Qt::AlignTop);
-        auto* noteText = plainLabel(qs(writtenSecretWarning()));
+        auto* noteText = plainLabel(qs(AuthEditorText::writtenSecretNote()));
         noteText->setObjectName(QStringLiteral("auth.") + qs(key) + QStringLiteral(".written"));
         noteText->setFont(captionFont());
         noteText->setWordWrap(true);
@@ -316,14 +306,14 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
             auto auth = m_read();
             if (!auth)
                 return;
-            auth->setValue(m_placement->itemData(index).toString().toStdString(), "in");
+            AuthEditorText::setAttribute(auth, "in", m_placement->itemData(index).toString().toStdString());
             m_write(auth);
         });
         m_grid->addWidget(m_placement, row, 1, Qt::AlignLeft);
     }
     // Tab runs as the eye reads: the picker, then the fields top to bottom.
     QWidget* previous = m_picker;
-    for (const auto& each : authFields(*kind)) {
+    for (const auto& each : AuthEditorText::fields(*kind)) {
         QWidget::setTabOrder(previous, m_fields[each.key]->field());
         previous = m_fields[each.key]->field();
         if (auto* reveal = m_fields[each.key]->revealButton()) {
@@ -339,13 +329,12 @@ void AuthEditor::updateForm()
 {
     const auto auth = m_read();
     for (const auto& [key, field] : m_fields) {
-        field->setText(auth ? qs(auth->value(key)) : QString());
+        field->setText(qs(AuthEditorText::attribute(auth, key)));
         if (auto* note = warning(key))
-            note->parentWidget()->setVisible(showsWrittenSecretWarning(auth, key));
+            note->parentWidget()->setVisible(AuthEditorText::showsWrittenSecretNote(auth, key));
     }
     if (m_placement) {
-        const std::string placement = auth ? auth->value("in") : std::string();
-        m_placement->setCurrentIndex(placement == "query" ? 1 : 0);
+        m_placement->setCurrentIndex(AuthEditorText::attribute(auth, "in", "header") == "query" ? 1 : 0);
     }
 }
 

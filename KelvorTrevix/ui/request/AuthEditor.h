@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/SharedEditors.h>
+#include <KelvorTrevix/model/AuthChoice.h>
 #include <TrevixKit/model/Auth.h>
 
 #include <QWidget>
@@ -49,10 +49,7 @@ private:
 // It keeps no state: everything is drawn from the auth it reads.
 class AuthEditor : public QWidget {
 public:
-    struct Inherited {
-        TrevixKit::Auth auth;
-        std::string source;
-    };
+    using Inherited = AuthEditorText::InheritedAuth;
 
     AuthEditor(std::function<std::optional<TrevixKit::Auth>()> read, std::function<void(std::optional<TrevixKit::Auth>)> write,
                bool allowsInherit, QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include <KelvorTrevix/model/CodeLanguage.h>
 #include <json/JSONFormatter.h>
 
 #include <QPlainTextEdit>
@@ -14,8 +15,6 @@ class QLineEdit;
 class QToolButton;
 
 namespace KelvorTrevix::ui {
-
-enum class CodeLanguage { plain, json, javascript, xml, html };
 
 class CodeHighlighter;
 class CodeFindBar;

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SharedEditors.h>
+#include <KelvorTrevix/model/KeyValueRows.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
@@ -279,10 +279,8 @@ public:
             QAction* text = menu.addAction(QCoreApplication::translate("KeyValueEditor", "Text"));
             QAction* file = menu.addAction(QCoreApplication::translate("KeyValueEditor", "File"));
             const QAction* chosen = menu.exec(mouse->globalPosition().toPoint());
-            if (chosen == text)
-                m_model->setType(row, std::string("text"));
-            else if (chosen == file)
-                m_model->setType(row, std::string("file"));
+            if (chosen == text || chosen == file)
+                m_model->setFile(row, chosen == file);
             return true;
         }
         return false;
@@ -390,7 +388,7 @@ QVariant KeyValueEditor::Model::data(const QModelIndex& index, int role) const
             // A secret is masked wherever it is shown, also to assistive tools, until revealed.
             return row.isSecret() && !revealed && role != Qt::EditRole ? masked(value) : value;
         }
-        case Column::type: return row.isSecret() ? QCoreApplication::translate("KeyValueEditor", "Secret") : QCoreApplication::translate("KeyValueEditor", "Default");
+        case Column::type: return KeyValueRows::showsSecret(row) ? QCoreApplication::translate("KeyValueEditor", "Secret") : QCoreApplication::translate("KeyValueEditor", "Default");
         case Column::description: return QString::fromStdString(row.description.value_or(""));
         default: return {};
         }
@@ -422,7 +420,7 @@ bool KeyValueEditor::Model::setData(const QModelIndex& index, const QVariant& va
                 return false;
             row.type = text;
             break;
-        case Column::description: row.description = text.empty() ? std::nullopt : std::optional(text); break;
+        case Column::description: KeyValueRows::setDescription(row, text); break;
         default: return false;
         }
     } else {
@@ -436,7 +434,7 @@ void KeyValueEditor::Model::writeRow(int row, const KeyValue& value)
 {
     Rows rows = m_rows;
     const bool draft = isDraft(row);
-    const bool appended = writeKeyValueRow(rows, value);
+    const bool appended = KeyValueRows::write(rows, value);
     if (draft && !appended)
         return;
     m_rows = std::move(rows);
@@ -518,28 +516,24 @@ void KeyValueEditor::Model::removeRow(int row)
         return;
     Rows rows = m_rows;
     const auto id = rows[row].id;
-    deleteKeyValueRows(rows, id);
+    KeyValueRows::remove(rows, id);
     beginResetModel();
     m_rows = rows;
     endResetModel();
     m_write(std::move(rows));
 }
 
-void KeyValueEditor::Model::setType(int row, std::optional<std::string> type)
+void KeyValueEditor::Model::setFile(int row, bool isFile)
 {
     KeyValue value = rowAt(row);
-    value.type = std::move(type);
-    if (value.type == "text")
-        value.src.reset();
+    KeyValueRows::setFile(value, isFile);
     writeRow(row, value);
 }
 
 void KeyValueEditor::Model::setSrc(int row, const std::string& path)
 {
     KeyValue value = rowAt(row);
-    value.src = path;
-    if (value.key.empty())
-        value.key = "file";
+    KeyValueRows::chooseFile(value, path);
     writeRow(row, value);
 }
 

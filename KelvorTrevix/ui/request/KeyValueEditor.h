@@ -76,7 +76,7 @@ public:
 
     void refresh();
     void removeRow(int row);
-    void setType(int row, std::optional<std::string> type);
+    void setFile(int row, bool isFile);   // the text/file menu
     void setSrc(int row, const std::string& path);
     void toggleReveal(int row);
 

@@ -1,6 +1,7 @@
 // The request area's shared editors: their icons and review scenes (every editor in one
 // window, in the light and the dark palette, and the hover cards of each kind of variable).
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/VariableCard.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Screens.h>

@@ -108,10 +108,11 @@ VariableCard::VariableCard(const KelvorTrevix::VariableCard& card, QWidget* pare
         colour(m_detail, shade);
     };
     const QColor secondary = shadeColor(Shade::secondary, palette());
-    if (std::holds_alternative<KelvorTrevix::VariableCard::Secret>(card.state)) {
+    using State = KelvorTrevix::VariableCard::State;
+    if (card.state == State::secret) {
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        m_mask = plainLabel(QString::fromStdString(secretMask()));
+        m_mask = plainLabel(QString::fromStdString(card.detailText()));
         m_mask->setObjectName(QStringLiteral("variable.card.mask"));
         m_mask->setFont(code);
         row->addWidget(m_mask);
@@ -120,14 +121,14 @@ VariableCard::VariableCard(const KelvorTrevix::VariableCard& card, QWidget* pare
         row->addWidget(m_detail);
         row->addStretch(1);
         stack->addLayout(row);
-    } else if (std::holds_alternative<KelvorTrevix::VariableCard::Generated>(card.state)) {
+    } else if (card.state == State::generated) {
         detail(QString::fromStdString(card.stateText()), calloutFont(), secondary);
         stack->addWidget(m_detail);
-    } else if (std::holds_alternative<KelvorTrevix::VariableCard::Missing>(card.state)) {
-        detail(QString::fromStdString(missingVariableHint()), calloutFont(), shadeColor(Shade::red, palette()));
+    } else if (card.state == State::missing) {
+        detail(QString::fromStdString(card.detailText()), calloutFont(), shadeColor(Shade::red, palette()));
         stack->addWidget(m_detail);
     } else {
-        const auto& value = std::get<KelvorTrevix::VariableCard::Value>(card.state).text;
+        const auto& value = card.value;
         if (value.empty()) {
             detail(QString::fromStdString(card.stateText()), calloutFont(), secondary);
         } else {

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/SharedEditors.h>
+#include <KelvorTrevix/model/VariableCard.h>
 
 #include <QFrame>
 

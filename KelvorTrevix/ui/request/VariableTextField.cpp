@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/SharedEditors.h>
+#include <KelvorTrevix/model/CurlPaste.h>
+#include <KelvorTrevix/model/VariableCard.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/request/VariableCard.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
@@ -29,14 +30,14 @@ protected:
     void highlightBlock(const QString& text) override
     {
         const QPalette palette = m_field->palette();
-        for (const auto& span : referenceSpans(text.toStdString(), m_field->variables())) {
-            const QColor colour = span.defined ? shadeColor(Shade::accent, palette) : shadeColor(Shade::red, palette);
+        for (const auto& span : VariableReferences::spans(text.toStdString(), m_field->variables())) {
+            const QColor colour = span.isDefined ? shadeColor(Shade::accent, palette) : shadeColor(Shade::red, palette);
             QColor background = colour;
             background.setAlphaF(0.12f);
             QTextCharFormat format;
             format.setForeground(colour);
             format.setBackground(background);
-            setFormat(static_cast<int>(span.start), static_cast<int>(span.length), format);
+            setFormat(static_cast<int>(span.location), static_cast<int>(span.length), format);
         }
     }
 
@@ -163,7 +164,7 @@ void VariableTextField::textEdited()
 
 void VariableTextField::updateHelp()
 {
-    const auto help = variableAccessibilityHelp(text(), m_variables, m_environmentName);
+    const auto help = VariableReferences::accessibilityHelp(text(), m_variables, m_environmentName);
     setAccessibleDescription(help ? QString::fromStdString(*help) : QString());
 }
 
@@ -191,12 +192,12 @@ void VariableTextField::insertFromMimeData(const QMimeData* source)
         return;
     const std::string pasted = source->text().toStdString();
     if (onPasteCurl) {
-        if (const auto command = pastedCurlCommand(pasted)) {
+        if (const auto command = CurlPaste::command(pasted)) {
             onPasteCurl(*command);
             return;
         }
     }
-    textCursor().insertText(QString::fromStdString(singleLinePaste(pasted)));
+    textCursor().insertText(QString::fromStdString(CurlPaste::singleLine(pasted)));
     ensureCursorVisible();
 }
 
@@ -224,24 +225,19 @@ std::optional<int> VariableTextField::characterIndexAt(int x) const
 void VariableTextField::hoverAt(int x)
 {
     const auto index = characterIndexAt(x);
-    if (!index) {
-        hideCard();
+    const std::optional<std::size_t> shown = m_shownRange && m_card ? std::optional<std::size_t>(m_shownRange->first) : std::nullopt;
+    const auto step = VariableReferences::hover(VariableReferences::spans(text(), m_variables),
+                                                index ? std::optional<std::size_t>(*index) : std::nullopt, shown);
+    switch (step.action) {
+    case VariableReferences::HoverStep::Action::keep: return;
+    case VariableReferences::HoverStep::Action::hide: hideCard(); return;
+    case VariableReferences::HoverStep::Action::schedule:
+        m_pendingName = step.span->name;
+        m_pendingRange = std::pair(static_cast<int>(step.span->location), static_cast<int>(step.span->length));
+        // Every movement restarts the wait; with a card on show the next one comes at once.
+        m_hoverTimer.start(static_cast<int>(step.wait.count()));
         return;
     }
-    for (const auto& span : referenceSpans(text(), m_variables)) {
-        const int start = static_cast<int>(span.start);
-        const int length = static_cast<int>(span.length);
-        if (*index < start || *index >= start + length)
-            continue;
-        if (m_shownRange == std::pair(start, length) && m_card)
-            return;
-        m_pendingName = span.name;
-        m_pendingRange = std::pair(start, length);
-        // Moving from one card straight to another swaps it at once.
-        m_hoverTimer.start(m_card && m_card->isVisible() ? 0 : hoverDelayMs);
-        return;
-    }
-    hideCard();
 }
 
 void VariableTextField::showCard(const std::string& name, int start, int length)

@@ -1,4 +1,5 @@
 #pragma once
+#include <KelvorTrevix/model/VariableCard.h>
 #include <TrevixKit/execution/VariableContext.h>
 
 #include <QPlainTextEdit>
@@ -25,7 +26,7 @@ class ReferenceHighlighter;
 // Draws no frame or background: the box around it is its host's.
 class VariableTextField : public QPlainTextEdit {
 public:
-    static constexpr int hoverDelayMs = 350;
+    static constexpr int hoverDelayMs = static_cast<int>(VariableReferences::hoverDelay.count());
 
     explicit VariableTextField(QWidget* parent = nullptr);
     ~VariableTextField() override;
