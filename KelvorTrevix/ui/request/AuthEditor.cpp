@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -35,8 +36,9 @@ QString qs(const std::string& text)
 
 void setSecondary(QLabel* label)
 {
+    // From the application's palette, not the label's own (already secondary) one.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, shadeColor(Shade::secondary, label->palette()));
+    palette.setColor(QPalette::WindowText, shadeColor(Shade::secondary, QApplication::palette()));
     label->setPalette(palette);
 }
 
@@ -176,6 +178,19 @@ AuthEditor* AuthEditor::forRequest(AppModel& model, std::shared_ptr<RequestTab> 
     update();
     observeEach(editor, tab->request.changed, update);
     return editor;
+}
+
+void AuthEditor::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The secondary texts take their colour from the palette: follow a switch to dark.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        setSecondary(m_caption);
+        if (m_inheritedLine)
+            setSecondary(m_inheritedLine);
+        for (const auto& [key, note] : m_warnings)
+            setSecondary(note);
+    }
 }
 
 void AuthEditor::setInherited(std::optional<Inherited> inherited)

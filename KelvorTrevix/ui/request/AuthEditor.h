@@ -69,6 +69,9 @@ public:
     QLabel* warning(const std::string& key) const;             // the "saved as written" note
     QComboBox* placementPicker() const { return m_placement; }  // "Add to", API key only
 
+protected:
+    void changeEvent(QEvent*) override;
+
 private:
     void choose(int index);
     void rebuildForm(const AuthChoice&);

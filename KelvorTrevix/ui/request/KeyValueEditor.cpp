@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -246,6 +247,12 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override
     {
+        if (event->type() == QEvent::KeyPress && m_model->columnAt(index.column()) == Column::enabled
+            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space && !m_model->isDraft(index.row())) {
+            const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            m_model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            return true;
+        }
         if (event->type() != QEvent::MouseButtonRelease)
             return event->type() == QEvent::MouseButtonPress && swallowsPress(static_cast<QMouseEvent*>(event), option, index);
         const auto* mouse = static_cast<QMouseEvent*>(event);

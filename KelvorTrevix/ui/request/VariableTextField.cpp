@@ -170,9 +170,13 @@ void VariableTextField::updateHelp()
 
 void VariableTextField::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        // Return submits and stays in the field; it never makes a second line.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Return submits and stays in the field; no Return ever makes a second line. With
+        // Ctrl, Alt or Meta it belongs to the window (Ctrl+Return sends from anywhere).
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            event->ignore();
+            return;
+        }
         event->accept();
         if (onSubmit)
             onSubmit();

@@ -351,6 +351,15 @@ TEST_F(SharedEditorsKeyValue, SecretsMaskedDeleteByIdAndLongListsHaveOneField)
     EXPECT_FALSE(model->flags(model->index(3, type)) & Qt::ItemIsEditable);
     EXPECT_TRUE(model->setData(model->index(1, type), QStringLiteral("secret"), Qt::EditRole));
     EXPECT_EQ(rows[1].type, std::optional<std::string>("secret"));
+    // Space on the checkbox switches the row off and on.
+    editor.show();
+    const int enabled = model->columnOf(KeyValueEditor::Model::Column::enabled);
+    editor.table()->setFocus();
+    editor.table()->setCurrentIndex(model->index(1, enabled));
+    QTest::keyClick(editor.table(), Qt::Key_Space);
+    EXPECT_FALSE(rows[1].isEnabled);
+    QTest::keyClick(editor.table(), Qt::Key_Space);
+    EXPECT_TRUE(rows[1].isEnabled);
     model->removeRow(1);
     ASSERT_EQ(rows.size(), 1u);   // both rows with that id went
     EXPECT_EQ(rows[0].key, "token");
@@ -516,8 +525,12 @@ TEST_F(SharedEditorsVariableField, ReturnSubmitsAndPasteMakesOneLine)
     field.moveCursor(QTextCursor::End);
     QTest::keyClick(&field, Qt::Key_Return);
     QTest::keyClick(&field, Qt::Key_Enter);
-    EXPECT_EQ(submits, 2);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(submits, 3);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ControlModifier);   // the window's, never a line break
+    EXPECT_EQ(submits, 3);
     EXPECT_EQ(field.toPlainText(), "{{host}}");
+    EXPECT_EQ(field.document()->blockCount(), 1);
     EXPECT_TRUE(field.hasFocus());
 
     struct Case {
@@ -638,4 +651,24 @@ TEST_F(SharedEditorsCard, OnThisComputerMarkKeepsItsSize)
     EXPECT_EQ(mark.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_GE(mark.sizeHint().width(), mark.fontMetrics().horizontalAdvance(mark.text()) + 12);
     EXPECT_EQ(mark.minimumSizeHint(), mark.sizeHint());
+}
+
+TEST_F(SharedEditorsCode, ColoursFollowASwitchToDark)
+{
+    World world;
+    CodeTextView code;
+    code.setLanguage(CodeLanguage::json);
+    code.setText("{\"id\": 1}");
+    VariableTextField field;
+    field.followVariables(world.stage.model(), [] { return std::optional<std::string>("col-store"); });
+    field.setText("{{host}}");
+    const QPalette light = QApplication::palette();
+    ASSERT_EQ(colourAt(code.editor()->document(), 1, light), shadeColor(Shade::accent, light).toRgb());
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    QApplication::processEvents();
+    const QPalette dark = QApplication::palette();
+    ASSERT_NE(shadeColor(Shade::accent, dark).toRgb(), shadeColor(Shade::accent, light).toRgb());
+    EXPECT_EQ(colourAt(code.editor()->document(), 1, dark), shadeColor(Shade::accent, dark).toRgb());
+    EXPECT_EQ(colourAt(field.document(), 0, dark), shadeColor(Shade::accent, dark).toRgb());
+    QApplication::setPalette(light);
 }
