@@ -26,6 +26,9 @@
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 using KelvorDesign::Shade;
@@ -671,4 +674,50 @@ TEST_F(SharedEditorsCode, ColoursFollowASwitchToDark)
     EXPECT_EQ(colourAt(code.editor()->document(), 1, dark), shadeColor(Shade::accent, dark).toRgb());
     EXPECT_EQ(colourAt(field.document(), 0, dark), shadeColor(Shade::accent, dark).toRgb());
     QApplication::setPalette(light);
+}
+
+TEST_F(SharedEditorsKeyValue, FileRowsChooseTheirFileAndWarnWhenUnreadable)
+{
+    World world;
+    Testing::TempFolder folder;
+    const auto readable = folder.path() / "avatar.png";
+    std::ofstream(readable) << "png";
+    std::vector<KeyValue> rows;
+    KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), true, false, false, false}, [&] { return rows; },
+                          [&](std::vector<KeyValue> changed) { rows = std::move(changed); });
+    int asked = 0;
+    editor.chooseFile = [&]() -> std::optional<std::string> {
+        ++asked;
+        return readable.string();
+    };
+    auto* model = editor.model();
+    const int value = model->columnOf(KeyValueEditor::Model::Column::value);
+    // "File" on the draft row makes a file row with empty key and value.
+    model->setFile(0, true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, std::optional<std::string>("file"));
+    EXPECT_EQ(rows[0].key, "");
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->flags(model->index(0, value)) & Qt::ItemIsEditable);   // the file button, not a field
+
+    editor.resize(600, 200);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QRect cell = editor.table()->visualRect(model->index(0, value));
+    QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(rows[0].src);
+    EXPECT_EQ(*rows[0].src, readable.string());
+    EXPECT_EQ(rows[0].key, "file");   // an empty key becomes "file"
+    EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString().toStdString(), readable.string());
+
+    std::filesystem::remove(readable);
+    EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString(), "This file can’t be read. Choose it again.");
+    // "Text" drops the file again.
+    model->setFile(0, false);
+    EXPECT_EQ(rows[0].type, std::optional<std::string>("text"));
+    EXPECT_FALSE(rows[0].src);
+    // "Text" on the draft row writes nothing.
+    model->setFile(1, false);
+    EXPECT_EQ(rows.size(), 1u);
 }
