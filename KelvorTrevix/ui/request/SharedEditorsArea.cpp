@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -168,13 +170,25 @@ QWidget* variableCards(Stage& stage)
     layout->setSpacing(10);
     auto* field = urlField(stage, "{{host}}/users/{{userId}}?token={{token}}");
     layout->addWidget(boxed(field));
+    // Room for the card as it opens under the reference the pointer rests on.
+    layout->addSpacing(96);
+    layout->addWidget(heading(QStringLiteral("Every kind of card")));
 
     const auto variables = stage.model().variableContext(std::string("scene-store"));
     const std::optional<std::string> environment("Staging");
+    auto* open = new VariableCard(KelvorTrevix::VariableCard::make("token", variables, environment), window);
+    // Placed once the layout has put the field in its place, under {{token}}.
+    QTimer::singleShot(0, open, [open, field, window] {
+        QTextCursor at(field->document());
+        at.setPosition(static_cast<int>(field->toPlainText().indexOf(QStringLiteral("{{token}}"))));
+        open->move(field->viewport()->mapTo(window, QPoint(field->cursorRect(at).x(), field->height() + 8)));
+        open->raise();
+    });
+
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
-    const std::vector<std::string> names {"host", "token", "$guid", "traceId", "empty", "longNote"};
+    const std::vector<std::string> names {"host", "$guid", "traceId", "empty", "longNote"};
     int index = 0;
     for (const auto& name : names) {
         auto* card = new VariableCard(KelvorTrevix::VariableCard::make(name, variables, environment));
@@ -203,8 +217,8 @@ KT_UI_AREA(request)
                           });
     registerScene("request", {"shared-editors", sharedEditors, Appearance::light, QSize(1180, 820)});
     registerScene("request", {"shared-editors-dark", sharedEditors, Appearance::dark, QSize(1180, 820)});
-    registerScene("request", {"variable-card", variableCards, Appearance::light, QSize(860, 520)});
-    registerScene("request", {"variable-card-dark", variableCards, Appearance::dark, QSize(860, 520)});
+    registerScene("request", {"variable-card", variableCards, Appearance::light, QSize(860, 600)});
+    registerScene("request", {"variable-card-dark", variableCards, Appearance::dark, QSize(860, 600)});
 }
 
 } // namespace KelvorTrevix::ui
