@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -185,10 +186,28 @@ private:
         if (!m_stale)
             return;
         m_stale = false;
+        std::vector<std::uint8_t> previous = std::move(m_roles);
         const QString text = document()->toPlainText();
         m_roles.assign(static_cast<std::size_t>(text.size()), plain);
-        if (text.size() > CodeTextView::colourLimit)
-            return;
+        if (text.size() <= CodeTextView::colourLimit)
+            assignRoles(text);
+        // An edit can recolour text before it (closing a comment opened lines above); the
+        // highlighter only walks on from the edited line, so those lines are redone after it.
+        const std::size_t common = std::min(previous.size(), m_roles.size());
+        std::size_t first = 0;
+        while (first < common && previous[first] == m_roles[first])
+            ++first;
+        const int editedBlock = currentBlock().isValid() ? currentBlock().position() : 0;
+        if (first < common && static_cast<int>(first) < editedBlock) {
+            QTimer::singleShot(0, this, [this, from = static_cast<int>(first), to = editedBlock] {
+                for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to; block = block.next())
+                    rehighlightBlock(block);
+            });
+        }
+    }
+
+    void assignRoles(const QString& text)
+    {
         const auto paint = [&](int from, int length, Role role) {
             std::fill(m_roles.begin() + from, m_roles.begin() + from + length, role);
         };

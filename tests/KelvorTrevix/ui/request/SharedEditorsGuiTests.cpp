@@ -214,6 +214,18 @@ TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
     end.movePosition(QTextCursor::End);
     end.insertText(" */");
     EXPECT_EQ(colourAt(script.editor()->document(), 5, palette), shadeColor(Shade::secondary, palette).toRgb());
+
+    // Closing a comment below recolours the lines above it, where it opened.
+    CodeTextView open;
+    open.setLanguage(CodeLanguage::javascript);
+    open.setText("/* const\nlet\nvar");
+    EXPECT_EQ(colourAt(open.editor()->document(), 3, palette), shadeColor(Shade::pink, palette).toRgb());
+    QTextCursor last(open.editor()->document());
+    last.movePosition(QTextCursor::End);
+    last.insertText(" */");
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(open.editor()->document(), 3, palette), shadeColor(Shade::secondary, palette).toRgb());
+    EXPECT_EQ(colourAt(open.editor()->document(), 9, palette), shadeColor(Shade::secondary, palette).toRgb());
 }
 
 TEST_F(SharedEditorsCode, SelectionSurvivesAReplacedTextOnlyWhenEditable)
