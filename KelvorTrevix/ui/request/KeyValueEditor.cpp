@@ -629,8 +629,6 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
             m_table->viewport()->update();
         }
     });
-    m_table->viewport()->installEventFilter(this);
-    m_table->installEventFilter(this);
     // Palette changes restyle the header band; leaving the rows clears the pointer's row.
     struct Watcher : QObject {
         Watcher(KeyValueEditor* editor, KeyValueDelegate* delegate, std::function<void()> restyle)
@@ -650,8 +648,6 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
         std::function<void()> restyle;
     };
     auto* watcher = new Watcher(this, delegate, styleHeader);
-    m_table->viewport()->removeEventFilter(this);
-    m_table->removeEventFilter(this);
     m_table->viewport()->installEventFilter(watcher);
     m_table->installEventFilter(watcher);
 
