@@ -65,6 +65,7 @@ VariableTextField::VariableTextField(QWidget* parent)
     viewport()->setMouseTracking(true);
     setMouseTracking(true);
     m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setTimerType(Qt::PreciseTimer);   // the wait is a stated 350 ms, not "about"
     connect(&m_hoverTimer, &QTimer::timeout, this, [this] {
         if (m_pendingRange)
             showCard(m_pendingName, m_pendingRange->first, m_pendingRange->second);

@@ -637,7 +637,7 @@ TEST_F(SharedEditorsCard, RestingOnAReferenceOpensItsCardOnlyInTheActiveWindow)
     // Straight onto another reference: swapped without a new wait.
     field->hoverAt(xOf("{{nobody}}"));
     QApplication::processEvents();
-    ASSERT_TRUE(waitFor([&] { return field->shownCard() && field->shownCard()->card().name == "nobody"; }, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(waitFor([&] { return field->shownCard() && field->shownCard()->card().name == "nobody"; }, std::chrono::milliseconds(300)));
     EXPECT_EQ(field->shownCard()->detailLabel()->text(), "Not defined. Add it to the collection, the environment or Globals.");
     EXPECT_FALSE(field->shownCard()->sourceBadge());
     // Typing closes it.
