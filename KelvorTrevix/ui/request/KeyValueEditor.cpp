@@ -439,12 +439,11 @@ bool KeyValueEditor::Model::setData(const QModelIndex& index, const QVariant& va
 
 void KeyValueEditor::Model::writeRow(int row, const KeyValue& value)
 {
-    Rows rows = m_rows;
     const bool draft = isDraft(row);
-    const bool appended = KeyValueRows::write(rows, value);
+    const KeyValue before = rowAt(row);
+    const bool appended = KeyValueRows::write(m_rows, value);
     if (draft && !appended)
         return;
-    m_rows = std::move(rows);
     if (appended) {
         // The draft line becomes this row in place (same id, same position, so the field
         // being edited stays open); a new draft line appears below it.
@@ -452,7 +451,21 @@ void KeyValueEditor::Model::writeRow(int row, const KeyValue& value)
         beginInsertRows({}, row + 1, row + 1);
         endInsertRows();
     }
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    // Only the cells that changed, one by one: a range would repaint the whole table at every
+    // keystroke, and the cell being typed into is under its field anyway.
+    for (int column = 0; column < columnCount(); ++column) {
+        bool changed = appended;
+        switch (columnAt(column)) {
+        case Column::enabled: changed |= before.isEnabled != value.isEnabled; break;
+        case Column::key: changed |= before.key != value.key || before.type != value.type; break;
+        case Column::value: changed |= before.value != value.value || before.type != value.type || before.src != value.src; break;
+        case Column::type: changed |= before.type != value.type; break;
+        case Column::description: changed |= before.description != value.description; break;
+        case Column::remove: break;
+        }
+        if (changed)
+            Q_EMIT dataChanged(index(row, column), index(row, column));
+    }
     m_write(m_rows);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/ui/request/VariableCard.h>
 #include <TrevixKit/execution/VariableContext.h>
 
 #include <QPlainTextEdit>
@@ -16,7 +17,6 @@ class AppModel;
 
 namespace KelvorTrevix::ui {
 
-class VariableCard;
 class ReferenceHighlighter;
 
 // The one-line field for values that may hold {{name}} references (the URL bar, connection
