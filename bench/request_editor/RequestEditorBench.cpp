@@ -83,7 +83,6 @@ void BM_BareURL(benchmark::State& state)
 
 void BM_TypingHeaders1000(benchmark::State& state)
 {
-    Stage stage;
     auto tab = blankTab();
     tab->request.modify([](TrevixKit::Request& request) {
         for (int index = 0; index < 1000; ++index)
@@ -126,15 +125,19 @@ void BM_TypingHeaders1000(benchmark::State& state)
 
 void BM_BareLineEdit(benchmark::State& state)
 {
-    QLineEdit field;
-    field.resize(300, 30);
-    field.show();
+    // In a window of the table's size, so both pay the same for the window's backing store.
+    QWidget window;
+    window.resize(800, 500);
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(300, 460, 300, 30);
+    window.show();
     for (auto _ : state) {
         state.PauseTiming();
-        field.setText(QStringLiteral("value"));
+        field->setText(QStringLiteral("value"));
+        field->setFocus();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(&field);
+        typeKeys(field);
     }
 }
 
