@@ -86,6 +86,14 @@ public:
         }
         auto* field = new QLineEdit(parent);
         field->setFrame(false);
+        // The field being typed into shows the full text background, and being opaque it
+        // repaints alone at each keystroke, not the card and the window under it.
+        QPalette solid = field->palette();
+        QColor base = textBackgroundColor(QApplication::palette());
+        base.setAlphaF(1);
+        solid.setColor(QPalette::Base, base);
+        field->setPalette(solid);
+        field->setAutoFillBackground(true);
         field->setObjectName(column == Column::key ? QStringLiteral("kv.key")
                              : column == Column::value ? QStringLiteral("kv.value")
                                                        : QStringLiteral("kv.description"));
