@@ -236,6 +236,9 @@ void AuthEditor::choose(int index)
     if (index < 0 || index >= static_cast<int>(m_choices.size()))
         return;
     const auto auth = m_read();
+    // Picking the entry already shown writes nothing: a collection without auth stays without.
+    if (m_choices[index] == AuthChoice::of(auth, m_allowsInherit))
+        return;
     auto chosen = auth;
     m_choices[index].apply(chosen);
     if (chosen != auth)

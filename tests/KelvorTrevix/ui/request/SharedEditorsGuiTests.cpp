@@ -486,7 +486,10 @@ TEST_F(SharedEditorsAuth, KeptTypesAndApiKeyPlacement)
     AuthEditor bare([&] { return none; }, [&](std::optional<TrevixKit::Auth> changed) { none = std::move(changed); }, false);
     EXPECT_EQ(bare.typePicker()->currentText(), "No Auth");
     EXPECT_EQ(bare.caption()->text(), "The request is sent without auth.");
+    Q_EMIT bare.typePicker()->activated(0);   // "No Auth" again: still no auth at all
     EXPECT_FALSE(none);
+    Q_EMIT bare.typePicker()->activated(1);
+    EXPECT_EQ(none, TrevixKit::Auth("basic"));
 }
 
 TEST_F(SharedEditorsVariableField, ReferencesTakeAccentOrRedAtUtf16Positions)
