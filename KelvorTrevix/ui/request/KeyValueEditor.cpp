@@ -284,8 +284,13 @@ public:
         }
         if (column == Column::value && type == QLatin1String("file")) {
             if (m_editor->chooseFile) {
-                if (const auto path = m_editor->chooseFile())
-                    m_model->setSrc(row, *path);
+                // The dialog runs its own loop, in which the rows may change: the row is found
+                // again by its id afterwards.
+                const auto id = m_model->idAt(row);
+                const auto path = m_editor->chooseFile();
+                const int now = m_model->rowOf(id);
+                if (path && now >= 0)
+                    m_model->setSrc(now, *path);
             }
             return true;
         }
@@ -339,6 +344,20 @@ int KeyValueEditor::Model::columnOf(Column column) const
 {
     const auto found = std::find(m_columns.begin(), m_columns.end(), column);
     return found == m_columns.end() ? -1 : static_cast<int>(found - m_columns.begin());
+}
+
+KelvorPlatform::UUID KeyValueEditor::Model::idAt(int row) const
+{
+    return rowAt(row).id;
+}
+
+int KeyValueEditor::Model::rowOf(const KelvorPlatform::UUID& id) const
+{
+    for (std::size_t at = 0; at < m_rows.size(); ++at) {
+        if (m_rows[at].id == id)
+            return static_cast<int>(at);
+    }
+    return id == m_draftID && !m_options.fixedKeys ? static_cast<int>(m_rows.size()) : -1;
 }
 
 bool KeyValueEditor::Model::isDraft(int row) const

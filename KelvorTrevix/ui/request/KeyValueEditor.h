@@ -66,6 +66,8 @@ public:
     int columnOf(Column) const;   // -1 when the editor has no such column
     const KelvorPlatform::UUID& draftID() const { return m_draftID; }
     bool isDraft(int row) const;
+    KelvorPlatform::UUID idAt(int row) const;
+    int rowOf(const KelvorPlatform::UUID&) const;   // -1 when no line has it
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -735,4 +735,16 @@ TEST_F(SharedEditorsKeyValue, FileRowsChooseTheirFileAndWarnWhenUnreadable)
     // "Text" on the draft row writes nothing.
     model->setFile(1, false);
     EXPECT_EQ(rows.size(), 1u);
+
+    // Rows that change while the file dialog is open: the file still goes to its own row.
+    model->setFile(0, true);
+    editor.chooseFile = [&]() -> std::optional<std::string> {
+        rows.insert(rows.begin(), KeyValue("added", "meanwhile"));
+        editor.refresh();
+        return std::string("/tmp/chosen.txt");
+    };
+    QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].src);
+    EXPECT_EQ(rows[1].src, std::optional<std::string>("/tmp/chosen.txt"));
 }
