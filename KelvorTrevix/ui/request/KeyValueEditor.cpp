@@ -298,9 +298,11 @@ public:
             QMenu menu(m_editor);
             QAction* text = menu.addAction(QCoreApplication::translate("KeyValueEditor", "Text"));
             QAction* file = menu.addAction(QCoreApplication::translate("KeyValueEditor", "File"));
+            const auto id = m_model->idAt(row);
             const QAction* chosen = menu.exec(mouse->globalPosition().toPoint());
-            if (chosen == text || chosen == file)
-                m_model->setFile(row, chosen == file);
+            const int now = m_model->rowOf(id);   // the menu's loop may have changed the rows
+            if ((chosen == text || chosen == file) && now >= 0)
+                m_model->setFile(now, chosen == file);
             return true;
         }
         return false;
