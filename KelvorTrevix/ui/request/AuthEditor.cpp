@@ -24,11 +24,6 @@ using KelvorDesign::Shade;
 
 namespace {
 
-QString text(const char* english)
-{
-    return QCoreApplication::translate("AuthEditor", english);
-}
-
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -92,7 +87,7 @@ void SecretAwareField::setReveals(bool reveals)
     m_reveals = reveals;
     m_field->setEchoMode(reveals ? QLineEdit::Normal : QLineEdit::Password);
     m_reveal->setIcon(Icons::icon(reveals ? "eye.slash" : "eye"));
-    const QString help = reveals ? text("Hide") : text("Show");
+    const QString help = reveals ? QCoreApplication::translate("AuthEditor", "Hide") : QCoreApplication::translate("AuthEditor", "Show");
     m_reveal->setToolTip(help);
     m_reveal->setAccessibleName(help);
 }
@@ -114,11 +109,11 @@ AuthEditor::AuthEditor(std::function<std::optional<Auth>()> read, std::function<
 
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
-    auto* heading = plainLabel(text("Auth Type"));
+    auto* heading = plainLabel(QCoreApplication::translate("AuthEditor", "Auth Type"));
     QFont headingFont = systemFont(11, QFont::DemiBold);
     heading->setFont(headingFont);
     m_picker->setObjectName(QStringLiteral("auth.type"));
-    m_picker->setAccessibleName(text("Auth Type"));
+    m_picker->setAccessibleName(QCoreApplication::translate("AuthEditor", "Auth Type"));
     m_picker->setFixedWidth(220);
     m_caption->setObjectName(QStringLiteral("auth.caption"));
     m_caption->setTextFormat(Qt::PlainText);
@@ -311,14 +306,14 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
         m_warnings[key] = noteText;
     }
     if (*kind == Auth::Kind::apikey) {
-        auto* label = plainLabel(text("Add to"), m_form);
+        auto* label = plainLabel(QCoreApplication::translate("AuthEditor", "Add to"), m_form);
         m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         m_placement = new QComboBox(m_form);
         m_placement->setObjectName(QStringLiteral("auth.in"));
-        m_placement->setAccessibleName(text("Add to"));
+        m_placement->setAccessibleName(QCoreApplication::translate("AuthEditor", "Add to"));
         m_placement->setFixedWidth(160);
-        m_placement->addItem(text("Header"), QStringLiteral("header"));
-        m_placement->addItem(text("Query Params"), QStringLiteral("query"));
+        m_placement->addItem(QCoreApplication::translate("AuthEditor", "Header"), QStringLiteral("header"));
+        m_placement->addItem(QCoreApplication::translate("AuthEditor", "Query Params"), QStringLiteral("query"));
         label->setBuddy(m_placement);
         connect(m_placement, &QComboBox::activated, this, [this](int index) {
             auto auth = m_read();
