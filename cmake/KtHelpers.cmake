@@ -24,8 +24,13 @@ function(kt_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # Window tests draw offscreen; the few that need an X server start Xvfb themselves.
+    set(environment "")
+    if(ARG_LABEL STREQUAL "gui")
+        set(environment ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    endif()
     gtest_discover_tests(${name}
-        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+        PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${environment}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -36,7 +36,9 @@ public:
     };
 
     // deadline: seconds per call, 0 or less for none. Throws Failure, the CancellationError of
-    // `cancel`, or the channel's own ConnectionError (address, metadata) unchanged.
+    // `cancel`, or the channel's own ConnectionError (address, metadata) unchanged. A server that
+    // names more files, or sends more bytes, than ReflectionCollector takes ends the load with a
+    // Failure saying so. Each call is over, and grpc done with it, before load returns.
     static Loaded load(const std::string& address, const std::vector<TrevixKit::HTTPHeader>& headers, bool verifyTLS,
                        std::optional<std::string> serverName, std::optional<std::string> identity, double deadline,
                        const KelvorPlatform::CancelToken& cancel);

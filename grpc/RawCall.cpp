@@ -20,10 +20,12 @@ RawCall::RawCall(std::shared_ptr<grpc::Channel> channel, Handlers handlers)
 RawCall::~RawCall() = default;
 
 std::shared_ptr<RawCall> RawCall::start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
-                                        const GRPCMetadata& metadata, double deadline, Handlers handlers)
+                                        const GRPCMetadata& metadata, double deadline, Handlers handlers, Ending ending)
 {
     std::shared_ptr<RawCall> call(new RawCall(std::move(channel), std::move(handlers)));
     call->m_self = call;
+    if (ending == Ending::waited)
+        call->m_handover = std::make_shared<Handover>();
     GRPCChannel::applyCallOptions(call->m_context, deadline);
     GRPCChannel::addMetadata(call->m_context, metadata);
     call->m_stub.PrepareBidiStreamingCall(&call->m_context, method, grpc::StubOptions(), call.get());
@@ -60,6 +62,17 @@ void RawCall::endWrites()
 void RawCall::cancel()
 {
     m_context.TryCancel();
+}
+
+void RawCall::wait()
+{
+    std::shared_ptr<RawCall> handed;
+    {
+        std::unique_lock lock(m_handover->mutex);
+        m_handover->done.wait(lock, [&] { return m_handover->handed; });
+        handed = std::move(m_handover->call);
+    }
+    // The owner still holds the call: this is never the last reference.
 }
 
 bool RawCall::pumpLocked()
@@ -159,6 +172,14 @@ void RawCall::OnDone(const grpc::Status& status)
         if (m_handlers.done)
             m_handlers.done(status, headers(m_context.GetServerTrailingMetadata()));
         m_handlers = {};
+    }
+    if (const auto handover = m_handover) {
+        // The owner takes the last reference in wait(); `this` may go as soon as the lock is released.
+        std::lock_guard lock(handover->mutex);
+        handover->call = std::move(self);
+        handover->handed = true;
+        handover->done.notify_all();
+        return;
     }
     // Released on a worker, never here: were this the last channel, grpc would shut down its
     // callback queue from this very thread, which is one of that queue's own threads.

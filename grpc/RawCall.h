@@ -8,6 +8,7 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/client_callback.h>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,11 +33,21 @@ public:
         std::function<void(const grpc::Status&, std::vector<TrevixKit::HTTPHeader> trailers)> done;
     };
 
+    // Who gets the call's own reference when it is over. A detached call lets it go on a worker
+    // (never on the grpc thread that ran done). A waited call hands it to wait(), so that no
+    // code of the call runs on grpc's threads once wait() has returned; its owner must call wait().
+    enum class Ending { detached, waited };
+
     // Starts the call on `method` ("/service/method"). The call keeps itself alive until
     // done has run.
     static std::shared_ptr<RawCall> start(std::shared_ptr<grpc::Channel> channel, const std::string& method,
-                                          const GRPCMetadata& metadata, double deadline, Handlers handlers);
+                                          const GRPCMetadata& metadata, double deadline, Handlers handlers,
+                                          Ending ending = Ending::detached);
     ~RawCall() override;
+
+    // A waited call's owner, on a thread of its own (never one of grpc's): blocks until done
+    // has run and grpc's last reaction has handed the call back. Call it once.
+    void wait();
 
     // Any thread. Queues one message; false once the stream was ended or the call is over.
     bool write(const KelvorPlatform::Bytes& bytes);
@@ -68,6 +79,16 @@ private:
     grpc::ClientContext m_context;
     Handlers m_handlers;
     std::shared_ptr<RawCall> m_self;   // until OnDone
+
+    // Where OnDone of a waited call hands m_self; shared, so that the grpc thread may still
+    // release its lock after the owner has gone.
+    struct Handover {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::shared_ptr<RawCall> call;
+        bool handed = false;
+    };
+    std::shared_ptr<Handover> m_handover;   // waited calls only
 
     std::recursive_mutex m_writeMutex;
     std::deque<grpc::ByteBuffer> m_queue;

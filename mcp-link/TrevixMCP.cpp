@@ -1,7 +1,10 @@
 #include <mcp-link/TrevixMCP.h>
 
 #include <platform/AppPaths.h>
+#include <platform/ISODate.h>
 #include <platform/UserDefaults.h>
+
+#include <exception>
 
 namespace TrevixMCP {
 
@@ -63,6 +66,26 @@ std::string socketPath(std::string_view bundleIdentifier)
 bool termsAccepted(const KelvorPlatform::UserDefaults& defaults)
 {
     return defaults.stringValue(termsAcceptedVersionKey) == currentTermsVersion;
+}
+
+void recordTermsAcceptance(KelvorPlatform::UserDefaults& defaults, std::chrono::system_clock::time_point at)
+{
+    // The moment first, so a version on disk always has its date beside it. A failed write
+    // still sets both in memory before it is reported: this process counts as accepted.
+    std::exception_ptr failure;
+    try {
+        defaults.setString(termsAcceptedAtKey, KelvorPlatform::isoDateText(at));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        defaults.setString(termsAcceptedVersionKey, currentTermsVersion);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool accessIsOn(const KelvorPlatform::UserDefaults& defaults)

@@ -1,5 +1,6 @@
 #pragma once
 // The names and texts that the application and the kelvortrevix-mcp program must agree on.
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,13 @@ inline constexpr std::string_view currentTermsVersion = "2026-12-02";
 inline constexpr std::string_view termsAcceptedVersionKey = "termsAcceptedVersion";
 inline constexpr std::string_view termsAcceptedAtKey = "termsAcceptedAt";
 
-// Whether these defaults record an acceptance of the current terms. Only reads.
+// Whether these defaults record an acceptance of the current terms. Only reads; a defaults
+// file that is missing, unreadable or malformed reads as empty, so it counts as not accepted.
 bool termsAccepted(const KelvorPlatform::UserDefaults&);
+// Records an acceptance of the current terms at that moment: the version as text and the
+// moment as ISO 8601 text in UTC. Throws the defaults' FileError when the file cannot be
+// written (the values are kept in memory either way).
+void recordTermsAcceptance(KelvorPlatform::UserDefaults&, std::chrono::system_clock::time_point at);
 // Whether these defaults have AI access switched on (absent: off). Only reads.
 bool accessIsOn(const KelvorPlatform::UserDefaults&);
 

@@ -3,8 +3,10 @@
 #include <mock/MockPreferences.h>
 #include <mock/MockProblem.h>
 #include <mock/MockServerError.h>
+#include <mock/MockWorkers.h>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -13,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 
 #include <array>
 #include <condition_variable>
@@ -25,6 +26,7 @@ namespace TrevixMock {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using Strand = asio::strand<asio::io_context::executor_type>;
+using WorkerStrand = asio::strand<asio::thread_pool::executor_type>;
 
 namespace {
 
@@ -176,17 +178,22 @@ struct MockListener::Shared : std::enable_shared_from_this<MockListener::Shared>
     }
 };
 
+// One connection, served on a strand of the mock workers: parsing, checking, building and framing
+// happen there, while the socket belongs to the io context, whose threads only wait for the
+// socket and report it ready. So a slow answer holds a worker, never an io thread.
 struct Connection : std::enable_shared_from_this<Connection> {
     explicit Connection(tcp::socket socket, std::shared_ptr<MockListener::Shared> shared)
-        : socket(std::move(socket)), shared(std::move(shared))
+        : socket(std::move(socket)), shared(std::move(shared)), strand(asio::make_strand(mockWorkers()))
     {
     }
 
     tcp::socket socket;
     std::shared_ptr<MockListener::Shared> shared;
+    WorkerStrand strand;   // everything that touches the connection runs here
     asio::cancellation_signal cancel;
     MockRequestReader reader;
     std::chrono::system_clock::time_point headDate;
+    int readsWithoutWait = 0;
 
     std::string version() const
     {
@@ -214,6 +221,51 @@ private:
     std::shared_ptr<MockListener::Shared> m_shared;
 };
 
+// The worker reads and writes the socket itself, and asks the io threads only to tell when the
+// socket is ready: a completion handed from an io thread back to a worker costs more than the
+// read or write it reports. The socket is non-blocking.
+asio::awaitable<std::pair<boost::system::error_code, std::size_t>> readSome(std::shared_ptr<Connection> connection,
+                                                                            asio::mutable_buffer buffer)
+{
+    for (;;) {
+        boost::system::error_code error;
+        const auto count = connection->socket.read_some(buffer, error);
+        if (error != asio::error::would_block && error != asio::error::try_again) {
+            // A client that keeps bytes coming never lets the read wait: now and then the
+            // connection goes to the back of the workers' queue, so it can't keep a worker.
+            if (++connection->readsWithoutWait >= 16) {
+                connection->readsWithoutWait = 0;
+                co_await asio::post(connection->strand, asio::use_awaitable);
+            }
+            co_return std::pair {error, count};
+        }
+        connection->readsWithoutWait = 0;
+        auto [waitError] = co_await connection->socket.async_wait(tcp::socket::wait_read, tupled);
+        if (waitError)
+            co_return std::pair {waitError, std::size_t {0}};
+    }
+}
+
+asio::awaitable<boost::system::error_code> writeAll(std::shared_ptr<Connection> connection, std::vector<asio::const_buffer> buffers)
+{
+    for (auto buffer : buffers) {
+        while (buffer.size() > 0) {
+            boost::system::error_code error;
+            const auto count = connection->socket.write_some(buffer, error);
+            if (error == asio::error::would_block || error == asio::error::try_again) {
+                auto [waitError] = co_await connection->socket.async_wait(tcp::socket::wait_write, tupled);
+                if (waitError)
+                    co_return waitError;
+                continue;
+            }
+            if (error)
+                co_return error;
+            buffer += count;
+        }
+    }
+    co_return boost::system::error_code {};
+}
+
 // Sends what is left, then reads (and drops) what the client still sends for a moment, so the
 // kernel does not reset the connection under an answer the client has not read yet.
 asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
@@ -221,12 +273,12 @@ asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
     boost::system::error_code ignored;
     connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
     asio::steady_timer deadline(connection->socket.get_executor(), std::chrono::seconds(1));
-    deadline.async_wait([weak = std::weak_ptr(connection)](const boost::system::error_code& error) {
+    deadline.async_wait(asio::bind_executor(connection->strand, [weak = std::weak_ptr(connection)](const boost::system::error_code& error) {
         if (auto alive = weak.lock(); alive && !error) {
             boost::system::error_code unused;
             alive->socket.close(unused);
         }
-    });
+    }));
     std::array<char, 16384> scratch;
     for (;;) {
         auto [error, count] = co_await connection->socket.async_read_some(asio::buffer(scratch), tupled);
@@ -237,10 +289,16 @@ asio::awaitable<void> closeGently(std::shared_ptr<Connection> connection)
     connection->socket.close(ignored);
 }
 
-// Writes the answer; false when the connection is to close.
-asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRequest request, std::int64_t bodySize, bool keepAlive,
-                                  std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start,
-                                  MockResponse response)
+// An answer ready to write.
+struct Framed {
+    std::string head;
+    Bytes body;
+};
+
+// Frames the answer and records it.
+Framed frame(const std::string& version, MockRequest request, std::int64_t bodySize, bool keepAlive,
+             std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start, MockResponse response,
+             const MockListener::Record& record)
 {
     const bool withoutBody = response.status < 200 || response.status == 204 || response.status == 304;
     auto headers = writableHeaders(response.headers);
@@ -248,14 +306,14 @@ asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRe
         headers.push_back({"Content-Length", std::to_string(response.body.size())});
     if (!keepAlive)
         headers.push_back({"Connection", "close"});
-    Bytes body;
+    Framed framed;
     if (!withoutBody && request.method != "HEAD")
-        body = std::move(response.body);
+        framed.body = std::move(response.body);
 
-    std::string head = connection->version() + " " + std::to_string(response.status) + " " + statusLinePhrase(response.status) + "\r\n";
+    framed.head = version + " " + std::to_string(response.status) + " " + statusLinePhrase(response.status) + "\r\n";
     for (const auto& header : headers)
-        head += header.name + ": " + header.value + "\r\n";
-    head += "\r\n";
+        framed.head += header.name + ": " + header.value + "\r\n";
+    framed.head += "\r\n";
 
     MockListener::Exchange exchange;
     request.body = MockCall::keptBody(request.body);
@@ -267,11 +325,19 @@ asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRe
     exchange.headers = std::move(headers);
     exchange.outcome = std::move(response.outcome);
     exchange.operation = std::move(response.operation);
-    exchange.body = body;
-    connection->shared->record(std::move(exchange));
+    exchange.body = framed.body;
+    record(std::move(exchange));
+    return framed;
+}
 
-    const std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::buffer(body)};
-    auto [error, written] = co_await asio::async_write(connection->socket, buffers, tupled);
+// Writes the answer; false when the connection is to close.
+asio::awaitable<bool> writeAnswer(std::shared_ptr<Connection> connection, MockRequest request, std::int64_t bodySize, bool keepAlive,
+                                  std::chrono::system_clock::time_point date, std::chrono::steady_clock::time_point start,
+                                  MockResponse response)
+{
+    const auto framed = frame(connection->version(), std::move(request), bodySize, keepAlive, date, start, std::move(response),
+                              connection->shared->record);
+    const auto error = co_await writeAll(connection, {asio::buffer(framed.head), asio::buffer(framed.body)});
     co_return !error && keepAlive;
 }
 
@@ -296,7 +362,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
         pending.erase(0, step.consumed);
         switch (step.event) {
         case MockRequestReader::Event::needMore: {
-            auto [error, count] = co_await connection->socket.async_read_some(asio::buffer(chunk), tupled);
+            auto [error, count] = co_await readSome(connection, asio::buffer(chunk));
             if (error) {
                 boost::system::error_code ignored;
                 connection->socket.close(ignored);
@@ -307,7 +373,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
         }
         case MockRequestReader::Event::failed: {
             static constexpr std::string_view badRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            co_await asio::async_write(connection->socket, asio::buffer(badRequest), tupled);
+            co_await writeAll(connection, {asio::buffer(badRequest)});
             co_await closeGently(connection);
             co_return;
         }
@@ -324,8 +390,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
                 co_return;
             }
             const auto interim = connection->version() + " 100 Continue\r\n\r\n";
-            auto [error, count] = co_await asio::async_write(connection->socket, asio::buffer(interim), tupled);
-            if (error)
+            if (co_await writeAll(connection, {asio::buffer(interim)}))
                 co_return;
             break;
         }
@@ -364,7 +429,7 @@ asio::awaitable<void> serve(std::shared_ptr<Connection> connection, Running)
 asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, Running)
 {
     for (;;) {
-        auto [error, socket] = co_await shared->acceptor.async_accept(asio::make_strand(shared->context), tupled);
+        auto [error, socket] = co_await shared->acceptor.async_accept(shared->context, tupled);
         if (error) {
             if (error == asio::error::operation_aborted || !shared->acceptor.is_open())
                 co_return;
@@ -379,7 +444,7 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, R
         }
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto executor = socket.get_executor();
+        socket.non_blocking(true, ignored);
         auto connection = std::make_shared<Connection>(std::move(socket), shared);
         {
             std::lock_guard lock(shared->mutex);
@@ -388,9 +453,13 @@ asio::awaitable<void> acceptLoop(std::shared_ptr<MockListener::Shared> shared, R
             ++shared->running;
             std::erase_if(shared->connections, [](const auto& weak) { return weak.expired(); });
             shared->connections.push_back(connection);
+            // Spawned under the lock: a stop sees the connection only once its cancel slot is
+            // in place. The completion holds the connection, whose signal the coroutine's
+            // cancellation state lives in, until the coroutine has ended for good (a connection
+            // served without a single wait ends with one more step after serve returns).
+            asio::co_spawn(connection->strand, serve(connection, Running(shared)),
+                           asio::bind_cancellation_slot(connection->cancel.slot(), [connection](std::exception_ptr) {}));
         }
-        asio::co_spawn(executor, serve(connection, Running(shared)),
-                       asio::bind_cancellation_slot(connection->cancel.slot(), [](std::exception_ptr) {}));
     }
 }
 
@@ -446,7 +515,7 @@ void MockListener::stop()
     });
     for (const auto& weak : connections) {
         if (auto connection = weak.lock()) {
-            asio::post(connection->socket.get_executor(), [connection] {
+            asio::post(connection->strand, [connection] {
                 connection->cancel.emit(asio::cancellation_type::terminal);
                 boost::system::error_code ignored;
                 connection->socket.close(ignored);

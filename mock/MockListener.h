@@ -23,7 +23,8 @@ public:
     using Exchange = MockListenerExchange;
     static constexpr std::int64_t bodyLimit = MockRequestReader::bodyLimit;
 
-    // Called on the connection's strand, for different connections at the same time. Throwing
+    // Called on the connection's strand, a worker thread of the mocks (never an io thread: it may
+    // take long), for different connections at the same time. Throwing
     // (or being cancelled while the listener stops) writes nothing and closes the connection.
     using Respond = std::function<boost::asio::awaitable<MockResponse>(MockRequest)>;
     // Called for every answer written, the listener's own 413 included, before it is written.

@@ -70,6 +70,9 @@ struct MockRequestReader::Callbacks {
     static int headersComplete(llhttp_t* parser)
     {
         auto* self = readerOf(parser);
+        // llhttp takes a request line without a version as HTTP/0.9: this server speaks 1.x only.
+        if (parser->http_major != 1)
+            return -1;
         self->m_major = parser->http_major;
         self->m_minor = parser->http_minor;
         self->m_pausedAt = Event::head;

@@ -4,7 +4,6 @@
 #include <platform/WorkerPool.h>
 
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include <stdexcept>
@@ -327,18 +326,23 @@ boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer
     std::optional<MockResponder> responder;
     MockSettings settings;
     KelvorPlatform::Duration delay{};
+    boost::asio::io_context* context = nullptr;
     if (auto self = weak.lock()) {
         std::lock_guard lock(self->m_stateMutex);
         responder = self->m_state.responder;
         settings = self->m_state.settings;
         delay = self->m_state.delay;
+        context = &self->m_io.context();
     }
     if (!responder)
         throw std::runtime_error("the mock has no document to answer from");
+    // On a worker (the connection's strand): a check or an answer that takes long holds up
+    // nobody else.
     auto response = responder->respond(request, settings, threadRandom());
     if (delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
-        // Cancelled with the listener: the answer then fails and nothing is written.
-        boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, delay);
+        // The io context keeps the time; cancelled with the listener, the answer then fails and
+        // nothing is written.
+        boost::asio::steady_timer timer(*context, delay);
         co_await timer.async_wait(boost::asio::use_awaitable);
     }
     co_return response;

@@ -79,6 +79,19 @@ std::optional<std::size_t> number(std::string_view text)
     return value;
 }
 
+// Whether an entry of a staging folder has a name this class gives: a staged name ("a0",
+// "w12", "w12-old"), the progress log or a journal being written.
+bool isStagedName(std::string_view name)
+{
+    if (name == logName || name == journalName || name == markerName || name == "journal.tmp")
+        return true;
+    if (name.ends_with("-old"))
+        name.remove_suffix(4);
+    if (name.size() < 2 || std::string_view("acfwt").find(name.front()) == std::string_view::npos)
+        return false;
+    return std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool isSafeRelative(std::string_view path)
 {
     if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
@@ -135,9 +148,27 @@ StagedChange::~StagedChange()
     if (m_finished || m_journaled)
         return;
     try {
-        m_operations.removeTree(m_staging);
+        removeStaging(m_operations, m_staging);
     } catch (...) {
     }
+}
+
+void StagedChange::removeStaging(FileOperations& operations, const fs::path& staging)
+{
+    // Only called once the change is finished or undone. A removal cut off half-way must still
+    // be recognised as this class's: the journal goes first (a staging folder with its marker
+    // and no journal is removed by recover without a look inside), the marker last.
+    try {
+        operations.append(staging / markerName, {});
+    } catch (const Error&) {
+    }
+    std::vector<std::string> entries = operations.list(staging);
+    std::stable_partition(entries.begin(), entries.end(), [](const std::string& name) { return name == journalName; });
+    for (const auto& name : entries) {
+        if (name != markerName)
+            operations.removeTree(staging / name);
+    }
+    operations.removeTree(staging);
 }
 
 fs::path StagedChange::full(std::string_view relative) const
@@ -289,7 +320,7 @@ bool StagedChange::commitSingleWrite()
     }
     m_finished = true;
     try {
-        m_operations.removeTree(m_staging);
+        removeStaging(m_operations, m_staging);
     } catch (const Error&) {
         // The file is in place; recover removes what is left of the staging folder.
     }
@@ -317,7 +348,7 @@ void StagedChange::run(std::size_t first)
             }
             if (undo()) {
                 try {
-                    m_operations.removeTree(m_staging);
+                    removeStaging(m_operations, m_staging);
                     m_finished = true;
                 } catch (const Error&) {
                 }
@@ -338,7 +369,7 @@ void StagedChange::finish()
     } catch (const Error&) {
     }
     try {
-        m_operations.removeTree(m_staging);
+        removeStaging(m_operations, m_staging);
     } catch (const Error&) {
         // The change is complete; recover removes what is left of the staging folder.
     }
@@ -502,7 +533,7 @@ void StagedChange::recover(const fs::path& folder, FileOperations& operations)
             continue;
         const auto removeStaging = [&] {
             try {
-                operations.removeTree(staging);
+                StagedChange::removeStaging(operations, staging);
             } catch (const Error&) {
             }
         };
@@ -515,7 +546,12 @@ void StagedChange::recover(const fs::path& folder, FileOperations& operations)
         const auto holds = [&](std::string_view entry) { return std::find(entries.begin(), entries.end(), entry) != entries.end(); };
         if (!holds(journalName)) {
             // Preparing never changes the folder: a staging folder without a journal just goes.
-            if (holds(markerName) || entries.empty())
+            // So does one whose removal was cut off before its marker went (an earlier version
+            // removed the marker first): named as this class names them, holding only staged names.
+            const bool ours = name.size() == stagingPrefix.size() + 36
+                && UUID::fromString(std::string_view(name).substr(stagingPrefix.size()))
+                && std::all_of(entries.begin(), entries.end(), [](const std::string& entry) { return isStagedName(entry); });
+            if (holds(markerName) || entries.empty() || ours)
                 removeStaging();
             continue;
         }

@@ -97,6 +97,9 @@ private:
     void undoStep(std::size_t index);
     bool isDone(std::size_t index);
     void finish();
+    // Removes a finished or undone change's staging folder so that a removal cut off half-way
+    // still leaves something recover removes.
+    static void removeStaging(FileOperations& operations, const std::filesystem::path& staging);
 
     std::filesystem::path m_folder;
     std::filesystem::path m_staging;

@@ -1,5 +1,7 @@
 #include <proto/ReflectionMessages.h>
 
+#include <proto/Texts.h>
+
 #include <json/JSONUTF8.h>
 
 namespace TrevixProto {
@@ -80,6 +82,31 @@ ReflectionResponse ReflectionResponse::decode(ByteSlice bytes)
     return {Other {}};
 }
 
+std::string ReflectionLimitError::description() const
+{
+    switch (m_kind) {
+    case Kind::files:
+        return trFormat("Reflection stopped: the server names more than %1 files. Import its .proto files instead "
+                        "(Service Definition › .proto Files).",
+                        {"10,000"});
+    case Kind::bytes:
+        return trFormat("Reflection stopped: the server’s answers come to more than %1 MB. Import its .proto files "
+                        "instead (Service Definition › .proto Files).",
+                        {"128"});
+    }
+    return {};
+}
+
+bool ReflectionCollector::ask(std::string key)
+{
+    if (m_asked.contains(key))
+        return false;
+    if (m_asked.size() >= maxFiles)
+        throw ReflectionLimitError::tooManyFiles();
+    m_asked.insert(std::move(key));
+    return true;
+}
+
 std::vector<ReflectionRequest> ReflectionCollector::handle(const ReflectionResponse& answer)
 {
     --m_pending;
@@ -91,18 +118,27 @@ std::vector<ReflectionRequest> ReflectionCollector::handle(const ReflectionRespo
         for (const auto& name : m_services) {
             if (name.starts_with("grpc.reflection."))
                 continue;
-            if (m_asked.insert("symbol:" + name).second)
+            if (ask("symbol:" + name))
                 requests.push_back(ReflectionRequest::fileContainingSymbol(name));
         }
     } else if (const auto* files = std::get_if<ReflectionResponse::Files>(&answer.value)) {
+        std::vector<std::string> stored;
         for (const auto& bytes : files->descriptors) {
             FileDescriptorProto file = FileDescriptorProto::decode(bytes);
             std::string name = file.name.value_or("");
+            stored.push_back(name);
             m_files.insert_or_assign(std::move(name), std::move(file));
+            if (m_files.size() > maxFiles)
+                throw ReflectionLimitError::tooManyFiles();
         }
-        for (const auto& [name, file] : m_files) {
-            for (const auto& dependency : file.dependency) {
-                if (!m_files.contains(dependency) && m_asked.insert("file:" + dependency).second)
+        // Only this answer's files can name something new: a dependency of a file stored
+        // earlier was stored or asked for when that file came, and both stay so.
+        std::set<std::string_view> visited;
+        for (const auto& name : stored) {
+            if (!visited.insert(name).second)
+                continue;
+            for (const auto& dependency : m_files.at(name).dependency) {
+                if (!m_files.contains(dependency) && ask("file:" + dependency))
                     requests.push_back(ReflectionRequest::fileByFilename(dependency));
             }
         }

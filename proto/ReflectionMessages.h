@@ -5,6 +5,8 @@
 #include <proto/ProtoSchema.h>
 #include <proto/Wire.h>
 
+#include <platform/Error.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -52,16 +54,38 @@ struct ReflectionResponse {
     bool operator==(const ReflectionResponse&) const = default;
 };
 
+// A reflection stream named or carried more than one collection takes: a server that keeps
+// naming new files, or hands out more bytes than any real description holds.
+class ReflectionLimitError final : public KelvorPlatform::Error {
+public:
+    enum class Kind { files, bytes };
+    static ReflectionLimitError tooManyFiles() { return ReflectionLimitError(Kind::files); }
+    static ReflectionLimitError tooManyBytes() { return ReflectionLimitError(Kind::bytes); }
+    Kind kind() const { return m_kind; }
+    std::string description() const override;
+
+private:
+    explicit ReflectionLimitError(Kind kind) : m_kind(kind) {}
+    Kind m_kind;
+};
+
 // Decides what to ask a reflection server next and gathers the file descriptors it hands
 // out, until every request sent has had its answer. One collector serves one stream; the
 // list request that starts every stream counts as sent.
 class ReflectionCollector {
 public:
+    // The most services and files one stream asks for, and the most files it stores.
+    static constexpr std::size_t maxFiles = 10000;
+    // The most bytes of answers one stream takes (the caller counts them as they arrive).
+    static constexpr std::size_t maxBytes = 128 * 1024 * 1024;
+
     static ReflectionRequest firstRequest() { return ReflectionRequest::listServices(); }
 
     // The requests to send next, in order. Each service is asked for once and each file
     // once over the collector's life, whatever the server repeats. Throws ProtoWireError
-    // when a file descriptor does not decode (what was stored before stays).
+    // when a file descriptor does not decode (what was stored before stays), and
+    // ReflectionLimitError past maxFiles. The work is that of the answer alone, however
+    // many files are stored already.
     std::vector<ReflectionRequest> handle(const ReflectionResponse& answer);
     bool isFinished() const { return m_pending == 0; }
     // The schema of every collected file, taken in ascending order of file name.
@@ -73,6 +97,9 @@ public:
     int pending() const { return m_pending; }
 
 private:
+    // Inserts the key into m_asked; false when it was there.
+    bool ask(std::string key);
+
     std::vector<std::string> m_services;
     std::map<std::string, FileDescriptorProto> m_files;
     std::vector<std::string> m_problems;

@@ -445,7 +445,9 @@ public:
     void loadSecrets();
     void saveLocalValues();
     void resetLocalValue(const std::string& name, const std::string& owner);
-    void revertOpenTab(const std::string& itemID);
+    // The dirty tabs of the item go back to its stored content; with a collection id, only
+    // the tab of that collection's item (copies of one file share item ids).
+    void revertOpenTab(const std::string& itemID, const std::optional<std::string>& collectionID = std::nullopt);
     // Whether something is left unwritten: frozen keys or marks a pass could not clear.
     std::vector<std::string> unsavedNames() const;
 
@@ -468,8 +470,8 @@ public:
     bool hasActiveConnections() const;
     // The transports of the current attempts, in strip order; then every connection ends.
     std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> prepareConnectionsForQuit();
-    // Open or reconnecting: the state of the first tab of the item; none otherwise.
-    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view itemID) const;
+    // Open or reconnecting: the state of the first tab of the collection's item; none otherwise.
+    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view collectionID, std::string_view itemID) const;
     EffectiveAuth effectiveAuth(const ConnectionTab&) const;
     // The code sheet's snippet of the tab's connection for a target, with the tab's variables,
     // authorization, call kind, the space's proto folder and its certificate choice.
@@ -597,6 +599,13 @@ public:
     // and the quit is answered now; otherwise every connection ends at once, and the task
     // closes the transports of their attempts together. The quit is answered when it ends.
     std::optional<KelvorPlatform::Task<void>> endConnectionsForQuit();
+    // The same, for a quit that stops waiting at some point: how many of the transports are
+    // still closing, counted down as each close ends.
+    struct QuitClosing {
+        KelvorPlatform::Task<void> closed;
+        std::shared_ptr<const std::size_t> unfinished;
+    };
+    std::optional<QuitClosing> closeConnectionsForQuit();
     // The application is terminating: the AI link stops, every connection ends, then what is
     // pending is written.
     void terminate();

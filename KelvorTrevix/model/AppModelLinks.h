@@ -4,6 +4,7 @@
 // Each is a narrow interface whose default does nothing, or answers as a personal workspace
 // without git would, so the model works on its own.
 #include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
 #include <TrevixKit/model/Collection.h>
 #include <mcp-link/MCPLink.h>
 #include <mcp-link/TrevixMCP.h>
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace KelvorTrevix {
-
-// The terms of use. The shell keeps it for the life of the process.
-struct TermsAcceptance {
-    static constexpr std::string_view currentVersion = TrevixMCP::currentTermsVersion;
-    bool isAccepted = false;
-    std::function<void()> onAccept;   // main thread; run when the user accepts
-};
 
 // The git state of the open space, as the application model drives it.
 class GitLink {

@@ -11,7 +11,9 @@ namespace KelvorTrevix {
 namespace {
 
 // Closes every transport at once; ends when the last close has ended, whatever its outcome.
-KelvorPlatform::Task<void> closeTogether(std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> transports)
+// `left` counts the closes still going.
+KelvorPlatform::Task<void> closeTogether(std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> transports,
+                                         std::shared_ptr<std::size_t> left)
 {
     KelvorPlatform::Executor& executor = co_await KelvorPlatform::currentExecutor();
     co_await KelvorPlatform::fromCallback<void>([&](KelvorPlatform::Resolver<void> done) {
@@ -19,7 +21,6 @@ KelvorPlatform::Task<void> closeTogether(std::vector<std::shared_ptr<TrevixKit::
             done();
             return;
         }
-        auto left = std::make_shared<std::size_t>(transports.size());
         for (const auto& transport : transports) {
             // The completion keeps the transport until its close has ended.
             KelvorPlatform::spawn(executor, transport->close(), [left, done, transport](KelvorPlatform::Outcome<void>) {
@@ -34,9 +35,19 @@ KelvorPlatform::Task<void> closeTogether(std::vector<std::shared_ptr<TrevixKit::
 
 std::optional<KelvorPlatform::Task<void>> AppModel::endConnectionsForQuit()
 {
+    auto closing = closeConnectionsForQuit();
+    if (!closing)
+        return std::nullopt;
+    return std::move(closing->closed);
+}
+
+std::optional<AppModel::QuitClosing> AppModel::closeConnectionsForQuit()
+{
     if (!hasActiveConnections())
         return std::nullopt;
-    return closeTogether(prepareConnectionsForQuit());
+    auto transports = prepareConnectionsForQuit();
+    auto left = std::make_shared<std::size_t>(transports.size());
+    return QuitClosing {closeTogether(std::move(transports), left), left};
 }
 
 void AppModel::terminate()

@@ -141,12 +141,19 @@ std::optional<PullState> GitModel::readSavedPull()
 Task<void> GitModel::performRecoverPull(GitRepository repo, PullState state)
 {
     auto self = shared_from_this();
-    const auto outcome = co_await git([repo, state](const CancelToken& cancel) { return repo.recoverPull(state, cancel); });
-    if (outcome.kind == PullOutcome::Kind::upToDate) {
+    std::optional<PullOutcome> outcome;
+    try {
+        outcome = co_await git([repo, state](const CancelToken& cancel) { return repo.recoverPull(state, cancel); });
+    } catch (const TrevixKit::PullChangesKept&) {
+        // Named in the report as kept in git's stash: not tried again at every start.
+        storePull(std::nullopt);
+        throw;
+    }
+    if (outcome->kind == PullOutcome::Kind::upToDate) {
         storePull(std::nullopt);
         co_return;
     }
-    reportPull(outcome);
+    reportPull(*outcome);
 }
 
 // ---- The read's pull checks ----------------------------------------------------------------

@@ -9,7 +9,8 @@
 //     }
 //
 // The block runs once, after the QApplication exists, when registerAreas() is called (by the
-// application, kt_screens and the gui tests), areas in name order.
+// application, kt_screens and the gui tests), areas in name order. An area may keep a table in
+// a file of its own (sidebar/SidebarIcons.cpp) with a second block of the same name.
 #include <functional>
 #include <string>
 #include <vector>

@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QApplication>
 #include <QMessageBox>
+#include <QMetaObject>
+
+#include <memory>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -59,9 +63,23 @@ void prepare(QFileDialog* dialog, const std::optional<std::filesystem::path>& di
         dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(prompt));
 }
 
+// A cancelled task closes its panel: nobody waits for the answer any more.
+void closeOnCancel(QFileDialog* dialog, const KelvorPlatform::CancelToken& token)
+{
+    QPointer<QFileDialog> guarded = dialog;
+    auto registration = std::make_shared<KelvorPlatform::CancelRegistration>(token.onCancel([guarded] {
+        // Any thread: the dialog is closed on its own.
+        QMetaObject::invokeMethod(qApp, [guarded] {
+            if (guarded)
+                guarded->reject();
+        }, Qt::QueuedConnection);
+    }));
+    QObject::connect(dialog, &QObject::destroyed, [registration] { registration->reset(); });
+}
+
 void showOpen(QWidget* window, const OpenPanelRequest& request, KelvorPlatform::Resolver<Paths> resolve)
 {
-    if (!window) {
+    if (!window || resolve.cancelToken().isCancelled()) {
         resolve(Paths {});
         return;
     }
@@ -91,12 +109,13 @@ void showOpen(QWidget* window, const OpenPanelRequest& request, KelvorPlatform::
         }
         resolve(std::move(chosen));
     });
+    closeOnCancel(dialog, resolve.cancelToken());
     dialog->open();
 }
 
 void showSave(QWidget* window, const SavePanelRequest& request, KelvorPlatform::Resolver<Path> resolve)
 {
-    if (!window) {
+    if (!window || resolve.cancelToken().isCancelled()) {
         resolve(Path {});
         return;
     }
@@ -119,6 +138,7 @@ void showSave(QWidget* window, const SavePanelRequest& request, KelvorPlatform::
         else
             resolve(Path {});
     });
+    closeOnCancel(dialog, resolve.cancelToken());
     dialog->open();
 }
 

@@ -145,10 +145,28 @@ std::vector<std::string> unknownAsked()
 
 void useInstalledTheme()
 {
-    // A desktop session's platform theme names the user's theme; elsewhere Qt has none, and
-    // Adwaita (installed with the application) is the one the tables are written for.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")
-        || !QIcon::hasThemeIcon(QStringLiteral("edit-copy-symbolic")))
+    // A desktop platform theme gives the freedesktop search paths and the user's theme; the
+    // offscreen and plain X11 ones give neither. Add the standard folders and fall back on
+    // Adwaita, the theme installed with the application and the one the tables name.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList wanted;
+    if (const QByteArray home = qgetenv("HOME"); !home.isEmpty()) {
+        wanted << QString::fromLocal8Bit(home) + QStringLiteral("/.local/share/icons");
+        wanted << QString::fromLocal8Bit(home) + QStringLiteral("/.icons");
+    }
+    QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+    for (const QByteArray& dir : dataDirs.split(':')) {
+        if (!dir.isEmpty())
+            wanted << QString::fromLocal8Bit(dir) + QStringLiteral("/icons");
+    }
+    for (const QString& path : wanted) {
+        if (!paths.contains(path))
+            paths << path;
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 }

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/model/Observed.h>
 #include <KelvorTrevix/ui/Observe.h>
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,9 +22,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-class QDialog;
+
 class QWidget;
 
 namespace KelvorTrevix::ui {
@@ -48,7 +50,7 @@ public:
     // An observed optional (identity as above); cleared by storing none.
     template<class T, Notify rule>
     void add(std::string name, Observed<std::optional<T>, rule>& property,
-             std::function<QDialog*(const T&, QWidget* window)> build)
+             std::type_identity_t<std::function<QDialog*(const T&, QWidget* window)>> build)
     {
         add(Question {std::move(name), &property.changed,
                       [&property]() -> std::optional<std::string> {
@@ -62,7 +64,7 @@ public:
     // An observed shared pointer: asked while it points at something.
     template<class T, Notify rule>
     void add(std::string name, Observed<std::shared_ptr<T>, rule>& property,
-             std::function<QDialog*(const std::shared_ptr<T>&, QWidget* window)> build)
+             std::type_identity_t<std::function<QDialog*(const std::shared_ptr<T>&, QWidget* window)>> build)
     {
         add(Question {std::move(name), &property.changed,
                       [&property]() -> std::optional<std::string> {
@@ -90,13 +92,19 @@ public:
     QDialog* current() const { return m_shown; }
     std::string currentName() const;
 
+    // The identity of a stored question: its `id` (a UUID or a text, a member or a member
+    // function), else the store count, so each store of a value without one is a new question.
     template<class T>
     static std::string identityOf(const T& value, std::uint64_t writes)
     {
         if constexpr (requires { value.id.string(); })
-            return value.id.string();
+            return "id-" + value.id.string();
         else if constexpr (requires { std::string(value.id); })
-            return std::string(value.id);
+            return "id-" + std::string(value.id);
+        else if constexpr (requires { value.id().string(); })
+            return "id-" + value.id().string();
+        else if constexpr (requires { std::string(value.id()); })
+            return "id-" + std::string(value.id());
         else
             return "store-" + std::to_string(writes);
     }

@@ -63,7 +63,6 @@ QImage renderScene(const Scene& scene)
     }
     if (!window)
         throw std::runtime_error("scene " + scene.name + " built no window");
-    window->setAttribute(Qt::WA_DontShowOnScreen, false);
     if (scene.size.isValid())
         window->resize(scene.size);
     else

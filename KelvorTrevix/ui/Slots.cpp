@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/Slots.h>
 
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <platform/Log.h>
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QString>
 
 #include <map>
@@ -178,12 +178,9 @@ bool hasWindow(const std::string& name) { return registries().windows.find(name)
 
 QWidget* missing(const QString& what, QWidget* parent)
 {
-    // Stands in until the area that owns this place registers it; the text is for developers.
-    auto* note = new QLabel(QCoreApplication::translate("Slots", "Not available yet (%1)").arg(what), parent);
+    // Stands in until the area that owns this place registers it.
+    auto* note = new EmptyNote("puzzlepiece", QCoreApplication::translate("Slots", "Not available yet"), what, parent);
     note->setObjectName(QStringLiteral("slot.missing"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setEnabled(false);
     return note;
 }
 

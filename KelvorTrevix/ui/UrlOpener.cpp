@@ -21,7 +21,7 @@ bool launch(const QString& argument)
 
 bool open(const std::string& url)
 {
-    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    const QUrl parsed(QString::fromStdString(url));
     const QString scheme = parsed.scheme().toLower();
     const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
     if (!parsed.isValid() || !(web || scheme == QLatin1String("mailto"))) {

@@ -45,6 +45,8 @@ struct DeletionLosses {
 
 // The message of a stash that holds the changes left on a branch, before the branch's name.
 inline constexpr std::string_view leftOnMessage = "KelvorTrevix: left on ";
+// The message of the stash that holds the changes a pull (or a switch bringing them) put aside.
+inline constexpr std::string_view pullStashMessage = "KelvorTrevix: changes before a pull";
 
 } // namespace TrevixKit
 

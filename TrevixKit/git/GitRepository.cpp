@@ -136,9 +136,10 @@ std::vector<std::string> GitRepository::trackedPaths(const CancelToken& cancel) 
 
 std::vector<GitCommit> GitRepository::log(int limit, const std::string& revision, const CancelToken& cancel) const
 {
-    if (git({"rev-parse", "-q", "--verify", revision}, false, cancel).status != 0)
+    if (git({"rev-parse", "-q", "--verify", "--end-of-options", revision}, false, cancel).status != 0)
         return {};
-    const auto output = git(withPathspecs({"log", "-n", std::to_string(limit), std::string(GitCommit::logFormat), "--name-only", revision}),
+    const auto output = git(withPathspecs({"log", "-n", std::to_string(limit), std::string(GitCommit::logFormat), "--name-only",
+                                           "--end-of-options", revision}),
                             true, cancel);
     return GitCommit::parseLog(output.text());
 }
@@ -154,7 +155,7 @@ std::set<std::string> GitRepository::spaceCommitIDs(const std::optional<std::str
     try {
         const std::string range = since ? *since + ".." + head : head;
         std::set<std::string> ids;
-        for (auto& line : GitText::lines(git(withPathspecs({"rev-list", range}), true, cancel).text()))
+        for (auto& line : GitText::lines(git(withPathspecs({"rev-list", "--end-of-options", range}), true, cancel).text()))
             ids.insert(std::move(line));
         return ids;
     } catch (const KelvorPlatform::Error&) {
@@ -204,7 +205,7 @@ std::optional<GitRepository::Remote> GitRepository::remote(const std::optional<s
             else
                 return std::nullopt;
         }
-        const auto url = GitText::trimmed(git({"remote", "get-url", *chosen}, true, cancel).text());
+        const auto url = GitText::trimmed(git({"remote", "get-url", "--end-of-options", *chosen}, true, cancel).text());
         return Remote {*chosen, url};
     } catch (const KelvorPlatform::Error&) {
         return std::nullopt;
@@ -290,16 +291,17 @@ std::string GitRepository::host(std::string_view url)
 
 void GitRepository::fetch(const std::string& remote, const CancelToken& cancel) const
 {
-    git({"fetch", "--quiet", "--prune", remote}, true, cancel);
+    // Remote names come from the repository's settings: none is ever read as an option.
+    git({"fetch", "--quiet", "--prune", "--end-of-options", remote}, true, cancel);
 }
 
 void GitRepository::push(const Remote& remote, const std::string& branch, bool upstreamSet, const CancelToken& cancel) const
 {
     const std::string refspec = "HEAD:refs/heads/" + branch;
     if (upstreamSet)
-        git({"push", "--quiet", remote.name, refspec}, true, cancel);
+        git({"push", "--quiet", "--end-of-options", remote.name, refspec}, true, cancel);
     else
-        git({"push", "--quiet", "--set-upstream", remote.name, refspec}, true, cancel);
+        git({"push", "--quiet", "--set-upstream", "--end-of-options", remote.name, refspec}, true, cancel);
 }
 
 void GitRepository::clone(const std::string& url, const fs::path& destination, const GitTool& tool,
@@ -324,12 +326,15 @@ std::optional<std::string> GitRepository::stashHash(const CancelToken& cancel) c
     return hash.empty() ? std::nullopt : std::optional<std::string>(hash);
 }
 
-std::optional<std::string> GitRepository::stashChanges(const CancelToken& cancel) const
+std::optional<std::string> GitRepository::stashChanges(const CancelToken& cancel,
+                                                       const std::function<void(const std::string&)>& beforePush) const
 {
     if (status(cancel).changes.empty())
         return std::nullopt;
     const auto before = stashHash(cancel);
-    git(withPathspecs({"stash", "push", "--include-untracked", "-q", "-m", "KelvorTrevix: changes before a pull"}), true, cancel);
+    if (beforePush)
+        beforePush(before.value_or(""));
+    git(withPathspecs({"stash", "push", "--include-untracked", "-q", "-m", std::string(pullStashMessage)}), true, cancel);
     const auto after = stashHash(cancel);
     if (!after || after == before)
         return std::nullopt;

@@ -182,8 +182,10 @@ struct GitRepository {
     // ---- Stashes
 
     // Puts the space's changes (untracked files too) into a stash with the pull's message; its
-    // hash, or none when there was nothing to stash.
-    std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel) const;
+    // hash, or none when there was nothing to stash. With changes, `beforePush` gets the stash
+    // on top before the push ("" for none) just before git runs.
+    std::optional<std::string> stashChanges(const KelvorPlatform::CancelToken& cancel,
+                                            const std::function<void(const std::string&)>& beforePush = {}) const;
     // Drops the stash with that commit hash; nothing when it is not listed.
     void dropStash(const std::string& hash, const KelvorPlatform::CancelToken& cancel) const;
 
@@ -192,12 +194,14 @@ struct GitRepository {
 
     // Puts the stash's changes back file by file over the work tree as it is now (three-way per
     // file; both-added requests kept twice). Appends to keptBoth. Never drops or stages anything.
-    // Throws the GitFailure of its listing runs and FileError of a write.
+    // Throws the GitFailure of its listing runs, FileError of a write, and FileNotMerged for a
+    // file that is there but can't be read or is too large to merge (never taken as missing).
     StashReapply reapplyStash(const std::string& hash, std::vector<std::string>& keptBoth,
                               const std::map<std::string, std::string>& renames,
                               const KelvorPlatform::CancelToken& cancel) const;
-    // Called once the local changes are stashed, before the merge runs: save the state (with
-    // "inProgress") so that a crash can be recovered with recoverPull.
+    // Called just before the local changes are stashed (the state has `stashTop`) and again once
+    // they are, before the merge runs: save the state (with "inProgress") so that a crash can
+    // be recovered with recoverPull.
     using PullJournal = std::function<void(const PullState&)>;
     // Pulls the upstream into the current branch: upToDate, pulled, or stopped with the conflicts.
     // Throws MergeInProgress, GitFailure, FileError, CancellationError (all after undoing the pull:
@@ -216,13 +220,15 @@ struct GitRepository {
     std::optional<PullState> mergeState(const KelvorPlatform::CancelToken& cancel) const;
     // A pull that never returned (its journal state, saved "inProgress"): aborts an open merge,
     // puts the stash back and drops it. pulled when HEAD moved since `before`, upToDate when it
-    // did not, stopped at the reapply stage when putting back met conflicts.
+    // did not, stopped at the reapply stage when putting back met conflicts. Throws
+    // PullChangesKept when the changes can't go back.
     PullOutcome recoverPull(const PullState& state, const KelvorPlatform::CancelToken& cancel) const;
 
     // ---- Switching branches (defined with the pull, merge/PullSwitch.cpp)
 
     // Moves HEAD to the branch, bringing the space's changes along or leaving them on the branch
-    // left; changes left on the target come back. Throws NotOnABranch, GitFailure.
+    // left; changes left on the target come back. Throws NotOnABranch, GitFailure, and
+    // PullChangesKept when changes it put aside in the pull's stash could not go back.
     PullOutcome switchBranch(const std::string& target, const std::optional<Remote>& remote, SwitchMode mode,
                              const KelvorPlatform::CancelToken& cancel) const;
     // Puts back the changes left on the branch: upToDate when none waited.

@@ -147,6 +147,7 @@ bool GitRepository::isValidBranchName(const std::string& name, const CancelToken
 
 void GitRepository::createBranch(const std::string& name, const CancelToken& cancel) const
 {
+    // The name is the value of "-c": git never reads it as an option of its own.
     git({"switch", "-q", "-c", name}, true, cancel);
 }
 
@@ -169,7 +170,8 @@ DeletionLosses GitRepository::deletionLosses(const std::string& branch, const Ca
 void GitRepository::deleteBranch(const std::string& name, const CancelToken& cancel) const
 {
     const auto left = stashEntries(cancel);
-    git({"branch", "-q", "-D", name}, true, cancel);
+    // A listed name may begin with "-" (a remote's branch taken by a clone).
+    git({"branch", "-q", "-D", "--end-of-options", name}, true, cancel);
     if (const auto found = left.find(name); found != left.end())
         dropStash(found->second.hash, cancel);
 }

@@ -62,7 +62,7 @@ std::int64_t GitRepository::codeCommits(const std::optional<std::string>& since,
     std::int64_t count = 0;
     try {
         const std::string range = since ? *since + "..HEAD" : "HEAD";
-        const auto parsed = GitText::decimal(GitText::trimmed(git({"rev-list", "--count", range}, true, cancel).text()));
+        const auto parsed = GitText::decimal(GitText::trimmed(git({"rev-list", "--count", "--end-of-options", range}, true, cancel).text()));
         if (!parsed)
             return 0;
         count = *parsed;

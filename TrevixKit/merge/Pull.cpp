@@ -90,18 +90,25 @@ PullOutcome GitRepository::pull(const std::string& upstream, const std::map<std:
     const auto before = GitText::trimmed(engine.git({"rev-parse", "HEAD"}, true).text());
     const auto authors = GitText::lines(engine.git({"log", "--format=%an", "HEAD.." + upstream}, true).text());
     const auto commits = static_cast<std::int64_t>(authors.size());
-    const auto stash = stashChanges(cancel);
-
     PullState state;
-    state.stash = stash;
     state.before = before;
     if (!renames.empty())
         state.renames = renames;
+    // Journaled before the push too, with the stash top it expects: a pull cut short between the
+    // push and the journal below is still recognised by its own stash.
+    const auto stash = stashChanges(cancel, [&](const std::string& top) {
+        if (!journal)
+            return;
+        PullState pending = state;
+        pending.stashTop = top;
+        journal(pending);
+    });
+    state.stash = stash;
     std::vector<std::string> keptBoth;
     try {
         if (journal)
             journal(state);
-        const auto merge = engine.git({"merge", "--ff", "--no-commit", "--no-edit", upstream}, false);
+        const auto merge = engine.git({"merge", "--ff", "--no-commit", "--no-edit", "--end-of-options", upstream}, false);
         const bool open = engine.mergeOpen();
         if (merge.status != 0 || open) {
             const auto unmerged = engine.unmergedEntries();
@@ -266,13 +273,33 @@ PullOutcome GitRepository::recoverPull(const PullState& state, const CancelToken
         report.authors = distinctAuthors(authors);
     }
     // A pull that died after dropping its stash has nothing left to put back.
-    const auto listed = GitText::lines(engine.git({"stash", "list", "--format=%H"}, true).text());
-    if (state.stash && std::find(listed.begin(), listed.end(), *state.stash) != listed.end()) {
+    std::vector<std::string> listed;
+    std::string topSubject;
+    for (const auto& line : GitText::lines(engine.git({"stash", "list", "--format=%H%x1f%s"}, true).text())) {
+        const auto separator = line.find('\x1f');
+        if (listed.empty() && separator != std::string::npos)
+            topSubject = line.substr(separator + 1);
+        listed.push_back(line.substr(0, separator));
+    }
+    PullState recovered = state;
+    recovered.stashTop.reset();
+    // Cut short before it journaled its stash: a new top entry with the pull's message is its own.
+    if (!state.stash && state.stashTop && !listed.empty() && listed.front() != *state.stashTop &&
+        std::string_view(topSubject).ends_with(pullStashMessage))
+        recovered.stash = listed.front();
+    if (recovered.stash && std::find(listed.begin(), listed.end(), *recovered.stash) != listed.end()) {
         std::vector<std::string> keptBoth;
-        auto reapply = engine.reapplyStash(*state.stash, keptBoth, renamesOf(state));
+        StashReapply reapply;
+        try {
+            reapply = engine.reapplyStash(*recovered.stash, keptBoth, renamesOf(recovered));
+        } catch (const KelvorPlatform::CancellationError&) {
+            throw;   // the journal stays: the next start tries again
+        } catch (...) {
+            throw PullChangesKept(*recovered.stash, describe(std::current_exception()));
+        }
         if (!reapply.conflicts.empty())
-            return PullOutcome::stopped(reapplyStopped(state, std::move(reapply.conflicts)));
-        dropStash(*state.stash, cancel);
+            return PullOutcome::stopped(reapplyStopped(recovered, std::move(reapply.conflicts)));
+        dropStash(*recovered.stash, cancel);
         report.kept = std::move(reapply.kept);
         report.keptBoth = std::move(keptBoth);
     }

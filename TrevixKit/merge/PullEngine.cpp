@@ -28,9 +28,6 @@ using KelvorPlatform::CancelToken;
 namespace TrevixKit {
 namespace {
 
-// Work-tree files the pull reads are space files; anything larger is not one of them.
-constexpr std::size_t maxFileBytes = 64u * 1024 * 1024;
-
 std::optional<std::string> text(const std::optional<KelvorPlatform::Bytes>& bytes)
 {
     if (!bytes)
@@ -215,9 +212,24 @@ bool PullEngine::mergeOpen() const
 std::optional<std::string> PullEngine::readFile(std::string_view path) const
 {
     try {
-        return text(KelvorPlatform::readFileBytesInside(m_repository.top, m_repository.prefixed(path), maxFileBytes));
+        return text(KelvorPlatform::readFileBytesInside(m_repository.top, m_repository.prefixed(path), maxMergeBytes));
     } catch (const KelvorPlatform::Error&) {
         return std::nullopt;
+    }
+}
+
+std::optional<std::string> PullEngine::readVersion(std::string_view path) const
+{
+    try {
+        return text(KelvorPlatform::readFileBytesInside(m_repository.top, m_repository.prefixed(path), maxMergeBytes));
+    } catch (const KelvorPlatform::FileError& error) {
+        if (error.kind() == KelvorPlatform::FileError::Kind::notFound)
+            return std::nullopt;
+        throw FileNotMerged(error.kind() == KelvorPlatform::FileError::Kind::tooLarge ? FileNotMerged::Kind::tooLarge
+                                                                                      : FileNotMerged::Kind::unreadable,
+                            std::string(path));
+    } catch (const KelvorPlatform::Error&) {
+        throw FileNotMerged(FileNotMerged::Kind::unreadable, std::string(path));
     }
 }
 

@@ -27,6 +27,10 @@ struct MergeUnit {
     bool operator==(const MergeUnit&) const = default;
 };
 
+// Work-tree files the pull reads are space files; anything larger is not one of them, and no
+// version larger than this is merged.
+inline constexpr std::size_t maxMergeBytes = 64u * 1024 * 1024;
+
 // Space path -> stage -> object name.
 using UnmergedMap = std::map<std::string, std::map<int, std::string>>;
 using PathMap = std::map<std::string, std::string>;
@@ -64,6 +68,9 @@ public:
 
     // ---- work-tree files (every path checked to stay inside the work tree, no link followed)
     std::optional<std::string> readFile(std::string_view path) const;
+    // The work-tree file as a version to merge: none only when there is no file. Throws
+    // FileNotMerged when it is larger than maxMergeBytes or can't be read.
+    std::optional<std::string> readVersion(std::string_view path) const;
     bool exists(std::string_view path) const;
     // Replaces the file atomically, making missing folders. Throws FileError.
     void writeFile(std::string_view path, std::string_view bytes) const;

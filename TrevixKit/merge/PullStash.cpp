@@ -49,7 +49,8 @@ StashReapply PullEngine::reapplyStash(const std::string& hash, std::vector<std::
     for (std::size_t index = 0; index < records.size(); ++index) {
         records[index].base = std::move(versions[index * 2]);
         records[index].mine = std::move(versions[index * 2 + 1]);
-        records[index].current = readFile(records[index].path);
+        // A file that is there but can't be read is never taken for a missing one.
+        records[index].current = readVersion(records[index].path);
     }
 
     StashReapply result;
@@ -93,6 +94,10 @@ StashReapply PullEngine::reapplyStash(const std::string& hash, std::vector<std::
     }
 
     const auto conflict = [&](const Record& record) {
+        for (const auto* version : {&record.base, &record.mine, &record.current}) {
+            if (*version && (*version)->size() > maxMergeBytes)
+                throw FileNotMerged(FileNotMerged::Kind::tooLarge, record.path);
+        }
         PullConflict conflict;
         conflict.path = record.path;
         conflict.stage = PullConflict::Stage::reapply;

@@ -1,5 +1,6 @@
 #include <TrevixKit/merge/PullState.h>
 
+#include <TrevixKit/git/GitBranch.h>
 #include <TrevixKit/merge/CollectionV3Merge.h>
 #include <TrevixKit/merge/EnvironmentMerge.h>
 #include <TrevixKit/merge/PullV3.h>
@@ -201,6 +202,8 @@ std::string PullState::encode(bool inProgress) const
             map.set(current, former);
         object.set("renames", std::move(map));
     }
+    if (stashTop)
+        object.set("stashTop", *stashTop);
     if (inProgress)
         object.set("inProgress", true);
     return KelvorJSON::JSONWriter::write(object);
@@ -238,6 +241,7 @@ std::optional<PullState> PullState::decode(std::string_view json)
             }
             state.renames = std::move(paths);
         }
+        state.stashTop = optionalString(*object, "stashTop");
         return state;
     } catch (const Undecodable&) {
         return std::nullopt;
@@ -258,7 +262,18 @@ std::string PullChangesKept::description() const
     // The stash message is quoted as git's stash list shows it, untranslated.
     return KelvorPlatform::tr("KelvorTrevix couldn’t put back your changes not committed. They’re kept in git’s stash as “%1”: "
                               "git stash list in a terminal shows it.",
-                              {"KelvorTrevix: changes before a pull"});
+                              {std::string(pullStashMessage)});
+}
+
+std::string FileNotMerged::description() const
+{
+    switch (m_kind) {
+    case Kind::tooLarge:
+        return KelvorPlatform::tr("“%1” is too large to merge: it holds more than 64 MiB.", {m_path});
+    case Kind::unreadable:
+        return KelvorPlatform::tr("“%1” couldn’t be read, so it couldn’t be merged.", {m_path});
+    }
+    return {};
 }
 
 std::vector<std::string> PullConflict::paths() const

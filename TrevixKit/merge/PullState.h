@@ -22,6 +22,10 @@ struct PullState {
     std::optional<std::string> switchedTo;
     std::optional<bool> byEditor;         // a merge git shows that the application did not start
     std::optional<std::map<std::string, std::string>> renames;   // current path -> former path
+    // Only in the journal a pull writes just before it stashes: the stash on top before it ("" for
+    // none). A newer top entry with the pull's message is then the pull's own, even when the
+    // pull was cut short before it could journal its hash.
+    std::optional<std::string> stashTop;
 
     // Stopped inside git's merge (outside paths, or a conflict of the merge stage).
     bool needsMergeCommit() const;
@@ -85,6 +89,22 @@ public:
 private:
     std::string m_stash;
     std::string m_output;
+};
+
+// A file the put-back of stashed changes has to merge is too large to merge, or is there and
+// can't be read: the put-back stops and the changes stay in their stash. Never taken as a
+// missing file, so nothing is deleted or overwritten for it.
+class FileNotMerged final : public KelvorPlatform::Error {
+public:
+    enum class Kind { tooLarge, unreadable };
+    FileNotMerged(Kind kind, std::string path) : m_kind(kind), m_path(std::move(path)) {}
+    Kind kind() const { return m_kind; }
+    const std::string& path() const { return m_path; }   // space path
+    std::string description() const override;
+
+private:
+    Kind m_kind;
+    std::string m_path;
 };
 
 // What putting a stash back did: the paths written or removed, and the files left in conflict

@@ -43,11 +43,18 @@ PullOutcome GitRepository::switchBranch(const std::string& target, const std::op
                                         const CancelToken& cancel) const
 {
     const PullEngine engine(*this, cancel);
+    // git reads a lone "-" as the branch before, whatever ends the options: its own name check
+    // refuses it, before anything is put aside.
+    if (!remote && target == "-")
+        engine.git({"check-ref-format", "--branch", target}, true);
     const auto current = status(cancel);
     const bool changed = !current.changes.empty();
+    // Names come from the repository and its remote and may begin with "-": they reach git as
+    // names, never as an option that makes some other branch. A name after "-c" is that
+    // option's value.
     std::vector<std::string> arguments = remote
-        ? std::vector<std::string>{"switch", "-q", "-c", target, "--track", remote->name + "/" + target}
-        : std::vector<std::string>{"switch", "-q", target};
+        ? std::vector<std::string>{"switch", "-q", "-c", target, "--track", "--end-of-options", remote->name + "/" + target}
+        : std::vector<std::string>{"switch", "-q", "--end-of-options", target};
 
     if (changed && mode == SwitchMode::leave) {
         if (!current.branch)
@@ -59,29 +66,48 @@ PullOutcome GitRepository::switchBranch(const std::string& target, const std::op
     if (run.status != 0 && changed && mode == SwitchMode::bring &&
         GitFailure::classify(run.errors) == GitFailure::Reason::localChanges) {
         backup = stashChanges(cancel);
-        run = engine.git(arguments, false);
+        try {
+            run = engine.git(arguments, false);
+        } catch (...) {
+            if (backup)
+                throw PullChangesKept(*backup, describe(std::current_exception()));
+            throw;
+        }
     }
 
     if (run.status != 0) {
         const GitFailure failure(arguments, run.status, run.errors + run.text());
-        std::optional<std::string> putAside;
         if (changed && mode == SwitchMode::leave) {
+            // When they don't apply, they stay listed as left on the current branch.
             const auto left = stashEntries(cancel);
-            if (auto entry = left.find(*current.branch); entry != left.end())
-                putAside = entry->second.hash;
-        } else {
-            putAside = backup;
+            const auto entry = left.find(*current.branch);
+            if (entry != left.end() && engine.git({"stash", "apply", "-q", entry->second.hash}, false).status == 0)
+                dropStash(entry->second.hash, cancel);
+            throw failure;
         }
-        if (putAside && engine.git({"stash", "apply", "-q", *putAside}, false).status == 0)
-            dropStash(*putAside, cancel);
+        if (backup) {
+            // The pull's stash is listed nowhere in the application: changes that don't go back
+            // are named as kept there.
+            const std::vector<std::string> apply{"stash", "apply", "-q", *backup};
+            const auto applied = engine.git(apply, false);
+            if (applied.status != 0) {
+                throw PullChangesKept(*backup, failure.description() + "\n" +
+                                                   GitFailure(apply, applied.status, applied.errors + applied.text()).description());
+            }
+            dropStash(*backup, cancel);
+        }
         throw failure;
     }
 
     if (backup) {
         std::vector<std::string> keptBoth;
-        auto reapply = engine.reapplyStash(*backup, keptBoth, {});
-        if (!reapply.conflicts.empty())
-            return stoppedOn(engine, *backup, target, std::move(reapply.conflicts));
+        try {
+            auto reapply = engine.reapplyStash(*backup, keptBoth, {});
+            if (!reapply.conflicts.empty())
+                return stoppedOn(engine, *backup, target, std::move(reapply.conflicts));
+        } catch (...) {
+            throw PullChangesKept(*backup, describe(std::current_exception()));
+        }
         dropStash(*backup, cancel);
     }
     return restoreLeftChanges(target, cancel);

@@ -5,6 +5,7 @@
 #include <TrevixKit/model/JSONReader.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
+#include <platform/UUID.h>
 
 #include <sys/stat.h>
 
@@ -95,7 +96,7 @@ JSONValue encoded(const RepoFiles::NestedMap& map)
 
 } // namespace
 
-RepoFiles::RepoFiles(fs::path root, std::vector<std::string> chosen, fs::path local)
+RepoFiles::RepoFiles(fs::path root, std::vector<std::string> chosen, fs::path local, KelvorPlatform::FileOperations& operations)
     : m_root(std::move(root))
     , m_chosen(std::move(chosen))
     , m_local(std::move(local))
@@ -103,7 +104,13 @@ RepoFiles::RepoFiles(fs::path root, std::vector<std::string> chosen, fs::path lo
     , m_fileIDsFile(m_local / "file-ids.json")
     , m_formerPathsFile(m_local / "former-paths.json")
     , m_onThisMacFile(m_local / "on-this-mac.json")
+    , m_pendingFile(m_local / "saving.json")
+    , m_operations(&operations)
 {
+    if (const auto value = parsedObject(m_pendingFile)) {
+        for (const auto& [folder, records] : *value->asObject())
+            m_pendingRecords.emplace(folder, records);
+    }
     m_remembered = nestedMap(m_idsFile);
     if (const auto value = parsedObject(m_fileIDsFile))
         m_fileIDs = stringMap(*value).value_or(StringMap());
@@ -300,7 +307,17 @@ void RepoFiles::writeLocalMap(const fs::path& file, const JSONValue& value) cons
     } catch (const KelvorPlatform::Error&) {
     }
     try {
-        KelvorPlatform::writeFileAtomically(KelvorPlatform::pathInside(m_local, file.filename()), value.serialized(), 0600);
+        // Written beside the file, synced, then renamed over it.
+        const fs::path target = KelvorPlatform::pathInside(m_local, file.filename());
+        const fs::path temporary = m_local / ("." + file.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+        m_operations->writeNewFile(temporary, value.serialized(), 0600);
+        try {
+            m_operations->replace(temporary, target);
+        } catch (const KelvorPlatform::Error&) {
+            m_operations->removeTree(temporary);
+            throw;
+        }
+        m_operations->syncFolder(m_local);
     } catch (const KelvorPlatform::Error&) {
     }
 }
@@ -308,6 +325,98 @@ void RepoFiles::writeLocalMap(const fs::path& file, const JSONValue& value) cons
 void RepoFiles::saveRemembered() const
 {
     writeLocalMap(m_idsFile, encoded(m_remembered));
+}
+
+void RepoFiles::keepV3Records(const std::string& folder, V3Records records)
+{
+    const V3Records current = v3Records(folder);
+    const auto keep = [&](auto& all, auto&& value) {
+        if (value.empty())
+            all.erase(folder);
+        else
+            all[folder] = std::move(value);
+    };
+    if (records.ids != current.ids) {
+        keep(m_remembered, std::move(records.ids));
+        saveRemembered();
+    }
+    if (records.formerPaths != current.formerPaths) {
+        keep(m_formerPaths, std::move(records.formerPaths));
+        writeLocalMap(m_formerPathsFile, encoded(m_formerPaths));
+    }
+    if (records.onThisMac != current.onThisMac) {
+        keep(m_onThisMac, std::move(records.onThisMac));
+        JSONObject object;
+        for (const auto& [path, items] : m_onThisMac) {
+            JSONObject inner;
+            for (const auto& [id, value] : items)
+                inner.set(id, value);
+            object.set(path, JSONValue(std::move(inner)));
+        }
+        writeLocalMap(m_onThisMacFile, JSONValue(std::move(object)));
+    }
+}
+
+void RepoFiles::notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records)
+{
+    JSONObject onThisMac;
+    for (const auto& [id, value] : records.onThisMac)
+        onThisMac.set(id, value);
+    JSONObject entry;
+    entry.set("files", digest);
+    entry.set("ids", encoded(records.ids));
+    entry.set("formerPaths", encoded(records.formerPaths));
+    entry.set("onThisMac", JSONValue(std::move(onThisMac)));
+    m_pendingRecords.insert_or_assign(folder, JSONValue(std::move(entry)));
+    writePendingRecords();
+}
+
+void RepoFiles::dropPendingRecords(const std::string& folder)
+{
+    if (m_pendingRecords.erase(folder))
+        writePendingRecords();
+}
+
+void RepoFiles::writePendingRecords()
+{
+    if (m_pendingRecords.empty()) {
+        try {
+            m_operations->removeTree(m_pendingFile);
+        } catch (const KelvorPlatform::Error&) {
+        }
+        return;
+    }
+    JSONObject object;
+    for (const auto& [folder, entry] : m_pendingRecords)
+        object.set(folder, entry);
+    writeLocalMap(m_pendingFile, JSONValue(std::move(object)));
+}
+
+void RepoFiles::settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files)
+{
+    const auto pending = m_pendingRecords.find(folder);
+    if (pending == m_pendingRecords.end())
+        return;
+    // The folder holds what the save left: its records stand. Otherwise the save never
+    // changed the folder (or was undone) and the records from before it stay.
+    const JSONValue* digest = pending->second.member("files");
+    if (digest && digest->asString() && *digest->asString() == keptFilesDigest(files)) {
+        V3Records records;
+        const JSONValue* ids = pending->second.member("ids");
+        const JSONValue* former = pending->second.member("formerPaths");
+        const JSONValue* onThisMac = pending->second.member("onThisMac");
+        const auto idMap = ids ? stringMap(*ids) : std::nullopt;
+        const auto formerMap = former ? stringMap(*former) : std::nullopt;
+        if (idMap && formerMap && onThisMac && onThisMac->asObject()) {
+            records.ids = *idMap;
+            records.formerPaths = *formerMap;
+            for (const auto& [id, value] : *onThisMac->asObject())
+                records.onThisMac.emplace(id, value);
+            keepV3Records(folder, std::move(records));
+        }
+    }
+    m_pendingRecords.erase(pending);
+    writePendingRecords();
 }
 
 void RepoFiles::keepFileIDs()

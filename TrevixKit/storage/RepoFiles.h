@@ -125,8 +125,10 @@ public:
     using NestedMap = std::map<std::string, StringMap>;
 
     // Reads the four local files (a missing or damaged one leaves its map empty); reads no
-    // repository file and never fails.
-    RepoFiles(std::filesystem::path root, std::vector<std::string> chosen, std::filesystem::path local);
+    // repository file and never fails. Collection v3 saves and the local files change the disk
+    // through `operations`.
+    RepoFiles(std::filesystem::path root, std::vector<std::string> chosen, std::filesystem::path local,
+              KelvorPlatform::FileOperations& operations = KelvorPlatform::FileOperations::system());
 
     const std::filesystem::path& root() const { return m_root; }
     const std::vector<std::string>& chosen() const { return m_chosen; }
@@ -261,9 +263,27 @@ private:
     // Throws ChangedOnDisk for the first file the plan touches that is not as last read, or that
     // it would create and someone else made.
     void checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const;
-    void rememberV3ItemIDs(const Collection& collection, const std::string& folder, const StringMap& paths);
-    void recordFormerPaths(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now);
-    void saveOnThisMac(const Collection& collection, const std::string& folder);
+    // What a Collection v3 folder's items keep on this computer: remembered ids, former paths and
+    // values kept on this computer.
+    struct V3Records {
+        StringMap ids;
+        StringMap formerPaths;
+        std::map<std::string, JSONValue> onThisMac;
+        bool operator==(const V3Records&) const = default;
+    };
+    V3Records v3Records(const std::string& folder) const;
+    StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const;
+    StringMap formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now) const;
+    static std::map<std::string, JSONValue> onThisMacOf(const Collection& collection);
+    // Keeps the records, writing the local files whose maps changed.
+    void keepV3Records(const std::string& folder, V3Records records);
+    // A save's records are noted before its folder changes, with a digest of the files it leaves;
+    // the next reading keeps them when the folder holds exactly those files.
+    static std::string keptFilesDigest(const CollectionV3::FolderFiles& files);
+    void notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records);
+    void dropPendingRecords(const std::string& folder);
+    void settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files);
+    void writePendingRecords();
     void registerFolder(const std::string& id, const std::string& folder, Known known);
     void copyFolder(const std::string& from, const std::string& to) const;
 
@@ -274,6 +294,9 @@ private:
     std::filesystem::path m_fileIDsFile;
     std::filesystem::path m_formerPathsFile;
     std::filesystem::path m_onThisMacFile;
+    std::filesystem::path m_pendingFile;
+    KelvorPlatform::FileOperations* m_operations;
+    std::map<std::string, JSONValue> m_pendingRecords;
     StringMap m_fileIDs;
     std::map<std::string, Known> m_known;
     StringMap m_paths;

@@ -211,6 +211,8 @@ RepoFiles::Parsed RepoFiles::read(const Snapshot& snapshot, const std::map<std::
             }
             const std::string id = giveID(path, firstID(path, SpaceLayout::stableID("file:" + path)));
             const std::vector<std::string> unread = onDisk.unread();
+            // The records of a save cut off between its folder change and its records.
+            settlePendingRecords(path, onDisk.folder.files);
             V3Read folder;
             const auto previous = previousKnown.find(path);
             if (previous != previousKnown.end() && previous->second.folder && previous->second.collection

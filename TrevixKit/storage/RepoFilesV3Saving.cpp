@@ -8,6 +8,7 @@
 #include <TrevixKit/v3/MessagesWriter.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <TrevixKit/v3/SavePlan.h>
+#include <platform/Crypto.h>
 #include <platform/Files.h>
 #include <platform/UUID.h>
 
@@ -162,7 +163,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     if (entry == m_known.end() || !entry->second.folder || !entry->second.collection)
         return;
     const fs::path folderURL = KelvorPlatform::pathInside(m_root, folder);
-    CollectionV3::SavePlan::recover(folderURL);
+    CollectionV3::SavePlan::recover(folderURL, *m_operations);
 
     // Saved unchanged before and unchanged since: the plan would be empty again, the last-read
     // state and the local records stay as they are (the records were made from this state, and
@@ -237,35 +238,54 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     const std::string folderName = SpaceLayout::lastComponent(folder);
     CollectionV3::SavePlan plan = CollectionV3::planSave(
         {base, edited, paths, files, folderName, copies, CollectionV3::folderExistence(folderURL)});
-    if (!plan.isEmpty()) {
+    std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
+
+    // The records the save leaves. Remembered ids and former paths follow from the items'
+    // places alone: with the same tree at the same paths as the state they were last made from,
+    // they are made again unchanged.
+    const Known& last = entry->second;
+    const bool samePlaces = last.recorded && last.collection && last.itemPaths == plan.paths
+        && sameTree(last.collection->items, edited.items);
+    const V3Records before = v3Records(folder);
+    V3Records records = before;
+    if (!samePlaces) {
+        records.ids = rememberedV3IDs(edited, folder, plan.paths);
+        records.formerPaths = formerPathsAfter(edited, folder, last.itemPaths, plan.paths);
+    }
+    records.onThisMac = onThisMacOf(edited);
+    // Noted before the folder changes: killed between the change and the records, the next
+    // reading finds the folder as the save left it and keeps them.
+    const bool recordsChange = records != before;
+    if (!plan.isEmpty())
         checkPlan(plan, folder, files);
-        // Recovered above; moving folders made since then go through recovery as before.
-        if (carried.empty())
-            plan.applyRecovered(folderURL);
-        else
-            plan.apply(folderURL);
+    if (recordsChange)
+        notePendingRecords(folder, keptFilesDigest(plan.files), records);
+    if (!plan.isEmpty()) {
+        try {
+            // Recovered above; moving folders made since then go through recovery as before.
+            if (carried.empty())
+                plan.applyRecovered(folderURL, *m_operations);
+            else
+                plan.apply(folderURL, *m_operations);
+        } catch (const KelvorPlatform::Error&) {
+            if (recordsChange)
+                dropPendingRecords(folder);
+            throw;
+        }
     }
 
     // The plan's files and paths become the last-read state; moved, not copied.
-    const StringMap oldPaths = std::move(entry->second.itemPaths);
-    const bool wasRecorded = entry->second.recorded;
     std::optional<Collection> replaced = std::move(entry->second.collection);
-    std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
     Known& known = entry->second = Known();
     known.folder = std::move(plan.files);
     known.collection = std::move(edited);
     known.itemPaths = std::move(plan.paths);
-    const Collection& saved = *known.collection;
-    settleCarriesAndCopies(saved.items);
-    // Remembered ids and former paths follow from the items' places alone: with the same tree
-    // at the same paths as the state they were last made from, they are made again unchanged.
-    const bool samePlaces = wasRecorded && replaced && oldPaths == known.itemPaths && sameTree(replaced->items, saved.items);
+    settleCarriesAndCopies(known.collection->items);
     m_spareCollection = std::move(replaced);
-    if (!samePlaces) {
-        rememberV3ItemIDs(saved, folder, known.itemPaths);
-        recordFormerPaths(saved, folder, oldPaths, known.itemPaths);
+    if (recordsChange) {
+        keepV3Records(folder, std::move(records));
+        dropPendingRecords(folder);
     }
-    saveOnThisMac(saved, folder);
     known.recorded = true;
     known.settled = plan.unchanged && carried.empty();
 }
@@ -309,7 +329,19 @@ void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string&
     }
 }
 
-void RepoFiles::rememberV3ItemIDs(const Collection& collection, const std::string& folder, const StringMap& paths)
+RepoFiles::V3Records RepoFiles::v3Records(const std::string& folder) const
+{
+    V3Records records;
+    if (const auto found = m_remembered.find(folder); found != m_remembered.end())
+        records.ids = found->second;
+    if (const auto found = m_formerPaths.find(folder); found != m_formerPaths.end())
+        records.formerPaths = found->second;
+    if (const auto found = m_onThisMac.find(folder); found != m_onThisMac.end())
+        records.onThisMac = found->second;
+    return records;
+}
+
+RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const
 {
     StringMap remembered;
     // One key buffer for every item: its prefix stays, the item's path follows it.
@@ -327,26 +359,20 @@ void RepoFiles::rememberV3ItemIDs(const Collection& collection, const std::strin
         if (SpaceLayout::stableID(key) != item.id)
             remembered[key.substr(prefix)] = item.id;
     });
-    const auto current = m_remembered.find(folder);
-    if (current == m_remembered.end() ? remembered.empty() : current->second == remembered)
-        return;
-    if (remembered.empty())
-        m_remembered.erase(folder);
-    else
-        m_remembered[folder] = std::move(remembered);
-    saveRemembered();
+    return remembered;
 }
 
-void RepoFiles::recordFormerPaths(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now)
+RepoFiles::StringMap RepoFiles::formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old,
+                                                 const StringMap& now) const
 {
-    const auto folderIDs = Item::folderIDs(collection.items);
-    const std::set<std::string> folders(folderIDs.begin(), folderIDs.end());
-    // Nothing recorded and no item moved: nothing to record or drop.
-    if (!m_formerPaths.contains(folder) && old == now)
-        return;
     StringMap former;
     if (const auto stored = m_formerPaths.find(folder); stored != m_formerPaths.end())
         former = stored->second;
+    // Nothing recorded and no item moved: nothing to record or drop.
+    if (former.empty() && old == now)
+        return former;
+    const auto folderIDs = Item::folderIDs(collection.items);
+    const std::set<std::string> folders(folderIDs.begin(), folderIDs.end());
     for (const auto& [id, path] : old) {
         const auto current = now.find(id);
         if (current != now.end() && current->second != path)
@@ -355,24 +381,10 @@ void RepoFiles::recordFormerPaths(const Collection& collection, const std::strin
     const auto currentPaths = itemFilePaths(now, folders);
     const std::set<std::string> inUse(currentPaths.begin(), currentPaths.end());
     std::erase_if(former, [&](const auto& entry) { return inUse.contains(entry.first) || !now.contains(entry.second); });
-    const auto stored = m_formerPaths.find(folder);
-    if (stored == m_formerPaths.end() ? former.empty() : stored->second == former)
-        return;
-    if (former.empty())
-        m_formerPaths.erase(folder);
-    else
-        m_formerPaths[folder] = std::move(former);
-    JSONObject object;
-    for (const auto& [path, entries] : m_formerPaths) {
-        JSONObject inner;
-        for (const auto& [key, id] : entries)
-            inner.set(key, id);
-        object.set(path, JSONValue(std::move(inner)));
-    }
-    writeLocalMap(m_formerPathsFile, JSONValue(std::move(object)));
+    return former;
 }
 
-void RepoFiles::saveOnThisMac(const Collection& collection, const std::string& folder)
+std::map<std::string, JSONValue> RepoFiles::onThisMacOf(const Collection& collection)
 {
     std::map<std::string, JSONValue> values;
     visit(collection.items, [&](const Item& item) {
@@ -386,21 +398,22 @@ void RepoFiles::saveOnThisMac(const Collection& collection, const std::string& f
         }
         values[item.id] = kept->encode(CodingOptions());
     });
-    const auto stored = m_onThisMac.find(folder);
-    if (stored == m_onThisMac.end() ? values.empty() : stored->second == values)
-        return;
-    if (values.empty())
-        m_onThisMac.erase(folder);
-    else
-        m_onThisMac[folder] = std::move(values);
-    JSONObject object;
-    for (const auto& [path, items] : m_onThisMac) {
-        JSONObject inner;
-        for (const auto& [id, value] : items)
-            inner.set(id, value);
-        object.set(path, JSONValue(std::move(inner)));
+    return values;
+}
+
+std::string RepoFiles::keptFilesDigest(const CollectionV3::FolderFiles& files)
+{
+    std::string text;
+    for (const auto& [path, bytes] : files) {
+        if (!isKeptFile(path))
+            continue;
+        text += path;
+        text.push_back('\0');
+        text += std::to_string(bytes.size());
+        text.push_back('\0');
+        text += bytes;
     }
-    writeLocalMap(m_onThisMacFile, JSONValue(std::move(object)));
+    return KelvorPlatform::sha256Hex(text);
 }
 
 // ---- New and copied collections

@@ -33,13 +33,14 @@ std::string WorkspaceFiles::ChangedOnDisk::description() const
 }
 
 WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<SecretStore> secrets,
-                               std::optional<std::vector<std::string>> chosen)
+                               std::optional<std::vector<std::string>> chosen, KelvorPlatform::FileOperations& operations)
     : m_root(std::move(root))
     , m_local(std::move(local))
     , m_secrets(std::move(secrets))
+    , m_operations(operations)
 {
     if (chosen)
-        m_repo = std::make_unique<RepoFiles>(m_root, std::move(*chosen), m_local);
+        m_repo = std::make_unique<RepoFiles>(m_root, std::move(*chosen), m_local, m_operations);
 }
 
 WorkspaceFiles::~WorkspaceFiles() = default;
@@ -495,11 +496,18 @@ void WorkspaceFiles::createFolder(const std::string& path) const
 {
     if (path.empty())
         return;
-    const fs::path folder = inside(path);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, folder);
+    inside(path);
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = path.find('/', end + 1);
+        const fs::path folder = m_root / path.substr(0, end);
+        const auto status = m_operations.status(folder);
+        if (status.type == Type::folder)
+            continue;
+        if (status.type != Type::none)
+            throw FileError::notFolder(folder);
+        m_operations.makeFolder(folder);
+    }
 }
 
 namespace {
@@ -515,14 +523,122 @@ std::string parentOf(const std::string& path)
 void WorkspaceFiles::write(const std::string& data, const std::string& path)
 {
     createFolder(parentOf(path));
-    KelvorPlatform::writeFileAtomically(inside(path), data);
+    writeAtomically(path, data);
     m_known[path] = Known {data, data};
     m_virtual.erase(path);
 }
 
+void WorkspaceFiles::writeAtomically(const std::string& path, std::string_view data)
+{
+    // Written beside the file under a hidden name, synced, then renamed over it: a file is
+    // old or new, never half-written. A replaced file keeps its permissions.
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    const fs::path target = inside(path);
+    const auto existing = m_operations.status(target);
+    if (existing.type != Type::none && existing.type != Type::file)
+        throw FileError::notRegularFile(target);
+    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+    m_operations.writeNewFile(temporary, data);
+    try {
+        if (existing.type == Type::file)
+            m_operations.setMode(temporary, existing.mode);
+        m_operations.replace(temporary, target);
+    } catch (const KelvorPlatform::Error&) {
+        try {
+            m_operations.removeTree(temporary);
+        } catch (const KelvorPlatform::Error&) {
+        }
+        throw;
+    }
+    m_operations.syncFolder(target.parent_path());
+}
+
 void WorkspaceFiles::rename(const std::string& from, const std::string& to) const
 {
-    KelvorPlatform::renameNoReplace(inside(from), inside(to));
+    m_operations.move(inside(from), inside(to));
+}
+
+void WorkspaceFiles::journalMoves(const std::vector<Parked>& moves)
+{
+    m_parked.insert(m_parked.end(), moves.begin(), moves.end());
+    JSONArray entries;
+    entries.reserve(m_parked.size());
+    for (const auto& move : m_parked)
+        entries.push_back(JSONValue(JSONArray {JSONValue(move.temporary), JSONValue(move.from), JSONValue(move.to)}));
+    KelvorPlatform::createPrivateFolder(m_local);
+    const fs::path journal = movesJournal();
+    const fs::path temporary = m_local / ("." + journal.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+    m_operations.writeNewFile(temporary, JSONValue(std::move(entries)).serialized(), 0600);
+    m_operations.replace(temporary, journal);
+    m_operations.syncFolder(m_local);
+}
+
+void WorkspaceFiles::endMoves()
+{
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    if (m_parked.empty())
+        return;
+    std::erase_if(m_parked, [&](const Parked& move) { return m_operations.status(m_root / move.temporary).type == Type::none; });
+    if (m_parked.empty())
+        m_operations.removeTree(movesJournal());
+    else
+        journalMoves({});
+}
+
+void WorkspaceFiles::finishMoves()
+{
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    m_parked.clear();
+    std::string text;
+    try {
+        if (m_operations.status(movesJournal()).type != Type::file)
+            return;
+        text = m_operations.readFile(movesJournal(), maxFileBytes);
+    } catch (const KelvorPlatform::Error&) {
+        return;
+    }
+    std::vector<Parked> moves;
+    try {
+        const JSONValue journal = JSONValue::parse(text);
+        if (const JSONArray* entries = journal.asArray()) {
+            for (const auto& entry : *entries) {
+                const JSONArray* fields = entry.asArray();
+                if (!fields || fields->size() != 3 || !(*fields)[0].asString() || !(*fields)[1].asString() || !(*fields)[2].asString())
+                    continue;
+                moves.push_back({*(*fields)[0].asString(), *(*fields)[1].asString(), *(*fields)[2].asString()});
+            }
+        }
+    } catch (const KelvorPlatform::Error&) {
+        // A damaged journal carries nothing on; what it parked shows as left behind.
+    }
+    // In journal order: a folder reaches its new name before the moves inside it were planned.
+    for (const auto& move : moves) {
+        try {
+            // Only the store's own temporary names are carried on.
+            if (!SpaceLayout::lastComponent(move.temporary).starts_with(moveNamePrefix))
+                continue;
+            if (m_operations.status(inside(move.temporary)).type == Type::none)
+                continue;
+            std::string target = move.to;
+            if (fileExists(target))
+                target = move.from;
+            if (fileExists(target)) {
+                m_parked.push_back(move);
+                continue;
+            }
+            createFolder(parentOf(target));
+            rename(move.temporary, target);
+        } catch (const KelvorPlatform::Error&) {
+            m_parked.push_back(move);
+        }
+    }
+    try {
+        if (m_parked.empty())
+            m_operations.removeTree(movesJournal());
+        else
+            journalMoves({});
+    } catch (const KelvorPlatform::Error&) {
+    }
 }
 
 std::string WorkspaceFiles::temporaryName(const std::string& folder) const
@@ -568,13 +684,15 @@ void WorkspaceFiles::rebase(const std::string& from, const std::string& to, std:
 
 void WorkspaceFiles::removeFileIfPresent(const std::string& path) const
 {
-    if (!fileExists(path))
-        return;
+    using Type = KelvorPlatform::FileOperations::Status::Type;
     const fs::path target = inside(path);
-    std::error_code error;
-    fs::remove(target, error);
-    if (error)
-        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, target);
+    const auto status = m_operations.status(target);
+    if (status.type == Type::none)
+        return;
+    // A folder goes only when empty.
+    if (status.type == Type::folder && !m_operations.list(target).empty())
+        throw FileError::fromErrno(ENOTEMPTY, FileError::Kind::writeFailed, target);
+    m_operations.removeTree(target);
 }
 
 void WorkspaceFiles::removeFolderIfEmpty(const std::string& path) const
@@ -582,17 +700,17 @@ void WorkspaceFiles::removeFolderIfEmpty(const std::string& path) const
     if (!KelvorPlatform::isInside(m_root, path))
         return;
     const fs::path folder = m_root / path;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; entry != end; entry.increment(error)) {
-        if (error || entry->path().filename() != ".DS_Store")
+    try {
+        if (m_operations.status(folder).type != KelvorPlatform::FileOperations::Status::Type::folder)
             return;
+        for (const auto& name : m_operations.list(folder)) {
+            if (name != ".DS_Store")
+                return;
+        }
+        m_operations.removeTree(folder);
+    } catch (const KelvorPlatform::Error&) {
+        // The folder simply stays.
     }
-    if (error)
-        return;
-    fs::remove_all(folder, error);
 }
 
 void WorkspaceFiles::raiseFormat(std::int64_t format)
@@ -611,7 +729,7 @@ void WorkspaceFiles::raiseFormat(std::int64_t format)
         return;
     JSONObject marker;
     marker.set("format", format);
-    KelvorPlatform::writeFileAtomically(inside(name), JSONWriter::spaceFileData(JSONValue(std::move(marker))));
+    writeAtomically(name, JSONWriter::spaceFileData(JSONValue(std::move(marker))));
 }
 
 void WorkspaceFiles::writeLocal(std::string_view name, std::string_view data) const

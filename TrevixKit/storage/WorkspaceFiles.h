@@ -10,6 +10,7 @@
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <platform/Error.h>
+#include <platform/FileOperations.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -98,8 +99,10 @@ public:
 
     // Reads nothing of the space yet. With chosen paths (relative to the root) the space is a
     // repository's and its files go through RepoFiles, which reads its maps from `local` now.
+    // A personal workspace changes its files through `operations`.
     WorkspaceFiles(std::filesystem::path root, std::filesystem::path local, std::shared_ptr<SecretStore> secrets,
-                   std::optional<std::vector<std::string>> chosen = std::nullopt);
+                   std::optional<std::vector<std::string>> chosen = std::nullopt,
+                   KelvorPlatform::FileOperations& operations = KelvorPlatform::FileOperations::system());
     ~WorkspaceFiles();
     WorkspaceFiles(const WorkspaceFiles&) = delete;
     WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
@@ -249,6 +252,19 @@ private:
     void removeFolderIfEmpty(const std::string& path) const;
     void raiseFormat(std::int64_t format);
     std::string temporaryName(const std::string& folder) const;
+    void writeAtomically(const std::string& path, std::string_view data);
+
+    // Moves through temporary names are journaled before the first one is parked, so that a
+    // save cut off half-way hides nothing: the next load carries each parked entry on.
+    struct Parked {
+        std::string temporary, from, to;
+    };
+    std::filesystem::path movesJournal() const { return m_local / "moves.json"; }
+    void journalMoves(const std::vector<Parked>& moves);
+    // Forgets the journaled moves that are over; the journal goes with the last.
+    void endMoves();
+    // Puts every parked entry of the journal at its new name (its old one when that is taken).
+    void finishMoves();
     void writeLocal(std::string_view name, std::string_view data) const;
     std::optional<std::string> readLocal(std::string_view name) const;
     void readLocalFiles(Loaded&) const;
@@ -277,6 +293,8 @@ private:
     std::set<std::string> m_unrendered;
     bool m_hasRead = false;
     std::unique_ptr<RepoFiles> m_repo;
+    KelvorPlatform::FileOperations& m_operations;
+    std::vector<Parked> m_parked;
 };
 
 } // namespace TrevixKit

@@ -267,6 +267,7 @@ WorkspaceFiles::Loaded WorkspaceFiles::load()
     if (m_repo)
         return loadRepository();
     Loaded loaded;
+    finishMoves();
     Scan scan = scanFolders();
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
     loaded.broken = reading.broken;

@@ -176,92 +176,109 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
         if (oldPath && newPath && *oldPath != *newPath)
             folderMoves[depth(*newPath)].push_back(id);
     }
-    for (auto& [level, ids] : folderMoves) {
-        std::sort(ids.begin(), ids.end());
-        struct Parked {
-            std::string id, from, temporary;
+    // Every move through a temporary name is journaled before it starts; a failure ends the
+    // journal's moves that are over before it is passed on.
+    try {
+        for (auto& [level, ids] : folderMoves) {
+            std::sort(ids.begin(), ids.end());
+            std::vector<Parked> parked;
+            for (const auto& id : ids) {
+                const std::string& from = oldPaths.at(id);
+                if (from == planned.at(id))
+                    continue;
+                parked.push_back({temporaryName(parentOf(from)), from, planned.at(id)});
+            }
+            if (!parked.empty())
+                journalMoves(parked);
+            for (const auto& move : parked) {
+                rename(move.from, move.temporary);
+                rebase(move.from, move.temporary, oldPaths);
+            }
+            for (std::size_t index = 0; index < parked.size(); ++index) {
+                const std::string& to = parked[index].to;
+                try {
+                    createFolder(parentOf(to));
+                    rename(parked[index].temporary, to);
+                } catch (const KelvorPlatform::Error&) {
+                    for (std::size_t back = index; back < parked.size(); ++back) {
+                        try {
+                            rename(parked[back].temporary, parked[back].from);
+                            rebase(parked[back].temporary, parked[back].from, oldPaths);
+                        } catch (const KelvorPlatform::Error&) {
+                        }
+                    }
+                    if (fileExists(to))
+                        throw ChangedOnDisk({to});
+                    throw;
+                }
+                rebase(parked[index].temporary, to, oldPaths);
+            }
+        }
+
+        // 13. Requests to their new names in two phases: none reaches its new name before every
+        // moving request has left its old one.
+        struct Moving {
+            std::string id, from, temporary, to;
+        };
+        std::vector<Moving> moving;
+        for (const auto& [id, unit] : units) {
+            if (unit.kind != Unit::Kind::request)
+                continue;
+            const std::string* oldPath = lookup(oldPaths, id);
+            const std::string* newPath = lookup(planned, id);
+            if (oldPath && newPath && *oldPath != *newPath)
+                moving.push_back({id, *oldPath, std::string(), *newPath});
+        }
+        std::sort(moving.begin(), moving.end(), [](const Moving& a, const Moving& b) { return a.id < b.id; });
+        auto moveKnown = [&](const std::string& from, const std::string& to) {
+            if (auto entry = m_known.extract(from); !entry.empty()) {
+                entry.key() = to;
+                m_known.insert_or_assign(to, std::move(entry.mapped()));
+            } else {
+                m_known.erase(to);
+            }
         };
         std::vector<Parked> parked;
-        for (const auto& id : ids) {
-            const std::string from = oldPaths.at(id);
-            if (from == planned.at(id))
-                continue;
-            const std::string temporary = temporaryName(parentOf(from));
-            rename(from, temporary);
-            rebase(from, temporary, oldPaths);
-            parked.push_back({id, from, temporary});
+        for (auto& request : moving) {
+            request.temporary = temporaryName(parentOf(request.from));
+            parked.push_back({request.temporary, request.from, request.to});
         }
-        for (std::size_t index = 0; index < parked.size(); ++index) {
-            const std::string& to = planned.at(parked[index].id);
+        if (!parked.empty())
+            journalMoves(parked);
+        for (auto& request : moving) {
+            rename(request.from, request.temporary);
+            moveKnown(request.from, request.temporary);
+        }
+        for (std::size_t index = 0; index < moving.size(); ++index) {
+            Moving& request = moving[index];
             try {
-                createFolder(parentOf(to));
-                rename(parked[index].temporary, to);
-            } catch (...) {
-                for (std::size_t back = index; back < parked.size(); ++back) {
+                createFolder(parentOf(request.to));
+                rename(request.temporary, request.to);
+            } catch (const KelvorPlatform::Error&) {
+                // Parked files go back to their names before the save gives up.
+                for (std::size_t back = index; back < moving.size(); ++back) {
                     try {
-                        rename(parked[back].temporary, parked[back].from);
-                        rebase(parked[back].temporary, parked[back].from, oldPaths);
-                    } catch (const std::exception&) {
+                        rename(moving[back].temporary, moving[back].from);
+                        moveKnown(moving[back].temporary, moving[back].from);
+                    } catch (const KelvorPlatform::Error&) {
                     }
                 }
-                if (fileExists(to))
-                    throw ChangedOnDisk({to});
+                if (fileExists(request.to))
+                    throw ChangedOnDisk({request.to});
                 throw;
             }
-            rebase(parked[index].temporary, to, oldPaths);
+            moveKnown(request.temporary, request.to);
+            oldPaths[request.id] = request.to;
+            m_paths[request.id] = request.to;
         }
-    }
-
-    // 13. Requests to their new names in two phases: none reaches its new name before every
-    // moving request has left its old one.
-    struct Moving {
-        std::string id, from, temporary, to;
-    };
-    std::vector<Moving> moving;
-    for (const auto& [id, unit] : units) {
-        if (unit.kind != Unit::Kind::request)
-            continue;
-        const std::string* oldPath = lookup(oldPaths, id);
-        const std::string* newPath = lookup(planned, id);
-        if (oldPath && newPath && *oldPath != *newPath)
-            moving.push_back({id, *oldPath, std::string(), *newPath});
-    }
-    std::sort(moving.begin(), moving.end(), [](const Moving& a, const Moving& b) { return a.id < b.id; });
-    auto moveKnown = [&](const std::string& from, const std::string& to) {
-        if (auto entry = m_known.extract(from); !entry.empty()) {
-            entry.key() = to;
-            m_known.insert_or_assign(to, std::move(entry.mapped()));
-        } else {
-            m_known.erase(to);
-        }
-    };
-    for (auto& request : moving) {
-        request.temporary = temporaryName(parentOf(request.from));
-        rename(request.from, request.temporary);
-        moveKnown(request.from, request.temporary);
-    }
-    for (std::size_t index = 0; index < moving.size(); ++index) {
-        Moving& request = moving[index];
+    } catch (const KelvorPlatform::Error&) {
         try {
-            createFolder(parentOf(request.to));
-            rename(request.temporary, request.to);
-        } catch (...) {
-            // Parked files go back to their names before the save gives up.
-            for (std::size_t back = index; back < moving.size(); ++back) {
-                try {
-                    rename(moving[back].temporary, moving[back].from);
-                    moveKnown(moving[back].temporary, moving[back].from);
-                } catch (const std::exception&) {
-                }
-            }
-            if (fileExists(request.to))
-                throw ChangedOnDisk({request.to});
-            throw;
+            endMoves();
+        } catch (const KelvorPlatform::Error&) {
         }
-        moveKnown(request.temporary, request.to);
-        oldPaths[request.id] = request.to;
-        m_paths[request.id] = request.to;
+        throw;
     }
+    endMoves();
 
     // 14. Units whose bytes changed, or that have no file yet.
     for (const auto& [id, unit] : units) {
@@ -388,18 +405,28 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
     if (known && *oldPath != newPath) {
         const std::string from = *oldPath;
         const std::string temporary = temporaryName("environments");
-        rename(from, temporary);
         try {
-            rename(temporary, newPath);
-        } catch (...) {
+            journalMoves({{temporary, from, newPath}});
+            rename(from, temporary);
             try {
-                rename(temporary, from);
-            } catch (const std::exception&) {
+                rename(temporary, newPath);
+            } catch (const KelvorPlatform::Error&) {
+                try {
+                    rename(temporary, from);
+                } catch (const KelvorPlatform::Error&) {
+                }
+                if (fileExists(newPath))
+                    throw ChangedOnDisk({newPath});
+                throw;
             }
-            if (fileExists(newPath))
-                throw ChangedOnDisk({newPath});
+        } catch (const KelvorPlatform::Error&) {
+            try {
+                endMoves();
+            } catch (const KelvorPlatform::Error&) {
+            }
             throw;
         }
+        endMoves();
         auto entry = m_known.extract(from);
         entry.key() = newPath;
         m_known.insert_or_assign(newPath, std::move(entry.mapped()));

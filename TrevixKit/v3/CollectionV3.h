@@ -141,6 +141,10 @@ private:
 // nothing; a folder below it or a kept file that can't be read is listed as unreadable.
 // Throws FolderTooLarge, and FileError when the folder itself can't be listed.
 FolderScan scanFolder(const std::filesystem::path& folder, const FolderLimits& limits = {});
+// Whether scanFolder and read take an item at the path (relative to the collection folder): no
+// folder on the way, or the folder itself, is hidden; a request's name ends in ".request.yaml"
+// and lies outside the temporary names a save leaves behind.
+bool readsAsItem(std::string_view path, bool isFolder);
 // The files of scanFolder; anything unreadable fails the read with its FileError.
 FolderFiles readFolder(const std::filesystem::path& folder, const FolderLimits& limits = {});
 

@@ -347,6 +347,21 @@ FolderScan scanFolder(const fs::path& given, const FolderLimits& limits)
     return scan;
 }
 
+bool readsAsItem(std::string_view path, bool isFolder)
+{
+    if (path.empty())
+        return false;
+    const auto slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    for (std::string_view rest = isFolder ? path : path.substr(0, slash == std::string_view::npos ? 0 : slash); !rest.empty();) {
+        const auto end = rest.find('/');
+        if (startsWith(rest.substr(0, end), "."))
+            return false;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return isFolder ? !last.empty() : endsWith(last, requestSuffix) && !startsWith(last, leftoverPrefix);
+}
+
 FolderFiles readFolder(const fs::path& folder, const FolderLimits& limits)
 {
     FolderScan scan = scanFolder(folder, limits);

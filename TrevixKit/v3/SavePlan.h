@@ -60,6 +60,7 @@ struct SavePlan {
     // The same for a caller that ran recover on the folder before planning, and changed nothing
     // in it since.
     void applyRecovered(const std::filesystem::path& folder) const;
+    void applyRecovered(const std::filesystem::path& folder, KelvorPlatform::FileOperations& operations) const;
 
     // Finishes or undoes a save that a crash interrupted in the folder; call before reading it.
     static void recover(const std::filesystem::path& folder);

@@ -120,6 +120,11 @@ void SavePlan::applyRecovered(const fs::path& folder) const
     applyStaged(folder, KelvorPlatform::FileOperations::system());
 }
 
+void SavePlan::applyRecovered(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
+{
+    applyStaged(folder, operations);
+}
+
 void SavePlan::applyStaged(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
 {
     if (isEmpty())

@@ -17,6 +17,7 @@ namespace TrevixKit::CollectionV3 {
 namespace {
 
 constexpr std::string_view requestSuffix = ".request.yaml";
+constexpr std::string_view temporaryPrefix = ".kelvortrevix-";
 constexpr std::string_view rootDefinition = ".resources/definition.yaml";
 
 std::string join(std::string_view folder, std::string_view name)
@@ -296,13 +297,17 @@ private:
                 m_assignedItems[&item].stayed = true;
             claimPending();
             std::string stem = safeName(item.name);
-            if (isFolder && stem.starts_with("."))
+            // A hidden folder isn't read, nor is a file named like a save's temporary names.
+            if ((isFolder && stem.starts_with(".")) || KelvorPlatform::lowercased(stem).starts_with(temporaryPrefix))
                 stem[0] = '-';
             std::string candidate = stem;
             for (int counter = 1; isTaken(candidate, isFolder, folder, oldFolder); ++counter)
                 candidate = stem + "-" + std::to_string(counter);
             const std::string name = isFolder ? candidate : candidate + std::string(requestSuffix);
             const std::string path = join(folder, name);
+            // What is written must read back as this item.
+            if (!readsAsItem(path, isFolder))
+                throw WriteError::readsBack({"file name " + path});
             claim(path, !isFolder);
             m_assignedItems[&item].relocated = true;
             fresh[i] = name;

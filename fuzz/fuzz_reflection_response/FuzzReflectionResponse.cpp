@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         collector.handle(ReflectionResponse::decode(ByteSlice(data, size)));
         collector.schema();
     } catch (const ProtoWireError&) {
+    } catch (const ReflectionLimitError&) {   // more services or files than one stream takes
     }
     return 0;
 }

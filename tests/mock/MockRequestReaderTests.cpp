@@ -71,6 +71,10 @@ TEST(MockRequestReader, MalformedRequestLineFails)
     EXPECT_TRUE(readAll("GET\r\n\r\n").failed);
     EXPECT_TRUE(readAll("G@T / HTTP/1.1\r\n\r\n").failed);
     EXPECT_TRUE(readAll("GET / HTTP/1.1\r\nBad Header\r\n\r\n").failed);
+    // Without a version (HTTP/0.9 to llhttp, which still reads headers), and versions other than 1.x.
+    EXPECT_TRUE(readAll("GET /\r\n\r\n").failed);
+    EXPECT_TRUE(readAll("GET / HTTP/2.0\r\n\r\n").failed);
+    EXPECT_TRUE(readAll("GET / HTTP/0.9\r\n\r\n").failed);
 }
 
 TEST(MockRequestReader, HeadOverSixtyFourKiBFails)

@@ -360,6 +360,7 @@ TEST_F(MockServerPeerTest, UnparsableRequestsGet400AndNoLoggedCall)
     const std::string heads[] = {
         "GARBAGE\r\n\r\n",
         "GET /api/pets HTTP/1.1\r\nX-Big: " + std::string(65 * 1024, 'a') + "\r\n\r\n",
+        "GET /api/pets\r\n\r\n",   // no version
     };
     for (const auto& head : heads) {
         RawHTTPConnection connection(port);
@@ -367,6 +368,7 @@ TEST_F(MockServerPeerTest, UnparsableRequestsGet400AndNoLoggedCall)
         auto response = connection.readResponse();
         ASSERT_TRUE(response);
         EXPECT_EQ(response->status, 400);
+        EXPECT_EQ(response->statusLine, "HTTP/1.1 400 Bad Request");
         EXPECT_EQ(response->header("Connection"), "close");
         EXPECT_TRUE(connection.closedByPeer());
     }

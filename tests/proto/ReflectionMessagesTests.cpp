@@ -174,3 +174,33 @@ TEST(ReflectionMessages, CollectorEdgeCases)
     EXPECT_EQ(broken.files().size(), 1u);
     EXPECT_EQ(broken.pending(), 0);
 }
+
+TEST(ReflectionMessages, CollectorStopsAtTheFileBound)
+{
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index + 1 < ReflectionCollector::maxFiles; ++index)
+        names.push_back("n" + std::to_string(index) + ".proto");
+
+    // One service and its file's dependencies fill the bound exactly; one more name is past it.
+    ReflectionCollector asking;
+    asking.handle(services({"a.A"}));
+    EXPECT_EQ(asking.handle(files({fileDescriptor("a.proto", names)})).size(), names.size());
+    EXPECT_NO_THROW(asking.handle(files({fileDescriptor(names[0], {names[1]})})));   // nothing new
+    try {
+        asking.handle(files({fileDescriptor(names[2], {"one-more.proto"})}));
+        ADD_FAILURE() << "no limit";
+    } catch (const ReflectionLimitError& error) {
+        EXPECT_EQ(error.kind(), ReflectionLimitError::Kind::files);
+    }
+
+    // Files the server hands out unasked count as well.
+    ReflectionCollector storing;
+    storing.handle(services({"a.A"}));
+    std::vector<Bytes> many;
+    for (const auto& name : names)
+        many.push_back(fileDescriptor(name));
+    EXPECT_NO_THROW(storing.handle(files(many)));
+    EXPECT_EQ(storing.files().size(), ReflectionCollector::maxFiles - 1);
+    storing.handle(services({"b.B"}));
+    EXPECT_THROW(storing.handle(files({fileDescriptor("x.proto"), fileDescriptor("y.proto")})), ReflectionLimitError);
+}

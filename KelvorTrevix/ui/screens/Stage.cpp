@@ -22,6 +22,10 @@ QPalette stagePalette(Appearance appearance)
         light.setColor(QPalette::ButtonText, QColor(0x1e, 0x1e, 0x1e));
         light.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
         light.setColor(QPalette::HighlightedText, Qt::white);
+        light.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+        light.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9a, 0x9a, 0x9a));
+        light.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9a, 0x9a, 0x9a));
+        light.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9a, 0x9a, 0x9a));
         return light;
     }
     QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x24, 0x24, 0x24));

@@ -4,8 +4,8 @@
 <context>
     <name>Slots</name>
     <message>
-        <source>Not available yet (%1)</source>
-        <translation>Non ancora disponibile (%1)</translation>
+        <source>Not available yet</source>
+        <translation>Non ancora disponibile</translation>
     </message>
 </context>
 </TS>

@@ -116,7 +116,16 @@ TEST_F(FoundationExecutor, WorkPostedAfterDestructionIsDropped)
     bool ranQueued = false;
     executor->post([&ranQueued, keep = held] { ranQueued = true; });   // pending at destruction
     executor->postAfter(10ms, [keep = held] {});
+    // Another thread keeps posting while the executor goes away.
+    std::atomic<bool> stop {false};
+    std::thread poster([&] {
+        while (!stop)
+            ref.post([keep = held] {});
+    });
+    std::this_thread::sleep_for(5ms);
     executor.reset();
+    stop = true;
+    poster.join();
     // Pending work was destroyed unrun; later posts through the ref are refused and freed,
     // from this thread and from another.
     EXPECT_FALSE(ref.post([keep = held] {}));

@@ -1,5 +1,6 @@
 #include "PullSupport.h"
 
+#include <TrevixKit/git/GitFailure.h>
 #include <TrevixKit/merge/PullEngine.h>
 #include <TrevixKit/merge/PullState.h>
 #include <TrevixKit/storage/RepoFiles.h>
@@ -347,4 +348,86 @@ TEST(SwitchBranch, ConflictsStopWithTheBranchNamed)
     EXPECT_EQ(finished.kind, PullOutcome::Kind::pulled);
     EXPECT_EQ(PullRepos::read(repos.a() / login), request("Login", "r-login", "POST", "https://x/local"));
     EXPECT_EQ(repos.git(repos.a(), {"stash", "list"}), "");
+}
+
+// Branch names from a remote may look like options ("refs/heads/--orphan=evil" is a valid ref a
+// clone takes as its default branch): they reach git as names, and no switch makes a branch it
+// wasn't asked for.
+TEST(SwitchBranch, NamesThatLookLikeOptionsStayNames)
+{
+    const std::string evil = "--orphan=evil";
+    PullRepos repos({{login, baseLogin}, {users, baseUsers}});
+    const std::string evilUsers = request("Users", "r-users", "PUT", "https://x/users");
+    PullRepos::write(repos.a(), {{users, evilUsers}});
+    repos.commit(repos.a(), "Evil users");
+    repos.git(repos.a(), {"update-ref", "refs/heads/" + evil, "HEAD"});
+    repos.git(repos.a(), {"update-ref", "refs/heads/-", "HEAD"});
+    repos.git(repos.a(), {"reset", "-q", "--hard", "HEAD~1"});
+    const auto repository = repos.repository();
+    const std::string local = request("Login", "r-login", "POST", "https://x/login", "Local");
+    PullRepos::write(repos.a(), {{login, local}});
+    const auto onBranch = [&] { return repos.trimmed(repos.a(), {"symbolic-ref", "HEAD"}); };
+
+    // Switched to the branch of that name, the edit brought along; no orphan "evil".
+    const auto outcome = repository.switchBranch(evil, std::nullopt, SwitchMode::bring, CancelToken());
+    EXPECT_EQ(outcome.kind, PullOutcome::Kind::upToDate);
+    EXPECT_EQ(onBranch(), "refs/heads/" + evil);
+    EXPECT_NE(repos.gitStatus(repos.a(), {"rev-parse", "-q", "--verify", "refs/heads/evil"}), 0);
+    EXPECT_EQ(PullRepos::read(repos.a() / users), evilUsers);
+    EXPECT_EQ(PullRepos::read(repos.a() / login), local);
+
+    // Left on it and back: the left-changes map keys the stash by that name.
+    repository.switchBranch("main", std::nullopt, SwitchMode::leave, CancelToken());
+    EXPECT_EQ(onBranch(), "refs/heads/main");
+    EXPECT_EQ(repository.stashEntries(CancelToken()).count(evil), 1u);
+    const auto back = repository.switchBranch(evil, std::nullopt, SwitchMode::leave, CancelToken());
+    EXPECT_EQ(back.kind, PullOutcome::Kind::pulled);
+    EXPECT_EQ(PullRepos::read(repos.a() / login), local);
+    EXPECT_EQ(repos.git(repos.a(), {"stash", "list"}), "");
+
+    // A lone "-" is git's "branch before": refused before anything is put aside.
+    repository.switchBranch("main", std::nullopt, SwitchMode::bring, CancelToken());
+    EXPECT_THROW(repository.switchBranch("-", std::nullopt, SwitchMode::leave, CancelToken()), GitFailure);
+    EXPECT_EQ(onBranch(), "refs/heads/main");
+    EXPECT_EQ(PullRepos::read(repos.a() / login), local);
+    EXPECT_EQ(repos.git(repos.a(), {"stash", "list"}), "");
+
+    // Deleted by its name.
+    repository.deleteBranch(evil, CancelToken());
+    EXPECT_EQ(repos.git(repos.a(), {"for-each-ref", "--format=%(refname)", "refs/heads"}), "refs/heads/-\nrefs/heads/main\n");
+
+    // A remote's branch of that name can't become a local branch: git refuses, nothing is made.
+    repos.git(repos.b(), {"push", "-q", "origin", "HEAD:refs/heads/" + evil});
+    repos.git(repos.a(), {"fetch", "-q", "origin"});
+    EXPECT_THROW(repository.switchBranch(evil, GitRepository::Remote{"origin", ""}, SwitchMode::bring, CancelToken()), GitFailure);
+    EXPECT_EQ(onBranch(), "refs/heads/main");
+    EXPECT_EQ(PullRepos::read(repos.a() / login), local);
+    EXPECT_EQ(repos.git(repos.a(), {"for-each-ref", "--format=%(refname)", "refs/heads"}), "refs/heads/-\nrefs/heads/main\n");
+
+    repository.deleteBranch("-", CancelToken());
+    EXPECT_EQ(repos.git(repos.a(), {"for-each-ref", "--format=%(refname)", "refs/heads"}), "refs/heads/main\n");
+}
+
+// The changes a bringing switch put aside live in the pull's stash, which no branch row lists:
+// when they can't go back they are named as kept there.
+TEST(SwitchBranch, PutBackFailureNamesTheKeptStash)
+{
+    PullRepos repos({{login, baseLogin}});
+    repos.git(repos.a(), {"switch", "-q", "-c", "feature"});
+    PullRepos::write(repos.a(), {{login, request("Login", "r-login", "PUT", "https://x/login")}});
+    repos.commit(repos.a(), "Feature login");
+    repos.git(repos.a(), {"switch", "-q", "main"});
+    const std::string local = request("Login", "r-login", "POST", "https://x/login", "Local");
+    PullRepos::write(repos.a(), {{login, local}});
+    // git refuses the first switch (local changes), then the put-back's first run fails.
+    const auto repository = repos.repository(repos.failingTool("diff"));
+    try {
+        repository.switchBranch("feature", std::nullopt, SwitchMode::bring, CancelToken());
+        FAIL() << "the switch went through";
+    } catch (const PullChangesKept& kept) {
+        EXPECT_EQ(repos.git(repos.a(), {"stash", "list", "--format=%H"}), kept.stash() + "\n");
+        EXPECT_EQ(repos.git(repos.a(), {"show", kept.stash() + ":" + login}), local);
+        EXPECT_NE(kept.output().find("diff refused"), std::string::npos) << kept.output();
+    }
+    EXPECT_EQ(repos.trimmed(repos.a(), {"branch", "--show-current"}), "feature");
 }

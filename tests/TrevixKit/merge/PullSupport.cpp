@@ -191,6 +191,35 @@ TrevixKit::GitTool PullRepos::crashingTool(const std::string& command, bool afte
     return tool;
 }
 
+TrevixKit::GitTool PullRepos::killingTool(int run, bool after) const
+{
+    const auto shim = m_root / "shims" / ("kill-" + std::to_string(run) + (after ? "-after" : "-before"));
+    std::error_code ignored;
+    fs::remove(runLog(), ignored);
+    const std::string log = "\"" + runLog().string() + "\"";
+    const std::string git = "\"" + m_tool.executable.string() + "\"";
+    std::string script = "#!/bin/sh\n" + std::string(findCommand) + "echo \"$command\" >> " + log + "\n" +
+                         "run=$(wc -l < " + log + ")\n";
+    if (after)
+        script += git + " \"$@\"\nstatus=$?\nif [ \"$run\" -eq " + std::to_string(run) + " ]; then kill -9 $PPID; fi\nexit $status\n";
+    else
+        script += "if [ \"$run\" -eq " + std::to_string(run) + " ]; then kill -9 $PPID; exit 1; fi\nexec " + git + " \"$@\"\n";
+    writeScript(shim, script);
+    auto tool = m_tool;
+    tool.executable = shim;
+    return tool;
+}
+
+TrevixKit::GitTool PullRepos::failingTool(const std::string& command) const
+{
+    const auto shim = m_root / "shims" / ("fail-" + command);
+    writeScript(shim, "#!/bin/sh\n" + std::string(findCommand) + "if [ \"$command\" = \"" + command +
+                          "\" ]; then echo \"fatal: $command refused\" >&2; exit 1; fi\nexec \"" + m_tool.executable.string() + "\" \"$@\"\n");
+    auto tool = m_tool;
+    tool.executable = shim;
+    return tool;
+}
+
 TrevixKit::GitTool PullRepos::slowTool(const std::string& command, const fs::path& marker) const
 {
     const auto shim = m_root / "shims" / ("slow-" + command);

@@ -57,6 +57,13 @@ public:
     // A copy of the tool running a shim that execs git and, at the given command, first runs git
     // and then (after: true) or instead (after: false) kills the process that started it.
     TrevixKit::GitTool crashingTool(const std::string& command, bool after) const;
+    // A copy of the tool running a shim that numbers git's runs from 1 and, at run `run`, kills
+    // the process that started it: instead of running git (after: false) or once git is done.
+    // Each run's command is appended to runLog().
+    TrevixKit::GitTool killingTool(int run, bool after) const;
+    std::filesystem::path runLog() const { return m_root / "shims" / "runs.log"; }
+    // A shim under which the given command fails with status 1 and git does not run.
+    TrevixKit::GitTool failingTool(const std::string& command) const;
     // A shim that, at the given command, creates `marker` and sleeps before running git.
     TrevixKit::GitTool slowTool(const std::string& command, const std::filesystem::path& marker) const;
 

@@ -102,8 +102,12 @@ TEST(Pull, CleanPullsPutLocalChangesBackByteForByte)
         EXPECT_EQ(PullRepos::read(repos.a() / login), request("Login", "r-login", "POST", "https://x/v2/login"));
         EXPECT_EQ(stashList(repos), "");
         EXPECT_FALSE(mergeHead(repos));
-        ASSERT_EQ(journaled.size(), 1u);
-        EXPECT_TRUE(journaled[0].stash.has_value());
+        // Journaled just before the stash (with the stash top it expects), then with its hash.
+        ASSERT_EQ(journaled.size(), 2u);
+        EXPECT_EQ(journaled[0].stash, std::nullopt);
+        EXPECT_EQ(journaled[0].stashTop, "");
+        EXPECT_TRUE(journaled[1].stash.has_value());
+        EXPECT_EQ(journaled[1].stashTop, std::nullopt);
         // The merge is committed with two parents; a fast-forward takes B's commit.
         EXPECT_EQ(repos.gitStatus(repos.a(), {"rev-parse", "-q", "--verify", "HEAD^2"}) == 0, test.localCommit);
         EXPECT_EQ(repos.git(repos.a(), {"status", "--porcelain"}), " M " + users + "\n?? collections/API/Draft.json\n");
@@ -179,11 +183,12 @@ TEST(Pull, SameFieldStopsWithOneConflictAndTheGoldenSavedState)
     ASSERT_TRUE(golden);
     EXPECT_EQ(state.encode(), *golden);
     EXPECT_EQ(PullState::decode(*golden), state);
-    // The journal saw the state before the merge.
-    ASSERT_EQ(journaled.size(), 1u);
-    EXPECT_TRUE(journaled[0].conflicts.empty());
-    EXPECT_EQ(journaled[0].stash, state.stash);
-    EXPECT_TRUE(PullState::isInProgress(journaled[0].encode(true)));
+    // The journal saw the state before the stash and before the merge.
+    ASSERT_EQ(journaled.size(), 2u);
+    EXPECT_TRUE(journaled[1].conflicts.empty());
+    EXPECT_EQ(journaled[1].stash, state.stash);
+    EXPECT_TRUE(PullState::isInProgress(journaled[1].encode(true)));
+    EXPECT_EQ(state.stashTop, std::nullopt);
 }
 
 TEST(Pull, FinishingMakesATwoParentMergeAndPutsTheChangesBack)
@@ -384,6 +389,31 @@ TEST(Pull, RefusedWriteThroughALinkedFolderKeepsTheChangesInTheStash)
     EXPECT_TRUE(fs::is_empty(outside));
 }
 
+// A request past the merge limit, changed here and by the teammate: never offered as deleted
+// (choosing "theirs" would delete it), the put-back stops naming it and the stash is kept.
+TEST(Pull, RequestTooLargeToMergeStopsWithTheStashKept)
+{
+    const std::string big = "collections/API/Big.json";
+    const std::string body((64u << 20) + 1024, 'a');
+    auto files = startFiles();
+    files[big] = request("Big", "r-big", "POST", "https://x/big", body);
+    PullRepos repos(files);
+    const std::string theirs = request("Big", "r-big", "POST", "https://x/b-big", body);
+    repos.bPushes({{big, theirs}}, "B's big");
+    const std::string mine = request("Big", "r-big", "PUT", "https://x/big", body);
+    PullRepos::write(repos.a(), {{big, mine}});
+    try {
+        const auto outcome = repos.repository().pull("origin/main", {}, journal(), CancelToken());
+        FAIL() << "the pull went through: " << static_cast<int>(outcome.kind);
+    } catch (const PullChangesKept& kept) {
+        EXPECT_EQ(stashList(repos), kept.stash() + "\n");
+        EXPECT_NE(kept.output().find("“collections/API/Big.json” is too large to merge"), std::string::npos) << kept.output();
+        EXPECT_TRUE(repos.git(repos.a(), {"show", kept.stash() + ":" + big}) == mine);
+    }
+    EXPECT_TRUE(PullRepos::read(repos.a() / big) == theirs);
+    EXPECT_EQ(repos.trimmed(repos.a(), {"rev-parse", "HEAD"}), repos.trimmed(repos.a(), {"rev-parse", "origin/main"}));
+}
+
 namespace {
 
 // Runs the pull in a child process whose git shim kills it at a command; the journal's bytes.
@@ -448,6 +478,131 @@ TEST(Pull, RecoveringACrashedPull)
             EXPECT_FALSE(mergeHead(repos));
         }
     }
+}
+
+// Something other than a file where the stash's edit goes back: a recovery never takes it for a
+// missing file, and names the stash the changes are kept in.
+TEST(Pull, RecoveryThatCantPutBackNamesTheKeptStash)
+{
+    PullRepos repos(startFiles());
+    PullRepos::write(repos.a(), {{users, request("Users", "r-users", "GET", "https://x/u", "Local")}});
+    const auto repository = repos.repository();
+    const auto stash = repository.stashChanges(CancelToken());
+    ASSERT_TRUE(stash);
+    fs::remove(repos.a() / users);
+    fs::create_directory(repos.a() / users);
+    PullState state;
+    state.stash = stash;
+    state.before = repos.trimmed(repos.a(), {"rev-parse", "HEAD"});
+    try {
+        const auto outcome = repository.recoverPull(state, CancelToken());
+        FAIL() << "recovered: " << static_cast<int>(outcome.kind);
+    } catch (const PullChangesKept& kept) {
+        EXPECT_EQ(kept.stash(), *stash);
+        EXPECT_EQ(kept.output(), "“collections/API/Users.json” couldn’t be read, so it couldn’t be merged.");
+    }
+    EXPECT_EQ(stashList(repos), *stash + "\n");
+    EXPECT_TRUE(fs::is_directory(repos.a() / users));
+}
+
+namespace {
+
+// Runs the pull in a child process under `tool`, saving "pull.json" as the git model does: each
+// journaled state marked in progress, then the returned state (stopped) or no file. Whether the
+// child was killed on the way.
+bool pullInChild(const PullRepos& repos, const GitTool& tool, const fs::path& saved)
+{
+    // Opened here with plain git: the shim counts the pull's runs only.
+    auto repository = repos.repository();
+    repository.tool = tool;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            const auto outcome = repository.pull("origin/main", {}, [&](const PullState& state) {
+                KelvorPlatform::writeFileAtomically(saved, state.encode(true));
+            }, CancelToken());
+            if (outcome.kind == PullOutcome::Kind::stopped)
+                KelvorPlatform::writeFileAtomically(saved, outcome.state.encode());
+            else
+                fs::remove(saved);
+        } catch (...) {
+            fs::remove(saved);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status);
+}
+
+std::string lastLine(const std::optional<std::string>& text)
+{
+    auto lines = text.value_or("");
+    while (!lines.empty() && lines.back() == '\n')
+        lines.pop_back();
+    return lines.substr(lines.rfind('\n') + 1);
+}
+
+} // namespace
+
+// Killed before and after each git run of a pull that stashes, merges, commits and puts back;
+// the next start recovers a journal marked in progress. No row may leave the local edit or the
+// untracked file out of the work tree, or in a stash.
+TEST(Pull, KilledAtAnyGitRunAndRecoveredAtTheNextStart)
+{
+    const std::string local = request("Users", "r-users", "GET", "https://x/u", "Local");
+    const std::string orders = request("Orders", "r-orders", "GET", "https://x/orders");
+    int rows = 0;
+    for (int run = 1;; ++run) {
+        bool ended = false;
+        for (const bool after : {false, true}) {
+            PullRepos repos(startFiles());
+            PullRepos::write(repos.a(), {{login, request("Login", "r-login", "PUT", "https://x/login")}});
+            const auto mine = repos.commit(repos.a(), "A");
+            repos.bPushes({{"collections/API/Orders.json", orders}}, "B");
+            const auto theirs = repos.trimmed(repos.a(), {"rev-parse", "origin/main"});
+            PullRepos::write(repos.a(), {{users, local}, {"draft.txt", "d"}});
+            const auto before = repos.snapshot();
+            const auto saved = repos.root() / "pull.json";
+            const bool killed = pullInChild(repos, repos.killingTool(run, after), saved);
+            if (!killed) {
+                ended = true;
+                break;
+            }
+            ++rows;
+            SCOPED_TRACE("run " + std::to_string(run) + " (" + lastLine(PullRepos::read(repos.runLog())) + ") " +
+                         (after ? "after" : "before"));
+
+            // The next start: a journal still marked in progress is recovered.
+            const auto bytes = PullRepos::read(saved);
+            std::optional<PullOutcome> outcome;
+            if (bytes && PullState::isInProgress(*bytes)) {
+                const auto state = PullState::decode(*bytes);
+                ASSERT_TRUE(state) << *bytes;
+                outcome = repos.repository().recoverPull(*state, CancelToken());
+                EXPECT_NE(outcome->kind, PullOutcome::Kind::stopped);
+            }
+            EXPECT_EQ(PullRepos::read(repos.a() / users), local);
+            EXPECT_EQ(PullRepos::read(repos.a() / "draft.txt"), "d");
+            EXPECT_EQ(stashList(repos), "");
+            EXPECT_FALSE(mergeHead(repos));
+            const auto head = repos.trimmed(repos.a(), {"rev-parse", "HEAD"});
+            if (head == mine) {
+                EXPECT_EQ(repos.snapshot(), before);
+            } else {
+                EXPECT_EQ(repos.trimmed(repos.a(), {"rev-parse", "HEAD^1"}), mine);
+                EXPECT_EQ(repos.trimmed(repos.a(), {"rev-parse", "HEAD^2"}), theirs);
+                EXPECT_EQ(PullRepos::read(repos.a() / "collections/API/Orders.json"), orders);
+                EXPECT_EQ(repos.git(repos.a(), {"status", "--porcelain"}), " M " + users + "\n?? draft.txt\n");
+                if (outcome)
+                    EXPECT_EQ(outcome->kind, PullOutcome::Kind::pulled);
+            }
+        }
+        if (ended)
+            break;
+    }
+    // Every run of such a pull was a kill point, from the first read to the dropped stash.
+    EXPECT_GT(rows, 20);
 }
 
 // ---- an open merge begun outside the application

@@ -329,3 +329,109 @@ TEST(RepoFilesV3Saving, AFileChangedOnDiskAfterUnchangedSavesStillStopsTheNextCh
     EXPECT_EQ(loaded.space.read("postman/collections/Shop/Ping.request.yaml"), "$kind: http-request\nurl: https://theirs\n");
     EXPECT_FALSE(loaded.hasLeftovers());
 }
+
+TEST(RepoFilesV3Saving, RequestsNamedLikeTemporaryNamesReadBack)
+{
+    // A save's temporary names are skipped by every read; a request's file never takes one.
+    for (const std::string name : {".kelvortrevix-notes", ".KelvorTrevix-move-1", ".env"}) {
+        SCOPED_TRACE(name);
+        ShopSpace loaded;
+        const std::string pingID = loaded.item("Ping")->id;
+        loaded.item("Ping")->name = name;
+        loaded.files->save(loaded.shop);
+        EXPECT_FALSE(loaded.hasLeftovers());
+        loaded.relaunch();
+        ASSERT_TRUE(loaded.item(name));
+        EXPECT_EQ(loaded.item(name)->id, pingID);
+    }
+}
+
+TEST(RepoFilesV3Saving, ASaveKilledAtAnyStepKeepsIdsAndFormerPaths)
+{
+    // Two requests and a folder renamed, killed at each file operation of the save, then read
+    // as the next start reads: every item keeps its id, and a renamed one its former path.
+    const std::string folder = "postman/collections/Shop";
+    ShopSpace first;
+    const std::map<std::string, std::string> renames {{"Ping", "Pong"}, {"Users", "People"}, {"Get user", "Fetch user"}};
+    std::map<std::string, std::string> ids;   // old name -> id
+    for (const auto& [from, to] : renames)
+        ids[from] = first.item(from)->id;
+    const auto renamed = [&](Collection shop) {
+        std::function<void(std::vector<Item>&)> walk = [&](std::vector<Item>& items) {
+            for (auto& item : items) {
+                if (const auto to = renames.find(item.name); to != renames.end())
+                    item.name = to->second;
+                if (item.children)
+                    walk(*item.children);
+            }
+        };
+        walk(shop.items);
+        return shop;
+    };
+
+    std::size_t calls = 0;
+    // Run 0 saves whole and counts the calls; then the save is killed at each of them.
+    for (std::size_t k = 0; k == 0 || k <= calls + 1; ++k) {
+        SCOPED_TRACE("killed at call " + std::to_string(k));
+        SpaceFolder run;
+        const fs::path root = run.root();
+        const fs::path local = run.local();
+        fs::copy(first.space.root(), root, fs::copy_options::recursive);
+        if (fs::exists(first.space.local()))
+            fs::copy(first.space.local(), local, fs::copy_options::recursive);
+
+        DyingOperations dying;
+        bool killed = false;
+        {
+            RepoFiles files(root, {folder}, local, dying);
+            files.markRead();
+            const auto parsed = files.read(files.diskSnapshot(), {});
+            dying.arm(k);
+            try {
+                files.save(renamed(*collectionNamed(parsed.collections, "Shop")));
+            } catch (const Crash&) {
+                killed = true;
+            }
+        }
+        if (k == 0) {
+            ASSERT_FALSE(killed);
+            calls = dying.calls();
+            ASSERT_GT(calls, 10u);
+            continue;
+        }
+        EXPECT_EQ(killed, k <= calls);
+
+        RepoFiles next(root, {folder}, local);
+        next.markRead();
+        const auto parsed = next.read(next.diskSnapshot(), {});
+        const Collection* shop = collectionNamed(parsed.collections, "Shop");
+        ASSERT_TRUE(shop);
+        EXPECT_TRUE(parsed.broken.empty());
+        // The folder is old or new as a whole; either way every item has its id.
+        const bool saved = fs::exists(root / folder / "Pong.request.yaml");
+        for (const auto& [from, to] : renames) {
+            SCOPED_TRACE(from);
+            const std::string& name = saved ? to : from;
+            const Item* item = nullptr;
+            std::function<void(const std::vector<Item>&)> find = [&](const std::vector<Item>& items) {
+                for (const auto& each : items) {
+                    if (each.name == name)
+                        item = &each;
+                    if (each.children)
+                        find(*each.children);
+                }
+            };
+            find(shop->items);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->id, ids.at(from));
+        }
+        if (saved) {
+            ASSERT_TRUE(next.formerPaths().contains(folder));
+            EXPECT_EQ(next.formerPaths().at(folder).at("Ping.request.yaml"), ids.at("Ping"));
+            EXPECT_EQ(next.formerPaths().at(folder).at("Users/"), ids.at("Users"));
+        }
+        EXPECT_FALSE(fs::exists(local / "saving.json"));
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+    }
+}

@@ -2,8 +2,10 @@
 // A temporary copy of a hand-written space and its local folder for store tests.
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/FileOperations.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,47 @@ Item request(std::string id, std::string name, std::optional<std::int64_t> seq =
 Item folder(std::string id, std::string name, std::vector<Item> children, std::optional<std::int64_t> seq = std::nullopt);
 // The names of a list of items, in order.
 std::vector<std::string> names(const std::vector<Item>& items);
+
+// Stands for the process dying: no file error, so nothing catches it on the way out.
+struct Crash {};
+
+// The real file system until the armed call: it and every later call throw Crash, so nothing
+// more reaches the disk, as when the process is killed there.
+class DyingOperations final : public KelvorPlatform::FileOperations {
+public:
+    // Counts from here; the call-th call from now on dies (none when 0).
+    void arm(std::size_t call)
+    {
+        m_calls = 0;
+        m_dieAt = call == 0 ? std::numeric_limits<std::size_t>::max() : call;
+    }
+    std::size_t calls() const { return m_calls; }
+
+    Status status(const std::filesystem::path& path) override { return tick(), m_real.status(path); }
+    std::vector<std::string> list(const std::filesystem::path& folder) override { return tick(), m_real.list(folder); }
+    void makeFolder(const std::filesystem::path& path) override { tick(), m_real.makeFolder(path); }
+    void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) override { tick(), m_real.writeNewFile(path, bytes, mode); }
+    std::string readFile(const std::filesystem::path& path, std::size_t maxBytes) override { return tick(), m_real.readFile(path, maxBytes); }
+    void append(const std::filesystem::path& path, std::string_view bytes) override { tick(), m_real.append(path, bytes); }
+    void copyEntry(const std::filesystem::path& from, const std::filesystem::path& to) override { tick(), m_real.copyEntry(from, to); }
+    void move(const std::filesystem::path& from, const std::filesystem::path& to) override { tick(), m_real.move(from, to); }
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override { tick(), m_real.replace(from, to); }
+    void link(const std::filesystem::path& from, const std::filesystem::path& to) override { tick(), m_real.link(from, to); }
+    void setMode(const std::filesystem::path& path, mode_t mode) override { tick(), m_real.setMode(path, mode); }
+    void removeTree(const std::filesystem::path& path) override { tick(), m_real.removeTree(path); }
+    void syncFolder(const std::filesystem::path& folder) override { tick(), m_real.syncFolder(folder); }
+
+private:
+    void tick()
+    {
+        if (++m_calls >= m_dieAt)
+            throw Crash {};
+    }
+
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+    std::size_t m_calls = 0;
+    std::size_t m_dieAt = std::numeric_limits<std::size_t>::max();
+};
 
 class SpaceFolder {
 public:

@@ -20,10 +20,11 @@ namespace {
 struct Crash {};
 
 // The real file system, except that the k-th call fails with EIO, or "crashes": it and every
-// later call throw Crash, so nothing more reaches the disk.
+// later call throw Crash, so nothing more reaches the disk. A torn crash dies half-way through a
+// folder's removal, its bookkeeping files gone first (the order the system may well choose).
 class FaultyOperations final : public FileOperations {
 public:
-    enum class Mode { error, crash };
+    enum class Mode { error, crash, torn };
     FaultyOperations(std::size_t failAt, Mode mode) : m_failAt(failAt), m_mode(mode) {}
 
     std::size_t calls() const { return m_calls; }
@@ -39,17 +40,36 @@ public:
     void replace(const fs::path& from, const fs::path& to) override { tick(), m_real.replace(from, to); }
     void link(const fs::path& from, const fs::path& to) override { tick(), m_real.link(from, to); }
     void setMode(const fs::path& path, mode_t mode) override { tick(), m_real.setMode(path, mode); }
-    void removeTree(const fs::path& path) override { tick(), m_real.removeTree(path); }
+    void removeTree(const fs::path& path) override
+    {
+        if (m_mode == Mode::torn && !m_dead && m_calls + 1 == m_failAt && fs::is_directory(fs::symlink_status(path)))
+            tearDown(path);
+        tick(), m_real.removeTree(path);
+    }
     void syncFolder(const fs::path& folder) override { tick(), m_real.syncFolder(folder); }
 
 private:
+    static void tearDown(const fs::path& folder)
+    {
+        std::vector<fs::path> entries;
+        for (const auto& entry : fs::directory_iterator(folder))
+            entries.push_back(entry.path());
+        std::stable_partition(entries.begin(), entries.end(), [](const fs::path& entry) {
+            const auto name = entry.filename().string();
+            return name == "journal" || name == "stage" || name == "progress";
+        });
+        entries.resize((entries.size() + 1) / 2);
+        for (const auto& entry : entries)
+            fs::remove_all(entry);
+    }
+
     void tick()
     {
         if (m_dead)
             throw Crash {};
         if (++m_calls != m_failAt)
             return;
-        if (m_mode == Mode::crash) {
+        if (m_mode != Mode::error) {
             m_dead = true;
             throw Crash {};
         }
@@ -135,9 +155,10 @@ void expectOldOrNewAtEveryFailure(const CollectionV3::SavePlan& plan, std::size_
     EXPECT_EQ(load(reference).files, plan.files);
     ASSERT_GE(counting.calls(), leastCalls);
 
-    for (const auto mode : {FaultyOperations::Mode::error, FaultyOperations::Mode::crash}) {
+    for (const auto mode : {FaultyOperations::Mode::error, FaultyOperations::Mode::crash, FaultyOperations::Mode::torn}) {
         for (std::size_t k = 1; k <= counting.calls(); ++k) {
-            SCOPED_TRACE((mode == FaultyOperations::Mode::crash ? "crash at call " : "error at call ") + std::to_string(k));
+            SCOPED_TRACE((mode == FaultyOperations::Mode::error ? "error at call " : mode == FaultyOperations::Mode::crash ? "crash at call " : "torn crash at call ")
+                         + std::to_string(k));
             TempFolder run;
             const fs::path folder = run.path() / "Shop";
             writeFiles(folder, shopFiles());
@@ -149,7 +170,7 @@ void expectOldOrNewAtEveryFailure(const CollectionV3::SavePlan& plan, std::size_
                 EXPECT_EQ(mode, FaultyOperations::Mode::error);
                 failed = true;
             } catch (const Crash&) {
-                EXPECT_EQ(mode, FaultyOperations::Mode::crash);
+                EXPECT_NE(mode, FaultyOperations::Mode::error);
                 failed = true;
             }
             if (mode == FaultyOperations::Mode::error) {
@@ -481,4 +502,15 @@ TEST(SavePlanApply, LeftoverStagingFoldersThatAreNotOursStay)
     CollectionV3::SavePlan::recover(folder);
     EXPECT_FALSE(fs::exists(folder / ".kelvortrevix-3"));
     EXPECT_EQ(snapshot(folder), before);
+
+    // So does a finished change's staging folder whose removal an earlier version cut off after
+    // its journal and marker: only staged names are left. A folder named alike holding anything
+    // else is someone else's.
+    const std::string torn = ".kelvortrevix-0b6c3f1e-2a44-4c1e-9d36-5f0e8a7b9c10";
+    const std::string foreign = ".kelvortrevix-7d1e2f3a-4b5c-4d6e-8f70-8192a3b4c5d6";
+    writeFiles(folder, {{torn + "/a0", "old copy"}, {torn + "/c1/Orders/List.request.yaml", "copy"}, {torn + "/w2-old", "old"},
+                        {foreign + "/a0", "kept"}, {foreign + "/notes.txt", "someone else's"}});
+    CollectionV3::SavePlan::recover(folder);
+    EXPECT_FALSE(fs::exists(folder / torn));
+    EXPECT_TRUE(fs::exists(folder / foreign / "notes.txt"));
 }

@@ -1,5 +1,6 @@
 // Puts a text on the X11 clipboard through Clipboard::copyText and, while this program owns
-// the selection, reads it back with xclip. Prints "hint=<…>" and "text=<…>" lines.
+// the selection, reads it back with xclip. Prints "offered=yes|no" (the hint among the
+// offered types), "hint=<…>" and "text=<…>" lines.
 //   kt_clipboard_probe TEXT secret|plain
 #include <KelvorTrevix/ui/Clipboard.h>
 
@@ -38,7 +39,10 @@ int main(int argc, char** argv)
     QTimer::singleShot(100, [] {
         const QString hint = readClipboard(QString::fromLatin1(KelvorTrevix::ui::Clipboard::passwordManagerHint));
         const QString copied = readClipboard(QStringLiteral("UTF8_STRING"));
-        std::printf("hint=%s\ntext=%s\n", hint.toUtf8().constData(), copied.toUtf8().constData());
+        const QStringList targets = readClipboard(QStringLiteral("TARGETS")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool offered = targets.contains(QString::fromLatin1(KelvorTrevix::ui::Clipboard::passwordManagerHint));
+        std::printf("offered=%s\nhint=%s\ntext=%s\n", offered ? "yes" : "no", offered ? hint.toUtf8().constData() : "",
+                    copied.toUtf8().constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

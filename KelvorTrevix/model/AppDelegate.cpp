@@ -1,0 +1,176 @@
+#include <KelvorTrevix/model/AppDelegate.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/FrontWindow.h>
+#include <KelvorTrevix/model/TipPrompt.h>
+#include <platform/Log.h>
+
+namespace KelvorTrevix {
+
+namespace {
+
+void logApp(const std::string& line)
+{
+    KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::notice, line);
+}
+
+// Awaits `work` for at most `limit` on the executor's clock: true when it ended in time. Work
+// still going on then is left to run.
+KelvorPlatform::Task<bool> waitAtMost(KelvorPlatform::Task<void> work, KelvorPlatform::Duration limit)
+{
+    KelvorPlatform::Executor& executor = co_await KelvorPlatform::currentExecutor();
+    auto timer = std::make_shared<KelvorPlatform::TimerHandle>();
+    const bool finished = co_await KelvorPlatform::fromCallback<bool>([&](KelvorPlatform::Resolver<bool> done) {
+        KelvorPlatform::spawn(executor, std::move(work), [done](KelvorPlatform::Outcome<void>) { done(true); });
+        *timer = executor.postAfter(limit, [done] { done(false); });
+    });
+    timer->cancel();
+    co_return finished;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppModel& model, TipPrompt& tips, Hooks hooks)
+    : m_model(model)
+    , m_tips(tips)
+    , m_hooks(std::move(hooks))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    *m_alive = false;
+    m_termsTimer.cancel();
+    m_quit.cancel();
+    if (m_model.terms()->onAccept)
+        m_model.terms()->onAccept = nullptr;
+}
+
+bool AppDelegate::termsAccepted() const
+{
+    return m_model.terms()->isAccepted;
+}
+
+void AppDelegate::didFinishLaunching(std::string_view runningLocalization, AppLanguage choice)
+{
+    logApp("Launch: language " + std::string(runningLocalization) + ", choice " + std::string(rawValue(choice)));
+    m_model.updateAILink();
+    if (termsAccepted())
+        return;
+    logApp("Terms of use " + std::string(TermsAcceptance::currentVersion) + " not accepted yet: git and the AI apps wait");
+    m_model.terms()->onAccept = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock())
+            m_model.termsAccepted();
+    };
+    m_termsTimer = m_model.executor().postAfter(termsWindowDelay, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock() || termsAccepted())
+            return;
+        if (!(m_hooks.isTermsWindowVisible && m_hooks.isTermsWindowVisible()) && m_hooks.showTermsWindow)
+            m_hooks.showTermsWindow();
+    });
+}
+
+void AppDelegate::didBecomeActive()
+{
+    if (!termsAccepted() && !(m_hooks.isTermsWindowVisible && m_hooks.isTermsWindowVisible()) && m_hooks.showTermsWindow)
+        m_hooks.showTermsWindow();
+    m_model.reloadFromDisk(false);
+    if (m_hooks.becameActive)
+        m_hooks.becameActive();
+}
+
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)
+{
+    if (!termsAccepted()) {
+        if (m_hooks.showTermsWindow)
+            m_hooks.showTermsWindow();
+        return false;
+    }
+    if (!hasVisibleWindows && m_hooks.showMainWindow)
+        m_hooks.showMainWindow();
+    return true;
+}
+
+bool AppDelegate::mayOpenWindow(std::string_view identifier)
+{
+    if (termsAccepted() || identifier == termsWindowID)
+        return true;
+    logApp("A window opened before the terms of use are accepted: closed, terms shown");
+    if (m_hooks.showTermsWindow)
+        m_hooks.showTermsWindow();
+    return false;
+}
+
+void AppDelegate::requestQuit(QuitSource source)
+{
+    if (source == QuitSource::relaunch)
+        logApp("Relaunch asked");
+    if (m_quitting)
+        return;
+    // The quit question is up already: it answers for this request too, asked once.
+    if (m_pending && m_model.quitQuestion.get()) {
+        m_pending = source;
+        if (m_hooks.showMainWindow)
+            m_hooks.showMainWindow();
+        return;
+    }
+    runQuit(source, source == QuitSource::menu);
+}
+
+void AppDelegate::answerQuitQuestion(QuitAnswer answer)
+{
+    const QuitSource source = m_pending.value_or(QuitSource::windowClose);
+    m_pending.reset();
+    m_model.quitQuestion.set(std::nullopt);
+    switch (answer) {
+    case QuitAnswer::saveAll:
+        // A tab that could not be saved is selected and named in the error alert instead.
+        if (m_model.saveDirtyTabsForQuit())
+            runQuit(source, false);
+        return;
+    case QuitAnswer::quitWithoutSaving:
+        m_model.quitWithoutSaving.set(true);
+        runQuit(source, false);
+        return;
+    case QuitAnswer::cancel:
+        return;
+    }
+}
+
+void AppDelegate::runQuit(QuitSource source, bool offerTip)
+{
+    m_pending.reset();
+    if (!m_model.shouldQuit()) {
+        // The model has set what stops the quit; the main window shows it. Only the quit
+        // question keeps the request (and a relaunch) waiting for an answer.
+        if (m_model.quitQuestion.get())
+            m_pending = source;
+        if (termsAccepted() && m_hooks.showMainWindow)
+            m_hooks.showMainWindow();
+        return;
+    }
+    m_quitting = true;
+    m_quit = KelvorPlatform::spawn(m_model.executor(), finishQuit(source, offerTip), [](KelvorPlatform::Outcome<void>) {});
+}
+
+KelvorPlatform::Task<void> AppDelegate::finishQuit(QuitSource source, bool offerTip)
+{
+    if (offerTip)
+        co_await m_tips.offerAtQuit(termsAccepted());
+    if (auto closing = m_model.closeConnectionsForQuit()) {
+        const auto unfinished = closing->unfinished;
+        const bool finished = co_await waitAtMost(std::move(closing->closed), connectionsWait);
+        if (!finished && *unfinished > 0) {
+            const std::size_t count = *unfinished;
+            logApp("Quit: " + std::to_string(count) + (count == 1 ? " transport" : " transports")
+                   + " did not finish closing within 3 s");
+        }
+    }
+    m_model.terminate();
+    if (source == QuitSource::relaunch && m_hooks.relaunch)
+        m_hooks.relaunch();
+    if (m_hooks.exit)
+        m_hooks.exit(0);
+}
+
+} // namespace KelvorTrevix
