@@ -343,8 +343,10 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     send->setDefault(true);
     // The prominent look: the palette's highlight.
     QPalette prominent = send->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    }
     send->setPalette(prominent);
     column->addWidget(bar);
 

@@ -309,8 +309,10 @@ QWidget* AISettingsView::appRow(const char* symbol, const QString& title, const 
     controls->add->setAutoDefault(false);
     // The prominent look: the palette's highlight.
     QPalette prominent = controls->add->palette();
-    prominent.setColor(QPalette::Button, prominent.color(QPalette::Highlight));
-    prominent.setColor(QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+    }
     controls->add->setPalette(prominent);
     connect(controls->add, &QPushButton::clicked, this, [set] { set(true); });
     layout->addWidget(controls->add, 0, Qt::AlignTop);
