@@ -128,7 +128,9 @@ public:
     void setCodex(bool add);
     // Marks a snippet as copied and gives its text (the view puts it on the clipboard).
     std::string copy(const std::string& key);
-    // The refreshes started so far that have finished (tests wait on it).
+    // Whether the states of the latest refresh have arrived (tests wait on it).
+    bool refreshed() const { return m_done == m_started; }
+    // The refreshes started so far whose states arrived, counting the ones a newer one replaced.
     int refreshesDone() const { return m_done; }
 
 private:

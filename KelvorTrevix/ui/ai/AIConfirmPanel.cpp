@@ -162,13 +162,13 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     : QWidget(parent), m_question(std::move(question)), m_clock(clock)
 {
     setObjectName(QStringLiteral("ai.confirm"));
-    setFixedWidth(width);
+    setFixedWidth(panelWidth);
     setAttribute(Qt::WA_StyledBackground, false);
     const AIQuestion& q = *m_question;
     const QFont caption = captionFont();
     const QFont mono = monoFont();
     constexpr int inset = 16;
-    constexpr int inner = width - 2 * inset;
+    constexpr int inner = panelWidth - 2 * inset;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +224,6 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     const QString badgeText = QFontMetrics(badgeFont).elidedText(environmentText, Qt::ElideRight, inner / 2);
     auto* badgeLabel = label(badgeText, badgeFont);
     badgeLabel->setObjectName(QStringLiteral("ai.confirm.environmentName"));
-    badgeLabel->setToolTip(environmentText);
     badgeRow->addWidget(badgeLabel);
     m_environment->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -235,7 +234,6 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     const QString nameText = plain(AIPaneModel::visibleText(q.name));
     auto* name = label(QFontMetrics(nameFont).elidedText(nameText, Qt::ElideRight, nameWidth), nameFont);
     name->setObjectName(QStringLiteral("ai.confirm.name"));
-    name->setToolTip(nameText);
     names->addWidget(name);
     const QString placeText = plain(AIPaneModel::visibleText(q.place));
     auto* place = label(QFontMetrics(caption).elidedText(placeText, Qt::ElideRight, nameWidth), caption);
@@ -495,7 +493,7 @@ void AIConfirmPanel::show(const std::shared_ptr<AIQuestion>& question)
     layout->addWidget(view);
     window->watchPresses();
     window->adjustSize();
-    const QSize size(AIConfirmView::width, window->sizeHint().height());
+    const QSize size(AIConfirmView::panelWidth, window->sizeHint().height());
     window->setFixedSize(size);
     // Rounded like its content; outside the corners nothing is drawn.
     QPainterPath shape;

@@ -24,7 +24,7 @@ namespace KelvorTrevix::ui {
 // Its buttons only answer the question. GUI thread.
 class AIConfirmView : public QWidget {
 public:
-    static constexpr int width = 460;
+    static constexpr int panelWidth = 460;
 
     AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorPlatform::Executor& clock, QWidget* parent = nullptr);
 

@@ -135,7 +135,7 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_pane(std::make_unique<AISettingsPane>(model))
 {
     setObjectName(QStringLiteral("settings.ai"));
-    setFixedWidth(width);
+    setFixedWidth(paneWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(4);
@@ -270,12 +270,13 @@ AISettingsView::~AISettingsView() = default;
 QSize AISettingsView::sizeHint() const
 {
     // The wrapped texts decide the height at the pane's fixed width.
-    return QSize(width, heightForWidth(width));
+    return QSize(paneWidth, heightForWidth(paneWidth));
 }
 
 void AISettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    update();
     if (!m_shownOnce) {
         m_shownOnce = true;
         m_pane->refresh();

@@ -22,7 +22,7 @@ namespace KelvorTrevix::ui {
 // comes on screen and whenever the application becomes active. GUI thread.
 class AISettingsView : public QWidget {
 public:
-    static constexpr int width = 620;
+    static constexpr int paneWidth = 620;
 
     explicit AISettingsView(AppModel&, QWidget* parent = nullptr);
     ~AISettingsView() override;
