@@ -339,11 +339,12 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     addButton(QCoreApplication::translate("AIConfirmView", "Allow Until Quit"), "ai.confirm.allow", Answer::allowUntilQuit);
     auto* send = addButton(QCoreApplication::translate("AIConfirmView", "Send"), "ai.confirm.send", Answer::send);
     send->setDefault(true);
-    // The prominent look: the palette's highlight.
+    // The prominent look: the accent, with text that stays readable on it.
     QPalette prominent = send->palette();
+    const QColor accent = shadeColor(KelvorDesign::Shade::accent, QGuiApplication::palette());
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Highlight));
-        prominent.setColor(group, QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+        prominent.setColor(group, QPalette::Button, accent);
+        prominent.setColor(group, QPalette::ButtonText, accent.lightness() < 160 ? QColor(Qt::white) : QColor(Qt::black));
     }
     send->setPalette(prominent);
     column->addWidget(bar);

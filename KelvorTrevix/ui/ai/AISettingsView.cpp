@@ -308,11 +308,12 @@ QWidget* AISettingsView::appRow(const char* symbol, const QString& title, const 
     controls->add = new QPushButton;
     controls->add->setObjectName(addName);
     controls->add->setAutoDefault(false);
-    // The prominent look: the palette's highlight.
+    // The prominent look: the accent, with text that stays readable on it.
     QPalette prominent = controls->add->palette();
+    const QColor accent = shadeColor(KelvorDesign::Shade::accent, QGuiApplication::palette());
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        prominent.setColor(group, QPalette::Button, prominent.color(QPalette::Highlight));
-        prominent.setColor(group, QPalette::ButtonText, prominent.color(QPalette::HighlightedText));
+        prominent.setColor(group, QPalette::Button, accent);
+        prominent.setColor(group, QPalette::ButtonText, accent.lightness() < 160 ? QColor(Qt::white) : QColor(Qt::black));
     }
     controls->add->setPalette(prominent);
     connect(controls->add, &QPushButton::clicked, this, [set] { set(true); });
