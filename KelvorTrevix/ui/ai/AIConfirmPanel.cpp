@@ -366,8 +366,16 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     applyColours();
 }
 
+void AIConfirmView::stopCountdown()
+{
+    m_tick->stop();
+    m_stopped = true;
+}
+
 void AIConfirmView::updateCountdown()
 {
+    if (m_stopped)
+        return;
     const long long seconds = AIPaneModel::countdownSeconds(m_question->deadline.get(), m_clock.now());
     m_countdown->setText(plain(AIPaneModel::countdownText(seconds)));
 }
@@ -516,6 +524,10 @@ void AIConfirmPanel::close(const AIQuestion* question)
     if (question && (!m_showing || *m_showing != question->id))
         return;
     if (m_window) {
+        // Deleted later: a close can come from inside one of its buttons' clicks. Until then it
+        // no longer reads the clock, which may go first.
+        if (auto* view = m_window->findChild<AIConfirmView*>())
+            view->stopCountdown();
         m_window->hide();
         m_window->deleteLater();
     }

@@ -32,6 +32,8 @@ public:
     QLabel* countdown() const { return m_countdown; }
     // Redraws the countdown now (the timer does it every second).
     void updateCountdown();
+    // Ends the redraws for good (the panel is closing).
+    void stopCountdown();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +47,7 @@ private:
     QLabel* m_countdown = nullptr;
     QWidget* m_environment = nullptr;
     QTimer* m_tick = nullptr;
+    bool m_stopped = false;
 };
 
 // The link's presenter: at most one panel, a new one for each question shown. On X11 it is on

@@ -31,6 +31,11 @@ namespace {
 
 class AIConfirmPanelGui : public Testing::GuiTest {
 protected:
+    void TearDown() override
+    {
+        panel->close(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     std::shared_ptr<AIQuestion> question(std::string client, std::optional<std::string> environment,
                                          std::vector<std::string> changes = {}, std::optional<std::string> body = std::nullopt,
                                          std::optional<std::string> note = std::nullopt)
@@ -196,6 +201,9 @@ class AIConfirmPanelLink : public Testing::GuiTest {
 protected:
     void TearDown() override
     {
+        if (livePanel)
+            livePanel->close(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         link->stop();
         for (auto& caller : callers)
             caller.join();
