@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -439,13 +440,28 @@ protected:
             activate();
         return QWidget::eventFilter(watched, event);
     }
+    // A press on the background (or on a text that is not selectable) can drag the panel.
     void mousePressEvent(QMouseEvent* event) override
     {
         activate();
+        if (event->button() == Qt::LeftButton)
+            m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
         QWidget::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_grab && (event->buttons() & Qt::LeftButton))
+            move(event->globalPosition().toPoint() - *m_grab);
+        QWidget::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        m_grab.reset();
+        QWidget::mouseReleaseEvent(event);
     }
 
 private:
+    std::optional<QPoint> m_grab;
     void activate()
     {
         if (!isActiveWindow()) {

@@ -7,6 +7,7 @@
 
 #include <platform/AppPaths.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -38,11 +39,37 @@ QLabel* label(const QString& value, QWidget* parent = nullptr)
     return result;
 }
 
+// Text in a named colour, resolved again whenever the application palette changes.
+class ShadedText : public QObject {
+public:
+    ShadedText(QWidget* widget, KelvorDesign::Shade shade) : QObject(widget), m_widget(widget), m_shade(shade)
+    {
+        apply();
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QPalette colours = m_widget->palette();
+        colours.setColor(QPalette::WindowText, shadeColor(m_shade, QGuiApplication::palette()));
+        m_widget->setPalette(colours);
+    }
+    QWidget* m_widget;
+    KelvorDesign::Shade m_shade;
+};
+
 void colour(QWidget* widget, KelvorDesign::Shade shade)
 {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, shadeColor(shade, QGuiApplication::palette()));
-    widget->setPalette(colours);
+    new ShadedText(widget, shade);
 }
 
 // A group of the form: rows on a rounded, bordered surface.

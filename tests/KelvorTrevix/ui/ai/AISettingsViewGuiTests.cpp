@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 
 #include <QApplication>
@@ -187,7 +188,15 @@ TEST_F(AISettingsViewGui, AFileTheModelRefusesShowsItsTextAndLeavesTheButtons)
     EXPECT_TRUE(find("settings.aiProblem")->isVisible());
     EXPECT_EQ(label("settings.aiProblem"),
               "Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");
-    EXPECT_GT(find<QLabel>("settings.aiProblem")->palette().color(QPalette::WindowText).red(), 200);
+    EXPECT_EQ(find<QLabel>("settings.aiProblem")->palette().color(QPalette::WindowText),
+              shadeColor(KelvorDesign::Shade::orange, QApplication::palette()));
+    // The orange follows a change to the dark desktop.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    const QColor darkOrange = shadeColor(KelvorDesign::Shade::orange, stagePalette(Appearance::dark));
+    ASSERT_NE(darkOrange, shadeColor(KelvorDesign::Shade::orange, light));
+    EXPECT_EQ(find<QLabel>("settings.aiProblem")->palette().color(QPalette::WindowText), darkOrange);
+    QApplication::setPalette(light);
 }
 
 TEST_F(AISettingsViewGui, CopyPutsTheSnippetOnTheClipboardAndMarksOnlyItsButton)
