@@ -222,7 +222,8 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
     column->addWidget(capabilities);
 
     // 3. Connect an app.
-    column->addWidget(header(QCoreApplication::translate("AISettingsView", "Connect an app")));
+    m_connectHeader = header(QCoreApplication::translate("AISettingsView", "Connect an app"));
+    column->addWidget(m_connectHeader);
     auto* connectGroup = new Group;
     auto* warning = label(QCoreApplication::translate("AISettingsView", "Install KelvorTrevix first: the AI apps start it from the path written now, and from here "
                                "that path stops working."));
@@ -421,6 +422,7 @@ void AISettingsView::update()
 
     m_notInstalled->setVisible(sections.notInstalled);
     m_connect->setEnabled(sections.connect);
+    m_connectHeader->setEnabled(sections.connect);
     updateRow(m_desktop, AIPaneModel::claudeDesktopRow(m_pane->desktop.get()));
     updateRow(m_codex, AIPaneModel::codexRow(m_pane->codex.get(), AppModel::codexConfigURL(), KelvorPlatform::AppPaths::homeFolder()));
     const auto& setupProblem = m_pane->problem.get();

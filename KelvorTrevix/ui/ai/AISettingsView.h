@@ -56,6 +56,7 @@ private:
     QWidget* m_capabilities = nullptr;
     QLabel* m_sentence = nullptr;
     QWidget* m_notInstalled = nullptr;
+    QWidget* m_connectHeader = nullptr;
     QWidget* m_connect = nullptr;
     AppControls m_desktop;
     AppControls m_codex;
