@@ -2,11 +2,13 @@
 // AI apps' settings files, copying, the grants and the problems.
 #include "../support/GuiTesting.h"
 
+#include <KelvorTrevix/model/AILinkServer.h>
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/VariableEnvironment.h>
+#include <platform/IoRuntime.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -254,4 +256,29 @@ TEST_F(AISettingsViewGui, IsTheSettingsTabAi)
     QWidget parent;
     QWidget* tab = Slots::settingsTab(stage.context(), "ai", &parent);
     EXPECT_TRUE(dynamic_cast<AISettingsView*>(tab));
+}
+
+TEST_F(AISettingsViewGui, AnotherCopyAnsweringTheLinkShowsTheModelsTextInOrange)
+{
+    // Another process already answers at the link's socket.
+    KelvorPlatform::IoRuntime runtime {1};
+    const std::string socket = (stage.home() / ".local/share/com.kelvor.kelvortrevix/mcp.sock").string();
+    auto other = std::make_shared<AILinkServer>(runtime.context(), socket);
+    ASSERT_EQ(other->update(true, true), std::nullopt);
+    auto ours = std::make_shared<AILinkServer>(runtime.context(), socket);
+    stage.tweak = [ours](AppModel::Services& services) { services.ai = ours; };
+    model().terms()->isAccepted = true;
+    make(true);
+    EXPECT_FALSE(find("settings.aiProblem")->isVisible());
+    QTest::mouseClick(find<QCheckBox>("settings.aiAccess"), Qt::LeftButton, {}, QPoint(8, 8));
+    stage.settle();
+    EXPECT_TRUE(find<QCheckBox>("settings.aiAccess")->isChecked());   // the switch stays as set
+    EXPECT_TRUE(find("settings.aiProblem")->isVisible());
+    EXPECT_EQ(label("settings.aiProblem"),
+              "Another copy of KelvorTrevix already answers the AI apps. Quit it, then turn this off and on again.");
+    EXPECT_EQ(find<QLabel>("settings.aiProblem")->palette().color(QPalette::WindowText),
+              shadeColor(KelvorDesign::Shade::orange, QApplication::palette()));
+    ours->stop();
+    other->stop();
+    runtime.stop();
 }
