@@ -365,6 +365,8 @@ public:
     // The AI link (AppModelAI.cpp): calls of AI apps, the confirm question and its grants.
     Observed<std::shared_ptr<AIQuestion>, Notify::always> aiQuestion;
     Observed<std::vector<AIAllowance>> aiAllowed;   // a set, in the order granted
+    // Takes back one grant (equal in all five fields); its request asks again at the next send.
+    void revokeAIAllowance(const AIAllowance&);
     std::shared_ptr<AIQuestionPresenter> aiPresenter = std::make_shared<AIQuestionPresenter>();
     KelvorPlatform::Task<MCPLink::Answer> answerLinkCall(MCPLink::Call);
     // The answer of a read tool whose work is one request's (get_request, list_variables, and
