@@ -109,7 +109,17 @@ MockItem::MockItem(MockRecord record, std::filesystem::path fileURL, std::option
 {
 }
 
-MockItem::~MockItem() = default;
+MockItem::~MockItem()
+{
+    // A server dropped while it listens tears its listener down later on the runtime, which may
+    // be gone by then: it ends here, before the runtime can go.
+    if (m_server) {
+        try {
+            m_server->close();
+        } catch (...) {
+        }
+    }
+}
 
 void MockItem::setRecord(MockRecord value)
 {
