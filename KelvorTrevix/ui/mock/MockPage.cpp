@@ -51,7 +51,15 @@ private:
     {
         QWidget::resizeEvent(event);
         relayoutSettings();
+        elideFileLine();
     }
+    // One line, cut in the middle: the file name's start and the read time stay visible.
+    void elideFileLine()
+    {
+        const int available = std::max(80, width() - 40 - 36 - m_startStop->width() - 20);
+        m_file->setText(m_file->fontMetrics().elidedText(m_fileLine, Qt::ElideMiddle, available));
+    }
+    QString m_fileLine;
 
     AppModel& m_model;
     std::shared_ptr<MockItem> m_item;
@@ -100,13 +108,14 @@ MockPage::MockPage(AppModel& model, SpaceMocks& mocks, std::shared_ptr<MockItem>
 
     // 1. Header.
     auto* header = row(10);
-    header->addWidget(new SymbolView("play.rectangle", 26, std::nullopt, this), 0, Qt::AlignVCenter);
+    header->addWidget(accentSymbol("play.rectangle", 26, this), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("mock.name"));
     m_name->setPlaceholderText(QCoreApplication::translate("Mock", "Name"));
     m_name->setFrame(false);
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     m_name->setFont(systemFont(17, QFont::DemiBold));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         setRecord([&](MockRecord& record) { record.name = text.toStdString(); });
@@ -338,7 +347,8 @@ void MockPage::refresh()
     if (!m_name->hasFocus() && m_name->text() != QString::fromStdString(record.name))
         m_name->setText(QString::fromStdString(record.name));
     const auto line = MockTexts::fileLine(*m_item);
-    m_file->setText(fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(80, m_file->width())));
+    m_fileLine = line;
+    elideFileLine();
     m_file->setToolTip(line);
 
     m_startStop->setText(running ? QCoreApplication::translate("Mock", "Stop") : QCoreApplication::translate("Mock", "Start"));

@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -473,6 +474,11 @@ void MockLogPane::showDetail()
                                     : QCoreApplication::translate("Mock", "Received", "mock.received"));
     m_received->setPlainText(QString::fromStdString(TrevixMock::MockText::requestText(*call)));
     m_sent->setPlainText(QString::fromStdString(TrevixMock::MockText::responseText(*call)));
+    // Each block as tall as its text, within reason; longer ones scroll inside.
+    for (auto* block : {m_received, m_sent}) {
+        const int lines = std::min(block->document()->blockCount(), 16);
+        block->setFixedHeight(lines * block->fontMetrics().lineSpacing() + 2 * static_cast<int>(block->document()->documentMargin()) + 8);
+    }
 }
 
 } // namespace KelvorTrevix::ui

@@ -129,3 +129,48 @@ void runTask(AppModel& model, KelvorPlatform::Task<void> task)
 }
 
 } // namespace KelvorTrevix::ui
+
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/KelvorTheme.h>
+
+#include <QPainter>
+#include <QWidget>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+class AccentSymbol final : public QWidget {
+public:
+    AccentSymbol(std::string symbol, int size, QWidget* parent) : QWidget(parent), m_symbol(std::move(symbol)), m_size(size)
+    {
+        setFixedSize(size + 4, size + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QImage image = Icons::icon(m_symbol).pixmap(QSize(m_size, m_size), devicePixelRatioF()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter tint(&image);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(image.rect(), themeColor(KelvorDesign::KelvorTheme::accent, palette()));
+        }
+        QPainter painter(this);
+        painter.drawImage(QRect((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size), image);
+    }
+
+private:
+    std::string m_symbol;
+    int m_size;
+};
+
+} // namespace
+
+QWidget* accentSymbol(const std::string& symbol, int size, QWidget* parent)
+{
+    return new AccentSymbol(symbol, size, parent);
+}
+
+} // namespace KelvorTrevix::ui

@@ -47,3 +47,8 @@ std::optional<int> parsePort(const QString&);
 void runTask(AppModel&, KelvorPlatform::Task<void>);
 
 } // namespace KelvorTrevix::ui
+
+namespace KelvorTrevix::ui {
+// A symbol drawn in the application's accent colour.
+QWidget* accentSymbol(const std::string& symbol, int size, QWidget* parent);
+} // namespace KelvorTrevix::ui

@@ -49,7 +49,7 @@ QWidget* mockRow(const MockItem& item, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(6, 4, 8, 4);
     layout->setSpacing(8);
-    layout->addWidget(new SymbolView("play.rectangle", 16, std::nullopt, row));
+    layout->addWidget(accentSymbol("play.rectangle", 16, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* name = new QLabel(QString::fromStdString(item.record->name), row);
@@ -105,6 +105,8 @@ MocksList::MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent) : QWid
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
+    // The row's secondary line stays readable on the selection.
+    m_list->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(128, 128, 128, 60); border-radius: 6px; }"));
     connect(m_list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& where) { showMenu(where); });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (m_building || !current)

@@ -392,6 +392,7 @@ NewMockSheet::NewMockSheet(AppModel& model, SpaceMocks& mocks, QWidget* window)
     importGroup->addWidget(m_collectionWarning);
     body->addLayout(importGroup);
     sheet->addLayout(body);
+    sheet->addStretch(1);
     sheet->addWidget(divider());
 
     auto* footer = new QHBoxLayout;
