@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QThread>
 
 #include <fstream>
@@ -211,7 +212,18 @@ QWidget* newMockScene(Stage& stage)
     window->resize(640, 620);
     stage.context().window = window;
     auto* dialog = makeNewMockSheet(stage.context(), window);
-    waitFor(stage, [] { return false; });
+    const auto other = std::filesystem::path(stage.space().path) / "api" / "store.yaml";
+    std::filesystem::create_directories(other.parent_path());
+    std::ofstream(other) << petStore;
+    chooseSheetFile(dialog, other);
+    waitFor(stage, [dialog] {
+        auto* create = dialog->findChild<QWidget*>(QStringLiteral("newMock.create"));
+        return create && create->isEnabled();
+    });
+    if (auto* port = dialog->findChild<QLineEdit*>(QStringLiteral("newMock.port"))) {
+        port->setText(QStringLiteral("4010"));
+        Q_EMIT port->textEdited(port->text());
+    }
     return dialog;
 }
 
@@ -233,8 +245,8 @@ KT_UI_AREA(mock)
     registerScene("mock", {"mocks-list", listScene, Appearance::light, QSize(280, 320)});
     registerScene("mock", {"mocks-list-dark", listScene, Appearance::dark, QSize(280, 320)});
     registerScene("mock", {"mocks-list-empty", emptyListScene, Appearance::light, QSize(280, 260)});
-    registerScene("mock", {"new-mock", newMockScene, Appearance::light, QSize(560, 600)});
-    registerScene("mock", {"new-mock-dark", newMockScene, Appearance::dark, QSize(560, 600)});
+    registerScene("mock", {"new-mock", newMockScene, Appearance::light, QSize(560, 460)});
+    registerScene("mock", {"new-mock-dark", newMockScene, Appearance::dark, QSize(560, 460)});
 }
 
 } // namespace KelvorTrevix::ui

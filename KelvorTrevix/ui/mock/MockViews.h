@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 
@@ -25,6 +27,8 @@ class Presenter;
 QWidget* makeMockPage(ViewContext&, const Tab&, QWidget* parent);
 QWidget* makeMocksList(ViewContext&, QWidget* parent);
 QDialog* makeNewMockSheet(ViewContext&, QWidget* window);
+// What a file confirmed in the sheet's open panel does (scenes and tests choose without a panel).
+void chooseSheetFile(QDialog* sheet, const std::filesystem::path& file);
 // The shell calls this once per window: the sheet shows while AppModel::showsNewMock is set.
 void registerNewMockSheet(Presenter&, ViewContext&);
 

@@ -231,6 +231,7 @@ QString infoText(const SheetState& state, const SheetState::Choice& choice)
 
 class NewMockSheet final : public QDialog {
 public:
+    void addChosenFile(const fs::path& file);
     NewMockSheet(AppModel& model, SpaceMocks& mocks, QWidget* window);
     ~NewMockSheet() override
     {
@@ -242,7 +243,6 @@ public:
 private:
     void refresh();
     void chooseFile();
-    void addChosenFile(const fs::path& file);
     bool canCreate() const;
     void create();
     QFrame* divider();
@@ -551,6 +551,12 @@ QDialog* makeNewMockSheet(ViewContext& context, QWidget* window)
     if (!mocks)
         return nullptr;
     return new NewMockSheet(context.model, *mocks, window);
+}
+
+void chooseSheetFile(QDialog* sheet, const std::filesystem::path& file)
+{
+    if (auto* newMock = dynamic_cast<NewMockSheet*>(sheet))
+        newMock->addChosenFile(file);
 }
 
 void registerNewMockSheet(Presenter& presenter, ViewContext& context)

@@ -15,6 +15,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -265,4 +267,32 @@ TEST_F(MockViewsTest, TheNewMockSheetWarnsOfAPortInUseAndNeedsAReadableFile)
     for (auto* label : sheet->findChildren<QLabel*>())
         named |= label->text().contains("Adds the environment «Mock · Name»");
     EXPECT_TRUE(named);
+}
+
+TEST_F(MockViewsTest, CreatingFromAChosenFileImportsTheCollectionAndOpensTheMock)
+{
+    std::unique_ptr<QWidget> window(new QWidget);
+    stage.context().window = window.get();
+    QPointer<QDialog> sheet(makeNewMockSheet(stage.context(), window.get()));
+    const auto before = stage.model().collections->size();
+    chooseSheetFile(sheet, petstore);
+    auto* create = child<QPushButton>(sheet, "newMock.create");
+    ASSERT_TRUE(waitFor([&] { return create->isEnabled(); }));
+    EXPECT_EQ(child<QLineEdit>(sheet, "newMock.name")->text(), "Pets") << "the document's title";
+    // The same file again, by another form of its path: picked, not added.
+    chooseSheetFile(sheet, petstore.parent_path() / "." / "petstore.yaml");
+    EXPECT_EQ(child<QListWidget>(sheet, "newMock.files")->count(), 1);
+
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return mocks().mocks->size() == 1; }));
+    const auto& item = mocks().mocks->front();
+    EXPECT_EQ(item->record->name, "Pets");
+    EXPECT_EQ(item->record->file, canonicalPath(petstore)) << "outside the space: absolute";
+    EXPECT_EQ(stage.model().collections->size(), before + 1);
+    EXPECT_EQ(*stage.model().selectedTabID, "mock-" + item->id());
+    EXPECT_EQ(*stage.model().sidebarSection, SidebarSection::mocks);
+    bool active = false;
+    for (const auto& environment : *stage.model().environments)
+        active |= environment.name == "Mock · Pets" && stage.model().activeEnvironmentID() == environment.id;
+    EXPECT_TRUE(active);
 }
