@@ -37,9 +37,8 @@ protected:
         auto& model = harness.start();
         file = fs::path(harness.space.path) / "petstore.yaml";
         fs::copy_file(fs::path(KT_SOURCE_DIR) / "tests/fixtures/mock/petstore.yaml", file, fs::copy_options::overwrite_existing);
-        const auto port = TrevixMock::MockPort::firstFree(4310, {}, 200);
-        ASSERT_TRUE(port);
-        item = mocks->createMock(model, file, "Pets", *port);
+        // A port no other test process is handed meanwhile.
+        item = mocks->createMock(model, file, "Pets", KtTest::freeLoopbackPort());
     }
     void TearDown() override
     {

@@ -49,7 +49,8 @@ protected:
         const auto file = fs::path(stage.space().path) / "specs" / "petstore.yaml";
         fs::create_directories(file.parent_path());
         fs::copy_file(petstore, file, fs::copy_options::overwrite_existing);
-        const auto port = TrevixMock::MockPort::firstFree(from, mocks().mockPorts(std::nullopt), 200).value_or(from);
+        // The sheet's own search is tested with its ports; elsewhere a port no other test takes.
+        const int port = from == 4010 ? 4010 : KtTest::freeLoopbackPort();
         return mocks().createMock(stage.model(), file, name, port);
     }
     QWidget* page(const std::shared_ptr<MockItem>& item)
