@@ -146,13 +146,13 @@ MockOperationsPane::MockOperationsPane(std::shared_ptr<MockItem> item, QWidget* 
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->setTextElideMode(Qt::ElideRight);
     auto* header = m_table->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(MockOperationsModel::path, QHeaderView::Stretch);
     header->setSectionResizeMode(MockOperationsModel::summary, QHeaderView::Stretch);
     m_table->setColumnWidth(MockOperationsModel::method, 64);
-    m_table->setColumnWidth(MockOperationsModel::answer, 250);
+    m_table->setColumnWidth(MockOperationsModel::answer, 310);
     m_table->setColumnWidth(MockOperationsModel::calls, 52);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == MockOperationsModel::answer)
