@@ -253,3 +253,21 @@ TEST_F(SpaceMocksTest, AFailedSaveIsLoggedAndKeepsTheList)
         logged |= line.level == TrevixKit::ConsoleLine::Level::error && line.message.starts_with("Couldn’t save the mocks: ");
     EXPECT_TRUE(logged);
 }
+
+TEST_F(SpaceMocksTest, CreatingWithTheImportAddsTheCollectionAndMakesItsMockEnvironmentActive)
+{
+    auto& model = start();
+    model.rememberActiveEnvironment(std::nullopt);
+    auto document = std::make_shared<const Davazure::OpenAPIDocument>(Davazure::OpenAPIDocument::read(petstore));
+    const auto collections = model.collections->size();
+    auto item = KelvorPlatform::runToCompletion(harness.executor, mocks->createMock(model, petstore, "Pet Store", 4011, document));
+    EXPECT_EQ(model.collections->size(), collections + 1);
+    const auto environment = std::find_if(model.environments->begin(), model.environments->end(),
+                                          [](const auto& each) { return each.name == "Mock · Pet Store"; });
+    ASSERT_NE(environment, model.environments->end());
+    EXPECT_EQ(model.activeEnvironmentID(), environment->id);
+    EXPECT_EQ(*model.selectedTabID, "mock-" + item->id());
+    ASSERT_FALSE(harness.git->notices.empty());
+    EXPECT_EQ(harness.git->notices.back(), "Mock «Pet Store» created, and the collection imported.");
+    EXPECT_EQ(item->record->file, canonicalPath(petstore));
+}
