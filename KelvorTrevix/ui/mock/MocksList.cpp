@@ -125,6 +125,9 @@ MocksList::MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent) : QWid
     add->setIcon(Icons::icon("plus"));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setAutoRaise(true);
+    QPalette secondaryText = add->palette();
+    secondaryText.setColor(QPalette::ButtonText, secondaryText.color(QPalette::PlaceholderText));
+    add->setPalette(secondaryText);
     connect(add, &QToolButton::clicked, this, [this] { m_model.showsNewMock.set(true); });
     column->addWidget(add, 0, Qt::AlignLeft);
     column->addStretch();
