@@ -37,6 +37,11 @@ public:
 
 private:
     void refresh();
+    void refreshCalls()
+    {
+        m_logSegment->setText(QCoreApplication::translate("Mock", "Log · %1").arg(m_item->calls->size()));
+        m_clear->setEnabled(!m_item->calls->empty());
+    }
     void commitPort();
     void commitDelay();
     void setRecord(const std::function<void(MockRecord&)>& change)
@@ -238,8 +243,10 @@ MockPage::MockPage(AppModel& model, SpaceMocks& mocks, std::shared_ptr<MockItem>
 
     for (auto* signal : {&m_item->record.changed, &m_item->state.changed, &m_item->fileStatus.changed, &m_item->isReading.changed,
                          &m_item->isStarting.changed, &m_item->startProblem.changed, &m_item->operations.changed,
-                         &m_item->calls.changed, &m_item->page.changed, &m_item->operationFilter.changed})
+                         &m_item->page.changed, &m_item->operationFilter.changed})
         observe(this, *signal, [this] { refresh(); });
+    // Calls come in bursts while the mock is busy: only what counts them follows.
+    observe(this, m_item->calls.changed, [this] { refreshCalls(); });
     refresh();
 
     // Reading the file whenever the page is shown; cancelled with the page.
@@ -416,11 +423,10 @@ void MockPage::refresh()
 
     const bool log = *m_item->page == MockItem::Page::log;
     m_operationsSegment->setText(QCoreApplication::translate("Mock", "Operations · %1").arg(m_item->operations->size()));
-    m_logSegment->setText(QCoreApplication::translate("Mock", "Log · %1").arg(m_item->calls->size()));
+    refreshCalls();
     m_operationsSegment->setChecked(!log);
     m_logSegment->setChecked(log);
     m_clear->setVisible(log);
-    m_clear->setEnabled(!m_item->calls->empty());
     m_filter->setVisible(!log);
     if (!m_filter->hasFocus() && m_filter->text() != QString::fromStdString(*m_item->operationFilter))
         m_filter->setText(QString::fromStdString(*m_item->operationFilter));

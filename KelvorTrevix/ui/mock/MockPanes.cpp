@@ -173,8 +173,14 @@ MockOperationsPane::MockOperationsPane(std::shared_ptr<MockItem> item, QWidget* 
     m_stack->addWidget(m_emptyHolder);
 
     for (auto* signal : {&m_item->isReading.changed, &m_item->operations.changed, &m_item->operationFilter.changed,
-                         &m_item->counts.changed, &m_item->forced.changed, &m_item->fileStatus.changed})
+                         &m_item->forced.changed, &m_item->fileStatus.changed})
         observe(this, *signal, [this] { refresh(); });
+    // Counts change with every call: only their column is redrawn.
+    observe(this, m_item->counts.changed, [this] {
+        if (m_model->rowCount() > 0)
+            Q_EMIT m_model->dataChanged(m_model->index(0, MockOperationsModel::calls),
+                                        m_model->index(m_model->rowCount() - 1, MockOperationsModel::calls));
+    });
     refresh();
 }
 
@@ -239,35 +245,74 @@ void MockOperationsPane::openAnswerMenu(int rowIndex, const QPoint& where)
 
 MockCallsModel::MockCallsModel(std::shared_ptr<MockItem> item, QObject* parent) : QAbstractTableModel(parent), m_item(std::move(item))
 {
-    m_shown = m_item->calls->size();
+    for (const auto& call : *m_item->calls)
+        m_ids.push_back(call.id);
 }
 
 void MockCallsModel::refresh()
 {
+    // Usually newer calls were appended and the oldest dropped: rows go in at the top and out
+    // at the bottom, so the view keeps its selection and redraws little. Anything else (a late
+    // call placed among the others, a cleared log) resets.
+    const auto& calls = *m_item->calls;
+    std::size_t kept = 0;   // how many of the shown ids are still the oldest of the list
+    if (!m_ids.empty() && !calls.empty()) {
+        const auto first = std::find(m_ids.begin(), m_ids.end(), calls.front().id);
+        if (first != m_ids.end()) {
+            const auto dropped = static_cast<std::size_t>(first - m_ids.begin());
+            kept = m_ids.size() - dropped;
+            for (std::size_t index = 0; index < kept && kept <= calls.size(); ++index)
+                if (calls[index].id != m_ids[dropped + index]) {
+                    kept = 0;
+                    break;
+                }
+            if (kept > calls.size())
+                kept = 0;
+            if (kept > 0) {
+                // Old rows sit at the bottom (newest first).
+                if (dropped > 0) {
+                    beginRemoveRows({}, static_cast<int>(m_ids.size() - dropped), static_cast<int>(m_ids.size() - 1));
+                    m_ids.erase(m_ids.begin(), m_ids.begin() + static_cast<std::ptrdiff_t>(dropped));
+                    endRemoveRows();
+                }
+                const auto added = calls.size() - kept;
+                if (added > 0) {
+                    beginInsertRows({}, 0, static_cast<int>(added - 1));
+                    for (std::size_t index = kept; index < calls.size(); ++index)
+                        m_ids.push_back(calls[index].id);
+                    endInsertRows();
+                }
+                return;
+            }
+        }
+    }
     beginResetModel();
-    m_shown = m_item->calls->size();
+    m_ids.clear();
+    for (const auto& call : calls)
+        m_ids.push_back(call.id);
     endResetModel();
 }
 
 const TrevixMock::MockCall* MockCallsModel::call(int row) const
 {
-    const auto& calls = *m_item->calls;
-    if (row < 0 || static_cast<std::size_t>(row) >= std::min(m_shown, calls.size()))
+    if (row < 0 || static_cast<std::size_t>(row) >= m_ids.size())
         return nullptr;
-    return &calls[calls.size() - 1 - static_cast<std::size_t>(row)];
+    // The item may have moved on since the last refresh: the row's call is found by its id.
+    const auto id = m_ids[m_ids.size() - 1 - static_cast<std::size_t>(row)];
+    const auto& calls = *m_item->calls;
+    const auto found = std::lower_bound(calls.begin(), calls.end(), id, [](const auto& call, std::int64_t value) { return call.id < value; });
+    return found != calls.end() && found->id == id ? &*found : nullptr;
 }
 
 int MockCallsModel::rowOf(std::int64_t id) const
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (call(row)->id == id)
-            return row;
-    return -1;
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? -1 : static_cast<int>(m_ids.end() - found - 1);
 }
 
 int MockCallsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(std::min(m_shown, m_item->calls->size()));
+    return parent.isValid() ? 0 : static_cast<int>(m_ids.size());
 }
 
 int MockCallsModel::columnCount(const QModelIndex& parent) const

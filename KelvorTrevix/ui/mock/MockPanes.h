@@ -69,7 +69,7 @@ public:
 
 private:
     std::shared_ptr<MockItem> m_item;
-    std::size_t m_shown = 0;
+    std::vector<std::int64_t> m_ids;   // the calls shown, oldest first, as the item holds them
 };
 
 class MockLogPane final : public QWidget {
