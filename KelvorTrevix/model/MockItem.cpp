@@ -181,21 +181,21 @@ void MockItem::drain()
         std::lock_guard lock(m_inbox->mutex);
         events.swap(m_inbox->pending);
     }
-    handle(events);
+    handle(std::move(events));
 }
 
-void MockItem::handle(const std::vector<MockEvent>& events)
+void MockItem::handle(std::vector<MockEvent> events)
 {
     if (!m_server)
         return;
     std::vector<TrevixMock::MockCall> arrived;
-    for (const auto& event : events) {
+    for (auto& event : events) {
         if (event.as<MockEvent::State>())
             setStateFromServer();
         else if (event.as<MockEvent::File>())
             apply(m_server->fileStatus());
-        else if (const auto* call = event.as<MockEvent::Call>())
-            arrived.push_back(call->call);
+        else if (auto* call = std::get_if<MockEvent::Call>(&event.value))
+            arrived.push_back(std::move(call->call));
     }
     if (arrived.empty())
         return;

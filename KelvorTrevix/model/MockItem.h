@@ -121,7 +121,7 @@ public:
     void applySettings();
 
     // Events from the server, applied in one step per burst (on the executor).
-    void handle(const std::vector<TrevixMock::MockEvent>& events);
+    void handle(std::vector<TrevixMock::MockEvent> events);
     void apply(const TrevixMock::MockFileStatus&);
 
     // The mock's address for its port and the held document.

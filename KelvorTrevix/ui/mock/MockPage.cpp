@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -246,7 +247,16 @@ MockPage::MockPage(AppModel& model, SpaceMocks& mocks, std::shared_ptr<MockItem>
                          &m_item->page.changed, &m_item->operationFilter.changed})
         observe(this, *signal, [this] { refresh(); });
     // Calls come in bursts while the mock is busy: only what counts them follows.
-    observe(this, m_item->calls.changed, [this] { refreshCalls(); });
+    auto* callsBeat = new QTimer(this);
+    callsBeat->setSingleShot(true);
+    callsBeat->setInterval(100);
+    connect(callsBeat, &QTimer::timeout, this, [this] { refreshCalls(); });
+    observeEach(this, m_item->calls.changed, [this, callsBeat] {
+        if (m_item->calls->empty())
+            refreshCalls();
+        else if (!callsBeat->isActive())
+            callsBeat->start();
+    });
     refresh();
 
     // Reading the file whenever the page is shown; cancelled with the page.

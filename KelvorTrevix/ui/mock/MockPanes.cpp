@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -468,7 +469,18 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     split->setStretchFactor(1, 1);
     m_stack->addWidget(split);
 
-    observe(this, m_item->calls.changed, [this] { refresh(); });
+    // A busy mock logs thousands of calls a second: the list follows at most every 100 ms.
+    auto* pending = new QTimer(this);
+    pending->setSingleShot(true);
+    pending->setInterval(100);
+    connect(pending, &QTimer::timeout, this, [this] { refresh(); });
+    observeEach(this, m_item->calls.changed, [this, pending] {
+        // An empty log (cleared) shows at once; new calls wait for the next beat.
+        if (m_item->calls->empty())
+            refresh();
+        else if (!pending->isActive())
+            pending->start();
+    });
     observe(this, m_item->record.changed, [this] { refresh(); });
     observe(this, m_item->selectedCall.changed, [this] { showDetail(); });
     refresh();
