@@ -93,6 +93,17 @@ void waitFor(Stage& stage, const std::function<bool()>& done)
     stage.settle();
 }
 
+// Lets a beat of the views' throttled refresh pass.
+void pause(Stage& stage, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        stage.settle();
+        QThread::msleep(10);
+    }
+}
+
 std::shared_ptr<MockItem> addMock(Stage& stage, const std::string& file, const std::string& name, int from)
 {
     const auto path = std::filesystem::path(stage.space().path) / file;
@@ -148,7 +159,7 @@ QWidget* operationsScene(Stage& stage)
     waitFor(stage, [&] { return item->calls->size() >= 2; });
     if (!item->operations->empty())
         item->setForced("GET /pets/{id}", item->operations->at(2).answers.at(1));
-    stage.settle();
+    pause(stage, 250);
     return window;
 }
 
@@ -163,7 +174,7 @@ QWidget* logScene(Stage& stage)
     item->page.set(MockItem::Page::log);
     if (!item->calls->empty())
         item->selectedCall.set(item->calls->front().id);
-    stage.settle();
+    pause(stage, 250);
     return window;
 }
 

@@ -250,12 +250,19 @@ MockPage::MockPage(AppModel& model, SpaceMocks& mocks, std::shared_ptr<MockItem>
     auto* callsBeat = new QTimer(this);
     callsBeat->setSingleShot(true);
     callsBeat->setInterval(100);
-    connect(callsBeat, &QTimer::timeout, this, [this] { refreshCalls(); });
-    observeEach(this, m_item->calls.changed, [this, callsBeat] {
-        if (m_item->calls->empty())
+    auto callsDirty = std::make_shared<bool>(false);
+    connect(callsBeat, &QTimer::timeout, this, [this, callsDirty] {
+        if (std::exchange(*callsDirty, false))
             refreshCalls();
-        else if (!callsBeat->isActive())
+    });
+    observeEach(this, m_item->calls.changed, [this, callsBeat, callsDirty] {
+        if (m_item->calls->empty() || !callsBeat->isActive()) {
+            *callsDirty = false;
+            QTimer::singleShot(0, this, [this] { refreshCalls(); });
             callsBeat->start();
+        } else {
+            *callsDirty = true;
+        }
     });
     refresh();
 

@@ -473,13 +473,21 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     auto* pending = new QTimer(this);
     pending->setSingleShot(true);
     pending->setInterval(100);
-    connect(pending, &QTimer::timeout, this, [this] { refresh(); });
-    observeEach(this, m_item->calls.changed, [this, pending] {
-        // An empty log (cleared) shows at once; new calls wait for the next beat.
-        if (m_item->calls->empty())
+    auto dirty = std::make_shared<bool>(false);
+    connect(pending, &QTimer::timeout, this, [this, dirty] {
+        if (std::exchange(*dirty, false))
             refresh();
-        else if (!pending->isActive())
+    });
+    observeEach(this, m_item->calls.changed, [this, pending, dirty] {
+        // The first change after a quiet beat shows at once; the rest of a burst waits for the
+        // end of the beat. A cleared log shows at once.
+        if (m_item->calls->empty() || !pending->isActive()) {
+            *dirty = false;
+            QTimer::singleShot(0, this, [this] { refresh(); });
             pending->start();
+        } else {
+            *dirty = true;
+        }
     });
     observe(this, m_item->record.changed, [this] { refresh(); });
     observe(this, m_item->selectedCall.changed, [this] { showDetail(); });
