@@ -328,6 +328,8 @@ public:
     const std::shared_ptr<TermsAcceptance>& terms() const { return m_terms; }
     const std::shared_ptr<TrevixKit::HTTPClient>& client() const { return m_client; }
     KelvorPlatform::Executor& executor() const { return m_services.executor; }
+    // The mocks of the open space, as the shell gave them.
+    MockLink& mockLink() const { return *m_mocks; }
     KelvorPlatform::UserDefaults& defaults() const { return m_services.defaults; }
     RepositoryLayer& repository() const { return *m_repository; }
 
