@@ -252,7 +252,8 @@ void AppModel::openItem(const std::string& itemID, const std::string& collection
         return;
     }
     for (const auto& tab : tabs.get()) {
-        if (tab.itemTab() && tab.itemTab()->itemID().get() == itemID) {
+        // Copies of one collection file share item ids: the collection tells their tabs apart.
+        if (tab.itemTab() && tab.itemTab()->itemID().get() == itemID && tab.itemTab()->collectionID().get() == collectionID) {
             selectedTabID.set(tab.id());
             return;
         }
@@ -564,7 +565,7 @@ void AppModel::applyRename(const PendingEdit& edit)
         changeCollection(target->collectionID, [&](Collection& c) { c.updateItem(target->item, [&](Item& item) { item.name = name; }); });
         for (const auto& tab : tabs.get()) {
             const auto& item = tab.itemTab();
-            if (!item || item->itemID().get() != target->item)
+            if (!item || item->itemID().get() != target->item || item->collectionID().get() != target->collectionID)
                 continue;
             const bool wasDirty = item->isDirty();
             item->name().set(name);

@@ -328,6 +328,8 @@ public:
     const std::shared_ptr<TermsAcceptance>& terms() const { return m_terms; }
     const std::shared_ptr<TrevixKit::HTTPClient>& client() const { return m_client; }
     KelvorPlatform::Executor& executor() const { return m_services.executor; }
+    // The mocks of the open space, as the shell gave them.
+    MockLink& mockLink() const { return *m_mocks; }
     KelvorPlatform::UserDefaults& defaults() const { return m_services.defaults; }
     RepositoryLayer& repository() const { return *m_repository; }
 
@@ -365,6 +367,8 @@ public:
     // The AI link (AppModelAI.cpp): calls of AI apps, the confirm question and its grants.
     Observed<std::shared_ptr<AIQuestion>, Notify::always> aiQuestion;
     Observed<std::vector<AIAllowance>> aiAllowed;   // a set, in the order granted
+    // Takes back one grant (equal in all five fields); its request asks again at the next send.
+    void revokeAIAllowance(const AIAllowance&);
     std::shared_ptr<AIQuestionPresenter> aiPresenter = std::make_shared<AIQuestionPresenter>();
     KelvorPlatform::Task<MCPLink::Answer> answerLinkCall(MCPLink::Call);
     // The answer of a read tool whose work is one request's (get_request, list_variables, and
@@ -445,7 +449,9 @@ public:
     void loadSecrets();
     void saveLocalValues();
     void resetLocalValue(const std::string& name, const std::string& owner);
-    void revertOpenTab(const std::string& itemID);
+    // The dirty tabs of the item go back to its stored content; with a collection id, only
+    // the tab of that collection's item (copies of one file share item ids).
+    void revertOpenTab(const std::string& itemID, const std::optional<std::string>& collectionID = std::nullopt);
     // Whether something is left unwritten: frozen keys or marks a pass could not clear.
     std::vector<std::string> unsavedNames() const;
 
@@ -468,8 +474,8 @@ public:
     bool hasActiveConnections() const;
     // The transports of the current attempts, in strip order; then every connection ends.
     std::vector<std::shared_ptr<TrevixKit::ConnectionTransport>> prepareConnectionsForQuit();
-    // Open or reconnecting: the state of the first tab of the item; none otherwise.
-    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view itemID) const;
+    // Open or reconnecting: the state of the first tab of the collection's item; none otherwise.
+    std::optional<TrevixKit::ConnectionSession::State> connectionState(std::string_view collectionID, std::string_view itemID) const;
     EffectiveAuth effectiveAuth(const ConnectionTab&) const;
     // The code sheet's snippet of the tab's connection for a target, with the tab's variables,
     // authorization, call kind, the space's proto folder and its certificate choice.

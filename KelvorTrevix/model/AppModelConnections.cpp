@@ -298,11 +298,13 @@ std::vector<std::shared_ptr<ConnectionTransport>> AppModel::prepareConnectionsFo
     return transports;
 }
 
-std::optional<TrevixKit::ConnectionSession::State> AppModel::connectionState(std::string_view itemID) const
+std::optional<TrevixKit::ConnectionSession::State> AppModel::connectionState(std::string_view collectionID,
+                                                                            std::string_view itemID) const
 {
     for (const auto& tab : tabs.get()) {
         const auto& connection = tab.connectionTab();
-        if (!connection || connection->itemID().get() != std::optional<std::string>(itemID))
+        if (!connection || connection->itemID().get() != std::optional<std::string>(itemID)
+            || connection->collectionID().get() != std::optional<std::string>(collectionID))
             continue;
         const auto& state = connection->session()->state();
         using Kind = TrevixKit::ConnectionSession::State::Kind;

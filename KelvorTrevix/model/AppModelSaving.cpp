@@ -210,11 +210,13 @@ std::vector<std::string> AppModel::unsavedNames() const
     return names;
 }
 
-void AppModel::revertOpenTab(const std::string& itemID)
+void AppModel::revertOpenTab(const std::string& itemID, const std::optional<std::string>& collectionID)
 {
     for (const auto& tab : tabs.get()) {
         const auto& item = tab.itemTab();
         if (!item || item->itemID().get() != itemID || !item->isDirty() || !item->collectionID().get())
+            continue;
+        if (collectionID && item->collectionID().get() != collectionID)
             continue;
         const auto found = collection(item->collectionID().get());
         if (!found)

@@ -255,6 +255,9 @@ public:
     std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> secretWarnings() const;
     std::vector<ChangeRow> rowsWithSecrets() const;
     KelvorPlatform::Task<void> findNewFiles(TrevixKit::GitRepository repository, std::int64_t generation);
+    // The choose-files sheet of the open space, offered with the new files ticked besides the
+    // space's own; nothing without a repository.
+    void showNewFiles();
     void hideNewFiles();
     std::optional<std::set<std::string>> readSeenFiles() const;
 

@@ -150,6 +150,18 @@ Task<void> GitModel::findNewFiles(GitRepository repo, std::int64_t g)
     newFiles.set(std::move(offered));
 }
 
+void GitModel::showNewFiles()
+{
+    if (!m_app || !repository.get() || state.get() == State::none)
+        return;
+    const Space open = m_app->space.get();
+    std::vector<std::string> ticked;
+    for (const auto& file : newFiles.get())
+        ticked.push_back(file.path);
+    // The application model lists the repository's files in the background and raises the sheet.
+    m_app->prepareSpaceFolder(open.path, open, ticked);
+}
+
 void GitModel::hideNewFiles()
 {
     if (!space.get())

@@ -242,9 +242,9 @@ void GitModel::discard(const ChangeRow& row)
     }
     if (!m_app)
         return;
-    m_app->revertOpenTab(row.id);
+    m_app->revertOpenTab(row.id, row.collectionID);
     for (const auto& item : row.items)
-        m_app->revertOpenTab(item.id);
+        m_app->revertOpenTab(item.id, row.collectionID);
     const auto paths = row.paths;
     start(perform(Operation::discard, true, [self = shared_from_this(), paths](GitRepository repo) {
         return self->discardWork(std::move(repo), paths);

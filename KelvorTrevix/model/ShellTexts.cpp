@@ -224,14 +224,14 @@ ToolbarTexts toolbarTexts()
     };
 }
 
-std::vector<EnvironmentRow> environmentPickerRows(const AppModel& model)
+std::vector<EnvironmentPickerRow> environmentPickerRows(const AppModel& model)
 {
-    std::vector<EnvironmentRow> rows {{EnvironmentRow::Kind::none, tr("No Environment"), std::nullopt}};
+    std::vector<EnvironmentPickerRow> rows {{EnvironmentPickerRow::Kind::none, tr("No Environment"), std::nullopt}};
     const auto& environments = model.environments.get();
     if (!environments.empty())
-        rows.push_back({EnvironmentRow::Kind::divider, {}, std::nullopt});
+        rows.push_back({EnvironmentPickerRow::Kind::divider, {}, std::nullopt});
     for (const auto& environment : environments)
-        rows.push_back({EnvironmentRow::Kind::environment, environment.name, environment.id});
+        rows.push_back({EnvironmentPickerRow::Kind::environment, environment.name, environment.id});
     return rows;
 }
 

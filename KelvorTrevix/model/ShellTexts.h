@@ -91,15 +91,15 @@ struct ToolbarTexts {
 ToolbarTexts toolbarTexts();
 
 // One row of the environment picker: none for "No Environment", a divider, or an environment.
-struct EnvironmentRow {
+struct EnvironmentPickerRow {
     enum class Kind { none, divider, environment };
     Kind kind = Kind::none;
     std::string title;
     std::optional<std::string> id;
-    bool operator==(const EnvironmentRow&) const = default;
+    bool operator==(const EnvironmentPickerRow&) const = default;
 };
 // "No Environment", then a divider and the environments in their order when there are any.
-std::vector<EnvironmentRow> environmentPickerRows(const AppModel&);
+std::vector<EnvironmentPickerRow> environmentPickerRows(const AppModel&);
 
 // The welcome view of a window without tabs.
 struct WelcomeTexts {

@@ -4,3 +4,5 @@ target_link_libraries(KelvorTrevix PUBLIC TrevixProto)
 target_link_libraries(KelvorTrevix PUBLIC TrevixGRPC)
 # The git model answers git's questions through the askpass link.
 target_link_libraries(KelvorTrevix PUBLIC AskPass)
+# The mocks of a space own their mock servers.
+target_link_libraries(KelvorTrevix PUBLIC TrevixMock)

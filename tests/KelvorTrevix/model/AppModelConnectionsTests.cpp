@@ -194,7 +194,7 @@ TEST(AppModelConnections, ConnectResolvesOnceAndRefusesWhileActive)
     scripted.harness.executor.runUntilIdle();
     EXPECT_EQ(scripted.transports.size(), 1u) << "connecting: neither connect nor Ctrl+Return starts another attempt";
     scripted.open();
-    EXPECT_EQ(model.connectionState("ws-1")->kind, StateKind::open);
+    EXPECT_EQ(model.connectionState("c-1", "ws-1")->kind, StateKind::open);
     EXPECT_TRUE(model.hasActiveConnections());
     ASSERT_EQ(model.console->size(), 1u);
     EXPECT_EQ(model.console->back().message, "WebSocket “Feed” connected to ws://127.0.0.1:9/feed");
@@ -280,7 +280,7 @@ TEST(AppModelConnections, EndingEveryConnection)
     model.openItem("ws-1", "c-1");
     const auto tab = selectedConnection(model);
     model.connect(tab);
-    EXPECT_FALSE(model.connectionState("ws-1")) << "still connecting";
+    EXPECT_FALSE(model.connectionState("c-1", "ws-1")) << "still connecting";
     scripted.open();
     const auto transports = model.prepareConnectionsForQuit();
     ASSERT_EQ(transports.size(), 1u);
@@ -288,7 +288,7 @@ TEST(AppModelConnections, EndingEveryConnection)
     scripted.harness.executor.runUntilIdle();
     EXPECT_EQ(tab->session()->state().kind, StateKind::closed);
     EXPECT_FALSE(model.hasActiveConnections());
-    EXPECT_FALSE(model.connectionState("ws-1"));
+    EXPECT_FALSE(model.connectionState("c-1", "ws-1"));
     ASSERT_EQ(model.history->size(), 1u) << "one history entry per connection";
     EXPECT_EQ(model.history->front().name, "Feed");
 }

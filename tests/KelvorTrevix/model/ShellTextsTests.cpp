@@ -487,14 +487,14 @@ TEST(ShellTexts, NewRequestTabsAndTheEnvironmentPicker)
 {
     ModelHarness harness;
     AppModel& model = harness.start();
-    EXPECT_EQ(environmentPickerRows(model), (std::vector<EnvironmentRow> {{EnvironmentRow::Kind::none, "No Environment", std::nullopt}}))
+    EXPECT_EQ(environmentPickerRows(model), (std::vector<EnvironmentPickerRow> {{EnvironmentPickerRow::Kind::none, "No Environment", std::nullopt}}))
         << "no divider without environments";
     model.environments.set({TrevixKit::VariableEnvironment("Staging", {}, "e-1", "environment"),
                             TrevixKit::VariableEnvironment("Prod", {}, "e-2", "environment")});
     const auto rows = environmentPickerRows(model);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[1].kind, EnvironmentRow::Kind::divider);
-    EXPECT_EQ(rows[3], (EnvironmentRow {EnvironmentRow::Kind::environment, "Prod", "e-2"}));
+    EXPECT_EQ(rows[1].kind, EnvironmentPickerRow::Kind::divider);
+    EXPECT_EQ(rows[3], (EnvironmentPickerRow {EnvironmentPickerRow::Kind::environment, "Prod", "e-2"}));
 
     // Each press opens its own tab, blank and clean, selected.
     openNewRequestTab(model);

@@ -1,0 +1,179 @@
+#pragma once
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/storage/BrokenFile.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace KelvorTrevix {
+
+class AppModel;
+
+// Where a row of the outline is: copies of one collection file share their item ids, so a
+// row is known by its collection and its row id together.
+struct OutlineRowKey {
+    std::string collectionID;   // empty for an unreadable collection file at the top level
+    std::string rowID;
+    auto operator<=>(const OutlineRowKey&) const = default;
+};
+
+// One row of the collections outline. The tree keeps the node of a row key across rebuilds,
+// so the view, which holds rows by identity, keeps its expansion and selection. Main thread.
+class OutlineNode {
+public:
+    enum class Kind { collection, folder, request, unavailable, broken };
+
+    // "collection:" and the id, the item's id, or "broken:" and the file's path.
+    explicit OutlineNode(std::string rowID) : m_rowID(std::move(rowID)) {}
+    OutlineNode(const OutlineNode&) = delete;
+    OutlineNode& operator=(const OutlineNode&) = delete;
+
+    const std::string& rowID() const { return m_rowID; }
+    OutlineRowKey key() const { return {collectionID, m_rowID}; }
+
+    Kind kind = Kind::request;
+    std::string collectionID;
+    // A folder's item carries no children: the rows below hold them, and copying each
+    // folder's subtree would make a rebuild quadratic in the depth.
+    std::optional<TrevixKit::Item> item;
+    std::optional<TrevixKit::BrokenFile> broken;
+    std::string name;
+    std::vector<std::shared_ptr<OutlineNode>> children;
+    OutlineNode* parent = nullptr;   // not owned; none at the top level
+    int row = 0;                     // its place among its parent's children (or the roots)
+
+    // Collection and folder rows hold children and take drops.
+    bool isContainer() const { return kind == Kind::collection || kind == Kind::folder; }
+    // The key of `AppModel::expanded`: the item's id, else the collection's id.
+    std::string expansionKey() const { return item ? item->id : collectionID; }
+    // "«name»".
+    std::string description() const;
+
+private:
+    std::string m_rowID;
+};
+
+// The collections section's rules that hold without a view: narrowing by the filter text and
+// the fingerprint that decides when the tree is rebuilt.
+struct CollectionsOutline {
+    // Case-insensitive containment (differences of accents count).
+    static bool contains(std::string_view text, std::string_view filter);
+    // An empty filter gives the collections unchanged; otherwise a collection stays with its
+    // matching items when some match or its name does.
+    static std::vector<TrevixKit::Collection> filteredCollections(const std::vector<TrevixKit::Collection>&, std::string_view filter);
+    static std::vector<TrevixKit::Item> filteredItems(const std::vector<TrevixKit::Item>&, std::string_view filter);
+    // A folder whose name matches stays whole; otherwise with its matching children. Another
+    // item stays when its name or its request's or connection's URL matches.
+    static std::optional<TrevixKit::Item> filteredItem(const TrevixKit::Item&, std::string_view filter);
+    static std::string treeSignature(const std::vector<TrevixKit::Collection>&);
+    static std::string fingerprint(std::string_view filter, const std::vector<TrevixKit::Collection>& narrowed,
+                                   const std::vector<TrevixKit::BrokenFile>&);
+
+    // The type of dragged sidebar rows, carrying the collection id, a line feed and the item id.
+    static constexpr std::string_view itemType = "application/x-kelvortrevix-sidebar-item";
+    struct DraggedItem {
+        std::string collectionID;
+        std::string itemID;
+        bool operator==(const DraggedItem&) const = default;
+    };
+    // None for a row that can't be dragged (only folder and request rows with an item can).
+    static std::optional<std::string> dragPayload(const OutlineNode&);
+    // None unless the text is two non-empty lines without other line breaks.
+    static std::optional<DraggedItem> parseDragPayload(std::string_view);
+};
+
+// The row key of what the selected tab shows, for the outline to select: a request or
+// connection tab's saved item, a collection tab, a folder tab; none for other tabs.
+std::optional<OutlineRowKey> selectedRowID(const AppModel&);
+
+// The collections outline without its view: the tree of nodes, rebuilt only when its
+// fingerprint changes, the expansion and selection it asks the view for, and drag and drop.
+// The view calls it on the main thread and reloads whenever `generation` moves.
+class OutlineTree {
+public:
+    struct Inputs {
+        std::vector<TrevixKit::Collection> collections;
+        std::vector<TrevixKit::BrokenFile> broken;
+        std::set<std::string> expanded;
+        std::string filter;
+        std::optional<OutlineRowKey> selected;
+    };
+    enum class Update { held, unchanged, rebuilt };
+
+    // Applies new inputs. While a row is dragged they wait (only the newest) and the tree stays.
+    Update update(const std::vector<TrevixKit::Collection>& collections, const std::vector<TrevixKit::BrokenFile>& broken,
+                  const std::set<std::string>& expanded, std::string_view filter, const std::optional<OutlineRowKey>& selected);
+    // The update with the model's current state and this tree's filter.
+    Update update(const AppModel&, std::string_view filter);
+
+    const std::vector<std::shared_ptr<OutlineNode>>& roots() const { return m_roots; }
+    OutlineNode* node(const OutlineRowKey&) const;
+    const std::string& filter() const { return m_filter; }
+    const std::string& fingerprint() const { return m_fingerprint; }
+    // Moves at every rebuild: the view then reloads all its rows.
+    std::uint64_t generation() const { return m_generation; }
+
+    // Expansion: the containers that are open, in tree order. With a filter, every container
+    // of the narrowed tree; without, those whose key is in the set, as far down as the
+    // containers above them are open.
+    std::vector<OutlineNode*> openContainers(const std::set<std::string>& expanded) const;
+    // A row is shown when every container above it is open.
+    bool isShown(const OutlineNode&, const std::set<std::string>& expanded) const;
+    // The row to select: the selected key's node when it is shown, else none.
+    OutlineNode* rowToSelect(const std::optional<OutlineRowKey>& selected, const std::set<std::string>& expanded) const;
+    // The user can't collapse the rows of a filtered tree.
+    bool canCollapse() const { return m_filter.empty(); }
+    // The user opened or closed a container: stored in the model, unless a filter is in force.
+    void recordExpansion(AppModel&, const OutlineNode&, bool open) const;
+    // Opening a row: a collection's tab, or the item (looked up again by the model).
+    void openRow(AppModel&, const OutlineNode&) const;
+
+    // ---- Drag and drop
+    struct DropTarget {
+        OutlineNode* container = nullptr;
+        int childIndex = -1;
+        bool operator==(const DropTarget&) const = default;
+    };
+    // A drag starts from a row of this tree; the node is kept alive until the session ends.
+    void beginDrag(const OutlineNode&);
+    const OutlineNode* dragged() const { return m_dragged.get(); }
+    bool hasWaiting() const { return m_waiting.has_value(); }
+    // The drag session ended, after a drop or without one: the waiting update, if any, applies.
+    Update endDrag();
+    // Where a proposed position lands: `proposed` none is the top level; `lowerHalf` says the
+    // pointer is below the middle of a leaf row; `isExpanded` is the view's own state of a row.
+    std::optional<DropTarget> retarget(OutlineNode* proposed, int childIndex, bool lowerHalf,
+                                       const std::function<bool(const OutlineNode&)>& isExpanded) const;
+    // The model's place for the dragged row dropped into the container at the index; none when
+    // that drop isn't allowed.
+    static std::optional<TrevixKit::Collection::Place> place(const AppModel&, const OutlineNode& moving, const OutlineNode& container,
+                                                             int childIndex);
+    // A position the view proposes: where the drop goes, or none when nothing is offered. The
+    // payload must name the row dragged from this outline, its collection and its item.
+    std::optional<DropTarget> validateDrop(const AppModel&, std::string_view payload, OutlineNode* proposed, int childIndex,
+                                           bool lowerHalf, const std::function<bool(const OutlineNode&)>& isExpanded) const;
+    // Makes the move at a validated position; the tree then shows the model's new state while
+    // the drag session goes on. False, changing nothing, when the position stopped being allowed.
+    bool acceptDrop(AppModel&, std::string_view payload, OutlineNode* container, int childIndex);
+
+private:
+    void rebuild(const std::vector<TrevixKit::Collection>& narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
+    bool payloadNamesDragged(const AppModel&, std::string_view payload) const;
+
+    std::vector<std::shared_ptr<OutlineNode>> m_roots;
+    std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> m_nodes;
+    std::string m_filter;
+    std::string m_fingerprint;
+    std::uint64_t m_generation = 0;
+    std::shared_ptr<OutlineNode> m_dragged;
+    std::optional<Inputs> m_waiting;
+};
+
+} // namespace KelvorTrevix

@@ -1,0 +1,118 @@
+// The AI area: the confirm panel's and the settings pane's symbols, the settings tab "ai",
+// and the scenes of both.
+#include <KelvorTrevix/model/AIPaneModel.h>
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
+#include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <TrevixKit/model/VariableEnvironment.h>
+
+#include <QtGlobal>
+
+#include <filesystem>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+// The model's texts of this area, for the Italian catalogue (they reach the window through
+// the model's translator, in the context "KelvorTrevix").
+[[maybe_unused]] const char* const modelTexts[] = {
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Not sent if you don’t answer in %1 s."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "No Environment"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "%1 wants to send a request"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "It changes data, so KelvorTrevix asks you first."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "You allowed this request in %1, not in %2."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Uses the space and environment open in the window: now %1 · %2."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Its settings file starts another copy of KelvorTrevix. Update it to use this one."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Claude Desktop isn’t installed on this computer."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Adds KelvorTrevix to Claude Desktop’s settings file and keeps your other servers and settings."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Add to Claude Desktop"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Added to its settings file. Quit and reopen Claude Desktop to use it."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Update Claude Desktop"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "For the Codex app, CLI and editor extension. The longer wait leaves time for your OK."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Add to Codex"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Added to %1. The Codex app, CLI and editor extension all read it."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Update Codex"),
+};
+
+std::shared_ptr<AIQuestion> sampleQuestion(Stage& stage, bool production)
+{
+    const auto now = stage.executor().now();
+    auto question = std::make_shared<AIQuestion>(
+        "Test Client", "Create user", "Users API / Admin", "POST", "http://127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}",
+        production ? std::optional<std::string>("Production") : std::optional<std::string>("Dev"),
+        std::vector<std::string> {"body: name → Ada Lovelace", "header X-Trace: added"},
+        std::string("{\n  \"name\": \"Ada Lovelace\",\n  \"email\": \"ada@example.com\",\n  \"api_key\": \"{{api_key}}\"\n}"),
+        production ? std::optional<std::string>("You allowed this request in Dev, not in Production.") : std::nullopt, now);
+    question->deadline.set(now + std::chrono::seconds(50));
+    stage.advance(std::chrono::milliseconds(3200));
+    return question;
+}
+
+QWidget* confirm(Stage& stage, bool production)
+{
+    auto* view = new AIConfirmView(sampleQuestion(stage, production), stage.executor());
+    stage.context().window = view;
+    return view;
+}
+
+enum class Setup { off, notInstalled, on };
+
+QWidget* settings(Stage& stage, Setup setup)
+{
+    AppModel& model = stage.model();
+    if (setup == Setup::on) {
+        std::filesystem::create_directories(AppModel::claudeDesktopFolder());
+        model.aiAllowed.set({{"space", "env-prod", "item-2", "Create user", "Production"},
+                             {"space", "env-dev", "item-1", "Create user", "Dev"},
+                             {"space", "env-dev", "item-3", "Archive order", "Dev"}});
+    }
+    if (setup != Setup::off)
+        model.setAIAccess(true);
+    auto* view = new AISettingsView(model);
+    AISettingsPane& pane = view->pane();
+    if (setup == Setup::on) {
+        pane.installed = [] { return true; };
+        pane.setClaudeDesktop(true);
+        pane.copy("json");
+    }
+    // The states read at once, so the picture does not wait on the worker.
+    const auto states = AIPaneModel::readSetupStates(pane.entry(), AppModel::claudeDesktopFolder(), AppModel::codexConfigURL());
+    pane.desktop.set(states.desktop);
+    pane.codex.set(states.codex);
+    stage.context().window = view;
+    return view;
+}
+
+} // namespace
+
+KT_UI_AREA(ai)
+{
+    Icons::add("ai", {
+                         {"sparkles", "starred-symbolic"},
+                         {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+                         {"checkmark.circle.fill", "emblem-ok-symbolic"},
+                         {"eye", "view-reveal-symbolic"},
+                         {"hand.raised", "media-playback-pause-symbolic"},
+                         {"lock", "system-lock-screen-symbolic"},
+                         {"terminal", "utilities-terminal-symbolic"},
+                         {"macwindow", "focus-windows-symbolic"},
+                         {"server.rack", "network-server-symbolic"},
+                     });
+    Slots::addSettingsTab("ai", [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new AISettingsView(context.model, parent);
+    });
+    registerScene("ai", {"ai-confirm", [](Stage& stage) { return confirm(stage, false); }, Appearance::light, QSize()});
+    registerScene("ai", {"ai-confirm-dark", [](Stage& stage) { return confirm(stage, false); }, Appearance::dark, QSize()});
+    registerScene("ai", {"ai-confirm-prod", [](Stage& stage) { return confirm(stage, true); }, Appearance::light, QSize()});
+    registerScene("ai", {"ai-settings-off", [](Stage& stage) { return settings(stage, Setup::off); }, Appearance::light, QSize()});
+    registerScene("ai", {"ai-settings-not-installed", [](Stage& stage) { return settings(stage, Setup::notInstalled); },
+                         Appearance::light, QSize()});
+    registerScene("ai", {"ai-settings-on", [](Stage& stage) { return settings(stage, Setup::on); }, Appearance::light, QSize()});
+    registerScene("ai", {"ai-settings-on-dark", [](Stage& stage) { return settings(stage, Setup::on); }, Appearance::dark, QSize()});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,263 @@
+// The mock area's registration: its symbols, the mock page of a mock's tab, the mocks section
+// of the sidebar, and scenes of the page, the list and the new-mock sheet over real mocks.
+#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/mock/MockViews.h>
+#include <mock/MockPort.h>
+#include <platform/Process.h>
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QThread>
+
+#include <fstream>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+constexpr const char* petStore = R"(openapi: 3.1.0
+info:
+  title: Pet Store
+  version: "1"
+paths:
+  /pets:
+    get:
+      summary: List the pets
+      parameters:
+        - name: limit
+          in: query
+          schema: {type: integer}
+      responses:
+        "200":
+          description: The pets
+          content:
+            application/json:
+              example: [{"id": 1, "name": "Rex"}]
+        "404":
+          description: None
+    post:
+      operationId: addPet
+      requestBody:
+        content:
+          application/json:
+            schema: {type: object, properties: {name: {type: string}}}
+      responses:
+        "201":
+          description: Added
+          content:
+            application/json:
+              schema: {type: object, properties: {id: {type: integer}}}
+  /pets/{id}:
+    get:
+      summary: One pet
+      parameters:
+        - {name: id, in: path, required: true, schema: {type: integer}}
+      responses:
+        "200":
+          description: The pet
+          content:
+            application/json:
+              examples:
+                rex: {value: {"id": 1, "name": "Rex"}}
+                tom: {value: {"id": 2, "name": "Tom"}}
+        default:
+          description: A problem
+    delete:
+      responses:
+        "204":
+          description: Gone
+)";
+
+void useSpaceMocks(Stage& stage)
+{
+    stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
+}
+
+// Real work happens on other threads: lets it finish, up to a few seconds.
+void waitFor(Stage& stage, const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 8000) {
+        stage.settle();
+        QThread::msleep(10);
+    }
+    stage.settle();
+}
+
+// Lets a beat of the views' throttled refresh pass.
+void pause(Stage& stage, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        stage.settle();
+        QThread::msleep(10);
+    }
+}
+
+std::shared_ptr<MockItem> addMock(Stage& stage, const std::string& file, const std::string& name, int from)
+{
+    const auto path = std::filesystem::path(stage.space().path) / file;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << petStore;
+    auto& model = stage.model();
+    auto* mocks = SpaceMocks::of(model);
+    const auto port = TrevixMock::MockPort::firstFree(from, mocks->mockPorts(std::nullopt), 100).value_or(from);
+    return mocks->createMock(model, path, name, port);
+}
+
+void curl(const MockItem& item, const std::string& target, std::vector<std::string> extra = {})
+{
+    KelvorPlatform::Process::Options options;
+    options.program = "curl";
+    options.arguments = {"-sS", "-o", "/dev/null"};
+    options.arguments.insert(options.arguments.end(), extra.begin(), extra.end());
+    options.arguments.push_back("http://127.0.0.1:" + std::to_string(item.record->port) + target);
+    options.timeLimit = std::chrono::seconds(10);
+    try {
+        (void)KelvorPlatform::Process::run(options);
+    } catch (const std::exception&) {
+    }
+}
+
+QWidget* pageWindow(Stage& stage, const std::shared_ptr<MockItem>& item)
+{
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("mock.window"));
+    stage.context().window = window;
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Slots::detailPage(stage.context(), Tab::mock(item->id()), window));
+    waitFor(stage, [&] { return !*item->isReading && item->fileStatus->readAt; });
+    return window;
+}
+
+std::shared_ptr<MockItem> runningMock(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    runTask(stage.model(), SpaceMocks::of(stage.model())->startMock(stage.model(), item));
+    waitFor(stage, [&] { return item->state->isRunning() || item->startProblem->has_value(); });
+    return item;
+}
+
+QWidget* operationsScene(Stage& stage)
+{
+    auto item = runningMock(stage);
+    auto* window = pageWindow(stage, item);
+    curl(*item, "/pets");
+    curl(*item, "/pets/1");
+    waitFor(stage, [&] { return item->calls->size() >= 2; });
+    if (!item->operations->empty())
+        item->setForced("GET /pets/{id}", item->operations->at(2).answers.at(1));
+    pause(stage, 250);
+    return window;
+}
+
+QWidget* logScene(Stage& stage)
+{
+    auto item = runningMock(stage);
+    auto* window = pageWindow(stage, item);
+    curl(*item, "/pets?limit=2");
+    curl(*item, "/pets", {"-X", "POST", "-H", "Content-Type: application/json", "-d", R"({"name":"Tom"})"});
+    curl(*item, "/nothing/here");
+    waitFor(stage, [&] { return item->calls->size() >= 3; });
+    item->page.set(MockItem::Page::log);
+    if (!item->calls->empty())
+        item->selectedCall.set(item->calls->front().id);
+    pause(stage, 250);
+    return window;
+}
+
+QWidget* fileProblemScene(Stage& stage)
+{
+    auto item = runningMock(stage);
+    auto* window = pageWindow(stage, item);
+    std::ofstream(std::filesystem::path(stage.space().path) / "specs/petstore.yaml", std::ios::trunc) << "openapi: 3.1.0\npaths:\n  /pets: [\n";
+    waitFor(stage, [&] { return item->fileStatus->problem.has_value(); });
+    return window;
+}
+
+QWidget* listScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    addMock(stage, "pets.yaml", "Pets", 4010);
+    runTask(stage.model(), SpaceMocks::of(stage.model())->startMock(stage.model(), item));
+    waitFor(stage, [&] { return item->state->isRunning() || item->startProblem->has_value(); });
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("mocks.window"));
+    stage.context().window = window;
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Slots::sidebarSection(stage.context(), SidebarSection::mocks, window));
+    return window;
+}
+
+QWidget* emptyListScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto* window = new QWidget;
+    stage.context().window = window;
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Slots::sidebarSection(stage.context(), SidebarSection::mocks, window));
+    return window;
+}
+
+QWidget* newMockScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    addMock(stage, "pets.yaml", "Pets", 4010);
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("newMock.window"));
+    window->resize(640, 620);
+    stage.context().window = window;
+    auto* dialog = makeNewMockSheet(stage.context(), window);
+    const auto other = std::filesystem::path(stage.space().path) / "api" / "store.yaml";
+    std::filesystem::create_directories(other.parent_path());
+    std::ofstream(other) << petStore;
+    chooseSheetFile(dialog, other);
+    waitFor(stage, [dialog] {
+        auto* create = dialog->findChild<QWidget*>(QStringLiteral("newMock.create"));
+        return create && create->isEnabled();
+    });
+    if (auto* port = dialog->findChild<QLineEdit*>(QStringLiteral("newMock.port"))) {
+        port->setText(QStringLiteral("4010"));
+        Q_EMIT port->textEdited(port->text());
+    }
+    return dialog;
+}
+
+} // namespace
+
+KT_UI_AREA(mock)
+{
+    Icons::add("mock", {{"play.rectangle", "media-playback-start-symbolic"},
+                        {"exclamationmark.octagon", "dialog-error-symbolic"},
+                        {"list.bullet.rectangle", "view-list-symbolic"},
+                        {"plus", "list-add-symbolic"}});
+    Slots::addDetailPage(Tab::Kind::mock, makeMockPage);
+    Slots::addSidebarSection(SidebarSection::mocks, makeMocksList);
+    registerScene("mock", {"mock-operations", operationsScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mock-operations-dark", operationsScene, Appearance::dark, QSize(900, 640)});
+    registerScene("mock", {"mock-log", logScene, Appearance::light, QSize(900, 760)});
+    registerScene("mock", {"mock-log-dark", logScene, Appearance::dark, QSize(900, 760)});
+    registerScene("mock", {"mock-file-problem", fileProblemScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mocks-list", listScene, Appearance::light, QSize(280, 320)});
+    registerScene("mock", {"mocks-list-dark", listScene, Appearance::dark, QSize(280, 320)});
+    registerScene("mock", {"mocks-list-empty", emptyListScene, Appearance::light, QSize(280, 260)});
+    registerScene("mock", {"new-mock", newMockScene, Appearance::light, QSize(560, 460)});
+    registerScene("mock", {"new-mock-dark", newMockScene, Appearance::dark, QSize(560, 460)});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,473 @@
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdint>
+
+namespace KelvorTrevix::ui {
+
+using KelvorDesign::Shade;
+
+namespace {
+
+// The colour roles of one character; 0 is the plain label colour.
+enum Role : std::uint8_t { plain, key, string, number, literal, keyword, tag, comment, variable };
+
+struct Rule {
+    QRegularExpression pattern;
+    Role role;
+};
+
+QRegularExpression compiled(const char* pattern)
+{
+    QRegularExpression expression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+    Q_ASSERT(expression.isValid());
+    return expression;
+}
+
+// The patterns, made once and shared by every view.
+struct Patterns {
+    QRegularExpression jsonKey = compiled(R"re("(?:[^"\\\n]|\\.)*"(?=\s*:))re");
+    QRegularExpression doubleQuoted = compiled(R"re("(?:[^"\\\n]|\\.)*")re");
+    QRegularExpression singleQuoted = compiled(R"re('(?:[^'\\\n]|\\.)*'|`(?:[^`\\]|\\.)*`)re");
+    QRegularExpression number = compiled(R"re((?<![\w.])-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?\b)re");
+    QRegularExpression literal = compiled(R"re(\b(?:true|false|null|undefined)\b)re");
+    QRegularExpression keyword = compiled(
+        R"re(\b(?:const|let|var|function|return|if|else|for|while|do|switch|case|break|continue|new|typeof|instanceof|in|of|try|catch|finally|throw|this|class|extends|async|await)\b)re");
+    QRegularExpression lineComment = compiled(R"re(//[^\n]*)re");
+    QRegularExpression blockComment = compiled(R"re(/\*[\s\S]*?\*/|<!--[\s\S]*?-->)re");
+    QRegularExpression tag = compiled(R"re(</?[A-Za-z][\w:.-]*|/?>)re");
+    QRegularExpression attribute = compiled(R"re(\s[A-Za-z_:][\w:.-]*(?==))re");
+    QRegularExpression variable = compiled(R"re(\{\{[^{}]+\}\})re");
+};
+
+const Patterns& patterns()
+{
+    static const Patterns shared;
+    return shared;
+}
+
+std::vector<Rule> rules(CodeLanguage language)
+{
+    const Patterns& p = patterns();
+    switch (language) {
+    case CodeLanguage::plain: return {};
+    case CodeLanguage::json:
+        return {{p.number, number}, {p.literal, literal}, {p.doubleQuoted, string}, {p.jsonKey, key}};
+    case CodeLanguage::javascript:
+        return {{p.number, number},         {p.literal, literal},         {p.keyword, keyword},         {p.doubleQuoted, string},
+                {p.singleQuoted, string},   {p.lineComment, comment},     {p.blockComment, comment}};
+    case CodeLanguage::xml:
+    case CodeLanguage::html:
+        return {{p.tag, tag}, {p.attribute, key}, {p.doubleQuoted, string}, {p.blockComment, comment}};
+    }
+    return {};
+}
+
+Role roleOf(KelvorJSON::JSONFormatter::Token token)
+{
+    using Token = KelvorJSON::JSONFormatter::Token;
+    switch (token) {
+    case Token::key: return key;
+    case Token::string: return string;
+    case Token::number: return number;
+    case Token::literal: return literal;
+    case Token::punctuation: return plain;
+    }
+    return plain;
+}
+
+QFont codeFont()
+{
+    static const QFont font = systemFont(12, QFont::Normal, true);
+    return font;
+}
+
+} // namespace
+
+// Colours the document from one pass of the rules over the whole text: each character gets
+// a role, and each block reads its run of roles. The pass runs once per edit,
+// so typing searches the text once, not once per block. Formats are layout-only: they make
+// no undo steps.
+class CodeHighlighter : public QSyntaxHighlighter {
+public:
+    // Watches the document's edits before the highlighter's own reaction to them, so the
+    // roles are stale exactly when the text changed.
+    explicit CodeHighlighter(QTextDocument* document)
+        : QSyntaxHighlighter(static_cast<QObject*>(document))
+    {
+        connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+            if (removed != 0 || added != 0)
+                m_stale = true;
+        });
+        setDocument(document);
+    }
+
+    CodeLanguage language = CodeLanguage::plain;
+    std::optional<CodeTextView::Tokens> tokens;
+
+    void refresh()
+    {
+        m_stale = true;
+        rehighlight();
+    }
+
+    // The role of a character (UTF-16 position), for tests and the find bar.
+    Role roleAt(int position)
+    {
+        computeRoles();
+        return position >= 0 && position < static_cast<int>(m_roles.size()) ? static_cast<Role>(m_roles[position]) : plain;
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        computeRoles();
+        const int start = currentBlock().position();
+        const int length = text.size();
+        const int end = std::min<int>(start + length, static_cast<int>(m_roles.size()));
+        const QPalette palette = QApplication::palette();
+        std::size_t hash = 1469598103u;
+        int run = start;
+        while (run < end) {
+            const std::uint8_t role = m_roles[run];
+            int next = run + 1;
+            while (next < end && m_roles[next] == role)
+                ++next;
+            if (role != plain)
+                setFormat(run - start, next - run, colourOf(static_cast<Role>(role), palette));
+            hash = (hash ^ (static_cast<std::size_t>(role) * 131 + (next - run))) * 1099511628211u;
+            run = next;
+        }
+        // A block whose colours change makes the next block colour again (a comment that opens
+        // or closes runs on over the following lines).
+        setCurrentBlockState(static_cast<int>(hash & 0x7fffffff));
+    }
+
+private:
+    static QColor colourOf(Role role, const QPalette& palette)
+    {
+        switch (role) {
+        case plain: return palette.color(QPalette::Text);
+        case key: return shadeColor(Shade::accent, palette);
+        case string: {
+            const QColor green = shadeColor(Shade::green, palette);
+            const QColor label = palette.color(QPalette::Text);
+            return QColor::fromRgbF(green.redF() * 0.75f + label.redF() * 0.25f, green.greenF() * 0.75f + label.greenF() * 0.25f,
+                                    green.blueF() * 0.75f + label.blueF() * 0.25f);
+        }
+        case number: return shadeColor(Shade::blue, palette);
+        case literal: return shadeColor(Shade::purple, palette);
+        case keyword: return shadeColor(Shade::pink, palette);
+        case tag: return shadeColor(Shade::blue, palette);
+        case comment: return shadeColor(Shade::secondary, palette);
+        case variable: return shadeColor(Shade::orange, palette);
+        }
+        return palette.color(QPalette::Text);
+    }
+
+    void computeRoles()
+    {
+        if (!m_stale)
+            return;
+        m_stale = false;
+        std::vector<std::uint8_t> previous = std::move(m_roles);
+        const QString text = document()->toPlainText();
+        m_roles.assign(static_cast<std::size_t>(text.size()), plain);
+        if (text.size() <= CodeTextView::colourLimit)
+            assignRoles(text);
+        // An edit can recolour text before it (closing a comment opened lines above); the
+        // highlighter only walks on from the edited line, so those lines are redone after it.
+        const std::size_t common = std::min(previous.size(), m_roles.size());
+        std::size_t first = 0;
+        while (first < common && previous[first] == m_roles[first])
+            ++first;
+        const int editedBlock = currentBlock().isValid() ? currentBlock().position() : 0;
+        if (first < common && static_cast<int>(first) < editedBlock) {
+            QTimer::singleShot(0, this, [this, from = static_cast<int>(first), to = editedBlock] {
+                for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to; block = block.next())
+                    rehighlightBlock(block);
+            });
+        }
+    }
+
+    void assignRoles(const QString& text)
+    {
+        const auto paint = [&](int from, int length, Role role) {
+            std::fill(m_roles.begin() + from, m_roles.begin() + from + length, role);
+        };
+        if (tokens) {
+            for (const auto& token : *tokens) {
+                if (token.range.location + token.range.length <= static_cast<std::size_t>(text.size()))
+                    paint(static_cast<int>(token.range.location), static_cast<int>(token.range.length), roleOf(token.kind));
+            }
+            return;
+        }
+        auto all = rules(language);
+        all.push_back({patterns().variable, variable});
+        for (const Rule& rule : all) {
+            auto matches = rule.pattern.globalMatch(text);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                paint(match.capturedStart(), match.capturedLength(), rule.role);
+            }
+        }
+    }
+
+    bool m_stale = true;
+    std::vector<std::uint8_t> m_roles;
+};
+
+CodeTextView::CodeTextView(QWidget* parent)
+    : QWidget(parent)
+    , m_editor(new QPlainTextEdit)
+    , m_highlighter(new CodeHighlighter(m_editor->document()))
+    , m_findBar(new CodeFindBar(m_editor))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_editor, 1);
+    m_findBar->hide();
+
+    m_editor->setFont(codeFont());
+    m_editor->document()->setDefaultFont(codeFont());
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setTabChangesFocus(false);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->document()->setDocumentMargin(6);
+    // Draw no background of its own: the card or pane behind it shows through.
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setFocusProxy(m_editor);
+
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        // Recolouring also signals a change: only a changed text reaches the owner.
+        QString now = m_editor->toPlainText();
+        if (m_applying || now == m_shownText)
+            return;
+        m_shownText = std::move(now);
+        if (onTextChanged)
+            onTextChanged(m_shownText.toStdString());
+    });
+
+    auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
+}
+
+CodeTextView::~CodeTextView() = default;
+
+void CodeTextView::setText(const std::string& text)
+{
+    const QString incoming = QString::fromStdString(text);
+    if (incoming == m_editor->toPlainText())
+        return;
+    const QTextCursor before = m_editor->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    m_applying = true;
+    m_shownText = incoming;
+    // Replaced as one edit of the document, so the undo stack holds no empty step.
+    m_editor->setPlainText(incoming);
+    m_applying = false;
+    if (m_editable && std::max(anchor, position) <= incoming.size()) {
+        QTextCursor cursor(m_editor->document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        m_editor->setTextCursor(cursor);
+    }
+}
+
+std::string CodeTextView::text() const
+{
+    return m_editor->toPlainText().toStdString();
+}
+
+void CodeTextView::setLanguage(CodeLanguage language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    m_highlighter->language = language;
+    recolour();
+}
+
+void CodeTextView::setTokens(std::optional<Tokens> tokens)
+{
+    // Takes effect with the next text or language: a change of ranges alone does not recolour.
+    m_highlighter->tokens = std::move(tokens);
+}
+
+void CodeTextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_editor->setReadOnly(!editable);
+    m_editor->setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                               : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void CodeTextView::setWraps(bool wraps)
+{
+    m_editor->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void CodeTextView::setPlaceholder(const QString& placeholder)
+{
+    m_editor->setPlaceholderText(placeholder);
+}
+
+void CodeTextView::setIdentifier(const QString& identifier)
+{
+    m_editor->setObjectName(identifier);
+    m_editor->setAccessibleName(identifier);
+}
+
+void CodeTextView::showFind()
+{
+    m_findBar->show();
+    const QString selected = m_editor->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        m_findBar->field()->setText(selected);
+    m_findBar->field()->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->field()->selectAll();
+}
+
+void CodeTextView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        m_highlighter->refresh();
+}
+
+void CodeTextView::recolour()
+{
+    m_highlighter->refresh();
+}
+
+CodeFindBar::CodeFindBar(QPlainTextEdit* editor, QWidget* parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_field(new QLineEdit)
+    , m_count(new QLabel)
+{
+    setObjectName(QStringLiteral("code.find"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    m_field->setPlaceholderText(QCoreApplication::translate("CodeTextView", "Find"));
+    m_field->setObjectName(QStringLiteral("code.find.field"));
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    m_count->setFont(captionFont());
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("000 of 000")));
+    const auto button = [](const char* symbol, const QString& help) {
+        auto* button = new QToolButton;
+        button->setIcon(Icons::icon(symbol));
+        button->setAutoRaise(true);
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        return button;
+    };
+    auto* previous = button("chevron.up", QCoreApplication::translate("CodeTextView", "Previous match"));
+    auto* next = button("chevron.down", QCoreApplication::translate("CodeTextView", "Next match"));
+    auto* done = button("xmark", QCoreApplication::translate("CodeTextView", "Close the find bar"));
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_count);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addWidget(done);
+    connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(next, &QToolButton::clicked, this, [this] { findNext(false); });
+    connect(done, &QToolButton::clicked, this, &CodeFindBar::close);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        // Searching as the user types starts again from the start of the current selection.
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        m_editor->setTextCursor(cursor);
+        findNext(false);
+    });
+}
+
+bool CodeFindBar::findNext(bool backwards)
+{
+    const QString needle = m_field->text();
+    if (needle.isEmpty()) {
+        updateCount();
+        return false;
+    }
+    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor found = m_editor->document()->find(needle, m_editor->textCursor(), flags);
+    if (found.isNull()) {
+        // Wrap around to the other end.
+        QTextCursor from(m_editor->document());
+        if (backwards)
+            from.movePosition(QTextCursor::End);
+        found = m_editor->document()->find(needle, from, flags);
+    }
+    if (!found.isNull())
+        m_editor->setTextCursor(found);
+    updateCount();
+    return !found.isNull();
+}
+
+void CodeFindBar::updateCount()
+{
+    const QString needle = m_field->text();
+    if (needle.isEmpty()) {
+        m_count->clear();
+        return;
+    }
+    const QString text = m_editor->toPlainText();
+    int total = 0;
+    int current = 0;
+    const int selectionStart = m_editor->textCursor().selectionStart();
+    for (int at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
+        ++total;
+        if (at == selectionStart && m_editor->textCursor().hasSelection())
+            current = total;
+    }
+    m_count->setText(total == 0 ? QCoreApplication::translate("CodeTextView", "No matches") : QCoreApplication::translate("CodeTextView", "%1 of %2").arg(current).arg(total));
+}
+
+void CodeFindBar::close()
+{
+    hide();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool CodeFindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            findNext(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,94 @@
+#pragma once
+#include <KelvorTrevix/model/CodeLanguage.h>
+#include <json/JSONFormatter.h>
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace KelvorTrevix::ui {
+
+class CodeHighlighter;
+class CodeFindBar;
+
+// The multi-line editor and viewer of code-like text (bodies, scripts, descriptions,
+// payloads): one monospaced font, colours by the language's rules or by highlight ranges the
+// caller computed, a placeholder while empty, and a find bar (Ctrl+F). The caller owns the
+// text: setText() puts the model's text in, onTextChanged hands back every edit.
+class CodeTextView : public QWidget {
+public:
+    using Tokens = std::vector<KelvorJSON::JSONFormatter::TokenRange>;
+    // Colouring stops from this many UTF-16 units on: large bodies are shown plain.
+    static constexpr int colourLimit = 399'999;
+
+    explicit CodeTextView(QWidget* parent = nullptr);
+    ~CodeTextView() override;
+
+    // A text from the model. A different text replaces the shown one; in an editable view the
+    // selection is put back when the new text is long enough. Never calls onTextChanged.
+    void setText(const std::string& text);
+    std::string text() const;
+    void setLanguage(CodeLanguage);
+    CodeLanguage language() const { return m_language; }
+    // Highlight ranges (UTF-16) that replace the language's rules; a change alone does not recolour.
+    void setTokens(std::optional<Tokens>);
+    void setEditable(bool);
+    void setWraps(bool);
+    void setPlaceholder(const QString&);
+    void setIdentifier(const QString&);
+
+    // Every edit of the user, with the whole text.
+    std::function<void(const std::string&)> onTextChanged;
+
+    QPlainTextEdit* editor() const { return m_editor; }
+    CodeFindBar* findBar() const { return m_findBar; }
+    // Opens the find bar with the focus in its field (Ctrl+F).
+    void showFind();
+
+protected:
+    void changeEvent(QEvent*) override;
+
+private:
+    void recolour();
+
+    QPlainTextEdit* m_editor;
+    CodeHighlighter* m_highlighter;
+    CodeFindBar* m_findBar;
+    CodeLanguage m_language = CodeLanguage::plain;
+    bool m_editable = true;
+    bool m_applying = false;
+    QString m_shownText;
+};
+
+// The find bar of a code text view: a field, the match count, previous, next and close.
+// Searches ignore case and wrap around.
+class CodeFindBar : public QWidget {
+public:
+    explicit CodeFindBar(QPlainTextEdit* editor, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    QLabel* countLabel() const { return m_count; }
+    // Selects the next (or previous) match from the caret; false when there is none.
+    bool findNext(bool backwards = false);
+    void close();
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override;
+
+private:
+    void updateCount();
+
+    QPlainTextEdit* m_editor;
+    QLineEdit* m_field;
+    QLabel* m_count;
+};
+
+} // namespace KelvorTrevix::ui

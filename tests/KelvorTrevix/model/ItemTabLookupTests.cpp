@@ -1,0 +1,151 @@
+// Two copies of one collection file keep the same item ids under different collection ids: an
+// item's tab is the tab of that collection's item, for opening, saving, renaming, reverting
+// and the sidebar's live dot.
+#include "ModelFixtures.h"
+
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/SidebarLists.h>
+#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
+
+#include <gtest/gtest.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using TrevixKit::Collection;
+using TrevixKit::Connection;
+using TrevixKit::TransportEvent;
+using Kind = TrevixKit::Connection::Kind;
+using StateKind = TrevixKit::ConnectionSession::State::Kind;
+
+namespace {
+
+// One Collection v2.1 file whose request carries its id: both copies read it alike.
+const char* const usersJSON = R"({"info": {"_postman_id": "users-id", "name": "Users",
+ "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},
+ "item": [{"id": "get-user", "name": "Get user", "request": {"method": "GET", "url": "https://example.test/users/1"}}]})";
+
+// A team space in a repository whose chosen files are two copies of that file.
+struct Copies {
+    ModelHarness harness;
+    std::string a, b;   // the collection ids of the two copies, in chosen order
+
+    AppModel& start()
+    {
+        const auto top = harness.home.folder("shop");
+        harness.home.write(top / "api/users.json", usersJSON);
+        harness.home.write(top / "copy/users.json", usersJSON);
+        harness.space = Space {"5b7c3f1e-0000-4000-8000-0000000000aa", top.string(),
+                               std::vector<std::string> {"api/users.json", "copy/users.json"}};
+        harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(top, harness.space.dataFolder(), harness.secrets,
+                                                                    harness.space.files);
+        AppModel& model = harness.start();
+        for (const auto& collection : model.collections.get())
+            (a.empty() ? a : b) = collection.id;
+        return model;
+    }
+    std::string itemID(const std::string& collectionID)
+    {
+        return harness.model().collection(collectionID)->items.front().id;
+    }
+    std::string storedURL(const std::string& collectionID)
+    {
+        return harness.model().collection(collectionID)->items.front().request->url.raw;
+    }
+};
+
+} // namespace
+
+TEST(ItemTabLookup, CopiesOfOneFileGetTabsOfTheirOwn)
+{
+    Copies copies;
+    AppModel& model = copies.start();
+    ASSERT_FALSE(copies.b.empty());
+    ASSERT_NE(copies.a, copies.b);
+    const std::string id = copies.itemID(copies.a);
+    ASSERT_EQ(copies.itemID(copies.b), id) << "the copies share their item ids";
+    EXPECT_EQ(collectionTooltip(model, copies.b), "copy/users.json") << "a collection row names its file";
+
+    model.openItem(id, copies.a);
+    ASSERT_TRUE(model.selectedTab());
+    const auto tabA = model.selectedTab()->requestTab();
+    model.openItem(id, copies.b);
+    ASSERT_EQ(model.tabs->size(), 2u) << "B's row opens a second tab, not A's";
+    const auto tabB = model.selectedTab()->requestTab();
+    ASSERT_NE(tabA, tabB);
+    EXPECT_EQ(tabB->collectionID().get(), copies.b);
+    model.openItem(id, copies.a);
+    EXPECT_EQ(model.selectedTab()->requestTab(), tabA) << "A's row still finds A's tab";
+
+    // Save writes into B's file only.
+    tabB->request.modify([](TrevixKit::Request& r) { r.url = TrevixKit::RequestURL("https://example.test/users/2"); });
+    model.saveTab(tabB);
+    EXPECT_EQ(copies.storedURL(copies.b), "https://example.test/users/2");
+    EXPECT_EQ(copies.storedURL(copies.a), "https://example.test/users/1");
+    copies.harness.advance(AppModel::saveDelay * 2);
+    const auto top = std::filesystem::path(copies.harness.space.path);
+    EXPECT_NE(copies.harness.home.read(top / "copy/users.json").find("users/2"), std::string::npos);
+    EXPECT_EQ(copies.harness.home.read(top / "api/users.json").find("users/2"), std::string::npos);
+
+    // Renaming A's row renames A's tab and leaves B's alone.
+    model.applyRename(PendingEdit {KelvorPlatform::UUID::random(), PendingEdit::ItemTarget {copies.a, id}, "Get admin"});
+    EXPECT_EQ(tabA->name().get(), "Get admin");
+    EXPECT_EQ(tabB->name().get(), "Get user");
+    EXPECT_FALSE(tabB->isDirty());
+
+    // Reverting B's item (a discarded change of B's file) leaves A's unsaved edit alone.
+    tabA->request.modify([](TrevixKit::Request& r) { r.method = "PUT"; });
+    tabB->request.modify([](TrevixKit::Request& r) { r.method = "DELETE"; });
+    model.revertOpenTab(id, copies.b);
+    EXPECT_EQ(tabB->request->method, "GET");
+    EXPECT_EQ(tabA->request->method, "PUT");
+}
+
+TEST(ItemTabLookup, TheLiveDotIsTheStateOfTheRowsOwnCollection)
+{
+    ModelHarness harness;
+    const Collection feeds("Feeds", {connectionItem("ws-feed", "Feed", Connection(Kind::websocket, "ws://127.0.0.1:9/feed"))}, "c-a");
+    harness.seed(feeds);
+    std::vector<std::shared_ptr<KtTest::ScriptedTransport>> transports;
+    AppModel& model = harness.start();
+    // A second copy with the same item id, as copies of one file in a repository have.
+    Collection copy = feeds;
+    copy.id = "c-b";
+    copy.name = "Feeds copy";
+    model.collections.modify([&](std::vector<Collection>& list) { list.push_back(copy); });
+    model.connectionTransport.set([&](Kind) {
+        transports.push_back(std::make_shared<KtTest::ScriptedTransport>());
+        return transports.back();
+    });
+
+    model.openItem("ws-feed", "c-a");
+    ASSERT_TRUE(model.selectedTab());
+    const auto feedA = model.selectedTab()->connectionTab();
+    ASSERT_TRUE(feedA);
+    model.connect(feedA);
+    harness.executor.runUntilIdle();
+    ASSERT_EQ(transports.size(), 1u);
+    transports.back()->sink(TransportEvent::opened({}));
+    harness.executor.runUntilIdle();
+
+    ASSERT_TRUE(model.connectionState("c-a", "ws-feed"));
+    EXPECT_EQ(model.connectionState("c-a", "ws-feed")->kind, StateKind::open);
+    EXPECT_FALSE(model.connectionState("c-b", "ws-feed")) << "B's dot doesn't show A's connection";
+
+    EXPECT_EQ(liveDot(model, "c-a", "ws-feed"), (LiveDot {LiveDot::Colour::green, "Connected"}));
+    EXPECT_FALSE(liveDot(model, "c-b", "ws-feed"));
+
+    model.openItem("ws-feed", "c-b");
+    ASSERT_EQ(model.tabs->size(), 2u);
+    EXPECT_FALSE(model.connectionState("c-b", "ws-feed")) << "B's own tab is idle";
+
+    // The connection drops: A's dot turns orange while it tries again.
+    TrevixKit::TransportClosure lost;
+    lost.lost = true;
+    lost.code = 1006;
+    transports.back()->sink(TransportEvent::closed(lost));
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(liveDot(model, "c-a", "ws-feed"), (LiveDot {LiveDot::Colour::orange, "Trying to connect again"}));
+    EXPECT_FALSE(liveDot(model, "c-b", "ws-feed"));
+    model.endAllConnections();
+    harness.executor.runUntilIdle();
+}

@@ -1,0 +1,750 @@
+// The shared editors over real models on temporary folders: colours of the code view and the
+// variable field (positions in UTF-16 units), the key/value editor's draft row, the auth
+// editor's inherited auth and written-secret note, paste and Return in one-line fields, and
+// the hover card with its secrets.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/request/AuthEditor.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/request/OnThisMacMark.h>
+#include <KelvorTrevix/ui/request/VariableCard.h>
+#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <TrevixKit/model/Item.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using KelvorDesign::Shade;
+using Testing::GuiTest;
+using Testing::waitFor;
+using TrevixKit::KeyValue;
+
+namespace {
+
+class SharedEditorsCode : public GuiTest {};
+class SharedEditorsKeyValue : public GuiTest {};
+class SharedEditorsAuth : public GuiTest {};
+class SharedEditorsVariableField : public GuiTest {};
+class SharedEditorsCard : public GuiTest {};
+
+// The colour the layout gives the character at a UTF-16 position of a document; the text
+// colour where no format applies.
+QColor colourAt(QTextDocument* document, int position, const QPalette& palette)
+{
+    const QTextBlock block = document->findBlock(position);
+    const int inBlock = position - block.position();
+    QColor found = palette.color(QPalette::Text);
+    for (const auto& range : block.layout()->formats()) {
+        if (inBlock >= range.start && inBlock < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+            found = range.format.foreground().color();
+    }
+    return found.toRgb();
+}
+
+QColor stringColour(const QPalette& palette)
+{
+    const QColor green = shadeColor(Shade::green, palette);
+    const QColor label = palette.color(QPalette::Text);
+    return QColor::fromRgbF(green.redF() * 0.75f + label.redF() * 0.25f, green.greenF() * 0.75f + label.greenF() * 0.25f,
+                            green.blueF() * 0.75f + label.blueF() * 0.25f)
+        .toRgb();
+}
+
+// A collection "Store" whose folder "Users" sets a bearer auth over the request "List", and
+// an active environment "Staging" with a host and a secret token.
+struct World {
+    Stage stage;
+    std::shared_ptr<RequestTab> tab;
+
+    World()
+    {
+        stage.seedEnvironment(TrevixKit::VariableEnvironment(
+            "Staging", {KeyValue("host", "https://staging.example.com"), KeyValue("token", "s3cr3t-value", std::nullopt, true, "secret")},
+            "env-staging", "environment"));
+        TrevixKit::Item request("List", TrevixKit::Request("GET", "{{host}}/users"));
+        request.id = "item-list";
+        auto folder = TrevixKit::Item::folder("Users", {request});
+        folder.id = "folder-users";
+        TrevixKit::Auth bearer("bearer");
+        bearer.setValue("{{token}}", "token");
+        folder.auth = bearer;
+        TrevixKit::Collection collection("Store", {folder}, "col-store");
+        stage.seed(collection);
+        stage.model().setActiveEnvironmentID(std::string("env-staging"));
+        stage.model().openItem("item-list", "col-store");
+        stage.settle();
+        tab = stage.model().selectedTab()->requestTab();
+    }
+};
+
+} // namespace
+
+TEST_F(SharedEditorsCode, LanguagesColourByTheirRules)
+{
+    Stage stage;
+    struct Case {
+        const char* name;
+        CodeLanguage language;
+        QString text;
+        QString part;   // the first occurrence of this text is checked, at its first and last character
+        Shade shade;
+        bool string = false;   // the blended string colour instead of the shade
+    };
+    const std::vector<Case> cases {
+        {"json key after string", CodeLanguage::json, QStringLiteral("{\"name\": \"Ada\"}"), QStringLiteral("\"name\""), Shade::accent},
+        {"json string value", CodeLanguage::json, QStringLiteral("{\"name\": \"Ada\"}"), QStringLiteral("\"Ada\""), Shade::accent, true},
+        {"json variable in a string", CodeLanguage::json, QStringLiteral("{\"a\": \"x{{name}}\"}"), QStringLiteral("{{name}}"), Shade::orange},
+        {"json literal", CodeLanguage::json, QStringLiteral("[true, null]"), QStringLiteral("null"), Shade::purple},
+        {"number with sign and exponent", CodeLanguage::json, QStringLiteral("[-1.5e+3]"), QStringLiteral("-1.5e+3"), Shade::blue},
+        {"comment wins over keyword", CodeLanguage::javascript, QStringLiteral("// return now"), QStringLiteral("return"), Shade::secondary},
+        {"string wins over keyword", CodeLanguage::javascript, QStringLiteral("const a = \"if\";"), QStringLiteral("\"if\""), Shade::accent, true},
+        {"keyword", CodeLanguage::javascript, QStringLiteral("const a = 1;"), QStringLiteral("const"), Shade::pink},
+        {"variable in a comment", CodeLanguage::javascript, QStringLiteral("/* {{id}} */"), QStringLiteral("{{id}}"), Shade::orange},
+        {"tag", CodeLanguage::html, QStringLiteral("<a href=\"x\">"), QStringLiteral("<a"), Shade::blue},
+        {"attribute with its space", CodeLanguage::html, QStringLiteral("<a href=\"x\">"), QStringLiteral(" href"), Shade::accent},
+        {"attribute value", CodeLanguage::xml, QStringLiteral("<a href=\"x\">"), QStringLiteral("\"x\""), Shade::accent, true},
+        {"markup comment", CodeLanguage::xml, QStringLiteral("<!-- <b> -->"), QStringLiteral("<b>"), Shade::secondary},
+        {"plain still colours variables", CodeLanguage::plain, QStringLiteral("see {{host}}"), QStringLiteral("{{host}}"), Shade::orange},
+        // After non-ASCII text the ranges are UTF-16 positions.
+        {"after é", CodeLanguage::json, QStringLiteral("[\"é\", 12]"), QStringLiteral("12"), Shade::blue},
+        {"after e and a combining accent", CodeLanguage::json, QStringLiteral("[\"e\u0301\", 12]"), QStringLiteral("12"), Shade::blue},
+        {"after an emoji", CodeLanguage::json, QStringLiteral("[\"🚀\", 12]"), QStringLiteral("12"), Shade::blue},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CodeTextView view;
+        view.setLanguage(each.language);
+        view.setText(each.text.toStdString());
+        const QPalette palette = QApplication::palette();
+        const QColor expected = each.string ? stringColour(palette) : shadeColor(each.shade, palette).toRgb();
+        const int at = each.text.indexOf(each.part);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(colourAt(view.editor()->document(), at, palette), expected);
+        EXPECT_EQ(colourAt(view.editor()->document(), at + each.part.size() - 1, palette), expected);
+    }
+
+    // Digits right after a letter are no number.
+    CodeTextView plain;
+    plain.setLanguage(CodeLanguage::javascript);
+    plain.setText("x2 = 3");
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(colourAt(plain.editor()->document(), 1, palette), palette.color(QPalette::Text).toRgb());
+    EXPECT_EQ(colourAt(plain.editor()->document(), 5, palette), shadeColor(Shade::blue, palette).toRgb());
+}
+
+TEST_F(SharedEditorsCode, TokensReplaceTheRulesAndLongTextsStayPlain)
+{
+    Stage stage;
+    const QPalette palette = QApplication::palette();
+    using Formatter = KelvorJSON::JSONFormatter;
+    const auto formatted = Formatter::format("{\"a\":\"{{name}}\"}", 2);
+    ASSERT_TRUE(formatted);
+    CodeTextView view;
+    view.setLanguage(CodeLanguage::json);
+    view.setTokens(formatted->tokens);
+    view.setText(formatted->text);
+    const QString text = QString::fromStdString(formatted->text);
+    // With ranges given, a reference inside a string takes the string colour, not orange.
+    EXPECT_EQ(colourAt(view.editor()->document(), text.indexOf("{{name}}"), palette), stringColour(palette));
+    // A range past the end is skipped; the others are still coloured.
+    auto tokens = formatted->tokens;
+    tokens.push_back({{static_cast<std::size_t>(text.size()) - 1, 5}, Formatter::Token::number});
+    view.setTokens(tokens);
+    view.setText(formatted->text + " ");
+    EXPECT_EQ(colourAt(view.editor()->document(), text.indexOf("\"a\""), palette), shadeColor(Shade::accent, palette).toRgb());
+
+    // 399,999 units are coloured; from 400,000 on nothing is.
+    for (const auto& [length, coloured] : std::vector<std::pair<int, bool>> {{CodeTextView::colourLimit, true}, {CodeTextView::colourLimit + 1, false}}) {
+        SCOPED_TRACE(length);
+        CodeTextView big;
+        big.setLanguage(CodeLanguage::json);
+        big.setText("[1" + std::string(length - 3, ' ') + "]");
+        ASSERT_EQ(big.editor()->document()->characterCount() - 1, length);
+        const QColor expected = coloured ? shadeColor(Shade::blue, palette).toRgb() : palette.color(QPalette::Text).toRgb();
+        EXPECT_EQ(colourAt(big.editor()->document(), 1, palette), expected);
+    }
+}
+
+TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
+{
+    Stage stage;
+    const QPalette palette = QApplication::palette();
+    CodeTextView view;
+    std::vector<std::string> written;
+    view.onTextChanged = [&](const std::string& text) { written.push_back(text); };
+    view.setLanguage(CodeLanguage::json);
+    view.setText("[1]");
+    EXPECT_TRUE(written.empty());   // the model's own text is not written back
+    view.show();
+    view.editor()->setFocus();
+    QTextCursor cursor = view.editor()->textCursor();
+    cursor.setPosition(2);
+    view.editor()->setTextCursor(cursor);
+    QTest::keyClicks(view.editor(), "2");
+    ASSERT_EQ(written, std::vector<std::string> {"[12]"});
+    EXPECT_EQ(colourAt(view.editor()->document(), 2, palette), shadeColor(Shade::blue, palette).toRgb());
+    // One keystroke, one undo step: colouring adds none.
+    EXPECT_EQ(view.editor()->document()->availableUndoSteps(), 1);
+
+    // A block comment opened on one line colours the lines after it.
+    CodeTextView script;
+    script.setLanguage(CodeLanguage::javascript);
+    script.setText("a\nconst b = 1;");
+    EXPECT_EQ(colourAt(script.editor()->document(), 2, palette), shadeColor(Shade::pink, palette).toRgb());
+    QTextCursor start(script.editor()->document());
+    start.insertText("/* ");
+    QTextCursor end(script.editor()->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(" */");
+    EXPECT_EQ(colourAt(script.editor()->document(), 5, palette), shadeColor(Shade::secondary, palette).toRgb());
+
+    // Closing a comment below recolours the lines above it, where it opened.
+    CodeTextView open;
+    open.setLanguage(CodeLanguage::javascript);
+    open.setText("/* const\nlet\nvar");
+    EXPECT_EQ(colourAt(open.editor()->document(), 3, palette), shadeColor(Shade::pink, palette).toRgb());
+    QTextCursor last(open.editor()->document());
+    last.movePosition(QTextCursor::End);
+    last.insertText(" */");
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(open.editor()->document(), 3, palette), shadeColor(Shade::secondary, palette).toRgb());
+    EXPECT_EQ(colourAt(open.editor()->document(), 9, palette), shadeColor(Shade::secondary, palette).toRgb());
+}
+
+TEST_F(SharedEditorsCode, SelectionSurvivesAReplacedTextOnlyWhenEditable)
+{
+    Stage stage;
+    for (const bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        CodeTextView view;
+        view.setEditable(editable);
+        view.setText("hello world");
+        QTextCursor cursor = view.editor()->textCursor();
+        cursor.setPosition(6);
+        cursor.setPosition(11, QTextCursor::KeepAnchor);
+        view.editor()->setTextCursor(cursor);
+        view.setText("hello there, world");
+        EXPECT_EQ(view.editor()->textCursor().selectionStart() == 6 && view.editor()->textCursor().selectionEnd() == 11, editable);
+        // A shorter text than the selection's end does not restore it.
+        view.setText("hi");
+        EXPECT_FALSE(view.editor()->textCursor().hasSelection());
+    }
+    CodeTextView empty;
+    empty.setPlaceholder(QStringLiteral("Describe this folder"));
+    EXPECT_EQ(empty.editor()->placeholderText(), "Describe this folder");
+}
+
+TEST_F(SharedEditorsCode, CtrlFFindsInUtf16PositionsAndWraps)
+{
+    Stage stage;
+    CodeTextView view;
+    const QString text = QStringLiteral("é e\u0301 🚀 needle, and NEEDLE");
+    view.setText(text.toStdString());
+    view.resize(500, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.editor()->setFocus();
+    QTest::keyClick(view.editor(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(view.findBar()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), view.findBar()->field());
+    QTest::keyClicks(view.findBar()->field(), "needle");
+    EXPECT_EQ(view.editor()->textCursor().selectionStart(), text.indexOf("needle"));
+    EXPECT_EQ(view.findBar()->countLabel()->text(), "1 of 2");
+    QTest::keyClick(view.findBar()->field(), Qt::Key_Return);
+    EXPECT_EQ(view.editor()->textCursor().selectionStart(), text.indexOf("NEEDLE"));
+    QTest::keyClick(view.findBar()->field(), Qt::Key_Return);   // wraps to the first again
+    EXPECT_EQ(view.editor()->textCursor().selectionStart(), text.indexOf("needle"));
+    QTest::keyClicks(view.findBar()->field(), "x");
+    EXPECT_EQ(view.findBar()->countLabel()->text(), "No matches");
+    QTest::keyClick(view.findBar()->field(), Qt::Key_Escape);
+    EXPECT_FALSE(view.findBar()->isVisible());
+    EXPECT_EQ(view.editor()->toPlainText(), text);   // finding never edits
+}
+
+TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
+{
+    World world;
+    auto& tab = world.tab;
+    KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), false, false, true, false},
+                          [&] { return tab->request->headers; },
+                          [&](std::vector<KeyValue> rows) { tab->request.modify([&](auto& request) { request.headers = std::move(rows); }); });
+    observe(&editor, tab->request.changed, [&] { editor.refresh(); });
+    editor.resize(700, 300);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* model = editor.model();
+    ASSERT_EQ(model->rowCount(), 1);   // the draft row alone
+    const auto draft = model->draftID();
+
+    const int keyColumn = model->columnOf(KeyValueEditor::Model::Column::key);
+    editor.table()->setFocus();
+    editor.table()->setCurrentIndex(model->index(0, keyColumn));
+    editor.table()->edit(model->index(0, keyColumn));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    QTest::keyClick(field, Qt::Key_A);
+    // The first keystroke appends a row with the draft's id; a new draft row follows.
+    ASSERT_EQ(tab->request->headers.size(), 1u);
+    EXPECT_EQ(tab->request->headers[0].key, "a");
+    EXPECT_EQ(tab->request->headers[0].id, draft);
+    EXPECT_TRUE(tab->request->headers[0].isEnabled);
+    EXPECT_NE(model->draftID(), draft);
+    EXPECT_EQ(model->rowCount(), 2);
+    // Typing goes on in the same field, the caret where it was; the model gets every keystroke.
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->cursorPosition(), 1);
+    for (const char* next : {"b", "c"}) {
+        QTest::keyClicks(field, next);
+        world.stage.settle();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+    }
+    EXPECT_EQ(tab->request->headers.size(), 1u);
+    EXPECT_EQ(tab->request->headers[0].key, "abc");
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_TRUE(tab->isDirty());
+
+    // The description of the new draft row also makes a row, with empty key and value.
+    const int descriptionColumn = model->columnOf(KeyValueEditor::Model::Column::description);
+    editor.table()->setCurrentIndex(model->index(1, descriptionColumn));
+    editor.table()->edit(model->index(1, descriptionColumn));
+    QTest::keyClicks(QApplication::focusWidget(), "why");
+    ASSERT_EQ(tab->request->headers.size(), 2u);
+    EXPECT_EQ(tab->request->headers[1].key, "");
+    EXPECT_EQ(tab->request->headers[1].description, std::optional<std::string>("why"));
+    // Emptying the description makes it absent, not empty.
+    auto* description = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(description);
+    description->selectAll();
+    QTest::keyClick(description, Qt::Key_Backspace);
+    EXPECT_EQ(tab->request->headers[1].description, std::nullopt);
+    EXPECT_EQ(tab->request->headers.size(), 2u);   // an emptied row stays
+
+    // A change made elsewhere shows at once.
+    tab->request.modify([](auto& request) { request.headers[0].value = "from elsewhere"; });
+    world.stage.settle();
+    EXPECT_EQ(model->index(0, model->columnOf(KeyValueEditor::Model::Column::value)).data().toString(), "from elsewhere");
+}
+
+TEST_F(SharedEditorsKeyValue, SecretsMaskedDeleteByIdAndLongListsHaveOneField)
+{
+    World world;
+    std::vector<KeyValue> rows {KeyValue("token", "abc123", std::nullopt, true, "secret"), KeyValue("plain", "1")};
+    rows.push_back(rows[1]);   // two rows sharing one id
+    KeyValueEditor editor({QStringLiteral("Variable"), QStringLiteral("Value"), false, true, false, false}, [&] { return rows; },
+                          [&](std::vector<KeyValue> changed) { rows = std::move(changed); });
+    auto* model = editor.model();
+    const int value = model->columnOf(KeyValueEditor::Model::Column::value);
+    const int type = model->columnOf(KeyValueEditor::Model::Column::type);
+    EXPECT_EQ(model->index(0, value).data().toString(), "••••••");
+    EXPECT_EQ(model->index(0, value).data(Qt::AccessibleTextRole).toString(), "••••••");
+    EXPECT_EQ(model->index(0, type).data().toString(), "Secret");
+    EXPECT_EQ(model->index(1, type).data().toString(), "Default");
+    model->toggleReveal(0);
+    EXPECT_EQ(model->index(0, value).data().toString(), "abc123");
+    // A new editor masks it again.
+    KeyValueEditor again({QStringLiteral("Variable"), QStringLiteral("Value"), false, true, false, false}, [&] { return rows; },
+                         [&](std::vector<KeyValue> changed) { rows = std::move(changed); });
+    EXPECT_EQ(again.model()->index(0, value).data().toString(), "••••••");
+    // The type picker is not editable on the draft row, and the checkbox there shows nothing.
+    EXPECT_FALSE(model->flags(model->index(3, type)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->setData(model->index(1, type), QStringLiteral("secret"), Qt::EditRole));
+    EXPECT_EQ(rows[1].type, std::optional<std::string>("secret"));
+    // Space on the checkbox switches the row off and on.
+    editor.show();
+    const int enabled = model->columnOf(KeyValueEditor::Model::Column::enabled);
+    editor.table()->setFocus();
+    editor.table()->setCurrentIndex(model->index(1, enabled));
+    QTest::keyClick(editor.table(), Qt::Key_Space);
+    EXPECT_FALSE(rows[1].isEnabled);
+    QTest::keyClick(editor.table(), Qt::Key_Space);
+    EXPECT_TRUE(rows[1].isEnabled);
+    model->removeRow(1);
+    ASSERT_EQ(rows.size(), 1u);   // both rows with that id went
+    EXPECT_EQ(rows[0].key, "token");
+
+    // A thousand rows: typing into the last value reaches the model, with one field in all.
+    std::vector<KeyValue> many;
+    for (int index = 0; index < 1000; ++index)
+        many.emplace_back("h" + std::to_string(index), "v");
+    KeyValueEditor big({QStringLiteral("Key"), QStringLiteral("Value"), false, false, false, false}, [&] { return many; },
+                       [&](std::vector<KeyValue> changed) { many = std::move(changed); });
+    big.resize(600, 400);
+    big.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&big));
+    const QModelIndex last = big.model()->index(999, value);
+    big.table()->scrollTo(last);
+    big.table()->setCurrentIndex(last);
+    big.table()->edit(last);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    field->end(false);
+    QTest::keyClicks(field, "xy");
+    EXPECT_EQ(many[999].value, "vxy");
+    EXPECT_EQ(many.size(), 1000u);
+    EXPECT_LE(big.table()->findChildren<QLineEdit*>().size(), 1);
+}
+
+TEST_F(SharedEditorsAuth, ShowsTheInheritedAuthAndWarnsOfATypedPassword)
+{
+    World world;
+    auto& tab = world.tab;
+    std::unique_ptr<AuthEditor> editor(AuthEditor::forRequest(world.stage.model(), tab));
+    editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    EXPECT_EQ(editor->typePicker()->currentText(), "Inherit auth from parent");
+    EXPECT_EQ(editor->caption()->text(), "The request uses the auth of its folder or collection.");
+    ASSERT_TRUE(editor->inheritedLine());
+    EXPECT_EQ(editor->inheritedLine()->text(), "This request uses Bearer Token from “Users”.");
+
+    // Basic Auth: a typed password is saved as written and says so; a reference does not.
+    editor->typePicker()->setCurrentIndex(2);
+    Q_EMIT editor->typePicker()->activated(2);
+    ASSERT_TRUE(tab->request->auth);
+    EXPECT_EQ(tab->request->auth->type, "basic");
+    EXPECT_EQ(editor->caption()->text(), "Sends the username and password in the Authorization header.");
+    auto* password = editor->field("password");
+    ASSERT_TRUE(password);
+    EXPECT_EQ(password->field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->field()->objectName(), "auth.password");
+    password->field()->setFocus();
+    QTest::keyClicks(password->field(), "hunter2");
+    EXPECT_EQ(tab->request->auth->value("password"), "hunter2");
+    EXPECT_EQ(QApplication::focusWidget(), password->field());
+    EXPECT_EQ(password->field()->cursorPosition(), 7);
+    QLabel* note = editor->warning("password");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->objectName(), "auth.password.written");
+    EXPECT_EQ(note->text(), "Saved in the file as written. Use a secret variable, such as {{token}}.");
+    EXPECT_TRUE(note->isVisibleTo(editor.get()));
+    password->field()->clear();
+    QTest::keyClicks(password->field(), "{{password}}");
+    EXPECT_FALSE(note->isVisibleTo(editor.get()));
+    // The user name never warns.
+    QTest::keyClicks(editor->field("username")->field(), "ada");
+    EXPECT_FALSE(editor->warning("username")->isVisibleTo(editor.get()));
+    // The eye reveals, then offers to hide.
+    ASSERT_TRUE(password->revealButton());
+    EXPECT_EQ(password->revealButton()->toolTip(), "Show");
+    password->revealButton()->click();
+    EXPECT_EQ(password->field()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(password->revealButton()->toolTip(), "Hide");
+
+    // Bearer and back keeps the basic rows; inherit and back empties them.
+    Q_EMIT editor->typePicker()->activated(3);
+    EXPECT_EQ(tab->request->auth->type, "bearer");
+    EXPECT_EQ(editor->field("token")->revealButton(), nullptr);
+    Q_EMIT editor->typePicker()->activated(2);
+    EXPECT_EQ(editor->field("username")->field()->text(), "ada");
+    Q_EMIT editor->typePicker()->activated(0);
+    EXPECT_FALSE(tab->request->auth);
+    EXPECT_EQ(editor->inheritedLine()->text(), "This request uses Bearer Token from “Users”.");
+    Q_EMIT editor->typePicker()->activated(2);
+    EXPECT_EQ(editor->field("username")->field()->text(), "");
+}
+
+TEST_F(SharedEditorsAuth, KeptTypesAndApiKeyPlacement)
+{
+    Stage stage;
+    std::optional<TrevixKit::Auth> auth = TrevixKit::Auth("oauth2");
+    auth->setValue("abc", "accessToken");
+    const auto kept = auth;
+    AuthEditor editor([&] { return auth; }, [&](std::optional<TrevixKit::Auth> changed) { auth = std::move(changed); }, false);
+    EXPECT_EQ(editor.typePicker()->count(), 5);   // no inherit; the four kinds; the kept type
+    EXPECT_EQ(editor.typePicker()->currentText(), "oauth2");
+    EXPECT_EQ(editor.caption()->text(), "Kept from the import. KelvorTrevix doesn’t send this type yet.");
+    Q_EMIT editor.typePicker()->activated(4);
+    EXPECT_EQ(auth, kept);   // choosing it again writes nothing
+
+    Q_EMIT editor.typePicker()->activated(3);   // API Key
+    ASSERT_TRUE(editor.placementPicker());
+    EXPECT_EQ(editor.placementPicker()->currentText(), "Header");
+    EXPECT_EQ(auth->value("in"), "");   // nothing stored until the user picks
+    Q_EMIT editor.placementPicker()->activated(1);
+    EXPECT_EQ(auth->value("in"), "query");
+    EXPECT_EQ(auth->parameters.at("apikey").back().type, std::optional<std::string>("string"));
+    EXPECT_EQ(auth->parameters.at("oauth2"), kept->parameters.at("oauth2"));   // the imported rows stay
+
+    std::optional<TrevixKit::Auth> none;
+    AuthEditor bare([&] { return none; }, [&](std::optional<TrevixKit::Auth> changed) { none = std::move(changed); }, false);
+    EXPECT_EQ(bare.typePicker()->currentText(), "No Auth");
+    EXPECT_EQ(bare.caption()->text(), "The request is sent without auth.");
+    Q_EMIT bare.typePicker()->activated(0);   // "No Auth" again: still no auth at all
+    EXPECT_FALSE(none);
+    Q_EMIT bare.typePicker()->activated(1);
+    EXPECT_EQ(none, TrevixKit::Auth("basic"));
+}
+
+TEST_F(SharedEditorsVariableField, ReferencesTakeAccentOrRedAtUtf16Positions)
+{
+    World world;
+    const QPalette palette = QApplication::palette();
+    for (const QString& prefix : {QString(), QStringLiteral("é"), QStringLiteral("e\u0301"), QStringLiteral("🚀")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        VariableTextField field;
+        field.followVariables(world.stage.model(), [] { return std::optional<std::string>("col-store"); });
+        const QString text = prefix + QStringLiteral("{{host}}/users/{{nobody}}");
+        field.setText(text.toStdString());
+        const int host = text.indexOf("{{host}}");
+        const int nobody = text.indexOf("{{nobody}}");
+        auto* document = field.document();
+        EXPECT_EQ(colourAt(document, host, palette), shadeColor(Shade::accent, palette).toRgb());
+        EXPECT_EQ(colourAt(document, host + 7, palette), shadeColor(Shade::accent, palette).toRgb());
+        EXPECT_EQ(colourAt(document, host + 8, palette), palette.color(QPalette::Text).toRgb());   // "/users" stays plain
+        EXPECT_EQ(colourAt(document, nobody, palette), shadeColor(Shade::red, palette).toRgb());
+        EXPECT_EQ(colourAt(document, nobody + 9, palette), shadeColor(Shade::red, palette).toRgb());
+        if (!prefix.isEmpty())
+            EXPECT_EQ(colourAt(document, 0, palette), palette.color(QPalette::Text).toRgb());
+        // Hover hits count the same units: the pointer over the "h" of host finds it.
+        field.resize(600, field.height());
+        field.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
+        QTextCursor at(document);
+        at.setPosition(host + 2);
+        const auto index = field.characterIndexAt(field.cursorRect(at).x() + 2);
+        ASSERT_TRUE(index);
+        EXPECT_EQ(*index, host + 2);
+        EXPECT_FALSE(field.characterIndexAt(field.width() - 2));   // past the text's end
+    }
+}
+
+TEST_F(SharedEditorsVariableField, ReturnSubmitsAndPasteMakesOneLine)
+{
+    World world;
+    VariableTextField field;
+    int submits = 0;
+    std::vector<std::string> written;
+    std::vector<std::string> curls;
+    field.onSubmit = [&] { ++submits; };
+    field.onTextChanged = [&](const std::string& text) { written.push_back(text); };
+    field.setText("{{host}}");
+    EXPECT_TRUE(written.empty());
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    field.setFocus();
+    field.moveCursor(QTextCursor::End);
+    QTest::keyClick(&field, Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Enter);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(submits, 3);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ControlModifier);   // the window's, never a line break
+    EXPECT_EQ(submits, 3);
+    EXPECT_EQ(field.toPlainText(), "{{host}}");
+    EXPECT_EQ(field.document()->blockCount(), 1);
+    EXPECT_TRUE(field.hasFocus());
+
+    struct Case {
+        const char* pasted;
+        bool takesCurl;
+        const char* text;                 // the field's text afterwards
+        std::optional<const char*> curl;  // what the cURL action got
+    };
+    const std::vector<Case> cases {
+        {"a\nb", false, "a b", std::nullopt},
+        {"a\r\nb", false, "a  b", std::nullopt},
+        {"a\u2028b\u0085c", false, "a b c", std::nullopt},
+        {"  CURL -X POST http://127.0.0.1/x -d x \n", true, "", "CURL -X POST http://127.0.0.1/x -d x"},
+        {"$ curl http://x", true, "$ curl http://x", std::nullopt},
+        {"curl\thttp://x", true, "curl\thttp://x", std::nullopt},
+        {"curl http://x\n", false, "curl http://x ", std::nullopt},   // no cURL action: pasted as text, on one line
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.pasted);
+        field.setText("");
+        written.clear();
+        curls.clear();
+        field.onPasteCurl = each.takesCurl ? std::function<void(const std::string&)>([&](const std::string& command) { curls.push_back(command); })
+                                           : nullptr;
+        QApplication::clipboard()->setText(QString::fromUtf8(each.pasted));
+        field.paste();
+        EXPECT_EQ(field.toPlainText(), QString::fromUtf8(each.text));
+        EXPECT_EQ(field.document()->blockCount(), 1);
+        if (each.curl) {
+            EXPECT_EQ(curls, std::vector<std::string> {*each.curl});
+            EXPECT_TRUE(written.empty());
+        } else {
+            EXPECT_TRUE(curls.empty());
+            EXPECT_EQ(written, std::vector<std::string> {each.text});
+        }
+    }
+}
+
+TEST_F(SharedEditorsCard, RestingOnAReferenceOpensItsCardOnlyInTheActiveWindow)
+{
+    World world;
+    QWidget window;
+    auto* field = new VariableTextField(&window);
+    field->followVariables(world.stage.model(), [] { return std::optional<std::string>("col-store"); });
+    field->setText("{{host}}/users?token={{token}}&x={{nobody}}");
+    field->setGeometry(10, 10, 560, field->height());
+    window.resize(600, 80);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto xOf = [&](const QString& part) {
+        QTextCursor at(field->document());
+        at.setPosition(field->toPlainText().indexOf(part) + 3);
+        return field->cursorRect(at).x() + 1;
+    };
+
+    const auto opened = std::chrono::steady_clock::now();
+    field->hoverAt(xOf("{{host}}"));
+    EXPECT_FALSE(field->shownCard());
+    ASSERT_TRUE(waitFor([&] { return field->shownCard() != nullptr; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(VariableTextField::hoverDelayMs - 20));
+    ui::VariableCard* card = field->shownCard();
+    EXPECT_TRUE(card->windowFlags() & Qt::ToolTip);
+    ASSERT_TRUE(card->sourceBadge());
+    EXPECT_EQ(card->sourceBadge()->text(), "Environment “Staging”");
+    EXPECT_EQ(card->detailLabel()->text(), "https://staging.example.com");
+    EXPECT_GE(card->width(), ui::VariableCard::minimumCardWidth);
+    EXPECT_LE(card->width(), ui::VariableCard::maximumCardWidth);
+    // Moving along the same reference keeps the card; plain text closes it at once.
+    field->hoverAt(xOf("{{host}}") + 3);
+    EXPECT_EQ(field->shownCard(), card);
+    field->hoverAt(xOf("/users"));
+    EXPECT_FALSE(field->shownCard());
+
+    // A secret: eight bullets and "Secret value, hidden"; the value is nowhere.
+    field->hoverAt(xOf("{{token}}"));
+    ASSERT_TRUE(waitFor([&] { return field->shownCard() != nullptr; }));
+    card = field->shownCard();
+    ASSERT_TRUE(card->maskLabel());
+    EXPECT_EQ(card->maskLabel()->text(), "••••••••");
+    EXPECT_EQ(card->detailLabel()->text(), "Secret value, hidden");
+    for (const QLabel* label : card->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("s3cr3t")) << label->text().toStdString();
+    EXPECT_FALSE(card->accessibleDescription().contains("s3cr3t"));
+    EXPECT_FALSE(field->accessibleDescription().contains("s3cr3t"));
+    EXPECT_TRUE(field->accessibleDescription().contains("token: Secret value, hidden (Environment “Staging”)"));
+    EXPECT_TRUE(field->accessibleDescription().contains("nobody: Not defined"));
+
+    // Straight onto another reference: swapped without a new wait.
+    field->hoverAt(xOf("{{nobody}}"));
+    QApplication::processEvents();
+    ASSERT_TRUE(waitFor([&] { return field->shownCard() && field->shownCard()->card().name == "nobody"; }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(field->shownCard()->detailLabel()->text(), "Not defined. Add it to the collection, the environment or Globals.");
+    EXPECT_FALSE(field->shownCard()->sourceBadge());
+    // Typing closes it.
+    field->setFocus();
+    QTest::keyClicks(field, "z");
+    EXPECT_FALSE(field->shownCard());
+
+    // In a window that is not the active one no card opens.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field->hoverAt(xOf("{{host}}"));
+    QTest::qWait(VariableTextField::hoverDelayMs + 150);
+    EXPECT_FALSE(field->shownCard());
+}
+
+TEST_F(SharedEditorsCard, OnThisComputerMarkKeepsItsSize)
+{
+    Stage stage;
+    OnThisMacMark mark;
+    EXPECT_EQ(mark.text(), "On this computer");
+    EXPECT_EQ(mark.objectName(), "onThisMac");
+    EXPECT_EQ(mark.toolTip(), "A Collection v3 file has no place for this setting: it stays on this computer, and teammates don’t get it.");
+    EXPECT_EQ(mark.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_GE(mark.sizeHint().width(), mark.fontMetrics().horizontalAdvance(mark.text()) + 12);
+    EXPECT_EQ(mark.minimumSizeHint(), mark.sizeHint());
+}
+
+TEST_F(SharedEditorsCode, ColoursFollowASwitchToDark)
+{
+    World world;
+    CodeTextView code;
+    code.setLanguage(CodeLanguage::json);
+    code.setText("{\"id\": 1}");
+    VariableTextField field;
+    field.followVariables(world.stage.model(), [] { return std::optional<std::string>("col-store"); });
+    field.setText("{{host}}");
+    const QPalette light = QApplication::palette();
+    ASSERT_EQ(colourAt(code.editor()->document(), 1, light), shadeColor(Shade::accent, light).toRgb());
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    QApplication::processEvents();
+    const QPalette dark = QApplication::palette();
+    ASSERT_NE(shadeColor(Shade::accent, dark).toRgb(), shadeColor(Shade::accent, light).toRgb());
+    EXPECT_EQ(colourAt(code.editor()->document(), 1, dark), shadeColor(Shade::accent, dark).toRgb());
+    EXPECT_EQ(colourAt(field.document(), 0, dark), shadeColor(Shade::accent, dark).toRgb());
+    QApplication::setPalette(light);
+}
+
+TEST_F(SharedEditorsKeyValue, FileRowsChooseTheirFileAndWarnWhenUnreadable)
+{
+    World world;
+    Testing::TempFolder folder;
+    const auto readable = folder.path() / "avatar.png";
+    std::ofstream(readable) << "png";
+    std::vector<KeyValue> rows;
+    KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), true, false, false, false}, [&] { return rows; },
+                          [&](std::vector<KeyValue> changed) { rows = std::move(changed); });
+    int asked = 0;
+    editor.chooseFile = [&]() -> std::optional<std::string> {
+        ++asked;
+        return readable.string();
+    };
+    auto* model = editor.model();
+    const int value = model->columnOf(KeyValueEditor::Model::Column::value);
+    // "File" on the draft row makes a file row with empty key and value.
+    model->setFile(0, true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].type, std::optional<std::string>("file"));
+    EXPECT_EQ(rows[0].key, "");
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->flags(model->index(0, value)) & Qt::ItemIsEditable);   // the file button, not a field
+
+    editor.resize(600, 200);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const QRect cell = editor.table()->visualRect(model->index(0, value));
+    QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(rows[0].src);
+    EXPECT_EQ(*rows[0].src, readable.string());
+    EXPECT_EQ(rows[0].key, "file");   // an empty key becomes "file"
+    EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString().toStdString(), readable.string());
+
+    std::filesystem::remove(readable);
+    EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString(), "This file can’t be read. Choose it again.");
+    // "Text" drops the file again.
+    model->setFile(0, false);
+    EXPECT_EQ(rows[0].type, std::optional<std::string>("text"));
+    EXPECT_FALSE(rows[0].src);
+    // "Text" on the draft row writes nothing.
+    model->setFile(1, false);
+    EXPECT_EQ(rows.size(), 1u);
+
+    // Rows that change while the file dialog is open: the file still goes to its own row.
+    model->setFile(0, true);
+    editor.chooseFile = [&]() -> std::optional<std::string> {
+        rows.insert(rows.begin(), KeyValue("added", "meanwhile"));
+        editor.refresh();
+        return std::string("/tmp/chosen.txt");
+    };
+    QTest::mouseClick(editor.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].src);
+    EXPECT_EQ(rows[1].src, std::optional<std::string>("/tmp/chosen.txt"));
+}
