@@ -167,15 +167,15 @@ void MainWindow::refreshEnvironments()
     const QSignalBlocker blocker(m_environment);
     m_environment->clear();
     int current = 0;
-    for (const EnvironmentRow& row : environmentPickerRows(m_model)) {
+    for (const EnvironmentPickerRow& row : environmentPickerRows(m_model)) {
         switch (row.kind) {
-        case EnvironmentRow::Kind::none:
+        case EnvironmentPickerRow::Kind::none:
             m_environment->addItem(QString::fromStdString(row.title));
             break;
-        case EnvironmentRow::Kind::divider:
+        case EnvironmentPickerRow::Kind::divider:
             m_environment->insertSeparator(m_environment->count());
             break;
-        case EnvironmentRow::Kind::environment:
+        case EnvironmentPickerRow::Kind::environment:
             m_environment->addItem(QString::fromStdString(row.title), QString::fromStdString(row.id.value_or("")));
             if (row.id == m_model.activeEnvironmentID())
                 current = m_environment->count() - 1;

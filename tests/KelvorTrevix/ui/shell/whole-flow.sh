@@ -27,13 +27,24 @@ wm=$!
 sleep 1
 "$app" >"$HOME/app.log" 2>&1 &
 pid=$!
+# Waits for a visible window whose title is exactly $1 and prints its id. A window closing while
+# xdotool looks makes one search fail (BadWindow), so each search is tried again.
+find_window() {
+    local id=""
+    for _ in $(seq 1 100); do
+        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
 fail() { echo "FAIL: $*"; cat "$HOME/app.log"; kill "$pid" 2>/dev/null || true; kill "$wm" 2>/dev/null || true; exit 1; }
-terms="$(timeout 20 xdotool search --sync --onlyvisible --name '^Terms of Use$' | head -1)" || fail "no terms window"
+terms="$(find_window '^Terms of Use$')" || fail "no terms window"
 if xdotool search --onlyvisible --name '^KelvorTrevix$' >/dev/null 2>&1; then fail "a main window before acceptance"; fi
 xdotool windowactivate --sync "$terms"
 sleep 0.5
 xdotool key --window "$terms" space Tab space Return
-main="$(timeout 20 xdotool search --sync --onlyvisible --name '^KelvorTrevix$' | head -1)" || fail "no main window after Accept"
+main="$(find_window '^KelvorTrevix$')" || fail "no main window after Accept"
 geometry="$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "1320x840" ] || fail "main window is $geometry"
 grep -q '"termsAcceptedVersion" *: *"2026-12-02"' "$HOME/.config/com.kelvor.kelvortrevix/defaults.json" || fail "no acceptance record"
