@@ -7,10 +7,12 @@
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/model/Relauncher.h>
 #include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/TermsAcceptance.h>
 #include <KelvorTrevix/ui/FileRevealer.h>
 #include <KelvorTrevix/ui/Foundation.h>
 #include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
@@ -113,6 +115,7 @@ int main(int argc, char** argv)
             return active;
         return shell ? static_cast<QWidget*>(shell->mainWindow()) : nullptr;
     });
+    services.mocks = std::make_shared<SpaceMocks>(executor, runtime);
     services.ai = std::make_shared<AILinkServer>(runtime->context(), TrevixMCP::socketPath(KelvorPlatform::bundleIdentifier));
     services.makeGit = [runtime](AppModel& app) -> std::shared_ptr<GitLink> {
         GitModel::Options options;
@@ -124,6 +127,8 @@ int main(int argc, char** argv)
     };
     AppModel model(std::move(services), space, files, terms);
     model.bridgeProgram = bridgeProgram();
+    // An AI app's sends wait for the user's OK in a panel over every application.
+    const auto confirmPanel = ui::installAIConfirmPanel(model);
     model.spaceProblem.set(problem);
 
     int status = 0;

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/ShellDialogs.h>
@@ -208,6 +209,8 @@ void Shell::openMain()
         actions.closeAsked = [this] { m_delegate->requestQuit(QuitSource::windowClose); };
         actions.openConsole = [this] { openWindow(consoleWindowID); };
         m_main = new MainWindow(m_model, std::move(actions));
+        // The sheets first, then the window's questions.
+        registerNewMockSheet(m_main->presenter(), m_main->context());
         registerWindowDialogs(m_main->presenter(), m_model, *m_delegate, &m_updates);
         m_main->presenter().add<std::string>("problemReport", problemReport, [this](const std::string& details, QWidget* window) {
             auto* box = static_cast<QMessageBox*>(shellAlert(
