@@ -106,21 +106,17 @@ QWidget* alertReport(Stage& stage)
 
 KT_UI_AREA(shell)
 {
+    // "plus", "xmark", "terminal", "list.bullet.rectangle", "server.rack" and "play.rectangle",
+    // which the shell shows too, come from the request, AI and mock areas.
     Icons::add("shell", {
-                            {"plus", "list-add-symbolic"},
-                            {"xmark", "window-close-symbolic"},
                             {"square.stack.3d.up", "emblem-documents-symbolic"},
                             {"square.and.arrow.down.on.square", "document-open-symbolic"},
-                            {"list.bullet.rectangle", "view-list-bullet-symbolic"},
-                            {"terminal", "utilities-terminal-symbolic"},
                             {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
                             {"globe", "web-browser-symbolic"},
-                            {"server.rack", "network-server-symbolic"},
                             {"folder", "folder-symbolic"},
                             {"plusminus", "document-edit-symbolic"},
                             {"smallcircle.filled.circle", "media-record-symbolic"},
                             {"clock.arrow.circlepath", "document-open-recent-symbolic"},
-                            {"play.rectangle", "media-playback-start-symbolic"},
                         });
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         const std::string suffix = appearance == Appearance::light ? "" : "-dark";
