@@ -21,7 +21,10 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
+#include <QHeaderView>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +63,17 @@ protected:
     }
 };
 
+// A symbol drawn in one colour (the shared icons follow the window's text colour).
+QIcon tinted(const QIcon& icon, const QColor& colour)
+{
+    QPixmap pixmap = icon.pixmap(QSize(16, 16), 2.0);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    return QIcon(pixmap);
+}
+
 QLabel* subheading(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -86,8 +100,19 @@ KeyValueEditor* rowsEditor(KeyValueEditor::Options options, std::function<KeyVal
                            std::function<void(KeyValueEditor::Rows)> write)
 {
     auto* editor = new KeyValueEditor(std::move(options), std::move(read), std::move(write));
-    editor->setMinimumHeight(120);
+    editor->table()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return editor;
+}
+
+void fitToRows(KeyValueEditor* editor)
+{
+    auto* table = editor->table();
+    const int rows = table->model()->rowCount();
+    const int header = table->horizontalHeader()->isHidden() ? 0 : std::max(table->horizontalHeader()->minimumHeight(), table->horizontalHeader()->sizeHint().height());
+    int height = header + 2 * table->frameWidth() + 2;
+    for (int row = 0; row < rows; ++row)
+        height += table->rowHeight(row) > 0 ? table->rowHeight(row) : table->verticalHeader()->defaultSectionSize();
+    table->setFixedHeight(height);
 }
 
 } // namespace
@@ -143,6 +168,7 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
     updateRequest();
     updateSection();
     updateSendButton();
+    updateSendColours();
 }
 
 QWidget* RequestEditorView::buildEditor()
@@ -258,7 +284,7 @@ QWidget* RequestEditorView::buildHeader()
     m_place->setTextFormat(Qt::PlainText);
     m_place->setForegroundRole(QPalette::PlaceholderText);
     // Gives way first when the row is short; elided at its head.
-    m_place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_place->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(m_place, 0);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("request.name"));
@@ -370,6 +396,7 @@ QWidget* RequestEditorView::buildAddressRow()
     m_send->setMinimumWidth(80);
     m_send->setFixedHeight(34);
     m_send->setToolTip(QCoreApplication::translate("RequestEditorView", "Send the request (Ctrl+Return)"));
+    m_send->setFont(systemFont(13, QFont::DemiBold));
     connect(m_send, &QPushButton::clicked, this, [this] { sendOrCancel(); });
     layout->addWidget(m_send);
     return row;
@@ -432,7 +459,7 @@ QWidget* RequestEditorView::buildHeaders()
                 tab->request.modify([&](Request& request) { request.headers = std::move(rows); });
         });
     m_headers->setObjectName(QStringLiteral("request.headers"));
-    layout->addWidget(m_headers, 1);
+    layout->addWidget(m_headers);
     auto* note = new QLabel(QCoreApplication::translate("RequestEditorView", "User-Agent and Accept are added when they’re missing; Content-Type follows the body."));
     note->setObjectName(QStringLiteral("request.headersNote"));
     note->setTextFormat(Qt::PlainText);
@@ -440,6 +467,7 @@ QWidget* RequestEditorView::buildHeaders()
     note->setForegroundRole(QPalette::PlaceholderText);
     note->setWordWrap(true);
     layout->addWidget(note);
+    layout->addStretch(1);
     return scrolling(page);
 }
 
@@ -478,8 +506,7 @@ void RequestEditorView::updateHeader()
         const QString text = qText(*place);
         m_place->setToolTip(text);
         m_place->setText(m_place->fontMetrics().elidedText(text, Qt::ElideLeft, 360));
-        m_place->setMinimumWidth(0);
-        m_place->setMaximumWidth(m_place->fontMetrics().horizontalAdvance(text) + 2);
+        m_place->setMinimumWidth(1);
     }
     const QString name = qText(m_tab->name().get());
     if (m_name->text() != name) {
@@ -500,6 +527,28 @@ void RequestEditorView::updateMethodColour()
     m_method->setPalette(palette);
 }
 
+void RequestEditorView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_send) {
+        updateMethodColour();
+        updateSendColours();
+    }
+}
+
+// The prominent button: the accent filled, its text in the colour drawn on the accent.
+void RequestEditorView::updateSendColours()
+{
+    QPalette colours = palette();
+    const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, palette());
+    const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, palette());
+    colours.setColor(QPalette::Button, accent);
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        colours.setColor(role, onAccent);
+    m_send->setPalette(colours);
+    updateSendButton();
+}
+
 void RequestEditorView::updateRequest()
 {
     const auto& request = m_tab->request.get();
@@ -507,12 +556,17 @@ void RequestEditorView::updateRequest()
     updateMethodColour();
     m_url->setText(request.url.raw);
     m_query->refresh();
+    fitToRows(m_query);
     const bool hasPath = !request.url.pathVariables.empty();
     m_pathHeading->setVisible(hasPath);
     m_pathVariables->setVisible(hasPath);
     if (hasPath)
+    {
         m_pathVariables->refresh();
+        fitToRows(m_pathVariables);
+    }
     m_headers->refresh();
+    fitToRows(m_headers);
     m_body->refresh();
     m_sections->relabel();
     updateHeader();
@@ -530,7 +584,8 @@ void RequestEditorView::updateSendButton()
 {
     const bool sending = m_tab->state->isSending();
     m_send->setText(sending ? QCoreApplication::translate("RequestEditorView", "Cancel") : QCoreApplication::translate("RequestEditorView", "Send"));
-    m_send->setIcon(Icons::icon(sending ? "xmark" : "paperplane.fill"));
+    m_send->setIcon(tinted(Icons::icon(sending ? "xmark" : "paperplane.fill"),
+                           themeColor(KelvorDesign::KelvorTheme::onAccent, palette())));
 }
 
 } // namespace KelvorTrevix::ui

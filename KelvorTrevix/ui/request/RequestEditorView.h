@@ -57,7 +57,11 @@ public:
     QSplitter* splitter() const { return m_split; }
     QWidget* sectionContent() const;
 
+protected:
+    void changeEvent(QEvent*) override;
+
 private:
+    void updateSendColours();
     QWidget* buildEditor();
     QWidget* buildHeader();
     QWidget* buildAddressRow();

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -54,7 +55,9 @@ QWidget* requestPage(Stage& stage, RequestSection section)
     stage.context().window = window;
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new RequestEditorView(stage.context(), tab, window));
+    auto* page = new RequestEditorView(stage.context(), tab, window);
+    page->splitter()->setSizes({470, 330});
+    layout->addWidget(page);
     return window;
 }
 
@@ -71,7 +74,7 @@ KT_UI_AREA(request)
     Icons::add("request", {
                               {"paperplane.fill", "mail-send-symbolic"},
                               {"square.and.arrow.down", "document-save-symbolic"},
-                              {"chevron.left.forwardslash.chevron.right", "text-x-script-symbolic"},
+                              {"chevron.left.forwardslash.chevron.right", "utilities-terminal-symbolic"},
                               {"arrow.up.forward.circle", "go-up-symbolic"},
                               {"arrow.down.circle", "go-down-symbolic"},
                               {"arrow.down.backward.circle", "go-previous-symbolic"},
@@ -81,7 +84,7 @@ KT_UI_AREA(request)
             return Slots::missing(QStringLiteral("request"), parent);
         return new RequestEditorView(context, tab.requestTab(), parent);
     });
-    const QSize size(1100, 760);
+    const QSize size(1100, 800);
     registerScene("request", {"request-params", sectionScene<RequestSection::params>, Appearance::light, size});
     registerScene("request", {"request-params-dark", sectionScene<RequestSection::params>, Appearance::dark, size});
     registerScene("request", {"request-auth", sectionScene<RequestSection::auth>, Appearance::light, size});

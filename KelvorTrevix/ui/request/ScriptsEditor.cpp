@@ -56,10 +56,7 @@ ScriptsEditor::ScriptsEditor(std::function<Events()> readEvents, std::function<v
         auto* title = new QLabel(QString::fromStdString(listen.title()));
         title->setTextFormat(Qt::PlainText);
         rowLayout->addWidget(title, 1);
-        auto* badge = new QLabel(QStringLiteral("1"));
-        badge->setTextFormat(Qt::PlainText);
-        badge->setFont(captionFont());
-        badge->setForegroundRole(QPalette::PlaceholderText);
+        auto* badge = new CountBadge(1);
         rowLayout->addWidget(badge);
         m_badges.push_back(badge);
         m_list->setItemWidget(item, row);

@@ -39,7 +39,7 @@ private:
     std::function<void(Listen)> m_writeListen;
     std::vector<Listen> m_listens;
     QListWidget* m_list;
-    std::vector<QLabel*> m_badges;
+    std::vector<QWidget*> m_badges;
     QLabel* m_explanation;
     QToolButton* m_snippets;
     CodeTextView* m_editor;
