@@ -250,6 +250,9 @@ TEST_F(RequestEditorBody, ModesKeepTheirContentAndBeautifyFollowsTheText)
     QTest::mouseClick(body->modeButton(RequestBody::Mode::raw), Qt::LeftButton);
     EXPECT_EQ(world.tab->request->body.mode, RequestBody::Mode::raw);
     EXPECT_TRUE(body->languagePicker()->isVisibleTo(body));
+    body->languagePicker()->setCurrentIndex(0);
+    Q_EMIT body->languagePicker()->activated(0);
+    EXPECT_EQ(world.tab->request->body.language, RequestBody::Language::text);
     EXPECT_FALSE(body->beautifyButton()->isVisibleTo(body));   // Text: no Beautify
     body->languagePicker()->setCurrentIndex(2);
     Q_EMIT body->languagePicker()->activated(2);
