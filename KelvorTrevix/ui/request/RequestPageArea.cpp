@@ -75,9 +75,9 @@ KT_UI_AREA(request)
                               {"paperplane.fill", "mail-send-symbolic"},
                               {"square.and.arrow.down", "document-save-symbolic"},
                               {"chevron.left.forwardslash.chevron.right", "utilities-terminal-symbolic"},
-                              {"arrow.up.forward.circle", "go-up-symbolic"},
-                              {"arrow.down.circle", "go-down-symbolic"},
-                              {"arrow.down.backward.circle", "go-previous-symbolic"},
+                              {"arrow.up.forward.circle", "network-transmit-symbolic"},
+                              {"arrow.down.circle", "network-receive-symbolic"},
+                              {"arrow.down.backward.circle", "network-receive-symbolic"},
                           });
     Slots::addDetailPage(Tab::Kind::request, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         if (!tab.requestTab())

@@ -56,6 +56,7 @@ ScriptsEditor::ScriptsEditor(std::function<Events()> readEvents, std::function<v
         auto* title = new QLabel(QString::fromStdString(listen.title()));
         title->setTextFormat(Qt::PlainText);
         rowLayout->addWidget(title, 1);
+        m_titles.push_back(title);
         auto* badge = new CountBadge(1);
         rowLayout->addWidget(badge);
         m_badges.push_back(badge);
@@ -141,8 +142,11 @@ void ScriptsEditor::refresh()
         const QSignalBlocker blocker(m_list);
         m_list->setCurrentRow(row);
     }
-    for (std::size_t index = 0; index < m_listens.size(); ++index)
+    for (std::size_t index = 0; index < m_listens.size(); ++index) {
         m_badges.at(index)->setVisible(ScriptSnippets::hasScript(m_listens.at(index), events));
+        // The selected row is drawn in the highlight; its title takes the highlight's text colour.
+        m_titles.at(index)->setForegroundRole(static_cast<int>(index) == row ? QPalette::HighlightedText : QPalette::WindowText);
+    }
     if (!m_shownListen || !(*m_shownListen == listen)) {
         m_shownListen = listen;
         const auto texts = ScriptSnippets::texts(listen);

@@ -40,6 +40,7 @@ private:
     std::vector<Listen> m_listens;
     QListWidget* m_list;
     std::vector<QWidget*> m_badges;
+    std::vector<QLabel*> m_titles;
     QLabel* m_explanation;
     QToolButton* m_snippets;
     CodeTextView* m_editor;

@@ -213,6 +213,24 @@ TEST_F(RequestEditorPage, SaveFollowsTheUnsavedStateAndTheMethodMenuWritesTheMet
     EXPECT_TRUE(waitFor([&] { return !world.view->saveButton()->isEnabled(); }));
 }
 
+TEST_F(RequestEditorPage, TabGoesThroughTheControlsAsTheEyeReads)
+{
+    World world;
+    const std::vector<QWidget*> expected {world.view->nameField(),  world.view->saveButton(), world.view->codeButton(),
+                                          world.view->methodButton(), world.view->urlField(),  world.view->sendButton(),
+                                          world.view->sectionBar()->button("params")};
+    std::vector<QWidget*> seen;
+    QWidget* widget = expected.front();
+    for (int step = 0; step < 200 && seen.size() < expected.size(); ++step, widget = widget->nextInFocusChain()) {
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end()
+            && std::find(seen.begin(), seen.end(), widget) == seen.end())
+            seen.push_back(widget);
+    }
+    EXPECT_EQ(seen, expected);
+    for (auto* control : expected)
+        EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+}
+
 TEST_F(RequestEditorSending, CtrlReturnSendsAndTheSendButtonCancels)
 {
     KtTest::HTTPTestServer server;
