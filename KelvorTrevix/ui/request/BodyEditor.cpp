@@ -189,7 +189,6 @@ void BodyEditor::change(const std::function<void(RequestBody&)>& edit)
     RequestBody body = m_read();
     edit(body);
     m_write(std::move(body));
-    refresh();
 }
 
 void BodyEditor::pickFile()

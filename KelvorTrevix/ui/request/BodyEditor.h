@@ -21,8 +21,9 @@ class CodeTextView;
 class KeyValueEditor;
 
 // The Body section: a row of mode buttons (with the raw language and Beautify), and under it
-// the mode's own content. It keeps nothing: every change goes through `write` at once and
-// refresh() shows what `read` gives.
+// the mode's own content. It keeps nothing: every change goes through `write` at once, and
+// the owner calls refresh() when its body changes (once per keystroke, not twice: the raw
+// text may be large and Beautify's state formats it whole).
 class BodyEditor : public QWidget {
 public:
     BodyEditor(std::function<TrevixKit::RequestBody()> read, std::function<void(TrevixKit::RequestBody)> write,
