@@ -29,6 +29,53 @@
     </message>
 </context>
 <context>
+    <name>BodyEditor</name>
+    <message>
+        <source>Body</source>
+        <translation>Corpo</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Linguaggio</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>Formatta</translation>
+    </message>
+    <message>
+        <source>Indent the JSON</source>
+        <translation>Indenta il JSON</translation>
+    </message>
+    <message>
+        <source>This request has no body</source>
+        <translation>Questa richiesta non ha corpo</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>GraphQL Variables</source>
+        <translation>Variabili GraphQL</translation>
+    </message>
+    <message>
+        <source>Select File</source>
+        <translation>Scegli file</translation>
+    </message>
+</context>
+<context>
     <name>CodeTextView</name>
     <message>
         <source>Find</source>
@@ -123,6 +170,84 @@
     <message>
         <source>On this computer</source>
         <translation>Su questo computer</translation>
+    </message>
+</context>
+<context>
+    <name>RequestEditorView</name>
+    <message>
+        <source>Request name</source>
+        <translation>Nome della richiesta</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Modifiche non salvate</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Save the request (Ctrl+S)</source>
+        <translation>Salva la richiesta (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>Show the code for this request</source>
+        <translation>Mostra il codice di questa richiesta</translation>
+    </message>
+    <message>
+        <source>HTTP method</source>
+        <translation>Metodo HTTP</translation>
+    </message>
+    <message>
+        <source>Enter a URL or paste a cURL command</source>
+        <translation>Inserisci un URL o incolla un comando cURL</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Send the request (Ctrl+Return)</source>
+        <translation>Invia la richiesta (Ctrl+Invio)</translation>
+    </message>
+    <message>
+        <source>Query Params</source>
+        <translation>Parametri della query</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Path Variables</source>
+        <translation>Variabili del percorso</translation>
+    </message>
+    <message>
+        <source>User-Agent and Accept are added when they’re missing; Content-Type follows the body.</source>
+        <translation>User-Agent e Accept vengono aggiunti quando mancano; Content-Type segue il corpo.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+    <message>
+        <source>No response yet</source>
+        <translation>Ancora nessuna risposta</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptsEditor</name>
+    <message>
+        <source>Snippets</source>
+        <translation>Frammenti</translation>
     </message>
 </context>
 <context>
