@@ -1,0 +1,54 @@
+#pragma once
+// The Body section of a received response: a toolbar (mode, kind, wrapping, copy, save) over
+// what the mode shows of the body. The mode and the wrapping live only as long as the view.
+#include <KelvorTrevix/model/ResponseBodyKind.h>
+
+#include <TrevixKit/execution/HTTPResponse.h>
+
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QVBoxLayout;
+
+namespace KelvorTrevix::ui {
+
+struct ViewContext;
+class CodeTextView;
+
+class ResponseBodyView : public QWidget {
+public:
+    ResponseBodyView(TrevixKit::HTTPResponse response, ViewContext& context, QWidget* parent = nullptr);
+
+    BodyMode mode() const { return m_mode; }
+    void setMode(BodyMode);
+    bool wraps() const { return m_wraps; }
+    void setWraps(bool);
+
+    // The body's text on the clipboard, whole.
+    void copyBody();
+    // Asks for a place and writes the body's bytes there, whole and atomically.
+    void saveBody();
+    // Writes the body's bytes to `path`; the failure goes to the model's error alert.
+    bool writeBody(const QString& path);
+
+    QLabel* kindLabel() const { return m_kind; }
+    QAbstractButton* modeButton(BodyMode) const;
+    QWidget* content() const { return m_content; }
+    CodeTextView* codeView() const;   // none when the content is no code view
+
+private:
+    void rebuild();
+
+    TrevixKit::HTTPResponse m_response;
+    ViewContext& m_context;
+    BodyMode m_mode = BodyMode::pretty;
+    bool m_wraps = true;
+    QLabel* m_kind;
+    std::vector<QAbstractButton*> m_modeButtons;
+    QAbstractButton* m_wrapButton;
+    QVBoxLayout* m_card;
+    QWidget* m_content = nullptr;
+};
+
+} // namespace KelvorTrevix::ui
