@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/ViewContext.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QButtonGroup>
@@ -133,7 +134,7 @@ QAbstractButton* ResponseBodyView::modeButton(BodyMode mode) const
 
 CodeTextView* ResponseBodyView::codeView() const
 {
-    return m_content ? m_content->findChild<CodeTextView*>() : nullptr;
+    return m_code;
 }
 
 void ResponseBodyView::setMode(BodyMode mode)
@@ -158,6 +159,7 @@ void ResponseBodyView::rebuild()
 {
     if (m_content)
         m_content->deleteLater();
+    m_code = nullptr;
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +202,8 @@ void ResponseBodyView::rebuild()
         if (!content.tokens.empty())
             code->setTokens(std::move(content.tokens));
         code->setText(content.text);
-        column->addWidget(code, 1);
+        column->addWidget(new CardBackground(code, m_content), 1);
+        m_code = code;
         break;
     }
     case Kind::image: {
@@ -213,7 +216,8 @@ void ResponseBodyView::rebuild()
         picture->setMargin(12);
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(picture);
-        column->addWidget(scroll, 1);
+        scroll->setFrameShape(QFrame::NoFrame);
+        column->addWidget(new CardBackground(scroll, m_content), 1);
         break;
     }
     case Kind::note:
@@ -222,7 +226,7 @@ void ResponseBodyView::rebuild()
         std::optional<QString> message;
         if (content.message)
             message = plain(*content.message);
-        column->addWidget(new EmptyNote(content.symbol, title, message, m_content), 1);
+        column->addWidget(new CardBackground(new EmptyNote(content.symbol, title, message), m_content), 1);
         break;
     }
     }

@@ -49,6 +49,7 @@ private:
     QAbstractButton* m_wrapButton;
     QVBoxLayout* m_card;
     QWidget* m_content = nullptr;
+    CodeTextView* m_code = nullptr;
 };
 
 } // namespace KelvorTrevix::ui

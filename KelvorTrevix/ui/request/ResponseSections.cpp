@@ -199,6 +199,14 @@ public:
     }
 };
 
+// Lists show the pane's own background through them.
+void clearBackground(QAbstractScrollArea* view)
+{
+    view->viewport()->setAutoFillBackground(false);
+    view->setAutoFillBackground(false);
+    view->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+}
+
 } // namespace
 
 QString plainToolTip(const QString& text)
@@ -213,6 +221,7 @@ HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* pa
     setObjectName(QStringLiteral("response.headerTable"));
     setModel(new HeaderListModel(std::move(headers), this));
     setShowGrid(false);
+    clearBackground(this);
     setSortingEnabled(false);
     setWordWrap(true);
     setFrameShape(QFrame::NoFrame);
@@ -301,6 +310,7 @@ CookiesTable::CookiesTable(std::vector<TrevixKit::CookieInfo> cookies, QWidget* 
     m_table = new QTableView(this);
     m_table->setModel(new CookieModel(std::move(cookies), m_table));
     m_table->setSortingEnabled(false);
+    clearBackground(m_table);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setFrameShape(QFrame::NoFrame);
@@ -359,6 +369,7 @@ TestResultsView::TestResultsView(std::vector<TrevixKit::TestResult> tests, std::
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("tests.list"));
     m_list->setFrameShape(QFrame::NoFrame);
+    clearBackground(m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(false);

@@ -88,6 +88,7 @@ public:
         setTextFormat(Qt::PlainText);
         setFont(systemFont(12, QFont::DemiBold));
         setContentsMargins(8, 2, 8, 2);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         applyColour();
     }
 
@@ -146,6 +147,15 @@ protected:
 
 private:
     double m_width;
+};
+
+// A one-pixel line in the separator colour of the current palette.
+class Separator : public QWidget {
+public:
+    explicit Separator(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), separatorColor(palette())); }
 };
 
 QFrame* popoverFrame(QWidget* anchor)
@@ -211,10 +221,7 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
     }
     const auto protocol = ResponseMetricsText::protocolLine(response);
     if (protocol) {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Plain);
-        column->addWidget(line);
+        column->addWidget(new Separator(this));
         auto* label = plainLabel(plain(*protocol));
         label->setFont(captionFont());
         setShade(label, KelvorDesign::Shade::secondary);
@@ -331,11 +338,7 @@ ResponseView::ResponseView(ViewContext& context, std::shared_ptr<RequestTab> tab
     m_header->addStretch(1);
     stack->addWidget(header);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    stack->addWidget(divider);
+    stack->addWidget(new Separator(this));
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -367,7 +370,7 @@ void ResponseView::render()
         m_metrics = nullptr;
         if (const auto* response = state.response()) {
             m_metrics = new ResponseMetrics(*response, m_bar->parentWidget());
-            m_header->addWidget(m_metrics);
+            m_header->addWidget(m_metrics, 0, Qt::AlignVCenter);
         }
     }
 
@@ -462,7 +465,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
     text->setObjectName(QStringLiteral("response.failure.message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    text->setMaximumWidth(420);
+    text->setFixedWidth(std::min(420, text->fontMetrics().horizontalAdvance(text->text()) + 8));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setShade(text, KelvorDesign::Shade::secondary);
     column->addWidget(text, 0, Qt::AlignHCenter);
@@ -477,7 +480,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
         line->setObjectName(QStringLiteral("response.failure.scriptError"));
         line->setFont(captionFont());
         line->setWordWrap(true);
-        line->setMaximumWidth(420);
+        line->setFixedWidth(std::min(420, line->fontMetrics().horizontalAdvance(line->text()) + 8));
         setShade(line, KelvorDesign::Shade::red);
         column->addWidget(line, 0, Qt::AlignHCenter);
     }
