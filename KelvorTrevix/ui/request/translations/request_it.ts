@@ -126,6 +126,227 @@
     </message>
 </context>
 <context>
+    <name>ResponseBodyView</name>
+    <message>
+        <source>Pretty</source>
+        <translation>Formattato</translation>
+    </message>
+    <message>
+        <source>Raw</source>
+        <translation>Grezzo</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Anteprima</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Immagine</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Binary</source>
+        <translation>Binario</translation>
+    </message>
+    <message>
+        <source>Wrap lines</source>
+        <translation>A capo automatico</translation>
+    </message>
+    <message>
+        <source>Copy the response body</source>
+        <translation>Copia il corpo della risposta</translation>
+    </message>
+    <message>
+        <source>Save the response to a file</source>
+        <translation>Salva la risposta in un file</translation>
+    </message>
+    <message>
+        <source>The web preview isn’t available. Showing the document’s text.</source>
+        <translation>L’anteprima web non è disponibile. Viene mostrato il testo del documento.</translation>
+    </message>
+    <message>
+        <source>Binary response</source>
+        <translation>Risposta binaria</translation>
+    </message>
+    <message>
+        <source>No preview for this content</source>
+        <translation>Nessuna anteprima per questo contenuto</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseSections</name>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sessione</translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>vero</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>falso</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>Dominio</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Scadenza</translation>
+    </message>
+    <message>
+        <source>HttpOnly</source>
+        <translation>HttpOnly</translation>
+    </message>
+    <message>
+        <source>Secure</source>
+        <translation>Secure</translation>
+    </message>
+    <message>
+        <source>Request headers as sent (%1)</source>
+        <translation>Intestazioni della richiesta come inviate (%1)</translation>
+    </message>
+    <message>
+        <source>No cookies</source>
+        <translation>Nessun cookie</translation>
+    </message>
+    <message>
+        <source>The response didn’t set any cookies.</source>
+        <translation>La risposta non ha impostato alcun cookie.</translation>
+    </message>
+    <message>
+        <source>No tests</source>
+        <translation>Nessun test</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tutti</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Superati</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Saltati</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Falliti</translation>
+    </message>
+    <message>
+        <source>message %1</source>
+        <translation>messaggio %1</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseView</name>
+    <message>
+        <source>Body</source>
+        <translation>Corpo</translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation>Cookie</translation>
+    </message>
+    <message>
+        <source>Headers</source>
+        <translation>Intestazioni</translation>
+    </message>
+    <message>
+        <source>Test Results</source>
+        <translation>Risultati dei test</translation>
+    </message>
+    <message>
+        <source>Response Time</source>
+        <translation>Tempo di risposta</translation>
+    </message>
+    <message>
+        <source>Show where the time went</source>
+        <translation>Mostra dove è andato il tempo</translation>
+    </message>
+    <message>
+        <source>Show the response size</source>
+        <translation>Mostra la dimensione della risposta</translation>
+    </message>
+    <message>
+        <source>Request skipped</source>
+        <translation>Richiesta saltata</translation>
+    </message>
+    <message>
+        <source>No response yet</source>
+        <translation>Ancora nessuna risposta</translation>
+    </message>
+    <message>
+        <source>A pre-request script called pm.execution.skipRequest().</source>
+        <translation>Uno script pre-richiesta ha chiamato pm.execution.skipRequest().</translation>
+    </message>
+    <message>
+        <source>Enter a URL and click Send to see the response here.</source>
+        <translation>Inserisci un URL e fai clic su Invia per vedere qui la risposta.</translation>
+    </message>
+    <message>
+        <source>Write tests with pm.test in the Post-response script of the request.</source>
+        <translation>Scrivi i test con pm.test nello script post-risposta della richiesta.</translation>
+    </message>
+    <message>
+        <source>Sending request…</source>
+        <translation>Invio della richiesta…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Turn Off SSL Verification and Retry</source>
+        <translation>Disattiva la verifica SSL e riprova</translation>
+    </message>
+    <message>
+        <source>DNS Lookup</source>
+        <translation>Risoluzione DNS</translation>
+    </message>
+    <message>
+        <source>TCP Handshake</source>
+        <translation>Handshake TCP</translation>
+    </message>
+    <message>
+        <source>SSL Handshake</source>
+        <translation>Handshake SSL</translation>
+    </message>
+    <message>
+        <source>Waiting (TTFB)</source>
+        <translation>Attesa (TTFB)</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Body, decompressed</source>
+        <translation>Corpo, decompresso</translation>
+    </message>
+</context>
+<context>
     <name>VariableTextField</name>
     <message>
         <source>Enter a URL or paste a cURL command</source>
