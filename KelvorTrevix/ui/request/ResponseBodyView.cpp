@@ -21,6 +21,10 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QPointer>
+
+#include <thread>
 
 namespace KelvorTrevix::ui {
 
@@ -69,8 +73,25 @@ QToolButton* toolButton(const char* symbol, const QString& help, const char* nam
 
 } // namespace
 
+struct ResponseBodyView::Prepared {
+    ResponseBodyKind::Content content;
+    QImage image;
+    std::string kind;   // the kind label: classifying an untyped body parses it
+};
+
+namespace {
+
+ResponseBodyView::Prepared prepare(const TrevixKit::HTTPResponse& response, BodyMode mode);
+
+} // namespace
+
 ResponseBodyView::ResponseBodyView(TrevixKit::HTTPResponse response, ViewContext& context, QWidget* parent)
-    : QWidget(parent), m_response(std::move(response)), m_context(context)
+    : ResponseBodyView(std::make_shared<const TrevixKit::HTTPResponse>(std::move(response)), context, parent)
+{
+}
+
+ResponseBodyView::ResponseBodyView(std::shared_ptr<const TrevixKit::HTTPResponse> response, ViewContext& context, QWidget* parent)
+    : QWidget(parent), m_shared(std::move(response)), m_response(*m_shared), m_context(context)
 {
     setObjectName(QStringLiteral("response.bodyView"));
     auto* stack = new QVBoxLayout(this);
@@ -97,7 +118,7 @@ ResponseBodyView::ResponseBodyView(TrevixKit::HTTPResponse response, ViewContext
         connect(button, &QToolButton::clicked, this, [this, mode] { setMode(mode); });
     }
     toolbar->addWidget(modes);
-    m_kind = new QLabel(kindText(ResponseBodyKind::kindLabel(m_response)), this);
+    m_kind = new QLabel(this);
     m_kind->setTextFormat(Qt::PlainText);
     m_kind->setObjectName(QStringLiteral("response.kind"));
     m_kind->setFont(captionFont());
@@ -155,8 +176,62 @@ void ResponseBodyView::setWraps(bool wraps)
         code->setWraps(wraps);
 }
 
+namespace {
+
+// What a mode shows of a body: the classification, the formatting and the image. Pure, so a
+// worker thread may run it.
+ResponseBodyView::Prepared prepare(const TrevixKit::HTTPResponse& response, BodyMode mode)
+{
+    ResponseBodyView::Prepared prepared;
+    // Images are decoded only for image types, and never for the raw mode.
+    bool decodes = false;
+    if (ResponseBodyKind::isImageType(response) && mode != BodyMode::raw) {
+        prepared.image = QImage::fromData(response.body.data(), int(std::min<std::size_t>(response.body.size(), INT_MAX)));
+        decodes = !prepared.image.isNull();
+    }
+    prepared.content = ResponseBodyKind::content(response, mode, decodes);
+    prepared.kind = ResponseBodyKind::kindLabel(response);
+    return prepared;
+}
+
+} // namespace
+
 void ResponseBodyView::rebuild()
 {
+    const unsigned generation = ++m_generation;
+    if (m_response.body.size() < backgroundSize) {
+        present(prepare(m_response, m_mode));
+        return;
+    }
+    // A large body is prepared on a worker; the view shows a note until the result comes back
+    // and drops a result that a later mode has overtaken.
+    m_preparing = true;
+    if (m_content)
+        m_content->deleteLater();
+    m_code = nullptr;
+    m_content = new QLabel(QCoreApplication::translate("ResponseBodyView", "Preparing the response…"), this);
+    static_cast<QLabel*>(m_content)->setAlignment(Qt::AlignCenter);
+    m_card->addWidget(m_content, 1);
+    QPointer<ResponseBodyView> self(this);
+    std::thread([self, generation, response = m_shared, mode = m_mode] {
+        auto prepared = std::make_shared<Prepared>(prepare(*response, mode));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, prepared] {
+                if (self && self->m_generation == generation) {
+                    self->m_preparing = false;
+                    self->present(std::move(*prepared));
+                }
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void ResponseBodyView::present(Prepared prepared)
+{
+    auto& content = prepared.content;
+    QImage& image = prepared.image;
+    m_kind->setText(kindText(prepared.kind));
     if (m_content)
         m_content->deleteLater();
     m_code = nullptr;
@@ -165,14 +240,6 @@ void ResponseBodyView::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    // Images are decoded only for image types, and only as far as needed to know they decode.
-    bool decodes = false;
-    QImage image;
-    if (ResponseBodyKind::isImageType(m_response) && m_mode != BodyMode::raw) {
-        image = QImage::fromData(m_response.body.data(), int(std::min<std::size_t>(m_response.body.size(), INT_MAX)));
-        decodes = !image.isNull();
-    }
-    auto content = ResponseBodyKind::content(m_response, m_mode, decodes);
     if (content.truncationNote) {
         auto* note = new QLabel(plain(*content.truncationNote), m_content);
         note->setTextFormat(Qt::PlainText);

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
@@ -18,7 +20,12 @@ class CodeTextView;
 
 class ResponseBodyView : public QWidget {
 public:
+    // The response is shared with the pane and with the worker that prepares large bodies.
+    ResponseBodyView(std::shared_ptr<const TrevixKit::HTTPResponse> response, ViewContext& context, QWidget* parent = nullptr);
     ResponseBodyView(TrevixKit::HTTPResponse response, ViewContext& context, QWidget* parent = nullptr);
+
+    // Bodies from this size on are classified, formatted and decoded off the GUI thread.
+    static constexpr std::size_t backgroundSize = 256 * 1024;
 
     BodyMode mode() const { return m_mode; }
     void setMode(BodyMode);
@@ -36,11 +43,17 @@ public:
     QAbstractButton* modeButton(BodyMode) const;
     QWidget* content() const { return m_content; }
     CodeTextView* codeView() const;   // none when the content is no code view
+    bool isPreparing() const { return m_preparing; }
+
+    // What a mode shows, made by a pure function that a worker may run.
+    struct Prepared;
 
 private:
     void rebuild();
+    void present(Prepared prepared);
 
-    TrevixKit::HTTPResponse m_response;
+    std::shared_ptr<const TrevixKit::HTTPResponse> m_shared;
+    const TrevixKit::HTTPResponse& m_response;
     ViewContext& m_context;
     BodyMode m_mode = BodyMode::pretty;
     bool m_wraps = true;
@@ -50,6 +63,8 @@ private:
     QVBoxLayout* m_card;
     QWidget* m_content = nullptr;
     CodeTextView* m_code = nullptr;
+    unsigned m_generation = 0;
+    bool m_preparing = false;
 };
 
 } // namespace KelvorTrevix::ui

@@ -235,9 +235,29 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
     }
 }
 
-ResponseMetrics::ResponseMetrics(TrevixKit::HTTPResponse response, QWidget* parent)
-    : QWidget(parent), m_response(std::move(response))
+namespace {
+
+TrevixKit::HTTPResponse withoutBody(const TrevixKit::HTTPResponse& response)
 {
+    TrevixKit::HTTPResponse copy;
+    copy.statusCode = response.statusCode;
+    copy.url = response.url;
+    copy.duration = response.duration;
+    copy.headerBytes = response.headerBytes;
+    copy.bodyBytes = response.bodyBytes;
+    copy.timing = response.timing;
+    copy.protocolName = response.protocolName;
+    copy.remoteAddress = response.remoteAddress;
+    return copy;
+}
+
+} // namespace
+
+ResponseMetrics::ResponseMetrics(const TrevixKit::HTTPResponse& response, QWidget* parent)
+    : QWidget(parent), m_response(withoutBody(response))
+{
+    for (auto& row : ResponseMetricsText::sizeRows(response))
+        m_sizeRows.emplace_back(std::move(row.label), std::move(row.size));
     setObjectName(QStringLiteral("response.metrics"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -293,9 +313,9 @@ void ResponseMetrics::showSize()
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(6);
     int line = 0;
-    for (const auto& row : ResponseMetricsText::sizeRows(m_response)) {
-        grid->addWidget(plainLabel(QCoreApplication::translate("ResponseView", row.label.c_str())), line, 0);
-        auto* size = plainLabel(plain(row.size));
+    for (const auto& [label, text] : m_sizeRows) {
+        grid->addWidget(plainLabel(QCoreApplication::translate("ResponseView", label.c_str())), line, 0);
+        auto* size = plainLabel(plain(text));
         size->setFont(monospacedDigits(size->font()));
         grid->addWidget(size, line, 1);
         ++line;
@@ -368,7 +388,9 @@ void ResponseView::render()
         m_metricsGeneration = m_stateGeneration;
         delete m_metrics;
         m_metrics = nullptr;
+        m_response.reset();
         if (const auto* response = state.response()) {
+            m_response = std::make_shared<const TrevixKit::HTTPResponse>(*response);
             m_metrics = new ResponseMetrics(*response, m_bar->parentWidget());
             m_header->addWidget(m_metrics, 0, Qt::AlignVCenter);
         }
@@ -413,7 +435,7 @@ QWidget* ResponseView::buildContent()
         return new QWidget(this);
     switch (*m_tab->responseSection) {
     case ResponseSection::body:
-        return new ResponseBodyView(*response, m_context, this);
+        return new ResponseBodyView(m_response ? m_response : std::make_shared<const TrevixKit::HTTPResponse>(*response), m_context, this);
     case ResponseSection::cookies:
         return new CookiesTable(response->cookies, this);
     case ResponseSection::headers:

@@ -45,6 +45,7 @@ private:
 
     ViewContext& m_context;
     std::shared_ptr<RequestTab> m_tab;
+    std::shared_ptr<const TrevixKit::HTTPResponse> m_response;   // one copy per response received
     SectionTabBar* m_bar;
     QHBoxLayout* m_header;
     QVBoxLayout* m_body;
@@ -60,7 +61,7 @@ private:
 // opening their popovers.
 class ResponseMetrics : public QWidget {
 public:
-    explicit ResponseMetrics(TrevixKit::HTTPResponse response, QWidget* parent = nullptr);
+    explicit ResponseMetrics(const TrevixKit::HTTPResponse& response, QWidget* parent = nullptr);
 
     QLabel* statusChip() const { return m_status; }
     QToolButton* timeButton() const { return m_time; }
@@ -72,7 +73,8 @@ public:
     void showSize();
 
 private:
-    TrevixKit::HTTPResponse m_response;
+    TrevixKit::HTTPResponse m_response;   // without its body, which the metrics only count
+    std::vector<std::pair<std::string, std::string>> m_sizeRows;
     QLabel* m_status;
     QToolButton* m_time;
     QToolButton* m_size;

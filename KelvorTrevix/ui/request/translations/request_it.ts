@@ -175,6 +175,10 @@
         <source>No preview for this content</source>
         <translation>Nessuna anteprima per questo contenuto</translation>
     </message>
+    <message>
+        <source>Preparing the response…</source>
+        <translation>Preparazione della risposta…</translation>
+    </message>
 </context>
 <context>
     <name>ResponseSections</name>

@@ -227,6 +227,28 @@ TEST_F(ResponseViewGui, PrettyColoursJSONAndRawShowsItAsReceived)
     EXPECT_TRUE(again->wraps());
 }
 
+TEST_F(ResponseViewGui, ALargeBodyIsPreparedOffTheGuiThread)
+{
+    std::string json = "[";
+    while (json.size() < ResponseBodyView::backgroundSize + 1000)
+        json += R"({"id":12345,"name":"row"},)";
+    json += "0]";
+    ResponseBodyView body(answer("", bytes(json)), stage.context());
+    EXPECT_TRUE(body.isPreparing());
+    EXPECT_FALSE(body.codeView());
+    ASSERT_TRUE(waitFor([&] { return !body.isPreparing(); }));
+    EXPECT_EQ(body.kindLabel()->text(), "JSON");
+    ASSERT_TRUE(body.codeView());
+    EXPECT_TRUE(body.codeView()->editor()->toPlainText().startsWith("[\n  {\n    \"id\": 12345"));
+    // A mode chosen while a result is on its way wins over it.
+    body.setMode(BodyMode::pretty);
+    body.setMode(BodyMode::raw);
+    ASSERT_TRUE(waitFor([&] { return !body.isPreparing(); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(body.codeView());
+    EXPECT_TRUE(body.codeView()->editor()->toPlainText().startsWith("[{\"id\""));
+}
+
 TEST_F(ResponseViewGui, EachKindOfBodyShowsWhatItsModesAllow)
 {
     QImage picture(8, 6, QImage::Format_ARGB32);
