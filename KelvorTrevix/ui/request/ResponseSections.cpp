@@ -52,6 +52,8 @@ public:
             QFont font = systemFont(12, index.column() == 0 ? QFont::Medium : QFont::Normal, true);
             return font;
         }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -204,7 +206,9 @@ void clearBackground(QAbstractScrollArea* view)
 {
     view->viewport()->setAutoFillBackground(false);
     view->setAutoFillBackground(false);
-    view->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
+    QPalette colours = view->palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    view->setPalette(colours);
 }
 
 } // namespace
@@ -237,6 +241,9 @@ HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* pa
     horizontalHeader()->setSectionsClickable(false);
     resizeColumnToContents(0);
     setColumnWidth(0, std::min(columnWidth(0) + 16, 320));
+    // As tall as its rows while there is room, scrolling beyond.
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void HeaderTable::resizeEvent(QResizeEvent* event)
@@ -272,7 +279,7 @@ HeadersPane::HeadersPane(const TrevixKit::HTTPResponse& response, QWidget* paren
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     m_received = new HeaderTable(response.headers, this);
-    column->addWidget(m_received, 3);
+    column->addWidget(m_received);
 
     auto* toggle = new QToolButton(this);
     toggle->setObjectName(QStringLiteral("response.sentHeaders"));
@@ -290,8 +297,8 @@ HeadersPane::HeadersPane(const TrevixKit::HTTPResponse& response, QWidget* paren
     m_sent = new HeaderTable(response.sentHeaders, this);
     m_sent->setObjectName(QStringLiteral("response.sentHeaderTable"));
     m_sent->hide();
-    column->addWidget(m_sent, 2);
-    column->addStretch(0);
+    column->addWidget(m_sent);
+    column->addStretch(1);
     connect(toggle, &QToolButton::toggled, this, [this, toggle](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_sent->setVisible(open);

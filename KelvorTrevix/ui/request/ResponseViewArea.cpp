@@ -116,6 +116,19 @@ QWidget* tests(Stage& stage)
                 });
 }
 
+QWidget* headers(Stage& stage)
+{
+    auto answer = response(200,
+                           {{"accept-ranges", "bytes"},
+                            {"Cache-Control", "no-cache, no-store, must-revalidate"},
+                            {"Content-Type", "application/json; charset=utf-8"},
+                            {"Set-Cookie", "session=<b>abc</b>; Path=/; HttpOnly"},
+                            {"x-b", "two, values"},
+                            {"X-Long", std::string(40, 'a') + " " + std::string(180, 'b') + " and the end of a long value"}},
+                           bytes(usersJSON), "https://api.example.com/users");
+    return pane(stage, ResponseState::received(std::move(answer)), ResponseSection::headers);
+}
+
 QWidget* image(Stage& stage)
 {
     QImage picture(220, 140, QImage::Format_ARGB32);
@@ -169,6 +182,8 @@ KT_UI_AREA(request)
     registerScene("request", {"response-ssl-failure", sslFailure, Appearance::light, QSize(900, 480)});
     registerScene("request", {"response-tests", tests, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-tests-dark", tests, Appearance::dark, QSize(900, 420)});
+    registerScene("request", {"response-headers", headers, Appearance::light, QSize(900, 420)});
+    registerScene("request", {"response-headers-dark", headers, Appearance::dark, QSize(900, 420)});
     registerScene("request", {"response-image", image, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-binary", binary, Appearance::light, QSize(900, 420)});
 }
