@@ -387,3 +387,49 @@ TEST_F(ResponseViewGui, CancelDuringASendShowsNoResponseYet)
     ASSERT_TRUE(note);
     EXPECT_EQ(note->titleLabel()->text(), "No response yet");
 }
+
+TEST_F(ResponseViewGui, CookiesShowAsSetAndSessionWithoutAnExpiry)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/set-cookie?c=" + KtTest::queryEncoded("theme=<b>dark</b>; Path=/; HttpOnly")));
+    tab->responseSection.set(ResponseSection::cookies);
+    auto* view = show(tab);
+    send(tab);
+    ASSERT_TRUE(tab->state->isReceived());
+    auto* cookies = dynamic_cast<CookiesTable*>(view->content());
+    ASSERT_TRUE(cookies && cookies->table());
+    auto* model = cookies->table()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "theme");
+    EXPECT_EQ(model->index(0, 1).data().toString(), "<b>dark</b>");
+    EXPECT_EQ(model->index(0, 4).data().toString(), "Session");
+    EXPECT_EQ(model->index(0, 5).data().toString(), "true");
+    // The tooltip shows the server's text as written, not as markup.
+    EXPECT_TRUE(model->index(0, 1).data(Qt::ToolTipRole).toString().contains("&lt;b&gt;dark&lt;/b&gt;"));
+    auto* cookiesTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("cookies"));
+    EXPECT_EQ(cookiesTab->label().badge, std::optional<QString>("1"));
+
+    // A response without cookies shows the note, not an empty table.
+    CookiesTable none({});
+    EXPECT_FALSE(none.table());
+}
+
+TEST_F(ResponseViewGui, ScriptErrorsShowUnderAFailureAndASkipHasItsNote)
+{
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->scriptErrors.set({"TypeError: x is undefined"});
+    tab->state.set(ResponseState::failed("Could not connect to the server."));
+    stage.settle();
+    EXPECT_EQ(labelText(view, "response.failure.scriptError"), "TypeError: x is undefined");
+    EXPECT_FALSE(find<QPushButton>(view, "response.retryWithoutSSL"));   // no "SSL" in the message
+    auto* testsTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("tests"));
+    EXPECT_EQ(testsTab->label().badge, std::optional<QString>("0/0"));
+    EXPECT_FALSE(view->metrics());
+
+    tab->state.set(ResponseState::skipped());
+    stage.settle();
+    auto* note = dynamic_cast<EmptyNote*>(view->content());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->titleLabel()->text(), "Request skipped");
+}
