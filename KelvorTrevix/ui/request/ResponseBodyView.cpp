@@ -11,13 +11,10 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -307,24 +304,11 @@ void ResponseBodyView::copyBody()
 
 void ResponseBodyView::saveBody()
 {
-    const QString name = plain(ResponseBodyKind::suggestedFileName(m_response));
-    QWidget* window = m_context.window ? m_context.window : this->window();
-    const QString path = QFileDialog::getSaveFileName(window, QCoreApplication::translate("ResponseBodyView", "Save the response to a file"), QDir::home().filePath(name));
-    if (path.isEmpty())
-        return;   // cancelled
-    writeBody(path);
-}
-
-bool ResponseBodyView::writeBody(const QString& path)
-{
-    QSaveFile file(path);
-    const auto* bytes = reinterpret_cast<const char*>(m_response.body.data());
-    const qint64 size = qint64(m_response.body.size());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes, size) != size || !file.commit()) {
-        m_context.model.errorMessage.set(file.errorString().toStdString());
-        return false;
-    }
-    return true;
+    // The window's save panel; the model writes the bytes atomically and reports a failure
+    // through its error alert.
+    const auto& body = m_response.body;
+    m_context.model.saveExportFile(std::string(body.begin(), body.end()), ResponseBodyKind::suggestedFileName(m_response),
+                                   std::nullopt);
 }
 
 } // namespace KelvorTrevix::ui

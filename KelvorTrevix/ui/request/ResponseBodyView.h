@@ -36,8 +36,6 @@ public:
     void copyBody();
     // Asks for a place and writes the body's bytes there, whole and atomically.
     void saveBody();
-    // Writes the body's bytes to `path`; the failure goes to the model's error alert.
-    bool writeBody(const QString& path);
 
     QLabel* kindLabel() const { return m_kind; }
     QAbstractButton* modeButton(BodyMode) const;

@@ -4,6 +4,7 @@
 #include "../../../support/HTTPTestServer.h"
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/Panels.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
@@ -301,19 +302,40 @@ TEST_F(ResponseViewGui, EachKindOfBodyShowsWhatItsModesAllow)
     EXPECT_EQ(note->titleLabel()->text(), "No preview for this content");
 }
 
-TEST_F(ResponseViewGui, SavingWritesTheBodyBytesWhole)
+TEST_F(ResponseViewGui, SavingProposesANameAndWritesTheBodyBytesWhole)
 {
+    // The window's panel answers with a chosen place.
+    struct ChosenPanels : Panels {
+        std::optional<std::filesystem::path> answer;
+        std::vector<std::string> proposed;
+        KelvorPlatform::Task<std::optional<std::filesystem::path>> save(SavePanelRequest request) override
+        {
+            proposed.push_back(request.suggestedName);
+            co_return answer;
+        }
+    };
+    auto panels = std::make_shared<ChosenPanels>();
+    stage.tweak = [panels](AppModel::Services& services) { services.panels = panels; };
     Testing::TempFolder folder;
     std::vector<std::uint8_t> content = {0x89, 'P', 'N', 'G', 0x00, 0xff, '\n'};
-    ResponseBodyView body(answer("image/png", content, "http://127.0.0.1/a/avatar"), stage.context());
-    const auto path = folder.path() / "avatar.png";
-    ASSERT_TRUE(body.writeBody(QString::fromStdString(path.string())));
-    std::ifstream in(path, std::ios::binary);
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->state.set(ResponseState::received(answer("application/json", content, "http://127.0.0.1/api/users")));
+    stage.settle();
+    auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(body);
+    panels->answer = folder.path() / "saved.json";
+    QTest::mouseClick(find<QToolButton>(view, "response.save"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { stage.settle(); return std::filesystem::exists(folder.path() / "saved.json"); }));
+    EXPECT_EQ(panels->proposed, std::vector<std::string>({"users.json"}));
+    std::ifstream in(folder.path() / "saved.json", std::ios::binary);
     std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, content);
+
     // A place that cannot be written goes to the error alert.
-    EXPECT_FALSE(body.writeBody(QString::fromStdString((folder.path() / "missing" / "x.bin").string())));
-    EXPECT_TRUE(stage.model().errorMessage->has_value());
+    panels->answer = folder.path() / "missing" / "x.bin";
+    body->saveBody();
+    EXPECT_TRUE(waitFor([&] { stage.settle(); return stage.model().errorMessage->has_value(); }));
 }
 
 TEST_F(ResponseViewGui, ASelfSignedServerOffersTheRetryWithoutVerification)
