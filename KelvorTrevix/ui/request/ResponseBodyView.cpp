@@ -212,8 +212,11 @@ void ResponseBodyView::rebuild()
     QPointer<ResponseBodyView> self(this);
     std::thread([self, generation, response = m_shared, mode = m_mode] {
         auto prepared = std::make_shared<Prepared>(prepare(*response, mode));
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;   // the application has ended meanwhile
         QMetaObject::invokeMethod(
-            qApp,
+            app,
             [self, generation, prepared] {
                 if (self && self->m_generation == generation) {
                     self->m_preparing = false;
