@@ -1,8 +1,5 @@
 #pragma once
-// The response pane under the request editor. The response view's own file defines it; until
-// then a placeholder note stands in (a weak definition that the real one replaces).
-#include <KelvorTrevix/ui/ViewContext.h>
-
+// The response pane of a request tab, built by the request page without knowing its type.
 #include <memory>
 
 class QWidget;
@@ -12,6 +9,8 @@ class RequestTab;
 }
 
 namespace KelvorTrevix::ui {
+
+struct ViewContext;
 
 QWidget* makeResponseView(ViewContext&, std::shared_ptr<RequestTab>, QWidget* parent);
 

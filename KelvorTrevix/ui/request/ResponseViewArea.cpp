@@ -1,0 +1,191 @@
+// The response pane's icons and review scenes: a JSON answer, the timing popover, a failed
+// send offering the retry without certificate checks, test results, an image and a binary body.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/request/ResponseView.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+// Texts of the model that the pane shows through its own catalogue.
+[[maybe_unused]] const char* const modelTexts[] = {
+    QT_TRANSLATE_NOOP("ResponseView", "DNS Lookup"),    QT_TRANSLATE_NOOP("ResponseView", "TCP Handshake"),
+    QT_TRANSLATE_NOOP("ResponseView", "SSL Handshake"), QT_TRANSLATE_NOOP("ResponseView", "Waiting (TTFB)"),
+    QT_TRANSLATE_NOOP("ResponseView", "Download"),      QT_TRANSLATE_NOOP("ResponseView", "Headers"),
+    QT_TRANSLATE_NOOP("ResponseView", "Body"),          QT_TRANSLATE_NOOP("ResponseView", "Body, decompressed"),
+};
+
+std::vector<std::uint8_t> bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+TrevixKit::HTTPResponse response(int status, std::vector<TrevixKit::HTTPHeader> headers, std::vector<std::uint8_t> body,
+                                 std::string url)
+{
+    TrevixKit::HTTPResponse answer;
+    answer.statusCode = status;
+    answer.headers = std::move(headers);
+    answer.body = std::move(body);
+    answer.url = std::move(url);
+    answer.duration = 0.1843;
+    answer.headerBytes = 212;
+    answer.bodyBytes = std::int64_t(answer.body.size());
+    answer.timing = TrevixKit::ResponseTiming {0.0121, 0.0184, 0.0412, 0.0938, 0.0175};
+    answer.sentHeaders = {{"Accept", "*/*"}, {"Host", "api.example.com"}, {"User-Agent", "KelvorTrevix/1.0"}};
+    answer.protocolName = "http/1.1";
+    answer.remoteAddress = "93.184.216.34:443";
+    return answer;
+}
+
+const char* const usersJSON = R"({"users":[{"id":1,"name":"Ada Lovelace","email":"ada@example.com","active":true,"roles":["admin","editor"]},)"
+                              R"({"id":2,"name":"Grace Hopper","email":"grace@example.com","active":false,"roles":[],"lastLogin":null},)"
+                              R"({"id":3,"name":"Alan Turing","email":"alan@example.com","active":true,"score":98.5}],"total":3,"page":1})";
+
+// A window holding the response pane of a tab in the given state.
+QWidget* pane(Stage& stage, ResponseState state, ResponseSection section = ResponseSection::body,
+              std::function<void(RequestTab&)> more = {})
+{
+    auto tab = std::make_shared<RequestTab>("Users", RequestTab::blankRequest(), TrevixKit::ProtocolProfileBehavior(),
+                                            std::vector<TrevixKit::Event> {});
+    tab->responseSection.set(section);
+    if (more)
+        more(*tab);
+    tab->state.set(std::move(state));
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("request.response"));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ResponseView(stage.context(), tab, window));
+    stage.settle();
+    return window;
+}
+
+QWidget* responseJSON(Stage& stage)
+{
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/json; charset=utf-8"}}, bytes(usersJSON),
+                                                        "https://api.example.com/users")));
+}
+
+QWidget* timingPopover(Stage& stage)
+{
+    QWidget* window = pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/json"}}, bytes(usersJSON),
+                                                                   "https://api.example.com/users")));
+    // The popover is a window of its own; the scene shows its content where it opens.
+    auto* frame = new QFrame(window);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto answer = response(200, {}, bytes(usersJSON), "https://api.example.com/users");
+    answer.protocolName = "h2";
+    layout->addWidget(new TimingPopover(answer, frame));
+    frame->adjustSize();
+    frame->move(900 - frame->width() - 60, 40);
+    frame->raise();
+    return window;
+}
+
+QWidget* sslFailure(Stage& stage)
+{
+    return pane(stage, ResponseState::failed("The SSL certificate couldn’t be verified: self-signed certificate (https://localhost:8443/users)."));
+}
+
+QWidget* tests(Stage& stage)
+{
+    return pane(stage,
+                ResponseState::received(response(200, {{"Content-Type", "application/json"}}, bytes(usersJSON),
+                                                 "https://api.example.com/users")),
+                ResponseSection::tests, [](RequestTab& tab) {
+                    tab.tests.set({TrevixKit::TestResult("Status is 200", true),
+                                   TrevixKit::TestResult("Every user has an email", false,
+                                                         std::string("AssertionError: expected undefined to be a string")),
+                                   TrevixKit::TestResult("Pagination links", std::nullopt)});
+                });
+}
+
+QWidget* headers(Stage& stage)
+{
+    auto answer = response(200,
+                           {{"accept-ranges", "bytes"},
+                            {"Cache-Control", "no-cache, no-store, must-revalidate"},
+                            {"Content-Type", "application/json; charset=utf-8"},
+                            {"Set-Cookie", "session=<b>abc</b>; Path=/; HttpOnly"},
+                            {"x-b", "two, values"},
+                            {"X-Long", std::string(40, 'a') + " " + std::string(180, 'b') + " and the end of a long value"}},
+                           bytes(usersJSON), "https://api.example.com/users");
+    return pane(stage, ResponseState::received(std::move(answer)), ResponseSection::headers);
+}
+
+QWidget* image(Stage& stage)
+{
+    QImage picture(220, 140, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 220, 140);
+    gradient.setColorAt(0, QColor(0x34, 0x7a, 0xf6));
+    gradient.setColorAt(1, QColor(0xaf, 0x52, 0xde));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QString(), 20, QFont::Bold));
+    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("avatar.png"));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "image/png"}},
+                                                        std::vector<std::uint8_t>(png.begin(), png.end()),
+                                                        "https://api.example.com/avatar.png")));
+}
+
+QWidget* binary(Stage& stage)
+{
+    std::vector<std::uint8_t> body(48'213);
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = std::uint8_t((i * 131 + 7) % 256);
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/octet-stream"}}, std::move(body),
+                                                        "https://api.example.com/export.bin")));
+}
+
+} // namespace
+
+KT_UI_AREA(request)
+{
+    Icons::add("request", {
+                              {"paperplane", "mail-send-symbolic"},
+                              {"forward", "media-skip-forward-symbolic"},
+                              {"exclamationmark.triangle", "dialog-warning-symbolic"},
+                              {"exclamationmark.octagon.fill", "dialog-error-symbolic"},
+                              {"text.word.spacing", "format-justify-fill-symbolic"},
+                              {"doc.on.doc", "edit-copy-symbolic"},
+                              {"square.and.arrow.down", "document-save-symbolic"},
+                              {"doc.zipper", "package-x-generic-symbolic"},
+                              {"list.bullet.rectangle", "view-list-symbolic"},
+                              {"checkmark.seal", "object-select-symbolic"},
+                              {"eye.slash", "view-conceal-symbolic"},
+                          });
+    registerScene("request", {"response-json", responseJSON, Appearance::light, QSize(900, 560)});
+    registerScene("request", {"response-json-dark", responseJSON, Appearance::dark, QSize(900, 560)});
+    registerScene("request", {"timing-popover", timingPopover, Appearance::light, QSize(900, 560)});
+    registerScene("request", {"response-ssl-failure", sslFailure, Appearance::light, QSize(900, 480)});
+    registerScene("request", {"response-tests", tests, Appearance::light, QSize(900, 420)});
+    registerScene("request", {"response-tests-dark", tests, Appearance::dark, QSize(900, 420)});
+    registerScene("request", {"response-headers", headers, Appearance::light, QSize(900, 420)});
+    registerScene("request", {"response-headers-dark", headers, Appearance::dark, QSize(900, 420)});
+    registerScene("request", {"response-image", image, Appearance::light, QSize(900, 420)});
+    registerScene("request", {"response-binary", binary, Appearance::light, QSize(900, 420)});
+}
+
+} // namespace KelvorTrevix::ui

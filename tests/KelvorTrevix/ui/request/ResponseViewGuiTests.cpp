@@ -1,0 +1,457 @@
+// The response pane over a real application model, sending to a test server on loopback.
+#include "../support/GuiTesting.h"
+
+#include "../../../support/HTTPTestServer.h"
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/Panels.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/ResponseBodyView.h>
+#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/request/ResponseView.h>
+#include <KelvorTrevix/ui/request/ResponseViewFactory.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using KelvorDesign::Shade;
+using Testing::GuiTest;
+using Testing::waitFor;
+
+namespace {
+
+std::vector<std::uint8_t> bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+TrevixKit::HTTPResponse answer(std::string contentType, std::vector<std::uint8_t> body, std::string url = "http://127.0.0.1/users")
+{
+    TrevixKit::HTTPResponse response;
+    response.statusCode = 200;
+    if (!contentType.empty())
+        response.headers = {{"Content-Type", contentType}};
+    response.body = std::move(body);
+    response.bodyBytes = std::int64_t(response.body.size());
+    response.url = std::move(url);
+    return response;
+}
+
+class ResponseViewGui : public GuiTest {
+protected:
+    std::shared_ptr<RequestTab> makeTab(const std::string& url = "")
+    {
+        auto tab = std::make_shared<RequestTab>("Request", RequestTab::blankRequest(), TrevixKit::ProtocolProfileBehavior(),
+                                                std::vector<TrevixKit::Event> {});
+        if (!url.empty())
+            tab->request.modify([&](TrevixKit::Request& request) { request.url = TrevixKit::RequestURL(url); });
+        return tab;
+    }
+
+    ui::ResponseView* show(const std::shared_ptr<RequestTab>& tab)
+    {
+        window = std::make_unique<QWidget>();
+        stage.context().window = window.get();
+        window->resize(900, 600);
+        auto* view = static_cast<ui::ResponseView*>(makeResponseView(stage.context(), tab, window.get()));
+        view->resize(900, 600);
+        window->show();
+        stage.settle();
+        return view;
+    }
+
+    // Sends the tab through the model and waits, in real time, for the answer.
+    void send(const std::shared_ptr<RequestTab>& tab)
+    {
+        stage.model().sendOpenTab(tab);
+        ASSERT_TRUE(waitFor([&] { return !tab->state->isSending() && !tab->state->isEmpty(); }, std::chrono::seconds(30)));
+        stage.settle();
+    }
+
+    template<class T>
+    static T* find(QWidget* root, const char* name)
+    {
+        return root->findChild<T*>(QLatin1String(name));
+    }
+
+    // The first descendant of a type (views without a meta-object of their own).
+    template<class T>
+    static T* descendant(QWidget* root)
+    {
+        for (auto* child : root->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(child))
+                return found;
+        return nullptr;
+    }
+
+    static QString labelText(QWidget* root, const char* name)
+    {
+        auto* label = find<QLabel>(root, name);
+        return label ? label->text() : QString();
+    }
+
+    Stage stage;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(ResponseViewGui, ASendShowsSendingThenTheStatusInItsColourWithTimeAndSize)
+{
+    KtTest::HTTPTestServer server;
+    struct Case {
+        std::string path;
+        QString status;
+        Shade shade;
+    };
+    for (const Case& c : {Case {"/echo?a=1", "200 OK", Shade::green}, Case {"/status/404", "404 Not Found", Shade::orange}}) {
+        SCOPED_TRACE(c.path);
+        auto tab = makeTab(server.url(c.path));
+        auto* view = show(tab);
+        stage.model().sendOpenTab(tab);
+        stage.settle();
+        ASSERT_TRUE(view->content());
+        // Sending: the progress view, unless the answer was already there.
+        if (tab->state->isSending()) {
+            EXPECT_EQ(view->content()->objectName(), "response.sending");
+        }
+        ASSERT_TRUE(waitFor([&] { return tab->state->isReceived(); }, std::chrono::seconds(30)));
+        stage.settle();
+        auto* metrics = dynamic_cast<ResponseMetrics*>(view->metrics());
+        ASSERT_TRUE(metrics);
+        EXPECT_EQ(metrics->statusChip()->text(), c.status);
+        EXPECT_EQ(metrics->statusChip()->palette().color(QPalette::WindowText), shadeColor(c.shade, metrics->palette()));
+        EXPECT_TRUE(metrics->timeButton()->text().endsWith(" ms") || metrics->timeButton()->text().endsWith(" s"));
+        EXPECT_TRUE(metrics->sizeButton()->text().endsWith("B")) << metrics->sizeButton()->text().toStdString();
+    }
+}
+
+TEST_F(ResponseViewGui, TheTimingPopoverListsThePhasesInOrder)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/echo"));
+    auto* view = show(tab);
+    send(tab);
+    auto* metrics = dynamic_cast<ResponseMetrics*>(view->metrics());
+    ASSERT_TRUE(metrics);
+    QTest::mouseClick(metrics->timeButton(), Qt::LeftButton);
+    ASSERT_TRUE(metrics->timingPopover());
+    QStringList phases;
+    for (auto* label : metrics->timingPopover()->findChildren<QLabel*>(QStringLiteral("response.timing.phase")))
+        phases << label->text();
+    EXPECT_EQ(phases, QStringList({"DNS Lookup", "TCP Handshake", "SSL Handshake", "Waiting (TTFB)", "Download"}));
+    // A second click leaves the open popover as it is.
+    QWidget* open = metrics->timingPopover();
+    metrics->showTiming();
+    EXPECT_EQ(metrics->timingPopover(), open);
+}
+
+TEST_F(ResponseViewGui, HeadersAreListedAsTheClientKeepsThem)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/headers"));
+    tab->responseSection.set(ResponseSection::headers);
+    auto* view = show(tab);
+    send(tab);
+    auto* pane = dynamic_cast<HeadersPane*>(view->content());
+    ASSERT_TRUE(pane);
+    QStringList names;
+    auto* model = pane->responseTable()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    QStringList expected;
+    for (QString name : {"accept-ranges", "Content-Type", "x-b"})
+        expected << name;
+    QStringList shown;
+    for (const QString& name : names)
+        if (expected.contains(name))
+            shown << name;
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(pane->sentTable()->isHidden());
+    EXPECT_TRUE(pane->sentToggle()->text().startsWith("Request headers as sent ("));
+    QTest::mouseClick(pane->sentToggle(), Qt::LeftButton);
+    EXPECT_FALSE(pane->sentTable()->isHidden());
+
+    // Equal rows are all shown, in their order, whatever the names say.
+    HeaderTable table({{"X-A", "1"}, {"X-A", "1"}, {"a", "2"}});
+    ASSERT_EQ(table.model()->rowCount(), 3);
+    EXPECT_EQ(table.model()->index(1, 0).data().toString(), "X-A");
+    EXPECT_EQ(table.model()->index(2, 0).data().toString(), "a");
+}
+
+TEST_F(ResponseViewGui, PrettyColoursJSONAndRawShowsItAsReceived)
+{
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->state.set(ResponseState::received(answer("application/json", bytes(R"({"name":"é🚀","n":[1,true,null]})"))));
+    stage.settle();
+    auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->kindLabel()->text(), "JSON");
+    ASSERT_TRUE(body->codeView());
+    auto* editor = body->codeView()->editor();
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_TRUE(editor->toPlainText().startsWith("{\n  \"name\""));
+    const auto formats = editor->document()->findBlockByNumber(1).layout()->formats();
+    EXPECT_FALSE(formats.isEmpty());
+
+    QTest::mouseClick(body->modeButton(BodyMode::raw), Qt::LeftButton);
+    stage.settle();
+    ASSERT_TRUE(body->codeView());
+    EXPECT_EQ(body->codeView()->editor()->toPlainText(), QString::fromUtf8(R"({"name":"é🚀","n":[1,true,null]})"));
+
+    // Leaving the section and coming back starts again in Pretty.
+    tab->responseSection.set(ResponseSection::headers);
+    stage.settle();
+    tab->responseSection.set(ResponseSection::body);
+    stage.settle();
+    auto* again = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->mode(), BodyMode::pretty);
+    EXPECT_TRUE(again->wraps());
+}
+
+TEST_F(ResponseViewGui, ALargeBodyIsPreparedOffTheGuiThread)
+{
+    std::string json = "[";
+    while (json.size() < ResponseBodyView::backgroundSize + 1000)
+        json += R"({"id":12345,"name":"row"},)";
+    json += "0]";
+    ResponseBodyView body(answer("", bytes(json)), stage.context());
+    EXPECT_TRUE(body.isPreparing());
+    EXPECT_FALSE(body.codeView());
+    ASSERT_TRUE(waitFor([&] { return !body.isPreparing(); }));
+    EXPECT_EQ(body.kindLabel()->text(), "JSON");
+    ASSERT_TRUE(body.codeView());
+    EXPECT_TRUE(body.codeView()->editor()->toPlainText().startsWith("[\n  {\n    \"id\": 12345"));
+    // A mode chosen while a result is on its way wins over it.
+    body.setMode(BodyMode::pretty);
+    body.setMode(BodyMode::raw);
+    ASSERT_TRUE(waitFor([&] { return !body.isPreparing(); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(body.codeView());
+    EXPECT_TRUE(body.codeView()->editor()->toPlainText().startsWith("[{\"id\""));
+}
+
+TEST_F(ResponseViewGui, EachKindOfBodyShowsWhatItsModesAllow)
+{
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    std::vector<std::uint8_t> binary = {0x00, 0xff, 0xfe, 0x80, 0x81};
+    struct Case {
+        const char* name;
+        TrevixKit::HTTPResponse response;
+        QString kind;
+        const char* pretty;   // object name of the content's view, or a note title
+        const char* raw;
+    };
+    const std::vector<Case> cases = {
+        {"png", answer("image/png", std::vector<std::uint8_t>(png.begin(), png.end())), "Image", "response.image", "Binary response"},
+        {"octet", answer("application/octet-stream", binary), "Binary", "Binary response", "Binary response"},
+        {"untyped text", answer("", bytes("plain words")), "Text", "response.body", "response.body"},
+        {"html", answer("text/html", bytes("<p>hi</p>")), "HTML", "response.body", "response.body"},
+    };
+    auto tab = makeTab();
+    auto* view = show(tab);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tab->state.set(ResponseState::received(c.response));
+        stage.settle();
+        auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->kindLabel()->text(), c.kind);
+        for (auto [mode, expected] : {std::pair {BodyMode::pretty, c.pretty}, std::pair {BodyMode::raw, c.raw}}) {
+            body->setMode(mode);
+            QWidget* content = body->content();
+            ASSERT_TRUE(content);
+            const bool named = content->findChild<QWidget*>(QLatin1String(expected)) != nullptr;
+            auto* note = descendant<EmptyNote>(content);
+            const bool titled = note && note->titleLabel()->text() == QLatin1String(expected);
+            EXPECT_TRUE(named || titled) << expected;
+        }
+    }
+    // Preview of a binary body has nothing to show.
+    tab->state.set(ResponseState::received(answer("application/octet-stream", binary)));
+    stage.settle();
+    auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(body);
+    body->setMode(BodyMode::preview);
+    auto* note = descendant<EmptyNote>(body->content());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->titleLabel()->text(), "No preview for this content");
+}
+
+TEST_F(ResponseViewGui, SavingProposesANameAndWritesTheBodyBytesWhole)
+{
+    // The window's panel answers with a chosen place.
+    struct ChosenPanels : Panels {
+        std::optional<std::filesystem::path> answer;
+        std::vector<std::string> proposed;
+        KelvorPlatform::Task<std::optional<std::filesystem::path>> save(SavePanelRequest request) override
+        {
+            proposed.push_back(request.suggestedName);
+            co_return answer;
+        }
+    };
+    auto panels = std::make_shared<ChosenPanels>();
+    stage.tweak = [panels](AppModel::Services& services) { services.panels = panels; };
+    Testing::TempFolder folder;
+    std::vector<std::uint8_t> content = {0x89, 'P', 'N', 'G', 0x00, 0xff, '\n'};
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->state.set(ResponseState::received(answer("application/json", content, "http://127.0.0.1/api/users")));
+    stage.settle();
+    auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(body);
+    panels->answer = folder.path() / "saved.json";
+    QTest::mouseClick(find<QToolButton>(view, "response.save"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { stage.settle(); return std::filesystem::exists(folder.path() / "saved.json"); }));
+    EXPECT_EQ(panels->proposed, std::vector<std::string>({"users.json"}));
+    std::ifstream in(folder.path() / "saved.json", std::ios::binary);
+    std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, content);
+
+    // A place that cannot be written goes to the error alert.
+    panels->answer = folder.path() / "missing" / "x.bin";
+    body->saveBody();
+    EXPECT_TRUE(waitFor([&] { stage.settle(); return stage.model().errorMessage->has_value(); }));
+}
+
+TEST_F(ResponseViewGui, ASelfSignedServerOffersTheRetryWithoutVerification)
+{
+    KtTest::HTTPTestServer::Options options;
+    options.tls = true;
+    KtTest::HTTPTestServer server(options);
+    auto tab = makeTab(server.url("/echo"));
+    auto* view = show(tab);
+    send(tab);
+    ASSERT_TRUE(tab->state->isFailed()) << (tab->state->response() ? "received" : "other");
+    EXPECT_EQ(labelText(view, "response.failure.title"), "Couldn’t send the request");
+    auto* retry = find<QPushButton>(view, "response.retryWithoutSSL");
+    ASSERT_TRUE(retry) << *tab->state->failure();
+    EXPECT_EQ(retry->text(), "Turn Off SSL Verification and Retry");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(tab->behavior->strictSSL(), std::optional<bool>(false));
+    EXPECT_TRUE(tab->isDirty());
+    ASSERT_TRUE(waitFor([&] { return tab->state->isReceived(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(tab->state->response()->statusCode, 200);
+    stage.settle();
+    EXPECT_FALSE(find<QPushButton>(view, "response.retryWithoutSSL"));
+}
+
+TEST_F(ResponseViewGui, TestResultsCountPassedOfAllAndShowEachOutcome)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/echo"));
+    tab->events.set({TrevixKit::Event(TrevixKit::Event::Listen::test(),
+                                      "pm.test('passes', () => {});\n"
+                                      "pm.test('fails', () => { throw new Error('nope'); });\n"
+                                      "pm.test.skip('skipped', () => {});\n")});
+    auto* view = show(tab);
+    send(tab);
+    ASSERT_TRUE(tab->state->isReceived());
+    auto* testsTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("tests"));
+    ASSERT_TRUE(testsTab);
+    for (const auto& error : *tab->scriptErrors)
+        ADD_FAILURE() << error;
+    EXPECT_EQ(testsTab->label().badge, std::optional<QString>("1/3"));
+    auto* cookiesTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("cookies"));
+    EXPECT_EQ(cookiesTab->label().badge, std::optional<QString>("0"));
+
+    QTest::mouseClick(testsTab, Qt::LeftButton);
+    stage.settle();
+    EXPECT_EQ(*tab->responseSection, ResponseSection::tests);
+    auto* results = dynamic_cast<TestResultsView*>(view->content());
+    ASSERT_TRUE(results && results->list());
+    QStringList badges;
+    for (int row = 0; row < results->list()->model()->rowCount(); ++row)
+        badges << results->list()->model()->index(row, 0).data(TestResultsView::badgeRole).toString();
+    EXPECT_EQ(badges, QStringList({"PASS", "FAIL", "SKIP"}));
+    results->setFilter(ResponsePaneText::TestFilter::failed);
+    EXPECT_EQ(results->list()->model()->rowCount(), 1);
+}
+
+TEST_F(ResponseViewGui, CancelDuringASendShowsNoResponseYet)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/slow?ms=5000"));
+    auto* view = show(tab);
+    stage.model().sendOpenTab(tab);
+    stage.settle();
+    auto* cancel = find<QPushButton>(view, "response.cancel");
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    stage.settle();
+    ASSERT_TRUE(waitFor([&] { return tab->state->isEmpty(); }));
+    stage.settle();
+    auto* note = dynamic_cast<EmptyNote*>(view->content());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->titleLabel()->text(), "No response yet");
+}
+
+TEST_F(ResponseViewGui, CookiesShowAsSetAndSessionWithoutAnExpiry)
+{
+    KtTest::HTTPTestServer server;
+    auto tab = makeTab(server.url("/set-cookie?c=" + KtTest::queryEncoded("theme=<b>dark</b>; Path=/; HttpOnly")));
+    tab->responseSection.set(ResponseSection::cookies);
+    auto* view = show(tab);
+    send(tab);
+    ASSERT_TRUE(tab->state->isReceived());
+    auto* cookies = dynamic_cast<CookiesTable*>(view->content());
+    ASSERT_TRUE(cookies && cookies->table());
+    auto* model = cookies->table()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "theme");
+    EXPECT_EQ(model->index(0, 1).data().toString(), "<b>dark</b>");
+    EXPECT_EQ(model->index(0, 4).data().toString(), "Session");
+    EXPECT_EQ(model->index(0, 5).data().toString(), "true");
+    // The tooltip shows the server's text as written, not as markup.
+    EXPECT_TRUE(model->index(0, 1).data(Qt::ToolTipRole).toString().contains("&lt;b&gt;dark&lt;/b&gt;"));
+    auto* cookiesTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("cookies"));
+    EXPECT_EQ(cookiesTab->label().badge, std::optional<QString>("1"));
+
+    // A response without cookies shows the note, not an empty table.
+    CookiesTable none({});
+    EXPECT_FALSE(none.table());
+}
+
+TEST_F(ResponseViewGui, ScriptErrorsShowUnderAFailureAndASkipHasItsNote)
+{
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->scriptErrors.set({"TypeError: x is undefined"});
+    tab->state.set(ResponseState::failed("Could not connect to the server."));
+    stage.settle();
+    EXPECT_EQ(labelText(view, "response.failure.scriptError"), "TypeError: x is undefined");
+    EXPECT_FALSE(find<QPushButton>(view, "response.retryWithoutSSL"));   // no "SSL" in the message
+    auto* testsTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("tests"));
+    EXPECT_EQ(testsTab->label().badge, std::optional<QString>("0/0"));
+    EXPECT_FALSE(view->metrics());
+
+    tab->state.set(ResponseState::skipped());
+    stage.settle();
+    auto* note = dynamic_cast<EmptyNote*>(view->content());
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->titleLabel()->text(), "Request skipped");
+}
