@@ -1,0 +1,127 @@
+// The sidebar area: its sections (collections, environments, history), its symbols and its
+// review scenes over the example space.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/ListsSections.h>
+#include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+SidebarView* sidebarOn(Stage& stage, QWidget* window)
+{
+    stage.context().window = window;
+    auto* sidebar = new SidebarView(stage.context(), window);
+    sidebar->setFixedWidth(300);
+    return sidebar;
+}
+
+QWidget* sidebarScene(Stage& stage, SidebarSection section, const QString& filter = {})
+{
+    SidebarFixture::seed(stage);
+    SidebarFixture::expand(stage);
+    SidebarFixture::addHistory(stage);
+    stage.model().sidebarSection.set(section);
+    if (section == SidebarSection::environments)
+        stage.model().setActiveEnvironmentID(std::string(SidebarFixture::productionID));
+    auto* window = new SurfaceWidget;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    SidebarView* sidebar = sidebarOn(stage, window);
+    row->addWidget(sidebar);
+    row->addStretch(1);
+    if (!filter.isEmpty())
+        sidebar->filterField()->setText(filter);
+    return window;
+}
+
+// The sidebar with a request row's menu open beside it.
+QWidget* outlineMenuScene(Stage& stage)
+{
+    QWidget* window = sidebarScene(stage, SidebarSection::collections);
+    auto* sidebar = window->findChild<SidebarView*>();
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar->section(SidebarSection::collections));
+    stage.settle();
+    const OutlineNode* node = collections->tree().node({SidebarFixture::shopID, SidebarFixture::receiptID});
+    const QModelIndex index = collections->itemModel()->indexOf(node);
+    collections->view()->setCurrentIndex(index);
+    QMenu* menu = collections->menuFor(index, window);
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(250, 120);
+    menu->show();
+    menu->raise();
+    return window;
+}
+
+QWidget* spaceMenuScene(Stage& stage)
+{
+    QWidget* window = sidebarScene(stage, SidebarSection::collections);
+    auto* sidebar = window->findChild<SidebarView*>();
+    QMenu* menu = sidebar->spaceMenu(window);
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(20, 56);
+    menu->show();
+    menu->raise();
+    return window;
+}
+
+} // namespace
+
+KT_UI_AREA(sidebar)
+{
+    Icons::add("sidebar", {
+                              {"square.stack.3d.up", "view-paged-symbolic"},
+                              {"server.rack", "network-server-symbolic"},
+                              {"clock", "document-open-recent-symbolic"},
+                              {"play.rectangle", "media-playback-start-symbolic"},
+                              {"arrow.triangle.branch", "emblem-synchronizing-symbolic"},
+                              {"folder", "folder-symbolic"},
+                              {"doc.badge.ellipsis", "x-office-document-symbolic"},
+                              {"globe", "web-browser-symbolic"},
+                              {"checkmark.circle.fill", "emblem-default-symbolic"},
+                              {"plus", "list-add-symbolic"},
+                              {"sparkles", "starred-symbolic"},
+                              {"person", "avatar-default-symbolic"},
+                              {"person.crop.circle", "avatar-default-symbolic"},
+                              {"person.2", "system-users-symbolic"},
+                              {"person.2.circle", "system-users-symbolic"},
+                              {"chevron.left.forwardslash.chevron.right", "folder-remote-symbolic"},
+                          });
+    Slots::addSidebarSection(SidebarSection::collections, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new CollectionsSection(context, parent);
+    });
+    Slots::addSidebarSection(SidebarSection::environments, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new EnvironmentsSection(context, parent);
+    });
+    Slots::addSidebarSection(SidebarSection::history, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new HistorySection(context, parent);
+    });
+
+    const QSize size(560, 640);
+    registerScene("sidebar", {"sidebar-collections", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-collections-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::dark, size});
+    registerScene("sidebar", {"sidebar-filtered", [](Stage& s) { return sidebarScene(s, SidebarSection::collections, QStringLiteral("INVOICES")); },
+                              Appearance::light, size});
+    registerScene("sidebar", {"outline-menu", outlineMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-environments", [](Stage& s) { return sidebarScene(s, SidebarSection::environments); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-environments-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::environments); }, Appearance::dark, size});
+    registerScene("sidebar", {"sidebar-history", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-history-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::dark, size});
+    registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
+}
+
+} // namespace KelvorTrevix::ui
