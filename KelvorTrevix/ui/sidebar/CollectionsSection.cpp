@@ -220,8 +220,8 @@ std::optional<OutlineTree::DropTarget> OutlineTreeView::dropTargetAt(const QPoin
                 proposed = node;
             }
         } else {
-            proposed = node->parent;
-            childIndex = node->row;
+            // On a leaf: the tree puts the row before or after it by the half it is over.
+            proposed = node;
         }
     }
     const auto expanded = [this](const OutlineNode& node) {
@@ -504,7 +504,9 @@ void CollectionsSection::refresh()
     const auto update = m_tree.update(m_model, m_filter.toStdString());
     if (update == OutlineTree::Update::held)
         return;
-    if (update == OutlineTree::Update::rebuilt) {
+    // A drop rebuilds the tree itself, so the generation, not the update, says what is shown.
+    if (update == OutlineTree::Update::rebuilt || m_tree.generation() != m_shownGeneration) {
+        m_shownGeneration = m_tree.generation();
         const int scroll = m_view->verticalScrollBar()->value();
         m_syncing = true;
         m_items->reload();

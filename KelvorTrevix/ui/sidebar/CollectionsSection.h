@@ -120,6 +120,7 @@ private:
     Banner* m_banner = nullptr;
     int m_bannerCount = 0;
     bool m_syncing = false;
+    std::uint64_t m_shownGeneration = 0;
 };
 
 } // namespace KelvorTrevix::ui

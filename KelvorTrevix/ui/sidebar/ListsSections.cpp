@@ -129,7 +129,7 @@ public:
                 symbol(QStringLiteral("exclamationmark.triangle.fill"), rect.right() - 16);
                 rect.setRight(rect.right() - 22);
             } else {
-                const int width = QFontMetrics(small).horizontalAdvance(status);
+                const int width = QFontMetrics(small).horizontalAdvance(status) + 2;
                 const QColor colour = selected ? text : shadeColor(Shade(index.data(ListRole::statusColour).toInt()), palette);
                 elided(painter, QRect(rect.right() - width, rect.top(), width, rect.height()), status, small, colour,
                        Qt::AlignRight | Qt::AlignVCenter);
@@ -147,7 +147,7 @@ public:
             const QString badge = index.data(ListRole::badge).toString();
             if (!badge.isEmpty()) {
                 const QFont small = captionFont();
-                const int width = QFontMetrics(small).horizontalAdvance(badge);
+                const int width = QFontMetrics(small).horizontalAdvance(badge) + 2;
                 const QColor orange = selected ? text : shadeColor(Shade::orange, palette);
                 elided(painter, QRect(rect.right() - width, rect.top(), width, rect.height()), badge, small, orange,
                        Qt::AlignRight | Qt::AlignVCenter);

@@ -16,6 +16,10 @@
 #include <QMenu>
 #include <QTreeView>
 
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <filesystem>
+
 namespace KelvorTrevix::ui {
 
 namespace {
@@ -68,9 +72,32 @@ QWidget* outlineMenuScene(Stage& stage)
 
 QWidget* spaceMenuScene(Stage& stage)
 {
+    // One team folder on disk and one whose folder was deleted, both named "api".
+    std::filesystem::create_directories(stage.home() / "shop/api");
+    TrevixKit::WorkspaceFiles::createSpace(stage.home() / "shop/api");
+    Space shop;
+    shop.id = "6f1c2b1e-0000-4000-8000-000000000001";
+    shop.path = (stage.home() / "shop/api").string();
+    Space old;
+    old.id = "6f1c2b1e-0000-4000-8000-000000000002";
+    old.path = (stage.home() / "old/api").string();
     QWidget* window = sidebarScene(stage, SidebarSection::collections);
+    stage.model().teamSpaces.set({shop, old});
     auto* sidebar = window->findChild<SidebarView*>();
     QMenu* menu = sidebar->spaceMenu(window);
+    for (QAction* action : menu->actions()) {
+        if (action->menu() && !action->menu()->actions().isEmpty()) {
+            // Shows the removal list open beside the menu.
+            QMenu* sub = action->menu();
+            sub->setParent(window);
+            sub->setWindowFlags(Qt::Widget);
+            sub->adjustSize();
+            menu->adjustSize();
+            sub->move(20 + menu->width() - 4, 56 + menu->actionGeometry(action).top());
+            sub->show();
+            sub->raise();
+        }
+    }
     menu->setWindowFlags(Qt::Widget);
     menu->adjustSize();
     menu->move(20, 56);

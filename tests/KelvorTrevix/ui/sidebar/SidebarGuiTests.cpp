@@ -1,0 +1,273 @@
+// The sidebar over a real application model on a temporary personal space: the outline's
+// filter and expansion, its rebuilds, its menus and drops, the environments and history lists,
+// and the column's section buttons and filter field.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/ListsSections.h>
+#include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <TrevixKit/model/Collection.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::waitFor;
+namespace Fixture = KelvorTrevix::ui::SidebarFixture;
+
+namespace {
+
+class SidebarOutline : public GuiTest {};
+class SidebarLists : public GuiTest {};
+class SidebarColumn : public GuiTest {};
+
+struct Shown {
+    Stage stage;
+    std::unique_ptr<SidebarView> sidebar;
+    CollectionsSection* collections = nullptr;
+
+    Shown()
+    {
+        Fixture::seed(stage);
+        Fixture::expand(stage);
+        sidebar = std::make_unique<SidebarView>(stage.context());
+        sidebar->resize(300, 700);
+        sidebar->show();
+        collections = qobject_cast<CollectionsSection*>(sidebar->section(SidebarSection::collections));
+        stage.settle();
+    }
+
+    QModelIndex index(const char* collectionID, const std::string& rowID)
+    {
+        return collections->itemModel()->indexOf(collections->tree().node({collectionID, rowID}));
+    }
+    // The names of the rows shown (every container above them open), depth first.
+    std::vector<std::string> shownNames()
+    {
+        std::vector<std::string> names;
+        QTreeView* view = collections->view();
+        for (QModelIndex at = view->model()->index(0, 0); at.isValid(); at = view->indexBelow(at))
+            names.push_back(at.data().toString().toStdString());
+        return names;
+    }
+};
+
+std::vector<std::string> menuTitles(QMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            titles.push_back(action->text().replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString());
+    return titles;
+}
+
+const TrevixKit::Item* findItem(const std::vector<TrevixKit::Item>& items, const std::string& id)
+{
+    for (const auto& item : items) {
+        if (item.id == id)
+            return &item;
+        if (item.children)
+            if (const auto* found = findItem(*item.children, id))
+                return found;
+    }
+    return nullptr;
+}
+
+TEST_F(SidebarOutline, filterKeepsMatchesOpenAndRefusesCollapseUntilCleared)
+{
+    Shown shown;
+    const auto before = shown.shownNames();
+    ASSERT_NE(std::find(before.begin(), before.end(), "Get receipt"), before.end());
+    EXPECT_EQ(std::find(before.begin(), before.end(), "Sales reports"), before.end()) << "Admin is closed";
+
+    QTest::keyClicks(shown.sidebar->filterField(), QStringLiteral("INVOICES"));
+    shown.stage.settle();
+    EXPECT_EQ(shown.shownNames(), (std::vector<std::string> {"Shop API", "Billing", "Get receipt"}));
+
+    const QModelIndex billing = shown.index(Fixture::shopID, Fixture::billingID);
+    shown.collections->view()->collapse(billing);
+    shown.stage.settle();
+    EXPECT_TRUE(shown.collections->view()->isExpanded(billing)) << "a filtered tree can't be folded";
+    EXPECT_TRUE(shown.stage.model().expanded->count(Fixture::billingID)) << "the stored expansion is untouched";
+
+    shown.sidebar->filterField()->clear();
+    shown.stage.settle();
+    EXPECT_EQ(shown.shownNames(), before) << "the stored expansion comes back";
+}
+
+TEST_F(SidebarOutline, rowsCarryTheirKindAndAnEditThatShowsNothingNewKeepsTheTree)
+{
+    Shown shown;
+    EXPECT_EQ(shown.index(Fixture::shopID, Fixture::receiptID).data(SidebarRole::identifier).toString(), QStringLiteral("sidebar.request"));
+    shown.collections->view()->verticalScrollBar()->setValue(0);
+    const auto generation = shown.collections->tree().generation();
+
+    // A URL edit: the fingerprint is unchanged, no reload.
+    shown.stage.model().collections.modify([](auto& collections) {
+        for (auto& collection : collections)
+            if (auto* item = TrevixKit::Item::find(Fixture::receiptID, collection.items))
+                item->request->url = TrevixKit::RequestURL("https://example.com/invoices/1");
+    });
+    shown.stage.settle();
+    EXPECT_EQ(shown.collections->tree().generation(), generation);
+
+    // A rename reloads once, keeping the expansion.
+    shown.stage.model().collections.modify([](auto& collections) {
+        for (auto& collection : collections)
+            if (auto* item = TrevixKit::Item::find(Fixture::receiptID, collection.items))
+                item->name = "Fetch receipt";
+    });
+    shown.stage.settle();
+    EXPECT_EQ(shown.collections->tree().generation(), generation + 1);
+    const auto names = shown.shownNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Fetch receipt"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "List orders"), names.end());
+}
+
+TEST_F(SidebarOutline, requestMenuReadsAsTheUserExpects)
+{
+    Shown shown;
+    std::unique_ptr<QMenu> menu(shown.collections->menuFor(shown.index(Fixture::shopID, Fixture::receiptID), nullptr));
+    EXPECT_EQ(menuTitles(menu.get()),
+              (std::vector<std::string> {"Open in Tab", "Copy as cURL", "Rename…", "Duplicate", "Move To", "Delete…"}));
+}
+
+TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
+{
+    Shown shown;
+    shown.collections->view()->setCurrentIndex(shown.index(Fixture::shopID, Fixture::receiptID));
+    shown.stage.settle();
+    ASSERT_TRUE(shown.stage.model().selectedTabID->has_value());
+    EXPECT_EQ(shown.collections->view()->currentIndex(), shown.index(Fixture::shopID, Fixture::receiptID));
+
+    shown.stage.model().openTab(Tab::collection(Fixture::usersID));
+    shown.stage.settle();
+    EXPECT_EQ(shown.collections->view()->currentIndex(), shown.index(Fixture::usersID, std::string("collection:") + Fixture::usersID));
+}
+
+TEST_F(SidebarOutline, dropsAreValidatedAndMoveInTheSavedModel)
+{
+    Shown shown;
+    OutlineTreeView* view = shown.collections->view();
+    const QModelIndex receipt = shown.index(Fixture::shopID, Fixture::receiptID);
+    std::unique_ptr<QMimeData> data(shown.collections->itemModel()->mimeData({receipt}));
+    ASSERT_TRUE(data);
+    const QByteArray payload = data->data(QStringLiteral("application/x-kelvortrevix-sidebar-item"));
+    EXPECT_EQ(payload.toStdString(), std::string(Fixture::shopID) + "\n" + Fixture::receiptID);
+
+    shown.collections->tree().beginDrag(*shown.collections->tree().node({Fixture::shopID, Fixture::receiptID}));
+    const QRect listOrders = view->visualRect(shown.index(Fixture::shopID, Fixture::listOrdersID));
+    const QPoint lowerHalf(listOrders.center().x(), listOrders.bottom() - 2);
+    // Payloads that don't name the dragged row, or don't parse, are refused.
+    for (const char* bad : {"", "garbage", "fixture-shop\nnot-an-item", "gone\nfixture-get-receipt"})
+        EXPECT_FALSE(view->dropTargetAt(lowerHalf, QByteArray(bad))) << bad;
+    // Not into its own folder's own row.
+    const auto target = view->dropTargetAt(lowerHalf, payload);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(shown.collections->tree().acceptDrop(shown.stage.model(), payload.toStdString(), target->container, target->childIndex));
+    shown.collections->tree().endDrag();
+    shown.stage.settle();
+
+    const auto& collections = *shown.stage.model().collections;
+    const auto shop = std::find_if(collections.begin(), collections.end(), [](const auto& c) { return c.id == Fixture::shopID; });
+    const auto* orders = findItem(shop->items, Fixture::ordersID);
+    ASSERT_TRUE(orders && orders->children);
+    ASSERT_GE(orders->children->size(), 2u);
+    EXPECT_EQ((*orders->children)[0].id, Fixture::listOrdersID);
+    EXPECT_EQ((*orders->children)[1].id, Fixture::receiptID) << "after the row it was dropped under";
+    const auto names = shown.shownNames();
+    const auto at = std::find(names.begin(), names.end(), "List orders");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(*(at + 1), "Get receipt");
+}
+
+TEST_F(SidebarLists, historyGroupsByDayAndFiltersWithTheSidebar)
+{
+    Shown shown;
+    Fixture::addHistory(shown.stage);
+    shown.stage.model().sidebarSection.set(SidebarSection::history);
+    shown.stage.settle();
+    auto* history = qobject_cast<HistorySection*>(shown.sidebar->section(SidebarSection::history));
+    ASSERT_TRUE(history);
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < history->items()->rowCount(); ++row) {
+            const QModelIndex index = history->items()->index(row, 0);
+            out.push_back((index.data(SidebarRole::identifier).toString() == QLatin1String("history.row") ? "  " : "") +
+                          index.data().toString().toStdString());
+        }
+        return out;
+    };
+    const auto all = rows();
+    ASSERT_GE(all.size(), 8u);
+    EXPECT_EQ(all[0], "Today");
+    EXPECT_EQ(all[1], "  List orders");
+    EXPECT_NE(std::find(all.begin(), all.end(), "Yesterday"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "  Get user"), all.end());
+
+    QTest::keyClicks(shown.sidebar->filterField(), QStringLiteral("users/42"));
+    shown.stage.settle();
+    EXPECT_EQ(rows(), (std::vector<std::string> {"Yesterday", "  Get user"}));
+}
+
+TEST_F(SidebarLists, environmentsFollowTheActiveEnvironmentAndOpenTheirTab)
+{
+    Shown shown;
+    shown.stage.model().sidebarSection.set(SidebarSection::environments);
+    shown.stage.model().setActiveEnvironmentID(std::string(Fixture::productionID));
+    shown.stage.settle();
+    auto* environments = qobject_cast<EnvironmentsSection*>(shown.sidebar->section(SidebarSection::environments));
+    ASSERT_TRUE(environments);
+    QStandardItemModel* items = environments->items();
+    QModelIndex production;
+    std::vector<std::string> texts;
+    for (int row = 0; row < items->rowCount(); ++row) {
+        const QModelIndex index = items->index(row, 0);
+        texts.push_back(index.data().toString().toStdString());
+        if (index.data(ListRole::id).toString() == QLatin1String(Fixture::productionID))
+            production = index;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Staging"}));
+    ASSERT_TRUE(production.isValid());
+    EXPECT_TRUE(production.data(ListRole::active).toBool());
+
+    std::unique_ptr<QMenu> menu(environments->menuFor(production, nullptr));
+    EXPECT_EQ(menuTitles(menu.get()), (std::vector<std::string> {"Deactivate", "Rename…", "Duplicate", "Export…", "Delete…"}));
+
+    environments->view()->setCurrentIndex(production);
+    shown.stage.settle();
+    EXPECT_EQ(shown.stage.model().selectedTabID.get(), std::optional<std::string>(Tab::environment(Fixture::productionID).id()));
+}
+
+TEST_F(SidebarColumn, personalSpaceShowsFourSectionsAndTheFilterStaysAcrossSections)
+{
+    Shown shown;
+    EXPECT_EQ(shown.sidebar->visibleSections().size(), 4u);
+    EXPECT_FALSE(shown.sidebar->sectionButton(SidebarSection::changes)->isVisible());
+    EXPECT_EQ(shown.sidebar->sectionButton(SidebarSection::environments)->toolTip(), QStringLiteral("Environments"));
+    EXPECT_FALSE(shown.sidebar->sectionButton(SidebarSection::collections)->icon().isNull());
+
+    QTest::keyClicks(shown.sidebar->filterField(), QStringLiteral("prod"));
+    QTest::mouseClick(shown.sidebar->sectionButton(SidebarSection::environments), Qt::LeftButton);
+    shown.stage.settle();
+    EXPECT_EQ(*shown.stage.model().sidebarSection, SidebarSection::environments);
+    auto* environments = qobject_cast<EnvironmentsSection*>(shown.sidebar->section(SidebarSection::environments));
+    std::vector<std::string> texts;
+    for (int row = 0; row < environments->items()->rowCount(); ++row)
+        texts.push_back(environments->items()->index(row, 0).data().toString().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production"}));
+    EXPECT_EQ(shown.collections->filter(), QStringLiteral("prod"));
+}
+
+} // namespace
