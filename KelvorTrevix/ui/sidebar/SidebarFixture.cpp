@@ -5,6 +5,8 @@
 #include <TrevixKit/storage/HistoryEntry.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace KelvorTrevix::ui::SidebarFixture {
 
@@ -55,6 +57,14 @@ void seed(Stage& stage)
         {KeyValue("host", "https://staging.example.com"), KeyValue("token", "", std::nullopt, true, "secret"),
          KeyValue("clientSecret", "", std::nullopt, true, "secret")},
         stagingID, "environment"));
+    // Files that can't be read: a collection left with git conflict markers, an environment
+    // that isn't valid JSON.
+    const std::filesystem::path root = stage.space().path;
+    std::filesystem::create_directories(root / "collections/Legacy");
+    std::ofstream(root / "collections/Legacy/_collection.json")
+        << "<<<<<<< HEAD\n{\"name\": \"Legacy\"}\n=======\n{\"name\": \"Legacy API\"}\n>>>>>>> main\n";
+    std::filesystem::create_directories(root / "environments");
+    std::ofstream(root / "environments/Old.json") << "{ not json";
     stage.seedEnvironment(TrevixKit::VariableEnvironment(
         "Production", {KeyValue("host", "https://api.example.com"), KeyValue("token", "live-token", std::nullopt, true, "secret")},
         productionID, "environment"));

@@ -4,6 +4,7 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/SidebarLists.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
@@ -93,7 +94,8 @@ TEST_F(SidebarOutline, filterKeepsMatchesOpenAndRefusesCollapseUntilCleared)
 
     QTest::keyClicks(shown.sidebar->filterField(), QStringLiteral("INVOICES"));
     shown.stage.settle();
-    EXPECT_EQ(shown.shownNames(), (std::vector<std::string> {"Shop API", "Billing", "Get receipt"}));
+    // Unreadable files stay whatever the filter.
+    EXPECT_EQ(shown.shownNames(), (std::vector<std::string> {"Shop API", "Billing", "Get receipt", "Legacy"}));
 
     const QModelIndex billing = shown.index(Fixture::shopID, Fixture::billingID);
     shown.collections->view()->collapse(billing);
@@ -110,6 +112,18 @@ TEST_F(SidebarOutline, rowsCarryTheirKindAndAnEditThatShowsNothingNewKeepsTheTre
 {
     Shown shown;
     EXPECT_EQ(shown.index(Fixture::shopID, Fixture::receiptID).data(SidebarRole::identifier).toString(), QStringLiteral("sidebar.request"));
+    // The conflicted collection file is a broken row at the top level, with its status.
+    QModelIndex broken;
+    for (int row = 0; row < shown.collections->itemModel()->rowCount(); ++row) {
+        const QModelIndex index = shown.collections->itemModel()->index(row, 0);
+        if (index.data(SidebarRole::identifier).toString() == QLatin1String("sidebar.broken"))
+            broken = index;
+    }
+    ASSERT_TRUE(broken.isValid());
+    const OutlineNode* node = OutlineItemModel::node(broken);
+    ASSERT_TRUE(node->broken);
+    EXPECT_EQ(BrokenFileLabel::of(*node->broken).status, "Git conflict");
+    EXPECT_FALSE(BrokenFileLabel::of(*node->broken).isSecondary) << "drawn in red";
     shown.collections->view()->verticalScrollBar()->setValue(0);
     const auto generation = shown.collections->tree().generation();
 
@@ -238,7 +252,7 @@ TEST_F(SidebarLists, environmentsFollowTheActiveEnvironmentAndOpenTheirTab)
         if (index.data(ListRole::id).toString() == QLatin1String(Fixture::productionID))
             production = index;
     }
-    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Staging"}));
+    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Staging", "Old"}));
     ASSERT_TRUE(production.isValid());
     EXPECT_TRUE(production.data(ListRole::active).toBool());
 
@@ -266,7 +280,8 @@ TEST_F(SidebarColumn, personalSpaceShowsFourSectionsAndTheFilterStaysAcrossSecti
     std::vector<std::string> texts;
     for (int row = 0; row < environments->items()->rowCount(); ++row)
         texts.push_back(environments->items()->index(row, 0).data().toString().toStdString());
-    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production"}));
+    EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Old"}))
+        << "broken files are never filtered out";
     EXPECT_EQ(shown.collections->filter(), QStringLiteral("prod"));
 }
 
