@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/DetailPages.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QTreeView>
 
+#include <TrevixKit/model/LocalValues.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <filesystem>
@@ -106,6 +108,37 @@ QWidget* spaceMenuScene(Stage& stage)
     return window;
 }
 
+QWidget* collectionPage(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    stage.model().changeCollection(SidebarFixture::shopID, [](TrevixKit::Collection& collection) {
+        collection.description = "The shop's public API: orders, billing and live order updates.";
+        collection.variables = {TrevixKit::KeyValue("invoiceId", "9"), TrevixKit::KeyValue("paymentId", "77")};
+    });
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ContainerPage(stage.context(), SidebarFixture::shopID, std::nullopt, window));
+    return window;
+}
+
+QWidget* environmentPage(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    // Values scripts set on this computer: listed in plain text order, a secret as bullets.
+    stage.model().localValues.set(TrevixKit::LocalValues(
+        {{SidebarFixture::stagingID, {{"b", "second"}, {"A", "upper"}, {"a", "lower"}, {"token", "fresh-token-value"}}}},
+        {{SidebarFixture::stagingID, {"a"}}}));
+    stage.model().setActiveEnvironmentID(std::string(SidebarFixture::stagingID));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new EnvironmentPage(stage.context(), SidebarFixture::stagingID, window));
+    return window;
+}
+
 } // namespace
 
 KT_UI_AREA(sidebar)
@@ -127,6 +160,7 @@ KT_UI_AREA(sidebar)
                               {"person.2", "system-users-symbolic"},
                               {"person.2.circle", "system-users-symbolic"},
                               {"chevron.left.forwardslash.chevron.right", "folder-remote-symbolic"},
+                              {"square.and.arrow.up", "document-send-symbolic"},
                           });
     Slots::addSidebarSection(SidebarSection::collections, [](ViewContext& context, QWidget* parent) -> QWidget* {
         return new CollectionsSection(context, parent);
@@ -136,6 +170,16 @@ KT_UI_AREA(sidebar)
     });
     Slots::addSidebarSection(SidebarSection::history, [](ViewContext& context, QWidget* parent) -> QWidget* {
         return new HistorySection(context, parent);
+    });
+
+    Slots::addDetailPage(Tab::Kind::collection, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new ContainerPage(context, tab.key(), std::nullopt, parent);
+    });
+    Slots::addDetailPage(Tab::Kind::folder, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new ContainerPage(context, tab.collectionID(), tab.key(), parent);
+    });
+    Slots::addDetailPage(Tab::Kind::environment, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new EnvironmentPage(context, tab.key(), parent);
     });
 
     const QSize size(560, 640);
@@ -149,6 +193,9 @@ KT_UI_AREA(sidebar)
     registerScene("sidebar", {"sidebar-history", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::light, size});
     registerScene("sidebar", {"sidebar-history-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::dark, size});
     registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"collection-page", collectionPage, Appearance::light, QSize(760, 560)});
+    registerScene("sidebar", {"environment-page", environmentPage, Appearance::light, QSize(760, 600)});
+    registerScene("sidebar", {"environment-page-dark", environmentPage, Appearance::dark, QSize(760, 600)});
 }
 
 } // namespace KelvorTrevix::ui
