@@ -17,6 +17,107 @@
     </message>
 </context>
 <context>
+    <name>ContainerPage</name>
+    <message>
+        <source>This item was deleted</source>
+        <translation>Questo elemento è stato eliminato</translation>
+    </message>
+    <message>
+        <source>Add Request</source>
+        <translation>Aggiungi richiesta</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Overview</source>
+        <translation>Panoramica</translation>
+    </message>
+    <message>
+        <source>Authorization</source>
+        <translation>Autorizzazione</translation>
+    </message>
+    <message>
+        <source>Variables</source>
+        <translation>Variabili</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>Describe what this contains and how to use it.</source>
+        <translation>Descrivi cosa contiene e come usarlo.</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variabile</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+</context>
+<context>
+    <name>DetailPages</name>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+</context>
+<context>
+    <name>EnvironmentPage</name>
+    <message>
+        <source>This environment was deleted</source>
+        <translation>Questo ambiente è stato eliminato</translation>
+    </message>
+    <message>
+        <source>Globals</source>
+        <translation>Globali</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Attivo</translation>
+    </message>
+    <message>
+        <source>Use this environment’s variables when sending</source>
+        <translation>Usa le variabili di questo ambiente durante l’invio</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variabile</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>On this computer</source>
+        <translation>Su questo computer</translation>
+    </message>
+    <message>
+        <source>Scripts set these values while sending. They stay on this computer and are used instead of the team’s value; the environment file doesn’t change.</source>
+        <translation>Gli script impostano questi valori durante l’invio. Restano su questo computer e sono usati al posto del valore del team; il file dell’ambiente non cambia.</translation>
+    </message>
+    <message>
+        <source>switched on here, off in the file</source>
+        <translation>attivato qui, disattivato nel file</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Use the team’s value again</source>
+        <translation>Usa di nuovo il valore del team</translation>
+    </message>
+</context>
+<context>
     <name>EnvironmentsSection</name>
     <message>
         <source>New Environment</source>

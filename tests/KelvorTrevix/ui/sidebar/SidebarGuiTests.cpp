@@ -9,7 +9,15 @@
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <KelvorTrevix/ui/sidebar/DetailPages.h>
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/LocalValues.h>
+#include <tests/support/HTTPTestServer.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QProcess>
 
 #include <QAction>
 #include <QLineEdit>
@@ -32,6 +40,7 @@ namespace {
 class SidebarOutline : public GuiTest {};
 class SidebarLists : public GuiTest {};
 class SidebarColumn : public GuiTest {};
+class SidebarPages : public GuiTest {};
 
 struct Shown {
     Stage stage;
@@ -155,6 +164,40 @@ TEST_F(SidebarOutline, requestMenuReadsAsTheUserExpects)
     std::unique_ptr<QMenu> menu(shown.collections->menuFor(shown.index(Fixture::shopID, Fixture::receiptID), nullptr));
     EXPECT_EQ(menuTitles(menu.get()),
               (std::vector<std::string> {"Open in Tab", "Copy as cURL", "Rename…", "Duplicate", "Move To", "Delete…"}));
+}
+
+TEST_F(SidebarOutline, copiedCurlCommandReachesTheServerWithTheResolvedSecret)
+{
+    KtTest::HTTPTestServer server;
+    Stage stage;
+    Fixture::seed(stage);
+    TrevixKit::Item echo("Echo", TrevixKit::Request("POST", "{{host}}/echo", {TrevixKit::KeyValue("Authorization", "Bearer {{token}}")}));
+    echo.id = "fixture-echo";
+    stage.seed(TrevixKit::Collection("Echo", {echo}, "fixture-echo-collection"));
+    stage.seedEnvironment(TrevixKit::VariableEnvironment(
+        "Local", {TrevixKit::KeyValue("host", server.url("")), TrevixKit::KeyValue("token", "s3cr3t value", std::nullopt, true, "secret")},
+        "fixture-local", "environment"));
+    stage.model().setActiveEnvironmentID(std::string("fixture-local"));
+    SidebarView sidebar(stage.context());
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    stage.settle();
+    const QModelIndex index = collections->itemModel()->indexOf(collections->tree().node({"fixture-echo-collection", "fixture-echo"}));
+    std::unique_ptr<QMenu> menu(collections->menuFor(index, nullptr));
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Copy as cURL"))
+            copy = action;
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    const QString command = QApplication::clipboard()->text();
+    ASSERT_TRUE(command.startsWith(QStringLiteral("curl"))) << command.toStdString();
+
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command + QStringLiteral(" --silent --max-time 10")});
+    ASSERT_TRUE(shell.waitForFinished(15000));
+    const std::string echoed = shell.readAllStandardOutput().toStdString();
+    EXPECT_NE(echoed.find("POST /echo"), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find("Bearer s3cr3t value"), std::string::npos) << echoed;
 }
 
 TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
@@ -283,6 +326,50 @@ TEST_F(SidebarColumn, personalSpaceShowsFourSectionsAndTheFilterStaysAcrossSecti
     EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Old"}))
         << "broken files are never filtered out";
     EXPECT_EQ(shown.collections->filter(), QStringLiteral("prod"));
+}
+
+TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRemovesThem)
+{
+    Stage stage;
+    Fixture::seed(stage);
+    stage.model().localValues.set(TrevixKit::LocalValues({{Fixture::stagingID, {{"b", "2"}, {"A", "1"}, {"a", "3"}, {"token", "fresh-token"}}}}, {}));
+    EnvironmentPage page(stage.context(), Fixture::stagingID);
+    stage.settle();
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < page.localValues()->rowCount(); ++row)
+            out.push_back(page.localValues()->item(row, 0)->text().toStdString() + "=" + page.localValues()->item(row, 1)->text().toStdString());
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string> {"A=1", "a=3", "b=2", "token=••••••••"}));
+
+    for (const char* name : {"A", "a", "b", "token"})
+        stage.model().resetLocalValue(name, Fixture::stagingID);
+    stage.settle();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(stage.model().localValues->values.count(Fixture::stagingID));
+}
+
+TEST_F(SidebarPages, typingANameRenamesTheFolderAndAGonePageSaysSo)
+{
+    Stage stage;
+    Fixture::seed(stage);
+    ContainerPage page(stage.context(), Fixture::shopID, std::string(Fixture::billingID));
+    stage.settle();
+    EXPECT_EQ(page.nameField()->text(), QStringLiteral("Billing"));
+    EXPECT_EQ(page.countLine()->text(), QStringLiteral("3 requests"));
+    page.nameField()->selectAll();
+    QTest::keyClicks(page.nameField(), QStringLiteral("Payments"));
+    stage.settle();
+    const auto shop = stage.model().collection(std::string(Fixture::shopID));
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->item(Fixture::billingID)->name, "Payments");
+
+    stage.model().changeCollection(Fixture::shopID, [](TrevixKit::Collection& collection) {
+        std::erase_if(collection.items, [](const TrevixKit::Item& item) { return item.id == Fixture::billingID; });
+    });
+    stage.settle();
+    EXPECT_FALSE(page.nameField()->isVisible());
 }
 
 } // namespace
