@@ -18,6 +18,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <filesystem>
 
 #include <QAction>
 #include <QLineEdit>
@@ -326,6 +329,53 @@ TEST_F(SidebarColumn, personalSpaceShowsFourSectionsAndTheFilterStaysAcrossSecti
     EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Old"}))
         << "broken files are never filtered out";
     EXPECT_EQ(shown.collections->filter(), QStringLiteral("prod"));
+}
+
+TEST_F(SidebarColumn, teamSpaceWithEmptySecretsShowsBannerBadgeAndTooltip)
+{
+    Stage stage;
+    const auto folder = stage.home() / "team";
+    std::filesystem::create_directories(folder);
+    TrevixKit::WorkspaceFiles::createSpace(folder);
+    const Space team = Space::addTeamSpace(folder, std::nullopt, stage.defaults());
+    stage.model().teamSpaces.set(Space::teamSpaces(stage.defaults()));
+    stage.model().switchSpace(team);
+    stage.settle();
+    ASSERT_EQ(stage.model().space->id, team.id);
+    stage.model().newEnvironment();
+    stage.settle();
+    ASSERT_EQ(stage.model().environments->size(), 1u);
+    const std::string id = stage.model().environments->front().id;
+    stage.model().changeEnvironment(id, [](TrevixKit::VariableEnvironment& environment) {
+        environment.name = "Staging";
+        environment.values = {TrevixKit::KeyValue("token", "", std::nullopt, true, "secret"),
+                              TrevixKit::KeyValue("clientSecret", "", std::nullopt, true, "secret"),
+                              TrevixKit::KeyValue("off", "", std::nullopt, false, "secret")};
+    });
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 700);
+    sidebar.show();
+    stage.model().sidebarSection.set(SidebarSection::collections);
+    stage.settle();
+    EXPECT_EQ(sidebar.sectionButton(SidebarSection::environments)->toolTip(), QStringLiteral("Environments · 2 secret values to enter"));
+    auto* banner = sidebar.findChild<QWidget*>(QStringLiteral("sidebar.secrets"));
+    ASSERT_TRUE(banner);
+    auto* text = banner->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("2 secret values are empty on this computer. Requests that use them won’t work until you enter them."));
+
+    auto* environments = qobject_cast<EnvironmentsSection*>(sidebar.section(SidebarSection::environments));
+    QModelIndex staging;
+    for (int row = 0; row < environments->items()->rowCount(); ++row)
+        if (environments->items()->index(row, 0).data(ListRole::id).toString() == QString::fromStdString(id))
+            staging = environments->items()->index(row, 0);
+    ASSERT_TRUE(staging.isValid());
+    EXPECT_EQ(staging.data(ListRole::badge).toString(), QStringLiteral("2"));
+
+    QTest::mouseClick(sidebar.findChild<QPushButton*>(QStringLiteral("sidebar.secrets.enter")), Qt::LeftButton);
+    stage.settle();
+    EXPECT_EQ(*stage.model().sidebarSection, SidebarSection::environments);
+    EXPECT_EQ(stage.model().selectedTabID.get(), std::optional<std::string>(Tab::environment(id).id()));
 }
 
 TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRemovesThem)
