@@ -422,7 +422,7 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     m_view->setModel(m_items);
     m_view->setItemDelegate(new OutlineDelegate(m_model, m_view));
     m_stack->addWidget(m_view);
-    m_empty = new EmptyNote("square.stack.3d.up", tr("No collections"), tr("Create a collection or import one to get started."), body);
+    m_empty = new EmptyNote("square.stack.3d.up", tr("No collections"), tr("Create a collection or import one."), body);
     m_empty->setObjectName(QStringLiteral("sidebar.collections.empty"));
     m_stack->addWidget(m_empty);
 

@@ -40,8 +40,11 @@ QWidget* sidebarScene(Stage& stage, SidebarSection section, const QString& filte
     SidebarFixture::expand(stage);
     SidebarFixture::addHistory(stage);
     stage.model().sidebarSection.set(section);
-    if (section == SidebarSection::environments)
-        stage.model().setActiveEnvironmentID(std::string(SidebarFixture::productionID));
+    if (section == SidebarSection::environments) {
+        // A team space, where empty secrets count.
+        SidebarFixture::openTeamSpace(stage);
+        stage.model().sidebarSection.set(section);
+    }
     auto* window = new SurfaceWidget;
     auto* row = new QHBoxLayout(window);
     row->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +196,11 @@ KT_UI_AREA(sidebar)
     registerScene("sidebar", {"sidebar-history", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::light, size});
     registerScene("sidebar", {"sidebar-history-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::dark, size});
     registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-secrets", [](Stage& s) {
+                                  QWidget* window = sidebarScene(s, SidebarSection::environments);
+                                  s.model().sidebarSection.set(SidebarSection::collections);
+                                  return window;
+                              }, Appearance::light, size});
     registerScene("sidebar", {"collection-page", collectionPage, Appearance::light, QSize(760, 560)});
     registerScene("sidebar", {"environment-page", environmentPage, Appearance::light, QSize(760, 600)});
     registerScene("sidebar", {"environment-page-dark", environmentPage, Appearance::dark, QSize(760, 600)});

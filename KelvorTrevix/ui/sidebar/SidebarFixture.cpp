@@ -3,6 +3,7 @@
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/Connection.h>
 #include <TrevixKit/storage/HistoryEntry.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <chrono>
 #include <filesystem>
@@ -73,6 +74,34 @@ void seed(Stage& stage)
 void expand(Stage& stage)
 {
     stage.model().expanded.set({shopID, ordersID, billingID});
+}
+
+std::string openTeamSpace(Stage& stage)
+{
+    const auto folder = stage.home() / "team";
+    std::filesystem::create_directories(folder);
+    TrevixKit::WorkspaceFiles::createSpace(folder);
+    AppModel& model = stage.model();
+    const Space team = Space::addTeamSpace(folder, std::nullopt, stage.defaults());
+    model.teamSpaces.set(Space::teamSpaces(stage.defaults()));
+    model.switchSpace(team);
+    stage.settle();
+    const auto add = [&](std::string name, std::vector<KeyValue> values) {
+        model.newEnvironment();
+        stage.settle();
+        const std::string id = model.environments->back().id;
+        model.changeEnvironment(id, [&](TrevixKit::VariableEnvironment& environment) {
+            environment.name = std::move(name);
+            environment.values = std::move(values);
+        });
+        return id;
+    };
+    const std::string staging = add("Staging", {KeyValue("host", "https://staging.example.com"), KeyValue("token", "", std::nullopt, true, "secret"),
+                                                KeyValue("clientSecret", "", std::nullopt, true, "secret")});
+    const std::string production = add("Production", {KeyValue("host", "https://api.example.com")});
+    model.setActiveEnvironmentID(production);
+    stage.settle();
+    return staging;
 }
 
 void addHistory(Stage& stage)

@@ -4,6 +4,8 @@
 // secret rows and a few days of history.
 #include <KelvorTrevix/ui/screens/Stage.h>
 
+#include <string>
+
 namespace KelvorTrevix::ui::SidebarFixture {
 
 inline constexpr const char* shopID = "fixture-shop";
@@ -21,6 +23,9 @@ inline constexpr const char* productionID = "fixture-production";
 void seed(Stage& stage);
 // Opens the shop, its folders and the billing folder, as a user would have left them.
 void expand(Stage& stage);
+// Opens a team space on a new folder of the stage's home, holding "Staging" with two empty
+// secret values and "Production" (the active one); returns Staging's id.
+std::string openTeamSpace(Stage& stage);
 // Adds history entries: now (200), a request an hour earlier (404), yesterday, three days ago.
 void addHistory(Stage& stage);
 

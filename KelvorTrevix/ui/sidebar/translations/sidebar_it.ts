@@ -8,12 +8,12 @@
         <translation>Nessuna raccolta</translation>
     </message>
     <message>
-        <source>Create a collection or import one to get started.</source>
-        <translation>Crea una raccolta o importane una per iniziare.</translation>
-    </message>
-    <message>
         <source>Enter Values</source>
         <translation>Inserisci i valori</translation>
+    </message>
+    <message>
+        <source>Create a collection or import one.</source>
+        <translation>Crea una raccolta o importane una.</translation>
     </message>
 </context>
 <context>
