@@ -136,7 +136,13 @@ TEST_F(SidebarOutline, rowsCarryTheirKindAndAnEditThatShowsNothingNewKeepsTheTre
     ASSERT_TRUE(node->broken);
     EXPECT_EQ(BrokenFileLabel::of(*node->broken).status, "Git conflict");
     EXPECT_FALSE(BrokenFileLabel::of(*node->broken).isSecondary) << "drawn in red";
-    shown.collections->view()->verticalScrollBar()->setValue(0);
+    // A short column, scrolled part-way down.
+    shown.sidebar->resize(300, 260);
+    shown.stage.settle();
+    QScrollBar* bar = shown.collections->view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int scrolled = std::min(bar->maximum(), 2);
+    bar->setValue(scrolled);
     const auto generation = shown.collections->tree().generation();
 
     // A URL edit: the fingerprint is unchanged, no reload.
@@ -156,6 +162,7 @@ TEST_F(SidebarOutline, rowsCarryTheirKindAndAnEditThatShowsNothingNewKeepsTheTre
     });
     shown.stage.settle();
     EXPECT_EQ(shown.collections->tree().generation(), generation + 1);
+    EXPECT_EQ(shown.collections->view()->verticalScrollBar()->value(), scrolled) << "the rebuild keeps the scroll position";
     const auto names = shown.shownNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Fetch receipt"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "List orders"), names.end());
