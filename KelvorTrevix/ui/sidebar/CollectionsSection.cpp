@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/git/Banner.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <TrevixKit/importing/CodeGenerator.h>
@@ -333,6 +334,10 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case OutlineNode::Kind::folder: {
         drawSymbol(node->kind == OutlineNode::Kind::collection ? "square.stack.3d.up" : "folder",
                    shadeColor(KelvorDesign::Shade::accent, palette));
+        if (node->item) {
+            const bool open = !option.widget || static_cast<const QTreeView*>(option.widget)->isExpanded(index);
+            paintChangeMark(painter, rect, palette, m_model, node->item->id, open, selected);
+        }
         drawName(qs(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
@@ -354,6 +359,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             drawName(badge, colour, systemFont(10, QFont::Bold, true), QRect(rect.left(), rect.top(), 40, rect.height()),
                      Qt::AlignLeft | Qt::AlignVCenter);
             rect.setLeft(rect.left() + 46);
+            paintChangeMark(painter, rect, palette, m_model, node->item->id, true, selected);
             if (auto dot = liveDot(m_model, node->collectionID, node->item->id)) {
                 const QColor fill = shadeColor(dot->colour == LiveDot::Colour::green ? KelvorDesign::Shade::green : KelvorDesign::Shade::orange,
                                                palette);
@@ -465,6 +471,7 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
         observe(this, *signal, [this] { refresh(); });
     for (auto* signal : {&m_model.environments.changed, &m_model.space.changed})
         observe(this, *signal, [this] { refreshBanner(); });
+    followChangeMarks(this, m_model, [this] { m_view->viewport()->update(); });
     refreshBanner();
     refresh();
 }

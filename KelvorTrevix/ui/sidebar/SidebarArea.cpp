@@ -196,6 +196,13 @@ KT_UI_AREA(sidebar)
     registerScene("sidebar", {"sidebar-history", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::light, size});
     registerScene("sidebar", {"sidebar-history-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::dark, size});
     registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-git", [](Stage& s) {
+                                  QWidget* window = sidebarScene(s, SidebarSection::collections);
+                                  auto git = SidebarFixture::fakeRepository(s);
+                                  // The window keeps the git model alive while its rows watch it.
+                                  QObject::connect(window, &QObject::destroyed, [git] {});
+                                  return window;
+                              }, Appearance::light, size});
     registerScene("sidebar", {"sidebar-secrets", [](Stage& s) {
                                   QWidget* window = sidebarScene(s, SidebarSection::environments);
                                   s.model().sidebarSection.set(SidebarSection::collections);

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/Connection.h>
@@ -102,6 +103,28 @@ std::string openTeamSpace(Stage& stage)
     model.setActiveEnvironmentID(production);
     stage.settle();
     return staging;
+}
+
+std::shared_ptr<GitModel> fakeRepository(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    git->letters.set({{receiptID, Kind::modified}, {"fixture-refund", Kind::added}, {"fixture-reports", Kind::deleted}});
+    git->changedContainers.set({adminID, billingID, ordersID, shopID});
+    std::vector<ChangeRow> rows(3);
+    rows[0].id = receiptID;
+    rows[1].id = "fixture-refund";
+    rows[2].id = "fixture-reports";
+    git->rows.set(rows);
+    TrevixKit::FoundFile found;
+    found.path = "collections/Inventory/_collection.json";
+    found.name = "Inventory";
+    git->newFiles.set({found});
+    git->state.set(GitModel::State::ready);
+    stage.model().git.set(std::make_shared<GitModelLink>(git));
+    return git;
 }
 
 void addHistory(Stage& stage)

@@ -4,7 +4,12 @@
 // secret rows and a few days of history.
 #include <KelvorTrevix/ui/screens/Stage.h>
 
+#include <memory>
 #include <string>
+
+namespace KelvorTrevix {
+class GitModel;
+}
 
 namespace KelvorTrevix::ui::SidebarFixture {
 
@@ -26,6 +31,10 @@ void expand(Stage& stage);
 // Opens a team space on a new folder of the stage's home, holding "Staging" with two empty
 // secret values and "Production" (the active one); returns Staging's id.
 std::string openTeamSpace(Stage& stage);
+// Puts a git model without a git program in place, as a repository would fill it: three
+// change rows (Get receipt modified, Refund payment added, Sales reports deleted inside the
+// closed Admin folder) and one new collection file.
+std::shared_ptr<GitModel> fakeRepository(Stage& stage);
 // Adds history entries: now (200), a request an hour earlier (404), yesterday, three days ago.
 void addHistory(Stage& stage);
 

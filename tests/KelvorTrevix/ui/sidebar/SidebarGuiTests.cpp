@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
@@ -383,6 +385,32 @@ TEST_F(SidebarColumn, teamSpaceWithEmptySecretsShowsBannerBadgeAndTooltip)
     stage.settle();
     EXPECT_EQ(*stage.model().sidebarSection, SidebarSection::environments);
     EXPECT_EQ(stage.model().selectedTabID.get(), std::optional<std::string>(Tab::environment(id).id()));
+}
+
+TEST_F(SidebarColumn, repositoryGivesTheChangesButtonItsBadgeAndTheNewFilesNotice)
+{
+    Shown shown;
+    auto git = Fixture::fakeRepository(shown.stage);
+    shown.stage.settle();
+    EXPECT_EQ(shown.sidebar->visibleSections().size(), 5u);
+    EXPECT_TRUE(shown.sidebar->sectionButton(SidebarSection::changes)->isVisible());
+    EXPECT_EQ(shown.sidebar->sectionButton(SidebarSection::changes)->toolTip(), QStringLiteral("Changes · 3 not committed"));
+    auto* badge = shown.sidebar->findChild<CountBadge*>(QStringLiteral("sidebar.changesBadge"));
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->count(), 3);
+    EXPECT_TRUE(shown.sidebar->newFilesNotice()->isVisible());
+
+    // Git goes away while Changes is chosen: the collections come back.
+    shown.stage.model().sidebarSection.set(SidebarSection::changes);
+    shown.stage.settle();
+    git->state.set(GitModel::State::none);
+    shown.stage.settle();
+    EXPECT_EQ(*shown.stage.model().sidebarSection, SidebarSection::collections);
+    EXPECT_FALSE(badge->isVisible());
+    git->newFiles.set({});
+    shown.stage.settle();
+    EXPECT_FALSE(shown.sidebar->newFilesNotice()->isVisible());
 }
 
 TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRemovesThem)
