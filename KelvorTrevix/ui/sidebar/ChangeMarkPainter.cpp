@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 
 namespace KelvorTrevix::ui {
@@ -17,6 +18,18 @@ std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
     if (auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get()))
         return link->model();
     return nullptr;
+}
+
+void paintSymbol(QPainter* painter, const std::string& symbol, const QRect& rect, const QColor& colour)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap pixmap = Icons::icon(symbol).pixmap(rect.size(), ratio);
+    {
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), colour);
+    }
+    painter->drawPixmap(rect, pixmap);
 }
 
 void paintChangeMark(QPainter* painter, QRect& rect, const QPalette& palette, const AppModel& model, const std::string& id, bool isOpen,
@@ -41,7 +54,7 @@ void paintChangeMark(QPainter* painter, QRect& rect, const QPalette& palette, co
         painter->drawText(square, Qt::AlignCenter, QString::fromStdString(look.letter));
         painter->restore();
     } else if (std::holds_alternative<ContainerPencil>(choice)) {
-        Icons::icon("pencil").paint(painter, square, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        paintSymbol(painter, "pencil", square, selected ? palette.color(QPalette::HighlightedText) : shadeColor(KelvorDesign::Shade::orange, palette));
     } else {
         return;
     }

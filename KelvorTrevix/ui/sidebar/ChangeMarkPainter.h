@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class QColor;
 class QObject;
 class QPainter;
 class QPalette;
@@ -23,6 +24,9 @@ std::shared_ptr<GitModel> gitModelOf(const AppModel&);
 
 // Draws the mark at the trailing end of `rect` and narrows `rect` by the space it took.
 void paintChangeMark(QPainter*, QRect& rect, const QPalette&, const AppModel&, const std::string& id, bool isOpen, bool selected);
+
+// Draws a symbol in one colour (the icon's own tint is the palette's text colour).
+void paintSymbol(QPainter*, const std::string& symbol, const QRect& rect, const QColor& colour);
 
 // Calls `repaint` whenever the marks may have changed, following the model's git model.
 void followChangeMarks(QObject* owner, AppModel&, std::function<void()> repaint);

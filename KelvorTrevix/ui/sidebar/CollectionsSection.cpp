@@ -317,9 +317,9 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QRect rect = option.rect.adjusted(4, 0, -6, 0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const auto drawSymbol = [&](const char* symbol, QColor) {
+    const auto drawSymbol = [&](const char* symbol, QColor colour) {
         const QRect box(rect.left(), rect.center().y() - 8, 16, 16);
-        Icons::icon(symbol).paint(painter, box, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+        paintSymbol(painter, symbol, box, selected ? text : colour);
         rect.setLeft(rect.left() + 22);
     };
     const auto drawName = [&](const QString& name, QColor colour, const QFont& font, const QRect& in, int align) {

@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
@@ -104,13 +105,13 @@ public:
         const QColor text = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const auto symbol = [&](const QString& name, int at) {
-            Icons::icon(name.toStdString()).paint(painter, QRect(at, rect.center().y() - 8, 16, 16), Qt::AlignCenter,
-                                                  selected ? QIcon::Selected : QIcon::Normal);
+        const auto symbol = [&](const QString& name, int at, Shade shade) {
+            paintSymbol(painter, name.toStdString(), QRect(at, rect.center().y() - 8, 16, 16), selected ? text : shadeColor(shade, palette));
         };
         if (kind == QLatin1String("sidebar.broken")) {
             const QColor colour = selected ? text : shadeColor(index.data(ListRole::secondary).toBool() ? Shade::secondary : Shade::red, palette);
-            symbol(index.data(Qt::UserRole + 30).toString(), rect.left());
+            symbol(index.data(Qt::UserRole + 30).toString(), rect.left(),
+                   index.data(ListRole::secondary).toBool() ? Shade::secondary : Shade::red);
             rect.setLeft(rect.left() + 22);
             const int line = option.fontMetrics.height();
             elided(painter, QRect(rect.left(), rect.top() + 3, rect.width(), line), index.data().toString(), option.font, colour,
@@ -126,7 +127,7 @@ public:
             const QString status = index.data(ListRole::status).toString();
             const QFont small = captionFont();
             if (status.isEmpty()) {
-                symbol(QStringLiteral("exclamationmark.triangle.fill"), rect.right() - 16);
+                symbol(QStringLiteral("exclamationmark.triangle.fill"), rect.right() - 16, Shade::orange);
                 rect.setRight(rect.right() - 22);
             } else {
                 const int width = QFontMetrics(small).horizontalAdvance(status) + 2;
@@ -138,10 +139,10 @@ public:
             elided(painter, rect, index.data().toString(), option.font, text, Qt::AlignLeft | Qt::AlignVCenter);
         } else {
             // An environment or the globals.
-            symbol(index.data(Qt::UserRole + 30).toString(), rect.left());
+            symbol(index.data(Qt::UserRole + 30).toString(), rect.left(), Shade::accent);
             rect.setLeft(rect.left() + 22);
             if (index.data(ListRole::active).toBool()) {
-                symbol(QStringLiteral("checkmark.circle.fill"), rect.right() - 16);
+                symbol(QStringLiteral("checkmark.circle.fill"), rect.right() - 16, Shade::accent);
                 rect.setRight(rect.right() - 22);
             }
             const QString badge = index.data(ListRole::badge).toString();
@@ -151,7 +152,7 @@ public:
                 const QColor orange = selected ? text : shadeColor(Shade::orange, palette);
                 elided(painter, QRect(rect.right() - width, rect.top(), width, rect.height()), badge, small, orange,
                        Qt::AlignRight | Qt::AlignVCenter);
-                symbol(QStringLiteral("key"), rect.right() - width - 18);
+                symbol(QStringLiteral("key"), rect.right() - width - 18, Shade::orange);
                 rect.setRight(rect.right() - width - 24);
             }
             elided(painter, rect, index.data().toString(), option.font, text, Qt::AlignLeft | Qt::AlignVCenter);
