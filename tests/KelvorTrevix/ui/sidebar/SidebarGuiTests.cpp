@@ -13,6 +13,8 @@
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
 #include <tests/support/HTTPTestServer.h>
+#include <tests/support/PeerProcess.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -210,6 +212,48 @@ TEST_F(SidebarOutline, copiedCurlCommandReachesTheServerWithTheResolvedSecret)
     const std::string echoed = shell.readAllStandardOutput().toStdString();
     EXPECT_NE(echoed.find("POST /echo"), std::string::npos) << echoed;
     EXPECT_NE(echoed.find("Bearer s3cr3t value"), std::string::npos) << echoed;
+}
+
+TEST_F(SidebarOutline, liveDotFollowsTheConnectionOfTheRowsTab)
+{
+    if (!KtTest::programExists("node") || !std::filesystem::exists(std::string(KT_SOURCE_DIR) + "/tests/peers/node_modules/ws")) {
+        if (KtTest::underCI())
+            FAIL() << "node and the npm ws package are needed (scripts/setup.sh)";
+        GTEST_SKIP() << "node or the npm ws package is missing";
+    }
+    const unsigned short port = KtTest::freeLoopbackPort();
+    auto server = std::make_unique<KtTest::PeerProcess>(
+        std::vector<std::string> {"node", std::string(KT_SOURCE_DIR) + "/tests/peers/ws-server.js", std::to_string(port)});
+    ASSERT_TRUE(server->waitForPort(port));
+
+    Stage stage;
+    TrevixKit::Item live("Live", TrevixKit::Connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1:" + std::to_string(port) + "/echo"));
+    live.id = "fixture-live-echo";
+    stage.seed(TrevixKit::Collection("Live", {live}, "fixture-live-collection"));
+    stage.model().expanded.set({"fixture-live-collection"});
+    SidebarView sidebar(stage.context());
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    stage.settle();
+    const auto dot = [&] {
+        const OutlineNode* node = collections->tree().node({"fixture-live-collection", "fixture-live-echo"});
+        return collections->itemModel()->indexOf(node).data(Qt::ToolTipRole).toString();
+    };
+    EXPECT_TRUE(dot().isEmpty()) << "no tab, no dot";
+
+    stage.model().openItem("fixture-live-echo", "fixture-live-collection");
+    stage.settle();
+    std::shared_ptr<ConnectionTab> tab;
+    for (const Tab& open : *stage.model().tabs)
+        if (open.connectionTab())
+            tab = open.connectionTab();
+    ASSERT_TRUE(tab);
+    stage.model().connect(tab);
+    EXPECT_TRUE(waitFor([&] { stage.settle(); return dot() == QStringLiteral("Connected"); })) << dot().toStdString();
+
+    server.reset();
+    EXPECT_TRUE(waitFor([&] { stage.settle(); return dot() == QStringLiteral("Trying to connect again"); })) << dot().toStdString();
+    tab->session()->disconnect();
+    stage.settle();
 }
 
 TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
