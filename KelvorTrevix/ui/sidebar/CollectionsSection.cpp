@@ -533,7 +533,22 @@ void CollectionsSection::syncExpansionAndSelection()
     const std::set<std::string>& expanded = *m_model.expanded;
     const auto open = m_tree.openContainers(expanded);
     const std::set<OutlineNode*> opened(open.begin(), open.end());
+    std::size_t containers = 0;
+    std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> count = [&](const auto& rows) {
+        for (const auto& node : rows)
+            if (node->isContainer()) {
+                ++containers;
+                count(node->children);
+            }
+    };
+    count(m_tree.roots());
+    // Every container open (always so while filtering): one pass instead of one layout per row.
+    const bool all = opened.size() == containers;
+    if (all)
+        m_view->expandAll();
     std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> walk = [&](const auto& rows) {
+        if (all)
+            return;
         for (const auto& node : rows) {
             if (!node->isContainer())
                 continue;
