@@ -1,0 +1,216 @@
+// The sidebar area: its sections (collections, environments, history), its symbols and its
+// review scenes over the example space.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/DetailPages.h>
+#include <KelvorTrevix/ui/sidebar/ListsSections.h>
+#include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
+
+#include <TrevixKit/model/LocalValues.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <filesystem>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+SidebarView* sidebarOn(Stage& stage, QWidget* window)
+{
+    stage.context().window = window;
+    auto* sidebar = new SidebarView(stage.context(), window);
+    sidebar->setFixedWidth(300);
+    return sidebar;
+}
+
+QWidget* sidebarScene(Stage& stage, SidebarSection section, const QString& filter = {})
+{
+    SidebarFixture::seed(stage);
+    SidebarFixture::expand(stage);
+    SidebarFixture::addHistory(stage);
+    stage.model().sidebarSection.set(section);
+    if (section == SidebarSection::environments) {
+        // A team space, where empty secrets count.
+        SidebarFixture::openTeamSpace(stage);
+        stage.model().sidebarSection.set(section);
+    }
+    auto* window = new SurfaceWidget;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    SidebarView* sidebar = sidebarOn(stage, window);
+    row->addWidget(sidebar);
+    row->addStretch(1);
+    if (!filter.isEmpty())
+        sidebar->filterField()->setText(filter);
+    return window;
+}
+
+// The sidebar with a request row's menu open beside it.
+QWidget* outlineMenuScene(Stage& stage)
+{
+    QWidget* window = sidebarScene(stage, SidebarSection::collections);
+    auto* sidebar = window->findChild<SidebarView*>();
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar->section(SidebarSection::collections));
+    stage.settle();
+    const OutlineNode* node = collections->tree().node({SidebarFixture::shopID, SidebarFixture::receiptID});
+    const QModelIndex index = collections->itemModel()->indexOf(node);
+    collections->view()->setCurrentIndex(index);
+    QMenu* menu = collections->menuFor(index, window);
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(250, 120);
+    menu->show();
+    menu->raise();
+    return window;
+}
+
+QWidget* spaceMenuScene(Stage& stage)
+{
+    // One team folder on disk and one whose folder was deleted, both named "api".
+    std::filesystem::create_directories(stage.home() / "shop/api");
+    TrevixKit::WorkspaceFiles::createSpace(stage.home() / "shop/api");
+    Space shop;
+    shop.id = "6f1c2b1e-0000-4000-8000-000000000001";
+    shop.path = (stage.home() / "shop/api").string();
+    Space old;
+    old.id = "6f1c2b1e-0000-4000-8000-000000000002";
+    old.path = (stage.home() / "old/api").string();
+    QWidget* window = sidebarScene(stage, SidebarSection::collections);
+    stage.model().teamSpaces.set({shop, old});
+    auto* sidebar = window->findChild<SidebarView*>();
+    QMenu* menu = sidebar->spaceMenu(window);
+    for (QAction* action : menu->actions()) {
+        if (action->menu() && !action->menu()->actions().isEmpty()) {
+            // Shows the removal list open beside the menu.
+            QMenu* sub = action->menu();
+            sub->setParent(window);
+            sub->setWindowFlags(Qt::Widget);
+            sub->adjustSize();
+            menu->adjustSize();
+            sub->move(20 + menu->width() - 4, 56 + menu->actionGeometry(action).top());
+            sub->show();
+            sub->raise();
+        }
+    }
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(20, 56);
+    menu->show();
+    menu->raise();
+    return window;
+}
+
+QWidget* collectionPage(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    stage.model().changeCollection(SidebarFixture::shopID, [](TrevixKit::Collection& collection) {
+        collection.description = "The shop's public API: orders, billing and live order updates.";
+        collection.variables = {TrevixKit::KeyValue("invoiceId", "9"), TrevixKit::KeyValue("paymentId", "77")};
+    });
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new ContainerPage(stage.context(), SidebarFixture::shopID, std::nullopt, window));
+    return window;
+}
+
+QWidget* environmentPage(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    // Values scripts set on this computer: listed in plain text order, a secret as bullets.
+    stage.model().localValues.set(TrevixKit::LocalValues(
+        {{SidebarFixture::stagingID, {{"b", "second"}, {"A", "upper"}, {"a", "lower"}, {"token", "fresh-token-value"}}}},
+        {{SidebarFixture::stagingID, {"a"}}}));
+    stage.model().setActiveEnvironmentID(std::string(SidebarFixture::stagingID));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new EnvironmentPage(stage.context(), SidebarFixture::stagingID, window));
+    return window;
+}
+
+} // namespace
+
+KT_UI_AREA(sidebar)
+{
+    Icons::add("sidebar", {
+                              {"square.stack.3d.up", "view-paged-symbolic"},
+                              {"server.rack", "network-server-symbolic"},
+                              {"clock", "document-open-recent-symbolic"},
+                              {"play.rectangle", "media-playback-start-symbolic"},
+                              {"arrow.triangle.branch", "emblem-synchronizing-symbolic"},
+                              {"folder", "folder-symbolic"},
+                              {"doc.badge.ellipsis", "x-office-document-symbolic"},
+                              {"globe", "web-browser-symbolic"},
+                              {"checkmark.circle.fill", "emblem-default-symbolic"},
+                              {"plus", "list-add-symbolic"},
+                              {"sparkles", "starred-symbolic"},
+                              {"person", "avatar-default-symbolic"},
+                              {"person.crop.circle", "avatar-default-symbolic"},
+                              {"person.2", "system-users-symbolic"},
+                              {"person.2.circle", "system-users-symbolic"},
+                              {"chevron.left.forwardslash.chevron.right", "folder-remote-symbolic"},
+                              {"square.and.arrow.up", "document-send-symbolic"},
+                          });
+    Slots::addSidebarSection(SidebarSection::collections, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new CollectionsSection(context, parent);
+    });
+    Slots::addSidebarSection(SidebarSection::environments, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new EnvironmentsSection(context, parent);
+    });
+    Slots::addSidebarSection(SidebarSection::history, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        return new HistorySection(context, parent);
+    });
+
+    Slots::addDetailPage(Tab::Kind::collection, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new ContainerPage(context, tab.key(), std::nullopt, parent);
+    });
+    Slots::addDetailPage(Tab::Kind::folder, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new ContainerPage(context, tab.collectionID(), tab.key(), parent);
+    });
+    Slots::addDetailPage(Tab::Kind::environment, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        return new EnvironmentPage(context, tab.key(), parent);
+    });
+
+    const QSize size(560, 640);
+    registerScene("sidebar", {"sidebar-collections", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-collections-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::dark, size});
+    registerScene("sidebar", {"sidebar-filtered", [](Stage& s) { return sidebarScene(s, SidebarSection::collections, QStringLiteral("INVOICES")); },
+                              Appearance::light, size});
+    registerScene("sidebar", {"outline-menu", outlineMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-environments", [](Stage& s) { return sidebarScene(s, SidebarSection::environments); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-environments-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::environments); }, Appearance::dark, size});
+    registerScene("sidebar", {"sidebar-history", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-history-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::history); }, Appearance::dark, size});
+    registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-git", [](Stage& s) {
+                                  QWidget* window = sidebarScene(s, SidebarSection::collections);
+                                  auto git = SidebarFixture::fakeRepository(s);
+                                  // The window keeps the git model alive while its rows watch it.
+                                  QObject::connect(window, &QObject::destroyed, [git] {});
+                                  return window;
+                              }, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-secrets", [](Stage& s) {
+                                  QWidget* window = sidebarScene(s, SidebarSection::environments);
+                                  s.model().sidebarSection.set(SidebarSection::collections);
+                                  return window;
+                              }, Appearance::light, size});
+    registerScene("sidebar", {"collection-page", collectionPage, Appearance::light, QSize(760, 560)});
+    registerScene("sidebar", {"environment-page", environmentPage, Appearance::light, QSize(760, 600)});
+    registerScene("sidebar", {"environment-page-dark", environmentPage, Appearance::dark, QSize(760, 600)});
+}
+
+} // namespace KelvorTrevix::ui
