@@ -171,12 +171,11 @@ TEST_F(FoundationSlots, AMissingEntryShowsANoteAndARegisteredOneItsView)
         const char* what;
         std::function<QWidget*()> build;
     };
+    // Only names no area fills: every sidebar section and the git strip have an owner.
     const Row missing[] = {
-        {"sidebar section", [&] { return Slots::sidebarSection(context, SidebarSection::mocks, &parent); }},
         {"connection pane", [&] { return Slots::connectionPane(context, TrevixKit::ConnectionKind::mqtt, "test.unset", nullptr, &parent); }},
         {"settings tab", [&] { return Slots::settingsTab(context, "test.unset", &parent); }},
         {"window", [&] { return Slots::window(context, "test.unset", &parent); }},
-        {"request git strip", [&] { return Slots::requestGitStrip(context, nullptr, &parent); }},
     };
     for (const auto& [what, build] : missing) {
         SCOPED_TRACE(what);
