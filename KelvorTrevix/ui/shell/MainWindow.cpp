@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/ViewContext.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,8 +55,9 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     split->setMinimumSize(minimumContentSize);
     setCentralWidget(split);
 
-    observe(this, model.sidebarSection.changed, [this] { refreshSidebar(); });
-    refreshSidebar();
+    // The column keeps its own section, buttons and filter in step with the model.
+    m_sidebar = new SidebarView(*m_context, m_sidebarHolder);
+    sidebarLayout->addWidget(m_sidebar);
     for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.environments.changed,
                          &model.activeEnvironmentIDChanged()})
         observe(this, *signal, [this] { refreshTitle(); });
@@ -183,14 +185,6 @@ void MainWindow::refreshEnvironments()
         }
     }
     m_environment->setCurrentIndex(current);
-}
-
-void MainWindow::refreshSidebar()
-{
-    if (m_sidebar)
-        m_sidebar->deleteLater();
-    m_sidebar = Slots::sidebarSection(*m_context, m_model.sidebarSection.get(), m_sidebarHolder);
-    m_sidebarHolder->layout()->addWidget(m_sidebar);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -48,7 +48,6 @@ private:
     void buildToolbar();
     void refreshTitle();
     void refreshEnvironments();
-    void refreshSidebar();
 
     AppModel& m_model;
     Actions m_actions;
