@@ -3,6 +3,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +71,6 @@ GitSheet::GitSheet(const std::string& name, int width, QWidget* window) : QDialo
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(12);
-    m_column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 }
 
 void GitSheet::setTitle(const std::string& symbol, const QString& title)
@@ -133,6 +133,15 @@ void GitSheet::reject()
         m_cancel();
     if (m_closesOnEscape)
         QDialog::reject();
+}
+
+void GitSheet::closeEvent(QCloseEvent* event)
+{
+    if (!m_closesOnEscape) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 } // namespace KelvorTrevix::ui

@@ -37,6 +37,10 @@ public:
 
     void reject() override;
 
+protected:
+    // A sheet that only its model closes ignores the window's close button.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QVBoxLayout* m_column;
     QHBoxLayout* m_buttons = nullptr;

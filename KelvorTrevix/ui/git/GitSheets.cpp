@@ -123,6 +123,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                     auto* link = new QPushButton(Text::tr("How to create a token on %1").arg(q(service->name)));
                     link->setObjectName(QStringLiteral("signin.help"));
                     link->setFlat(true);
+                    link->setAutoDefault(false);
                     link->setCursor(Qt::PointingHandCursor);
                     link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
                     QObject::connect(link, &QPushButton::clicked, link, [url = service->help] { UrlOpener::open(url); });
@@ -250,6 +251,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         commandRow->addWidget(codeBlock(q(command), calloutFont(), 6), 1);
         auto* copy = new QPushButton(Text::tr("Copy"));
         copy->setObjectName(QStringLiteral("problem.copy"));
+        copy->setAutoDefault(false);
         QObject::connect(copy, &QPushButton::clicked, copy, [command] { Clipboard::copyText(command, false); });
         commandRow->addWidget(copy);
         lines->addLayout(commandRow);
@@ -261,6 +263,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         auto* toggle = new QPushButton(q(Texts::outputToggle(false)));
         toggle->setObjectName(QStringLiteral("problem.output.toggle"));
         toggle->setFlat(true);
+        toggle->setAutoDefault(false);
         toggle->setCursor(Qt::PointingHandCursor);
         toggle->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         auto* row = new QHBoxLayout;
@@ -281,8 +284,9 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         scroll->hide();
         sheet->addWidget(scroll);
         QObject::connect(toggle, &QPushButton::clicked, sheet, [toggle, scroll, sheet] {
-            scroll->setVisible(!scroll->isVisible());
-            toggle->setText(q(Texts::outputToggle(scroll->isVisible())));
+            const bool shows = scroll->isHidden();
+            scroll->setVisible(shows);
+            toggle->setText(q(Texts::outputToggle(shows)));
             sheet->adjustSize();
         });
     }

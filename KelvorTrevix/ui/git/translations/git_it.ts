@@ -1,0 +1,139 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it_IT">
+<context>
+    <name>GitSheets</name>
+    <message>
+        <source>A line break can’t be part of this value. Type it again.</source>
+        <translation>Un a capo non può far parte di questo valore. Scrivilo di nuovo.</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome utente</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>Token</translation>
+    </message>
+    <message>
+        <source>Personal access token</source>
+        <translation>Token di accesso personale</translation>
+    </message>
+    <message>
+        <source>Password or token</source>
+        <translation>Password o token</translation>
+    </message>
+    <message>
+        <source>Remember in your keyring</source>
+        <translation>Ricorda nel portachiavi</translation>
+    </message>
+    <message>
+        <source>Saved in your keyring: KelvorTrevix answers git with it next time.</source>
+        <translation>Salvato nel portachiavi: la prossima volta KelvorTrevix lo usa per rispondere a git.</translation>
+    </message>
+    <message>
+        <source>How to create a token on %1</source>
+        <translation>Come creare un token su %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>Accedi</translation>
+    </message>
+    <message>
+        <source>Unlock your SSH key</source>
+        <translation>Sblocca la tua chiave SSH</translation>
+    </message>
+    <message>
+        <source>Passphrase</source>
+        <translation>Passphrase</translation>
+    </message>
+    <message>
+        <source>Wrong passphrase. Try again.</source>
+        <translation>Passphrase errata. Riprova.</translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <translation>Sblocca</translation>
+    </message>
+    <message>
+        <source>Connecting remembers the server in ~/.ssh/known_hosts, as a terminal does.</source>
+        <translation>Collegandoti, il server viene ricordato in ~/.ssh/known_hosts, come fa un terminale.</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Collegati</translation>
+    </message>
+    <message>
+        <source>Git needs a password</source>
+        <translation>Git ha bisogno di una password</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>1. Load your key in a terminal:</source>
+        <translation>1. Carica la tua chiave in un terminale:</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>2. Check with whoever manages the repository that your account can open it.</source>
+        <translation>2. Verifica con chi gestisce il repository che il tuo account possa aprirlo.</translation>
+    </message>
+    <message>
+        <source>3. No SSH key? Use the HTTPS address of the repository: KelvorTrevix asks for a token in its own window.</source>
+        <translation>3. Nessuna chiave SSH? Usa l’indirizzo HTTPS del repository: KelvorTrevix chiede un token in una sua finestra.</translation>
+    </message>
+    <message>
+        <source>Who makes these commits?</source>
+        <translation>Chi fa questi commit?</translation>
+    </message>
+    <message>
+        <source>Git writes a name and an email on every commit. They’re used for all your git repositories on this computer, also from a terminal.</source>
+        <translation>Git scrive un nome e un’email su ogni commit. Valgono per tutti i tuoi repository git su questo computer, anche da un terminale.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Commit</source>
+        <translation>Commit</translation>
+    </message>
+    <message>
+        <source>Useful when you started on the wrong branch.</source>
+        <translation>Utile quando hai iniziato sul branch sbagliato.</translation>
+    </message>
+    <message>
+        <source>They wait there and come back when you return. The branch menu shows them.</source>
+        <translation>Restano lì e tornano quando ci ritorni. Il menu dei branch le mostra.</translation>
+    </message>
+    <message>
+        <source>Switch Branch</source>
+        <translation>Cambia branch</translation>
+    </message>
+    <message>
+        <source>New Branch</source>
+        <translation>Nuovo branch</translation>
+    </message>
+    <message>
+        <source>Create Branch</source>
+        <translation>Crea branch</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,293 @@
+// The git sheets over a real git model: a repository with a bare remote in a temporary home,
+// the window's presenter showing each sheet from the model's properties.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs git in a folder with the test's home; the output, or a failed test.
+std::string runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
+                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments
+                                + " > '" + (home / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home / "out.txt");
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << arguments << ": " << output;
+    return output;
+}
+
+// A main window's presenter over the git model of a team space kept in a real repository.
+class GitViewsSheets : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        home = tempHome.path();
+        std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
+                                              "\temail = test@example.invalid\n";
+        remote = home / "remote.git";
+        folder = home / "space";
+        fs::create_directories(remote);
+        fs::create_directories(folder);
+        runGit(home, remote, "init -q --bare -b main");
+        runGit(home, folder, "init -q -b main");
+        TrevixKit::WorkspaceFiles::createSpace(folder);
+        std::ofstream(folder / "notes.txt") << "start\n";
+        runGit(home, folder, "add -A");
+        runGit(home, folder, "commit -q -m Start");
+        runGit(home, folder, "remote add origin '" + remote.string() + "'");
+        runGit(home, folder, "push -q -u origin main");
+
+        stage.tweak = [this](AppModel::Services& services) {
+            services.makeGit = [this](AppModel& app) {
+                GitModel::Options options;
+                options.environment = {{"HOME", home.string()},
+                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
+                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                git = GitModel::create(app, std::move(options));
+                return std::make_shared<GitModelLink>(git);
+            };
+        };
+        stage.model();
+        ASSERT_TRUE(git);
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        stage.context().window = window.get();
+        presenter = new Presenter(window.get());
+        stage.context().presenter = presenter;
+        registerGitSheets(*presenter, stage.context());
+        window->show();
+        git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
+        ASSERT_TRUE(waitUntil([&] { return git->state.get() == GitModel::State::ready && !git->branches->empty(); }));
+    }
+
+    // Waits in real time while the virtual clock moves (the model's debounced reads).
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        return Testing::waitFor([&] {
+            stage.advance(std::chrono::milliseconds(50));
+            return done();
+        });
+    }
+
+    QDialog* shown(const std::string& name)
+    {
+        waitUntil([&] { return presenter->currentName() == name && presenter->current(); });
+        return presenter->currentName() == name ? presenter->current() : nullptr;
+    }
+
+    template<class T = QPushButton>
+    T* child(QWidget* parent, const char* name)
+    {
+        auto* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    TempFolder tempHome;
+    fs::path home, remote, folder;
+    Stage stage;
+    std::shared_ptr<GitModel> git;
+    std::unique_ptr<QWidget> window;
+    Presenter* presenter = nullptr;
+};
+
+} // namespace
+
+TEST_F(GitViewsSheets, NewBranchShowsRefusalsThenCreatesTheBranch)
+{
+    git->showsNewBranch.set(true);
+    auto* sheet = shown("showsNewBranch");
+    ASSERT_TRUE(sheet);
+    auto* name = child<QLineEdit>(sheet, "branch.name");
+    EXPECT_EQ(name->text(), "feature/");
+    EXPECT_EQ(child<QLabel>(sheet, "branch.explanation")->text(),
+              "Starts from main. It stays on this computer until you publish it.");
+
+    // The untouched start is no branch name: the red line says so and the sheet stays.
+    child(sheet, "branch.create")->click();
+    auto* problem = child<QLabel>(sheet, "branch.problem");
+    ASSERT_TRUE(waitUntil([&] { return !problem->isHidden(); }));
+    EXPECT_EQ(problem->text(), "Git doesn’t accept this name. Use letters, numbers, - and /, without spaces.");
+    EXPECT_TRUE(git->showsNewBranch.get());
+
+    name->setText("  main ");
+    child(sheet, "branch.create")->click();
+    ASSERT_TRUE(waitUntil([&] { return problem->text() == "A branch with this name already exists."; }));
+
+    // Return in the field creates, as the button does.
+    name->setText("feature/returns");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/returns"); }));
+    EXPECT_FALSE(git->showsNewBranch.get());
+    EXPECT_FALSE(presenter->current());
+    EXPECT_EQ(runGit(home, folder, "branch --show-current"), "feature/returns\n");
+}
+
+TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
+{
+    runGit(home, folder, "branch feature/old");
+    runGit(home, folder, "checkout -q feature/old");
+    std::ofstream(folder / "notes.txt") << "left here\n";
+    runGit(home, folder, "commit -q -am Local");
+    runGit(home, folder, "checkout -q main");
+
+    git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "1 commit that isn’t on the server will be lost.", true});
+    auto* alert = shown("deleteRequest");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(child(alert, "alert.deleteBranch.delete")->text(), "Delete Anyway");
+    child(alert, "alert.deleteBranch.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->deleteRequest.get());
+    EXPECT_NE(runGit(home, folder, "branch --list feature/old"), "");
+
+    git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "It was never published.", false});
+    alert = shown("deleteRequest");
+    ASSERT_TRUE(alert);
+    auto* remove = child(alert, "alert.deleteBranch.delete");
+    EXPECT_EQ(remove->text(), "Delete");
+    remove->click();
+    ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Deleted feature/old on this computer."); }))
+        << git->notice->value_or("(no notice)");
+    EXPECT_EQ(runGit(home, folder, "branch --list feature/old"), "");
+}
+
+TEST_F(GitViewsSheets, SwitchSheetPassesTheChosenMode)
+{
+    runGit(home, folder, "branch feature/a");
+    TrevixKit::GitBranch target;
+    target.name = "feature/a";
+    git->switchRequest.set(GitModel::SwitchRequest {target, TrevixKit::SwitchMode::bring});
+    auto* sheet = shown("switchRequest");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(child<QWidget>(sheet, "switch.leave"));   // on a branch both choices show
+    child(sheet, "switch.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->switchRequest.get());
+    EXPECT_EQ(git->status->branch, std::optional<std::string>("main"));
+
+    git->switchRequest.set(GitModel::SwitchRequest {target, TrevixKit::SwitchMode::bring});
+    sheet = shown("switchRequest");
+    ASSERT_TRUE(sheet);
+    child(sheet, "switch.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/a"); }));
+    EXPECT_FALSE(git->switchRequest.get());
+}
+
+TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
+{
+    GitProblem first;
+    first.title = "Push failed";
+    first.message = "First.";
+    git->problem.set(first);
+    auto* sheet = shown("problem");
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("problem.output.toggle"));   // no output, no button
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("problem.retry"));
+    EXPECT_TRUE(child(sheet, "problem.ok")->isDefault());
+
+    // A new problem replaces the one shown, its output hidden until asked for.
+    GitProblem second;
+    second.kind = GitProblem::Kind::sshRefused;
+    second.title = "<b>Refused</b>";
+    second.message = "Second.";
+    second.output = "Permission denied (publickey).";
+    second.canRetry = true;
+    git->problem.set(second);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* current = presenter->current();
+        auto* message = current ? current->findChild<QLabel*>("problem.message") : nullptr;
+        return message && message->text() == "Second.";
+    }));
+    sheet = presenter->current();
+    EXPECT_EQ(child<QLabel>(sheet, "sheet.title")->textFormat(), Qt::PlainText);   // git's words, never markup
+    EXPECT_TRUE(child<QWidget>(sheet, "problem.sshHint"));
+    auto* output = child<QWidget>(sheet, "problem.output");
+    EXPECT_TRUE(output->isHidden());
+    auto* toggle = child(sheet, "problem.output.toggle");
+    toggle->click();
+    EXPECT_FALSE(output->isHidden());
+    EXPECT_EQ(toggle->text(), "Hide Git Output");
+    EXPECT_TRUE(child(sheet, "problem.retry")->isDefault());
+
+    // Escape presses Close.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->problem.get());
+}
+
+TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
+{
+    const std::string config = runGit(home, folder, "config --global --list");
+    git->identityRequest.set(true);
+    auto* sheet = shown("identityRequest");
+    ASSERT_TRUE(sheet);
+    auto* commit = child(sheet, "identity.commit");
+    child<QLineEdit>(sheet, "identity.name")->setText("   ");
+    child<QLineEdit>(sheet, "identity.email")->setText("ada@example.com");
+    EXPECT_FALSE(commit->isEnabled());
+    child<QLineEdit>(sheet, "identity.name")->setText("Ada");
+    child<QLineEdit>(sheet, "identity.email")->setText("@");
+    EXPECT_TRUE(commit->isEnabled());
+    child(sheet, "identity.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->identityRequest.get());
+    EXPECT_EQ(runGit(home, folder, "config --global --list"), config);
+}
+
+TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceSheet)
+{
+    auto credentials = git->credentials();
+    std::vector<AskPass::Answer> replies;
+    AskPass::Question question;
+    question.prompt = "Username for 'http://127.0.0.1:8080': ";
+    stage.model().showsAddSpace.set(true);
+    credentials->handle(question, [&](AskPass::Answer answer) { replies.push_back(std::move(answer)); });
+    ASSERT_TRUE(credentials->prompt.get());
+    stage.settle();
+    EXPECT_FALSE(presenter->current());   // the add-space sheet asks its clone's questions itself
+    stage.model().showsAddSpace.set(false);
+    auto* sheet = shown("credentials");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(child<QLabel>(sheet, "sheet.title")->text().startsWith("Sign in to 127.0.0.1"));
+
+    auto* send = child(sheet, "signin.send");
+    EXPECT_FALSE(send->isEnabled());
+    child<QLineEdit>(sheet, "signin.username")->setText("ada");
+    child<QLineEdit>(sheet, "signin.token")->setText("tok\nen");
+    ASSERT_TRUE(send->isEnabled());
+    send->click();
+    EXPECT_TRUE(replies.empty());   // never reaches git
+    EXPECT_FALSE(child<QLabel>(sheet, "credentials.refused")->isHidden());
+    ASSERT_TRUE(credentials->prompt.get());
+
+    // A window dismissal is not an answer: the sheet stays while the question waits.
+    sheet->close();
+    stage.settle();
+    EXPECT_TRUE(credentials->prompt.get());
+
+    child<QLineEdit>(sheet, "signin.token")->setText("token");
+    send->click();
+    ASSERT_TRUE(waitUntil([&] { return !replies.empty() && !presenter->current(); }));
+    EXPECT_FALSE(credentials->prompt.get());
+}
