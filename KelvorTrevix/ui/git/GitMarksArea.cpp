@@ -106,6 +106,7 @@ KT_UI_AREA(git)
                       });
     registerScene("git", {"git-marks", marks, Appearance::light, QSize(700, 400)});
     registerGitSheetScenes();
+    registerGitViews();
 }
 
 } // namespace KelvorTrevix::ui

@@ -3,5 +3,7 @@
 namespace KelvorTrevix::ui {
 
 void registerGitSheetScenes();
+// The slots the git views fill (the toolbar group, …) and their scenes.
+void registerGitViews();
 
 } // namespace KelvorTrevix::ui

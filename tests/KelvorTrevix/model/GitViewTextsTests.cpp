@@ -153,3 +153,75 @@ TEST(GitViewTexts, AddressPiecesDropEmptyOnes)
     EXPECT_EQ(T::addressPieces(""), Pieces {});
     EXPECT_EQ(T::addressPieces(":/:"), Pieces {});
 }
+
+#include <KelvorTrevix/model/GitToolbarTexts.h>
+
+namespace {
+
+TrevixKit::GitStatus statusOf(std::optional<std::string> upstream, std::int64_t ahead, std::int64_t behind)
+{
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = std::move(upstream);
+    status.ahead = ahead;
+    status.behind = behind;
+    return status;
+}
+
+} // namespace
+
+TEST(GitViewTexts, SyncTitleRulesInOrder)
+{
+    namespace B = KelvorTrevix::GitToolbarTexts;
+    using Op = GitLink::Operation;
+    const std::optional<std::string> up = "origin/main";
+    struct Row { std::optional<Op> operation; TrevixKit::GitStatus status; bool pull; std::int64_t code; B::SyncLabel label; };
+    const Row rows[] = {
+        {std::nullopt, statusOf(std::nullopt, 2, 3), true, 0, {"Resolve Conflict", "exclamationmark.triangle", false}},
+        {std::nullopt, statusOf(std::nullopt, 4, 0), false, 0, {"Publish Branch", "arrow.up", false}},
+        {std::nullopt, statusOf(up, 0, 2), false, 0, {"Pull 2", "arrow.down", false}},
+        {std::nullopt, statusOf(up, 1, 2), false, 0, {"Pull 2 · ↑1", "arrow.down", false}},
+        {std::nullopt, statusOf(up, 3, 0), false, 0, {"Push 3", "arrow.up", false}},
+        {std::nullopt, statusOf(up, 3, 0), false, 1, {"Push 3 · 1 code commit", "arrow.up", false}},
+        {std::nullopt, statusOf(up, 3, 0), false, 2, {"Push 3 · 2 code commits", "arrow.up", false}},
+        {std::nullopt, statusOf(up, 0, 0), false, 2, {"Up to Date", "checkmark", false}},
+        {Op::fetch, statusOf(up, 3, 0), false, 0, {"Checking…", "", true}},
+        {Op::finishPull, statusOf(up, 0, 0), true, 0, {"Pulling…", "", true}},
+        {Op::cancelPull, statusOf(up, 0, 0), true, 0, {"Pulling…", "", true}},
+        {Op::push, statusOf(up, 1, 0), false, 0, {"Pushing…", "", true}},
+        {Op::deleteBranch, statusOf(up, 0, 0), false, 0, {"Deleting…", "", true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label.title);
+        EXPECT_EQ(B::syncLabel(row.operation, row.status, row.pull, row.code), row.label);
+    }
+    EXPECT_TRUE(B::acceptsPresses(std::nullopt));
+    EXPECT_TRUE(B::acceptsPresses(Op::fetch));   // a background check never blocks a press
+    EXPECT_FALSE(B::acceptsPresses(Op::push));
+}
+
+TEST(GitViewTexts, SyncHelpAndBranchDetails)
+{
+    namespace B = KelvorTrevix::GitToolbarTexts;
+    EXPECT_EQ(B::syncHelp("the server", std::nullopt), "Pull and push with the server");
+    EXPECT_EQ(B::syncHelp("GitHub", std::string("timed out")), "Couldn’t check GitHub: timed out");
+    EXPECT_EQ(B::remoteSection("the server"), "Only on the server");
+
+    struct Row { std::optional<std::string> upstream; std::int64_t ahead, behind, left; const char* detail; };
+    const Row rows[] = {
+        {"origin/a", 0, 2, 1, "1 change left here · ↓2"},
+        {std::nullopt, 5, 0, 3, "3 changes left here · only on this computer"},
+        {"origin/a", 0, 0, 0, ""},
+        {"origin/a", 4, 1, 0, "↓1 · ↑4"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.detail);
+        TrevixKit::GitBranch branch;
+        branch.name = "a";
+        branch.upstream = row.upstream;
+        branch.ahead = row.ahead;
+        branch.behind = row.behind;
+        branch.leftChanges = row.left;
+        EXPECT_EQ(B::branchDetail(branch), row.detail);
+    }
+}
