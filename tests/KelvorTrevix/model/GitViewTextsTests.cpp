@@ -225,3 +225,110 @@ TEST(GitViewTexts, SyncHelpAndBranchDetails)
         EXPECT_EQ(B::branchDetail(branch), row.detail);
     }
 }
+
+#include <KelvorTrevix/model/GitPanelTexts.h>
+
+TEST(GitViewTexts, PanelSyncText)
+{
+    namespace P = KelvorTrevix::GitPanelTexts;
+    const std::optional<std::string> up = "origin/main";
+    const std::optional<std::string> server = "GitHub";
+    struct Row { std::optional<std::string> upstream; std::int64_t ahead, behind; std::optional<std::string> server; const char* text; };
+    const Row rows[] = {
+        {up, 0, 0, server, "up to date with GitHub"},
+        {up, -1, 0, std::nullopt, "up to date with the server"},
+        {up, 1, 0, server, "1 commit to push"},
+        {up, 2, 0, server, "2 commits to push"},
+        {up, 3, 2, server, "2 to pull · 3 to push"},
+        {up, 0, 1, server, "1 commit to pull"},
+        {up, 0, 5, server, "5 commits to pull"},
+        {std::nullopt, 4, 4, server, "not on GitHub yet"},
+        {std::nullopt, 0, 0, std::nullopt, "not on the server yet"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(P::syncText(statusOf(row.upstream, row.ahead, row.behind), row.server), row.text);
+    }
+}
+
+TEST(GitViewTexts, PanelPullTitleAndCounts)
+{
+    namespace P = KelvorTrevix::GitPanelTexts;
+    TrevixKit::PullState pull;
+    pull.conflicts.resize(1);
+    EXPECT_EQ(P::pullTitle(pull), "Pull stopped on a conflict.");
+    pull.outside = {"src/main.c"};
+    EXPECT_EQ(P::pullTitle(pull), "Pull stopped on 2 conflicts.");   // paths outside the space count too
+    pull.byEditor = true;
+    EXPECT_EQ(P::pullTitle(pull), "A merge in your editor stopped on a conflict.");
+    pull.switchedTo = "feature/a";
+    EXPECT_EQ(P::pullTitle(pull), "Your changes meet changes on feature/a.");
+
+    EXPECT_EQ(P::outsideText(1).substr(0, 41), "1 other file changed in this repository. ");
+    EXPECT_EQ(P::outsideText(4).substr(0, 43), "4 other files changed in this repository. T");
+    EXPECT_EQ(P::hiddenCommitsText(1), "1 code commit not shown");
+    EXPECT_EQ(P::hiddenCommitsText(4), "4 code commits not shown");
+    EXPECT_EQ(P::commitsHeader(std::nullopt), "Commits on No Branch");
+    EXPECT_EQ(P::includedText(2, 5), "· 2 of 5 included");
+}
+
+TEST(GitViewTexts, RowActionsAndConfirmations)
+{
+    namespace P = KelvorTrevix::GitPanelTexts;
+    using K = TrevixKit::GitChange::Kind;
+    struct Row { ChangeRow::Kind kind; K letter; bool pull, merging; P::RowActions actions; const char* menu; const char* title; };
+    const Row rows[] = {
+        {ChangeRow::Kind::request, K::conflicted, false, false, {true, true, true, false, false}, "Discard Changes…",
+         "Discard your changes to “R”?"},
+        {ChangeRow::Kind::request, K::added, false, false, {true, true, false, true, true}, "Delete…", "Delete “R”?"},
+        {ChangeRow::Kind::request, K::deleted, false, false, {true, false, true, true, true}, "Discard Changes…",
+         "Discard your changes to “R”?"},
+        {ChangeRow::Kind::request, K::modified, true, false, {true, true, true, false, false}, "Discard Changes…",
+         "Discard your changes to “R”?"},
+        {ChangeRow::Kind::folder, K::modified, false, true, {true, true, true, false, true}, "Discard Changes…",
+         "Discard your changes to “R”?"},
+        {ChangeRow::Kind::other, K::modified, false, false, {false, false, false, true, true}, "Discard Changes…",
+         "Discard your changes to “R”?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        ChangeRow change;
+        change.kind = row.kind;
+        change.letter = row.letter;
+        change.name = "R";
+        EXPECT_EQ(P::rowActions(change, row.pull, row.merging), row.actions);
+        EXPECT_EQ(P::discardMenuText(change), row.menu);
+        EXPECT_EQ(P::discardConfirmation(change).title, row.title);
+    }
+}
+
+TEST(GitViewTexts, ItemLinesInitialsAndCommitDetails)
+{
+    namespace P = KelvorTrevix::GitPanelTexts;
+    ChangeRow row;
+    row.items.push_back({"c", TrevixKit::ItemChange::Kind::collection, "Shop"});
+    for (int i = 0; i < 10; ++i)
+        row.items.push_back({"r" + std::to_string(i), TrevixKit::ItemChange::Kind::request, "R"});
+    auto lines = P::itemLines(row);
+    EXPECT_EQ(lines.shown.size(), 8u);
+    EXPECT_EQ(lines.more, 2);
+    EXPECT_EQ(lines.shown.front().id, "r0");   // the collection itself is the row
+    EXPECT_EQ(P::moreItemsText(2), "and 2 more");
+    row.items.resize(1);
+    EXPECT_TRUE(P::itemLines(row).shown.empty());
+
+    EXPECT_EQ(P::initials("ada byron lovelace"), "AB");
+    EXPECT_EQ(P::initials("  zoë  "), "Z");
+    EXPECT_EQ(P::initials("élodie"), "É");
+    EXPECT_EQ(P::initials("   "), "");
+
+    const auto now = std::chrono::system_clock::now();
+    TrevixKit::GitCommit commit;
+    commit.author = "Teammate";
+    commit.date = now - std::chrono::hours(2);
+    EXPECT_EQ(P::commitDetail(commit, now), "Teammate · 2 hours ago · 0 items");
+    commit.files = {"a.json"};
+    EXPECT_EQ(P::commitDetail(commit, now), "Teammate · 2 hours ago · 1 item");
+    commit.parents = {"a", "b"};
+    EXPECT_EQ(P::commitDetail(commit, now), "Teammate · 2 hours ago · pull");
+}

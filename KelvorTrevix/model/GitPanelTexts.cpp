@@ -1,0 +1,213 @@
+#include <KelvorTrevix/model/GitPanelTexts.h>
+
+#include <platform/Translate.h>
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace KelvorTrevix::GitPanelTexts {
+
+using KelvorPlatform::tr;
+using Kind = TrevixKit::GitChange::Kind;
+
+namespace {
+
+std::string n(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server)
+{
+    if (!status.upstream)
+        return server ? tr("not on %1 yet", {*server}) : tr("not on the server yet");
+    const auto ahead = status.ahead;
+    const auto behind = status.behind;
+    if (behind <= 0 && ahead <= 0)
+        return server ? tr("up to date with %1", {*server}) : tr("up to date with the server");
+    if (behind <= 0)
+        return ahead == 1 ? tr("1 commit to push") : tr("%1 commits to push", {n(ahead)});
+    if (ahead >= 1)
+        return tr("%1 to pull · %2 to push", {n(behind), n(ahead)});
+    return behind == 1 ? tr("1 commit to pull") : tr("%1 commits to pull", {n(behind)});
+}
+
+std::string pullTitle(const TrevixKit::PullState& pull)
+{
+    if (pull.switchedTo)
+        return tr("Your changes meet changes on %1.", {*pull.switchedTo});
+    if (pull.byEditor.value_or(false))
+        return tr("A merge in your editor stopped on a conflict.");
+    const auto count = static_cast<std::int64_t>(pull.conflicts.size() + pull.outside.size());
+    return count == 1 ? tr("Pull stopped on a conflict.") : tr("Pull stopped on %1 conflicts.", {n(count)});
+}
+
+std::string includedText(std::size_t included, std::size_t rows)
+{
+    return tr("· %1 of %2 included", {n(static_cast<std::int64_t>(included)), n(static_cast<std::int64_t>(rows))});
+}
+
+std::string outsideText(std::int64_t count)
+{
+    if (count == 1)
+        return tr("1 other file changed in this repository. It’s not part of the space: not shown here and not included in the commit.");
+    return tr("%1 other files changed in this repository. They’re not part of the space: not shown here and not included in the "
+              "commit.",
+              {n(count)});
+}
+
+std::string codeCommitsText(std::int64_t count)
+{
+    return count == 1 ? tr("The push also sends 1 code commit made in your editor.")
+                      : tr("The push also sends %1 code commits made in your editor.", {n(count)});
+}
+
+std::string hiddenCommitsText(std::int64_t count)
+{
+    return count == 1 ? tr("1 code commit not shown") : tr("%1 code commits not shown", {n(count)});
+}
+
+std::string commitsHeader(const std::optional<std::string>& branch)
+{
+    return tr("Commits on %1", {branch ? *branch : tr("No Branch")});
+}
+
+std::string commitButton(bool published)
+{
+    return published ? tr("Commit and Push") : tr("Commit and Publish");
+}
+
+bool isPasswordWording(const std::vector<TrevixKit::WrittenSecrets::Finding>& findings)
+{
+    if (findings.empty())
+        return false;
+    for (const auto& finding : findings) {
+        const auto* auth = std::get_if<TrevixKit::WrittenSecrets::Finding::Auth>(&finding.place);
+        if (!auth || auth->type != "basic" || auth->key != "password")
+            return false;
+    }
+    return true;
+}
+
+std::string tokenHeadline(const std::string& name, bool password)
+{
+    return password ? tr("“%1” has a password written in it.", {name}) : tr("“%1” has a token written in it.", {name});
+}
+
+std::string tokenAllowedText(const std::string& name, bool password)
+{
+    return password ? tr("The password in “%1” will be committed as it is.", {name})
+                    : tr("The token in “%1” will be committed as it is.", {name});
+}
+
+std::string tokenUndoButton(bool password)
+{
+    return password ? tr("Don’t Commit the Password") : tr("Don’t Commit the Token");
+}
+
+Confirmation discardConfirmation(const ChangeRow& row)
+{
+    if (row.letter == Kind::added)
+        return {tr("Delete “%1”?", {row.name}), tr("Delete Request"), tr("It was never committed, so it can’t be recovered.")};
+    return {tr("Discard your changes to “%1”?", {row.name}), tr("Discard Changes"), tr("This can’t be undone.")};
+}
+
+RowActions rowActions(const ChangeRow& row, bool pullStopped, bool merging)
+{
+    RowActions actions;
+    const bool other = row.kind == ChangeRow::Kind::other;
+    actions.showChanges = !other;
+    actions.open = !other && row.letter != Kind::deleted;
+    actions.showCommits = !other && row.letter != Kind::added;
+    actions.discard = row.letter != Kind::conflicted && !pullStopped && !merging;
+    actions.includeBox = row.letter != Kind::conflicted && !pullStopped;
+    return actions;
+}
+
+std::string discardMenuText(const ChangeRow& row)
+{
+    return row.letter == Kind::added ? tr("Delete…") : tr("Discard Changes…");
+}
+
+ItemLines itemLines(const ChangeRow& row)
+{
+    ItemLines lines;
+    for (const auto& item : row.items) {
+        if (item.kind == TrevixKit::ItemChange::Kind::collection)
+            continue;
+        if (lines.shown.size() < 8)
+            lines.shown.push_back(item);
+        else
+            ++lines.more;
+    }
+    return lines;
+}
+
+std::string moreItemsText(std::int64_t more)
+{
+    return tr("and %1 more", {n(more)});
+}
+
+std::string initials(const std::string& name)
+{
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+    icu::UnicodeString letters;
+    int parts = 0;
+    bool inPart = false;
+    for (int32_t i = 0; i < text.length() && parts < 2;) {
+        const UChar32 c = text.char32At(i);
+        if (c == ' ') {
+            inPart = false;
+        } else if (!inPart) {
+            inPart = true;
+            letters.append(c);
+            ++parts;
+        }
+        i += U16_LENGTH(c);
+    }
+    letters.toUpper();
+    std::string result;
+    letters.toUTF8String(result);
+    return result;
+}
+
+std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono::system_clock::time_point now)
+{
+    using namespace std::chrono;
+    const auto seconds = duration_cast<std::chrono::seconds>(now - date).count();
+    const auto ago = [](std::int64_t count, const char* one, const char* many) {
+        return count == 1 ? tr(one) : tr(many, {n(count)});
+    };
+    if (seconds < 60)
+        return tr("now");
+    if (seconds < 3600)
+        return ago(seconds / 60, "1 minute ago", "%1 minutes ago");
+    if (seconds < 86400)
+        return ago(seconds / 3600, "1 hour ago", "%1 hours ago");
+    if (seconds < 7 * 86400)
+        return ago(seconds / 86400, "yesterday", "%1 days ago");
+    if (seconds < 30 * 86400)
+        return ago(seconds / (7 * 86400), "last week", "%1 weeks ago");
+    if (seconds < 365 * 86400)
+        return ago(seconds / (30 * 86400), "last month", "%1 months ago");
+    return ago(seconds / (365 * 86400), "last year", "%1 years ago");
+}
+
+std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system_clock::time_point now)
+{
+    std::string detail = commit.author + " · " + relativeTime(commit.date, now);
+    if (commit.isMerge())
+        return detail + " · " + tr("pull");
+    if (commit.files.size() == 1)
+        return detail + " · " + tr("1 item");
+    return detail + " · " + tr("%1 items", {n(static_cast<std::int64_t>(commit.files.size()))});
+}
+
+std::string notPushedHelp(const std::string& server)
+{
+    return tr("Not on %1 yet", {server});
+}
+
+} // namespace KelvorTrevix::GitPanelTexts

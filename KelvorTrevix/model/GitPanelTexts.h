@@ -1,0 +1,69 @@
+#pragma once
+// What the Changes panel and its rows say for the git model's state.
+#include <KelvorTrevix/model/GitModel.h>
+#include <TrevixKit/execution/WrittenSecrets.h>
+#include <TrevixKit/git/GitCommit.h>
+#include <TrevixKit/merge/PullState.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KelvorTrevix::GitPanelTexts {
+
+// How the branch stands against the server, after "· " on the branch row.
+std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server);
+// The title of the stopped pull's banner.
+std::string pullTitle(const TrevixKit::PullState& pull);
+std::string includedText(std::size_t included, std::size_t rows);
+std::string outsideText(std::int64_t count);
+std::string codeCommitsText(std::int64_t count);
+std::string hiddenCommitsText(std::int64_t count);
+std::string commitsHeader(const std::optional<std::string>& branch);
+std::string commitButton(bool published);
+
+// A row's secret wording: a password when every finding is a basic password, else a token.
+bool isPasswordWording(const std::vector<TrevixKit::WrittenSecrets::Finding>& findings);
+std::string tokenHeadline(const std::string& name, bool password);
+std::string tokenAllowedText(const std::string& name, bool password);
+std::string tokenUndoButton(bool password);
+
+struct Confirmation {
+    std::string title;
+    std::string button;
+    std::string message;
+    bool operator==(const Confirmation&) const = default;
+};
+Confirmation discardConfirmation(const ChangeRow& row);
+
+// The row's context menu, by what it may offer.
+struct RowActions {
+    bool showChanges = false;
+    bool open = false;
+    bool showCommits = false;
+    bool discard = false;        // "Delete…" for a new row, else "Discard Changes…"
+    bool includeBox = false;     // the include checkbox
+    bool operator==(const RowActions&) const = default;
+};
+RowActions rowActions(const ChangeRow& row, bool pullStopped, bool merging);
+std::string discardMenuText(const ChangeRow& row);
+
+// The item lines under a row: its items that are not the collection, the first eight, and how
+// many more there are.
+struct ItemLines {
+    std::vector<TrevixKit::ItemChange> shown;
+    std::int64_t more = 0;
+};
+ItemLines itemLines(const ChangeRow& row);
+std::string moreItemsText(std::int64_t more);
+
+// Two letters of an author's name, upper-cased.
+std::string initials(const std::string& name);
+// "Ada · 2 hours ago · 3 items" (a merge: "· pull").
+std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system_clock::time_point now);
+std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono::system_clock::time_point now);
+std::string notPushedHelp(const std::string& server);
+
+} // namespace KelvorTrevix::GitPanelTexts
