@@ -7,6 +7,8 @@
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
@@ -77,6 +79,80 @@ QWidget* toolbars(Stage& stage)
     return window;
 }
 
+ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::Kind letter, std::string name, std::string place,
+                    std::optional<std::string> method = std::nullopt)
+{
+    ChangeRow row;
+    row.id = std::move(id);
+    row.kind = kind;
+    row.letter = letter;
+    row.name = std::move(name);
+    row.place = std::move(place);
+    row.method = std::move(method);
+    row.collectionID = "c1";
+    row.paths = {"collections/shop/" + row.id + ".json"};
+    return row;
+}
+
+QWidget* changesPanel(Stage& stage, bool stopped)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    status.ahead = 2;
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
+    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop"},
+                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders"},
+                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true}};
+    std::vector<ChangeRow> rows = {
+        changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
+        changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
+        changeRow("r3", ChangeRow::Kind::request, stopped ? Kind::conflicted : Kind::deleted, "Old report <b>v1</b>", "Shop", "DELETE"),
+        changeRow("e1", ChangeRow::Kind::environment, Kind::modified, "Staging", "Environment"),
+        shop,
+        changeRow("README.md", ChangeRow::Kind::other, Kind::modified, "README.md", "README.md"),
+    };
+    git->rows.set(rows);
+    git->included.set({"r1", "r2", "e1"});
+    git->summary.set("Point users at the v2 API");
+    git->changesOutside.set(3);
+    const auto now = std::chrono::system_clock::now();
+    std::vector<TrevixKit::GitCommit> commits(3);
+    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(5), {"p"}, "Add orders", {"x", "y"}};
+    commits[1] = {"b1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(3), {"p", "q"}, "Merge branch 'main'", {}};
+    commits[2] = {"c1b2c3d4e5f6", "Grace Brewster Hopper", "g@example.test", now - std::chrono::hours(30), {"p"}, "Start", {"x"}};
+    git->commits.set(commits);
+    git->unpushed.set({"a1b2c3d4e5f6"});
+    git->commitsNotShown.set(1);
+    if (stopped) {
+        TrevixKit::PullState pull;
+        pull.conflicts.resize(1);
+        git->savedPull.set(pull);
+    }
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
+QWidget* changesMissing(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    auto git = sceneGit(stage, window);
+    git->state.set(GitModel::State::missing);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -85,7 +161,19 @@ void registerGitViews()
                           {"arrow.up", "go-up-symbolic"},
                           {"arrow.down", "go-down-symbolic"},
                           {"checkmark", "object-select-symbolic"},
+                          {"folder", "folder-symbolic"},
+                          {"doc", "text-x-generic-symbolic"},
+                          {"terminal", "utilities-terminal-symbolic"},
+                          {"square.stack.3d.up", "view-paged-symbolic"},
+                          {"server.rack", "drive-multidisk-symbolic"},
+                          {"arrow.triangle.merge", "media-playlist-consecutive-symbolic"},
                       });
+    Slots::addSidebarSection(SidebarSection::changes, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Changes"), parent);
+        return new ChangesPanel(context.model, git, parent);
+    });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
@@ -94,6 +182,11 @@ void registerGitViews()
     });
     registerScene("git", {"git-toolbar-light", toolbars, Appearance::light, QSize(560, 340)});
     registerScene("git", {"git-toolbar-dark", toolbars, Appearance::dark, QSize(560, 340)});
+    registerScene("git", {"git-changes-panel-light", [](Stage& stage) { return changesPanel(stage, false); }, Appearance::light,
+                          QSize(340, 900)});
+    registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
+                          QSize(340, 800)});
+    registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
 }
 
 } // namespace KelvorTrevix::ui
