@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
+    <name>GitChanges</name>
+    <message>
+        <source>Unsaved edits · saved on commit</source>
+        <translation>Modifiche non salvate · salvate al commit</translation>
+    </message>
+</context>
+<context>
     <name>GitSheets</name>
     <message>
         <source>A line break can’t be part of this value. Type it again.</source>
@@ -134,6 +141,125 @@
     <message>
         <source>Create Branch</source>
         <translation>Crea branch</translation>
+    </message>
+</context>
+<context>
+    <name>Text</name>
+    <message>
+        <source>Git isn’t installed on this computer</source>
+        <translation>Git non è installato su questo computer</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix uses the git of your system. Install it with your package manager, for example sudo apt install git, then choose Check Again.</source>
+        <translation>KelvorTrevix usa il git del tuo sistema. Installalo con il gestore dei pacchetti, per esempio sudo apt install git, poi scegli Controlla di nuovo.</translation>
+    </message>
+    <message>
+        <source>Check Again</source>
+        <translation>Controlla di nuovo</translation>
+    </message>
+    <message>
+        <source>Not Committed</source>
+        <translation>Non nel commit</translation>
+    </message>
+    <message>
+        <source>Nothing to commit. Everything on this computer is in a commit.</source>
+        <translation>Niente da mettere in un commit. Tutto su questo computer è già in un commit.</translation>
+    </message>
+    <message>
+        <source>Summary (required)</source>
+        <translation>Riepilogo (obbligatorio)</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>Commit Only</source>
+        <translation>Solo commit</translation>
+    </message>
+    <message>
+        <source>Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)</source>
+        <translation>Fai il commit delle modifiche spuntate e inviale a %1 (Ctrl+Alt+Invio)</translation>
+    </message>
+    <message>
+        <source>Nothing is lost: choose which version to keep.</source>
+        <translation>Non si perde nulla: scegli quale versione tenere.</translation>
+    </message>
+    <message>
+        <source>Resolve</source>
+        <translation>Risolvi</translation>
+    </message>
+    <message>
+        <source>Cancel Pull</source>
+        <translation>Annulla il pull</translation>
+    </message>
+    <message>
+        <source>It would go into the repository with this commit.</source>
+        <translation>Finirebbe nel repository con questo commit.</translation>
+    </message>
+    <message>
+        <source>Move to a Secret Variable</source>
+        <translation>Sposta in una variabile segreta</translation>
+    </message>
+    <message>
+        <source>Commit Anyway…</source>
+        <translation>Fai il commit comunque…</translation>
+    </message>
+    <message>
+        <source>Show Changes</source>
+        <translation>Mostra le modifiche</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Show Commits</source>
+        <translation>Mostra i commit</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Commit the token in “%1”?</source>
+        <translation>Fare il commit del token in “%1”?</translation>
+    </message>
+    <message>
+        <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
+        <translation>Chiunque possa aprire il repository potrà leggerlo, anche nella cronologia dopo che lo avrai cambiato.</translation>
+    </message>
+    <message>
+        <source>Commit Anyway</source>
+        <translation>Fai il commit comunque</translation>
+    </message>
+    <message>
+        <source>No Git</source>
+        <translation>Nessun Git</translation>
+    </message>
+    <message>
+        <source>Switch branch, or make a new one</source>
+        <translation>Cambia branch o creane uno nuovo</translation>
+    </message>
+    <message>
+        <source>This repository has code too: switch branches in your editor.</source>
+        <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
+    </message>
+    <message>
+        <source>Finish or cancel the pull before switching branch.</source>
+        <translation>Completa o annulla il pull prima di cambiare branch.</translation>
+    </message>
+    <message>
+        <source>Branches on This Computer</source>
+        <translation>Branch su questo computer</translation>
+    </message>
+    <message>
+        <source>New Branch…</source>
+        <translation>Nuovo branch…</translation>
+    </message>
+    <message>
+        <source>Delete Branch</source>
+        <translation>Elimina branch</translation>
     </message>
 </context>
 </TS>

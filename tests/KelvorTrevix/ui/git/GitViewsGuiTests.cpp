@@ -4,10 +4,17 @@
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QDialog>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,7 +59,14 @@ protected:
         runGit(home, remote, "init -q --bare -b main");
         runGit(home, folder, "init -q -b main");
         TrevixKit::WorkspaceFiles::createSpace(folder);
-        std::ofstream(folder / "notes.txt") << "start\n";
+        space = Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt};
+        {
+            TrevixKit::WorkspaceFiles writer(folder, space.dataFolder(), std::make_shared<TrevixKit::MemorySecretStore>());
+            writer.load();
+            TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
+            request.id = "r1";
+            writer.save(TrevixKit::Collection("Shop", {request}, "c1"), true);
+        }
         runGit(home, folder, "add -A");
         runGit(home, folder, "commit -q -m Start");
         runGit(home, folder, "remote add origin '" + remote.string() + "'");
@@ -77,7 +91,7 @@ protected:
         stage.context().presenter = presenter;
         registerGitSheets(*presenter, stage.context());
         window->show();
-        git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
+        git->open(space);
         ASSERT_TRUE(waitUntil([&] { return git->state.get() == GitModel::State::ready && !git->branches->empty(); }));
     }
 
@@ -104,8 +118,31 @@ protected:
         return found;
     }
 
+    // The file in the space that holds a text, found by content.
+    fs::path fileHolding(const std::string& text) const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || entry.path().string().find("/.git/") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path());
+            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (content.find(text) != std::string::npos)
+                return entry.path();
+        }
+        return {};
+    }
+    void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) const
+    {
+        std::ifstream in(file);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        content.replace(content.find(from), from.size(), to);
+        std::ofstream(file, std::ios::trunc) << content;
+    }
+
     TempFolder tempHome;
     fs::path home, remote, folder;
+    Space space;
     Stage stage;
     std::shared_ptr<GitModel> git;
     std::unique_ptr<QWidget> window;
@@ -149,7 +186,8 @@ TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
     runGit(home, folder, "branch feature/old");
     runGit(home, folder, "checkout -q feature/old");
     std::ofstream(folder / "notes.txt") << "left here\n";
-    runGit(home, folder, "commit -q -am Local");
+    runGit(home, folder, "add notes.txt");
+    runGit(home, folder, "commit -q -m Local");
     runGit(home, folder, "checkout -q main");
 
     git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "1 commit that isn’t on the server will be lost.", true});
@@ -290,4 +328,102 @@ TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceShe
     send->click();
     ASSERT_TRUE(waitUntil([&] { return !replies.empty() && !presenter->current(); }));
     EXPECT_FALSE(credentials->prompt.get());
+}
+
+TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
+{
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.show();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; })) << toolbar.syncButton()->text().toStdString();
+    EXPECT_EQ(toolbar.syncButton()->toolTip(), QString::fromStdString("Pull and push with " + git->hostName()));
+
+    runGit(home, folder, "branch feature/x");
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    runGit(home, folder, "commit -q -am Local");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Push 1"; })) << toolbar.syncButton()->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return git->canSwitchBranch.get() && git->branches->size() == 2; }));
+    ASSERT_TRUE(toolbar.branchButton()->isVisible());
+    EXPECT_EQ(toolbar.branchButton()->text(), "main");
+
+    Q_EMIT toolbar.branchMenu()->aboutToShow();
+    auto* current = toolbar.branchMenu()->findChild<QAction*>("branch.main");
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->isChecked());
+    current->trigger();   // turning the current branch off does nothing
+    EXPECT_FALSE(git->switchRequest.get());
+    auto* deletion = toolbar.branchMenu()->findChild<QMenu*>("branch.delete");
+    ASSERT_TRUE(deletion);
+    ASSERT_EQ(deletion->actions().size(), 1);   // never the current branch
+    EXPECT_EQ(deletion->actions().front()->text(), "feature/x");
+
+    toolbar.syncButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }));
+    EXPECT_EQ(runGit(home, remote, "log -1 --format=%s main"), "Local\n");
+}
+
+TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
+{
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(340, 800);
+    panel.show();
+    auto* nothing = panel.findChild<QLabel*>("changes.nothing");
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->isHidden());
+
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    EXPECT_EQ(panel.rows()->rowAt(0)->id, "r1");
+    EXPECT_TRUE(nothing->isHidden());
+    auto* push = child(&panel, "commit.push");
+    EXPECT_EQ(push->text(), "Commit and Push");
+    EXPECT_FALSE(push->isEnabled());   // no summary yet
+
+    // Unticking through the row's box leaves nothing to commit.
+    auto* list = panel.changeList();
+    const QRect rect = list->visualRect(panel.rows()->index(0));
+    ASSERT_TRUE(git->included->contains("r1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ChangeRowDelegate::includeRect(rect).center());
+    EXPECT_FALSE(git->included->contains("r1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ChangeRowDelegate::includeRect(rect).center());
+    EXPECT_TRUE(git->included->contains("r1"));
+
+    QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Point users at people");
+    EXPECT_EQ(git->summary.get(), "Point users at people");
+    ASSERT_TRUE(waitUntil([&] { return push->isEnabled(); }));
+    push->click();
+    ASSERT_TRUE(waitUntil([&] { return runGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    EXPECT_EQ(child<QLineEdit>(&panel, "commit.summary")->text(), "");   // the fields empty after a commit
+    ASSERT_TRUE(waitUntil([&] { return panel.commitList()->model()->rowCount() >= 2; }));
+}
+
+TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
+{
+    ChangesPanel panel(stage.model(), git);
+    panel.show();
+    const auto file = fileHolding("https://example.test/users");
+    replaceInFile(file, "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    const ChangeRow row = *panel.rows()->rowAt(0);
+
+    panel.confirmDiscard(row);
+    auto* alert = panel.window()->findChild<QDialog*>("alert.discard");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(child(alert, "alert.discard.confirm")->text(), "Discard Changes");
+    child(alert, "alert.discard.cancel")->click();
+    stage.settle();
+    EXPECT_EQ(fileHolding("https://example.test/people"), file);   // nothing discarded
+
+    panel.confirmDiscard(row);
+    alert = nullptr;
+    for (auto* dialog : panel.window()->findChildren<QDialog*>("alert.discard"))
+        if (dialog->isVisible())
+            alert = dialog;
+    ASSERT_TRUE(alert);
+    child(alert, "alert.discard.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    EXPECT_EQ(fileHolding("https://example.test/users"), file);
 }
