@@ -211,3 +211,57 @@ std::string notPushedHelp(const std::string& server)
 }
 
 } // namespace KelvorTrevix::GitPanelTexts
+
+namespace KelvorTrevix::GitPageTexts {
+
+using KelvorPlatform::tr;
+
+std::string rowSymbol(const ChangeRow& row)
+{
+    const auto kind = TrevixKit::spaceFileKindOfPath(row.paths.empty() ? std::string() : row.paths.front());
+    if (kind == TrevixKit::SpaceFileKind::folder)
+        return "folder";
+    if (kind == TrevixKit::SpaceFileKind::collection)
+        return "square.stack.3d.up";
+    if (kind == TrevixKit::SpaceFileKind::environment)
+        return "server.rack";
+    return "doc.text";
+}
+
+std::optional<std::string> openButton(const ChangeRow& row)
+{
+    if (row.letter == TrevixKit::GitChange::Kind::deleted || !row.collectionID)
+        return std::nullopt;
+    if (row.kind == ChangeRow::Kind::request)
+        return tr("Open Request");
+    if (row.kind == ChangeRow::Kind::folder)
+        return tr("Open Folder");
+    return std::nullopt;
+}
+
+bool canDiscard(const ChangeRow& row, bool pullStopped, bool merging)
+{
+    return row.letter != TrevixKit::GitChange::Kind::conflicted && !pullStopped && !merging;
+}
+
+std::string yourChangesTitle(const std::string& name)
+{
+    return tr("Your changes to %1", {name});
+}
+
+std::string linePrefix(TrevixKit::DiffLine::Kind kind)
+{
+    switch (kind) {
+    case TrevixKit::DiffLine::Kind::same: return "";
+    case TrevixKit::DiffLine::Kind::added: return "+";
+    case TrevixKit::DiffLine::Kind::removed: return "\u2212";
+    }
+    return "";
+}
+
+bool showsValues(const TrevixKit::FieldChange& change)
+{
+    return !change.id.ends_with("/seq");
+}
+
+} // namespace KelvorTrevix::GitPageTexts

@@ -3,7 +3,10 @@
 #include <KelvorTrevix/model/GitModel.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/git/GitCommit.h>
+#include <TrevixKit/merge/FieldDiff.h>
+#include <TrevixKit/merge/LineMerge.h>
 #include <TrevixKit/merge/PullState.h>
+#include <TrevixKit/merge/SpaceFileKind.h>
 
 #include <chrono>
 #include <cstdint>
@@ -67,3 +70,20 @@ std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono
 std::string notPushedHelp(const std::string& server);
 
 } // namespace KelvorTrevix::GitPanelTexts
+
+namespace KelvorTrevix::GitPageTexts {
+
+// The symbol of a row's item on its pages: by the kind of its first path's file.
+std::string rowSymbol(const ChangeRow& row);
+// "Open Request" / "Open Folder" for a request or folder row that still exists in a
+// collection; none otherwise.
+std::optional<std::string> openButton(const ChangeRow& row);
+// Whether a row's changes may be discarded now.
+bool canDiscard(const ChangeRow& row, bool pullStopped, bool merging);
+std::string yourChangesTitle(const std::string& name);
+// The prefix of a diff line: "", "+" or "−" (a minus sign).
+std::string linePrefix(TrevixKit::DiffLine::Kind kind);
+// A field of position only (its id ends in "/seq") shows its label alone.
+bool showsValues(const TrevixKit::FieldChange& change);
+
+} // namespace KelvorTrevix::GitPageTexts

@@ -9,10 +9,13 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -153,6 +156,40 @@ QWidget* changesMissing(Stage& stage)
     return window;
 }
 
+QWidget* yourChanges(Stage& stage)
+{
+    using TrevixKit::DiffLine;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(gitPageHeader(QStringLiteral("Your changes to Get user"),
+                                    QStringLiteral("Not committed yet. Each change is listed by field; body and scripts show the "
+                                                   "changed lines.")));
+    auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc.text", QStringLiteral("Get user"),
+                                     QStringLiteral("Shop › Users › Admin"));
+    card->setChanges(std::vector<TrevixKit::FieldChange> {
+        {"/url", "URL", "https://api.example.test/v1/users/{{id}}", "https://api.example.test/v2/users/{{id}}", {}},
+        {"/headers/h1", "Header Accept", std::nullopt, "application/json", {}},
+        {"/params/p1", "Query limit", "", std::nullopt, {}},
+        {"/seq", "Position", "1", "3", {}},
+        {"/body", "Body",
+         std::nullopt,
+         std::nullopt,
+         {{DiffLine::Kind::same, "{"}, {DiffLine::Kind::removed, "  \"name\": \"Ada\","}, {DiffLine::Kind::added, "  \"name\": \"Ada Lovelace\","},
+          DiffLine::gap(), {DiffLine::Kind::same, "}"}}},
+    });
+    column->addWidget(card);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QPushButton(QStringLiteral("Open Request")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Discard Changes…")));
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return window;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -163,6 +200,7 @@ void registerGitViews()
                           {"checkmark", "object-select-symbolic"},
                           {"folder", "folder-symbolic"},
                           {"doc", "text-x-generic-symbolic"},
+                          {"doc.text", "text-x-generic-symbolic"},
                           {"terminal", "utilities-terminal-symbolic"},
                           {"square.stack.3d.up", "view-paged-symbolic"},
                           {"server.rack", "drive-multidisk-symbolic"},
@@ -173,6 +211,12 @@ void registerGitViews()
         if (!git)
             return Slots::missing(QStringLiteral("Changes"), parent);
         return new ChangesPanel(context.model, git, parent);
+    });
+    Slots::addDetailPage(Tab::Kind::changes, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Changes"), parent);
+        return new UncommittedChangesPage(context.model, git, tab.key(), parent);
     });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
@@ -187,6 +231,8 @@ void registerGitViews()
     registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
                           QSize(340, 800)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
+    registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
+    registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
 }
 
 } // namespace KelvorTrevix::ui

@@ -332,3 +332,40 @@ TEST(GitViewTexts, ItemLinesInitialsAndCommitDetails)
     commit.parents = {"a", "b"};
     EXPECT_EQ(P::commitDetail(commit, now), "Teammate · 2 hours ago · pull");
 }
+
+TEST(GitViewTexts, UncommittedPageButtonsAndSymbols)
+{
+    namespace G = KelvorTrevix::GitPageTexts;
+    using K = TrevixKit::GitChange::Kind;
+    struct Row { ChangeRow::Kind kind; K letter; bool inCollection; std::string path; std::optional<std::string> open; const char* symbol; };
+    const Row rows[] = {
+        {ChangeRow::Kind::request, K::modified, true, "collections/shop/get.json", "Open Request", "doc.text"},
+        {ChangeRow::Kind::request, K::deleted, true, "collections/shop/get.json", std::nullopt, "doc.text"},
+        {ChangeRow::Kind::folder, K::added, true, "collections/shop/orders/_folder.json", "Open Folder", "folder"},
+        {ChangeRow::Kind::request, K::modified, false, "collections/shop/get.json", std::nullopt, "doc.text"},
+        {ChangeRow::Kind::collection, K::added, true, "collections/shop/_collection.json", std::nullopt, "square.stack.3d.up"},
+        {ChangeRow::Kind::environment, K::modified, false, "environments/staging.json", std::nullopt, "server.rack"},
+        {ChangeRow::Kind::other, K::modified, false, "README.md", std::nullopt, "doc.text"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ChangeRow change;
+        change.kind = row.kind;
+        change.letter = row.letter;
+        if (row.inCollection)
+            change.collectionID = "c1";
+        change.paths = {row.path};
+        EXPECT_EQ(G::openButton(change), row.open);
+        EXPECT_EQ(G::rowSymbol(change), row.symbol);
+    }
+    ChangeRow conflicted;
+    conflicted.letter = K::conflicted;
+    EXPECT_FALSE(G::canDiscard(conflicted, false, false));
+    ChangeRow modified;
+    EXPECT_TRUE(G::canDiscard(modified, false, false));
+    EXPECT_FALSE(G::canDiscard(modified, true, false));
+    EXPECT_FALSE(G::canDiscard(modified, false, true));
+    EXPECT_EQ(G::linePrefix(TrevixKit::DiffLine::Kind::removed), "\u2212");
+    EXPECT_FALSE(G::showsValues({"/items/r1/seq", "Position", "1", "2", {}}));
+    EXPECT_TRUE(G::showsValues({"/url", "URL", "a", "b", {}}));
+}

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>GitPages</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
     <name>GitSheets</name>
     <message>
         <source>A line break can’t be part of this value. Type it again.</source>
@@ -260,6 +267,26 @@
     <message>
         <source>Delete Branch</source>
         <translation>Elimina branch</translation>
+    </message>
+    <message>
+        <source>Couldn’t read this version.</source>
+        <translation>Impossibile leggere questa versione.</translation>
+    </message>
+    <message>
+        <source>No field changed: only how the file is written.</source>
+        <translation>Nessun campo è cambiato: solo il modo in cui il file è scritto.</translation>
+    </message>
+    <message>
+        <source>No changes left</source>
+        <translation>Nessuna modifica rimasta</translation>
+    </message>
+    <message>
+        <source>This item matches the last commit.</source>
+        <translation>Questo elemento corrisponde all’ultimo commit.</translation>
+    </message>
+    <message>
+        <source>Not committed yet. Each change is listed by field; body and scripts show the changed lines.</source>
+        <translation>Non ancora nel commit. Ogni modifica è elencata per campo; body e script mostrano le righe cambiate.</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,8 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
@@ -426,4 +428,36 @@ TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
     child(alert, "alert.discard.confirm")->click();
     ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
     EXPECT_EQ(fileHolding("https://example.test/users"), file);
+}
+
+TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
+{
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    UncommittedChangesPage page(stage.model(), git, "r1");
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLabel*>("field.before") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(&page, "page.title")->text(), "Your changes to Get user");
+    EXPECT_EQ(child<QLabel>(&page, "field.before")->text(), "https://example.test/users");
+    EXPECT_EQ(child<QLabel>(&page, "field.after")->text(), "https://example.test/people");
+    EXPECT_TRUE(child<QLabel>(&page, "field.before")->font().strikeOut());
+    const auto& row = git->rows->front();
+    ASSERT_EQ(row.kind, ChangeRow::Kind::request);
+    if (row.collectionID)
+        EXPECT_EQ(child(&page, "changes.open")->text(), "Open Request");
+    else
+        EXPECT_FALSE(page.findChild<QPushButton*>("changes.open"));   // no collection to open it in
+
+    child(&page, "changes.discard")->click();
+    QDialog* alert = nullptr;
+    for (auto* dialog : page.window()->findChildren<QDialog*>("alert.discard"))
+        if (dialog->isVisible())
+            alert = dialog;
+    ASSERT_TRUE(alert);
+    child(alert, "alert.discard.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return git->rows->empty() && !git->operation.get(); })) << git->rows->size();
+    auto* note = child<QWidget>(&page, "changes.none");
+    EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }));
 }
