@@ -265,3 +265,80 @@ bool showsValues(const TrevixKit::FieldChange& change)
 }
 
 } // namespace KelvorTrevix::GitPageTexts
+
+#include <json/JSONValue.h>
+
+namespace KelvorTrevix::GitStripTexts {
+
+using KelvorPlatform::tr;
+
+bool concerns(const TrevixKit::PullConflict& conflict, const std::string& itemID)
+{
+    for (const auto* data : {&conflict.mine, &conflict.theirs, &conflict.base}) {
+        if (!*data)
+            continue;
+        try {
+            const auto value = KelvorJSON::JSONValue::parse(**data);
+            if (!value.asObject())
+                continue;
+            const auto* id = value.member("id");
+            if (!id || !id->asString())
+                continue;
+            return *id->asString() == itemID;
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    return false;
+}
+
+std::string conflictAuthor(const std::optional<TrevixKit::PullState>& pull, const std::string& itemID)
+{
+    if (pull)
+        for (const auto& conflict : pull->conflicts)
+            if (concerns(conflict, itemID))
+                return conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate");
+    return tr("a teammate");
+}
+
+State state(const std::string& itemID, const std::vector<ChangeRow>& rows, const std::optional<TrevixKit::PullState>& pull,
+            const std::map<std::string, std::string>& resolved, bool hasLast)
+{
+    for (const auto& row : rows) {
+        if (row.id != itemID)
+            continue;
+        if (row.letter == TrevixKit::GitChange::Kind::conflicted)
+            return State::conflict;
+        if (pull)
+            for (const auto& conflict : pull->conflicts)
+                if (concerns(conflict, itemID))
+                    return State::conflict;
+        return State::changed;
+    }
+    if (resolved.contains(itemID))
+        return State::resolved;
+    return hasLast ? State::lastChange : State::none;
+}
+
+std::string conflictText(const std::string& author)
+{
+    return tr("You and %1 both changed this request. The pull is waiting for you.", {author});
+}
+
+std::string changedText(TrevixKit::GitChange::Kind letter)
+{
+    return letter == TrevixKit::GitChange::Kind::added ? tr("New on this computer, never committed.")
+                                                       : tr("Changed on this computer, not committed yet.");
+}
+
+std::string discardButton(TrevixKit::GitChange::Kind letter)
+{
+    return letter == TrevixKit::GitChange::Kind::added ? tr("Delete…") : tr("Discard…");
+}
+
+std::string lastChangeText(const std::string& author, const std::string& date, const std::string& summary)
+{
+    return tr("Last changed by %1 · %2 · “%3”", {author, date, summary});
+}
+
+} // namespace KelvorTrevix::GitStripTexts

@@ -87,3 +87,22 @@ std::string linePrefix(TrevixKit::DiffLine::Kind kind);
 bool showsValues(const TrevixKit::FieldChange& change);
 
 } // namespace KelvorTrevix::GitPageTexts
+
+namespace KelvorTrevix::GitStripTexts {
+
+// What the request git strip shows for an item, in order of precedence.
+enum class State { none, conflict, changed, resolved, lastChange };
+
+// Whether a stopped pull's conflict is about the item: the first of mine, theirs and base
+// that is a JSON object with a string "id" decides.
+bool concerns(const TrevixKit::PullConflict& conflict, const std::string& itemID);
+// The author named in the conflict band: of the item's conflict, else "a teammate".
+std::string conflictAuthor(const std::optional<TrevixKit::PullState>& pull, const std::string& itemID);
+State state(const std::string& itemID, const std::vector<ChangeRow>& rows, const std::optional<TrevixKit::PullState>& pull,
+            const std::map<std::string, std::string>& resolved, bool hasLast);
+std::string conflictText(const std::string& author);
+std::string changedText(TrevixKit::GitChange::Kind letter);
+std::string discardButton(TrevixKit::GitChange::Kind letter);
+std::string lastChangeText(const std::string& author, const std::string& date, const std::string& summary);
+
+} // namespace KelvorTrevix::GitStripTexts

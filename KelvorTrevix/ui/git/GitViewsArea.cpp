@@ -11,6 +11,9 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/RequestGitStrip.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
@@ -190,6 +193,34 @@ QWidget* yourChanges(Stage& stage)
     return window;
 }
 
+QWidget* strips(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    auto conflicted = changeRow("r1", ChangeRow::Kind::request, Kind::conflicted, "Get user", "Shop");
+    auto changed = changeRow("r2", ChangeRow::Kind::request, Kind::modified, "Create order", "Shop");
+    auto added = changeRow("r3", ChangeRow::Kind::request, Kind::added, "Cancel order", "Shop");
+    git->rows.set({conflicted, changed, added});
+    git->resolvedInLastPull.set({{"r4", "abc"}});
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    git->status.set(status);
+    git->state.set(GitModel::State::ready);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(10);
+    for (const char* id : {"r1", "r2", "r3", "r4"}) {
+        auto* strip = new RequestGitStrip(stage.model(), git);
+        strip->setItem(std::string(id));
+        column->addWidget(strip);
+    }
+    column->addStretch(1);
+    return window;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -218,6 +249,19 @@ void registerGitViews()
             return Slots::missing(QStringLiteral("Changes"), parent);
         return new UncommittedChangesPage(context.model, git, tab.key(), parent);
     });
+    Slots::setRequestGitStrip([](ViewContext& context, const std::shared_ptr<RequestTab>& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git || !tab)
+            return new QWidget(parent);
+        auto* strip = new RequestGitStrip(context.model, git, parent);
+        strip->setItem(tab->itemID().get());
+        std::weak_ptr<RequestTab> weak = tab;
+        observe(strip, tab->itemID().changed, [strip, weak] {
+            if (auto shown = weak.lock())
+                strip->setItem(shown->itemID().get());
+        });
+        return strip;
+    });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
@@ -232,6 +276,8 @@ void registerGitViews()
                           QSize(340, 800)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
+    registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
+    registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
 }
 

@@ -369,3 +369,54 @@ TEST(GitViewTexts, UncommittedPageButtonsAndSymbols)
     EXPECT_FALSE(G::showsValues({"/items/r1/seq", "Position", "1", "2", {}}));
     EXPECT_TRUE(G::showsValues({"/url", "URL", "a", "b", {}}));
 }
+
+TEST(GitViewTexts, RequestStripStates)
+{
+    namespace S = KelvorTrevix::GitStripTexts;
+    using K = TrevixKit::GitChange::Kind;
+    auto row = [](K letter) {
+        ChangeRow change;
+        change.id = "r1";
+        change.letter = letter;
+        return std::vector<ChangeRow> {change};
+    };
+    TrevixKit::PullConflict ours;
+    ours.theirs = R"({"id":"r1"})";
+    ours.theirAuthor = "Teammate";
+    TrevixKit::PullConflict other;
+    other.mine = R"({"id":"r2"})";
+    other.theirs = R"({"id":"r1"})";   // mine decides: not about r1
+    TrevixKit::PullState withOurs;
+    withOurs.conflicts = {other, ours};
+    TrevixKit::PullState withOther;
+    withOther.conflicts = {other};
+    TrevixKit::PullConflict unreadable;
+    unreadable.mine = "not json";
+    unreadable.theirs = "[1]";
+    unreadable.base = R"({"id":"r1"})";
+
+    EXPECT_TRUE(S::concerns(ours, "r1"));
+    EXPECT_FALSE(S::concerns(other, "r1"));
+    EXPECT_TRUE(S::concerns(unreadable, "r1"));   // data that is no object is skipped
+
+    const std::map<std::string, std::string> none;
+    const std::map<std::string, std::string> resolved {{"r1", "abc"}};
+    struct Row { std::vector<ChangeRow> rows; std::optional<TrevixKit::PullState> pull; bool resolved, last; S::State state; };
+    const Row rows[] = {
+        {row(K::conflicted), std::nullopt, false, false, S::State::conflict},
+        {row(K::modified), withOurs, false, false, S::State::conflict},
+        {row(K::modified), withOther, false, false, S::State::changed},
+        {{}, std::nullopt, true, true, S::State::resolved},
+        {{}, std::nullopt, false, true, S::State::lastChange},
+        {{}, std::nullopt, false, false, S::State::none},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(S::state("r1", r.rows, r.pull, r.resolved ? resolved : none, r.last), r.state);
+
+    EXPECT_EQ(S::conflictAuthor(withOurs, "r1"), "Teammate");
+    EXPECT_EQ(S::conflictAuthor(std::nullopt, "r1"), "a teammate");
+    EXPECT_EQ(S::changedText(K::added), "New on this computer, never committed.");
+    EXPECT_EQ(S::changedText(K::deleted), "Changed on this computer, not committed yet.");
+    EXPECT_EQ(S::discardButton(K::added), "Delete…");
+    EXPECT_EQ(S::discardButton(K::modified), "Discard…");
+}

@@ -288,5 +288,13 @@
         <source>Not committed yet. Each change is listed by field; body and scripts show the changed lines.</source>
         <translation>Non ancora nel commit. Ogni modifica è elencata per campo; body e script mostrano le righe cambiate.</translation>
     </message>
+    <message>
+        <source>Conflict resolved in the last pull.</source>
+        <translation>Conflitto risolto nell’ultimo pull.</translation>
+    </message>
+    <message>
+        <source>Show Commit</source>
+        <translation>Mostra il commit</translation>
+    </message>
 </context>
 </TS>
