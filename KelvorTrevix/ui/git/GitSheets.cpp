@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitSheetTexts.h>
+#include <KelvorTrevix/model/MoveTokenTexts.h>
 #include <KelvorTrevix/ui/Clipboard.h>
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
@@ -11,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -461,6 +463,114 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
     return sheet;
 }
 
+QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget* window)
+{
+    namespace Move = KelvorTrevix::MoveTokenTexts;
+    auto* sheet = new GitSheet("git.moveToken", 460, window);
+    // Filled once as it opens: fresh findings and suggestions every time.
+    std::optional<std::string> environmentID = model.activeEnvironmentID();
+    const auto& environments = model.environments.get();
+    if (!environmentID && !environments.empty())
+        environmentID = environments.front().id;
+    std::vector<TrevixKit::WrittenSecrets::Finding::Place> places;
+    for (const auto& finding : model.tokenFindings(itemID))
+        places.push_back(finding.place);
+    const auto tokens = model.tokenValues(itemID);
+    const auto names = model.suggestedTokenNames(itemID, environmentID);
+    const std::size_t count = places.size();
+
+    sheet->setTitle("key", q(Move::title(count)));
+    sheet->addText(q(Move::explanation(count, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
+    auto* form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
+    std::vector<QLineEdit*> fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto* edit = new QLineEdit(q(names[i]));
+        edit->setPlaceholderText(Text::tr("Variable name"));
+        edit->setObjectName(count <= 1 ? QStringLiteral("token.name") : QStringLiteral("token.name.%1").arg(i));
+        const QString label = count <= 1 ? Text::tr("Variable name") : q(i < places.size() ? Move::tokenPlaceLabel(places[i]) : std::string());
+        form->addRow(label, edit);
+        fields.push_back(edit);
+    }
+    auto* holder = new QWidget;
+    holder->setLayout(form);
+    sheet->addWidget(holder);
+    QComboBox* picker = nullptr;
+    if (!environments.empty()) {
+        auto* row = new QFormLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        picker = new QComboBox;
+        picker->setObjectName(QStringLiteral("token.environment"));
+        for (const auto& environment : environments) {
+            picker->addItem(q(environment.name), q(environment.id));
+            if (environmentID == environment.id)
+                picker->setCurrentIndex(picker->count() - 1);
+        }
+        row->addRow(q(Move::pickerTitle(count)), picker);
+        auto* pickerHolder = new QWidget;
+        pickerHolder->setLayout(row);
+        sheet->addWidget(pickerHolder);
+        if (environments.size() >= 2)
+            sheet->addText(q(Move::otherEnvironmentsNote(count)))->setFont(captionFont());
+    }
+    auto* message = plainLabel({});
+    message->setObjectName(QStringLiteral("token.message"));
+    message->setFont(captionFont());
+    message->setWordWrap(true);
+    sheet->addWidget(message);
+
+    const auto currentEnvironment = [picker, environmentID]() -> std::optional<std::string> {
+        if (!picker)
+            return environmentID;
+        return picker->currentData().toString().toStdString();
+    };
+    const auto typedNames = [fields] {
+        std::vector<std::string> typed;
+        for (auto* field : fields)
+            typed.push_back(field->text().toStdString());
+        return typed;
+    };
+    sheet->addButton("token.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
+    auto* move = sheet->addButton("token.move", q(Move::moveButton(count)), {}, true);
+    AppModel* app = &model;
+    auto update = [=] {
+        const auto typed = typedNames();
+        const auto problem = Move::nameProblem(typed);
+        move->setEnabled(!typed.empty() && !problem);
+        message->setObjectName(QStringLiteral("token.message"));
+        if (problem) {
+            message->setText(q(*problem));
+            setShade(message, Shade::red);
+            message->show();
+            return;
+        }
+        const auto trimmed = Move::trimmedNames(typed);
+        for (std::size_t i = 0; i < trimmed.size(); ++i) {
+            const std::optional<std::string> token = i < tokens.size() ? tokens[i] : std::nullopt;
+            if (auto holder = app->otherValueHolder(trimmed[i], token, currentEnvironment())) {
+                message->setText(q(Move::replaceWarning(trimmed[i], *holder)));
+                message->setObjectName(QStringLiteral("token.replaces"));
+                setShade(message, Shade::orange);
+                message->show();
+                return;
+            }
+        }
+        message->hide();
+    };
+    for (auto* field : fields)
+        QObject::connect(field, &QLineEdit::textChanged, move, update);
+    if (picker)
+        QObject::connect(picker, &QComboBox::currentIndexChanged, move, update);
+    update();
+    QObject::connect(move, &QPushButton::clicked, sheet, [=] {
+        if (!move->isEnabled())
+            return;
+        app->moveTokens(itemID, Move::trimmedNames(typedNames()), currentEnvironment());
+        sheet->accept();
+    });
+    return sheet;
+}
+
 QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitModel::BranchDeletion& request, QWidget* window)
 {
     std::weak_ptr<GitModel> weak = git;
@@ -474,50 +584,55 @@ QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitMo
 
 void registerGitSheets(Presenter& presenter, ViewContext& context)
 {
-    auto git = gitModelOf(context.model);
-    if (!git)
-        return;
     AppModel& model = context.model;
-    auto credentials = git->credentials();
-
-    // The credential sheet waits while the add-space sheet is open (that sheet asks its clone's
-    // questions itself): one signal for both properties.
-    struct Watch : QObject {
-        boost::signals2::signal<void()> changed;
-        boost::signals2::scoped_connection prompt, addSpace;
-    };
-    auto* watch = new Watch;
-    watch->setParent(&presenter);
-    watch->prompt = credentials->prompt.changed.connect([watch] { watch->changed(); });
-    watch->addSpace = model.showsAddSpace.changed.connect([watch] { watch->changed(); });
-    std::weak_ptr<Credentials> weakCredentials = credentials;
-    presenter.add(Presenter::Question {
-        "credentials", &watch->changed,
-        [weakCredentials, &model]() -> std::optional<std::string> {
-            auto c = weakCredentials.lock();
-            if (!c || model.showsAddSpace.get() || !c->prompt.get())
-                return std::nullopt;
-            return c->prompt.get()->id.string();
-        },
-        [weakCredentials](QWidget* window) -> QDialog* {
-            auto c = weakCredentials.lock();
-            return c && c->prompt.get() ? makeCredentialSheet(c, *c->prompt.get(), window) : nullptr;
-        },
-        // A dismissal leaves the question: only an answer or a cancel clears it.
-        [] {}});
-    presenter.add<GitProblem>("problem", git->problem,
-                              [git](const GitProblem& problem, QWidget* window) { return makeProblemSheet(git, problem, window); });
-    presenter.add<bool>("identityRequest", git->identityRequest,
-                        [git](const bool&, QWidget* window) { return makeIdentitySheet(git, window); });
-    presenter.add<GitModel::SwitchRequest>("switchRequest", git->switchRequest,
-                                           [git](const GitModel::SwitchRequest& request, QWidget* window) {
-                                               return makeSwitchBranchSheet(git, request, window);
-                                           });
-    presenter.add("showsNewBranch", git->showsNewBranch, [git](QWidget* window) { return makeNewBranchSheet(git, window); });
-    presenter.add<GitModel::BranchDeletion>("deleteRequest", git->deleteRequest,
-                                            [git](const GitModel::BranchDeletion& request, QWidget* window) {
-                                                return makeDeleteBranchAlert(git, request, window);
-                                            });
+    // The application's own sheets show even without a git model; the git ones need it.
+    auto git = gitModelOf(model);
+    if (git) {
+        auto credentials = git->credentials();
+        // The credential sheet waits while the add-space sheet is open (that sheet asks its
+        // clone's questions itself): one signal for both properties.
+        struct Watch : QObject {
+            boost::signals2::signal<void()> changed;
+            boost::signals2::scoped_connection prompt, addSpace;
+        };
+        auto* watch = new Watch;
+        watch->setParent(&presenter);
+        watch->prompt = credentials->prompt.changed.connect([watch] { watch->changed(); });
+        watch->addSpace = model.showsAddSpace.changed.connect([watch] { watch->changed(); });
+        std::weak_ptr<Credentials> weakCredentials = credentials;
+        presenter.add(Presenter::Question {
+            "credentials", &watch->changed,
+            [weakCredentials, &model]() -> std::optional<std::string> {
+                auto c = weakCredentials.lock();
+                if (!c || model.showsAddSpace.get() || !c->prompt.get())
+                    return std::nullopt;
+                return c->prompt.get()->id.string();
+            },
+            [weakCredentials](QWidget* window) -> QDialog* {
+                auto c = weakCredentials.lock();
+                return c && c->prompt.get() ? makeCredentialSheet(c, *c->prompt.get(), window) : nullptr;
+            },
+            // A dismissal leaves the question: only an answer or a cancel clears it.
+            [] {}});
+        presenter.add<GitProblem>("problem", git->problem,
+                                  [git](const GitProblem& problem, QWidget* window) { return makeProblemSheet(git, problem, window); });
+        presenter.add<bool>("identityRequest", git->identityRequest,
+                            [git](const bool&, QWidget* window) { return makeIdentitySheet(git, window); });
+    }
+    presenter.add<std::string>("moveTokenTarget", model.moveTokenTarget, [&model](const std::string& itemID, QWidget* window) {
+        return makeMoveTokenSheet(model, itemID, window);
+    });
+    if (git) {
+        presenter.add<GitModel::SwitchRequest>("switchRequest", git->switchRequest,
+                                               [git](const GitModel::SwitchRequest& request, QWidget* window) {
+                                                   return makeSwitchBranchSheet(git, request, window);
+                                               });
+        presenter.add("showsNewBranch", git->showsNewBranch, [git](QWidget* window) { return makeNewBranchSheet(git, window); });
+        presenter.add<GitModel::BranchDeletion>("deleteRequest", git->deleteRequest,
+                                                [git](const GitModel::BranchDeletion& request, QWidget* window) {
+                                                    return makeDeleteBranchAlert(git, request, window);
+                                                });
+    }
 }
 
 } // namespace KelvorTrevix::ui

@@ -22,7 +22,7 @@ struct ViewContext;
 std::shared_ptr<GitModel> gitModelOf(AppModel& model);
 
 // Registers the git sheets with the window's presenter, in the order they take precedence:
-// credential, problem, identity, switch branch, new branch, delete branch.
+// credential, problem, identity, move token, switch branch, new branch, delete branch.
 void registerGitSheets(Presenter& presenter, ViewContext& context);
 
 // The sheets, one per question; each is a window-modal dialog not yet opened.
@@ -32,6 +32,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
 QDialog* makeIdentitySheet(const std::shared_ptr<GitModel>& git, QWidget* window);
 QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::SwitchRequest request, QWidget* window);
 QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* window);
+QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget* window);
 QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitModel::BranchDeletion& request, QWidget* window);
 
 } // namespace KelvorTrevix::ui

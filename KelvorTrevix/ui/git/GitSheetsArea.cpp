@@ -65,6 +65,21 @@ void onBranch(GitModel& git, std::optional<std::string> branch, int changes)
     git.rows.set(rows);
 }
 
+// A request with a bearer token and an Authorization header written in it.
+void seedTokens(Stage& stage, int environments)
+{
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users",
+                                                          {TrevixKit::KeyValue("Authorization", "Bearer abc-123")}));
+    request.id = "r1";
+    TrevixKit::Auth auth("bearer");
+    auth.setValue("abc-token-123", "token");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    const char* names[] = {"Staging", "Production", "Local"};
+    for (int i = 0; i < environments; ++i)
+        stage.seedEnvironment(TrevixKit::VariableEnvironment(names[i], {}, "e" + std::to_string(i + 1), "environment"));
+}
+
 } // namespace
 
 void registerGitSheetScenes()
@@ -154,6 +169,12 @@ void registerGitSheetScenes()
                               sheet->findChild<QPushButton*>(QStringLiteral("branch.create"))->click();
                               stage.settle();
                               return sheet;
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-move-token-light",
+                          [](Stage& stage) -> QWidget* {
+                              seedTokens(stage, 3);
+                              return makeMoveTokenSheet(stage.model(), "r1", nullptr);
                           },
                           Appearance::light, QSize()});
     registerScene("git", {"git-delete-branch-light",

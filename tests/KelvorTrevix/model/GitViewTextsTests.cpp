@@ -420,3 +420,34 @@ TEST(GitViewTexts, RequestStripStates)
     EXPECT_EQ(S::discardButton(K::added), "Delete…");
     EXPECT_EQ(S::discardButton(K::modified), "Discard…");
 }
+
+#include <KelvorTrevix/model/MoveTokenTexts.h>
+
+TEST(GitViewTexts, MoveTokenPlacesAndNameRules)
+{
+    namespace M = KelvorTrevix::MoveTokenTexts;
+    using Finding = TrevixKit::WrittenSecrets::Finding;
+    EXPECT_EQ(M::tokenPlaceLabel(Finding::Auth {"bearer", "token"}), "Bearer Token · token");
+    EXPECT_EQ(M::tokenPlaceLabel(Finding::Auth {"hawk", "key"}), "hawk · key");   // an unknown type as written
+    EXPECT_EQ(M::tokenPlaceLabel(Finding::Header {"Authorization"}), "Header · Authorization");
+    EXPECT_EQ(M::tokenPlaceLabel(Finding::HandshakePayload {"apiKey"}), "Handshake · apiKey");
+
+    struct Row { std::vector<std::string> names; std::optional<std::string> problem; };
+    const Row rows[] = {
+        {{}, std::nullopt},
+        {{"  "}, "Every value needs a variable name."},
+        {{"a{b"}, "A variable name can’t have { or }."},
+        {{"x}", ""}, "Every value needs a variable name."},   // the empty name comes first
+        {{"auth_token", " auth_token\t"}, "Each value needs a name of its own."},
+        {{"Token", "token"}, std::nullopt},                    // case counts
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(M::nameProblem(row.names), row.problem);
+
+    EXPECT_EQ(M::title(1), "Move the token to a secret variable");
+    EXPECT_EQ(M::title(2), "Move the tokens to secret variables");
+    EXPECT_EQ(M::moveButton(0), "Move Token");
+    EXPECT_NE(M::explanation(1, 3).find("added to all 3 environments"), std::string::npos);
+    EXPECT_NE(M::explanation(2, 0).find("go in Globals"), std::string::npos);
+    EXPECT_EQ(M::replaceWarning("auth_token", "Staging"), "{{auth_token}} already holds another value in Staging: moving replaces it.");
+}

@@ -149,6 +149,10 @@
         <source>Create Branch</source>
         <translation>Crea branch</translation>
     </message>
+    <message>
+        <source>Variable name</source>
+        <translation>Nome della variabile</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>

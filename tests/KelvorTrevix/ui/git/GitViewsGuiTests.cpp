@@ -461,3 +461,46 @@ TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
     auto* note = child<QWidget>(&page, "changes.none");
     EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }));
 }
+
+TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
+{
+    Testing::guiApp();
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users"));
+    request.id = "r1";
+    TrevixKit::Auth auth("bearer");
+    auth.setValue("abc-token-123", "token");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    stage.seedEnvironment(TrevixKit::VariableEnvironment("Staging", {}, "e1", "environment"));
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    stage.context().presenter = presenter;
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    model.moveTokenTarget.set(std::string("r1"));
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "moveTokenTarget"; }));
+    QDialog* sheet = presenter->current();
+    auto* name = sheet->findChild<QLineEdit*>("token.name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "auth_token");
+    auto* move = sheet->findChild<QPushButton*>("token.move");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->text(), "Move Token");
+    name->setText("bad{name}");
+    EXPECT_FALSE(move->isEnabled());
+    EXPECT_EQ(sheet->findChild<QLabel*>("token.message")->text(), "A variable name can’t have { or }.");
+    name->setText(" auth_token ");
+    ASSERT_TRUE(move->isEnabled());
+    move->click();
+    ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
+    EXPECT_FALSE(model.moveTokenTarget.get());
+    const auto collection = model.collection(std::string("c1"));
+    ASSERT_TRUE(collection);
+    const auto* moved = collection->item("r1");
+    ASSERT_TRUE(moved && moved->request && moved->request->auth);
+    EXPECT_EQ(moved->request->auth->value("token"), "{{auth_token}}");
+}
