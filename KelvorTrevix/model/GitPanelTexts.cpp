@@ -264,6 +264,52 @@ bool showsValues(const TrevixKit::FieldChange& change)
     return !change.id.ends_with("/seq");
 }
 
+TrevixKit::GitChange::Kind commitLetter(TrevixKit::CommitFile::Status status, bool historyPage)
+{
+    using Status = TrevixKit::CommitFile::Status;
+    using Kind = TrevixKit::GitChange::Kind;
+    switch (status) {
+    case Status::added: return Kind::added;
+    case Status::deleted: return historyPage ? Kind::modified : Kind::deleted;
+    case Status::modified:
+    case Status::renamed: return Kind::modified;
+    }
+    return Kind::modified;
+}
+
+std::string pathSymbol(const std::string& path)
+{
+    ChangeRow row;
+    row.paths = {path};
+    return rowSymbol(row);
+}
+
+std::string historyMessage(std::optional<std::size_t> entries)
+{
+    if (!entries)
+        return tr("Reading the history…");
+    if (*entries == 0)
+        return tr("No commit has this item yet.");
+    if (*entries == 1)
+        return tr("1 commit changed it. The list follows renames; commits that close a pull are left out.");
+    return tr("%1 commits changed it. The list follows renames; commits that close a pull are left out.", {std::to_string(*entries)});
+}
+
+std::string showAllItems(std::size_t files)
+{
+    return tr("Show All %1 Items in This Commit", {std::to_string(files)});
+}
+
+std::string notOnServer(const std::string& server)
+{
+    return tr("Not on %1 yet", {server});
+}
+
+std::string mergeSentence(const std::string& server)
+{
+    return tr("A pull: it combines the commits that came from %1 with the ones on this computer.", {server});
+}
+
 } // namespace KelvorTrevix::GitPageTexts
 
 #include <json/JSONValue.h>

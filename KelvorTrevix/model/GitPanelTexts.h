@@ -2,6 +2,7 @@
 // What the Changes panel and its rows say for the git model's state.
 #include <KelvorTrevix/model/GitModel.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
+#include <TrevixKit/git/CommitFile.h>
 #include <TrevixKit/git/GitCommit.h>
 #include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/merge/LineMerge.h>
@@ -85,6 +86,17 @@ std::string yourChangesTitle(const std::string& name);
 std::string linePrefix(TrevixKit::DiffLine::Kind kind);
 // A field of position only (its id ends in "/seq") shows its label alone.
 bool showsValues(const TrevixKit::FieldChange& change);
+
+// The card letter of a commit's file: the history page shows a deletion as a change (the item
+// lived on after it in that history).
+TrevixKit::GitChange::Kind commitLetter(TrevixKit::CommitFile::Status status, bool historyPage);
+// The symbol of a file by its path.
+std::string pathSymbol(const std::string& path);
+// The history page's sentence: none while reading.
+std::string historyMessage(std::optional<std::size_t> entries);
+std::string showAllItems(std::size_t files);
+std::string notOnServer(const std::string& server);
+std::string mergeSentence(const std::string& server);
 
 } // namespace KelvorTrevix::GitPageTexts
 

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/Observe.h>
@@ -232,6 +233,7 @@ void registerGitViews()
                           {"folder", "folder-symbolic"},
                           {"doc", "text-x-generic-symbolic"},
                           {"doc.text", "text-x-generic-symbolic"},
+                          {"questionmark", "dialog-question-symbolic"},
                           {"terminal", "utilities-terminal-symbolic"},
                           {"square.stack.3d.up", "view-paged-symbolic"},
                           {"server.rack", "drive-multidisk-symbolic"},
@@ -261,6 +263,18 @@ void registerGitViews()
                 strip->setItem(shown->itemID().get());
         });
         return strip;
+    });
+    Slots::addDetailPage(Tab::Kind::commit, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Commit"), parent);
+        return new CommitDetailPage(context.model, git, tab.key(), parent);
+    });
+    Slots::addDetailPage(Tab::Kind::history, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("History"), parent);
+        return new ItemHistoryPage(context.model, git, tab.key(), parent);
     });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);

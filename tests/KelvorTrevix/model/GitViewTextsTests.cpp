@@ -451,3 +451,28 @@ TEST(GitViewTexts, MoveTokenPlacesAndNameRules)
     EXPECT_NE(M::explanation(2, 0).find("go in Globals"), std::string::npos);
     EXPECT_EQ(M::replaceWarning("auth_token", "Staging"), "{{auth_token}} already holds another value in Staging: moving replaces it.");
 }
+
+TEST(GitViewTexts, HistoryPageTexts)
+{
+    namespace G = KelvorTrevix::GitPageTexts;
+    using Status = TrevixKit::CommitFile::Status;
+    using K = TrevixKit::GitChange::Kind;
+    struct Row { Status status; K commitPage, historyPage; };
+    const Row rows[] = {
+        {Status::added, K::added, K::added},
+        {Status::modified, K::modified, K::modified},
+        {Status::deleted, K::deleted, K::modified},
+        {Status::renamed, K::modified, K::modified},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(G::commitLetter(row.status, false), row.commitPage);
+        EXPECT_EQ(G::commitLetter(row.status, true), row.historyPage);
+    }
+    EXPECT_EQ(G::historyMessage(std::nullopt), "Reading the history…");
+    EXPECT_EQ(G::historyMessage(0), "No commit has this item yet.");
+    EXPECT_EQ(G::historyMessage(1), "1 commit changed it. The list follows renames; commits that close a pull are left out.");
+    EXPECT_EQ(G::historyMessage(7), "7 commits changed it. The list follows renames; commits that close a pull are left out.");
+    EXPECT_EQ(G::pathSymbol("README.md"), "doc.text");
+    EXPECT_EQ(G::pathSymbol("environments/staging.json"), "server.rack");
+    EXPECT_EQ(G::showAllItems(2), "Show All 2 Items in This Commit");
+}

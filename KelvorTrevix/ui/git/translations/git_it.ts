@@ -300,5 +300,17 @@
         <source>Show Commit</source>
         <translation>Mostra il commit</translation>
     </message>
+    <message>
+        <source>Commit not found</source>
+        <translation>Commit non trovato</translation>
+    </message>
+    <message>
+        <source>It isn’t on this branch any more.</source>
+        <translation>Non è più su questo branch.</translation>
+    </message>
+    <message>
+        <source>This commit doesn’t change the space.</source>
+        <translation>Questo commit non cambia lo spazio.</translation>
+    </message>
 </context>
 </TS>

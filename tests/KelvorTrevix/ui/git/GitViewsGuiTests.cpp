@@ -8,6 +8,8 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/HistoryPages.h>
+#include <QListWidget>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -55,25 +57,14 @@ protected:
         std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
                                               "\temail = test@example.invalid\n";
         remote = home / "remote.git";
-        folder = home / "space";
         fs::create_directories(remote);
-        fs::create_directories(folder);
         runGit(home, remote, "init -q --bare -b main");
-        runGit(home, folder, "init -q -b main");
-        TrevixKit::WorkspaceFiles::createSpace(folder);
-        space = Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt};
-        {
-            TrevixKit::WorkspaceFiles writer(folder, space.dataFolder(), std::make_shared<TrevixKit::MemorySecretStore>());
-            writer.load();
-            TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
-            request.id = "r1";
-            writer.save(TrevixKit::Collection("Shop", {request}, "c1"), true);
-        }
-        runGit(home, folder, "add -A");
-        runGit(home, folder, "commit -q -m Start");
-        runGit(home, folder, "remote add origin '" + remote.string() + "'");
-        runGit(home, folder, "push -q -u origin main");
 
+        // The application's own space folder is the work tree, so the application model and
+        // the git model see the same items.
+        TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
+        request.id = "r1";
+        stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
         stage.tweak = [this](AppModel::Services& services) {
             services.makeGit = [this](AppModel& app) {
                 GitModel::Options options;
@@ -86,6 +77,14 @@ protected:
         };
         stage.model();
         ASSERT_TRUE(git);
+        folder = stage.space().path;
+        space = Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt};
+        runGit(home, folder, "init -q -b main");
+        runGit(home, folder, "add -A");
+        runGit(home, folder, "commit -q -m Start");
+        runGit(home, folder, "remote add origin '" + remote.string() + "'");
+        runGit(home, folder, "push -q -u origin main");
+
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
         stage.context().window = window.get();
@@ -460,6 +459,38 @@ TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
     ASSERT_TRUE(waitUntil([&] { return git->rows->empty() && !git->operation.get(); })) << git->rows->size();
     auto* note = child<QWidget>(&page, "changes.none");
     EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }));
+}
+
+TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
+{
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    runGit(home, folder, "commit -q -am 'Point at people'");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !git->commits->empty() && git->commits->front().summary == "Point at people"; }));
+
+    ItemHistoryPage history(stage.model(), git, "r1");
+    history.resize(900, 600);
+    history.show();
+    ASSERT_TRUE(waitUntil([&] { return history.list()->count() == 2; }));
+    EXPECT_EQ(child<QLabel>(&history, "page.message")->text(),
+              "2 commits changed it. The list follows renames; commits that close a pull are left out.");
+    EXPECT_EQ(history.list()->currentRow(), 0);   // the newest is selected
+    ASSERT_TRUE(waitUntil([&] {
+        auto* after = history.findChild<QLabel*>("field.after");
+        return after && after->text() == "https://example.test/people";
+    }));
+    EXPECT_FALSE(history.findChild<QPushButton*>("history.showAll"));   // the commit touched one file
+
+    CommitDetailPage page(stage.model(), git, git->commits->front().id);
+    page.resize(800, 600);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("item.changes") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(&page, "commit.summary")->text(), "Point at people");
+    EXPECT_FALSE(page.findChild<QLabel*>("commit.unpushed") == nullptr);   // not pushed yet
+
+    CommitDetailPage missing(stage.model(), git, "0000000000000000000000000000000000000000");
+    missing.show();
+    EXPECT_TRUE(child<QWidget>(&missing, "commit.notFound")->isVisible());
 }
 
 TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
