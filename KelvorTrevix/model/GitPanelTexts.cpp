@@ -388,3 +388,130 @@ std::string lastChangeText(const std::string& author, const std::string& date, c
 }
 
 } // namespace KelvorTrevix::GitStripTexts
+
+namespace KelvorTrevix::ConflictTexts {
+
+using KelvorPlatform::tr;
+
+std::string pageTitle(const TrevixKit::PullState& pull)
+{
+    if (pull.switchedTo)
+        return tr("Your changes meet changes on %1", {*pull.switchedTo});
+    if (pull.byEditor.value_or(false))
+        return tr("A merge in your editor stopped on a conflict");
+    const auto n = pull.conflicts.size() + pull.outside.size();
+    return n == 1 ? tr("Pull stopped on a conflict") : tr("Pull stopped on %1 conflicts", {std::to_string(n)});
+}
+
+std::string explanation(const TrevixKit::PullState& pull)
+{
+    if (pull.switchedTo)
+        return tr("The branch changed the same fields as your changes not committed. Choose which to keep: they stay not committed.");
+    if (pull.byEditor.value_or(false))
+        return tr("A pull or merge started in your editor or in a terminal stopped here. Choose a version for each field: "
+                  "KelvorTrevix writes the file and marks it resolved. The commit stays with your editor.");
+    if (pull.needsMergeCommit())
+        return tr("You and a teammate both changed these items. Choose a version for each field: nothing is lost until you finish.");
+    return tr("The pull changed items you hadn’t committed yet. Choose a version for each field: yours stays not committed.");
+}
+
+std::string finishButton(const TrevixKit::PullState& pull)
+{
+    return pull.switchedTo ? tr("Finish Switching") : tr("Finish Pull");
+}
+
+bool showsCancel(const TrevixKit::PullState& pull)
+{
+    return pull.needsMergeCommit() && !pull.byEditor.value_or(false);
+}
+
+std::string help(const TrevixKit::PullState& pull, bool ready)
+{
+    if (!ready)
+        return tr("Pick a version for each field.");
+    if (pull.byEditor.value_or(false))
+        return tr("Saves your choices and marks the file resolved. Then commit the merge in your editor.");
+    if (pull.switchedTo)
+        return tr("Saves your choices. They stay not committed.");
+    return tr("Saves your choices and completes the pull. Then push to share it.");
+}
+
+std::string fieldSentence(const TrevixKit::PullConflict& conflict, std::size_t fields)
+{
+    const std::string other = conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate");
+    const std::string subject = conflict.stage == TrevixKit::PullConflict::Stage::reapply
+                                    ? tr("Your change not committed yet and %1’s", {other})
+                                    : tr("You and %1", {other});
+    if (fields == 1)
+        return tr("%1 both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the field you both changed.",
+                  {subject});
+    return tr("%1 both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the %2 fields you both changed.",
+              {subject, std::to_string(fields)});
+}
+
+std::string theirName(const TrevixKit::PullConflict& conflict)
+{
+    return conflict.theirAuthor ? *conflict.theirAuthor : tr("Theirs");
+}
+
+std::string mineSubtitle(const TrevixKit::PullConflict& conflict)
+{
+    return conflict.mine ? tr("The version on this computer") : tr("Deleted on this computer");
+}
+
+std::string theirsSubtitle(const TrevixKit::PullConflict& conflict)
+{
+    if (!conflict.theirs)
+        return tr("Deleted in the pull");
+    return conflict.theirSummary ? *conflict.theirSummary : tr("The version that came with the pull");
+}
+
+std::string valueLine(const std::optional<std::string>& value)
+{
+    if (!value)
+        return tr("Removed");
+    return value->empty() ? tr("(empty)") : *value;
+}
+
+std::string combinedSource(TrevixKit::CombinedChange::Source source, const TrevixKit::PullConflict& conflict)
+{
+    switch (source) {
+    case TrevixKit::CombinedChange::Source::mine: return tr("from you");
+    case TrevixKit::CombinedChange::Source::theirs:
+        return tr("from %1", {conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate")});
+    case TrevixKit::CombinedChange::Source::both: return tr("from both");
+    }
+    return {};
+}
+
+std::optional<std::string> combinedValue(const TrevixKit::FieldChange& change)
+{
+    if (change.id.ends_with("/seq"))
+        return std::nullopt;
+    return change.after ? change.after : change.before;
+}
+
+bool showsBase(const TrevixKit::FieldConflict& field)
+{
+    return field.base && !field.base->empty() && !field.isMultiline;
+}
+
+std::string startingText(const TrevixKit::FieldConflict& field)
+{
+    if (field.isMultiline) {
+        std::string text;
+        for (const auto* side : {&field.mine, &field.theirs}) {
+            if (!*side || (*side)->empty())
+                continue;
+            if (!text.empty())
+                text += "\n";
+            text += **side;
+        }
+        return text;
+    }
+    if (field.mine)
+        return *field.mine;
+    return field.theirs ? *field.theirs : std::string();
+}
+
+} // namespace KelvorTrevix::ConflictTexts

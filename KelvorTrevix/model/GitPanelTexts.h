@@ -118,3 +118,30 @@ std::string discardButton(TrevixKit::GitChange::Kind letter);
 std::string lastChangeText(const std::string& author, const std::string& date, const std::string& summary);
 
 } // namespace KelvorTrevix::GitStripTexts
+
+#include <TrevixKit/merge/FieldMerge.h>
+#include <TrevixKit/merge/PullConflict.h>
+
+namespace KelvorTrevix::ConflictTexts {
+
+std::string pageTitle(const TrevixKit::PullState& pull);
+std::string explanation(const TrevixKit::PullState& pull);
+std::string finishButton(const TrevixKit::PullState& pull);
+bool showsCancel(const TrevixKit::PullState& pull);
+std::string help(const TrevixKit::PullState& pull, bool ready);
+// The field card's sentence for its conflict and number of conflicting fields.
+std::string fieldSentence(const TrevixKit::PullConflict& conflict, std::size_t fields);
+std::string theirName(const TrevixKit::PullConflict& conflict);   // author or "Theirs"
+std::string mineSubtitle(const TrevixKit::PullConflict& conflict);
+std::string theirsSubtitle(const TrevixKit::PullConflict& conflict);
+// An option's value: "(empty)", "Removed", else the value.
+std::string valueLine(const std::optional<std::string>& value);
+std::string combinedSource(TrevixKit::CombinedChange::Source source, const TrevixKit::PullConflict& conflict);
+// The value a combined row shows; none for the order key or a change without values.
+std::optional<std::string> combinedValue(const TrevixKit::FieldChange& change);
+// "before:" shows for a set, non-empty base of a one-line field.
+bool showsBase(const TrevixKit::FieldConflict& field);
+// The starting text of "Edit…".
+std::string startingText(const TrevixKit::FieldConflict& field);
+
+} // namespace KelvorTrevix::ConflictTexts

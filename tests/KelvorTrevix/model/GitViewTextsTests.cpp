@@ -476,3 +476,64 @@ TEST(GitViewTexts, HistoryPageTexts)
     EXPECT_EQ(G::pathSymbol("environments/staging.json"), "server.rack");
     EXPECT_EQ(G::showAllItems(2), "Show All 2 Items in This Commit");
 }
+
+TEST(GitViewTexts, ConflictPageTexts)
+{
+    namespace C = KelvorTrevix::ConflictTexts;
+    TrevixKit::PullState pull;
+    pull.conflicts.resize(1);
+    pull.conflicts[0].stage = TrevixKit::PullConflict::Stage::merge;
+    EXPECT_EQ(C::pageTitle(pull), "Pull stopped on a conflict");
+    EXPECT_EQ(C::finishButton(pull), "Finish Pull");
+    EXPECT_TRUE(C::showsCancel(pull));
+    EXPECT_EQ(C::help(pull, false), "Pick a version for each field.");
+    EXPECT_EQ(C::help(pull, true), "Saves your choices and completes the pull. Then push to share it.");
+    pull.conflicts.resize(2);
+    pull.outside = {"src/a.c"};
+    EXPECT_EQ(C::pageTitle(pull), "Pull stopped on 3 conflicts");
+
+    TrevixKit::PullState editor = pull;
+    editor.byEditor = true;
+    editor.switchedTo = "feature/a";
+    EXPECT_EQ(C::pageTitle(editor), "Your changes meet changes on feature/a");   // the switch is tested first here
+    EXPECT_EQ(C::help(editor, true), "Saves your choices and marks the file resolved. Then commit the merge in your editor.");
+    EXPECT_FALSE(C::showsCancel(editor));
+
+    TrevixKit::PullState switched;
+    switched.switchedTo = "feature/a";
+    switched.conflicts.resize(1);
+    switched.conflicts[0].stage = TrevixKit::PullConflict::Stage::reapply;
+    EXPECT_EQ(C::finishButton(switched), "Finish Switching");
+    EXPECT_FALSE(C::showsCancel(switched));
+    EXPECT_EQ(C::help(switched, true), "Saves your choices. They stay not committed.");
+
+    TrevixKit::PullConflict conflict;
+    EXPECT_EQ(C::fieldSentence(conflict, 1),
+              "You and a teammate both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the field you "
+              "both changed.");
+    conflict.stage = TrevixKit::PullConflict::Stage::reapply;
+    conflict.theirAuthor = "Teammate";
+    EXPECT_EQ(C::fieldSentence(conflict, 3),
+              "Your change not committed yet and Teammate’s both changed this. KelvorTrevix combined what doesn’t overlap. Choose a "
+              "version for the 3 fields you both changed.");
+    conflict.theirSummary = "Use v2";
+    EXPECT_EQ(C::theirsSubtitle(conflict), "Deleted in the pull");   // theirs is none
+    conflict.theirs = "{}";
+    EXPECT_EQ(C::theirsSubtitle(conflict), "Use v2");
+    EXPECT_EQ(C::valueLine(std::nullopt), "Removed");
+    EXPECT_EQ(C::valueLine(std::string()), "(empty)");
+
+    TrevixKit::FieldConflict field;
+    field.isMultiline = true;
+    field.mine = "a";
+    field.theirs = "b";
+    EXPECT_EQ(C::startingText(field), "a\nb");
+    field.mine = "";
+    EXPECT_EQ(C::startingText(field), "b");
+    field.isMultiline = false;
+    EXPECT_EQ(C::startingText(field), "");   // mine is set, even empty
+    field.base = "x";
+    EXPECT_TRUE(C::showsBase(field));
+    EXPECT_FALSE(C::combinedValue({"/items/a/seq", "Position", "1", "2", {}}));
+    EXPECT_EQ(C::combinedValue({"/url", "URL", "a", std::nullopt, {}}), std::optional<std::string>("a"));
+}
