@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -587,6 +588,8 @@ void registerGitSheets(Presenter& presenter, ViewContext& context)
     AppModel& model = context.model;
     // The application's own sheets show even without a git model; the git ones need it.
     auto git = gitModelOf(model);
+    if (git && context.window)
+        new GitNotice(git, context.window);
     if (git) {
         auto credentials = git->credentials();
         // The credential sheet waits while the add-space sheet is open (that sheet asks its

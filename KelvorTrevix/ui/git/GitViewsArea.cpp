@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
@@ -222,6 +223,33 @@ QWidget* strips(Stage& stage)
     return window;
 }
 
+QWidget* conflicts(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::PullState pull;
+    TrevixKit::PullConflict notes;
+    notes.path = "docs/notes.md";
+    notes.mine = "mine";
+    notes.theirs = "theirs";
+    notes.theirAuthor = "Teammate";
+    notes.theirSummary = "Explain the new orders API";
+    TrevixKit::PullConflict gone = notes;
+    gone.path = "scripts/seed.sh";
+    gone.theirs.reset();
+    pull.conflicts = {notes, gone};
+    pull.outside = {"src/main.c"};
+    git->savedPull.set(pull);
+    git->keepMine.set({{"docs/notes.md", false}});
+    git->notice.set(std::string("Pull stopped on a conflict. Choose which version to keep."));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConflictsPage(stage.model(), git));
+    new GitNotice(git, window);
+    return window;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -234,6 +262,7 @@ void registerGitViews()
                           {"doc", "text-x-generic-symbolic"},
                           {"doc.text", "text-x-generic-symbolic"},
                           {"questionmark", "dialog-question-symbolic"},
+                          {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
                           {"terminal", "utilities-terminal-symbolic"},
                           {"square.stack.3d.up", "view-paged-symbolic"},
                           {"server.rack", "drive-multidisk-symbolic"},
@@ -276,6 +305,12 @@ void registerGitViews()
             return Slots::missing(QStringLiteral("History"), parent);
         return new ItemHistoryPage(context.model, git, tab.key(), parent);
     });
+    Slots::addDetailPage(Tab::Kind::conflicts, [](ViewContext& context, const Tab&, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Conflicts"), parent);
+        return new ConflictsPage(context.model, git, parent);
+    });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
@@ -290,6 +325,8 @@ void registerGitViews()
                           QSize(340, 800)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
+    registerScene("git", {"git-conflicts-light", conflicts, Appearance::light, QSize(780, 640)});
+    registerScene("git", {"git-conflicts-dark", conflicts, Appearance::dark, QSize(780, 640)});
     registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
     registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});

@@ -9,6 +9,49 @@
     </message>
 </context>
 <context>
+    <name>GitConflicts</name>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Mostra nel gestore file</translation>
+    </message>
+    <message>
+        <source>Yours</source>
+        <translation>La tua</translation>
+    </message>
+    <message>
+        <source>before:</source>
+        <translation>prima:</translation>
+    </message>
+    <message>
+        <source>Not committed yet</source>
+        <translation>Non ancora nel commit</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Modifica…</translation>
+    </message>
+    <message>
+        <source>Write your own version, starting from both.</source>
+        <translation>Scrivi la tua versione, partendo da entrambe.</translation>
+    </message>
+    <message>
+        <source>Your version of %1</source>
+        <translation>La tua versione di %1</translation>
+    </message>
+    <message>
+        <source>Open the File in an Editor</source>
+        <translation>Apri il file in un editor</translation>
+    </message>
+    <message>
+        <source>Combined automatically</source>
+        <translation>Combinato automaticamente</translation>
+    </message>
+    <message>
+        <source>Choose a version</source>
+        <translation>Scegli una versione</translation>
+    </message>
+</context>
+<context>
     <name>GitPages</name>
     <message>
         <source>Cancel</source>
@@ -311,6 +354,22 @@
     <message>
         <source>This commit doesn’t change the space.</source>
         <translation>Questo commit non cambia lo spazio.</translation>
+    </message>
+    <message>
+        <source>No conflict</source>
+        <translation>Nessun conflitto</translation>
+    </message>
+    <message>
+        <source>The pull isn’t waiting for anything.</source>
+        <translation>Il pull non sta aspettando nulla.</translation>
+    </message>
+    <message>
+        <source>Files outside the space</source>
+        <translation>File fuori dallo spazio</translation>
+    </message>
+    <message>
+        <source>Git couldn’t combine these files of the repository. Resolve them in your editor or in a terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. Cancel Pull puts everything back as it was.</source>
+        <translation>Git non è riuscito a combinare questi file del repository. Risolvili nel tuo editor o in un terminale, poi torna qui: KelvorTrevix completa il pull e rimette a posto le tue modifiche. Annulla il pull rimette tutto com’era.</translation>
     </message>
 </context>
 </TS>

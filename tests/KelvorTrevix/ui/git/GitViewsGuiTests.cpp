@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <QListWidget>
@@ -491,6 +492,45 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     CommitDetailPage missing(stage.model(), git, "0000000000000000000000000000000000000000");
     missing.show();
     EXPECT_TRUE(child<QWidget>(&missing, "commit.notFound")->isVisible());
+}
+
+TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
+{
+    const fs::path teammate = home / "teammate";
+    runGit(home, home, "clone -q '" + remote.string() + "' '" + teammate.string() + "'");
+    const auto relative = fs::relative(fileHolding("https://example.test/users"), folder);
+    replaceInFile(teammate / relative, "https://example.test/users", "https://example.test/theirs");
+    runGit(home, teammate, "-c user.name=Teammate commit -q -am 'Their URL'");
+    runGit(home, teammate, "push -q");
+    replaceInFile(folder / relative, "https://example.test/users", "https://example.test/mine");
+    runGit(home, folder, "commit -q -am 'My URL'");
+    git->fetch(true);
+    ASSERT_TRUE(waitUntil([&] { return git->status->behind == 1 && git->status->ahead == 1 && !git->operation.get(); }));
+
+    ConflictsPage page(stage.model(), git);
+    page.resize(800, 700);
+    page.show();
+    EXPECT_TRUE(child<QWidget>(&page, "conflict.none")->isVisible());
+    git->sync();
+    ASSERT_TRUE(waitUntil([&] { return git->savedPull->has_value() && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("conflict.field") != nullptr; }));
+    auto* finish = child(&page, "conflict.finish");
+    EXPECT_FALSE(finish->isEnabled());
+    EXPECT_EQ(child<QLabel>(&page, "conflict.help")->text(), "Pick a version for each field.");
+
+    auto* edit = page.findChild<QWidget*>("conflict.field.edit");
+    ASSERT_TRUE(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLineEdit*>("conflict.edit.text") != nullptr; }));
+    auto* editor = page.findChild<QLineEdit*>("conflict.edit.text");
+    EXPECT_EQ(editor->text(), "https://example.test/mine");   // the edit starts from this computer's version
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "https://example.test/both");
+    ASSERT_TRUE(waitUntil([&] { auto* button = page.findChild<QPushButton*>("conflict.finish"); return button && button->isEnabled(); }));
+    page.findChild<QPushButton*>("conflict.finish")->click();
+    ASSERT_TRUE(waitUntil([&] { return !git->savedPull->has_value() && !git->operation.get(); }));
+    EXPECT_FALSE(fileHolding("https://example.test/both").empty());
 }
 
 TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
