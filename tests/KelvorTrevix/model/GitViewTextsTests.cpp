@@ -537,3 +537,65 @@ TEST(GitViewTexts, ConflictPageTexts)
     EXPECT_FALSE(C::combinedValue({"/items/a/seq", "Position", "1", "2", {}}));
     EXPECT_EQ(C::combinedValue({"/url", "URL", "a", std::nullopt, {}}), std::optional<std::string>("a"));
 }
+
+#include <KelvorTrevix/model/ChooseFilesTexts.h>
+
+#include <fstream>
+
+TEST(GitViewTexts, ChooseFilesListAndTicks)
+{
+    namespace F = KelvorTrevix::ChooseFilesTexts;
+    using TrevixKit::FoundFile;
+    std::vector<FoundFile> found = {{"a.json", FoundFile::Kind::collection, "A"},       {"b.json", FoundFile::Kind::collection, "B"},
+                                    {"e.json", FoundFile::Kind::environment, "E"},      {"g1.json", FoundFile::Kind::globals, "G1"},
+                                    {"postman/collections/Shop", FoundFile::Kind::globals, "G2"}};
+    EXPECT_EQ(F::listHeight(found), 318);   // 3 kinds, 5 entries
+    EXPECT_EQ(F::listHeight({found.front()}), 120);
+    EXPECT_EQ(F::listHeight(std::vector<FoundFile>(20, found.front())), 360);
+
+    ChooseFilesRequest request;
+    request.found = found;
+    F::setChosen(request, found[3], true);
+    F::setChosen(request, found[4], true);   // one globals file at most
+    EXPECT_EQ(request.chosen, (std::set<std::string> {"postman/collections/Shop"}));
+    F::setChosen(request, found[4], false);
+    EXPECT_TRUE(request.chosen.empty());
+    EXPECT_TRUE(F::isV3("postman/collections/Shop"));
+    EXPECT_FALSE(F::isV3("x.JSON"));
+    EXPECT_EQ(F::confirmButton(request), "Open");
+
+    F::addEntry(request, found[0]);
+    EXPECT_EQ(request.found.size(), 5u);   // listed already: only ticked
+    EXPECT_TRUE(request.chosen.contains("a.json"));
+}
+
+TEST(GitViewTexts, ChooseFilesByHandStaysInsideTheRepository)
+{
+    namespace F = KelvorTrevix::ChooseFilesTexts;
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("kt-choose-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "repo/api/.resources");
+    fs::create_directories(root / "repo/only/.resources");
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "repo/api/.resources/definition.yaml") << "name: api\n";
+    std::ofstream(root / "repo/only/.resources/x.request.yaml") << "x\n";
+    std::ofstream(root / "repo/notes.txt") << "hello\n";
+    std::ofstream(root / "outside/c.json") << "{}\n";
+    fs::create_symlink(root / "outside", root / "repo/link");
+
+    const auto outside = F::addedByHand(root / "repo", root / "repo/link/c.json");
+    ASSERT_TRUE(std::holds_alternative<std::string>(outside));
+    EXPECT_EQ(std::get<std::string>(outside), "Choose a file inside “repo”.");
+    const auto folder = F::addedByHand(root / "repo", root / "repo/api");
+    ASSERT_TRUE(std::holds_alternative<TrevixKit::FoundFile>(folder));
+    EXPECT_EQ(std::get<TrevixKit::FoundFile>(folder).path, "api");
+    const auto resourcesOnly = F::addedByHand(root / "repo", root / "repo/only");
+    ASSERT_TRUE(std::holds_alternative<std::string>(resourcesOnly));
+    EXPECT_EQ(std::get<std::string>(resourcesOnly),
+              "“only” isn’t a Collection v3 folder. Choose the folder with its requests, in postman/collections.");
+    const auto text = F::addedByHand(root / "repo", root / "repo/notes.txt");
+    ASSERT_TRUE(std::holds_alternative<std::string>(text));
+    EXPECT_EQ(std::get<std::string>(text), "“notes.txt” isn’t a Collection v2 or an environment file.");
+    fs::remove_all(root);
+}
