@@ -108,11 +108,7 @@ void GitSheet::addWidget(QWidget* widget)
 QPushButton* GitSheet::addButton(const std::string& name, const QString& text, std::function<void()> action, bool isDefault,
                                  bool isCancel)
 {
-    if (!m_buttons) {
-        m_buttons = new QHBoxLayout;
-        m_buttons->addStretch(1);
-        m_column->addLayout(m_buttons);
-    }
+    makeButtonRow();
     auto* button = new QPushButton(text, this);
     button->setObjectName(QString::fromStdString(name));
     button->setAutoDefault(false);
@@ -124,6 +120,25 @@ QPushButton* GitSheet::addButton(const std::string& name, const QString& text, s
             action();
     });
     m_buttons->addWidget(button);
+    return button;
+}
+
+void GitSheet::makeButtonRow()
+{
+    if (m_buttons)
+        return;
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    m_column->addLayout(m_buttons);
+}
+
+QPushButton* GitSheet::addLeadingButton(const std::string& name, const QString& text)
+{
+    makeButtonRow();
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::fromStdString(name));
+    button->setAutoDefault(false);
+    m_buttons->insertWidget(m_leading++, button);
     return button;
 }
 

@@ -31,6 +31,8 @@ public:
     // Escape, the default one Return.
     QPushButton* addButton(const std::string& name, const QString& text, std::function<void()> action, bool isDefault = false,
                            bool isCancel = false);
+    // A button before the flexible space of the closing row, in order.
+    QPushButton* addLeadingButton(const std::string& name, const QString& text);
     // Escape: the cancel button's action; a sheet that closes only through its model leaves
     // itself open and lets the model close it.
     void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
@@ -44,6 +46,8 @@ protected:
 private:
     QVBoxLayout* m_column;
     QHBoxLayout* m_buttons = nullptr;
+    int m_leading = 0;
+    void makeButtonRow();
     QLabel* m_title = nullptr;
     std::function<void()> m_cancel;
     bool m_closesOnEscape = true;

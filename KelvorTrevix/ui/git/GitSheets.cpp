@@ -1,9 +1,11 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ChooseFilesTexts.h>
 #include <KelvorTrevix/model/GitSheetTexts.h>
 #include <KelvorTrevix/model/MoveTokenTexts.h>
 #include <KelvorTrevix/ui/Clipboard.h>
+#include <KelvorTrevix/ui/FilePanels.h>
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
 #include <KelvorTrevix/ui/ViewContext.h>
@@ -14,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -437,7 +440,7 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
             return;
         const std::string typed = name->text().toStdString();
         KelvorPlatform::spawn(g->executor(), g->nameProblem(typed),
-                              [weak, guard, name, problem, typed](KelvorPlatform::Outcome<std::optional<std::string>> outcome) {
+                              [weak, guard, problem, typed](KelvorPlatform::Outcome<std::optional<std::string>> outcome) {
                                   std::optional<std::string> text;
                                   try {
                                       text = outcome.get();
@@ -572,6 +575,122 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
     return sheet;
 }
 
+QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& original, QWidget* window)
+{
+    namespace Files = KelvorTrevix::ChooseFilesTexts;
+    using TrevixKit::FoundFile;
+    auto* sheet = new GitSheet("git.chooseFiles", 480, window);
+    // The sheet edits its own copy; the model sees it only on Open or Done.
+    auto request = std::make_shared<ChooseFilesRequest>(original);
+    const std::string folderName = request->top.filename().empty() ? request->top.parent_path().filename().string()
+                                                                    : request->top.filename().string();
+    sheet->setTitle("chevron.left.forwardslash.chevron.right", q(folderName));
+    auto* intro = sheet->addText({});
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("chooseFiles.list"));
+    list->setAlternatingRowColors(false);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    sheet->addWidget(list);
+    auto* globalsNote = sheet->addText(Text::tr("Chosen, the repository’s globals are this space’s globals and your team shares them. "
+                                                "This computer’s globals come back when you untick them."));
+    globalsNote->setFont(captionFont());
+    auto* choose = sheet->addLeadingButton("chooseFiles.add", Text::tr("Choose a File or Folder…"));
+    auto* create = sheet->addLeadingButton("chooseFiles.create", Text::tr("Create a Folder…"));
+    sheet->addButton("chooseFiles.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
+    auto* open = sheet->addButton("chooseFiles.open", q(Files::confirmButton(*request)), {}, true);
+    auto fill = std::make_shared<std::function<void()>>();
+    *fill = [=] {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        const bool empty = request->found.empty();
+        intro->setText(empty ? Text::tr("No collection or environment files in this repository. Choose a collection file, or create "
+                                        "a folder for a team space in it, such as api.")
+                             : Text::tr("This repository has code too. Choose the collection and environment files to show; your "
+                                        "choice stays on this computer."));
+        list->setVisible(!empty);
+        create->setVisible(empty);
+        bool globals = false;
+        for (auto kind : {FoundFile::Kind::collection, FoundFile::Kind::environment, FoundFile::Kind::globals}) {
+            bool any = false;
+            for (const auto& entry : request->found) {
+                if (entry.kind != kind)
+                    continue;
+                if (!any) {
+                    auto* section = new QListWidgetItem(q(Files::sectionTitle(kind)), list);
+                    section->setFlags(Qt::NoItemFlags);
+                    QFont bold = list->font();
+                    bold.setWeight(QFont::DemiBold);
+                    section->setFont(bold);
+                    section->setSizeHint(QSize(0, 28));
+                    any = true;
+                }
+                globals = globals || kind == FoundFile::Kind::globals;
+                const std::string tag = Files::isV3(entry.path) ? "   v3" : "";
+                auto* item = new QListWidgetItem(q((entry.name.empty() ? entry.path : entry.name) + "\n" + entry.path + tag), list);
+                item->setData(Qt::UserRole, q(entry.path));
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+                item->setCheckState(request->chosen.contains(entry.path) ? Qt::Checked : Qt::Unchecked);
+                item->setSizeHint(QSize(0, 40));
+                if (!tag.empty())
+                    item->setToolTip(Text::tr("Collection v3: one file per request, as another app writes them in repositories"));
+            }
+        }
+        list->setFixedHeight(Files::listHeight(request->found));
+        globalsNote->setVisible(globals);
+        open->setEnabled(!request->chosen.empty());
+        sheet->adjustSize();
+    };
+    QObject::connect(list, &QListWidget::itemChanged, sheet, [=](QListWidgetItem* item) {
+        const std::string path = item->data(Qt::UserRole).toString().toStdString();
+        for (const auto& entry : request->found)
+            if (entry.path == path)
+                Files::setChosen(*request, entry, item->checkState() == Qt::Checked);
+        (*fill)();
+    });
+    AppModel* app = &model;
+    QObject::connect(choose, &QPushButton::clicked, sheet, [=] {
+        OpenPanelRequest panel;
+        panel.directory = request->top;
+        panel.chooseFiles = true;
+        panel.chooseFolders = true;
+        panel.fileExtensions = {"json", "yaml", "yml"};
+        panel.prompt = Text::tr("Choose").toStdString();
+        QPointer<GitSheet> guard(sheet);
+        // The panel is the sheet's child, so it shows over the sheet.
+        auto panels = std::make_shared<FilePanels>(sheet);
+        KelvorPlatform::spawn(app->executor(), panels->open(panel),
+                              [=](KelvorPlatform::Outcome<std::vector<std::filesystem::path>> outcome) {
+                                  (void)panels;
+                                  std::vector<std::filesystem::path> chosen;
+                                  try {
+                                      chosen = outcome.get();
+                                  } catch (const std::exception&) {
+                                      return;
+                                  }
+                                  if (!guard || chosen.empty())
+                                      return;
+                                  const auto added = Files::addedByHand(request->top, chosen.front());
+                                  if (const auto* why = std::get_if<std::string>(&added)) {
+                                      app->errorMessage.set(*why);
+                                      return;
+                                  }
+                                  Files::addEntry(*request, std::get<TrevixKit::FoundFile>(added));
+                                  (*fill)();
+                              });
+    });
+    QObject::connect(create, &QPushButton::clicked, sheet, [=] {
+        const auto top = request->top;
+        sheet->QDialog::reject();
+        app->chooseSpaceFolder(top);
+    });
+    QObject::connect(open, &QPushButton::clicked, sheet, [=] {
+        if (!request->chosen.empty())
+            app->addTeamSpace(*request);
+    });
+    (*fill)();
+    return sheet;
+}
+
 QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitModel::BranchDeletion& request, QWidget* window)
 {
     std::weak_ptr<GitModel> weak = git;
@@ -622,6 +741,9 @@ void registerGitSheets(Presenter& presenter, ViewContext& context)
         presenter.add<bool>("identityRequest", git->identityRequest,
                             [git](const bool&, QWidget* window) { return makeIdentitySheet(git, window); });
     }
+    presenter.add<ChooseFilesRequest>("chooseFiles", model.chooseFiles, [&model](const ChooseFilesRequest& request, QWidget* window) {
+        return makeChooseFilesSheet(model, request, window);
+    });
     presenter.add<std::string>("moveTokenTarget", model.moveTokenTarget, [&model](const std::string& itemID, QWidget* window) {
         return makeMoveTokenSheet(model, itemID, window);
     });

@@ -2,6 +2,7 @@
 // The git sheets and the delete-branch alert of a main window: each shows while its model
 // property holds a value and clears it when it closes (the credential sheet closes only when
 // the answerer moves on).
+#include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <memory>
@@ -33,6 +34,7 @@ QDialog* makeIdentitySheet(const std::shared_ptr<GitModel>& git, QWidget* window
 QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::SwitchRequest request, QWidget* window);
 QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* window);
 QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget* window);
+QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& request, QWidget* window);
 QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitModel::BranchDeletion& request, QWidget* window);
 
 } // namespace KelvorTrevix::ui

@@ -90,6 +90,7 @@ void registerGitSheetScenes()
                           {"network", "network-server-symbolic"},
                           {"person", "avatar-default-symbolic"},
                           {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
+                          {"info.circle", "dialog-information-symbolic"},
                       });
 
     using Prompt = Credentials::Prompt;
@@ -175,6 +176,20 @@ void registerGitSheetScenes()
                           [](Stage& stage) -> QWidget* {
                               seedTokens(stage, 3);
                               return makeMoveTokenSheet(stage.model(), "r1", nullptr);
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-choose-files-light",
+                          [](Stage& stage) -> QWidget* {
+                              using TrevixKit::FoundFile;
+                              ChooseFilesRequest request;
+                              request.top = stage.home() / "shop-api";
+                              request.found = {{"postman/collections/Orders", FoundFile::Kind::collection, "Orders"},
+                                               {"api/users.postman_collection.json", FoundFile::Kind::collection, "Users"},
+                                               {"env/staging.json", FoundFile::Kind::environment, "Staging"},
+                                               {"env/production.json", FoundFile::Kind::environment, "Production"},
+                                               {"postman/globals/workspace.globals.yaml", FoundFile::Kind::globals, "Globals"}};
+                              request.chosen = {"postman/collections/Orders", "env/staging.json"};
+                              return makeChooseFilesSheet(stage.model(), request, nullptr);
                           },
                           Appearance::light, QSize()});
     registerScene("git", {"git-delete-branch-light",

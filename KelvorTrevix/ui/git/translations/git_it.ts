@@ -196,6 +196,34 @@
         <source>Variable name</source>
         <translation>Nome della variabile</translation>
     </message>
+    <message>
+        <source>Chosen, the repository’s globals are this space’s globals and your team shares them. This computer’s globals come back when you untick them.</source>
+        <translation>Se scelte, le globali del repository sono le globali di questo spazio e il tuo team le condivide. Le globali di questo computer tornano quando togli la spunta.</translation>
+    </message>
+    <message>
+        <source>Choose a File or Folder…</source>
+        <translation>Scegli un file o una cartella…</translation>
+    </message>
+    <message>
+        <source>Create a Folder…</source>
+        <translation>Crea una cartella…</translation>
+    </message>
+    <message>
+        <source>No collection or environment files in this repository. Choose a collection file, or create a folder for a team space in it, such as api.</source>
+        <translation>Nessun file di collezione o di ambiente in questo repository. Scegli un file di collezione, oppure crea al suo interno una cartella per uno spazio del team, per esempio api.</translation>
+    </message>
+    <message>
+        <source>This repository has code too. Choose the collection and environment files to show; your choice stays on this computer.</source>
+        <translation>Questo repository contiene anche codice. Scegli i file di collezione e di ambiente da mostrare; la tua scelta resta su questo computer.</translation>
+    </message>
+    <message>
+        <source>Collection v3: one file per request, as another app writes them in repositories</source>
+        <translation>Collection v3: un file per richiesta, come li scrive un’altra app nei repository</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Scegli</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>

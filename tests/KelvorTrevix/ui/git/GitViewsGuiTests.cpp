@@ -100,10 +100,13 @@ protected:
     // Waits in real time while the virtual clock moves (the model's debounced reads).
     bool waitUntil(const std::function<bool()>& done)
     {
-        return Testing::waitFor([&] {
-            stage.advance(std::chrono::milliseconds(50));
-            return done();
-        });
+        // Generous: git runs as real processes on a shared machine.
+        return Testing::waitFor(
+            [&] {
+                stage.advance(std::chrono::milliseconds(50));
+                return done();
+            },
+            std::chrono::seconds(45));
     }
 
     QDialog* shown(const std::string& name)
@@ -574,4 +577,44 @@ TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
     const auto* moved = collection->item("r1");
     ASSERT_TRUE(moved && moved->request && moved->request->auth);
     EXPECT_EQ(moved->request->auth->value("token"), "{{auth_token}}");
+}
+
+TEST(GitViewsChooseFiles, TicksStayInTheSheetUntilCancelDropsThem)
+{
+    Testing::guiApp();
+    Stage stage;
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    using TrevixKit::FoundFile;
+    ChooseFilesRequest request;
+    request.top = stage.home();
+    request.found = {{"a.json", FoundFile::Kind::collection, "A"},
+                     {"g1.json", FoundFile::Kind::globals, "G1"},
+                     {"g2.json", FoundFile::Kind::globals, "G2"}};
+    request.chosen = {"a.json", "g1.json"};
+    model.chooseFiles.set(request);
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "chooseFiles"; }));
+    QDialog* sheet = presenter->current();
+    auto* list = sheet->findChild<QListWidget*>("chooseFiles.list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 2 * 36 + 3 * 40 + 10);
+    const auto item = [&](const char* path) -> QListWidgetItem* {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == path)
+                return list->item(i);
+        return nullptr;
+    };
+    item("g2.json")->setCheckState(Qt::Checked);
+    EXPECT_EQ(item("g1.json")->checkState(), Qt::Unchecked);   // one globals file at most
+    item("a.json")->setCheckState(Qt::Unchecked);
+    item("g2.json")->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("chooseFiles.open")->isEnabled());
+    sheet->findChild<QPushButton*>("chooseFiles.cancel")->click();
+    ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
+    EXPECT_FALSE(model.chooseFiles.get());
 }
