@@ -115,9 +115,9 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     git->status.set(status);
     git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
     auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
-    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop"},
-                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders"},
-                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true}};
+    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop", std::nullopt, false, false, {}},
+                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders", std::nullopt, false, false, {}},
+                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true, false, {}}};
     std::vector<ChangeRow> rows = {
         changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
         changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
