@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/git/Banner.h>
 #include <KelvorTrevix/ui/git/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
+#include <KelvorTrevix/ui/git/GitViewsArea.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QHBoxLayout>
@@ -104,6 +105,8 @@ KT_UI_AREA(git)
                           {"checkmark.circle", "emblem-ok-symbolic"},
                       });
     registerScene("git", {"git-marks", marks, Appearance::light, QSize(700, 400)});
+    registerGitSheetScenes();
+    registerGitViews();
 }
 
 } // namespace KelvorTrevix::ui

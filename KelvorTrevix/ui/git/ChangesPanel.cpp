@@ -1,0 +1,445 @@
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/GitPanelTexts.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/SymbolView.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+namespace Texts = KelvorTrevix::GitPanelTexts;
+using KelvorDesign::Shade;
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(GitChanges)
+};
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QPushButton* linkButton(const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0 2px; border: none; }"
+                                         "QPushButton:disabled { color: palette(mid); }"));
+    return button;
+}
+
+QLabel* note(const QString& text, const char* name)
+{
+    auto* label = plainLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    label->setFont(captionFont());
+    setShade(label, Shade::secondary);
+    return label;
+}
+
+QListView* rowList(const char* name)
+{
+    auto* view = new QListView;
+    view->setObjectName(QString::fromLatin1(name));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setMouseTracking(true);
+    view->setUniformItemSizes(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setAttribute(Qt::WA_MacShowFocusRect, false);
+    view->viewport()->setAutoFillBackground(false);
+    return view;
+}
+
+// A two-run text: a semibold headline, then the rest.
+QLabel* headlineText(const QString& bold, const QString& rest)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    // Outside texts (names, branches) are escaped: the label shows them as written.
+    label->setText(QStringLiteral("<b>") + bold.toHtmlEscaped() + QStringLiteral("</b> ") + rest.toHtmlEscaped());
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+} // namespace
+
+ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidget* parent)
+    : QWidget(parent), m_model(model), m_git(std::move(git))
+{
+    setObjectName(QStringLiteral("changes.panel"));
+    m_pages = new QStackedLayout(this);
+
+    // Git missing.
+    m_missing = new QWidget;
+    {
+        auto* column = new QVBoxLayout(m_missing);
+        column->setSpacing(10);
+        column->addStretch(1);
+        auto* empty = new EmptyNote("terminal", Text::tr("Git isn’t installed on this computer"),
+                                    Text::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
+                                             "for example sudo apt install git, then choose Check Again."));
+        empty->setMaximumHeight(220);
+        column->addWidget(empty);
+        auto* again = linkButton(Text::tr("Check Again"), "changes.checkAgain");
+        connect(again, &QPushButton::clicked, this, [this] {
+            if (auto space = m_git->space.get())
+                m_git->open(*space);
+        });
+        column->addWidget(again, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    }
+    m_pages->addWidget(m_missing);
+
+    // The change list.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("changes.list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new QWidget;
+    scroll->setWidget(m_list);
+    m_pages->addWidget(scroll);
+    auto* column = new QVBoxLayout(m_list);
+    column->setContentsMargins(10, 8, 10, 10);
+    column->setSpacing(8);
+
+    auto* branchRow = new QHBoxLayout;
+    branchRow->setSpacing(6);
+    branchRow->addWidget(new SymbolView("arrow.triangle.branch", 14));
+    m_branch = plainLabel({});
+    m_branch->setObjectName(QStringLiteral("changes.branch"));
+    QFont semibold = calloutFont();
+    semibold.setWeight(QFont::DemiBold);
+    m_branch->setFont(semibold);
+    branchRow->addWidget(m_branch);
+    m_sync = plainLabel({});
+    m_sync->setObjectName(QStringLiteral("changes.sync"));
+    m_sync->setFont(calloutFont());
+    setShade(m_sync, Shade::secondary);
+    branchRow->addWidget(m_sync, 1);
+    column->addLayout(branchRow);
+
+    m_banners = new QVBoxLayout;
+    m_banners->setSpacing(8);
+    column->addLayout(m_banners);
+
+    auto* header = new QHBoxLayout;
+    auto* title = plainLabel(Text::tr("Not Committed"));
+    title->setFont(headlineFont());
+    header->addWidget(title);
+    m_included = plainLabel({});
+    m_included->setObjectName(QStringLiteral("changes.included"));
+    setShade(m_included, Shade::secondary);
+    header->addWidget(m_included, 1);
+    column->addLayout(header);
+
+    m_nothing = plainLabel(Text::tr("Nothing to commit. Everything on this computer is in a commit."));
+    m_nothing->setObjectName(QStringLiteral("changes.nothing"));
+    m_nothing->setWordWrap(true);
+    m_nothing->setFont(calloutFont());
+    setShade(m_nothing, Shade::secondary);
+    column->addWidget(m_nothing);
+
+    m_rowsModel = new ChangeRowsModel(m_model, m_git, this);
+    m_changes = rowList("changes.rows");
+    m_changes->setModel(m_rowsModel);
+    auto* delegate = new ChangeRowDelegate(m_rowsModel, m_changes);
+    m_changes->setItemDelegate(delegate);
+    m_changes->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_changes, &QWidget::customContextMenuRequested, this, &ChangesPanel::showRowMenu);
+    delegate->clicked = [this](const ChangeRow& row) { m_model.openTab(Tab::changes(row.id)); };
+    delegate->doubleClicked = [this](const ChangeRow& row) { openRow(row); };
+    delegate->itemDoubleClicked = [this](const ChangeRow& row, const TrevixKit::ItemChange& item) {
+        if (!item.isGone && row.collectionID)
+            m_model.openItem(item.id, *row.collectionID);
+    };
+    column->addWidget(m_changes);
+
+    m_form = new QWidget;
+    {
+        auto* form = new QVBoxLayout(m_form);
+        form->setContentsMargins(0, 6, 0, 6);
+        form->setSpacing(6);
+        m_summary = new QLineEdit;
+        m_summary->setObjectName(QStringLiteral("commit.summary"));
+        m_summary->setPlaceholderText(Text::tr("Summary (required)"));
+        form->addWidget(m_summary);
+        m_details = new QPlainTextEdit;
+        m_details->setObjectName(QStringLiteral("commit.description"));
+        m_details->setPlaceholderText(Text::tr("Description"));
+        m_details->setTabChangesFocus(true);
+        const int line = QFontMetrics(m_details->font()).lineSpacing();
+        m_details->setMinimumHeight(2 * line + 12);
+        m_details->setMaximumHeight(4 * line + 12);
+        form->addWidget(m_details);
+        m_commitPush = new QPushButton;
+        m_commitPush->setObjectName(QStringLiteral("commit.push"));
+        m_commitPush->setDefault(true);
+        form->addWidget(m_commitPush);
+        m_codeCommits = note({}, "commit.codeCommits");
+        form->addWidget(m_codeCommits);
+        m_commitProblem = note({}, "commit.problem");
+        form->addWidget(m_commitProblem);
+        m_commitOnly = linkButton(Text::tr("Commit Only"), "commit.only");
+        form->addWidget(m_commitOnly, 0, Qt::AlignHCenter);
+    }
+    connect(m_summary, &QLineEdit::textEdited, this, [this](const QString& text) { m_git->summary.set(text.toStdString()); });
+    connect(m_details, &QPlainTextEdit::textChanged, this, [this] {
+        const std::string text = m_details->toPlainText().toStdString();
+        if (text != m_git->details.get())
+            m_git->details.set(text);
+    });
+    connect(m_commitPush, &QPushButton::clicked, this, [this] { m_git->commit(true); });
+    connect(m_commitOnly, &QPushButton::clicked, this, [this] { m_git->commit(false); });
+    column->addWidget(m_form);
+
+    m_outside = note({}, "changes.outside");
+    column->addWidget(m_outside);
+
+    m_commitsHeader = plainLabel({});
+    m_commitsHeader->setObjectName(QStringLiteral("changes.commitsHeader"));
+    m_commitsHeader->setFont(headlineFont());
+    column->addWidget(m_commitsHeader);
+    m_commitsModel = new CommitRowsModel(m_git, this);
+    m_commits = rowList("changes.commits");
+    m_commits->setModel(m_commitsModel);
+    m_commits->setItemDelegate(new CommitRowDelegate(m_commitsModel, m_commits));
+    connect(m_commits, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (const auto* commit = m_commitsModel->commitAt(index.row()))
+            m_git->openCommit(*commit);
+    });
+    column->addWidget(m_commits);
+    m_hidden = note({}, "changes.hiddenCommits");
+    column->addWidget(m_hidden);
+    column->addStretch(1);
+
+    for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->remote.changed, &m_git->savedPull.changed,
+                         &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
+                         &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
+                         &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
+                         &m_git->operation.changed})
+        observe(this, *signal, [this] { refresh(); });
+    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->tokensAllowed.changed})
+        observe(this, *signal, [this] { refreshBanners(); });
+    refresh();
+    refreshBanners();
+}
+
+void ChangesPanel::refresh()
+{
+    if (m_git->state.get() == GitModel::State::missing) {
+        m_pages->setCurrentWidget(m_missing);
+        return;
+    }
+    m_pages->setCurrentIndex(1);
+    const auto& status = m_git->status.get();
+    const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
+    const std::string serverName = m_git->hostName();
+    m_branch->setText(q(m_git->branchName()));
+    m_sync->setText(QStringLiteral("· ") + q(Texts::syncText(status, server)));
+
+    const bool stopped = m_git->savedPull->has_value();
+    const auto& rows = m_git->rows.get();
+    m_included->setVisible(!rows.empty() && !stopped);
+    m_included->setText(q(Texts::includedText(m_git->included->size(), rows.size())));
+    m_nothing->setVisible(rows.empty());
+    m_changes->setVisible(!rows.empty());
+    fitToRows(m_changes);
+    m_form->setVisible(!rows.empty() && !stopped);
+
+    if (m_summary->text().toStdString() != m_git->summary.get())
+        m_summary->setText(q(m_git->summary.get()));
+    if (m_details->toPlainText().toStdString() != m_git->details.get())
+        m_details->setPlainText(q(m_git->details.get()));
+    const bool published = status.upstream.has_value();
+    const bool canCommit = m_git->canCommit();
+    m_commitPush->setText(q(Texts::commitButton(published)));
+    m_commitPush->setEnabled(canCommit);
+    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(q(serverName)));
+    m_commitOnly->setEnabled(canCommit);
+    m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
+    m_codeCommits->setText(q(Texts::codeCommitsText(m_git->codeCommits.get())));
+    const auto problem = m_git->commitProblem();
+    m_commitProblem->setVisible(problem.has_value());
+    m_commitProblem->setText(problem ? q(*problem) : QString());
+
+    m_outside->setVisible(m_git->changesOutside.get() >= 1);
+    m_outside->setText(q(Texts::outsideText(m_git->changesOutside.get())));
+    m_commitsHeader->setText(q(Texts::commitsHeader(status.branch)));
+    fitToRows(m_commits);
+    m_hidden->setVisible(m_git->commitsNotShown.get() >= 1);
+    m_hidden->setText(q(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
+}
+
+void ChangesPanel::refreshBanners()
+{
+    while (auto* item = m_banners->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (const auto& pull = m_git->savedPull.get()) {
+        auto* content = new QWidget;
+        auto* lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(6);
+        lines->addWidget(headlineText(q(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
+        auto* buttons = new QHBoxLayout;
+        auto* resolve = new QPushButton(Text::tr("Resolve"));
+        resolve->setObjectName(QStringLiteral("changes.resolve"));
+        connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
+        buttons->addWidget(resolve);
+        if (pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
+            auto* cancel = linkButton(Text::tr("Cancel Pull"), "changes.cancelPull");
+            connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
+            buttons->addWidget(cancel);
+        }
+        buttons->addStretch(1);
+        lines->addLayout(buttons);
+        auto* banner = new Banner(Banner::Style::bad, "exclamationmark.triangle", content);
+        banner->setObjectName(QStringLiteral("changes.pull"));
+        m_banners->addWidget(banner);
+    }
+    const auto warnings = m_git->secretWarnings();
+    for (const auto& row : m_git->rowsWithSecrets()) {
+        const auto found = warnings.find(row.id);
+        const bool password = found != warnings.end() && Texts::isPasswordWording(found->second);
+        auto* content = new QWidget;
+        auto* lines = new QVBoxLayout(content);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(6);
+        Banner* banner = nullptr;
+        if (m_git->tokensAllowed->contains(row.id)) {
+            auto* text = plainLabel(q(Texts::tokenAllowedText(row.name, password)));
+            text->setWordWrap(true);
+            lines->addWidget(text);
+            auto* undo = linkButton(q(Texts::tokenUndoButton(password)), "changes.token.undo");
+            connect(undo, &QPushButton::clicked, this, [this, id = row.id] {
+                m_git->tokensAllowed.modify([&](auto& ids) { ids.erase(id); });
+            });
+            lines->addWidget(undo, 0, Qt::AlignLeft);
+            banner = new Banner(Banner::Style::warn, "key", content);
+        } else {
+            lines->addWidget(headlineText(q(Texts::tokenHeadline(row.name, password)),
+                                          Text::tr("It would go into the repository with this commit.")));
+            auto* buttons = new QHBoxLayout;
+            auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
+            move->setObjectName(QStringLiteral("changes.token.move"));
+            connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
+            buttons->addWidget(move);
+            auto* anyway = linkButton(Text::tr("Commit Anyway…"), "changes.token.anyway");
+            connect(anyway, &QPushButton::clicked, this, [this, row] { confirmToken(row); });
+            buttons->addWidget(anyway);
+            buttons->addStretch(1);
+            lines->addLayout(buttons);
+            banner = new Banner(Banner::Style::warn, "key", content);
+            banner->setObjectName(QStringLiteral("changes.token"));
+        }
+        m_banners->addWidget(banner);
+    }
+}
+
+void ChangesPanel::openRow(const ChangeRow& row)
+{
+    switch (row.kind) {
+    case ChangeRow::Kind::request:
+    case ChangeRow::Kind::folder:
+        if (row.collectionID)
+            m_model.openItem(row.id, *row.collectionID);
+        break;
+    case ChangeRow::Kind::collection: m_model.openTab(Tab::collection(row.id)); break;
+    case ChangeRow::Kind::environment: m_model.openTab(Tab::environment(row.id)); break;
+    case ChangeRow::Kind::other: break;
+    }
+}
+
+void ChangesPanel::showRowMenu(const QPoint& at)
+{
+    const QModelIndex index = m_changes->indexAt(at);
+    const ChangeRow* found = m_rowsModel->rowAt(index.row());
+    if (!found)
+        return;
+    const ChangeRow row = *found;
+    const auto actions = Texts::rowActions(row, m_rowsModel->pullStopped(), m_rowsModel->merging());
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("change.menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (actions.showChanges)
+        connect(menu->addAction(Text::tr("Show Changes")), &QAction::triggered, this,
+                [this, row] { m_model.openTab(Tab::changes(row.id)); });
+    if (actions.open)
+        connect(menu->addAction(Text::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
+    if (actions.showCommits)
+        connect(menu->addAction(Text::tr("Show Commits")), &QAction::triggered, this,
+                [this, row] { m_model.openTab(Tab::history(row.id)); });
+    if (actions.discard) {
+        menu->addSeparator();
+        auto* discard = menu->addAction(q(Texts::discardMenuText(row)));
+        discard->setObjectName(QStringLiteral("change.discard"));
+        connect(discard, &QAction::triggered, this, [this, row] { confirmDiscard(row); });
+    }
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(m_changes->viewport()->mapToGlobal(at));
+}
+
+void ChangesPanel::confirmDiscard(const ChangeRow& row)
+{
+    const auto confirmation = Texts::discardConfirmation(row);
+    std::weak_ptr<GitModel> weak = m_git;
+    auto* alert = makeAlert(window(), "discard", q(confirmation.title), q(confirmation.message),
+                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", q(confirmation.button), AlertButton::Role::destructive, [weak, row] {
+                                  if (auto g = weak.lock())
+                                      g->discard(row);
+                              }}});
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+void ChangesPanel::confirmToken(const ChangeRow& row)
+{
+    std::weak_ptr<GitModel> weak = m_git;
+    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(q(row.name)),
+                            Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
+                                     "you change it."),
+                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", Text::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
+                                  if (auto g = weak.lock())
+                                      g->tokensAllowed.modify([&](auto& ids) { ids.insert(id); });
+                              }}});
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,209 @@
+// The git sheets' scenes: each sheet over a git model without a repository, in the states
+// worth reviewing.
+#include <KelvorTrevix/ui/git/GitViewsArea.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+std::shared_ptr<GitModel> stageGit(Stage& stage, QObject* owner)
+{
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    // The scene's window keeps the model alive while its views watch it.
+    QObject::connect(owner, &QObject::destroyed, [git] {});
+    return git;
+}
+
+template<class Kind>
+Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearance::light)
+{
+    return {std::move(name),
+            [kind](Stage& stage) -> QWidget* {
+                Credentials::Prompt prompt {KelvorPlatform::UUID::random(), kind, nullptr};
+                auto* holder = new QObject;
+                auto git = stageGit(stage, holder);
+                auto* sheet = makeCredentialSheet(git->credentials(), prompt, nullptr);
+                holder->setParent(sheet);
+                return sheet;
+            },
+            appearance, QSize()};
+}
+
+Scene problemScene(std::string name, GitProblem problem, bool showOutput, Appearance appearance = Appearance::light)
+{
+    return {std::move(name),
+            [problem, showOutput](Stage& stage) -> QWidget* {
+                auto* holder = new QObject;
+                auto git = stageGit(stage, holder);
+                auto* sheet = makeProblemSheet(git, problem, nullptr);
+                holder->setParent(sheet);
+                if (showOutput)
+                    if (auto* toggle = sheet->findChild<QPushButton*>(QStringLiteral("problem.output.toggle")))
+                        toggle->click();
+                return sheet;
+            },
+            appearance, QSize()};
+}
+
+void onBranch(GitModel& git, std::optional<std::string> branch, int changes)
+{
+    TrevixKit::GitStatus status;
+    status.branch = std::move(branch);
+    git.status.set(status);
+    std::vector<ChangeRow> rows(static_cast<std::size_t>(changes));
+    for (int i = 0; i < changes; ++i)
+        rows[static_cast<std::size_t>(i)].id = "row" + std::to_string(i);
+    git.rows.set(rows);
+}
+
+// A request with a bearer token and an Authorization header written in it.
+void seedTokens(Stage& stage, int environments)
+{
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users",
+                                                          {TrevixKit::KeyValue("Authorization", "Bearer abc-123")}));
+    request.id = "r1";
+    TrevixKit::Auth auth("bearer");
+    auth.setValue("abc-token-123", "token");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    const char* names[] = {"Staging", "Production", "Local"};
+    for (int i = 0; i < environments; ++i)
+        stage.seedEnvironment(TrevixKit::VariableEnvironment(names[i], {}, "e" + std::to_string(i + 1), "environment"));
+}
+
+} // namespace
+
+void registerGitSheetScenes()
+{
+    Icons::add("git", {
+                          {"lock", "system-lock-screen-symbolic"},
+                          {"key", "dialog-password-symbolic"},
+                          {"network", "network-server-symbolic"},
+                          {"person", "avatar-default-symbolic"},
+                          {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
+                          {"info.circle", "dialog-information-symbolic"},
+                      });
+
+    using Prompt = Credentials::Prompt;
+    registerScene("git", promptScene("git-signin-light", Prompt::SignIn {"127.0.0.1:8080", "", std::nullopt, true, true}));
+    registerScene("git", promptScene("git-signin-github-dark",
+                                     Prompt::SignIn {"github.com", "ada", std::string("GitHub didn’t accept this token. Check it and try again."),
+                                                     true, false},
+                                     Appearance::dark));
+    registerScene("git", promptScene("git-passphrase-retry-light", Prompt::Passphrase {"/nowhere/id_ed25519", true}));
+    registerScene("git", promptScene("git-hostkey-light",
+                                     Prompt::HostKey {"127.0.0.1", "ED25519", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}));
+    registerScene("git", promptScene("git-password-light", Prompt::Password {"Password for 'https://ada@example.test': "}));
+
+    GitProblem ssh;
+    ssh.kind = GitProblem::Kind::sshRefused;
+    ssh.title = "The server refused your SSH key";
+    ssh.message = "git@example.test didn’t accept the key this computer offered.";
+    ssh.output = "git@example.test: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\n"
+                 "Please make sure you have the correct access rights\nand the repository exists.";
+    ssh.canRetry = true;
+    registerScene("git", problemScene("git-problem-ssh-light", ssh, true));
+    GitProblem upstream;
+    upstream.kind = GitProblem::Kind::upstreamName;
+    upstream.branch = "feature/returns";
+    upstream.upstream = "origin/main";
+    upstream.title = "This branch pushes to main";
+    upstream.message = "feature/returns follows main on the server. Publish it under its own name instead?";
+    registerScene("git", problemScene("git-problem-upstream-dark", upstream, false, Appearance::dark));
+    GitProblem other;
+    other.title = "Push failed";
+    other.message = "Git couldn’t finish. Its output says why.";
+    other.output = "error: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
+    registerScene("git", problemScene("git-problem-other-light", other, false));
+
+    registerScene("git", {"git-identity-light",
+                          [](Stage& stage) -> QWidget* {
+                              auto* holder = new QObject;
+                              auto git = stageGit(stage, holder);
+                              git->identityRequest.set(true);
+                              auto* sheet = makeIdentitySheet(git, nullptr);
+                              holder->setParent(sheet);
+                              return sheet;
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-switch-branch-light",
+                          [](Stage& stage) -> QWidget* {
+                              auto* holder = new QObject;
+                              auto git = stageGit(stage, holder);
+                              onBranch(*git, "main", 3);
+                              TrevixKit::GitBranch target;
+                              target.name = "feature/returns";
+                              auto* sheet = makeSwitchBranchSheet(git, {target, TrevixKit::SwitchMode::bring}, nullptr);
+                              holder->setParent(sheet);
+                              return sheet;
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-switch-detached-dark",
+                          [](Stage& stage) -> QWidget* {
+                              auto* holder = new QObject;
+                              auto git = stageGit(stage, holder);
+                              onBranch(*git, std::nullopt, 1);
+                              TrevixKit::GitBranch target;
+                              target.name = "main";
+                              auto* sheet = makeSwitchBranchSheet(git, {target, TrevixKit::SwitchMode::bring}, nullptr);
+                              holder->setParent(sheet);
+                              return sheet;
+                          },
+                          Appearance::dark, QSize()});
+    registerScene("git", {"git-new-branch-problem-light",
+                          [](Stage& stage) -> QWidget* {
+                              auto* holder = new QObject;
+                              auto git = stageGit(stage, holder);
+                              onBranch(*git, "main", 2);
+                              auto* sheet = makeNewBranchSheet(git, nullptr);
+                              holder->setParent(sheet);
+                              // The untouched "feature/" is no branch name: the red line says so.
+                              sheet->findChild<QPushButton*>(QStringLiteral("branch.create"))->click();
+                              stage.settle();
+                              return sheet;
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-move-token-light",
+                          [](Stage& stage) -> QWidget* {
+                              seedTokens(stage, 3);
+                              return makeMoveTokenSheet(stage.model(), "r1", nullptr);
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-choose-files-light",
+                          [](Stage& stage) -> QWidget* {
+                              using TrevixKit::FoundFile;
+                              ChooseFilesRequest request;
+                              request.top = stage.home() / "shop-api";
+                              request.found = {{"postman/collections/Orders", FoundFile::Kind::collection, "Orders"},
+                                               {"api/users.postman_collection.json", FoundFile::Kind::collection, "Users"},
+                                               {"env/staging.json", FoundFile::Kind::environment, "Staging"},
+                                               {"env/production.json", FoundFile::Kind::environment, "Production"},
+                                               {"postman/globals/workspace.globals.yaml", FoundFile::Kind::globals, "Globals"}};
+                              request.chosen = {"postman/collections/Orders", "env/staging.json"};
+                              return makeChooseFilesSheet(stage.model(), request, nullptr);
+                          },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-delete-branch-light",
+                          [](Stage& stage) -> QWidget* {
+                              auto* holder = new QObject;
+                              auto git = stageGit(stage, holder);
+                              auto* alert = makeDeleteBranchAlert(
+                                  git,
+                                  {"feature/returns", "2 changes you left on it and 1 commit that isn’t on 127.0.0.1 will be lost.", true},
+                                  nullptr);
+                              holder->setParent(alert);
+                              return alert;
+                          },
+                          Appearance::light, QSize()});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,335 @@
+// The git views' slots and the toolbar's scene.
+#include <KelvorTrevix/ui/git/GitViewsArea.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/ConflictsPage.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/HistoryPages.h>
+#include <KelvorTrevix/ui/git/RequestGitStrip.h>
+#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+std::shared_ptr<GitModel> sceneGit(Stage& stage, QObject* owner)
+{
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    QObject::connect(owner, &QObject::destroyed, [git] {});
+    return git;
+}
+
+QWidget* toolbars(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QStringLiteral("git.toolbars"));
+    stage.context().window = window;
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    struct Case {
+        const char* caption;
+        GitModel::State state;
+        std::optional<std::string> branch;
+        std::optional<std::string> upstream;
+        std::int64_t ahead, behind, code;
+        std::optional<GitLink::Operation> operation;
+        bool stopped, canSwitch;
+    };
+    const Case cases[] = {
+        {"Up to date", GitModel::State::ready, "main", "origin/main", 0, 0, 0, std::nullopt, false, true},
+        {"Not published", GitModel::State::ready, "feature/returns", std::nullopt, 2, 0, 0, std::nullopt, false, true},
+        {"Behind and ahead", GitModel::State::ready, "main", "origin/main", 1, 2, 0, std::nullopt, false, true},
+        {"Code commits", GitModel::State::ready, "main", "origin/main", 3, 0, 2, std::nullopt, false, false},
+        {"Pushing", GitModel::State::ready, "main", "origin/main", 1, 0, 0, GitLink::Operation::push, false, true},
+        {"Stopped pull", GitModel::State::ready, std::nullopt, "origin/main", 0, 1, 0, std::nullopt, true, true},
+        {"Git missing", GitModel::State::missing, std::nullopt, std::nullopt, 0, 0, 0, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        auto git = sceneGit(stage, window);
+        TrevixKit::GitStatus status;
+        status.branch = c.branch;
+        status.upstream = c.upstream;
+        status.ahead = c.ahead;
+        status.behind = c.behind;
+        git->status.set(status);
+        git->codeCommits.set(c.code);
+        git->operation.set(c.operation);
+        git->canSwitchBranch.set(c.canSwitch);
+        if (c.stopped)
+            git->savedPull.set(TrevixKit::PullState {});
+        git->state.set(c.state);
+        auto* row = new QHBoxLayout;
+        auto* caption = new QLabel(QString::fromLatin1(c.caption));
+        caption->setFixedWidth(150);
+        row->addWidget(caption);
+        row->addWidget(new GitToolbar(stage.model(), git));
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+    return window;
+}
+
+ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::Kind letter, std::string name, std::string place,
+                    std::optional<std::string> method = std::nullopt)
+{
+    ChangeRow row;
+    row.id = std::move(id);
+    row.kind = kind;
+    row.letter = letter;
+    row.name = std::move(name);
+    row.place = std::move(place);
+    row.method = std::move(method);
+    row.collectionID = "c1";
+    row.paths = {"collections/shop/" + row.id + ".json"};
+    return row;
+}
+
+QWidget* changesPanel(Stage& stage, bool stopped)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    status.ahead = 2;
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    auto shop = changeRow("c1", ChangeRow::Kind::collection, Kind::modified, "Shop", "Collection");
+    shop.items = {{"c1", TrevixKit::ItemChange::Kind::collection, "Shop", std::nullopt, false, false, {}},
+                  {"f1", TrevixKit::ItemChange::Kind::folder, "Orders", std::nullopt, false, false, {}},
+                  {"r9", TrevixKit::ItemChange::Kind::request, "Cancel order", std::string("DELETE"), true, false, {}}};
+    std::vector<ChangeRow> rows = {
+        changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET"),
+        changeRow("r2", ChangeRow::Kind::request, Kind::added, "Create order", "Shop › Orders", "POST"),
+        changeRow("r3", ChangeRow::Kind::request, stopped ? Kind::conflicted : Kind::deleted, "Old report <b>v1</b>", "Shop", "DELETE"),
+        changeRow("e1", ChangeRow::Kind::environment, Kind::modified, "Staging", "Environment"),
+        shop,
+        changeRow("README.md", ChangeRow::Kind::other, Kind::modified, "README.md", "README.md"),
+    };
+    git->rows.set(rows);
+    git->included.set({"r1", "r2", "e1"});
+    git->summary.set("Point users at the v2 API");
+    git->changesOutside.set(3);
+    const auto now = std::chrono::system_clock::now();
+    std::vector<TrevixKit::GitCommit> commits(3);
+    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(5), {"p"}, "Add orders", {"x", "y"}};
+    commits[1] = {"b1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(3), {"p", "q"}, "Merge branch 'main'", {}};
+    commits[2] = {"c1b2c3d4e5f6", "Grace Brewster Hopper", "g@example.test", now - std::chrono::hours(30), {"p"}, "Start", {"x"}};
+    git->commits.set(commits);
+    git->unpushed.set({"a1b2c3d4e5f6"});
+    git->commitsNotShown.set(1);
+    if (stopped) {
+        TrevixKit::PullState pull;
+        pull.conflicts.resize(1);
+        git->savedPull.set(pull);
+    }
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
+QWidget* changesMissing(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    auto git = sceneGit(stage, window);
+    git->state.set(GitModel::State::missing);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
+QWidget* yourChanges(Stage& stage)
+{
+    using TrevixKit::DiffLine;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(gitPageHeader(QStringLiteral("Your changes to Get user"),
+                                    QStringLiteral("Not committed yet. Each change is listed by field; body and scripts show the "
+                                                   "changed lines.")));
+    auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc.text", QStringLiteral("Get user"),
+                                     QStringLiteral("Shop › Users › Admin"));
+    card->setChanges(std::vector<TrevixKit::FieldChange> {
+        {"/url", "URL", "https://api.example.test/v1/users/{{id}}", "https://api.example.test/v2/users/{{id}}", {}},
+        {"/headers/h1", "Header Accept", std::nullopt, "application/json", {}},
+        {"/params/p1", "Query limit", "", std::nullopt, {}},
+        {"/seq", "Position", "1", "3", {}},
+        {"/body", "Body",
+         std::nullopt,
+         std::nullopt,
+         {{DiffLine::Kind::same, "{"}, {DiffLine::Kind::removed, "  \"name\": \"Ada\","}, {DiffLine::Kind::added, "  \"name\": \"Ada Lovelace\","},
+          DiffLine::gap(), {DiffLine::Kind::same, "}"}}},
+    });
+    column->addWidget(card);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(new QPushButton(QStringLiteral("Open Request")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Discard Changes…")));
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return window;
+}
+
+QWidget* strips(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    auto conflicted = changeRow("r1", ChangeRow::Kind::request, Kind::conflicted, "Get user", "Shop");
+    auto changed = changeRow("r2", ChangeRow::Kind::request, Kind::modified, "Create order", "Shop");
+    auto added = changeRow("r3", ChangeRow::Kind::request, Kind::added, "Cancel order", "Shop");
+    git->rows.set({conflicted, changed, added});
+    git->resolvedInLastPull.set({{"r4", "abc"}});
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    git->status.set(status);
+    git->state.set(GitModel::State::ready);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(10);
+    for (const char* id : {"r1", "r2", "r3", "r4"}) {
+        auto* strip = new RequestGitStrip(stage.model(), git);
+        strip->setItem(std::string(id));
+        column->addWidget(strip);
+    }
+    column->addStretch(1);
+    return window;
+}
+
+QWidget* conflicts(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::PullState pull;
+    TrevixKit::PullConflict notes;
+    notes.path = "docs/notes.md";
+    notes.mine = "mine";
+    notes.theirs = "theirs";
+    notes.theirAuthor = "Teammate";
+    notes.theirSummary = "Explain the new orders API";
+    TrevixKit::PullConflict gone = notes;
+    gone.path = "scripts/seed.sh";
+    gone.theirs.reset();
+    pull.conflicts = {notes, gone};
+    pull.outside = {"src/main.c"};
+    git->savedPull.set(pull);
+    git->keepMine.set({{"docs/notes.md", false}});
+    git->notice.set(std::string("Pull stopped on a conflict. Choose which version to keep."));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConflictsPage(stage.model(), git));
+    new GitNotice(git, window);
+    return window;
+}
+
+} // namespace
+
+void registerGitViews()
+{
+    Icons::add("git", {
+                          {"arrow.up", "go-up-symbolic"},
+                          {"arrow.down", "go-down-symbolic"},
+                          {"checkmark", "object-select-symbolic"},
+                          {"folder", "folder-symbolic"},
+                          {"doc", "text-x-generic-symbolic"},
+                          {"doc.text", "text-x-generic-symbolic"},
+                          {"questionmark", "dialog-question-symbolic"},
+                          {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
+                          {"terminal", "utilities-terminal-symbolic"},
+                          {"square.stack.3d.up", "view-paged-symbolic"},
+                          {"server.rack", "drive-multidisk-symbolic"},
+                          {"arrow.triangle.merge", "media-playlist-consecutive-symbolic"},
+                      });
+    Slots::addSidebarSection(SidebarSection::changes, [](ViewContext& context, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Changes"), parent);
+        return new ChangesPanel(context.model, git, parent);
+    });
+    Slots::addDetailPage(Tab::Kind::changes, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Changes"), parent);
+        return new UncommittedChangesPage(context.model, git, tab.key(), parent);
+    });
+    Slots::setRequestGitStrip([](ViewContext& context, const std::shared_ptr<RequestTab>& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git || !tab)
+            return new QWidget(parent);
+        auto* strip = new RequestGitStrip(context.model, git, parent);
+        strip->setItem(tab->itemID().get());
+        std::weak_ptr<RequestTab> weak = tab;
+        observe(strip, tab->itemID().changed, [strip, weak] {
+            if (auto shown = weak.lock())
+                strip->setItem(shown->itemID().get());
+        });
+        return strip;
+    });
+    Slots::addDetailPage(Tab::Kind::commit, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Commit"), parent);
+        return new CommitDetailPage(context.model, git, tab.key(), parent);
+    });
+    Slots::addDetailPage(Tab::Kind::history, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("History"), parent);
+        return new ItemHistoryPage(context.model, git, tab.key(), parent);
+    });
+    Slots::addDetailPage(Tab::Kind::conflicts, [](ViewContext& context, const Tab&, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return Slots::missing(QStringLiteral("Conflicts"), parent);
+        return new ConflictsPage(context.model, git, parent);
+    });
+    Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
+        auto git = gitModelOf(context.model);
+        if (!git)
+            return new QWidget(parent);
+        return new GitToolbar(context.model, git, parent);
+    });
+    registerScene("git", {"git-toolbar-light", toolbars, Appearance::light, QSize(560, 340)});
+    registerScene("git", {"git-toolbar-dark", toolbars, Appearance::dark, QSize(560, 340)});
+    registerScene("git", {"git-changes-panel-light", [](Stage& stage) { return changesPanel(stage, false); }, Appearance::light,
+                          QSize(340, 900)});
+    registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
+                          QSize(340, 800)});
+    registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
+    registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
+    registerScene("git", {"git-conflicts-light", conflicts, Appearance::light, QSize(780, 640)});
+    registerScene("git", {"git-conflicts-dark", conflicts, Appearance::dark, QSize(780, 640)});
+    registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
+    registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
+    registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
+}
+
+} // namespace KelvorTrevix::ui

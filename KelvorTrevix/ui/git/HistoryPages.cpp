@@ -1,0 +1,370 @@
+#include <KelvorTrevix/ui/git/HistoryPages.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitPanelTexts.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+namespace Pages = KelvorTrevix::GitPageTexts;
+using KelvorDesign::Shade;
+
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(GitPages)
+};
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+class InitialsBadge : public QWidget {
+public:
+    InitialsBadge(std::string name, bool merge, bool large) : m_name(std::move(name)), m_merge(merge), m_large(large)
+    {
+        setFixedSize(large ? 28 : 21, large ? 28 : 21);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintInitials(&painter, rect(), m_name, m_merge, m_large, palette());
+    }
+
+private:
+    std::string m_name;
+    bool m_merge, m_large;
+};
+
+QString commitDate(const TrevixKit::GitCommit& commit)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(commit.date.time_since_epoch()).count();
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat);
+}
+
+void clear(QVBoxLayout* layout)
+{
+    while (auto* item = layout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+QScrollArea* scrollOver(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const std::string& server)
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("commit.header"));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(new InitialsBadge(commit.author, commit.isMerge(), true));
+    auto* summary = plainLabel(q(commit.summary));
+    summary->setObjectName(QStringLiteral("commit.summary"));
+    summary->setFont(systemFont(15, QFont::DemiBold));
+    summary->setWordWrap(true);
+    top->addWidget(summary, 1);
+    column->addLayout(top);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* who = plainLabel(q(commit.author) + QStringLiteral(" · ") + commitDate(commit));
+    who->setFont(calloutFont());
+    setShade(who, Shade::secondary);
+    line->addWidget(who);
+    auto* id = plainLabel(q(commit.id.substr(0, 7)));
+    id->setObjectName(QStringLiteral("commit.id"));
+    id->setFont(systemFont(10, QFont::Normal, true));
+    id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    id->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; padding: 0 5px; }"));
+    line->addWidget(id);
+    if (unpushed) {
+        auto* badge = plainLabel(q(Pages::notOnServer(server)));
+        badge->setObjectName(QStringLiteral("commit.unpushed"));
+        QFont font = captionFont();
+        font.setWeight(QFont::DemiBold);
+        badge->setFont(font);
+        QColor orange = shadeColor(Shade::orange, badge->palette());
+        QColor fill = orange;
+        fill.setAlphaF(0.14);
+        badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 7px; }")
+                                 .arg(orange.name(), fill.name(QColor::HexArgb)));
+        line->addWidget(badge);
+    }
+    line->addStretch(1);
+    column->addLayout(line);
+    if (commit.isMerge()) {
+        auto* merge = plainLabel(q(Pages::mergeSentence(server)));
+        merge->setObjectName(QStringLiteral("commit.merge"));
+        merge->setWordWrap(true);
+        setShade(merge, Shade::secondary);
+        column->addWidget(merge);
+    }
+    return header;
+}
+
+// ---- Commit page
+
+CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> git, std::string commitID, QWidget* parent)
+    : QWidget(parent), m_model(model), m_git(std::move(git)), m_commitID(std::move(commitID)), m_load(this, m_git->executor())
+{
+    setObjectName(QStringLiteral("git.commitPage"));
+    m_pages = new QStackedLayout(this);
+    auto* missing = new EmptyNote("questionmark", Text::tr("Commit not found"), Text::tr("It isn’t on this branch any more."));
+    missing->setObjectName(QStringLiteral("commit.notFound"));
+    m_pages->addWidget(missing);
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto* inner = new QWidget;
+    inner->setMaximumWidth(820);
+    m_column = new QVBoxLayout(inner);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(14);
+    outer->addWidget(inner, 1, Qt::AlignTop);
+    m_pages->addWidget(scrollOver(content));
+    for (auto* signal : {&m_git->commits.changed, &m_git->openedCommits.changed, &m_git->unpushed.changed, &m_git->remote.changed})
+        observe(this, *signal, [this] { refresh(); });
+    refresh();
+}
+
+void CommitDetailPage::refresh()
+{
+    const auto commit = m_git->commit(m_commitID);
+    if (!commit) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    m_pages->setCurrentIndex(1);
+    m_shown = commit;
+    showItems();
+    std::weak_ptr<GitModel> weak = m_git;
+    m_load.load(
+        m_commitID,
+        [weak, found = *commit]() -> KelvorPlatform::Task<std::optional<std::vector<GitModel::CommitEntry>>> {
+            auto git = weak.lock();
+            if (!git)
+                throw KelvorPlatform::CancellationError();
+            return git->changes(found);
+        },
+        [this](std::optional<std::vector<GitModel::CommitEntry>> items) {
+            if (!items)
+                return;
+            m_items = std::move(items);
+            showItems();
+        });
+}
+
+void CommitDetailPage::showItems()
+{
+    clear(m_column);
+    m_column->addWidget(commitHeader(*m_shown, m_git->unpushed->contains(m_shown->id), m_git->hostName()));
+    if (!m_items) {
+        auto* spinner = new Spinner;
+        spinner->setObjectName(QStringLiteral("commit.loading"));
+        m_column->addWidget(spinner);
+    } else if (m_items->empty()) {
+        auto* none = plainLabel(Text::tr("This commit doesn’t change the space."));
+        none->setObjectName(QStringLiteral("commit.empty"));
+        setShade(none, Shade::secondary);
+        m_column->addWidget(none);
+    } else {
+        for (const auto& item : *m_items) {
+            auto* card = new ItemChangesCard(Pages::commitLetter(item.file.status, false), Pages::pathSymbol(item.file.path),
+                                             q(item.name), q(item.file.path));
+            card->setChanges(item.changes ? *item.changes : std::vector<TrevixKit::FieldChange> {}, !item.changes);
+            m_column->addWidget(card);
+        }
+    }
+    m_column->addStretch(1);
+}
+
+// ---- History page
+
+ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git, std::string itemID, QWidget* parent)
+    : QWidget(parent), m_model(model), m_git(std::move(git)), m_itemID(std::move(itemID)), m_history(this, m_git->executor()),
+      m_changes(this, m_git->executor())
+{
+    setObjectName(QStringLiteral("git.historyPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = gitPageHeader(q(m_model.displayName(m_itemID)), q(Pages::historyMessage(std::nullopt)));
+    header->layout()->setContentsMargins(20, 20, 20, 20);
+    m_title = header->findChild<QLabel*>(QStringLiteral("page.title"));
+    m_message = header->findChild<QLabel*>(QStringLiteral("page.message"));
+    column->addWidget(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    column->addWidget(divider);
+    auto* split = new QSplitter(Qt::Horizontal);
+    m_list = new QListWidget;
+    m_list->setObjectName(QStringLiteral("history.list"));
+    m_list->setMinimumWidth(220);
+    m_list->setMaximumWidth(360);
+    m_list->setFrameShape(QFrame::NoFrame);
+    split->addWidget(m_list);
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto* inner = new QWidget;
+    inner->setMaximumWidth(760);
+    m_detail = new QVBoxLayout(inner);
+    m_detail->setContentsMargins(0, 0, 0, 0);
+    m_detail->setSpacing(14);
+    outer->addWidget(inner, 1, Qt::AlignTop);
+    auto* scroll = scrollOver(content);
+    scroll->setMinimumWidth(320);
+    split->addWidget(scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({280, 600});
+    column->addWidget(split, 1);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_entries || row < 0 || row >= static_cast<int>(m_entries->size()))
+            return;
+        const std::string id = (*m_entries)[static_cast<std::size_t>(row)].commit.id;
+        if (m_selection != id) {
+            m_selection = id;
+            showSelection();
+        }
+    });
+    observe(this, m_git->status.changed, [this] { loadHistory(); });
+    loadHistory();
+}
+
+void ItemHistoryPage::loadHistory()
+{
+    std::weak_ptr<GitModel> weak = m_git;
+    m_history.load(
+        m_git->status->head.value_or("") + m_itemID,
+        [weak, id = m_itemID]() -> KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> {
+            auto git = weak.lock();
+            if (!git)
+                throw KelvorPlatform::CancellationError();
+            return git->history(id);
+        },
+        [this](std::vector<TrevixKit::FileHistoryEntry> entries) {
+            m_entries = std::move(entries);
+            const bool kept = m_selection && std::ranges::any_of(*m_entries, [&](const auto& e) { return e.commit.id == *m_selection; });
+            if (!kept)
+                m_selection = m_entries->empty() ? std::nullopt : std::optional(m_entries->front().commit.id);
+            showEntries();
+            showSelection();
+        });
+}
+
+void ItemHistoryPage::showEntries()
+{
+    m_message->setText(q(Pages::historyMessage(m_entries ? std::optional(m_entries->size()) : std::nullopt)));
+    m_title->setText(q(m_model.displayName(m_itemID)));
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    if (!m_entries)
+        return;
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& entry : *m_entries) {
+        auto* item = new QListWidgetItem(m_list);
+        item->setData(Qt::UserRole, q(entry.commit.id));
+        item->setSizeHint(QSize(260, 42));
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("history.row"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->setSpacing(8);
+        layout->addWidget(new InitialsBadge(entry.commit.author, false, false), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* summary = plainLabel(q(entry.commit.summary));
+        summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(summary);
+        auto* detail = plainLabel(q(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
+        detail->setFont(captionFont());
+        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setShade(detail, Shade::secondary);
+        texts->addWidget(detail);
+        layout->addLayout(texts, 1);
+        m_list->setItemWidget(item, row);
+        if (m_selection == entry.commit.id)
+            m_list->setCurrentItem(item);
+    }
+}
+
+void ItemHistoryPage::showSelection()
+{
+    clear(m_detail);
+    if (!m_entries || !m_selection)
+        return;
+    const auto found = std::ranges::find_if(*m_entries, [&](const auto& e) { return e.commit.id == *m_selection; });
+    if (found == m_entries->end())
+        return;
+    const auto entry = *found;
+    m_detail->addWidget(commitHeader(entry.commit, m_git->unpushed->contains(entry.commit.id), m_git->hostName()));
+    auto* card = new ItemChangesCard(Pages::commitLetter(entry.file.status, true), Pages::pathSymbol(entry.file.path),
+                                     q(m_model.displayName(m_itemID)), q(entry.file.path));
+    m_detail->addWidget(card);
+    m_card = card;
+    if (m_loaded && m_loadedFor == *m_selection)
+        card->setChanges(*m_loaded ? **m_loaded : std::vector<TrevixKit::FieldChange> {}, !*m_loaded);
+    if (entry.commit.files.size() >= 2) {
+        auto* all = new QPushButton(q(Pages::showAllItems(entry.commit.files.size())));
+        all->setObjectName(QStringLiteral("history.showAll"));
+        all->setFlat(true);
+        all->setCursor(Qt::PointingHandCursor);
+        all->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; border: none; }"));
+        connect(all, &QPushButton::clicked, this, [this, commit = entry.commit] { m_git->openCommit(commit); });
+        m_detail->addWidget(all, 0, Qt::AlignLeft);
+    }
+    m_detail->addStretch(1);
+    std::weak_ptr<GitModel> weak = m_git;
+    m_changes.load(
+        *m_selection,
+        [weak, entry]() -> KelvorPlatform::Task<std::optional<std::vector<TrevixKit::FieldChange>>> {
+            auto git = weak.lock();
+            if (!git)
+                throw KelvorPlatform::CancellationError();
+            return git->historyChanges(entry);
+        },
+        [this, id = *m_selection](std::optional<std::vector<TrevixKit::FieldChange>> changes) {
+            m_loadedFor = id;
+            m_loaded = changes;
+            if (m_selection == id && m_card)
+                m_card->setChanges(changes ? *changes : std::vector<TrevixKit::FieldChange> {}, !changes);
+        });
+}
+
+} // namespace KelvorTrevix::ui

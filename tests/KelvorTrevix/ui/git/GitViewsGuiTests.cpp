@@ -1,0 +1,620 @@
+// The git sheets over a real git model: a repository with a bare remote in a temporary home,
+// the window's presenter showing each sheet from the model's properties.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/ConflictsPage.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/git/HistoryPages.h>
+#include <QListWidget>
+#include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <QDialog>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs git in a folder with the test's home; the output, or a failed test.
+std::string runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
+                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments
+                                + " > '" + (home / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home / "out.txt");
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << arguments << ": " << output;
+    return output;
+}
+
+// A main window's presenter over the git model of a team space kept in a real repository.
+class GitViewsSheets : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        home = tempHome.path();
+        std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
+                                              "\temail = test@example.invalid\n";
+        remote = home / "remote.git";
+        fs::create_directories(remote);
+        runGit(home, remote, "init -q --bare -b main");
+
+        // The application's own space folder is the work tree, so the application model and
+        // the git model see the same items.
+        TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
+        request.id = "r1";
+        stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+        stage.tweak = [this](AppModel::Services& services) {
+            services.makeGit = [this](AppModel& app) {
+                GitModel::Options options;
+                options.environment = {{"HOME", home.string()},
+                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
+                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                git = GitModel::create(app, std::move(options));
+                return std::make_shared<GitModelLink>(git);
+            };
+        };
+        stage.model();
+        ASSERT_TRUE(git);
+        folder = stage.space().path;
+        space = Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt};
+        runGit(home, folder, "init -q -b main");
+        runGit(home, folder, "add -A");
+        runGit(home, folder, "commit -q -m Start");
+        runGit(home, folder, "remote add origin '" + remote.string() + "'");
+        runGit(home, folder, "push -q -u origin main");
+
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        stage.context().window = window.get();
+        presenter = new Presenter(window.get());
+        stage.context().presenter = presenter;
+        registerGitSheets(*presenter, stage.context());
+        window->show();
+        git->open(space);
+        ASSERT_TRUE(waitUntil([&] { return git->state.get() == GitModel::State::ready && !git->branches->empty(); }));
+    }
+
+    // Waits in real time while the virtual clock moves (the model's debounced reads).
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        // Generous: git runs as real processes on a shared machine.
+        return Testing::waitFor(
+            [&] {
+                stage.advance(std::chrono::milliseconds(50));
+                return done();
+            },
+            std::chrono::seconds(45));
+    }
+
+    QDialog* shown(const std::string& name)
+    {
+        waitUntil([&] { return presenter->currentName() == name && presenter->current(); });
+        return presenter->currentName() == name ? presenter->current() : nullptr;
+    }
+
+    template<class T = QPushButton>
+    T* child(QWidget* parent, const char* name)
+    {
+        auto* found = parent ? parent->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    // The file in the space that holds a text, found by content.
+    fs::path fileHolding(const std::string& text) const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || entry.path().string().find("/.git/") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path());
+            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (content.find(text) != std::string::npos)
+                return entry.path();
+        }
+        return {};
+    }
+    void replaceInFile(const fs::path& file, const std::string& from, const std::string& to) const
+    {
+        std::ifstream in(file);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        content.replace(content.find(from), from.size(), to);
+        std::ofstream(file, std::ios::trunc) << content;
+    }
+
+    TempFolder tempHome;
+    fs::path home, remote, folder;
+    Space space;
+    Stage stage;
+    std::shared_ptr<GitModel> git;
+    std::unique_ptr<QWidget> window;
+    Presenter* presenter = nullptr;
+};
+
+} // namespace
+
+TEST_F(GitViewsSheets, NewBranchShowsRefusalsThenCreatesTheBranch)
+{
+    git->showsNewBranch.set(true);
+    auto* sheet = shown("showsNewBranch");
+    ASSERT_TRUE(sheet);
+    auto* name = child<QLineEdit>(sheet, "branch.name");
+    EXPECT_EQ(name->text(), "feature/");
+    EXPECT_EQ(child<QLabel>(sheet, "branch.explanation")->text(),
+              "Starts from main. It stays on this computer until you publish it.");
+
+    // The untouched start is no branch name: the red line says so and the sheet stays.
+    child(sheet, "branch.create")->click();
+    auto* problem = child<QLabel>(sheet, "branch.problem");
+    ASSERT_TRUE(waitUntil([&] { return !problem->isHidden(); }));
+    EXPECT_EQ(problem->text(), "Git doesn’t accept this name. Use letters, numbers, - and /, without spaces.");
+    EXPECT_TRUE(git->showsNewBranch.get());
+
+    name->setText("  main ");
+    child(sheet, "branch.create")->click();
+    ASSERT_TRUE(waitUntil([&] { return problem->text() == "A branch with this name already exists."; }));
+
+    // Return in the field creates, as the button does.
+    name->setText("feature/returns");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/returns"); }));
+    EXPECT_FALSE(git->showsNewBranch.get());
+    EXPECT_FALSE(presenter->current());
+    EXPECT_EQ(runGit(home, folder, "branch --show-current"), "feature/returns\n");
+}
+
+TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
+{
+    runGit(home, folder, "branch feature/old");
+    runGit(home, folder, "checkout -q feature/old");
+    std::ofstream(folder / "notes.txt") << "left here\n";
+    runGit(home, folder, "add notes.txt");
+    runGit(home, folder, "commit -q -m Local");
+    runGit(home, folder, "checkout -q main");
+
+    git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "1 commit that isn’t on the server will be lost.", true});
+    auto* alert = shown("deleteRequest");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(child(alert, "alert.deleteBranch.delete")->text(), "Delete Anyway");
+    child(alert, "alert.deleteBranch.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->deleteRequest.get());
+    EXPECT_NE(runGit(home, folder, "branch --list feature/old"), "");
+
+    git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "It was never published.", false});
+    alert = shown("deleteRequest");
+    ASSERT_TRUE(alert);
+    auto* remove = child(alert, "alert.deleteBranch.delete");
+    EXPECT_EQ(remove->text(), "Delete");
+    remove->click();
+    ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Deleted feature/old on this computer."); }))
+        << git->notice->value_or("(no notice)");
+    EXPECT_EQ(runGit(home, folder, "branch --list feature/old"), "");
+}
+
+TEST_F(GitViewsSheets, SwitchSheetPassesTheChosenMode)
+{
+    runGit(home, folder, "branch feature/a");
+    TrevixKit::GitBranch target;
+    target.name = "feature/a";
+    git->switchRequest.set(GitModel::SwitchRequest {target, TrevixKit::SwitchMode::bring});
+    auto* sheet = shown("switchRequest");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(child<QWidget>(sheet, "switch.leave"));   // on a branch both choices show
+    child(sheet, "switch.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->switchRequest.get());
+    EXPECT_EQ(git->status->branch, std::optional<std::string>("main"));
+
+    git->switchRequest.set(GitModel::SwitchRequest {target, TrevixKit::SwitchMode::bring});
+    sheet = shown("switchRequest");
+    ASSERT_TRUE(sheet);
+    child(sheet, "switch.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/a"); }));
+    EXPECT_FALSE(git->switchRequest.get());
+}
+
+TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
+{
+    GitProblem first;
+    first.title = "Push failed";
+    first.message = "First.";
+    git->problem.set(first);
+    auto* sheet = shown("problem");
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("problem.output.toggle"));   // no output, no button
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("problem.retry"));
+    EXPECT_TRUE(child(sheet, "problem.ok")->isDefault());
+
+    // A new problem replaces the one shown, its output hidden until asked for.
+    GitProblem second;
+    second.kind = GitProblem::Kind::sshRefused;
+    second.title = "<b>Refused</b>";
+    second.message = "Second.";
+    second.output = "Permission denied (publickey).";
+    second.canRetry = true;
+    git->problem.set(second);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* current = presenter->current();
+        auto* message = current ? current->findChild<QLabel*>("problem.message") : nullptr;
+        return message && message->text() == "Second.";
+    }));
+    sheet = presenter->current();
+    EXPECT_EQ(child<QLabel>(sheet, "sheet.title")->textFormat(), Qt::PlainText);   // git's words, never markup
+    EXPECT_TRUE(child<QWidget>(sheet, "problem.sshHint"));
+    auto* output = child<QWidget>(sheet, "problem.output");
+    EXPECT_TRUE(output->isHidden());
+    auto* toggle = child(sheet, "problem.output.toggle");
+    toggle->click();
+    EXPECT_FALSE(output->isHidden());
+    EXPECT_EQ(toggle->text(), "Hide Git Output");
+    EXPECT_TRUE(child(sheet, "problem.retry")->isDefault());
+
+    // Escape presses Close.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->problem.get());
+}
+
+TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
+{
+    const std::string config = runGit(home, folder, "config --global --list");
+    git->identityRequest.set(true);
+    auto* sheet = shown("identityRequest");
+    ASSERT_TRUE(sheet);
+    auto* commit = child(sheet, "identity.commit");
+    child<QLineEdit>(sheet, "identity.name")->setText("   ");
+    child<QLineEdit>(sheet, "identity.email")->setText("ada@example.com");
+    EXPECT_FALSE(commit->isEnabled());
+    child<QLineEdit>(sheet, "identity.name")->setText("Ada");
+    child<QLineEdit>(sheet, "identity.email")->setText("@");
+    EXPECT_TRUE(commit->isEnabled());
+    child(sheet, "identity.cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    EXPECT_FALSE(git->identityRequest.get());
+    EXPECT_EQ(runGit(home, folder, "config --global --list"), config);
+}
+
+TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceSheet)
+{
+    auto credentials = git->credentials();
+    std::vector<AskPass::Answer> replies;
+    AskPass::Question question;
+    question.prompt = "Username for 'http://127.0.0.1:8080': ";
+    stage.model().showsAddSpace.set(true);
+    credentials->handle(question, [&](AskPass::Answer answer) { replies.push_back(std::move(answer)); });
+    ASSERT_TRUE(credentials->prompt.get());
+    stage.settle();
+    EXPECT_FALSE(presenter->current());   // the add-space sheet asks its clone's questions itself
+    stage.model().showsAddSpace.set(false);
+    auto* sheet = shown("credentials");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(child<QLabel>(sheet, "sheet.title")->text().startsWith("Sign in to 127.0.0.1"));
+
+    auto* send = child(sheet, "signin.send");
+    EXPECT_FALSE(send->isEnabled());
+    child<QLineEdit>(sheet, "signin.username")->setText("ada");
+    child<QLineEdit>(sheet, "signin.token")->setText("tok\nen");
+    ASSERT_TRUE(send->isEnabled());
+    send->click();
+    EXPECT_TRUE(replies.empty());   // never reaches git
+    EXPECT_FALSE(child<QLabel>(sheet, "credentials.refused")->isHidden());
+    ASSERT_TRUE(credentials->prompt.get());
+
+    // A window dismissal is not an answer: the sheet stays while the question waits.
+    sheet->close();
+    stage.settle();
+    EXPECT_TRUE(credentials->prompt.get());
+
+    child<QLineEdit>(sheet, "signin.token")->setText("token");
+    send->click();
+    ASSERT_TRUE(waitUntil([&] { return !replies.empty() && !presenter->current(); }));
+    EXPECT_FALSE(credentials->prompt.get());
+}
+
+TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
+{
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.show();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; })) << toolbar.syncButton()->text().toStdString();
+    EXPECT_EQ(toolbar.syncButton()->toolTip(), QString::fromStdString("Pull and push with " + git->hostName()));
+
+    runGit(home, folder, "branch feature/x");
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    runGit(home, folder, "commit -q -am Local");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Push 1"; })) << toolbar.syncButton()->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return git->canSwitchBranch.get() && git->branches->size() == 2; }));
+    ASSERT_TRUE(toolbar.branchButton()->isVisible());
+    EXPECT_EQ(toolbar.branchButton()->text(), "main");
+
+    Q_EMIT toolbar.branchMenu()->aboutToShow();
+    auto* current = toolbar.branchMenu()->findChild<QAction*>("branch.main");
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->isChecked());
+    current->trigger();   // turning the current branch off does nothing
+    EXPECT_FALSE(git->switchRequest.get());
+    auto* deletion = toolbar.branchMenu()->findChild<QMenu*>("branch.delete");
+    ASSERT_TRUE(deletion);
+    ASSERT_EQ(deletion->actions().size(), 1);   // never the current branch
+    EXPECT_EQ(deletion->actions().front()->text(), "feature/x");
+
+    toolbar.syncButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }));
+    EXPECT_EQ(runGit(home, remote, "log -1 --format=%s main"), "Local\n");
+}
+
+TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
+{
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(340, 800);
+    panel.show();
+    auto* nothing = panel.findChild<QLabel*>("changes.nothing");
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->isHidden());
+
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    EXPECT_EQ(panel.rows()->rowAt(0)->id, "r1");
+    EXPECT_TRUE(nothing->isHidden());
+    auto* push = child(&panel, "commit.push");
+    EXPECT_EQ(push->text(), "Commit and Push");
+    EXPECT_FALSE(push->isEnabled());   // no summary yet
+
+    // Unticking through the row's box leaves nothing to commit.
+    auto* list = panel.changeList();
+    const QRect rect = list->visualRect(panel.rows()->index(0));
+    ASSERT_TRUE(git->included->contains("r1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ChangeRowDelegate::includeRect(rect).center());
+    EXPECT_FALSE(git->included->contains("r1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ChangeRowDelegate::includeRect(rect).center());
+    EXPECT_TRUE(git->included->contains("r1"));
+
+    QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Point users at people");
+    EXPECT_EQ(git->summary.get(), "Point users at people");
+    ASSERT_TRUE(waitUntil([&] { return push->isEnabled(); }));
+    push->click();
+    ASSERT_TRUE(waitUntil([&] { return runGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    EXPECT_EQ(child<QLineEdit>(&panel, "commit.summary")->text(), "");   // the fields empty after a commit
+    ASSERT_TRUE(waitUntil([&] { return panel.commitList()->model()->rowCount() >= 2; }));
+}
+
+TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
+{
+    ChangesPanel panel(stage.model(), git);
+    panel.show();
+    const auto file = fileHolding("https://example.test/users");
+    replaceInFile(file, "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    const ChangeRow row = *panel.rows()->rowAt(0);
+
+    panel.confirmDiscard(row);
+    auto* alert = panel.window()->findChild<QDialog*>("alert.discard");
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(child(alert, "alert.discard.confirm")->text(), "Discard Changes");
+    child(alert, "alert.discard.cancel")->click();
+    stage.settle();
+    EXPECT_EQ(fileHolding("https://example.test/people"), file);   // nothing discarded
+
+    panel.confirmDiscard(row);
+    alert = nullptr;
+    for (auto* dialog : panel.window()->findChildren<QDialog*>("alert.discard"))
+        if (dialog->isVisible())
+            alert = dialog;
+    ASSERT_TRUE(alert);
+    child(alert, "alert.discard.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    EXPECT_EQ(fileHolding("https://example.test/users"), file);
+}
+
+TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
+{
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    UncommittedChangesPage page(stage.model(), git, "r1");
+    page.resize(700, 500);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLabel*>("field.before") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(&page, "page.title")->text(), "Your changes to Get user");
+    EXPECT_EQ(child<QLabel>(&page, "field.before")->text(), "https://example.test/users");
+    EXPECT_EQ(child<QLabel>(&page, "field.after")->text(), "https://example.test/people");
+    EXPECT_TRUE(child<QLabel>(&page, "field.before")->font().strikeOut());
+    const auto& row = git->rows->front();
+    ASSERT_EQ(row.kind, ChangeRow::Kind::request);
+    if (row.collectionID)
+        EXPECT_EQ(child(&page, "changes.open")->text(), "Open Request");
+    else
+        EXPECT_FALSE(page.findChild<QPushButton*>("changes.open"));   // no collection to open it in
+
+    child(&page, "changes.discard")->click();
+    QDialog* alert = nullptr;
+    for (auto* dialog : page.window()->findChildren<QDialog*>("alert.discard"))
+        if (dialog->isVisible())
+            alert = dialog;
+    ASSERT_TRUE(alert);
+    child(alert, "alert.discard.confirm")->click();
+    ASSERT_TRUE(waitUntil([&] { return git->rows->empty() && !git->operation.get(); })) << git->rows->size();
+    auto* note = child<QWidget>(&page, "changes.none");
+    EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }));
+}
+
+TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
+{
+    replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
+    runGit(home, folder, "commit -q -am 'Point at people'");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil([&] { return !git->commits->empty() && git->commits->front().summary == "Point at people"; }));
+
+    ItemHistoryPage history(stage.model(), git, "r1");
+    history.resize(900, 600);
+    history.show();
+    ASSERT_TRUE(waitUntil([&] { return history.list()->count() == 2; }));
+    EXPECT_EQ(child<QLabel>(&history, "page.message")->text(),
+              "2 commits changed it. The list follows renames; commits that close a pull are left out.");
+    EXPECT_EQ(history.list()->currentRow(), 0);   // the newest is selected
+    ASSERT_TRUE(waitUntil([&] {
+        auto* after = history.findChild<QLabel*>("field.after");
+        return after && after->text() == "https://example.test/people";
+    }));
+    EXPECT_FALSE(history.findChild<QPushButton*>("history.showAll"));   // the commit touched one file
+
+    CommitDetailPage page(stage.model(), git, git->commits->front().id);
+    page.resize(800, 600);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("item.changes") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(&page, "commit.summary")->text(), "Point at people");
+    EXPECT_FALSE(page.findChild<QLabel*>("commit.unpushed") == nullptr);   // not pushed yet
+
+    CommitDetailPage missing(stage.model(), git, "0000000000000000000000000000000000000000");
+    missing.show();
+    EXPECT_TRUE(child<QWidget>(&missing, "commit.notFound")->isVisible());
+}
+
+TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
+{
+    const fs::path teammate = home / "teammate";
+    runGit(home, home, "clone -q '" + remote.string() + "' '" + teammate.string() + "'");
+    const auto relative = fs::relative(fileHolding("https://example.test/users"), folder);
+    replaceInFile(teammate / relative, "https://example.test/users", "https://example.test/theirs");
+    runGit(home, teammate, "-c user.name=Teammate commit -q -am 'Their URL'");
+    runGit(home, teammate, "push -q");
+    replaceInFile(folder / relative, "https://example.test/users", "https://example.test/mine");
+    runGit(home, folder, "commit -q -am 'My URL'");
+    git->fetch(true);
+    ASSERT_TRUE(waitUntil([&] { return git->status->behind == 1 && git->status->ahead == 1 && !git->operation.get(); }));
+
+    ConflictsPage page(stage.model(), git);
+    page.resize(800, 700);
+    page.show();
+    EXPECT_TRUE(child<QWidget>(&page, "conflict.none")->isVisible());
+    git->sync();
+    ASSERT_TRUE(waitUntil([&] { return git->savedPull->has_value() && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("conflict.field") != nullptr; }));
+    auto* finish = child(&page, "conflict.finish");
+    EXPECT_FALSE(finish->isEnabled());
+    EXPECT_EQ(child<QLabel>(&page, "conflict.help")->text(), "Pick a version for each field.");
+
+    auto* edit = page.findChild<QWidget*>("conflict.field.edit");
+    ASSERT_TRUE(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLineEdit*>("conflict.edit.text") != nullptr; }));
+    auto* editor = page.findChild<QLineEdit*>("conflict.edit.text");
+    EXPECT_EQ(editor->text(), "https://example.test/mine");   // the edit starts from this computer's version
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "https://example.test/both");
+    ASSERT_TRUE(waitUntil([&] { auto* button = page.findChild<QPushButton*>("conflict.finish"); return button && button->isEnabled(); }));
+    page.findChild<QPushButton*>("conflict.finish")->click();
+    ASSERT_TRUE(waitUntil([&] { return !git->savedPull->has_value() && !git->operation.get(); }));
+    EXPECT_FALSE(fileHolding("https://example.test/both").empty());
+}
+
+TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
+{
+    Testing::guiApp();
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users"));
+    request.id = "r1";
+    TrevixKit::Auth auth("bearer");
+    auth.setValue("abc-token-123", "token");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    stage.seedEnvironment(TrevixKit::VariableEnvironment("Staging", {}, "e1", "environment"));
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    stage.context().presenter = presenter;
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    model.moveTokenTarget.set(std::string("r1"));
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "moveTokenTarget"; }));
+    QDialog* sheet = presenter->current();
+    auto* name = sheet->findChild<QLineEdit*>("token.name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "auth_token");
+    auto* move = sheet->findChild<QPushButton*>("token.move");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->text(), "Move Token");
+    name->setText("bad{name}");
+    EXPECT_FALSE(move->isEnabled());
+    EXPECT_EQ(sheet->findChild<QLabel*>("token.message")->text(), "A variable name can’t have { or }.");
+    name->setText(" auth_token ");
+    ASSERT_TRUE(move->isEnabled());
+    move->click();
+    ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
+    EXPECT_FALSE(model.moveTokenTarget.get());
+    const auto collection = model.collection(std::string("c1"));
+    ASSERT_TRUE(collection);
+    const auto* moved = collection->item("r1");
+    ASSERT_TRUE(moved && moved->request && moved->request->auth);
+    EXPECT_EQ(moved->request->auth->value("token"), "{{auth_token}}");
+}
+
+TEST(GitViewsChooseFiles, TicksStayInTheSheetUntilCancelDropsThem)
+{
+    Testing::guiApp();
+    Stage stage;
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    using TrevixKit::FoundFile;
+    ChooseFilesRequest request;
+    request.top = stage.home();
+    request.found = {{"a.json", FoundFile::Kind::collection, "A"},
+                     {"g1.json", FoundFile::Kind::globals, "G1"},
+                     {"g2.json", FoundFile::Kind::globals, "G2"}};
+    request.chosen = {"a.json", "g1.json"};
+    model.chooseFiles.set(request);
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "chooseFiles"; }));
+    QDialog* sheet = presenter->current();
+    auto* list = sheet->findChild<QListWidget*>("chooseFiles.list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->height(), 2 * 36 + 3 * 40 + 10);
+    const auto item = [&](const char* path) -> QListWidgetItem* {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == path)
+                return list->item(i);
+        return nullptr;
+    };
+    item("g2.json")->setCheckState(Qt::Checked);
+    EXPECT_EQ(item("g1.json")->checkState(), Qt::Unchecked);   // one globals file at most
+    item("a.json")->setCheckState(Qt::Unchecked);
+    item("g2.json")->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(sheet->findChild<QPushButton*>("chooseFiles.open")->isEnabled());
+    sheet->findChild<QPushButton*>("chooseFiles.cancel")->click();
+    ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
+    EXPECT_FALSE(model.chooseFiles.get());
+}
