@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
@@ -210,6 +211,7 @@ void Shell::openMain()
         actions.openConsole = [this] { openWindow(consoleWindowID); };
         m_main = new MainWindow(m_model, std::move(actions));
         // The sheets first, then the window's questions.
+        registerGitSheets(m_main->presenter(), m_main->context());
         registerNewMockSheet(m_main->presenter(), m_main->context());
         registerWindowDialogs(m_main->presenter(), m_model, *m_delegate, &m_updates);
         m_main->presenter().add<std::string>("problemReport", problemReport, [this](const std::string& details, QWidget* window) {
