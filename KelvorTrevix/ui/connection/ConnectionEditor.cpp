@@ -245,6 +245,8 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     observe(this, tab->connectionChanged(), [this] {
         refreshHeader();
         refreshAddress();
+        refreshAction();
+        showBottom();
         m_sections->relabel();
     });
     observe(this, tab->events.changed, [this] { m_sections->relabel(); });
@@ -263,7 +265,6 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
         refreshAction();
         showBottom();
     });
-    observe(this, tab->connection().changed, [this] { showBottom(); });
     observe(this, context.model.activeEnvironmentIDChanged(), [this] { refreshAddress(); });
     refreshHeader();
     refreshAddress();

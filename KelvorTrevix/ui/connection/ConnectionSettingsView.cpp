@@ -185,7 +185,7 @@ void ConnectionSettingsView::addRow(const QString& title, const QString& help, Q
 bool ConnectionSettingsView::marks(const std::string& key) const
 {
     auto tab = m_tab.lock();
-    return tab && tab->isV3() && TrevixKit::OnThisMac::keepsSetting(key, tab->connection()->kind());
+    return tab && tab->isV3() && TrevixKit::CollectionV3::OnThisMac::keepsSetting(key, tab->connection()->kind());
 }
 
 QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString& unit)
