@@ -234,9 +234,8 @@ QWidget* ConnectionComposer::makeSavedList()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     m_savedRows = new QVBoxLayout(content);
     m_savedRows->setContentsMargins(0, 0, 0, 0);
     m_savedRows->setSpacing(2);

@@ -31,6 +31,8 @@ class CodeTextView;
 class FormatPicker;
 
 class ConnectionComposer : public QWidget {
+    Q_OBJECT
+
 public:
     ConnectionComposer(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
 

@@ -290,6 +290,7 @@ QWidget* ConnectionEditor::makeHeader()
     m_name->setPlaceholderText(QCoreApplication::translate("ConnectionEditor", "Connection name"));
     m_name->setAccessibleName(QCoreApplication::translate("ConnectionEditor", "Connection name"));
     m_name->setFrame(false);
+    m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_name->setFont(headlineFont());
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& value) {
@@ -335,7 +336,7 @@ QWidget* ConnectionEditor::makeAddressBar()
     box->setSpacing(0);
     m_kind = plainLabel({}, inner);
     m_kind->setObjectName(QStringLiteral("connection.kind"));
-    QFont kindFont = systemFont(QFont().pointSizeF() > 0 ? QFont().pointSizeF() : 10, QFont::DemiBold, true);
+    QFont kindFont = systemFont(13, QFont::DemiBold, true);
     m_kind->setFont(kindFont);
     m_kind->setContentsMargins(10, 0, 10, 0);
     m_kind->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -28,6 +28,8 @@ class SectionTabBar;
 class VariableTextField;
 
 class ConnectionEditor : public QWidget {
+    Q_OBJECT
+
 public:
     ConnectionEditor(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
 

@@ -23,6 +23,8 @@ class ConnectionTab;
 namespace KelvorTrevix::ui {
 
 class ConnectionSettingsView : public QWidget {
+    Q_OBJECT
+
 public:
     ConnectionSettingsView(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
 

@@ -17,6 +17,39 @@ namespace {
 // The closed text gets at most this width; the tooltip keeps the whole sentence.
 constexpr int closedTextWidth = 180;
 
+// A one-line label that asks for its whole text and shows it cut at the tail when it gets less.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& full)
+    {
+        m_full = full;
+        elide();
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = std::min(fontMetrics().horizontalAdvance(m_full) + 2, maximumWidth());
+        return {width, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide()
+    {
+        const QFontMetrics metrics(font());
+        setText(metrics.horizontalAdvance(m_full) <= width() ? m_full : metrics.elidedText(m_full, Qt::ElideRight, width()));
+    }
+    QString m_full;
+};
+
 } // namespace
 
 QString plainToolTip(const QString& text)
@@ -34,14 +67,14 @@ ConnectionStatusView::ConnectionStatusView(std::shared_ptr<ConnectionTab> tab, Q
     , m_tab(tab)
     , m_spinner(new Spinner(this))
     , m_dot(new LiveDot(KelvorDesign::Shade::green, this))
-    , m_text(new QLabel(this))
+    , m_text(new ElidingLabel(this))
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("connection.status"));
     m_text->setObjectName(QStringLiteral("connection.statusText"));
     m_text->setTextFormat(Qt::PlainText);   // close reasons come from the peer
     m_text->setFont(calloutFont());
-    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -95,11 +128,7 @@ void ConnectionStatusView::refresh()
 
 void ConnectionStatusView::elide()
 {
-    const QString full = QString::fromStdString(m_line.text);
-    const int room = std::min(m_text->maximumWidth(), std::max(m_text->width(), 1));
-    const QFontMetrics metrics(m_text->font());
-    m_text->setText(metrics.horizontalAdvance(full) <= room ? full : metrics.elidedText(full, Qt::ElideRight, room));
-    m_text->setMinimumWidth(0);
+    static_cast<ElidingLabel*>(m_text)->setFullText(QString::fromStdString(m_line.text));
 }
 
 void ConnectionStatusView::showEvent(QShowEvent* event)
@@ -125,7 +154,6 @@ void ConnectionStatusView::changeEvent(QEvent* event)
 void ConnectionStatusView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    elide();
 }
 
 Spinner::Spinner(QWidget* parent)

@@ -388,8 +388,14 @@ TEST_F(ConnectionEditorHeader, SectionsOfTheKindAndTheirBadges)
     // Choosing a section by the bar stores it in the tab.
     QTest::mouseClick(editor.sectionBar()->button("params"), Qt::LeftButton);
     EXPECT_EQ(*tab->section, ConnectionSection::params);
-    ASSERT_TRUE(waitFor([&] { return editor.findChild<KeyValueEditor*>() != nullptr; }));
-    auto* table = editor.findChild<KeyValueEditor*>();
+    const auto findTable = [&]() -> KeyValueEditor* {
+        for (auto* widget : editor.findChildren<QWidget*>())
+            if (auto* table = dynamic_cast<KeyValueEditor*>(widget))
+                return table;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return findTable() != nullptr; }));
+    auto* table = findTable();
     auto* model = table->model();
     const int value = model->columnOf(KeyValueEditor::Model::Column::value);
     ASSERT_TRUE(model->setData(model->index(0, value), QStringLiteral("9"), Qt::EditRole));
