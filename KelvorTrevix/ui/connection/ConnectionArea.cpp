@@ -192,7 +192,7 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});
-    registerScene("connection", {"connection-narrow", narrow, Appearance::dark, QSize(460, 640)});
+    registerScene("connection", {"connection-narrow", narrow, Appearance::dark, QSize(470, 640)});
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});

@@ -170,6 +170,9 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // The pane may get narrower than its rows would like: the editor then gives way (narrow
+    // kind label, the status line first) rather than forcing the window wider.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     m_split = new QSplitter(Qt::Vertical, this);
     m_split->setChildrenCollapsible(false);
     outer->addWidget(m_split);

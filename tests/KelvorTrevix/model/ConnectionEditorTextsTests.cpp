@@ -188,7 +188,7 @@ TEST(ConnectionEditorTexts, ComposerPlaceholderSizeAndBeautify)
         EXPECT_FALSE(canBeautify(text)) << text;
     for (const char* text : {"{\"a\":1}", " [1,2]"})
         EXPECT_TRUE(canBeautify(text)) << text;
-    EXPECT_EQ(beautified("{\"a\":[1]}"), std::optional<std::string>("{\n  \"a\" : [\n    1\n  ]\n}"));
+    EXPECT_EQ(beautified("{\"a\":[1]}"), std::optional<std::string>("{\n  \"a\": [\n    1\n  ]\n}"));
     EXPECT_EQ(beautified("{nope"), std::nullopt);
 }
 

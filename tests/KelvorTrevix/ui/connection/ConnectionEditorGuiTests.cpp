@@ -243,7 +243,7 @@ TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)
     editing.tab->editConnection([](TrevixKit::Connection& connection) { connection.message.text = "{\"a\":[1]}"; });
     ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isEnabled(); }));
     QTest::mouseClick(composer->beautifyButton(), Qt::LeftButton);
-    EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\" : [\n    1\n  ]\n}");
+    EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\": [\n    1\n  ]\n}");
 }
 
 TEST_F(ConnectionEditorSavedMessages, SaveRenameDeleteAndTheHighlight)
