@@ -535,6 +535,7 @@ void ConnectionComposer::openNaming(Naming naming)
     alert->setWindowTitle(renaming ? QCoreApplication::translate("ConnectionEditor", "Rename Message") : QCoreApplication::translate("ConnectionEditor", "Save Message"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
+    alert->setMinimumWidth(360);
     auto* column = new QVBoxLayout(alert);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(10);

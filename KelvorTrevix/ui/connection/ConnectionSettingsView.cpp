@@ -45,6 +45,8 @@ void setSecondary(QWidget* widget)
     widget->setPalette(palette);
 }
 
+constexpr int helpWidth = 320;
+
 QString identifier(const std::string& key)
 {
     return QStringLiteral("connection.setting.") + QString::fromStdString(key);
@@ -172,7 +174,9 @@ void ConnectionSettingsView::addRow(const QString& title, const QString& help, Q
         auto* helpLabel = plainLabel(help, label);
         helpLabel->setWordWrap(true);
         helpLabel->setFont(captionFont());
-        helpLabel->setMaximumWidth(340);
+        // A fixed width gives the wrapped help its full height in the grid.
+        helpLabel->setFixedWidth(helpWidth);
+        helpLabel->setMinimumHeight(helpLabel->heightForWidth(helpWidth));
         setSecondary(helpLabel);
         lines->addWidget(helpLabel);
     }
