@@ -234,7 +234,7 @@ QWidget* ConnectionComposer::makeSavedList()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
     auto* content = new QWidget;
     m_savedRows = new QVBoxLayout(content);
     m_savedRows->setContentsMargins(0, 0, 0, 0);
