@@ -480,10 +480,12 @@ void ConnectionEditor::refreshAction()
     m_action->setProperty("prominent", prominent);
     if (prominent) {
         const QColor accent = shadeColor(KelvorDesign::Shade::accent, palette());
-        m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
+        // The title keeps its contrast on a light accent (the dark palette's) as on a dark one.
+        const QString onAccent = accent.lightness() > 150 ? QStringLiteral("#1d1d1f") : QStringLiteral("white");
+        m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
                                                "QPushButton:disabled { background: %2; border-color: %2; }"
                                                "QPushButton:focus { border: 2px solid %3; }")
-                                    .arg(accent.name(), accent.lighter(140).name(), palette().color(QPalette::Highlight).darker(130).name()));
+                                    .arg(accent.name(), accent.lighter(140).name(), palette().color(QPalette::Highlight).darker(130).name(), onAccent));
     } else {
         m_action->setStyleSheet({});
     }
