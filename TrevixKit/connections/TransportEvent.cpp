@@ -32,6 +32,21 @@ std::string ConnectionEnding::text() const
     return {};
 }
 
+std::string ConnectionEnding::shortTitle() const
+{
+    using KelvorPlatform::tr;
+    switch (m_kind) {
+    case Kind::byServer:
+        return m_code ? tr("Closed \u00B7 %1", {std::to_string(*m_code)}) : tr("Closed by the server");
+    case Kind::failed: return tr("Couldn\u2019t connect");
+    case Kind::call: return m_status ? GRPCStatus::codeText(m_status->code) : std::string();
+    case Kind::byYou: return tr("Closed");
+    case Kind::lost: return tr("Connection lost");
+    case Kind::cancelled: return tr("Cancelled");
+    }
+    return {};
+}
+
 bool ConnectionEnding::isFailure() const
 {
     switch (m_kind) {

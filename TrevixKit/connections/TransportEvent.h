@@ -64,6 +64,9 @@ public:
 
     // The user's sentence of the ending.
     std::string text() const;
+    // The few words a status line has room for: "Closed · 1000", "Couldn’t connect",
+    // "14 UNAVAILABLE", "Closed", "Connection lost", "Cancelled".
+    std::string shortTitle() const;
     bool isFailure() const;
 
     bool operator==(const ConnectionEnding&) const = default;

@@ -57,6 +57,9 @@ struct ConnectionMessage {
 
     // Changes the message into the form of a connection kind.
     void fit(ConnectionKind kind);
+    // One line that tells saved messages apart in a list: the Socket.IO event and its
+    // non-empty arguments, or the MQTT topic and the text, or the text; line breaks flattened.
+    std::string previewLine() const;
     // The message as a saved message file of the kind gives it back: the fields the kind's
     // file holds, values fitted to what it can hold, everything else at its default.
     ConnectionMessage normalized(ConnectionKind kind) const;

@@ -1,0 +1,201 @@
+// The connection area's registration: the connection editor as the detail page of connection
+// tabs, its icons, and its review scenes (a stage transport stands in for the server, so the
+// states show without a network).
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionComposer.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <TrevixKit/connections/ConnectionTransport.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+// The texts the core's connection editor functions give, so this area's catalogue holds them.
+[[maybe_unused]] const char* const coreTexts[] = {
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Not connected"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Connecting\u2026"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Connected \u00B7 %1"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Reconnecting \u00B7 try %1/%2 in %3 s"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Reconnecting \u00B7 try %1/%2\u2026"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Loading the service\u2026"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Ready"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Calling\u2026"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Streaming \u00B7 %1"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Closed"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Closed \u00B7 %1"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Couldn\u2019t connect"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Cancelled"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Message"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Events"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Topics"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Params"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Metadata"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Headers"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Authorization"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Last Will"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Service Definition"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Scripts"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Settings"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Write a message"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "New Message"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Untitled"),
+};
+
+// Stands in for a server in the scenes: opens at once, and optionally drops the connection
+// right after, so the session waits for its next try.
+class StageTransport : public TrevixKit::ConnectionTransport {
+public:
+    explicit StageTransport(bool drops) : m_drops(drops) {}
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
+    {
+        m_events = events;
+        events(TrevixKit::TransportEvent::opened({}));
+        if (m_drops)
+            events(TrevixKit::TransportEvent::closed(TrevixKit::TransportClosure {std::nullopt, std::nullopt, true, std::nullopt, {}}));
+    }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    bool m_drops;
+    TrevixKit::TransportEventSink m_events;
+};
+
+enum class Phase { idle, open, reconnecting };
+
+std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::string& url)
+{
+    AppModel& model = stage.model();
+    const bool drops = phase == Phase::reconnecting;
+    model.connectionTransport.set([drops](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<StageTransport>(drops);
+    });
+    model.newConnectionTab(TrevixKit::Connection::Kind::websocket);
+    auto tab = model.selectedTab()->connectionTab();
+    tab->editConnection([&](TrevixKit::Connection& connection) {
+        connection.url.setRaw(url);
+        connection.message = TrevixKit::ConnectionMessage("", TrevixKit::ConnectionMessage::Format::json, "{\"type\":\"ping\"}",
+                                                          TrevixKit::ConnectionMessage::Encoding::hex);
+    });
+    if (phase != Phase::idle) {
+        model.connect(tab);
+        stage.settle();
+    }
+    return tab;
+}
+
+QWidget* editorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QString::fromLatin1(name));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
+    return window;
+}
+
+QWidget* idle(Stage& stage)
+{
+    auto tab = stageTab(stage, Phase::idle, "");
+    tab->editConnection([](TrevixKit::Connection& connection) { connection.message.text.clear(); });
+    return editorWindow(stage, tab, "connection.scene.idle");
+}
+
+QWidget* open(Stage& stage)
+{
+    return editorWindow(stage, stageTab(stage, Phase::open, "ws://127.0.0.1:8080/echo"), "connection.scene.open");
+}
+
+QWidget* reconnecting(Stage& stage)
+{
+    return editorWindow(stage, stageTab(stage, Phase::reconnecting, "ws://127.0.0.1:8080/drop"), "connection.scene.reconnecting");
+}
+
+std::shared_ptr<ConnectionTab> withSavedMessages(Stage& stage)
+{
+    auto tab = stageTab(stage, Phase::open, "wss://chat.example.com/socket?room=lobby");
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        using TrevixKit::ConnectionMessage;
+        connection.messages = {
+            ConnectionMessage("Ping", ConnectionMessage::Format::json, "{\"type\":\"ping\"}", ConnectionMessage::Encoding::hex),
+            ConnectionMessage("Join the lobby", ConnectionMessage::Format::json, "{\n  \"type\": \"join\",\n  \"room\": \"lobby\"\n}",
+                              ConnectionMessage::Encoding::hex),
+            ConnectionMessage("", ConnectionMessage::Format::text, "hello\nthere", ConnectionMessage::Encoding::hex),
+        };
+    });
+    return tab;
+}
+
+QWidget* wide(Stage& stage)
+{
+    return editorWindow(stage, withSavedMessages(stage), "connection.scene.wide");
+}
+
+QWidget* narrow(Stage& stage)
+{
+    return editorWindow(stage, withSavedMessages(stage), "connection.scene.narrow");
+}
+
+QWidget* saveMessage(Stage& stage)
+{
+    auto tab = withSavedMessages(stage);
+    auto* window = editorWindow(stage, tab, "connection.scene.saveMessage");
+    window->resize(1000, 640);
+    window->show();
+    if (auto* composer = window->findChild<ConnectionComposer*>())
+        composer->saveCurrent();
+    return window;
+}
+
+QWidget* settings(Stage& stage)
+{
+    auto tab = stageTab(stage, Phase::idle, "wss://chat.example.com/socket");
+    tab->section.set(ConnectionSection::settings);
+    return editorWindow(stage, tab, "connection.scene.settings");
+}
+
+} // namespace
+
+KT_UI_AREA(connection)
+{
+    Icons::add("connection", {
+                                 {"cable.connector", "network-wired-symbolic"},
+                                 {"cable.connector.slash", "network-wired-disconnected-symbolic"},
+                                 {"play.fill", "media-playback-start-symbolic"},
+                                 {"stop.fill", "media-playback-stop-symbolic"},
+                                 {"paperplane.fill", "mail-send-symbolic"},
+                                 {"tray.full", "view-list-symbolic"},
+                                 {"square.and.arrow.down", "document-save-symbolic"},
+                                 {"chevron.left.forwardslash.chevron.right", "applications-engineering-symbolic"},
+                             });
+    Slots::addDetailPage(Tab::Kind::connection, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
+        if (!tab.connectionTab())
+            return Slots::missing(QCoreApplication::translate("ConnectionEditor", "This connection"), parent);
+        return new ConnectionEditor(context, tab.connectionTab(), parent);
+    });
+    registerScene("connection", {"connection-idle", idle, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-idle-dark", idle, Appearance::dark, QSize(1000, 640)});
+    registerScene("connection", {"connection-open", open, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
+    registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-narrow", narrow, Appearance::dark, QSize(470, 640)});
+    registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
+    registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,100 @@
+#pragma once
+// The message section of a connection editor: the composed message and its Send button, with
+// the saved messages beside it (a list when wide, a menu when narrow) and the naming alert
+// that saves and renames them. A WebSocket message is edited here; the other kinds host the
+// message editor of their pane slot, with the "narrow" property set on it.
+#include <KelvorTrevix/ui/ViewContext.h>
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAbstractButton;
+class QBoxLayout;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace KelvorTrevix {
+class ConnectionTab;
+}
+
+namespace KelvorTrevix::ui {
+
+class CodeTextView;
+class FormatPicker;
+
+class ConnectionComposer : public QWidget {
+    Q_OBJECT
+
+public:
+    ConnectionComposer(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+
+    bool isNarrow() const { return m_narrow; }
+
+    // The saved messages' operations.
+    void putInEditor(std::size_t index);
+    void saveCurrent();
+    void rename(std::size_t index);
+    void deleteMessage(std::size_t index);
+
+    FormatPicker* formatPicker() const { return m_format; }
+    CodeTextView* textView() const { return m_text; }
+    QLabel* sizeLabel() const { return m_size; }
+    QLabel* problemLabel() const { return m_problem; }
+    QPushButton* sendButton() const { return m_send; }
+    QPushButton* beautifyButton() const { return m_beautify; }
+    QComboBox* encodingPicker() const { return m_encoding; }
+    QWidget* savedList() const { return m_savedList; }
+    QToolButton* savedMenu() const { return m_savedMenu; }
+    QDialog* namingAlert() const { return m_alert; }
+    // The row buttons of the saved list, in list order.
+    std::vector<QAbstractButton*> savedRows() const;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    struct Naming {
+        std::optional<std::size_t> index;
+        std::string name;
+    };
+
+    QWidget* makeWebSocketEditor();
+    QWidget* makeSavedList();
+    void setNarrow(bool);
+    void refresh();
+    void refreshSaved();
+    void refreshSendState();
+    void openNaming(Naming);
+    void rowMenu(std::size_t index, const QPoint& at);
+
+    ViewContext& m_context;
+    std::weak_ptr<ConnectionTab> m_tab;
+    bool m_narrow = false;
+    QBoxLayout* m_arrangement = nullptr;
+    QWidget* m_savedList = nullptr;
+    QVBoxLayout* m_savedRows = nullptr;
+    QToolButton* m_savedMenu = nullptr;
+    QWidget* m_hosted = nullptr;   // the other kinds' message editor
+
+    FormatPicker* m_format = nullptr;
+    QComboBox* m_encoding = nullptr;
+    QPushButton* m_beautify = nullptr;
+    CodeTextView* m_text = nullptr;
+    QLabel* m_size = nullptr;
+    QLabel* m_problem = nullptr;
+    QPushButton* m_send = nullptr;
+
+    std::optional<Naming> m_naming;
+    QDialog* m_alert = nullptr;
+    std::string m_lastSizeKey;
+};
+
+} // namespace KelvorTrevix::ui

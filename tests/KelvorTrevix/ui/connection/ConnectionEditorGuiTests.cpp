@@ -1,0 +1,405 @@
+// The connection editor over a real AppModel on temporary folders and a real npm ws server on
+// loopback: the address bar's states from idle to closed and reconnecting, the composer's
+// width classes and size line, saved messages through the naming alert, the settings view's
+// writes, and the header's breadcrumb, unsaved mark and Save.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/connection/ConnectionComposer.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
+#include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
+#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <TrevixKit/model/ConnectionSettings.h>
+#include <tests/support/PeerProcess.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::waitFor;
+
+namespace {
+
+// The npm ws server of tests/peers on a free loopback port.
+struct WebSocketPeer {
+    unsigned short port = KtTest::freeLoopbackPort();
+    std::unique_ptr<KtTest::PeerProcess> process;
+
+    WebSocketPeer()
+    {
+        process = std::make_unique<KtTest::PeerProcess>(
+            std::vector<std::string> {"node", std::string(KT_SOURCE_DIR) + "/tests/peers/ws-server.js", std::to_string(port)});
+        if (!process->waitForPort(port))
+            throw std::runtime_error("the ws server did not start");
+    }
+    std::string url(const std::string& path) const { return "ws://127.0.0.1:" + std::to_string(port) + path; }
+};
+
+// A new WebSocket tab of a stage's model and its editor, shown.
+struct Editing {
+    Stage stage;
+    std::shared_ptr<ConnectionTab> tab;
+    std::unique_ptr<ConnectionEditor> editor;
+
+    explicit Editing(QSize size = QSize(1000, 700))
+    {
+        stage.model().newConnectionTab(TrevixKit::Connection::Kind::websocket);
+        tab = stage.model().selectedTab()->connectionTab();
+        editor = std::make_unique<ConnectionEditor>(stage.context(), tab);
+        stage.context().window = editor.get();
+        editor->resize(size);
+        editor->show();
+        QApplication::processEvents();
+    }
+
+    QString status() const { return editor->statusView()->line().text.c_str(); }
+    QString statusTip() const { return QTextDocumentFragment::fromHtml(editor->statusView()->toolTip()).toPlainText(); }
+    QString action() const { return editor->actionButton()->text(); }
+    ConnectionComposer* composer() const { return editor->findChild<ConnectionComposer*>(); }
+
+    void typeAddressAndReturn(const std::string& url)
+    {
+        auto* field = editor->addressField();
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromStdString(url));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    bool logHas(TrevixKit::LogEntryKind kind, const std::string& text) const
+    {
+        for (const auto& entry : tab->session()->log().entries)
+            if (entry.kind == kind && entry.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+class ConnectionEditorAddressBar : public GuiTest {};
+class ConnectionEditorComposer : public GuiTest {};
+class ConnectionEditorSavedMessages : public GuiTest {};
+class ConnectionEditorSettings : public GuiTest {};
+class ConnectionEditorHeader : public GuiTest {};
+
+TEST_F(ConnectionEditorAddressBar, ConnectsSendsAndDisconnects)
+{
+    WebSocketPeer peer;
+    Editing editing;
+    EXPECT_EQ(editing.editor->nameField()->text(), "Untitled WebSocket");
+    EXPECT_EQ(editing.status(), "Not connected");
+    EXPECT_EQ(editing.action(), "Connect");
+    EXPECT_EQ(editing.editor->kindLabel()->text(), "WebSocket");
+    EXPECT_EQ(editing.editor->actionButton()->toolTip(), "Connect (Ctrl+Return)");
+
+    editing.typeAddressAndReturn(peer.url("/echo"));
+    EXPECT_EQ(editing.tab->connection()->url.raw, peer.url("/echo"));
+    ASSERT_TRUE(waitFor([&] { return editing.status() == "Connecting\u2026" || editing.tab->session()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return editing.tab->session()->isOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return editing.action() == "Disconnect"; }));
+    EXPECT_EQ(editing.status(), "Connected \u00B7 0 s");
+    EXPECT_EQ(editing.editor->statusView()->line().look, ConnectionStatusLine::Look::dot);
+    EXPECT_EQ(editing.editor->statusView()->line().colour, KelvorDesign::Shade::green);
+
+    // Return in the address of an open connection does nothing.
+    QTest::keyClick(editing.editor->addressField(), Qt::Key_Return);
+    EXPECT_TRUE(editing.tab->session()->isOpen());
+
+    auto* composer = editing.composer();
+    ASSERT_TRUE(composer);
+    auto* text = composer->textView()->editor();
+    text->setFocus();
+    QTest::keyClicks(text, "{\"type\":\"ping\"}");
+    ASSERT_TRUE(waitFor([&] { return composer->sizeLabel()->text() == "15 B"; }));
+    ASSERT_TRUE(waitFor([&] { return composer->sendButton()->isEnabled(); }));
+    EXPECT_EQ(composer->sendButton()->toolTip(), "Send the message (Ctrl+Return)");
+    QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        return editing.logHas(TrevixKit::LogEntryKind::sent, "ping") && editing.logHas(TrevixKit::LogEntryKind::received, "ping");
+    }));
+
+    QTest::mouseClick(editing.editor->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editing.action() == "Connect Again"; }));
+    EXPECT_EQ(editing.status(), "Closed");
+    EXPECT_EQ(editing.statusTip(), "Closed by you");
+    EXPECT_FALSE(composer->sendButton()->isEnabled());
+    EXPECT_EQ(composer->sendButton()->toolTip(), "Connect first (Ctrl+Return)");
+}
+
+TEST_F(ConnectionEditorAddressBar, ShowsTheServersCloseAndAPlainTextReason)
+{
+    WebSocketPeer peer;
+    Editing editing;
+    editing.typeAddressAndReturn(peer.url("/close?code=1000&reason=bye"));
+    ASSERT_TRUE(waitFor([&] { return editing.status() == "Closed \u00B7 1000"; }));
+    EXPECT_EQ(editing.statusTip(), "Closed by the server \u00B7 1000 \u00B7 \u201Cbye\u201D");
+    EXPECT_EQ(editing.action(), "Connect Again");
+
+    // A reason that looks like markup shows as its characters.
+    editing.tab->editConnection([&](TrevixKit::Connection& connection) {
+        connection.url.setRaw(peer.url("/close?code=4000&reason=%3Ca%20href%3Dx%3Eclick%3C%2Fa%3E"));
+    });
+    QTest::mouseClick(editing.editor->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editing.status() == "Closed \u00B7 4000"; }));
+    EXPECT_EQ(editing.statusTip(), "Closed by the server \u00B7 4000 \u00B7 \u201C<a href=x>click</a>\u201D");
+    EXPECT_EQ(editing.editor->statusView()->textLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ConnectionEditorAddressBar, ADroppedSocketCountsDownAndStops)
+{
+    WebSocketPeer peer;
+    Editing editing;
+    editing.typeAddressAndReturn(peer.url("/drop"));
+    ASSERT_TRUE(waitFor([&] { return editing.action() == "Stop Trying"; }));
+    EXPECT_EQ(editing.status(), "Reconnecting \u00B7 try 1/5 in 3 s");
+    EXPECT_EQ(editing.editor->statusView()->line().colour, KelvorDesign::Shade::orange);
+    EXPECT_EQ(editing.editor->actionButton()->toolTip(), "Stop (Ctrl+.)");
+    // The line counts down with the wall clock.
+    editing.editor->statusView()->now = [] { return std::chrono::system_clock::now() + std::chrono::milliseconds(1500); };
+    editing.editor->statusView()->refresh();
+    EXPECT_TRUE(editing.status() == "Reconnecting \u00B7 try 1/5 in 2 s" || editing.status() == "Reconnecting \u00B7 try 1/5 in 1 s")
+        << editing.status().toStdString();
+    QTest::mouseClick(editing.editor->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return editing.action() == "Connect Again"; }));
+}
+
+TEST_F(ConnectionEditorAddressBar, AnEmptyAddressIsLoggedAndCtrlReturnConnects)
+{
+    Editing editing;
+    editing.editor->addressField()->setFocus();
+    QTest::keyClick(editing.editor->addressField(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return editing.logHas(TrevixKit::LogEntryKind::error, "Enter an address to connect to."); }));
+    EXPECT_EQ(editing.action(), "Connect");
+    EXPECT_EQ(editing.status(), "Not connected");
+}
+
+TEST_F(ConnectionEditorComposer, WidthClassesAndTheNarrowEditor)
+{
+    Editing editing(QSize(1100, 700));
+    auto* composer = editing.composer();
+    ASSERT_TRUE(composer);
+    ASSERT_TRUE(waitFor([&] { return composer->width() >= 1000; }));
+    EXPECT_FALSE(composer->isNarrow());
+    EXPECT_TRUE(composer->savedList()->isVisible());
+    EXPECT_FALSE(composer->savedMenu()->isVisible());
+    EXPECT_TRUE(composer->formatPicker()->isSegmented());
+
+    editing.editor->resize(640, 700);
+    ASSERT_TRUE(waitFor([&] { return composer->isNarrow(); }));
+    EXPECT_FALSE(composer->savedList()->isVisible());
+    EXPECT_TRUE(composer->savedMenu()->isVisible());
+    EXPECT_EQ(composer->savedMenu()->text(), "Saved Messages");
+    EXPECT_FALSE(composer->formatPicker()->isSegmented());
+    EXPECT_EQ(editing.editor->kindLabel()->text(), "WebSocket");
+
+    editing.editor->resize(470, 700);
+    ASSERT_TRUE(waitFor([&] { return editing.editor->isNarrow(); }));
+    EXPECT_EQ(editing.editor->kindLabel()->text(), "WS");
+}
+
+TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)
+{
+    WebSocketPeer peer;
+    Editing editing;
+    auto* composer = editing.composer();
+    auto* picker = composer->formatPicker();
+    QTest::mouseClick(picker->segment(3), Qt::LeftButton);   // Binary
+    EXPECT_EQ(editing.tab->connection()->message.format, TrevixKit::ConnectionMessage::Format::binary);
+    ASSERT_TRUE(waitFor([&] { return composer->encodingPicker()->isVisible(); }));
+    EXPECT_EQ(composer->encodingPicker()->itemText(0), "Hexadecimal");
+    EXPECT_EQ(composer->textView()->editor()->placeholderText(), "48 65 6c 6c 6f");
+
+    editing.tab->editConnection([&](TrevixKit::Connection& connection) {
+        connection.url.setRaw(peer.url("/echo"));
+        connection.message.text = "48 65 6";
+    });
+    ASSERT_TRUE(waitFor([&] { return composer->sizeLabel()->text() == "7 B"; }));
+    editing.stage.model().connect(editing.tab);
+    ASSERT_TRUE(waitFor([&] { return composer->sendButton()->isEnabled(); }));
+    QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return composer->problemLabel()->isVisible(); }));
+    EXPECT_TRUE(composer->problemLabel()->text().contains("hexadecimal"));
+    composer->textView()->editor()->setFocus();
+    QTest::keyClick(composer->textView()->editor(), Qt::Key_F);
+    ASSERT_TRUE(waitFor([&] { return !composer->problemLabel()->isVisible(); }));
+
+    QTest::mouseClick(picker->segment(1), Qt::LeftButton);   // JSON
+    ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isVisible(); }));
+    EXPECT_FALSE(composer->beautifyButton()->isEnabled());
+    editing.tab->editConnection([](TrevixKit::Connection& connection) { connection.message.text = "{\"a\":[1]}"; });
+    ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isEnabled(); }));
+    QTest::mouseClick(composer->beautifyButton(), Qt::LeftButton);
+    EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\": [\n    1\n  ]\n}");
+}
+
+TEST_F(ConnectionEditorSavedMessages, SaveRenameDeleteAndTheHighlight)
+{
+    Editing editing;
+    auto* composer = editing.composer();
+    editing.tab->editConnection([](TrevixKit::Connection& connection) { connection.message.text = "a\n  \nb"; });
+    composer->saveCurrent();
+    auto* alert = composer->namingAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), "Save Message");
+    auto* name = alert->findChild<QLineEdit*>("alert.messageName.name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "New Message");
+    QTest::mouseClick(alert->findChild<QPushButton*>("alert.messageName.confirm"), Qt::LeftButton);
+    ASSERT_EQ(editing.tab->connection()->messages.size(), 1u);
+    EXPECT_EQ(editing.tab->connection()->messages[0].name, "New Message");
+    ASSERT_TRUE(waitFor([&] { return composer->savedRows().size() == 1; }));
+    auto* row = composer->savedRows()[0];
+    EXPECT_EQ(row->accessibleName(), "New Message");
+    EXPECT_EQ(row->accessibleDescription(), "a  b");
+    EXPECT_TRUE(row->toolTip() == "Put this message in the editor");
+    EXPECT_TRUE(editing.tab->isDirty());
+
+    // Current while equal to the composed message; a typed character ends it.
+    auto isCurrent = [&] { return composer->savedRows()[0]->property("current").toBool(); };
+    ASSERT_TRUE(waitFor(isCurrent));
+    composer->textView()->editor()->setFocus();
+    composer->textView()->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(composer->textView()->editor(), Qt::Key_X);
+    EXPECT_EQ(editing.tab->connection()->message.text, "a\n  \nbx");
+    ASSERT_TRUE(waitFor([&] { return !isCurrent(); }));
+    editing.tab->messageProblem.set(std::string("old problem"));
+    QTest::mouseClick(row, Qt::LeftButton);   // puts it back
+    EXPECT_EQ(editing.tab->connection()->message.text, "a\n  \nb");
+    EXPECT_EQ(editing.tab->connection()->message.name, "");
+    EXPECT_FALSE(editing.tab->messageProblem->has_value());
+    ASSERT_TRUE(waitFor(isCurrent));
+
+    composer->rename(0);
+    alert = composer->namingAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), "Rename Message");
+    name = alert->findChild<QLineEdit*>("alert.messageName.name");
+    name->selectAll();
+    QTest::keyClicks(name, "  Greeting ");
+    QTest::mouseClick(alert->findChild<QPushButton*>("alert.messageName.confirm"), Qt::LeftButton);
+    EXPECT_EQ(editing.tab->connection()->messages[0].name, "Greeting");
+
+    // Cancel changes nothing.
+    composer->saveCurrent();
+    QTest::mouseClick(composer->namingAlert()->findChild<QPushButton*>("alert.messageName.cancel"), Qt::LeftButton);
+    EXPECT_EQ(editing.tab->connection()->messages.size(), 1u);
+
+    composer->deleteMessage(0);
+    EXPECT_TRUE(editing.tab->connection()->messages.empty());
+    ASSERT_TRUE(waitFor([&] { return composer->savedRows().empty(); }));
+}
+
+TEST_F(ConnectionEditorSettings, RowsInOrderAndNumberWrites)
+{
+    Editing editing;
+    editing.tab->section.set(ConnectionSection::settings);
+    ConnectionSettingsView* view = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (view = editing.editor->findChild<ConnectionSettingsView*>()) != nullptr; }));
+    EXPECT_EQ(view->rowTitles(), (QStringList {"Subprotocols", "Handshake timeout", "Reconnect", "Tries", "Every", "Ping every",
+                                               "Largest message", "Verify the server\u2019s certificate"}));
+    EXPECT_EQ(view->footer()->text(), "Saved in the connection\u2019s file only when you change them.");
+
+    auto* timeout = view->findChild<QLineEdit*>("connection.setting.handshakeTimeout");
+    ASSERT_TRUE(timeout);
+    const auto typeInto = [&](QLineEdit* field, const QString& value) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, value);
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    editing.tab->markSaved();
+    typeInto(timeout, "10");
+    EXPECT_TRUE(editing.tab->connection()->settings.empty());
+    EXPECT_FALSE(editing.tab->isDirty());
+    typeInto(timeout, "-5");
+    EXPECT_EQ(TrevixKit::ConnectionSettings(editing.tab->connection()->settings).handshakeTimeout, 0);
+    const auto before = editing.tab->connection()->settings;
+    typeInto(timeout, "abc");
+    EXPECT_EQ(editing.tab->connection()->settings, before);
+
+    auto* reconnect = view->findChild<QAbstractButton*>("connection.settingSwitch.reconnect");
+    ASSERT_TRUE(reconnect);
+    QTest::mouseClick(reconnect, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !view->findChild<QLineEdit*>("connection.setting.reconnectTries")->isEnabled(); }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionEditorHeader, BreadcrumbUnsavedMarkAndSave)
+{
+    Stage stage;
+    TrevixKit::Item lobby("Lobby", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "wss://chat.example.com/socket"));
+    const std::string lobbyID = lobby.id;
+    stage.seed(TrevixKit::Collection("Demo", {TrevixKit::Item::folder("Chat", {lobby})}, "demo"));
+    stage.model().openItem(lobbyID, "demo");
+    ASSERT_TRUE(stage.model().selectedTab() && stage.model().selectedTab()->connectionTab());
+    auto tab = stage.model().selectedTab()->connectionTab();
+    ConnectionEditor editor(stage.context(), tab);
+    stage.context().window = &editor;
+    editor.resize(1000, 700);
+    editor.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(editor.breadcrumb()->accessibleName(), "Demo / Chat /");
+    EXPECT_EQ(editor.nameField()->text(), "Lobby");
+    EXPECT_FALSE(editor.unsavedMark()->isVisible());
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.saveButton()->toolTip(), "Save the connection (Ctrl+S)");
+
+    editor.nameField()->setFocus();
+    QTest::keyClicks(editor.nameField(), "2");
+    EXPECT_EQ(*tab->name(), "Lobby2");
+    ASSERT_TRUE(waitFor([&] { return editor.unsavedMark()->isVisible() && editor.saveButton()->isEnabled(); }));
+
+    QTest::keyClick(editor.nameField(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return !tab->isDirty(); }));
+    ASSERT_TRUE(waitFor([&] { return !editor.unsavedMark()->isVisible() && !editor.saveButton()->isEnabled(); }));
+}
+
+TEST_F(ConnectionEditorHeader, SectionsOfTheKindAndTheirBadges)
+{
+    Stage stage;
+    stage.model().newConnectionTab(TrevixKit::Connection::Kind::websocket);
+    auto tab = stage.model().selectedTab()->connectionTab();
+    ConnectionEditor editor(stage.context(), tab);
+    EXPECT_EQ(editor.sectionBar()->items(), (std::vector<std::string> {"message", "params", "headers", "auth", "settings"}));
+    tab->editConnection([](TrevixKit::Connection& connection) { connection.url.setRaw("wss://h/p?a=1&b=2"); });
+    auto badge = [&](const char* section) { return static_cast<SectionTab*>(editor.sectionBar()->button(section))->label().badge; };
+    EXPECT_EQ(badge("message"), std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return badge("params") == std::optional<QString>("2"); }));
+    // Editing the Params table rewrites the address.
+    // Choosing a section by the bar stores it in the tab.
+    QTest::mouseClick(editor.sectionBar()->button("params"), Qt::LeftButton);
+    EXPECT_EQ(*tab->section, ConnectionSection::params);
+    const auto findTable = [&]() -> KeyValueEditor* {
+        for (auto* widget : editor.findChildren<QWidget*>())
+            if (auto* table = dynamic_cast<KeyValueEditor*>(widget))
+                return table;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return findTable() != nullptr; }));
+    auto* table = findTable();
+    auto* model = table->model();
+    const int value = model->columnOf(KeyValueEditor::Model::Column::value);
+    ASSERT_TRUE(model->setData(model->index(0, value), QStringLiteral("9"), Qt::EditRole));
+    EXPECT_EQ(tab->connection()->url.raw, "wss://h/p?a=9&b=2");
+}
+
+} // namespace
