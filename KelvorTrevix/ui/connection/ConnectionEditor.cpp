@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PageShortcuts.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
@@ -245,6 +246,7 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
             tab->session()->disconnect();
     });
     stopKey->setContext(Qt::WidgetWithChildrenShortcut);
+    yieldShortcutsToWindowActions(this);
 
     observe(this, tab->connectionChanged(), [this] {
         refreshHeader();

@@ -52,20 +52,12 @@ private:
 
 } // namespace
 
-QString plainToolTip(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    // A tooltip that looks like markup is shown as rich text: wrap the escaped text in markup
-    // of our own, so a peer's "<a href=…>" shows as the characters it is.
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
-}
 
 ConnectionStatusView::ConnectionStatusView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     : QWidget(parent)
     , now([] { return std::chrono::system_clock::now(); })
     , m_tab(tab)
-    , m_spinner(new Spinner(this))
+    , m_spinner(new StatusSpinner(this))
     , m_dot(new LiveDot(KelvorDesign::Shade::green, this))
     , m_text(new ElidingLabel(this))
     , m_timer(new QTimer(this))
@@ -156,7 +148,7 @@ void ConnectionStatusView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-Spinner::Spinner(QWidget* parent)
+StatusSpinner::StatusSpinner(QWidget* parent)
     : QWidget(parent)
     , m_timer(new QTimer(this))
 {
@@ -168,7 +160,7 @@ Spinner::Spinner(QWidget* parent)
     });
 }
 
-void Spinner::paintEvent(QPaintEvent*)
+void StatusSpinner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -179,13 +171,13 @@ void Spinner::paintEvent(QPaintEvent*)
     painter.drawArc(box, -m_angle * 16, 270 * 16);
 }
 
-void Spinner::showEvent(QShowEvent* event)
+void StatusSpinner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_timer->start();
 }
 
-void Spinner::hideEvent(QHideEvent* event)
+void StatusSpinner::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_timer->stop();

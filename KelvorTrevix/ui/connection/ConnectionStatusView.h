@@ -5,6 +5,7 @@
 // the line is visible.
 #include <KelvorTrevix/model/ConnectionEditorTexts.h>
 
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <QWidget>
 
 #include <functional>
@@ -21,9 +22,7 @@ namespace KelvorTrevix::ui {
 
 class LiveDot;
 
-// A tooltip that shows outside text exactly as written, never as markup.
-QString plainToolTip(const QString& text);
-class Spinner;
+class StatusSpinner;
 
 class ConnectionStatusView : public QWidget {
 public:
@@ -47,16 +46,16 @@ private:
 
     std::weak_ptr<ConnectionTab> m_tab;
     ConnectionStatusLine m_line;
-    Spinner* m_spinner;
+    StatusSpinner* m_spinner;
     LiveDot* m_dot;
     QLabel* m_text;
     QTimer* m_timer;
 };
 
 // A small indeterminate progress indicator: a turning arc in the secondary text colour.
-class Spinner : public QWidget {
+class StatusSpinner : public QWidget {
 public:
-    explicit Spinner(QWidget* parent = nullptr);
+    explicit StatusSpinner(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {12, 12}; }
 
 protected:

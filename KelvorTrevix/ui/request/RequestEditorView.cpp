@@ -8,6 +8,7 @@
 #include <KelvorTrevix/model/SharedViewTexts.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PageShortcuts.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
@@ -137,13 +138,14 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
     m_split->setSizes({340, 400});
     layout->addWidget(m_split);
 
-    // The window's menus carry these keys once they exist; until then the page answers them.
+    // The window's menus carry these keys; the page answers them where it stands alone.
     auto* send = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this, [this] { sendOrCancel(); });
     send->setContext(Qt::WidgetWithChildrenShortcut);
     auto* sendEnter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this, [this] { sendOrCancel(); });
     sendEnter->setContext(Qt::WidgetWithChildrenShortcut);
     auto* saving = new QShortcut(QKeySequence::Save, this, [this] { save(); });
     saving->setContext(Qt::WidgetWithChildrenShortcut);
+    yieldShortcutsToWindowActions(this);
 
     auto& model = m_context.model;
     observe(this, m_tab->name().changed, [this] { updateHeader(); });

@@ -213,13 +213,6 @@ void clearBackground(QAbstractScrollArea* view)
 
 } // namespace
 
-QString plainToolTip(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("response.headerTable"));

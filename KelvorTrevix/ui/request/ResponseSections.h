@@ -8,6 +8,7 @@
 #include <TrevixKit/execution/ScriptOutput.h>
 
 #include <QTableView>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <QWidget>
 
 class QAbstractButton;
@@ -16,9 +17,6 @@ class QStandardItemModel;
 
 namespace KelvorTrevix::ui {
 
-// A tooltip that shows `text` as written: Qt reads any tooltip that looks like markup as rich
-// text, so server texts go in escaped.
-QString plainToolTip(const QString& text);
 
 // Two columns, "Key" and "Value", one row per entry of the list in its order; the values wrap.
 // Selected cells copy as "name: value" lines.
