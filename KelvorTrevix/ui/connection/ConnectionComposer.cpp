@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
@@ -39,20 +40,6 @@ namespace {
 QString qs(const std::string& value)
 {
     return QString::fromStdString(value);
-}
-
-QLabel* plainLabel(const QString& value, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void setSecondary(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, widget->palette()));
-    widget->setPalette(palette);
 }
 
 // One saved message: its name over its preview line, highlighted while it is the composed one.

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PageShortcuts.h>
 #include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
@@ -41,20 +42,6 @@ namespace {
 QString qs(const std::string& value)
 {
     return QString::fromStdString(value);
-}
-
-QLabel* plainLabel(const QString& value, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void setSecondary(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, widget->palette()));
-    widget->setPalette(palette);
 }
 
 // The 6-pixel accent dot of unsaved changes.

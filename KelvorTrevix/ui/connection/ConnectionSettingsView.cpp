@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/request/OnThisMacMark.h>
@@ -30,20 +31,6 @@ using TrevixKit::SocketIOSettings;
 using TrevixKit::WebSocketSettings;
 
 namespace {
-
-QLabel* plainLabel(const QString& value, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void setSecondary(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, widget->palette()));
-    widget->setPalette(palette);
-}
 
 constexpr int helpWidth = 320;
 

@@ -48,14 +48,6 @@ private:
 
 } // namespace
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 void setShade(QLabel* label, KelvorDesign::Shade shade)
 {
     for (auto* keeper : label->findChildren<ShadeKeeper*>(Qt::FindDirectChildrenOnly))

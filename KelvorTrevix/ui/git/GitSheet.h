@@ -1,4 +1,5 @@
 #pragma once
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <design/Shade.h>
 
 #include <QDialog>
@@ -53,8 +54,6 @@ private:
     bool m_closesOnEscape = true;
 };
 
-// A label whose text is shown as written.
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 // Colours a label with a shade of the palette, resolved again on a palette change.
 void setShade(QLabel* label, KelvorDesign::Shade shade);
 
