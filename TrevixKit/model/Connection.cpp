@@ -483,8 +483,9 @@ void Connection::setSetting(JSONValue value, std::string_view key)
 
 bool Connection::listens(std::string_view eventName) const
 {
+    // Canonically equivalent names are one name: a server may send "e\u0301cho" for "\u00e9cho".
     for (const auto& event : events) {
-        if (event.name == eventName)
+        if (KelvorPlatform::textEqual(event.name, eventName))
             return event.isEnabled;
     }
     return socketIOSettings().allEvents;
