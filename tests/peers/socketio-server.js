@@ -15,6 +15,7 @@
 //   on connecting the server emits "handshake" with the client's auth
 //   echo ...args     emits "echo" with the same arguments; acknowledges with them when asked
 //   late ms          acknowledges with "late" after ms milliseconds
+//   say name ...args emits the event `name` with the arguments (any spelling of the name)
 //   ask              emits "question" ("ready?") asking the client for an acknowledgement
 //   bytes            emits "bytes" with the bytes 01 02 03 and {"n":1}
 //   kick             the server disconnects the client (a disconnect packet)
@@ -79,6 +80,7 @@ function serve(nsp) {
     socket.on('late', (ms, ack) => {
       if (typeof ack === 'function') setTimeout(() => ack('late'), Number(ms));
     });
+    socket.on('say', (name, ...values) => socket.emit(String(name), ...values));
     socket.on('ask', () => socket.emit('question', 'ready?', () => {}));
     socket.on('bytes', () => socket.emit('bytes', Buffer.from([1, 2, 3]), { n: 1 }));
     socket.on('kick', () => socket.disconnect(true));

@@ -1,0 +1,1121 @@
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/connection/MQTTViews.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
+#include <KelvorTrevix/ui/request/AuthEditor.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+using TrevixKit::ConnectionMessage;
+using TrevixKit::MQTTSettings;
+using TrevixKit::MQTTTopic;
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QFont monospaced(QFont font)
+{
+    font.setFamilies({QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QLabel* helpLine(const QString& text, QWidget* parent, int maxWidth = 560)
+{
+    auto* label = plainLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(captionFont());
+    label->setMaximumWidth(maxWidth);
+    setSecondary(label);
+    return label;
+}
+
+QLabel* rowTitle(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+// A plain-text field whose model text is put back only when it differs, so the caret stays.
+void showText(QLineEdit* field, const std::string& text)
+{
+    const QString shown = qs(text);
+    if (field->text() != shown)
+        field->setText(shown);
+}
+
+// The filter column: the filter in the monospaced callout font, and under it, when the filter
+// has a problem, the problem in red.
+class TopicFilterDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem top = option;
+        const QString problem = index.data(MQTTTopicsModel::problemRole).toString();
+        if (!problem.isEmpty())
+            top.rect.setHeight(option.rect.height() - QFontMetrics(captionFont()).height() - 2);
+        QStyledItemDelegate::paint(painter, top, index);
+        if (problem.isEmpty())
+            return;
+        painter->save();
+        painter->setFont(captionFont());
+        painter->setPen(shadeColor(KelvorDesign::Shade::red, option.palette));
+        const QRect line(option.rect.left() + 4, top.rect.bottom() + 1, option.rect.width() - 8, QFontMetrics(captionFont()).height());
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(captionFont()).elidedText(QStringLiteral("\u26A0 ") + problem, Qt::ElideRight, line.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::max(size.width(), 120));
+        if (!index.data(MQTTTopicsModel::problemRole).toString().isEmpty())
+            size.setHeight(size.height() + QFontMetrics(captionFont()).height() + 2);
+        return size;
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("connection.topic.filter"));
+        field->setFont(monospaced(calloutFont()));
+        // Every keystroke is written, so a switched-on topic follows the typing while connected.
+        QPersistentModelIndex at(index);
+        connect(field, &QLineEdit::textEdited, field, [at](const QString& text) {
+            if (at.isValid())
+                const_cast<QAbstractItemModel*>(at.model())->setData(at, text, Qt::EditRole);
+        });
+        return field;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* field = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (field->text() != text)
+            field->setText(text);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QRect rect = option.rect;
+        if (!index.data(MQTTTopicsModel::problemRole).toString().isEmpty())
+            rect.setHeight(rect.height() - QFontMetrics(captionFont()).height() - 2);
+        editor->setGeometry(rect);
+    }
+};
+
+// The QoS column: the digit, edited with the QoS picker, written as soon as it is chosen.
+class TopicQoSDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* picker = new QoSPicker(QStringLiteral("connection.topic.qos"), parent);
+        QPersistentModelIndex at(index);
+        picker->onQoS = [at](int qos) {
+            if (at.isValid())
+                const_cast<QAbstractItemModel*>(at.model())->setData(at, qos, Qt::EditRole);
+        };
+        return picker;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QoSPicker*>(editor)->setQoS(index.data(Qt::EditRole).toInt());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QoSPicker*>(editor)->qos(), Qt::EditRole);
+    }
+};
+
+} // namespace
+
+// ---- Topics ----
+
+MQTTTopicsModel::MQTTTopicsModel(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_context(context)
+    , m_tab(tab)
+{
+    refresh();
+}
+
+TrevixKit::VariableContext MQTTTopicsModel::variables() const
+{
+    auto tab = m_tab.lock();
+    return tab ? m_context.model.variableContext(*tab->collectionID()) : TrevixKit::VariableContext {};
+}
+
+void MQTTTopicsModel::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& topics = tab->connection()->topics;
+    const auto variables = this->variables();
+    std::vector<std::optional<std::string>> problems;
+    for (const auto& topic : topics)
+        problems.push_back(mqttFilterProblem(topic.filter, variables));
+    const bool sameRows = topics.size() == m_topics.size();
+    if (!sameRows)
+        beginResetModel();
+    m_topics = topics;
+    m_problems = std::move(problems);
+    m_counts.reset(m_topics, variables, tab->session()->log().entries);
+    if (!sameRows)
+        endResetModel();
+    else if (!m_topics.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
+}
+
+void MQTTTopicsModel::followLog()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto before = m_counts.counts();
+    m_counts.follow(tab->session()->log().entries);
+    if (m_counts.counts() != before && !m_topics.empty())
+        Q_EMIT dataChanged(index(0, received), index(rowCount() - 1, received), {Qt::DisplayRole});
+}
+
+int MQTTTopicsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_topics.size());
+}
+
+QVariant MQTTTopicsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto& topic = m_topics[index.row()];
+    switch (index.column()) {
+    case toggle:
+        if (role == Qt::CheckStateRole)
+            return topic.isEnabled ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return QCoreApplication::translate("MQTTViews", "Subscribe");
+        break;
+    case filter:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return qs(topic.filter);
+        if (role == Qt::FontRole)
+            return monospaced(calloutFont());
+        if (role == Qt::ForegroundRole && !topic.isEnabled)
+            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+        if (role == problemRole && m_problems[index.row()])
+            return qs(*m_problems[index.row()]);
+        if (role == Qt::ToolTipRole && m_problems[index.row()])
+            return plainToolTip(qs(*m_problems[index.row()]));
+        break;
+    case qos:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return role == Qt::DisplayRole ? QVariant(QString::number(topic.qos)) : QVariant(topic.qos);
+        if (role == Qt::ToolTipRole)
+            return QCoreApplication::translate("ProtocolPanes", "QoS 0: at most once. QoS 1: at least once. QoS 2: exactly once.");
+        break;
+    case received:
+        if (role == Qt::DisplayRole)
+            return index.row() < static_cast<int>(counts().size()) ? counts()[index.row()] : 0;
+        if (role == Qt::FontRole)
+            return monospaced(calloutFont());
+        if (role == Qt::ForegroundRole)
+            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+        break;
+    case removal:
+        if (role == Qt::DecorationRole)
+            return Icons::icon("minus.circle");
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return QCoreApplication::translate("MQTTViews", "Remove this topic");
+        break;
+    default: break;
+    }
+    return {};
+}
+
+bool MQTTTopicsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    auto tab = m_tab.lock();
+    // A late edit from a row that has gone changes nothing.
+    if (!tab || !index.isValid() || index.row() >= static_cast<int>(tab->connection()->topics.size()))
+        return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto& current = tab->connection()->topics[row];
+    if (index.column() == toggle && role == Qt::CheckStateRole) {
+        const bool on = value.toInt() == Qt::Checked;
+        if (current.isEnabled != on)
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics[row].isEnabled = on; });
+        refresh();
+        return true;
+    }
+    if (index.column() == filter && role == Qt::EditRole) {
+        const auto text = value.toString().toStdString();
+        if (current.filter != text)
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics[row].filter = text; });
+        refresh();
+        return true;
+    }
+    if (index.column() == qos && role == Qt::EditRole) {
+        const int qos = std::clamp(value.toInt(), 0, 2);
+        if (current.qos != qos)
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics[row].qos = qos; });
+        refresh();
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags MQTTTopicsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (index.column() == toggle)
+        flags |= Qt::ItemIsUserCheckable;
+    if (index.column() == filter || index.column() == qos)
+        flags |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
+    return flags;
+}
+
+QVariant MQTTTopicsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case filter: return QCoreApplication::translate("MQTTViews", "Topic filter");
+        case qos: return QCoreApplication::translate("MQTTViews", "QoS");
+        case received: return QCoreApplication::translate("MQTTViews", "Received");
+        default: return QString();
+        }
+    }
+    if (role == Qt::ForegroundRole)
+        return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+    return {};
+}
+
+void MQTTTopicsModel::remove(int row)
+{
+    auto tab = m_tab.lock();
+    if (!tab || row < 0 || row >= static_cast<int>(tab->connection()->topics.size()))
+        return;
+    tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics.erase(connection.topics.begin() + row); });
+    refresh();
+}
+
+MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.topics"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    outer->addWidget(protocolScrolled(content, this));
+
+    m_model = new MQTTTopicsModel(context, tab, this);
+    m_table = new ProtocolListTable(MQTTTopicsModel::removal, content);
+    m_table->setObjectName(QStringLiteral("connection.topicList"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegateForColumn(MQTTTopicsModel::filter, new TopicFilterDelegate(m_table));
+    m_table->setItemDelegateForColumn(MQTTTopicsModel::qos, new TopicQoSDelegate(m_table));
+    auto* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(MQTTTopicsModel::toggle, QHeaderView::Fixed);
+    header->resizeSection(MQTTTopicsModel::toggle, 36);
+    header->setSectionResizeMode(MQTTTopicsModel::filter, QHeaderView::Stretch);
+    header->setSectionResizeMode(MQTTTopicsModel::qos, QHeaderView::Fixed);
+    header->resizeSection(MQTTTopicsModel::qos, 64);
+    header->setSectionResizeMode(MQTTTopicsModel::received, QHeaderView::Fixed);
+    header->resizeSection(MQTTTopicsModel::received, 80);
+    header->setSectionResizeMode(MQTTTopicsModel::removal, QHeaderView::Fixed);
+    header->resizeSection(MQTTTopicsModel::removal, 32);
+    m_table->onRemove = [this](int row) { m_model->remove(row); };
+    column->addWidget(m_table);
+    connect(m_model, &QAbstractItemModel::modelReset, m_table, &ProtocolListTable::fitRows);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_table, &ProtocolListTable::fitRows);
+
+    m_add = new QLineEdit(content);
+    m_add->setObjectName(QStringLiteral("connection.topic.add"));
+    m_add->setPlaceholderText(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
+    m_add->setAccessibleName(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
+    m_add->setFont(monospaced(calloutFont()));
+    m_add->setMinimumWidth(120);
+    connect(m_add, &QLineEdit::returnPressed, this, [this] { addTopic(); });
+    column->addWidget(m_add);
+    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
+                                  "Switching a topic on or off while connected subscribes or unsubscribes at once."),
+                               content));
+    column->addStretch(1);
+
+    observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
+    observe(this, tab->collectionID().changed, [this] { m_model->refresh(); });
+    // Counts follow the log only while the pane shows; showing it again catches up.
+    observe(this, tab->session()->logChanged, [this] {
+        if (isVisible())
+            m_model->followLog();
+    });
+    m_table->fitRows();
+}
+
+void MQTTTopicsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->followLog();
+}
+
+void MQTTTopicsView::addTopic()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    std::string text = m_add->text().toStdString();
+    auto topics = tab->connection()->topics;
+    const bool added = mqttAddTopic(topics, text);
+    m_add->clear();
+    if (added)
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics = std::move(topics); });
+}
+
+// ---- Topic filter picker ----
+
+MQTTTopicFilterPicker::MQTTTopicFilterPicker(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QComboBox(parent)
+    , m_context(context)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.topicFilter"));
+    setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
+    setToolTip(QCoreApplication::translate("MQTTViews", "Show the messages of one topic filter"));
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        if (index == 0)
+            tab->topicFilter.set(std::nullopt);
+        else if (index - 1 < static_cast<int>(m_options.size()))
+            tab->topicFilter.set(m_options[index - 1]);
+    });
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->collectionID().changed, [this] { refresh(); });
+    observe(this, tab->topicFilter.changed, [this] { refresh(); });
+    refresh();
+}
+
+void MQTTTopicFilterPicker::setCompact(bool compact)
+{
+    setSizeAdjustPolicy(compact ? QComboBox::AdjustToMinimumContentsLengthWithIcon : QComboBox::AdjustToContents);
+    setMinimumWidth(compact ? 70 : 0);
+    setMaximumWidth(compact ? 130 : QWIDGETSIZE_MAX);
+}
+
+void MQTTTopicFilterPicker::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    m_options = mqttFilterOptions(tab->connection()->topics, m_context.model.variableContext(*tab->collectionID()));
+    QStringList items {QCoreApplication::translate("MQTTViews", "All topics")};
+    for (const auto& option : m_options)
+        items << qs(option);
+    // A stored filter no longer among the options stays chosen, shown as written.
+    const auto& chosen = *tab->topicFilter;
+    int current = 0;
+    if (chosen) {
+        const auto found = std::find(m_options.begin(), m_options.end(), *chosen);
+        if (found == m_options.end()) {
+            items << qs(*chosen);
+            current = static_cast<int>(items.size()) - 1;
+        } else {
+            current = static_cast<int>(found - m_options.begin()) + 1;
+        }
+    }
+    QStringList shown;
+    for (int index = 0; index < count(); ++index)
+        shown << itemText(index);
+    if (shown != items) {
+        clear();
+        addItems(items);
+    }
+    setCurrentIndex(current);
+}
+
+// ---- Authorization ----
+
+MQTTAuthView::MQTTAuthView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.mqttAuth"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    column->addLayout(grid);
+
+    m_username = new SecretAwareField(false, QStringLiteral("auth.username"), this);
+    m_password = new SecretAwareField(true, QStringLiteral("auth.password"), this);
+    int row = 0;
+    for (auto [title, field, key] : {std::tuple {QCoreApplication::translate("MQTTViews", "Username"), m_username, mqttUsernameKey}, std::tuple {QCoreApplication::translate("MQTTViews", "Password"), m_password, mqttPasswordKey}}) {
+        field->setMinimumWidth(260);
+        field->setMaximumWidth(420);
+        field->setAccessibleName(title);
+        grid->addWidget(rowTitle(title, this), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row, 1, Qt::AlignLeft);
+        const std::string name = key;
+        field->onTextChanged = [this, name](const std::string& text) {
+            auto tab = m_tab.lock();
+            if (!tab || mqttAuthValue(tab->connection()->auth, name) == text)
+                return;
+            tab->editConnection([&](TrevixKit::Connection& connection) { mqttSetAuthValue(connection.auth, name, text); });
+        };
+        ++row;
+    }
+    m_warning = new QWidget(this);
+    m_warning->setObjectName(QStringLiteral("auth.password.written"));
+    auto* warningRow = new QHBoxLayout(m_warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(4);
+    auto* key = new QLabel(m_warning);
+    key->setPixmap(Icons::icon("key").pixmap(12, 12));
+    warningRow->addWidget(key);
+    auto* warningText = helpLine(qs(mqttPasswordWarning()), m_warning, 420);
+    warningRow->addWidget(warningText, 1);
+    grid->addWidget(m_warning, row, 1);
+    grid->setColumnStretch(2, 1);
+    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "Sent in CONNECT. Use a secret variable for the password: its value stays in the keyring, and a password written "
+                                  "here stops the commit. MQTT connections don\u2019t take the auth of their folder or collection."),
+                               this));
+    column->addStretch(1);
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    refresh();
+}
+
+void MQTTAuthView::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& auth = tab->connection()->auth;
+    m_username->setText(qs(mqttAuthValue(auth, mqttUsernameKey)));
+    m_password->setText(qs(mqttAuthValue(auth, mqttPasswordKey)));
+    m_warning->setVisible(mqttShowsPasswordWarning(auth));
+}
+
+// ---- Will ----
+
+MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.will"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    outer->addWidget(protocolScrolled(content, this));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    column->addLayout(grid);
+
+    const auto edit = [this](const std::function<void(TrevixKit::MQTTWill&)>& change) {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        auto will = tab->connection()->will;
+        change(will);
+        if (will != tab->connection()->will)
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.will = will; });
+    };
+    m_topic = new QLineEdit(content);
+    m_topic->setObjectName(QStringLiteral("connection.will.topic"));
+    m_topic->setPlaceholderText(QStringLiteral("client/trevix/status"));
+    m_text = new QLineEdit(content);
+    m_text->setObjectName(QStringLiteral("connection.will.text"));
+    m_text->setPlaceholderText(QStringLiteral("offline"));
+    int row = 0;
+    for (auto [title, field] : {std::pair {QCoreApplication::translate("MQTTViews", "Topic"), m_topic}, std::pair {QCoreApplication::translate("MQTTViews", "Payload"), m_text}}) {
+        field->setFont(monospaced(field->font()));
+        field->setMinimumWidth(260);
+        field->setMaximumWidth(420);
+        field->setAccessibleName(title);
+        grid->addWidget(rowTitle(title, content), row++, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row - 1, 1, Qt::AlignLeft);
+    }
+    connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& will) { will.topic = text.toStdString(); }); });
+    connect(m_text, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& will) { will.text = text.toStdString(); }); });
+    auto* qosRow = new QHBoxLayout;
+    qosRow->setSpacing(12);
+    m_qos = new QoSPicker(QStringLiteral("connection.will.qos"), content);
+    m_qos->onQoS = [edit](int qos) { edit([&](auto& will) { will.qos = qos; }); };
+    qosRow->addWidget(m_qos);
+    m_retain = new QCheckBox(QCoreApplication::translate("MQTTViews", "Retain"), content);
+    m_retain->setObjectName(QStringLiteral("connection.will.retain"));
+    connect(m_retain, &QCheckBox::clicked, this, [edit](bool on) { edit([&](auto& will) { will.retain = on; }); });
+    qosRow->addWidget(m_retain);
+    qosRow->addStretch(1);
+    grid->addWidget(rowTitle(QCoreApplication::translate("MQTTViews", "QoS"), content), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addLayout(qosRow, row, 1);
+    grid->setColumnStretch(2, 1);
+    m_problem = protocolProblemLabel(content);
+    column->addWidget(m_problem);
+    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, "
+                                  "so it isn\u2019t sent then. Leave the topic empty for none."),
+                               content));
+    column->addStretch(1);
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    refresh();
+}
+
+void MQTTWillView::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& will = tab->connection()->will;
+    showText(m_topic, will.topic);
+    showText(m_text, will.text);
+    m_qos->setQoS(will.qos);
+    m_retain->setChecked(will.retain);
+    setProtocolProblem(m_problem, mqttWillProblem(will));
+}
+
+// ---- Settings rows ----
+
+MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.mqttSettings"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(12);
+    grid->setColumnStretch(2, 1);
+    const auto identifier = [](std::string_view key) { return QStringLiteral("connection.setting.") + qs(std::string(key)); };
+    const auto write = [this](std::string_view key, TrevixKit::JSONValue value) {
+        if (auto tab = m_tab.lock())
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(std::move(value), key); });
+    };
+    const auto addRow = [this, grid](const QString& title, const QString& help, QWidget* control) {
+        const int row = grid->rowCount();
+        auto* label = new QWidget(this);
+        auto* lines = new QVBoxLayout(label);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(1);
+        lines->addWidget(plainLabel(title, label));
+        if (!help.isEmpty()) {
+            auto* helpLabel = helpLine(help, label, 320);
+            helpLabel->setFixedWidth(320);
+            helpLabel->setMinimumHeight(helpLabel->heightForWidth(320));
+            lines->addWidget(helpLabel);
+        }
+        grid->addWidget(label, row, 0, Qt::AlignTop | Qt::AlignLeft);
+        grid->addWidget(control, row, 1, Qt::AlignVCenter | Qt::AlignLeft);
+        control->setAccessibleName(title);
+        m_rows.emplace_back(title, label);
+        return label;
+    };
+
+    auto* version = new QComboBox(this);
+    version->setObjectName(identifier(MQTTSettings::versionKey));
+    for (auto value : TrevixKit::MQTT::allVersions)
+        version->addItem(qs(std::string(TrevixKit::MQTT::rawValue(value))));
+    connect(version, &QComboBox::activated, this, [this, write](int index) {
+        auto tab = m_tab.lock();
+        const auto chosen = TrevixKit::MQTT::allVersions[static_cast<std::size_t>(index)];
+        if (tab && tab->connection()->mqttSettings().version != chosen)
+            write(MQTTSettings::versionKey, TrevixKit::JSONValue(std::string(TrevixKit::MQTT::rawValue(chosen))));
+    });
+    addRow(QCoreApplication::translate("MQTTViews", "MQTT version"), {}, version);
+
+    auto* clientID = new QLineEdit(this);
+    clientID->setObjectName(identifier(MQTTSettings::clientIDKey));
+    clientID->setMaximumWidth(260);
+    clientID->setMinimumWidth(220);
+    clientID->setFont(monospaced(clientID->font()));
+    clientID->setPlaceholderText(qs(std::string(MQTTSettings::defaultClientID)));
+    connect(clientID, &QLineEdit::textEdited, this, [this, write](const QString& text) {
+        auto tab = m_tab.lock();
+        if (tab && tab->connection()->mqttSettings().clientID != text.toStdString())
+            write(MQTTSettings::clientIDKey, TrevixKit::JSONValue(text.toStdString()));
+    });
+    addRow(QCoreApplication::translate("MQTTViews", "Client ID"), QCoreApplication::translate("MQTTViews", "{{$randomUUID}} gives a new one at each Connect; tries after a lost connection keep it. To resume a session, use a fixed one."), clientID);
+
+    auto* cleanStart = new QCheckBox(this);
+    cleanStart->setObjectName(identifier(MQTTSettings::cleanStartKey));
+    connect(cleanStart, &QCheckBox::clicked, this, [this, write](bool on) {
+        auto tab = m_tab.lock();
+        if (tab && tab->connection()->mqttSettings().cleanStart != on)
+            write(MQTTSettings::cleanStartKey, TrevixKit::JSONValue(on));
+    });
+    addRow(QCoreApplication::translate("MQTTViews", "Clean start"), QCoreApplication::translate("MQTTViews", "Off: the broker keeps the subscriptions and the messages missed while away."), cleanStart);
+
+    m_expiryControl = secondsField(std::string(MQTTSettings::sessionExpiryKey));
+    m_expiryTitle = addRow(QCoreApplication::translate("MQTTViews", "Session expires after"), QCoreApplication::translate("MQTTViews", "How long the broker keeps the session once the connection ends. 0 ends it with the connection."), m_expiryControl);
+    addRow(QCoreApplication::translate("MQTTViews", "Keep alive"), QCoreApplication::translate("MQTTViews", "A ping after this long without messages; no answer within the same time means the connection is lost. 0 turns it off."),
+           secondsField(std::string(MQTTSettings::keepAliveKey)));
+
+    m_refreshers.push_back([this, version, clientID, cleanStart] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        const auto settings = tab->connection()->mqttSettings();
+        version->setCurrentIndex(settings.version == TrevixKit::MQTT::Version::v5 ? 0 : 1);
+        showText(clientID, settings.clientID);
+        cleanStart->setChecked(settings.cleanStart);
+        const bool expiry = mqttShowsSessionExpiry(tab->connection()->settings);
+        m_expiryTitle->setVisible(expiry);
+        m_expiryControl->setVisible(expiry);
+    });
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    refresh();
+}
+
+QWidget* MQTTSettingsRows::secondsField(const std::string& key)
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* field = new QLineEdit(row);
+    field->setObjectName(QStringLiteral("connection.setting.") + qs(key));
+    field->setFixedWidth(64);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(field);
+    auto* unit = plainLabel(QCoreApplication::translate("MQTTViews", "s"), row);
+    setSecondary(unit);
+    layout->addWidget(unit);
+    const auto shown = [key](const TrevixKit::Connection& connection) {
+        const auto settings = connection.mqttSettings();
+        return key == MQTTSettings::sessionExpiryKey ? settings.sessionExpiry : settings.keepAlive;
+    };
+    connect(field, &QLineEdit::editingFinished, this, [this, key, field, shown] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        bool ok = false;
+        const double typed = QLocale().toDouble(field->text().trimmed(), &ok);
+        const double current = shown(*tab->connection());
+        if (const auto value = settingNumberToWrite(ok ? std::optional<double>(typed) : std::nullopt, current))
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(*value), key); });
+        else
+            field->setText(QLocale().toString(current, 'g', 12));
+    });
+    m_refreshers.push_back([this, field, shown] {
+        auto tab = m_tab.lock();
+        if (tab && !field->hasFocus())
+            field->setText(QLocale().toString(shown(*tab->connection()), 'g', 12));
+    });
+    return row;
+}
+
+QStringList MQTTSettingsRows::rowTitles() const
+{
+    QStringList titles;
+    for (const auto& [title, label] : m_rows)
+        if (!label->isHidden())
+            titles << title;
+    return titles;
+}
+
+void MQTTSettingsRows::refresh()
+{
+    for (const auto& refresher : m_refreshers)
+        refresher();
+}
+
+void MQTTSettingsRows::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        refresh();
+}
+
+// ---- Message editor ----
+
+namespace {
+
+CodeLanguage mqttLanguage(ConnectionMessage::Format format)
+{
+    switch (format) {
+    case ConnectionMessage::Format::json: return CodeLanguage::json;
+    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
+    default: return CodeLanguage::plain;
+    }
+}
+
+// The properties block's frame: a rounded rectangle with a separator-coloured border.
+class PropertiesFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(separatorColor(palette()), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+} // namespace
+
+MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.mqttMessage"));
+    m_showsProperties = !tab->connection()->message.properties.isEmpty();
+    const auto edit = [this](const std::function<void(ConnectionMessage&)>& change) {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        auto message = tab->connection()->message;
+        change(message);
+        if (!(message == tab->connection()->message))
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.message = std::move(message); });
+    };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* topicRow = new QHBoxLayout;
+    topicRow->setSpacing(10);
+    auto* topicTitle = plainLabel(QCoreApplication::translate("MQTTViews", "Topic"), this);
+    setSecondary(topicTitle);
+    topicRow->addWidget(topicTitle);
+    m_topic = new QLineEdit(this);
+    m_topic->setObjectName(QStringLiteral("connection.topic"));
+    m_topic->setPlaceholderText(QStringLiteral("sensors/line-1/command"));
+    m_topic->setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
+    m_topic->setFont(monospaced(m_topic->font()));
+    connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& message) { message.topic = text.toStdString(); }); });
+    topicRow->addWidget(m_topic, 1);
+    auto* qosTitle = plainLabel(QCoreApplication::translate("MQTTViews", "QoS"), this);
+    setSecondary(qosTitle);
+    topicRow->addWidget(qosTitle);
+    m_qos = new QoSPicker(QStringLiteral("connection.qos"), this);
+    m_qos->onQoS = [edit](int qos) { edit([&](auto& message) { message.qos = qos; }); };
+    topicRow->addWidget(m_qos);
+    m_retain = new QCheckBox(QCoreApplication::translate("MQTTViews", "Retain"), this);
+    m_retain->setObjectName(QStringLiteral("connection.retain"));
+    connect(m_retain, &QCheckBox::clicked, this, [edit](bool on) { edit([&](auto& message) { message.retain = on; }); });
+    topicRow->addWidget(m_retain);
+    column->addLayout(topicRow);
+
+    auto* formatRow = new QHBoxLayout;
+    formatRow->setSpacing(10);
+    m_format = new FormatPicker(this);
+    m_format->onFormat = [edit](ConnectionMessage::Format format) { edit([&](auto& message) { message.format = format; }); };
+    formatRow->addWidget(m_format);
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("connection.encoding"));
+    m_encoding->setAccessibleName(QCoreApplication::translate("MQTTViews", "Encoding"));
+    m_encoding->addItems({QString(), QString()});
+    m_encoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_encoding, &QComboBox::activated, this, [edit](int index) {
+        edit([&](auto& message) { message.encoding = ConnectionMessage::allEncodings[static_cast<std::size_t>(index)]; });
+    });
+    formatRow->addWidget(m_encoding);
+    formatRow->addStretch(1);
+    m_propertiesSwitch = new QPushButton(this);
+    m_propertiesSwitch->setObjectName(QStringLiteral("connection.properties"));
+    m_propertiesSwitch->setFlat(true);
+    m_propertiesSwitch->setCursor(Qt::PointingHandCursor);
+    m_propertiesSwitch->setAutoDefault(false);
+    {
+        QPalette link = m_propertiesSwitch->palette();
+        link.setColor(QPalette::ButtonText, shadeColor(KelvorDesign::Shade::accent, link));
+        m_propertiesSwitch->setPalette(link);
+    }
+    connect(m_propertiesSwitch, &QPushButton::clicked, this, [this] {
+        m_showsProperties = !m_showsProperties;
+        refresh();
+    });
+    formatRow->addWidget(m_propertiesSwitch);
+    column->addLayout(formatRow);
+
+    m_properties = new PropertiesFrame(this);
+    m_properties->setObjectName(QStringLiteral("connection.propertiesBlock"));
+    auto* grid = new QGridLayout(m_properties);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    const auto propertyTitle = [this](const QString& title) {
+        auto* label = plainLabel(title, m_properties);
+        label->setFont(calloutFont());
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setSecondary(label);
+        return label;
+    };
+    struct TextProperty {
+        const char* name;
+        const char* title;
+        const char* placeholder;
+        std::string TrevixKit::MQTTMessageProperties::*member;
+    };
+    const TextProperty texts[] = {
+        {"contentType", QT_TRANSLATE_NOOP("MQTTViews", "Content type"), "application/json", &TrevixKit::MQTTMessageProperties::contentType},
+        {"responseTopic", QT_TRANSLATE_NOOP("MQTTViews", "Response topic"), "replies/line-1", &TrevixKit::MQTTMessageProperties::responseTopic},
+        {"correlationData", QT_TRANSLATE_NOOP("MQTTViews", "Correlation data"), "cmd-4812", &TrevixKit::MQTTMessageProperties::correlationData},
+    };
+    int row = 0;
+    for (const auto& property : texts) {
+        auto* field = new QLineEdit(m_properties);
+        field->setObjectName(QStringLiteral("connection.property.") + QLatin1String(property.name));
+        field->setPlaceholderText(QLatin1String(property.placeholder));
+        field->setAccessibleName(QCoreApplication::translate("MQTTViews", property.title));
+        const auto member = property.member;
+        connect(field, &QLineEdit::textEdited, this, [edit, member](const QString& text) {
+            edit([&](auto& message) { message.properties.*member = text.toStdString(); });
+        });
+        grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", property.title)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row++, 1);
+        m_propertyFields.emplace_back(property.name, field);
+    }
+    auto* expiryRow = new QHBoxLayout;
+    expiryRow->setSpacing(6);
+    m_expiry = new QLineEdit(m_properties);
+    m_expiry->setObjectName(QStringLiteral("connection.property.messageExpiry"));
+    m_expiry->setPlaceholderText(QStringLiteral("never"));
+    m_expiry->setAccessibleName(QCoreApplication::translate("MQTTViews", "Expires after"));
+    m_expiry->setFixedWidth(64);
+    m_expiry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_expiry, &QLineEdit::editingFinished, this, [this, edit] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        const QString text = m_expiry->text().trimmed();
+        bool ok = false;
+        const qlonglong parsed = QLocale().toLongLong(text, &ok);
+        const auto current = tab->connection()->message.properties.messageExpiry;
+        const auto stored = mqttExpiryToStore(text.isEmpty(), ok ? std::optional<std::int64_t>(parsed) : std::nullopt, current);
+        edit([&](auto& message) { message.properties.messageExpiry = stored; });
+        refresh();
+    });
+    expiryRow->addWidget(m_expiry);
+    auto* unit = plainLabel(QCoreApplication::translate("MQTTViews", "s"), m_properties);
+    setSecondary(unit);
+    expiryRow->addWidget(unit);
+    expiryRow->addStretch(1);
+    grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", "Expires after")), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addLayout(expiryRow, row++, 1);
+    m_user = new KeyValueEditor(
+        {QCoreApplication::translate("MQTTViews", "Key"), QCoreApplication::translate("MQTTViews", "Value"), false, false, false, false},
+        [this]() -> KeyValueEditor::Rows {
+            auto tab = m_tab.lock();
+            return tab ? tab->connection()->message.properties.userProperties : KeyValueEditor::Rows {};
+        },
+        [edit](KeyValueEditor::Rows rows) { edit([&](auto& message) { message.properties.userProperties = std::move(rows); }); },
+        m_properties);
+    m_user->setMaximumHeight(110);
+    grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", "User properties")), row, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(m_user, row, 1);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(m_properties);
+
+    m_payload = new CodeTextView;
+    m_payload->setIdentifier(QStringLiteral("connection.message"));
+    m_payload->setEditable(true);
+    m_payload->setWraps(true);
+    m_payload->onTextChanged = [edit](const std::string& text) { edit([&](auto& message) { message.text = text; }); };
+    column->addWidget(new CardBackground(m_payload, this), 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(10);
+    m_size = plainLabel({}, this);
+    m_size->setObjectName(QStringLiteral("connection.size"));
+    m_size->setFont(captionFont());
+    setSecondary(m_size);
+    footer->addWidget(m_size);
+    m_beautify = new QPushButton(QCoreApplication::translate("MQTTViews", "Beautify"), this);
+    m_beautify->setObjectName(QStringLiteral("connection.beautify"));
+    m_beautify->setToolTip(QCoreApplication::translate("MQTTViews", "Indent the JSON"));
+    m_beautify->setAutoDefault(false);
+    connect(m_beautify, &QPushButton::clicked, this, [this, edit] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        if (auto result = beautified(tab->connection()->message.text))
+            edit([&](auto& message) { message.text = *result; });
+    });
+    footer->addWidget(m_beautify);
+    m_problem = protocolProblemLabel(this);
+    m_problem->setObjectName(QStringLiteral("connection.messageProblem"));
+    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    footer->addWidget(m_problem, 1);
+    footer->addStretch(0);
+    m_publish = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("MQTTViews", "Publish"), this);
+    m_publish->setObjectName(QStringLiteral("connection.send"));
+    setProtocolProminent(m_publish);
+    connect(m_publish, &QPushButton::clicked, this, [this] {
+        if (auto tab = m_tab.lock())
+            m_context.model.sendConnectionMessage(tab);
+    });
+    footer->addWidget(m_publish);
+    column->addLayout(footer);
+
+    // Every store counts: a change of the composed message clears a shown problem at once,
+    // before a send in the same turn can set a new one.
+    m_shownMessage = tab->connection()->message;
+    observeEach(this, tab->connectionChanged(), [this] {
+        auto tab = m_tab.lock();
+        if (!tab || (m_shownMessage && *m_shownMessage == tab->connection()->message))
+            return;
+        m_shownMessage = tab->connection()->message;
+        if (tab->messageProblem->has_value())
+            tab->messageProblem.set(std::nullopt);
+    });
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->collectionID().changed, [this] { refresh(); });
+    observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
+    observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
+    refresh();
+}
+
+QLineEdit* MQTTMessageEditor::propertyField(const std::string& name) const
+{
+    for (const auto& [key, field] : m_propertyFields)
+        if (key == name)
+            return field;
+    return name == "messageExpiry" ? m_expiry : nullptr;
+}
+
+bool MQTTMessageEditor::event(QEvent* event)
+{
+    // The composer tells the editor its width class through the "narrow" property.
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const bool narrow = property("narrow").toBool();
+        if (narrow != m_narrow) {
+            m_narrow = narrow;
+            m_format->setSegmented(!narrow);
+            refresh();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void MQTTMessageEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (auto tab = m_tab.lock()) {
+        m_showsProperties = !tab->connection()->message.properties.isEmpty();
+        refresh();
+    }
+}
+
+void MQTTMessageEditor::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& connection = *tab->connection();
+    const auto& message = connection.message;
+    const bool changed = !m_sizedMessage || !(*m_sizedMessage == message);
+    m_sizedMessage = message;
+
+    showText(m_topic, message.topic.value_or(""));
+    m_qos->setQoS(message.qos);
+    m_retain->setChecked(message.retain);
+    m_format->setFormat(message.format);
+    const bool binary = message.format == ConnectionMessage::Format::binary;
+    m_encoding->setVisible(binary);
+    for (std::size_t index = 0; index < ConnectionMessage::allEncodings.size(); ++index)
+        m_encoding->setItemText(static_cast<int>(index), qs(mqttEncodingTitle(ConnectionMessage::allEncodings[index], m_narrow)));
+    m_encoding->setCurrentIndex(message.encoding == ConnectionMessage::Encoding::base64 ? 1 : 0);
+
+    const bool v5 = mqttShowsSessionExpiry(connection.settings);
+    m_propertiesSwitch->setVisible(v5);
+    m_propertiesSwitch->setText(qs(mqttPropertiesSwitchTitle(m_showsProperties, m_narrow)));
+    m_propertiesSwitch->setIcon(m_narrow ? Icons::icon(m_showsProperties ? "chevron.up" : "chevron.down") : QIcon());
+    m_propertiesSwitch->setToolTip(m_narrow ? qs(mqttPropertiesSwitchHelp(m_showsProperties)) : QString());
+    m_properties->setVisible(mqttShowsProperties(connection.settings, m_showsProperties));
+    const auto& properties = message.properties;
+    for (const auto& [key, field] : m_propertyFields) {
+        if (key == "contentType")
+            showText(field, properties.contentType);
+        else if (key == "responseTopic")
+            showText(field, properties.responseTopic);
+        else
+            showText(field, properties.correlationData);
+    }
+    if (!m_expiry->hasFocus())
+        m_expiry->setText(properties.messageExpiry ? QLocale().toString(static_cast<qlonglong>(*properties.messageExpiry)) : QString());
+    m_user->refresh();
+
+    m_payload->setLanguage(mqttLanguage(message.format));
+    m_payload->setPlaceholder(qs(mqttPayloadPlaceholder(message.format, message.encoding)));
+    if (m_payload->text() != message.text)
+        m_payload->setText(message.text);
+    const bool json = message.format == ConnectionMessage::Format::json;
+    m_beautify->setVisible(json);
+    // The size and the Beautify test run once per change of the message, not per repaint.
+    if (changed) {
+        if (json)
+            m_beautify->setEnabled(canBeautify(message.text));
+        m_size->setText(qs(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
+    }
+    refreshSendState();
+}
+
+void MQTTMessageEditor::refreshSendState()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const bool open = tab->session()->isOpen();
+    m_publish->setEnabled(open);
+    m_publish->setToolTip(qs(mqttPublishHelp(open)));
+    setProtocolProblem(m_problem, *tab->messageProblem);
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,219 @@
+#pragma once
+// The MQTT panes of a connection editor: the topics pane (subscriptions with their QoS and
+// received counts), the log's topic filter picker, the authorization and will panes, the
+// kind's settings rows and the message editor. Each edits the tab's connection in place,
+// one whole-value write per change, and keeps only presentation state.
+#include <KelvorTrevix/model/MQTTTexts.h>
+#include <KelvorTrevix/ui/ViewContext.h>
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace KelvorTrevix {
+class ConnectionTab;
+}
+
+namespace KelvorTrevix::ui {
+
+class CodeTextView;
+class FormatPicker;
+class KeyValueEditor;
+class ProtocolListTable;
+class QoSPicker;
+class SecretAwareField;
+
+// The topic rows as a table: switch, filter (with its problem), QoS, received count, remove.
+class MQTTTopicsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { toggle, filter, qos, received, removal, columnCount_ };
+    static constexpr int problemRole = Qt::UserRole + 1;
+
+    MQTTTopicsModel(ViewContext&, std::shared_ptr<ConnectionTab>, QObject* parent);
+
+    int rowCount(const QModelIndex& = {}) const override;
+    int columnCount(const QModelIndex& = {}) const override { return columnCount_; }
+    QVariant data(const QModelIndex&, int role) const override;
+    bool setData(const QModelIndex&, const QVariant&, int role) override;
+    Qt::ItemFlags flags(const QModelIndex&) const override;
+    QVariant headerData(int section, Qt::Orientation, int role) const override;
+
+    // Reads the rows again after a change of the connection or of the variables.
+    void refresh();
+    // Counts the log entries that came since the last call (only while the pane shows).
+    void followLog();
+    void remove(int row);
+    const std::vector<int>& counts() const { return m_counts.counts(); }
+
+private:
+    TrevixKit::VariableContext variables() const;
+
+    ViewContext& m_context;
+    std::weak_ptr<ConnectionTab> m_tab;
+    std::vector<TrevixKit::MQTTTopic> m_topics;
+    std::vector<std::optional<std::string>> m_problems;
+    MQTTTopicCounts m_counts;
+};
+
+class MQTTTopicsView : public QWidget {
+    Q_OBJECT
+
+public:
+    MQTTTopicsView(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+
+    MQTTTopicsModel* topicsModel() const { return m_model; }
+    ProtocolListTable* table() const { return m_table; }
+    QLineEdit* addField() const { return m_add; }
+    void addTopic();
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    std::weak_ptr<ConnectionTab> m_tab;
+    MQTTTopicsModel* m_model;
+    ProtocolListTable* m_table;
+    QLineEdit* m_add;
+};
+
+// Narrows the log to one of the connection's topic filters ("All topics": none).
+class MQTTTopicFilterPicker : public QComboBox {
+    Q_OBJECT
+
+public:
+    MQTTTopicFilterPicker(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    void setCompact(bool);
+
+private:
+    void refresh();
+
+    ViewContext& m_context;
+    std::weak_ptr<ConnectionTab> m_tab;
+    std::vector<std::string> m_options;
+};
+
+class MQTTAuthView : public QWidget {
+    Q_OBJECT
+
+public:
+    MQTTAuthView(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    SecretAwareField* usernameField() const { return m_username; }
+    SecretAwareField* passwordField() const { return m_password; }
+    QWidget* passwordWarning() const { return m_warning; }
+
+private:
+    void refresh();
+
+    std::weak_ptr<ConnectionTab> m_tab;
+    SecretAwareField* m_username;
+    SecretAwareField* m_password;
+    QWidget* m_warning;
+};
+
+class MQTTWillView : public QWidget {
+    Q_OBJECT
+
+public:
+    MQTTWillView(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    QLineEdit* topicField() const { return m_topic; }
+    QLineEdit* textField() const { return m_text; }
+    QLabel* problemLabel() const { return m_problem; }
+
+private:
+    void refresh();
+
+    std::weak_ptr<ConnectionTab> m_tab;
+    QLineEdit* m_topic;
+    QLineEdit* m_text;
+    QoSPicker* m_qos;
+    QCheckBox* m_retain;
+    QLabel* m_problem;
+};
+
+class MQTTSettingsRows : public QWidget {
+    Q_OBJECT
+
+public:
+    MQTTSettingsRows(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    // The titles of the rows shown, in order.
+    QStringList rowTitles() const;
+
+protected:
+    void changeEvent(QEvent*) override;
+
+private:
+    void refresh();
+    QWidget* secondsField(const std::string& key);
+
+    std::weak_ptr<ConnectionTab> m_tab;
+    std::vector<std::pair<QString, QWidget*>> m_rows;   // title and the row's widgets' holder
+    std::vector<std::function<void()>> m_refreshers;
+    QWidget* m_expiryTitle = nullptr;
+    QWidget* m_expiryControl = nullptr;
+};
+
+class MQTTMessageEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    MQTTMessageEditor(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+
+    QLineEdit* topicField() const { return m_topic; }
+    QoSPicker* qosPicker() const { return m_qos; }
+    QCheckBox* retainBox() const { return m_retain; }
+    FormatPicker* formatPicker() const { return m_format; }
+    QComboBox* encodingPicker() const { return m_encoding; }
+    QPushButton* propertiesSwitch() const { return m_propertiesSwitch; }
+    QWidget* propertiesBlock() const { return m_properties; }
+    QLineEdit* propertyField(const std::string& name) const;
+    QLineEdit* expiryField() const { return m_expiry; }
+    KeyValueEditor* userProperties() const { return m_user; }
+    CodeTextView* payload() const { return m_payload; }
+    QLabel* sizeLabel() const { return m_size; }
+    QPushButton* beautifyButton() const { return m_beautify; }
+    QLabel* problemLabel() const { return m_problem; }
+    QPushButton* publishButton() const { return m_publish; }
+    bool showsProperties() const { return m_showsProperties; }
+
+protected:
+    bool event(QEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refresh();
+    void refreshSendState();
+
+    ViewContext& m_context;
+    std::weak_ptr<ConnectionTab> m_tab;
+    bool m_narrow = false;
+    bool m_showsProperties = false;
+    std::optional<TrevixKit::ConnectionMessage> m_shownMessage;
+    std::optional<TrevixKit::ConnectionMessage> m_sizedMessage;
+    QLineEdit* m_topic;
+    QoSPicker* m_qos;
+    QCheckBox* m_retain;
+    FormatPicker* m_format;
+    QComboBox* m_encoding;
+    QPushButton* m_propertiesSwitch;
+    QWidget* m_properties;
+    std::vector<std::pair<std::string, QLineEdit*>> m_propertyFields;
+    QLineEdit* m_expiry;
+    KeyValueEditor* m_user;
+    CodeTextView* m_payload;
+    QLabel* m_size;
+    QPushButton* m_beautify;
+    QLabel* m_problem;
+    QPushButton* m_publish;
+};
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,224 @@
+// The MQTT and Socket.IO panes' registration: the connection editor's pane slots of both
+// kinds, their icons, the texts the models give them, and their review scenes (a stage
+// transport stands in for the broker or server, so traffic shows without a network).
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/connection/MQTTViews.h>
+#include <KelvorTrevix/ui/connection/SocketIOViews.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <TrevixKit/connections/ConnectionTransport.h>
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+using TrevixKit::ConnectionKind;
+
+// The texts the MQTT and Socket.IO models give these panes, so this area's catalogue holds them.
+[[maybe_unused]] const char* const protocolCoreTexts[] = {
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Saved in the file as written. Use a secret variable, such as {{mqtt_password}}."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Hex"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Hexadecimal"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "{ \"command\": \"pause\" }"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "SGVsbG8="),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "48 65 6c 6c 6f"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Write a message \u00B7 empty sends an empty payload"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Properties"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Hide MQTT 5 Properties"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Show MQTT 5 Properties"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Hide the MQTT 5 properties"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Show the MQTT 5 properties"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Publish the message (Ctrl+Return)"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Connect first (Ctrl+Return)"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Saved in the file as written. Use a secret variable, such as {{token}}."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Argument %1 \u00B7 %2"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "1 argument"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "%1 arguments"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "{ \"room\": \"orders\" } \u00B7 empty: not sent"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "A text, sent as a string \u00B7 empty: not sent"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "No arguments: the event goes alone. Add one with +."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Emit the event (Ctrl+Return)"),
+};
+
+// Stands in for a broker or server in the scenes: opens at once and delivers its messages.
+class ProtocolStageTransport : public TrevixKit::ConnectionTransport {
+public:
+    explicit ProtocolStageTransport(std::vector<TrevixKit::TransportEvent> arrivals) : m_arrivals(std::move(arrivals)) {}
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
+    {
+        events(TrevixKit::TransportEvent::opened({}));
+        for (auto& arrival : m_arrivals)
+            events(std::move(arrival));
+    }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    std::vector<TrevixKit::TransportEvent> m_arrivals;
+};
+
+std::shared_ptr<ConnectionTab> protocolStageTab(Stage& stage, ConnectionKind kind, const std::string& url,
+                                                std::vector<TrevixKit::TransportEvent> arrivals,
+                                                const std::function<void(TrevixKit::Connection&)>& edit)
+{
+    AppModel& model = stage.model();
+    auto shared = std::make_shared<std::vector<TrevixKit::TransportEvent>>(std::move(arrivals));
+    model.connectionTransport.set([shared](ConnectionKind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<ProtocolStageTransport>(*shared);
+    });
+    model.newConnectionTab(kind);
+    auto tab = model.selectedTab()->connectionTab();
+    tab->editConnection([&](TrevixKit::Connection& connection) {
+        connection.url.setRaw(url);
+        edit(connection);
+    });
+    model.connect(tab);
+    stage.settle();
+    return tab;
+}
+
+QWidget* protocolEditorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QString::fromLatin1(name));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
+    return window;
+}
+
+TrevixKit::TransportEvent topicMessage(const std::string& topic, const std::string& text)
+{
+    return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(text), {}, TrevixKit::MessageLabel::topic(topic));
+}
+
+TrevixKit::TransportEvent socketEvent(const std::string& name, const std::string& text)
+{
+    return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(text), {}, TrevixKit::MessageLabel::event(name));
+}
+
+std::shared_ptr<ConnectionTab> mqttStageTab(Stage& stage)
+{
+    return protocolStageTab(stage, ConnectionKind::mqtt, "mqtt://127.0.0.1:1883",
+                            {topicMessage("plant/a/temperature", "21.5"), topicMessage("plant/b/temperature", "19.0"),
+                             topicMessage("plant/a/humidity", "48"), topicMessage("sensors/line-1/state", "{\"running\":true}")},
+                            [](TrevixKit::Connection& connection) {
+                                connection.topics = {{"plant/#", 1, true},
+                                                     {"plant/+/temperature", 0, true},
+                                                     {"sensors/#", 2, false},
+                                                     {"sensors/#/x", 0, true}};
+                                connection.message.topic = "sensors/line-1/command";
+                                connection.message.format = TrevixKit::ConnectionMessage::Format::json;
+                                connection.message.text = "{\n  \"command\": \"pause\",\n  \"line\": 1\n}";
+                                connection.message.qos = 1;
+                                connection.message.properties.contentType = "application/json";
+                                connection.message.properties.responseTopic = "replies/line-1";
+                                connection.message.properties.messageExpiry = 60;
+                                connection.message.properties.userProperties = {TrevixKit::KeyValue("origin", "trevix")};
+                            });
+}
+
+QWidget* mqttTopics(Stage& stage)
+{
+    auto tab = mqttStageTab(stage);
+    tab->section.set(ConnectionSection::topics);
+    return protocolEditorWindow(stage, tab, "connection.scene.mqttTopics");
+}
+
+QWidget* mqttMessage(Stage& stage)
+{
+    auto tab = mqttStageTab(stage);
+    tab->section.set(ConnectionSection::message);
+    return protocolEditorWindow(stage, tab, "connection.scene.mqttMessage");
+}
+
+std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
+{
+    return protocolStageTab(stage, ConnectionKind::socketio, "http://127.0.0.1:3000/chat",
+                            {socketEvent("handshake", "[{}]"), socketEvent("echo", "[{\"room\":\"orders\"}]"),
+                             socketEvent("echo", "[\"hi\"]"), socketEvent("\u00e9cho", "[1]"), socketEvent("news", "[\"x\"]")},
+                            [](TrevixKit::Connection& connection) {
+                                connection.events = {{"echo", true}, {"\u00e9cho", false}, {"news", true}, {"typing", false}};
+                                connection.message.event = "echo";
+                                connection.message.ack = true;
+                                connection.message.args = {
+                                    {TrevixKit::ConnectionMessage::Format::json, "{\n  \"room\": \"orders\",\n  \"items\": [1, 2]\n}", {}},
+                                    {TrevixKit::ConnectionMessage::Format::binary, "48 65 6c 6c 6f", {}}};
+                            });
+}
+
+QWidget* socketIOMessage(Stage& stage)
+{
+    auto tab = socketIOStageTab(stage);
+    tab->section.set(ConnectionSection::message);
+    return protocolEditorWindow(stage, tab, "connection.scene.socketIOMessage");
+}
+
+QWidget* socketIOEvents(Stage& stage)
+{
+    auto tab = socketIOStageTab(stage);
+    tab->section.set(ConnectionSection::events);
+    return protocolEditorWindow(stage, tab, "connection.scene.socketIOEvents");
+}
+
+} // namespace
+
+KT_UI_AREA(connectionProtocols)
+{
+    Icons::add("connectionProtocols", {
+                                          {"minus.circle", "list-remove-symbolic"},
+                                          {"minus", "list-remove-symbolic"},
+                                      });
+    const auto pane = [](auto build) {
+        return [build](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+            return build(context, tab, parent);
+        };
+    };
+    using namespace ConnectionPaneSlots;
+    Slots::addConnectionPane(ConnectionKind::mqtt, topics, pane([](ViewContext& context, const auto& tab, QWidget* parent) {
+                                 return new MQTTTopicsView(context, tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::mqtt, auth, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+                                 return new MQTTAuthView(tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::mqtt, will, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+                                 return new MQTTWillView(tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::mqtt, settings, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+                                 return new MQTTSettingsRows(tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::mqtt, message, pane([](ViewContext& context, const auto& tab, QWidget* parent) {
+                                 return new MQTTMessageEditor(context, tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::socketio, events, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+                                 return new SocketIOEventsView(tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::socketio, handshakePayload, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+                                 return new HandshakePayloadEditor(tab, parent);
+                             }));
+    Slots::addConnectionPane(ConnectionKind::socketio, message, pane([](ViewContext& context, const auto& tab, QWidget* parent) {
+                                 return new SocketIOMessageEditor(context, tab, parent);
+                             }));
+
+    const QSize size(1000, 700);
+    registerScene("connection-log", {"mqtt-topics", mqttTopics, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-topics-dark", mqttTopics, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt-message", mqttMessage, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-message-dark", mqttMessage, Appearance::dark, size});
+    registerScene("connection-log", {"socketio-message", socketIOMessage, Appearance::light, size});
+    registerScene("connection-log", {"socketio-message-dark", socketIOMessage, Appearance::dark, size});
+    registerScene("connection-log", {"socketio-events", socketIOEvents, Appearance::light, size});
+    registerScene("connection-log", {"socketio-events-dark", socketIOEvents, Appearance::dark, size});
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,792 @@
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
+#include <KelvorTrevix/ui/connection/SocketIOViews.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <TrevixKit/model/ConnectionSettings.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace KelvorTrevix::ui {
+
+using TrevixKit::ConnectionMessage;
+using TrevixKit::MessageArgument;
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QFont monospacedFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QLabel* captionLine(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(captionFont());
+    setSecondary(label);
+    return label;
+}
+
+CodeLanguage argumentLanguage(ConnectionMessage::Format format)
+{
+    switch (format) {
+    case ConnectionMessage::Format::json: return CodeLanguage::json;
+    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
+    default: return CodeLanguage::plain;
+    }
+}
+
+// One argument's chip: its title in a rounded outline, accented while selected.
+class ArgumentChip : public QPushButton {
+public:
+    ArgumentChip(QWidget* parent)
+        : QPushButton(parent)
+    {
+        setObjectName(QStringLiteral("connection.argument"));
+        setFont(calloutFont());
+        setCursor(Qt::PointingHandCursor);
+        setAutoDefault(false);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        setProperty("selected", selected);
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+    std::function<void()> onRemove;
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 6};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal width = m_selected ? 1.5 : 1;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 6, 6);
+        painter.setPen(QPen(m_selected ? shadeColor(KelvorDesign::Shade::accent, palette()) : separatorColor(palette()), width));
+        painter.drawPath(shape);
+        if (hasFocus()) {
+            QColor focus = shadeColor(KelvorDesign::Shade::accent, palette());
+            focus.setAlphaF(0.12);
+            painter.fillPath(shape, focus);
+        }
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("connection.argumentMenu"));
+        auto* remove = menu.addAction(QCoreApplication::translate("SocketIOViews", "Remove Argument"));
+        connect(remove, &QAction::triggered, this, [this] {
+            if (onRemove)
+                onRemove();
+        });
+        menu.exec(event->globalPos());
+    }
+
+private:
+    bool m_selected = false;
+};
+
+} // namespace
+
+// ---- Events ----
+
+SocketIOEventsModel::SocketIOEventsModel(std::shared_ptr<ConnectionTab> tab, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_tab(tab)
+{
+    refresh();
+}
+
+void SocketIOEventsModel::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& events = tab->connection()->events;
+    if (events == m_events)
+        return;
+    if (events.size() != m_events.size()) {
+        beginResetModel();
+        m_events = events;
+        endResetModel();
+    } else {
+        m_events = events;
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
+    }
+}
+
+void SocketIOEventsModel::followLog()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    std::vector<int> before;
+    for (const auto& event : m_events)
+        before.push_back(m_counts.count(event.name));
+    m_counts.follow(tab->session()->log().entries);
+    for (std::size_t row = 0; row < m_events.size(); ++row)
+        if (before[row] != m_counts.count(m_events[row].name)) {
+            Q_EMIT dataChanged(index(0, received), index(rowCount() - 1, received), {Qt::DisplayRole});
+            return;
+        }
+}
+
+int SocketIOEventsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_events.size());
+}
+
+QVariant SocketIOEventsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto& event = m_events[index.row()];
+    switch (index.column()) {
+    case toggle:
+        if (role == Qt::CheckStateRole)
+            return event.isEnabled ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return QCoreApplication::translate("SocketIOViews", "Listen");
+        break;
+    case name:
+        // The name as the user typed it: plain text, never translated.
+        if (role == Qt::DisplayRole)
+            return qs(event.name);
+        if (role == Qt::FontRole)
+            return monospacedFont(calloutFont());
+        if (role == Qt::ForegroundRole && !event.isEnabled)
+            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+        break;
+    case received:
+        if (role == Qt::DisplayRole)
+            return m_counts.count(event.name);
+        if (role == Qt::FontRole)
+            return monospacedFont(calloutFont());
+        if (role == Qt::ForegroundRole)
+            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+        break;
+    case removal:
+        if (role == Qt::DecorationRole)
+            return Icons::icon("minus.circle");
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return QCoreApplication::translate("SocketIOViews", "Remove this event from the list");
+        break;
+    default: break;
+    }
+    return {};
+}
+
+bool SocketIOEventsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    auto tab = m_tab.lock();
+    // A switch whose row has left the list writes nothing.
+    if (!tab || index.column() != toggle || role != Qt::CheckStateRole || index.row() < 0
+        || index.row() >= static_cast<int>(tab->connection()->events.size()))
+        return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const bool on = value.toInt() == Qt::Checked;
+    if (tab->connection()->events[row].isEnabled != on)
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.events[row].isEnabled = on; });
+    refresh();
+    return true;
+}
+
+Qt::ItemFlags SocketIOEventsModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (index.column() == toggle)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant SocketIOEventsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+        case name: return QCoreApplication::translate("SocketIOViews", "Listen to");
+        case received: return QCoreApplication::translate("SocketIOViews", "Received");
+        default: return QString();
+        }
+    }
+    if (role == Qt::ForegroundRole)
+        return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+    return {};
+}
+
+void SocketIOEventsModel::remove(int row)
+{
+    auto tab = m_tab.lock();
+    if (!tab || row < 0 || row >= static_cast<int>(tab->connection()->events.size()))
+        return;
+    tab->editConnection([&](TrevixKit::Connection& connection) { connection.events.erase(connection.events.begin() + row); });
+    refresh();
+}
+
+SocketIOEventsView::SocketIOEventsView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.events"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    outer->addWidget(protocolScrolled(content, this));
+
+    m_model = new SocketIOEventsModel(tab, this);
+    m_table = new ProtocolListTable(SocketIOEventsModel::removal, content);
+    m_table->setObjectName(QStringLiteral("connection.eventList"));
+    m_table->setModel(m_model);
+    auto* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(SocketIOEventsModel::toggle, QHeaderView::Fixed);
+    header->resizeSection(SocketIOEventsModel::toggle, 36);
+    header->setSectionResizeMode(SocketIOEventsModel::name, QHeaderView::Stretch);
+    header->setSectionResizeMode(SocketIOEventsModel::received, QHeaderView::Fixed);
+    header->resizeSection(SocketIOEventsModel::received, 80);
+    header->setSectionResizeMode(SocketIOEventsModel::removal, QHeaderView::Fixed);
+    header->resizeSection(SocketIOEventsModel::removal, 32);
+    m_table->setMinimumWidth(36 + 200 + 80 + 32);
+    m_table->onRemove = [this](int row) { m_model->remove(row); };
+    connect(m_model, &QAbstractItemModel::modelReset, m_table, &ProtocolListTable::fitRows);
+    column->addWidget(m_table);
+
+    m_add = new QLineEdit(content);
+    m_add->setObjectName(QStringLiteral("connection.event.add"));
+    m_add->setPlaceholderText(QCoreApplication::translate("SocketIOViews", "Add an event and press Return"));
+    m_add->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Add an event and press Return"));
+    m_add->setMinimumWidth(200);
+    connect(m_add, &QLineEdit::returnPressed, this, [this] { addEvent(); });
+    column->addWidget(m_add);
+
+    auto* allRow = new QHBoxLayout;
+    allRow->setSpacing(8);
+    m_allEvents = new QCheckBox(QCoreApplication::translate("SocketIOViews", "Also show events not in this list"), content);
+    m_allEvents->setObjectName(QStringLiteral("connection.allEvents"));
+    connect(m_allEvents, &QCheckBox::clicked, this, [this](bool on) {
+        auto tab = m_tab.lock();
+        if (!tab || tab->connection()->socketIOSettings().allEvents == on)
+            return;
+        tab->editConnection([&](TrevixKit::Connection& connection) {
+            connection.setSetting(TrevixKit::JSONValue(on), TrevixKit::SocketIOSettings::allEventsKey);
+        });
+    });
+    allRow->addWidget(m_allEvents);
+    m_mark = new OnThisMacMark(content);
+    allRow->addWidget(m_mark);
+    allRow->addStretch(1);
+    column->addLayout(allRow);
+    column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "The list only decides what the log shows: the server sends every event anyway. "
+                                     "Changes count at once, also while connected."),
+                                  content));
+    column->addStretch(1);
+
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->collectionID().changed, [this] { refresh(); });
+    // Counts follow the log only while the pane shows; showing it again catches up.
+    observe(this, tab->session()->logChanged, [this] {
+        if (isVisible())
+            m_model->followLog();
+    });
+    refresh();
+    m_table->fitRows();
+}
+
+void SocketIOEventsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_model->followLog();
+}
+
+void SocketIOEventsView::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    m_model->refresh();
+    m_allEvents->setChecked(tab->connection()->socketIOSettings().allEvents);
+    m_mark->setVisible(socketIOAllEventsMarked(tab->isV3(), tab->connection()->kind()));
+}
+
+void SocketIOEventsView::addEvent()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    std::string text = m_add->text().toStdString();
+    auto events = tab->connection()->events;
+    const bool added = socketIOAddEvent(events, text);
+    m_add->clear();
+    if (added)
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.events = std::move(events); });
+}
+
+// ---- Handshake payload ----
+
+HandshakePayloadEditor::HandshakePayloadEditor(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.handshakePayloadEditor"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    auto* title = plainLabel(QCoreApplication::translate("SocketIOViews", "Handshake payload"), this);
+    title->setFont(headlineFont());
+    header->addWidget(title);
+    m_mark = new OnThisMacMark(this);
+    header->addWidget(m_mark);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_text = new CodeTextView;
+    m_text->setLanguage(CodeLanguage::json);
+    m_text->setEditable(true);
+    m_text->setWraps(true);
+    m_text->setPlaceholder(QStringLiteral("{ \"token\": \"{{access_token}}\" }"));
+    m_text->setIdentifier(QStringLiteral("connection.handshakePayload"));
+    m_text->onTextChanged = [this](const std::string& text) {
+        auto tab = m_tab.lock();
+        if (tab && tab->connection()->handshakePayload != text)
+            tab->editConnection([&](TrevixKit::Connection& connection) { connection.handshakePayload = text; });
+    };
+    auto* card = new CardBackground(m_text, this);
+    card->setMinimumHeight(70);
+    card->setMaximumHeight(140);
+    column->addWidget(card);
+
+    m_warning = new QWidget(this);
+    m_warning->setObjectName(QStringLiteral("connection.handshakePayload.written"));
+    auto* warningRow = new QHBoxLayout(m_warning);
+    warningRow->setContentsMargins(0, 0, 0, 0);
+    warningRow->setSpacing(4);
+    auto* key = new QLabel(m_warning);
+    key->setPixmap(Icons::icon("key").pixmap(12, 12));
+    warningRow->addWidget(key);
+    warningRow->addWidget(captionLine(qs(socketIOPayloadWarning()), m_warning), 1);
+    column->addWidget(m_warning);
+    column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "Sent as auth in the Socket.IO connect packet, as a JSON object. Some servers read the token here instead of the header."), this));
+
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->collectionID().changed, [this] { refresh(); });
+    refresh();
+}
+
+void HandshakePayloadEditor::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& payload = tab->connection()->handshakePayload;
+    if (m_text->text() != payload)
+        m_text->setText(payload);
+    m_warning->setVisible(socketIOPayloadWarns(payload));
+    m_mark->setVisible(tab->isV3());
+}
+
+// ---- Message editor ----
+
+SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_tab(tab)
+{
+    setObjectName(QStringLiteral("connection.socketIOMessage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_eventRow = new QHBoxLayout;
+    m_eventRow->setSpacing(10);
+    auto* eventTitle = plainLabel(QCoreApplication::translate("SocketIOViews", "Event"), this);
+    setSecondary(eventTitle);
+    m_eventRow->addWidget(eventTitle);
+    m_event = new QLineEdit(this);
+    m_event->setObjectName(QStringLiteral("connection.event"));
+    m_event->setPlaceholderText(QStringLiteral("message"));
+    m_event->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Event"));
+    m_event->setFont(monospacedFont(m_event->font()));
+    m_event->setMaximumWidth(260);
+    connect(m_event, &QLineEdit::textEdited, this, [this](const QString& text) {
+        editMessage([&](ConnectionMessage& message) { message.event = text.toStdString(); });
+    });
+    m_eventRow->addWidget(m_event, 1);
+    m_ackControls = new QWidget(this);
+    auto* ack = new QHBoxLayout(m_ackControls);
+    ack->setContentsMargins(0, 0, 0, 0);
+    ack->setSpacing(10);
+    m_ack = new QCheckBox(QCoreApplication::translate("SocketIOViews", "Wait for Ack"), m_ackControls);
+    m_ack->setObjectName(QStringLiteral("connection.ack"));
+    connect(m_ack, &QCheckBox::clicked, this, [this](bool on) { editMessage([&](ConnectionMessage& message) { message.ack = on; }); });
+    ack->addWidget(m_ack);
+    m_timeoutGroup = new QWidget(m_ackControls);
+    auto* timeout = new QHBoxLayout(m_timeoutGroup);
+    timeout->setContentsMargins(0, 0, 0, 0);
+    timeout->setSpacing(6);
+    m_timeout = new QLineEdit(m_timeoutGroup);
+    m_timeout->setObjectName(QStringLiteral("connection.ackTimeout"));
+    m_timeout->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Time-out"));
+    m_timeout->setFixedWidth(52);
+    m_timeout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(m_timeout, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const double typed = QLocale().toDouble(m_timeout->text().trimmed(), &ok);
+        // Text that is not a number leaves the time-out as it was.
+        if (ok)
+            editMessage([&](ConnectionMessage& message) { message.ackTimeout = socketIOAckTimeoutToStore(typed); });
+        if (auto tab = m_tab.lock())
+            m_timeout->setText(QLocale().toString(tab->connection()->message.ackTimeout, 'g', 12));
+    });
+    timeout->addWidget(m_timeout);
+    auto* seconds = plainLabel(QCoreApplication::translate("SocketIOViews", "s"), m_timeoutGroup);
+    setSecondary(seconds);
+    timeout->addWidget(seconds);
+    ack->addWidget(m_timeoutGroup);
+    m_ackRow = new QHBoxLayout;
+    m_ackRow->setSpacing(10);
+    column->addLayout(m_eventRow);
+    column->addLayout(m_ackRow);
+
+    m_argumentBar = new QHBoxLayout;
+    m_argumentBar->setSpacing(6);
+    auto* strip = new QScrollArea(this);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
+    m_chipStrip = new QWidget;
+    m_chipRow = new QHBoxLayout(m_chipStrip);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(6);
+    m_chipRow->addStretch(1);
+    strip->setWidget(m_chipStrip);
+    strip->setFixedHeight(QFontMetrics(calloutFont()).height() + 10);
+    m_argumentBar->addWidget(strip, 1);
+    m_addArgument = new QToolButton(this);
+    m_addArgument->setObjectName(QStringLiteral("connection.addArgument"));
+    m_addArgument->setIcon(Icons::icon("plus"));
+    m_addArgument->setAutoRaise(true);
+    m_addArgument->setToolTip(QCoreApplication::translate("SocketIOViews", "Add an argument"));
+    m_addArgument->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Add an argument"));
+    connect(m_addArgument, &QToolButton::clicked, this, [this] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        int added = 0;
+        editMessage([&](ConnectionMessage& message) { added = socketIOAddArgument(message.args); });
+        if (*tab->argument != added)
+            tab->argument.set(added);
+    });
+    m_argumentBar->addWidget(m_addArgument);
+    m_removeArgument = new QToolButton(this);
+    m_removeArgument->setIcon(Icons::icon("minus"));
+    m_removeArgument->setAutoRaise(true);
+    m_removeArgument->setToolTip(QCoreApplication::translate("SocketIOViews", "Remove this argument"));
+    m_removeArgument->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Remove this argument"));
+    connect(m_removeArgument, &QToolButton::clicked, this, [this] {
+        if (auto tab = m_tab.lock())
+            removeArgument(socketIOSelectedIndex(*tab->argument, tab->connection()->message.args.size()));
+    });
+    m_argumentBar->addWidget(m_removeArgument);
+    m_formatRow = new QWidget(this);
+    auto* formatRow = new QHBoxLayout(m_formatRow);
+    formatRow->setContentsMargins(0, 0, 0, 0);
+    formatRow->setSpacing(8);
+    m_format = new FormatPicker(m_formatRow);
+    m_format->onFormat = [this](ConnectionMessage::Format format) { editArgument([&](MessageArgument& argument) { argument.format = format; }); };
+    formatRow->addWidget(m_format);
+    m_encoding = new QComboBox(m_formatRow);
+    m_encoding->setObjectName(QStringLiteral("connection.encoding"));
+    m_encoding->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Encoding"));
+    m_encoding->addItem(QCoreApplication::translate("SocketIOViews", "Hexadecimal"));
+    m_encoding->addItem(QStringLiteral("Base64"));
+    connect(m_encoding, &QComboBox::activated, this, [this](int index) {
+        editArgument([&](MessageArgument& argument) { argument.encoding = ConnectionMessage::allEncodings[static_cast<std::size_t>(index)]; });
+    });
+    formatRow->addWidget(m_encoding);
+    m_argumentBar->addWidget(m_formatRow);
+    column->addLayout(m_argumentBar);
+    m_formatLine = new QHBoxLayout;
+    column->addLayout(m_formatLine);
+
+    m_text = new CodeTextView;
+    m_text->setIdentifier(QStringLiteral("connection.message"));
+    m_text->setEditable(true);
+    m_text->setWraps(true);
+    m_text->onTextChanged = [this](const std::string& text) { editArgument([&](MessageArgument& argument) { argument.text = text; }); };
+    m_textCard = new CardBackground(m_text, this);
+    column->addWidget(m_textCard, 1);
+    m_empty = plainLabel(qs(socketIONoArguments()), this);
+    m_empty->setObjectName(QStringLiteral("connection.noArguments"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    setSecondary(m_empty);
+    auto* emptyCard = new CardBackground(m_empty, this);
+    emptyCard->setObjectName(QStringLiteral("connection.noArgumentsCard"));
+    column->addWidget(emptyCard, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(10);
+    m_count = plainLabel({}, this);
+    m_count->setObjectName(QStringLiteral("connection.argumentCount"));
+    m_count->setFont(captionFont());
+    setSecondary(m_count);
+    bottom->addWidget(m_count);
+    m_beautify = new QPushButton(QCoreApplication::translate("SocketIOViews", "Beautify"), this);
+    m_beautify->setObjectName(QStringLiteral("connection.beautify"));
+    m_beautify->setToolTip(QCoreApplication::translate("SocketIOViews", "Indent the JSON"));
+    m_beautify->setAutoDefault(false);
+    connect(m_beautify, &QPushButton::clicked, this, [this] {
+        auto tab = m_tab.lock();
+        if (!tab)
+            return;
+        const auto& args = tab->connection()->message.args;
+        if (args.empty())
+            return;
+        if (auto result = beautified(args[socketIOSelectedIndex(*tab->argument, args.size())].text))
+            editArgument([&](MessageArgument& argument) { argument.text = *result; });
+    });
+    bottom->addWidget(m_beautify);
+    m_problem = protocolProblemLabel(this);
+    m_problem->setObjectName(QStringLiteral("connection.messageProblem"));
+    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->addWidget(m_problem, 1);
+    bottom->addStretch(0);
+    m_emit = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("SocketIOViews", "Emit"), this);
+    m_emit->setObjectName(QStringLiteral("connection.send"));
+    setProtocolProminent(m_emit);
+    connect(m_emit, &QPushButton::clicked, this, [this] {
+        if (auto tab = m_tab.lock())
+            m_context.model.sendConnectionMessage(tab);
+    });
+    bottom->addWidget(m_emit);
+    column->addLayout(bottom);
+
+    arrange();
+    // Every store counts: a change of the composed message clears a shown problem at once,
+    // before a send in the same turn can set a new one.
+    m_shownMessage = tab->connection()->message;
+    observeEach(this, tab->connectionChanged(), [this] {
+        auto tab = m_tab.lock();
+        if (!tab || (m_shownMessage && *m_shownMessage == tab->connection()->message))
+            return;
+        m_shownMessage = tab->connection()->message;
+        if (tab->messageProblem->has_value())
+            tab->messageProblem.set(std::nullopt);
+    });
+    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->argument.changed, [this] { refresh(); });
+    observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
+    observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
+    refresh();
+}
+
+std::vector<QPushButton*> SocketIOMessageEditor::chips() const
+{
+    std::vector<QPushButton*> chips;
+    for (int index = 0; index < m_chipRow->count(); ++index)
+        if (auto* chip = dynamic_cast<ArgumentChip*>(m_chipRow->itemAt(index)->widget()))
+            chips.push_back(chip);
+    return chips;
+}
+
+void SocketIOMessageEditor::editMessage(const std::function<void(ConnectionMessage&)>& change)
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    auto message = tab->connection()->message;
+    change(message);
+    if (!(message == tab->connection()->message))
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.message = std::move(message); });
+}
+
+void SocketIOMessageEditor::editArgument(const std::function<void(MessageArgument&)>& change)
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const int argument = *tab->argument;
+    // With no argument selected nothing is written.
+    editMessage([&](ConnectionMessage& message) {
+        if (!message.args.empty())
+            change(message.args[static_cast<std::size_t>(socketIOSelectedIndex(argument, message.args.size()))]);
+    });
+}
+
+void SocketIOMessageEditor::selectArgument(int position)
+{
+    auto tab = m_tab.lock();
+    if (tab && *tab->argument != position)
+        tab->argument.set(position);
+}
+
+void SocketIOMessageEditor::removeArgument(int at)
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    std::optional<int> selection;
+    editMessage([&](ConnectionMessage& message) { selection = socketIORemoveArgument(message.args, at, *tab->argument); });
+    if (selection)
+        tab->argument.set(*selection);
+}
+
+bool SocketIOMessageEditor::event(QEvent* event)
+{
+    // The composer tells the editor its width class through the "narrow" property.
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const bool narrow = property("narrow").toBool();
+        if (narrow != m_narrow) {
+            m_narrow = narrow;
+            arrange();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void SocketIOMessageEditor::arrange()
+{
+    // Wide: the acknowledgement beside the event name and the format row at the end of the
+    // argument bar; narrow: each on a line of its own.
+    m_eventRow->removeWidget(m_ackControls);
+    m_ackRow->removeWidget(m_ackControls);
+    while (m_ackRow->count())
+        delete m_ackRow->takeAt(0);
+    if (auto* last = m_eventRow->itemAt(m_eventRow->count() - 1); last && last->spacerItem())
+        delete m_eventRow->takeAt(m_eventRow->count() - 1);
+    if (m_narrow) {
+        m_ackRow->addWidget(m_ackControls);
+        m_ackRow->addStretch(1);
+        m_eventRow->addStretch(0);
+    } else {
+        m_eventRow->addWidget(m_ackControls);
+        m_eventRow->addStretch(1);
+    }
+    m_argumentBar->removeWidget(m_formatRow);
+    m_formatLine->removeWidget(m_formatRow);
+    (m_narrow ? m_formatLine : m_argumentBar)->addWidget(m_formatRow);
+    m_format->setSegmented(!m_narrow);
+}
+
+void SocketIOMessageEditor::refresh()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const auto& message = tab->connection()->message;
+
+    if (m_event->text() != qs(message.event.value_or("")))
+        m_event->setText(qs(message.event.value_or("")));
+    m_ack->setChecked(message.ack);
+    m_timeoutGroup->setVisible(message.ack);
+    if (!m_timeout->hasFocus())
+        m_timeout->setText(QLocale().toString(message.ackTimeout, 'g', 12));
+
+    const auto& args = message.args;
+    const bool selected = socketIOHasSelection(args.size());
+    const int index = socketIOSelectedIndex(*tab->argument, args.size());
+    auto chips = this->chips();
+    while (chips.size() > args.size()) {
+        delete chips.back();
+        chips.pop_back();
+    }
+    for (std::size_t position = chips.size(); position < args.size(); ++position) {
+        auto* chip = new ArgumentChip(m_chipStrip);
+        const int at = static_cast<int>(position);
+        connect(chip, &QPushButton::clicked, this, [this, at] { selectArgument(at); });
+        chip->onRemove = [this, at] { removeArgument(at); };
+        m_chipRow->insertWidget(m_chipRow->count() - 1, chip);
+        chips.push_back(chip);
+    }
+    for (std::size_t position = 0; position < args.size(); ++position) {
+        auto* chip = static_cast<ArgumentChip*>(chips[position]);
+        chip->setText(qs(socketIOChipTitle(position, args[position].format)));
+        chip->setSelected(static_cast<int>(position) == index);
+        chip->updateGeometry();
+    }
+    m_removeArgument->setVisible(args.size() >= 2);
+    m_formatRow->setVisible(selected);
+    const MessageArgument shown = selected ? args[static_cast<std::size_t>(index)] : MessageArgument {ConnectionMessage::Format::json, {}, ConnectionMessage::Encoding::hex};
+    m_format->setFormat(shown.format);
+    m_encoding->setVisible(shown.format == ConnectionMessage::Format::binary);
+    m_encoding->setCurrentIndex(shown.encoding == ConnectionMessage::Encoding::base64 ? 1 : 0);
+    m_textCard->setVisible(selected);
+    m_empty->parentWidget()->setVisible(!selected);
+    m_text->setLanguage(argumentLanguage(shown.format));
+    m_text->setPlaceholder(qs(socketIOArgumentPlaceholder(shown.format, shown.encoding)));
+    if (m_text->text() != shown.text)
+        m_text->setText(shown.text);
+    m_count->setText(qs(socketIOArgumentCount(args.size())));
+    const bool json = selected && shown.format == ConnectionMessage::Format::json;
+    m_beautify->setVisible(json);
+    if (json)
+        m_beautify->setEnabled(canBeautify(shown.text));
+    refreshSendState();
+}
+
+void SocketIOMessageEditor::refreshSendState()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    const bool open = tab->session()->isOpen();
+    m_emit->setEnabled(open);
+    m_emit->setToolTip(qs(socketIOEmitHelp(open)));
+    setProtocolProblem(m_problem, *tab->messageProblem);
+}
+
+} // namespace KelvorTrevix::ui

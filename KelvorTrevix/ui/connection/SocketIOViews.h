@@ -1,0 +1,170 @@
+#pragma once
+// The Socket.IO panes of a connection editor: the events pane (which received events the log
+// shows, with their counts), the handshake payload editor under Authorization, and the
+// message editor with its arguments. Each edits the tab's connection in place, one
+// whole-value write per change, and keeps only presentation state.
+#include <KelvorTrevix/model/SocketIOTexts.h>
+#include <KelvorTrevix/ui/ViewContext.h>
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace KelvorTrevix {
+class ConnectionTab;
+}
+
+namespace KelvorTrevix::ui {
+
+class CodeTextView;
+class FormatPicker;
+class OnThisMacMark;
+class ProtocolListTable;
+
+// The listened events as a table: switch, name, received count, remove.
+class SocketIOEventsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { toggle, name, received, removal, columnCount_ };
+
+    SocketIOEventsModel(std::shared_ptr<ConnectionTab>, QObject* parent);
+
+    int rowCount(const QModelIndex& = {}) const override;
+    int columnCount(const QModelIndex& = {}) const override { return columnCount_; }
+    QVariant data(const QModelIndex&, int role) const override;
+    bool setData(const QModelIndex&, const QVariant&, int role) override;
+    Qt::ItemFlags flags(const QModelIndex&) const override;
+    QVariant headerData(int section, Qt::Orientation, int role) const override;
+
+    void refresh();
+    // Counts the log entries that came since the last call (only while the pane shows).
+    void followLog();
+    void remove(int row);
+    int count(const std::string& event) const { return m_counts.count(event); }
+
+private:
+    std::weak_ptr<ConnectionTab> m_tab;
+    std::vector<TrevixKit::ListenedEvent> m_events;
+    SocketIOEventCounts m_counts;
+};
+
+class SocketIOEventsView : public QWidget {
+    Q_OBJECT
+
+public:
+    SocketIOEventsView(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+
+    SocketIOEventsModel* eventsModel() const { return m_model; }
+    ProtocolListTable* table() const { return m_table; }
+    QLineEdit* addField() const { return m_add; }
+    QCheckBox* allEventsBox() const { return m_allEvents; }
+    OnThisMacMark* mark() const { return m_mark; }
+    void addEvent();
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void refresh();
+
+    std::weak_ptr<ConnectionTab> m_tab;
+    SocketIOEventsModel* m_model;
+    ProtocolListTable* m_table;
+    QLineEdit* m_add;
+    QCheckBox* m_allEvents;
+    OnThisMacMark* m_mark;
+};
+
+class HandshakePayloadEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    HandshakePayloadEditor(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    CodeTextView* textView() const { return m_text; }
+    QWidget* warning() const { return m_warning; }
+    OnThisMacMark* mark() const { return m_mark; }
+
+private:
+    void refresh();
+
+    std::weak_ptr<ConnectionTab> m_tab;
+    CodeTextView* m_text;
+    QWidget* m_warning;
+    OnThisMacMark* m_mark;
+};
+
+class SocketIOMessageEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    SocketIOMessageEditor(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+
+    QLineEdit* eventField() const { return m_event; }
+    QCheckBox* ackBox() const { return m_ack; }
+    QLineEdit* ackTimeoutField() const { return m_timeout; }
+    // The chips, in argument order.
+    std::vector<QPushButton*> chips() const;
+    QToolButton* addButton() const { return m_addArgument; }
+    QToolButton* removeButton() const { return m_removeArgument; }
+    FormatPicker* formatPicker() const { return m_format; }
+    QComboBox* encodingPicker() const { return m_encoding; }
+    CodeTextView* argumentView() const { return m_text; }
+    QLabel* emptyNote() const { return m_empty; }
+    QLabel* countLabel() const { return m_count; }
+    QPushButton* beautifyButton() const { return m_beautify; }
+    QLabel* problemLabel() const { return m_problem; }
+    QPushButton* emitButton() const { return m_emit; }
+
+    void selectArgument(int);
+    void removeArgument(int at);
+
+protected:
+    bool event(QEvent*) override;
+
+private:
+    void refresh();
+    void refreshSendState();
+    void arrange();
+    void editMessage(const std::function<void(TrevixKit::ConnectionMessage&)>&);
+    void editArgument(const std::function<void(TrevixKit::MessageArgument&)>&);
+
+    ViewContext& m_context;
+    std::weak_ptr<ConnectionTab> m_tab;
+    bool m_narrow = false;
+    std::optional<TrevixKit::ConnectionMessage> m_shownMessage;
+    QHBoxLayout* m_eventRow;
+    QHBoxLayout* m_ackRow;
+    QWidget* m_ackControls;
+    QLineEdit* m_event;
+    QCheckBox* m_ack;
+    QLineEdit* m_timeout;
+    QWidget* m_timeoutGroup;
+    QWidget* m_chipStrip;
+    QHBoxLayout* m_chipRow;
+    QHBoxLayout* m_argumentBar;
+    QToolButton* m_addArgument;
+    QToolButton* m_removeArgument;
+    QWidget* m_formatRow;
+    QHBoxLayout* m_formatLine;
+    FormatPicker* m_format;
+    QComboBox* m_encoding;
+    QWidget* m_textCard;
+    CodeTextView* m_text;
+    QLabel* m_empty;
+    QLabel* m_count;
+    QPushButton* m_beautify;
+    QLabel* m_problem;
+    QPushButton* m_emit;
+};
+
+} // namespace KelvorTrevix::ui
