@@ -824,7 +824,16 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
         if (!(message == tab->connection()->message))
             tab->editConnection([&](TrevixKit::Connection& connection) { connection.message = std::move(message); });
     };
-    auto* column = new QVBoxLayout(this);
+    // Where the composer is short, the editor scrolls rather than squeezing the properties.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    auto* content = new QWidget;
+    auto* scroll = protocolScrolled(content, this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
@@ -957,10 +966,13 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
         },
         [edit](KeyValueEditor::Rows rows) { edit([&](auto& message) { message.properties.userProperties = std::move(rows); }); },
         m_properties);
+    // The block keeps its own height; the payload editor takes what is left.
+    m_user->setMinimumHeight(84);
     m_user->setMaximumHeight(110);
     grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", "User properties")), row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_user, row, 1);
     grid->setColumnStretch(1, 1);
+    m_properties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_properties);
 
     m_payload = new CodeTextView;
@@ -968,7 +980,9 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_payload->setEditable(true);
     m_payload->setWraps(true);
     m_payload->onTextChanged = [edit](const std::string& text) { edit([&](auto& message) { message.text = text; }); };
-    column->addWidget(new CardBackground(m_payload, this), 1);
+    auto* payloadCard = new CardBackground(m_payload, this);
+    payloadCard->setMinimumHeight(90);
+    column->addWidget(payloadCard, 1);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
@@ -1002,7 +1016,8 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
             m_context.model.sendConnectionMessage(tab);
     });
     footer->addWidget(m_publish);
-    column->addLayout(footer);
+    // The footer stays in view: Publish is never scrolled away.
+    outer->addLayout(footer);
 
     // Every store counts: a change of the composed message clears a shown problem at once,
     // before a send in the same turn can set a new one.

@@ -95,6 +95,12 @@ ProtocolListTable::ProtocolListTable(int removeColumn, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(calloutFont()).height() + 12);
+    // The rows sit on the pane itself, under a header line like the pane's other titles.
+    setStyleSheet(QStringLiteral("QTableView { background: transparent; }"
+                                 "QHeaderView::section { background: transparent; border: none; border-bottom: 1px solid %1; padding: 2px 4px; }")
+                      .arg(separatorColor(palette()).name(QColor::HexArgb)));
+    viewport()->setAutoFillBackground(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == m_removeColumn && onRemove)
             onRemove(index.row());
@@ -111,7 +117,8 @@ QSize ProtocolListTable::sizeHint() const
 
 void ProtocolListTable::fitRows()
 {
-    resizeRowsToContents();
+    for (int row = 0; model() && row < model()->rowCount(); ++row)
+        setRowHeight(row, std::max(verticalHeader()->defaultSectionSize(), sizeHintForRow(row)));
     updateGeometry();
     setFixedHeight(sizeHint().height());
 }

@@ -464,6 +464,7 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     });
     m_eventRow->addWidget(m_event, 1);
     m_ackControls = new QWidget(this);
+    m_ackControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* ack = new QHBoxLayout(m_ackControls);
     ack->setContentsMargins(0, 0, 0, 0);
     ack->setSpacing(10);
