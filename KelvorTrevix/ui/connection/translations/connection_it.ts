@@ -398,5 +398,342 @@
         <source>Untitled</source>
         <translation>Senza titolo</translation>
     </message>
+    <message>
+        <source>Saved in the file as written. Use a secret variable, such as {{mqtt_password}}.</source>
+        <translation>Salvata nel file così come è scritta. Usa una variabile segreta, come {{mqtt_password}}.</translation>
+    </message>
+    <message>
+        <source>Hex</source>
+        <translation>Esad.</translation>
+    </message>
+    <message>
+        <source>Hexadecimal</source>
+        <translation>Esadecimale</translation>
+    </message>
+    <message>
+        <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
+        <translation>{ "command": "pause" }</translation>
+    </message>
+    <message>
+        <source>SGVsbG8=</source>
+        <translation>SGVsbG8=</translation>
+    </message>
+    <message>
+        <source>48 65 6c 6c 6f</source>
+        <translation>48 65 6c 6c 6f</translation>
+    </message>
+    <message>
+        <source>Write a message · empty sends an empty payload</source>
+        <translation>Scrivi un messaggio · vuoto invia un payload vuoto</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Proprietà</translation>
+    </message>
+    <message>
+        <source>Hide MQTT 5 Properties</source>
+        <translation>Nascondi proprietà MQTT 5</translation>
+    </message>
+    <message>
+        <source>Show MQTT 5 Properties</source>
+        <translation>Mostra proprietà MQTT 5</translation>
+    </message>
+    <message>
+        <source>Hide the MQTT 5 properties</source>
+        <translation>Nascondi le proprietà MQTT 5</translation>
+    </message>
+    <message>
+        <source>Show the MQTT 5 properties</source>
+        <translation>Mostra le proprietà MQTT 5</translation>
+    </message>
+    <message>
+        <source>Publish the message (Ctrl+Return)</source>
+        <translation>Pubblica il messaggio (Ctrl+Invio)</translation>
+    </message>
+    <message>
+        <source>Connect first (Ctrl+Return)</source>
+        <translation>Prima connettiti (Ctrl+Invio)</translation>
+    </message>
+    <message>
+        <source>Saved in the file as written. Use a secret variable, such as {{token}}.</source>
+        <translation>Salvato nel file così come è scritto. Usa una variabile segreta, come {{token}}.</translation>
+    </message>
+    <message>
+        <source>Argument %1 · %2</source>
+        <translation>Argomento %1 · %2</translation>
+    </message>
+    <message>
+        <source>1 argument</source>
+        <translation>1 argomento</translation>
+    </message>
+    <message>
+        <source>%1 arguments</source>
+        <translation>%1 argomenti</translation>
+    </message>
+    <message>
+        <source>{ &quot;room&quot;: &quot;orders&quot; } · empty: not sent</source>
+        <translation>{ "room": "orders" } · vuoto: non inviato</translation>
+    </message>
+    <message>
+        <source>A text, sent as a string · empty: not sent</source>
+        <translation>Un testo, inviato come stringa · vuoto: non inviato</translation>
+    </message>
+    <message>
+        <source>No arguments: the event goes alone. Add one with +.</source>
+        <translation>Nessun argomento: l’evento parte da solo. Aggiungine uno con +.</translation>
+    </message>
+    <message>
+        <source>Emit the event (Ctrl+Return)</source>
+        <translation>Emetti l’evento (Ctrl+Invio)</translation>
+    </message>
+</context>
+<context>
+    <name>MQTTViews</name>
+    <message>
+        <source>Subscribe</source>
+        <translation>Iscriviti</translation>
+    </message>
+    <message>
+        <source>Remove this topic</source>
+        <translation>Rimuovi questo topic</translation>
+    </message>
+    <message>
+        <source>Topic filter</source>
+        <translation>Filtro topic</translation>
+    </message>
+    <message>
+        <source>QoS</source>
+        <translation>QoS</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Ricevuti</translation>
+    </message>
+    <message>
+        <source>Add a topic and press Return</source>
+        <translation>Aggiungi un topic e premi Invio</translation>
+    </message>
+    <message>
+        <source>+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. Switching a topic on or off while connected subscribes or unsubscribes at once.</source>
+        <translation>+ corrisponde a un livello, # a tutto ciò che sta sotto, come in sensors/+/temperature o sensors/#. Attivare o disattivare un topic durante la connessione iscrive o annulla l’iscrizione subito.</translation>
+    </message>
+    <message>
+        <source>Topic</source>
+        <translation>Topic</translation>
+    </message>
+    <message>
+        <source>Show the messages of one topic filter</source>
+        <translation>Mostra i messaggi di un filtro topic</translation>
+    </message>
+    <message>
+        <source>All topics</source>
+        <translation>Tutti i topic</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nome utente</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Sent in CONNECT. Use a secret variable for the password: its value stays in the keyring, and a password written here stops the commit. MQTT connections don’t take the auth of their folder or collection.</source>
+        <translation>Inviati in CONNECT. Usa una variabile segreta per la password: il suo valore resta nel portachiavi, e una password scritta qui blocca il commit. Le connessioni MQTT non prendono l’autorizzazione della cartella o della collezione.</translation>
+    </message>
+    <message>
+        <source>Payload</source>
+        <translation>Payload</translation>
+    </message>
+    <message>
+        <source>Retain</source>
+        <translation>Conserva</translation>
+    </message>
+    <message>
+        <source>The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, so it isn’t sent then. Leave the topic empty for none.</source>
+        <translation>Il broker lo pubblica per te se la connessione cade senza un saluto. Disconnetti saluta, quindi allora non viene inviato. Lascia vuoto il topic per nessuno.</translation>
+    </message>
+    <message>
+        <source>MQTT version</source>
+        <translation>Versione MQTT</translation>
+    </message>
+    <message>
+        <source>Client ID</source>
+        <translation>ID client</translation>
+    </message>
+    <message>
+        <source>{{$randomUUID}} gives a new one at each Connect; tries after a lost connection keep it. To resume a session, use a fixed one.</source>
+        <translation>{{$randomUUID}} ne dà uno nuovo a ogni Connetti; i tentativi dopo una connessione persa lo mantengono. Per riprendere una sessione, usane uno fisso.</translation>
+    </message>
+    <message>
+        <source>Clean start</source>
+        <translation>Avvio pulito</translation>
+    </message>
+    <message>
+        <source>Off: the broker keeps the subscriptions and the messages missed while away.</source>
+        <translation>Disattivato: il broker conserva le iscrizioni e i messaggi persi durante l’assenza.</translation>
+    </message>
+    <message>
+        <source>Session expires after</source>
+        <translation>La sessione scade dopo</translation>
+    </message>
+    <message>
+        <source>How long the broker keeps the session once the connection ends. 0 ends it with the connection.</source>
+        <translation>Quanto a lungo il broker conserva la sessione dopo la fine della connessione. 0 la chiude con la connessione.</translation>
+    </message>
+    <message>
+        <source>Keep alive</source>
+        <translation>Keep alive</translation>
+    </message>
+    <message>
+        <source>A ping after this long without messages; no answer within the same time means the connection is lost. 0 turns it off.</source>
+        <translation>Un ping dopo questo tempo senza messaggi; nessuna risposta entro lo stesso tempo significa connessione persa. 0 lo disattiva.</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>Codifica</translation>
+    </message>
+    <message>
+        <source>Content type</source>
+        <translation>Tipo di contenuto</translation>
+    </message>
+    <message>
+        <source>Response topic</source>
+        <translation>Topic di risposta</translation>
+    </message>
+    <message>
+        <source>Correlation data</source>
+        <translation>Dati di correlazione</translation>
+    </message>
+    <message>
+        <source>Expires after</source>
+        <translation>Scade dopo</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>User properties</source>
+        <translation>Proprietà utente</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>Formatta</translation>
+    </message>
+    <message>
+        <source>Indent the JSON</source>
+        <translation>Indenta il JSON</translation>
+    </message>
+    <message>
+        <source>Publish</source>
+        <translation>Pubblica</translation>
+    </message>
+</context>
+<context>
+    <name>ProtocolPanes</name>
+    <message>
+        <source>QoS 0: at most once. QoS 1: at least once. QoS 2: exactly once.</source>
+        <translation>QoS 0: al massimo una volta. QoS 1: almeno una volta. QoS 2: esattamente una volta.</translation>
+    </message>
+    <message>
+        <source>QoS</source>
+        <translation>QoS</translation>
+    </message>
+</context>
+<context>
+    <name>SocketIOViews</name>
+    <message>
+        <source>Remove Argument</source>
+        <translation>Rimuovi argomento</translation>
+    </message>
+    <message>
+        <source>Listen</source>
+        <translation>Ascolta</translation>
+    </message>
+    <message>
+        <source>Remove this event from the list</source>
+        <translation>Rimuovi questo evento dalla lista</translation>
+    </message>
+    <message>
+        <source>Listen to</source>
+        <translation>Ascolta</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Ricevuti</translation>
+    </message>
+    <message>
+        <source>Add an event and press Return</source>
+        <translation>Aggiungi un evento e premi Invio</translation>
+    </message>
+    <message>
+        <source>Also show events not in this list</source>
+        <translation>Mostra anche gli eventi non in questa lista</translation>
+    </message>
+    <message>
+        <source>The list only decides what the log shows: the server sends every event anyway. Changes count at once, also while connected.</source>
+        <translation>La lista decide solo cosa mostra il log: il server invia comunque ogni evento. Le modifiche valgono subito, anche durante la connessione.</translation>
+    </message>
+    <message>
+        <source>Handshake payload</source>
+        <translation>Payload dell’handshake</translation>
+    </message>
+    <message>
+        <source>Sent as auth in the Socket.IO connect packet, as a JSON object. Some servers read the token here instead of the header.</source>
+        <translation>Inviato come auth nel pacchetto di connessione Socket.IO, come oggetto JSON. Alcuni server leggono qui il token invece che nell’header.</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Evento</translation>
+    </message>
+    <message>
+        <source>Wait for Ack</source>
+        <translation>Attendi l’Ack</translation>
+    </message>
+    <message>
+        <source>Time-out</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Add an argument</source>
+        <translation>Aggiungi un argomento</translation>
+    </message>
+    <message>
+        <source>Remove this argument</source>
+        <translation>Rimuovi questo argomento</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>Codifica</translation>
+    </message>
+    <message>
+        <source>Hexadecimal</source>
+        <translation>Esadecimale</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>Formatta</translation>
+    </message>
+    <message>
+        <source>Indent the JSON</source>
+        <translation>Indenta il JSON</translation>
+    </message>
+    <message>
+        <source>Emit</source>
+        <translation>Emetti</translation>
+    </message>
 </context>
 </TS>
