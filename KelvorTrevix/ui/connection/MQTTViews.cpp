@@ -196,12 +196,20 @@ void MQTTTopicsModel::refresh()
     std::vector<std::optional<std::string>> problems;
     for (const auto& topic : topics)
         problems.push_back(mqttFilterProblem(topic.filter, variables));
+    std::vector<std::string> filters;
+    for (const auto& topic : topics)
+        filters.push_back(mqttResolvedFilter(topic.filter, variables));
+    // Other edits of the connection leave the counts as they are: only new filters count again.
+    if (topics == m_topics && filters == m_filters && problems == m_problems)
+        return;
     const bool sameRows = topics.size() == m_topics.size();
     if (!sameRows)
         beginResetModel();
     m_topics = topics;
     m_problems = std::move(problems);
-    m_counts.reset(m_topics, variables, tab->session()->log().entries);
+    if (filters != m_filters)
+        m_counts.reset(m_topics, variables, tab->session()->log().entries);
+    m_filters = std::move(filters);
     if (!sameRows)
         endResetModel();
     else if (!m_topics.empty())

@@ -62,6 +62,7 @@ private:
     std::weak_ptr<ConnectionTab> m_tab;
     std::vector<TrevixKit::MQTTTopic> m_topics;
     std::vector<std::optional<std::string>> m_problems;
+    std::vector<std::string> m_filters;   // as resolved when last counted
     MQTTTopicCounts m_counts;
 };
 

@@ -278,3 +278,38 @@ TEST_F(MQTTViewsPanes, SettingsAuthAndWill)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MQTTViewsPanes, TopicFilterPickerAndTheNarrowMessageEditor)
+{
+    MQTTEditing editing(ConnectionSection::message);
+    editing.tab->editConnection([](TrevixKit::Connection& c) {
+        c.topics = {{"b/#", 0, true}, {"A/+", 0, false}, {"a/1", 0, true}, {"  ", 0, true}, {"b/#", 1, true}};
+    });
+    MQTTTopicFilterPicker picker(editing.stage.context(), editing.tab);
+    QStringList items;
+    for (int index = 0; index < picker.count(); ++index)
+        items << picker.itemText(index);
+    EXPECT_EQ(items, (QStringList {"All topics", "A/+", "a/1", "b/#"}));
+    picker.activated(2);
+    EXPECT_EQ(*editing.tab->topicFilter, "a/1");
+    picker.activated(0);
+    EXPECT_FALSE(editing.tab->topicFilter->has_value());
+    picker.setCompact(true);
+    EXPECT_LE(picker.maximumWidth(), 130);
+
+    auto* editor = editing.editor->findChild<MQTTMessageEditor*>();
+    ASSERT_TRUE(editor);
+    editing.tab->editConnection([](TrevixKit::Connection& c) { c.message.format = TrevixKit::ConnectionMessage::Format::binary; });
+    QApplication::processEvents();
+    EXPECT_EQ(editor->encodingPicker()->itemText(0), "Hexadecimal");
+    editor->setProperty("narrow", true);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->encodingPicker()->itemText(0), "Hex");
+    EXPECT_EQ(editor->propertiesSwitch()->text(), "Properties");
+    EXPECT_EQ(editor->propertiesSwitch()->toolTip(), "Show the MQTT 5 properties");
+    EXPECT_EQ(editor->payload()->editor()->placeholderText(), "48 65 6c 6c 6f");
+}
+
+} // namespace
