@@ -470,9 +470,11 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     ack->setSpacing(10);
     m_ack = new QCheckBox(QCoreApplication::translate("SocketIOViews", "Wait for Ack"), m_ackControls);
     m_ack->setObjectName(QStringLiteral("connection.ack"));
+    m_ack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_ack, &QCheckBox::clicked, this, [this](bool on) { editMessage([&](ConnectionMessage& message) { message.ack = on; }); });
     ack->addWidget(m_ack);
     m_timeoutGroup = new QWidget(m_ackControls);
+    m_timeoutGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* timeout = new QHBoxLayout(m_timeoutGroup);
     timeout->setContentsMargins(0, 0, 0, 0);
     timeout->setSpacing(6);

@@ -7,6 +7,7 @@
 
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/connection/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
@@ -111,6 +112,12 @@ TEST_F(SocketIOViewsMessage, EmitWithAnArgumentAndAnAckLogsTheRequestAndTheAnswe
     EXPECT_EQ(editor->countLabel()->text(), "1 argument");
     EXPECT_FALSE(editor->emitButton()->isEnabled());
     EXPECT_EQ(editor->emitButton()->toolTip(), "Connect first (Ctrl+Return)");
+
+    // Narrow: the format picker becomes a menu on a line of its own; back again when wide.
+    editor->setProperty("narrow", true);
+    EXPECT_FALSE(editor->formatPicker()->isSegmented());
+    editor->setProperty("narrow", false);
+    EXPECT_TRUE(editor->formatPicker()->isSegmented());
 
     editor->eventField()->selectAll();
     QTest::keyClicks(editor->eventField(), "echo");
