@@ -398,6 +398,7 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
 
     observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
     observe(this, tab->collectionID().changed, [this] { m_model->refresh(); });
+    observeVariables(this, context.model, [this] { m_model->refresh(); });
     // Counts follow the log only while the pane shows; showing it again catches up.
     observe(this, tab->session()->logChanged, [this] {
         if (isVisible())
@@ -448,6 +449,7 @@ MQTTTopicFilterPicker::MQTTTopicFilterPicker(ViewContext& context, std::shared_p
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     observe(this, tab->collectionID().changed, [this] { refresh(); });
     observe(this, tab->topicFilter.changed, [this] { refresh(); });
+    observeVariables(this, context.model, [this] { refresh(); });
     refresh();
 }
 
@@ -1039,7 +1041,13 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
             tab->messageProblem.set(std::nullopt);
     });
     observe(this, tab->connectionChanged(), [this] { refresh(); });
-    observe(this, tab->collectionID().changed, [this] { refresh(); });
+    // The size line resolves variables: a change of them sizes the message again.
+    const auto resize = [this] {
+        m_sizedMessage.reset();
+        refresh();
+    };
+    observe(this, tab->collectionID().changed, resize);
+    observeVariables(this, context.model, resize);
     observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
     observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
     refresh();

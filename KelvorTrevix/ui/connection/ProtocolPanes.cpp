@@ -1,4 +1,6 @@
+#include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
 #include <KelvorTrevix/ui/connection/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
@@ -11,6 +13,14 @@
 #include <QScrollArea>
 
 namespace KelvorTrevix::ui {
+
+void observeVariables(QObject* owner, AppModel& model, std::function<void()> refresh)
+{
+    observe(owner, model.collections.changed, refresh);
+    observe(owner, model.environments.changed, refresh);
+    observe(owner, model.globals.changed, refresh);
+    observe(owner, model.activeEnvironmentIDChanged(), refresh);
+}
 
 QoSPicker::QoSPicker(const QString& identifier, QWidget* parent)
     : QComboBox(parent)

@@ -14,7 +14,15 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
+namespace KelvorTrevix {
+class AppModel;
+}
+
 namespace KelvorTrevix::ui {
+
+// Runs `refresh` after any change that can change what {{name}} references resolve to:
+// collections, environments, globals and the active environment.
+void observeVariables(QObject* owner, AppModel&, std::function<void()> refresh);
 
 // Chooses an MQTT quality of service: 0, 1 or 2.
 class QoSPicker : public QComboBox {
