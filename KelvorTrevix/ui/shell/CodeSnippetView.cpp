@@ -15,12 +15,16 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QComboBox>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace KelvorTrevix::ui {
 
@@ -182,7 +186,52 @@ public:
     QSize sizeHint() const override { return {380, 600}; }
 
 private:
-    void follow() { setVisible(showsCodeInspector(m_model)); }
+    void follow()
+    {
+        const bool shows = showsCodeInspector(m_model);
+        if (shows != !isHidden())
+            setVisible(shows);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        // Once the splitter has laid the columns out.
+        QPointer<CodeInspector> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->takeIdealWidth();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    // Coming on screen, the column takes its ideal width from the widest other column.
+    void takeIdealWidth()
+    {
+        auto* split = qobject_cast<QSplitter*>(parentWidget());
+        if (!split || !isVisible())
+            return;
+        QList<int> sizes = split->sizes();
+        const int self = split->indexOf(this);
+        if (self < 0 || sizes[self] >= idealWidth)
+            return;
+        int widest = -1;
+        for (int index = 0; index < sizes.size(); ++index)
+            if (index != self && (widest < 0 || sizes[index] > sizes[widest]))
+                widest = index;
+        if (widest < 0)
+            return;
+        const int room = sizes[widest] - split->widget(widest)->minimumSizeHint().width();
+        const int taken = std::min(idealWidth - sizes[self], std::max(0, room));
+        sizes[widest] -= taken;
+        sizes[self] += taken;
+        split->setSizes(sizes);
+    }
+    static constexpr int idealWidth = 380;
     AppModel& m_model;
 };
 

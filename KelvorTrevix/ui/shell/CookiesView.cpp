@@ -52,6 +52,7 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     header->setSectionResizeMode(trashColumn, QHeaderView::Fixed);

@@ -84,6 +84,7 @@ SaveRequestSheet::SaveRequestSheet(AppModel& model, std::shared_ptr<ItemTab> tab
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setAlternatingRowColors(false);
     m_list->setUniformItemSizes(true);
+    m_list->setIconSize(QSize(16, 16));
     m_list->setItemDelegate(new SaveRowDelegate(m_list));
     m_items = new QStandardItemModel(m_list);
     m_list->setModel(m_items);

@@ -136,7 +136,7 @@ QWidget* sheetCookies(Stage& stage)
 {
     MainWindow* window = sheetsWindow(stage);
     auto& client = *stage.model().client();
-    client.storeCookies("http://127.0.0.1:8080/account", {"Sid=31d4d96e407aad42; Path=/", "sid=f81d4fae7dec; Path=/",
+    client.storeCookies("http://127.0.0.1:8080/account", {"Sid=31d4d96e407aad42; Path=/", "sid=f81d4fae7dec; Path=/account",
                                                            "theme=dark; Path=/account"});
     client.storeCookies("http://127.0.0.2:8080/", {"session=7b0e4c2a; Path=/; HttpOnly", "_ga=GA1.1.5; Path=/"});
     stage.model().showsCookies.set(true);
