@@ -169,6 +169,15 @@ ImportView::~ImportView()
     m_panelTask.cancel();
 }
 
+void ImportView::done(int result)
+{
+    m_waiting.clear();
+    m_task.cancel();
+    m_panelTask.cancel();
+    m_running = false;
+    ShellSheetFrame::done(result);
+}
+
 bool ImportView::isTargeted() const
 {
     return static_cast<const ImportDropZone*>(m_dropZone)->targeted;

@@ -47,6 +47,9 @@ public:
     QPushButton* importButton() const { return m_import; }
     QPushButton* chooseButton() const { return m_choose; }
 
+    // Closing (Cancel, Escape, a finished import) stops what has not run yet.
+    void done(int result) override;
+
 private:
     struct Batch {
         std::vector<std::filesystem::path> files;
