@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/ViewContext.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
@@ -49,9 +50,11 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     m_detail = new DetailArea(*m_context, split);
     split->addWidget(m_sidebarHolder);
     split->addWidget(m_detail);
+    split->addWidget(makeCodeInspector(*m_context, split));
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({280, defaultSize.width() - 280});
+    split->setStretchFactor(2, 0);
+    split->setSizes({280, defaultSize.width() - 280 - 380, 380});
     split->setMinimumSize(minimumContentSize);
     setCentralWidget(split);
 

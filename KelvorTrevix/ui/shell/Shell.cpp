@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/ShellDialogs.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
+#include <KelvorTrevix/ui/shell/ShellSheets.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <platform/Log.h>
@@ -211,7 +212,9 @@ void Shell::openMain()
         actions.openConsole = [this] { openWindow(consoleWindowID); };
         m_main = new MainWindow(m_model, std::move(actions));
         // The sheets first, then the window's questions.
+        registerImportSheet(m_main->presenter(), m_main->context());
         registerGitSheets(m_main->presenter(), m_main->context());
+        registerSaveAndCookiesSheets(m_main->presenter(), m_main->context());
         registerNewMockSheet(m_main->presenter(), m_main->context());
         registerWindowDialogs(m_main->presenter(), m_model, *m_delegate, &m_updates);
         m_main->presenter().add<std::string>("problemReport", problemReport, [this](const std::string& details, QWidget* window) {

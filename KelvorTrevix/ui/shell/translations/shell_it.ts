@@ -539,5 +539,89 @@
         <source>“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.</source>
         <translation>“%1” non è ancora in una collezione. Salvala con Ctrl+S o chiudi la sua scheda, poi esci di nuovo.</translation>
     </message>
+    <message>
+        <source>Drop Collection v2.1, OpenAPI or environment files, or a Collection v3 folder, here</source>
+        <translation>Trascina qui file Collection v2.1, OpenAPI o di ambiente, oppure una cartella Collection v3</translation>
+    </message>
+    <message>
+        <source>Choose Files…</source>
+        <translation>Scegli file…</translation>
+    </message>
+    <message>
+        <source>Or paste a cURL command, raw JSON or an OpenAPI file</source>
+        <translation>Oppure incolla un comando cURL, JSON grezzo o un file OpenAPI</translation>
+    </message>
+    <message>
+        <source>%1: Only files and folders on this computer can be imported.</source>
+        <translation>%1: si possono importare solo file e cartelle di questo computer.</translation>
+    </message>
+    <message>
+        <source>Connection name</source>
+        <translation>Nome della connessione</translation>
+    </message>
+    <message>
+        <source>Request name</source>
+        <translation>Nome della richiesta</translation>
+    </message>
+    <message>
+        <source>Save to</source>
+        <translation>Salva in</translation>
+    </message>
+    <message>
+        <source>Create a collection to save the request in.</source>
+        <translation>Crea una collezione in cui salvare la richiesta.</translation>
+    </message>
+    <message>
+        <source>Collection name</source>
+        <translation>Nome della collezione</translation>
+    </message>
+    <message>
+        <source>My Collection</source>
+        <translation>La mia collezione</translation>
+    </message>
+    <message>
+        <source>Cookies set by responses are kept for this session and sent back to their domain.</source>
+        <translation>I cookie impostati dalle risposte restano per questa sessione e vengono rimandati al loro dominio.</translation>
+    </message>
+    <message>
+        <source>No cookies yet</source>
+        <translation>Ancora nessun cookie</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>Dominio</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Delete this cookie</source>
+        <translation>Elimina questo cookie</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Elimina tutti</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fine</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Linguaggio</translation>
+    </message>
+    <message>
+        <source>Variables and auth are filled in; scripts don’t run.</source>
+        <translation>Variabili e autorizzazione sono compilate; gli script non vengono eseguiti.</translation>
+    </message>
 </context>
 </TS>
