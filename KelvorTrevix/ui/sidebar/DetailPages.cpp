@@ -370,7 +370,9 @@ void EnvironmentPage::refresh()
 
     const auto rows = localValueRows(model, m_id);
     m_localBox->setVisible(showsLocalValues(model, m_id) && !rows.empty());
+    // clear() also drops the columns, and the header below needs its three sections even with no row.
     m_local->clear();
+    m_local->setColumnCount(3);
     for (const LocalValueRow& row : rows) {
         auto* name = new QStandardItem(qs(row.name));
         name->setFont(systemFont(12, QFont::Normal, true));

@@ -479,6 +479,18 @@ TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRem
     EXPECT_FALSE(stage.model().localValues->values.count(Fixture::stagingID));
 }
 
+TEST_F(SidebarPages, anEnvironmentWithNoLocalValuesOpensWithAnEmptyHiddenList)
+{
+    Stage stage;
+    Fixture::seed(stage);
+    EnvironmentPage page(stage.context(), Fixture::productionID);
+    page.resize(700, 500);
+    page.show();
+    stage.settle();
+    EXPECT_EQ(page.localValues()->rowCount(), 0);
+    EXPECT_EQ(page.localValues()->columnCount(), 3);
+}
+
 TEST_F(SidebarPages, typingANameRenamesTheFolderAndAGonePageSaysSo)
 {
     Stage stage;
