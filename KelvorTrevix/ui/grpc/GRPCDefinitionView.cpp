@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +36,10 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString loadTime(std::chrono::system_clock::time_point when)
 {
     const auto date = QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
-    return QLocale().toString(date.time(), QLocale::ShortFormat);
+    // Hours and minutes only, in the locale's order and separators.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return QLocale().toString(date.time(), format);
 }
 
 } // namespace
@@ -126,6 +130,7 @@ QLabel* headline(const QString& text, const std::string& symbol, QWidget* parent
 {
     auto* label = GRPCStyle::symbolLabel(text, symbol, shade, parent);
     label->setFont(headlineFont());
+    label->parentWidget()->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     return label;
 }
 
@@ -281,7 +286,6 @@ QWidget* GRPCDefinitionView::makeServiceList(ConnectionTab& tab, QWidget* parent
         name->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
         auto* methods = plainLabel(qs(texts::methodNames(*service)), list);
-        methods->setWordWrap(true);
         setSecondary(methods);
         grid->addWidget(methods, row, 1, Qt::AlignLeft | Qt::AlignTop);
         ++row;

@@ -17,6 +17,7 @@
 #include <design/KelvorTheme.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,14 @@ void GRPCResponseView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), themeColor(KelvorDesign::KelvorTheme::surface, palette()));
+}
+
+void GRPCResponseView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The status colour and the divider come from the palette.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LocaleChange)
+        refresh();
 }
 
 void GRPCResponseView::refresh()
@@ -187,10 +196,12 @@ QWidget* GRPCResponseView::makeResult(ConnectionTab& tab)
     };
     row->addWidget(parts);
     column->addWidget(bar);
-    auto* divider = new QFrame(result);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: %1").arg(separatorColor(palette()).name()));
+    auto* divider = new QWidget(result);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, separatorColor(palette()));
+    divider->setPalette(line);
     column->addWidget(divider);
     auto* part = makePart(tab);
     part->setParent(result);

@@ -120,6 +120,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     QWidget* makeResult(ConnectionTab&);

@@ -268,7 +268,7 @@ TEST_F(GRPCViews, EndingABidirectionalStreamDisablesSend)
     ASSERT_TRUE(waitFor([&] { return editor->methodPicker()->isVisibleTo(editing.editor.get()); }));
     editing.chooseMethod("peer.Echo/Chat");
     ASSERT_TRUE(waitFor([&] { return editor->sendButton()->isVisibleTo(editing.editor.get()); }));
-    EXPECT_EQ(editor->callKindBadge()->text(), "Bidirectional streaming");
+    EXPECT_EQ(editor->callKindBadge()->text(), "Bidirectional");
     EXPECT_FALSE(editor->sendButton()->isEnabled());
     EXPECT_EQ(editor->sendButton()->toolTip(), "Click Start first (Ctrl+Return)");
 
