@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace KelvorTrevix::ui::GRPCStyle {
@@ -19,6 +20,16 @@ void makeProminent(QPushButton* button)
                                          "QPushButton:focus { border: 2px solid %3; }")
                               .arg(accent.name(), accent.lighter(140).name(),
                                    button->palette().color(QPalette::Highlight).darker(130).name(), onAccent));
+    // The symbol takes the title's colour: the icon table draws in the window's text colour.
+    if (!button->icon().isNull()) {
+        const qreal scale = button->devicePixelRatioF();
+        QPixmap symbol = button->icon().pixmap(button->iconSize(), scale);
+        QPainter painter(&symbol);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(symbol.rect(), QColor(onAccent));
+        painter.end();
+        button->setIcon(QIcon(symbol));
+    }
 }
 
 void setShade(QLabel* label, KelvorDesign::Shade shade)
