@@ -171,6 +171,17 @@ QWidget* noDefinition(Stage& stage)
     return editorWindow(stage, tab, "grpc.scene.noDefinition");
 }
 
+QWidget* protoFiles(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::definition, false);
+    tab->editConnection([](TrevixKit::Connection& connection) { connection.protoFiles = {"shop/orders.proto", "shop/stock.proto"}; });
+    auto definition = stageDefinition(stage.model(), *tab);
+    definition.source = "2 .proto files";
+    tab->definition.set(definition);
+    tab->definitionProblem.set("shop/stock.proto:12:3: Expected \"}\".");
+    return editorWindow(stage, tab, "grpc.scene.protoFiles");
+}
+
 QWidget* response(Stage& stage)
 {
     auto tab = stageTab(stage, ConnectionSection::message, true);
@@ -223,6 +234,8 @@ KT_UI_AREA(grpc)
     registerScene("grpc", {"grpc-definition", definition, Appearance::light, QSize(1000, 700)});
     registerScene("grpc", {"grpc-definition-dark", definition, Appearance::dark, QSize(1000, 700)});
     registerScene("grpc", {"grpc-no-definition", noDefinition, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-proto-files", protoFiles, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-proto-files-dark", protoFiles, Appearance::dark, QSize(1000, 700)});
     registerScene("grpc", {"grpc-response", response, Appearance::light, QSize(1000, 760)});
     registerScene("grpc", {"grpc-response-dark", response, Appearance::dark, QSize(1000, 760)});
     registerScene("grpc", {"grpc-settings", settings, Appearance::light, QSize(1000, 700)});
