@@ -246,17 +246,27 @@ void GRPCSettingsRows::askForCertificateFile()
             m_importProblem->show();
             return;
         }
-        std::string password;
-        if (texts::certificateNeedsPassword(QFileInfo(file).fileName().toStdString(), contents)) {
-            bool ok = false;
-            const QString typed = QInputDialog::getText(this, QCoreApplication::translate("GRPCViews", "Certificate Password"),
-                                                        QCoreApplication::translate("GRPCViews", "The password of “%1”:").arg(QFileInfo(file).fileName()),
-                                                        QLineEdit::Password, {}, &ok);
-            if (!ok)
-                return;
-            password = typed.toStdString();
+        if (!texts::certificateNeedsPassword(QFileInfo(file).fileName().toStdString(), contents)) {
+            addIdentity(file.toStdString(), {});
+            return;
         }
-        addIdentity(file.toStdString(), password);
+        // The password is asked in a sheet of its own and kept only for the import.
+        auto* ask = new QInputDialog(m_context.window ? m_context.window : window());
+        ask->setObjectName(QStringLiteral("grpc.certificatePassword"));
+        ask->setAttribute(Qt::WA_DeleteOnClose);
+        ask->setWindowModality(Qt::WindowModal);
+        ask->setWindowTitle(QCoreApplication::translate("GRPCViews", "Certificate Password"));
+        ask->setTextEchoMode(QLineEdit::Password);
+        ask->setLabelText(QCoreApplication::translate("GRPCViews", "The password of “%1”:").arg(QFileInfo(file).fileName()));
+        // A file name is shown as written, never as markup.
+        for (auto* label : ask->findChildren<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        const std::string path = file.toStdString();
+        connect(ask, &QInputDialog::textValueSelected, this, [this, alive, path](const QString& password) {
+            if (!alive.expired())
+                addIdentity(path, password.toStdString());
+        });
+        ask->open();
     });
     dialog->open();
 }

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <TrevixKit/model/ConnectionSettings.h>
+#include <TrevixKit/model/Event.h>
 
 #include <QAbstractButton>
 #include <QFontInfo>
@@ -175,6 +176,9 @@ TEST_F(GRPCViews, ReflectionLoadsTheServicesAndAUnaryCallShowsItsResponse)
     EXPECT_EQ(editor->messageText()->text(), editing.tab->connection()->message.text);
 
     editing.tab->editConnection([](TrevixKit::Connection& c) { c.message.text = R"({"text":"hello","count":2})"; });
+    editing.tab->events.set({TrevixKit::Event(TrevixKit::Event::Listen::afterResponse(), R"(
+        pm.test("answered", function () { pm.expect(pm.response.statusCode).to.equal(0); });
+        pm.test("fails", function () { pm.expect(1).to.equal(2); });)")});
     ASSERT_TRUE(waitFor([&] { return editing.find<GRPCResponseView>() != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.beforeCall")); }));
     editing.invoke();
@@ -190,7 +194,14 @@ TEST_F(GRPCViews, ReflectionLoadsTheServicesAndAUnaryCallShowsItsResponse)
     auto* parts = editing.find<SegmentedOrMenu>(QStringLiteral("grpc.responsePart"));
     ASSERT_TRUE(parts);
     EXPECT_EQ(parts->segment(2)->text(), "Trailers 1");
-    EXPECT_EQ(parts->segment(3)->text(), "Tests");
+    EXPECT_EQ(parts->segment(1)->text(), "Metadata " + QString::number(editing.tab->session()->call()->metadata.size()));
+    ASSERT_TRUE(waitFor([&] {
+        auto* shown = editing.find<SegmentedOrMenu>(QStringLiteral("grpc.responsePart"));
+        return shown && shown->segment(3)->text() == "Tests 1/2";
+    })) << editing.tab->scripts->tests.size() << " tests, " << editing.tab->scripts->errors.size() << " errors "
+        << (editing.tab->scripts->errors.empty() ? "" : editing.tab->scripts->errors.front()) << " pending "
+        << editing.tab->scripts->pending << " queued " << editing.tab->hasQueuedScripts();
+    editing.tab->events.set({});
     editing.tab->responsePart.set(GRPCResponsePart::trailers);
     ASSERT_TRUE(waitFor([&] { return editing.find<QTableView>(QStringLiteral("grpc.headers")) != nullptr; }));
     auto* trailers = editing.find<QTableView>(QStringLiteral("grpc.headers"));
@@ -240,6 +251,20 @@ TEST_F(GRPCViews, ImportedProtoFilesShowTheirMethodsAndProtocErrors)
     ASSERT_TRUE(editing.load());
     ASSERT_TRUE(waitFor([&] { return editing.text(QStringLiteral("grpc.fileMethods")) == "8 methods"; }));
     EXPECT_TRUE(editing.has(QStringLiteral("grpc.services")));
+
+    // Server Reflection picked on a connection with files: only the notice; the definition stays.
+    view = editing.find<GRPCDefinitionView>();
+    view->sourcePicker()->segment(0)->click();
+    ASSERT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.reflectionBox")); }));
+    EXPECT_FALSE(editing.has(QStringLiteral("grpc.refresh")));
+    EXPECT_FALSE(editing.has(QStringLiteral("grpc.services")));
+    const auto notices = editing.find<QWidget>(QStringLiteral("grpc.reflectionBox"))->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](QLabel* l) {
+        return l->text() == "This connection uses its .proto files. Remove them all to ask the server instead.";
+    }));
+    EXPECT_TRUE(editing.tab->definition.get().has_value());
+    view->sourcePicker()->segment(1)->click();
+    ASSERT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.fileBox")); }));
 
     // A syntax error: protoc's own line, in red monospace.
     std::ofstream(editing.stage->model().protoFolder() / "orders.proto") << "syntax = \"proto3\";\nmessage Broken {\n";
@@ -300,6 +325,12 @@ TEST_F(GRPCViews, TheMessageProblemClearsWhenTheMessageOrMethodChanges)
     EXPECT_TRUE(QFontInfo(editing.find<QLabel>(QStringLiteral("grpc.selection"))->font()).fixedPitch());
     EXPECT_EQ(editor->loadButton()->text(), "Load");
     EXPECT_FALSE(editor->methodPicker()->isVisibleTo(editing.editor.get()));
+
+    // The host's width class: the picker may shrink to 120 only when narrow.
+    editor->setProperty("narrow", true);
+    EXPECT_EQ(editor->methodPicker()->minimumWidth(), 120);
+    editor->setProperty("narrow", false);
+    EXPECT_EQ(editor->methodPicker()->minimumWidth(), 220);
 
     editing.tab->messageProblem.set("Choose a method first.");
     ASSERT_TRUE(waitFor([&] { return editor->problemLabel()->text() == "Choose a method first."; }));
