@@ -214,7 +214,7 @@ KT_UI_AREA(grpc)
                            {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
                            {"paperplane.fill", "mail-send-symbolic"},
                            {"play.circle", "media-playback-start-symbolic"},
-                           {"tray", "mail-inbox-symbolic"},
+                           {"tray", "view-list-symbolic"},
                        });
     using Kind = TrevixKit::ConnectionKind;
     namespace Slot = ConnectionPaneSlots;
