@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/model/Event.h>
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -389,4 +391,18 @@ TEST_F(GRPCViews, SettingsRowsStoreWhatTheyShow)
     ASSERT_TRUE(certificate);
     EXPECT_EQ(certificate->itemText(0), "None");
     EXPECT_EQ(certificate->itemText(certificate->count() - 1), "Add from File…");
+}
+
+TEST_F(GRPCViews, TheScriptsSectionEditsTheThreeCallScripts)
+{
+    Editing editing;
+    editing.showSection(ConnectionSection::scripts);
+    auto* scripts = static_cast<ScriptsEditor*>(editing.find<QWidget>(QStringLiteral("grpc.scripts")));
+    ASSERT_TRUE(scripts);
+    ASSERT_EQ(scripts->kindList()->count(), 3);
+    scripts->kindList()->setCurrentRow(1);
+    EXPECT_EQ(editing.tab->scriptListen.get(), TrevixKit::Event::Listen::onIncomingMessage());
+    scripts->editor()->onTextChanged("pm.test(\"seen\", function () {});");
+    ASSERT_EQ(editing.tab->events->size(), 1u);
+    EXPECT_EQ(editing.tab->events->front().listen, TrevixKit::Event::Listen::onIncomingMessage());
 }
