@@ -233,25 +233,33 @@ void GRPCMessageEditor::refresh()
     if (hasServices) {
         m_filling = true;
         const auto items = texts::methodItems(connection, definition, tab->selectedMethod().has_value());
-        m_picker->clear();
-        m_tags.clear();
-        auto* model = qobject_cast<QStandardItemModel*>(m_picker->model());
-        int current = -1;
-        for (const auto& item : items) {
-            m_picker->addItem(qs(item.title), qs(item.tag));
-            m_tags.push_back(item.tag);
-            const int index = m_picker->count() - 1;
-            if (item.kind == texts::MethodItem::Kind::section) {
-                if (auto* row = model ? model->item(index) : nullptr) {
-                    row->setFlags(row->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
-                    QFont font = row->font();
-                    font.setWeight(QFont::DemiBold);
-                    row->setFont(font);
+        std::vector<std::string> shown;
+        for (const auto& item : items)
+            shown.push_back(item.title + '\n' + item.tag);
+        // Rebuilt only when the items change, so an open pop-up is left alone by other redraws.
+        if (shown != m_shownItems) {
+            m_shownItems = shown;
+            m_picker->clear();
+            m_tags.clear();
+            auto* model = qobject_cast<QStandardItemModel*>(m_picker->model());
+            for (const auto& item : items) {
+                m_picker->addItem(qs(item.title), qs(item.tag));
+                m_tags.push_back(item.tag);
+                const int index = m_picker->count() - 1;
+                if (item.kind == texts::MethodItem::Kind::section) {
+                    if (auto* row = model ? model->item(index) : nullptr) {
+                        row->setFlags(row->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+                        QFont font = row->font();
+                        font.setWeight(QFont::DemiBold);
+                        row->setFont(font);
+                    }
                 }
             }
-            if (item.tag == selection && item.kind != texts::MethodItem::Kind::section)
-                current = index;
         }
+        int current = -1;
+        for (std::size_t index = 0; index < items.size(); ++index)
+            if (items[index].tag == selection && items[index].kind != texts::MethodItem::Kind::section)
+                current = static_cast<int>(index);
         m_picker->setCurrentIndex(current);
         m_filling = false;
     } else {

@@ -105,6 +105,7 @@ private:
     QPushButton* m_endStream;
     QPushButton* m_send;
     std::vector<std::string> m_tags;
+    std::vector<std::string> m_shownItems;
     std::optional<bool> m_narrow;
     std::optional<TrevixKit::ConnectionMessage> m_lastMessage;
     bool m_filling = false;
