@@ -75,13 +75,24 @@ QWidget* scriptsPane(ViewContext&, const std::shared_ptr<ConnectionTab>& tab, QW
 
 // ---- Scenes ----
 
-// Answers a unary call as a server would: headers, one message, then the status and trailers.
+// Answers a call as a server would: headers, one message, then the status and trailers; or,
+// for a stream, stays open; or ends with NOT_FOUND.
 class StageGRPCTransport : public TrevixKit::ConnectionTransport {
 public:
+    enum class Answer { message, stream, notFound };
+    explicit StageGRPCTransport(Answer answer) : m_answer(answer) {}
     void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
     {
         events(TrevixKit::TransportEvent::opened({}));
         events(TrevixKit::TransportEvent::metadata({{"content-type", "application/grpc"}, {"x-request-id", "4f2a9c"}}));
+        if (m_answer == Answer::stream)
+            return;
+        if (m_answer == Answer::notFound) {
+            events(TrevixKit::TransportEvent::closed(TrevixKit::TransportClosure {
+                std::nullopt, std::nullopt, false, TrevixKit::GRPCStatus {5, std::string("No order “A-1042” in this shop.")},
+                {{"why", "unknown id"}, {"retry-after", "never"}}}));
+            return;
+        }
         const std::string json = R"({"id":"A-1042","status":"SHIPPED","items":[{"sku":"TEA-01","quantity":2}],"total":{"currency":"EUR","units":"18"}})";
         events(TrevixKit::TransportEvent::received(
             TrevixKit::ConnectionPayload::grpc(TrevixKit::GRPCMessage {KelvorPlatform::Bytes(46, 0), json})));
@@ -90,6 +101,9 @@ public:
     }
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
     KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    Answer m_answer;
 };
 
 TrevixProto::MethodDescriptorProto stageMethod(std::string name, bool clientStreams, bool serverStreams)
@@ -125,11 +139,12 @@ GRPCDefinition stageDefinition(AppModel& model, ConnectionTab& tab)
     return GRPCDefinition {schema, "reflection v1", std::chrono::system_clock::now(), model.grpcDefinitionKey(tab).value_or("")};
 }
 
-std::shared_ptr<ConnectionTab> stageTab(Stage& stage, ConnectionSection section, bool loaded)
+std::shared_ptr<ConnectionTab> stageTab(Stage& stage, ConnectionSection section, bool loaded,
+                                        StageGRPCTransport::Answer answer = StageGRPCTransport::Answer::message)
 {
     AppModel& model = stage.model();
-    model.connectionTransport.set([](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
-        return std::make_shared<StageGRPCTransport>();
+    model.connectionTransport.set([answer](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<StageGRPCTransport>(answer);
     });
     model.newConnectionTab(TrevixKit::Connection::Kind::grpc);
     auto tab = model.selectedTab()->connectionTab();
@@ -182,17 +197,35 @@ QWidget* protoFiles(Stage& stage)
     return editorWindow(stage, tab, "grpc.scene.protoFiles");
 }
 
-QWidget* response(Stage& stage)
+QWidget* called(Stage& stage, StageGRPCTransport::Answer answer, const char* method, TrevixKit::GRPCCallKind kind, const char* name)
 {
-    auto tab = stageTab(stage, ConnectionSection::message, true);
+    auto tab = stageTab(stage, ConnectionSection::message, true, answer);
+    tab->editConnection([&](TrevixKit::Connection& connection) { connection.method = method; });
     TrevixKit::ResolvedConnection resolved(TrevixKit::Connection::Kind::grpc, "http://127.0.0.1:50051", {}, {});
     TrevixKit::GRPCCall call;
-    call.path = "/shop.Orders/GetOrder";
+    call.path = std::string("/shop.Orders/") + method;
+    call.kind = kind;
     call.request = TrevixKit::GRPCMessage {KelvorPlatform::Bytes(8, 0), R"({"id":"A-1042"})"};
     resolved.grpc = call;
     tab->session()->connect(resolved);
     stage.settle();
-    return editorWindow(stage, tab, "grpc.scene.response");
+    return editorWindow(stage, tab, name);
+}
+
+QWidget* response(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::message, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.response");
+}
+
+QWidget* notFound(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::notFound, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.notFound");
+}
+
+QWidget* stream(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::stream, "TrackOrders", TrevixKit::GRPCCallKind::bidirectional,
+                  "grpc.scene.stream");
 }
 
 QWidget* settings(Stage& stage)
@@ -238,6 +271,10 @@ KT_UI_AREA(grpc)
     registerScene("grpc", {"grpc-proto-files-dark", protoFiles, Appearance::dark, QSize(1000, 700)});
     registerScene("grpc", {"grpc-response", response, Appearance::light, QSize(1000, 760)});
     registerScene("grpc", {"grpc-response-dark", response, Appearance::dark, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-response-not-found", notFound, Appearance::light, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-response-not-found-dark", notFound, Appearance::dark, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-stream", stream, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-stream-narrow-dark", stream, Appearance::dark, QSize(470, 700)});
     registerScene("grpc", {"grpc-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("grpc", {"grpc-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
 }

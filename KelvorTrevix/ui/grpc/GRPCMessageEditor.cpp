@@ -38,6 +38,9 @@ GRPCMessageEditor::GRPCMessageEditor(ViewContext& context, std::shared_ptr<Conne
     , m_tab(tab)
 {
     setObjectName(QStringLiteral("grpc.messageEditor"));
+    // The host picks the two-row header by its own width; the wide header must not keep the
+    // window from getting narrow enough for that.
+    setMinimumWidth(160);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

@@ -251,10 +251,9 @@ QWidget* GRPCResponseView::makePart(ConnectionTab& tab)
                 heading->setFont(font);
                 setSecondary(heading);
                 column->addWidget(heading);
-                column->addWidget(headerList(call.trailers, holder), 1);
-            } else {
-                column->addStretch();
+                column->addWidget(headerList(call.trailers, holder));
             }
+            column->addStretch(1);
             return holder;
         }
         return new EmptyNote("tray", QCoreApplication::translate("GRPCViews", "No message"), QCoreApplication::translate("GRPCViews", "The call ended without a message."));
