@@ -406,3 +406,32 @@ TEST_F(GRPCViews, TheScriptsSectionEditsTheThreeCallScripts)
     ASSERT_EQ(editing.tab->events->size(), 1u);
     EXPECT_EQ(editing.tab->events->front().listen, TrevixKit::Event::Listen::onIncomingMessage());
 }
+
+TEST_F(GRPCViews, ALoadDisablesRefreshAndReloadButNotTheImports)
+{
+    Editing editing;
+    editing.showSection(ConnectionSection::definition);
+    ASSERT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.refresh")); }));
+    editing.tab->isLoadingDefinition.set(true);
+    ASSERT_TRUE(waitFor([&] { return !editing.has(QStringLiteral("grpc.refresh")); }));
+    const auto asking = editing.find<QWidget>(QStringLiteral("grpc.reflectionBox"))->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(asking.begin(), asking.end(), [](QLabel* l) { return l->text() == "Asking the server for its services…"; }));
+
+    editing.tab->editConnection([](TrevixKit::Connection& c) { c.protoFiles = {"a.proto"}; });
+    editing.tab->section.set(ConnectionSection::message);
+    editing.showSection(ConnectionSection::definition);   // a new view follows the files
+    ASSERT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.reload")); }));
+    EXPECT_FALSE(editing.find<QPushButton>(QStringLiteral("grpc.reload"))->isEnabled());
+    EXPECT_TRUE(editing.find<QPushButton>(QStringLiteral("grpc.importFiles"))->isEnabled());
+    EXPECT_TRUE(editing.find<QPushButton>(QStringLiteral("grpc.importFolder"))->isEnabled());
+    EXPECT_EQ(editing.text(QStringLiteral("grpc.fileMethods")), "") << "no count without a definition";
+
+    // The message editor's Load button says so, and waits.
+    editing.showSection(ConnectionSection::message);
+    auto* editor = editing.messageEditor();
+    ASSERT_TRUE(waitFor([&] { return editor->loadButton()->text() == "Loading…"; }));
+    EXPECT_FALSE(editor->loadButton()->isEnabled());
+    EXPECT_EQ(editing.text(QStringLiteral("grpc.selection")), "Load the service definition first");
+    editing.tab->isLoadingDefinition.set(false);
+    ASSERT_TRUE(waitFor([&] { return editor->loadButton()->text() == "Load" && editor->loadButton()->isEnabled(); }));
+}
