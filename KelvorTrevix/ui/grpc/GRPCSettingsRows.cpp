@@ -73,7 +73,6 @@ GRPCSettingsRows::GRPCSettingsRows(ViewContext& context, std::shared_ptr<Connect
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(12);
     grid->setColumnStretch(2, 1);
-    m_rows = nullptr;
 
     addRow(QCoreApplication::translate("GRPCViews", "Deadline"), QCoreApplication::translate("GRPCViews", "The whole call must end within it. 0 waits as long as it takes."),
            numberRow(std::string(GRPCSettings::deadlineKey), QCoreApplication::translate("GRPCViews", "s")));

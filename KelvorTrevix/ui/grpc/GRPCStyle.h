@@ -18,8 +18,8 @@ namespace KelvorTrevix::ui::GRPCStyle {
 void makeProminent(QPushButton*);
 // Plain text in a shade of the palette.
 void setShade(QLabel*, KelvorDesign::Shade);
-// A symbol and a plain-text label in a row; the label is returned, named `name` when given,
-// and its row is the label's parent widget.
+// A symbol and a plain-text label in a row; the label is returned, and its row is the label's
+// parent widget.
 QLabel* symbolLabel(const QString& text, const std::string& symbol, std::optional<KelvorDesign::Shade> shade, QWidget* parent);
 
 } // namespace KelvorTrevix::ui::GRPCStyle

@@ -163,7 +163,6 @@ private:
 
     ViewContext& m_context;
     std::weak_ptr<ConnectionTab> m_tab;
-    QVBoxLayout* m_rows;
     QComboBox* m_certificate;
     QLabel* m_importProblem;
     QLineEdit* m_serverName;
