@@ -1,0 +1,282 @@
+// The gRPC area's registration: the connection editor's gRPC panes (definition, message,
+// response, scripts, settings), their icons, and review scenes. A stage transport answers
+// the scenes' call, so the response shows without a network.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/grpc/GRPCViews.h>
+#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <TrevixKit/connections/ConnectionTransport.h>
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace KelvorTrevix::ui {
+
+namespace {
+
+// The texts the model's gRPC view functions give, so this area's catalogue holds them.
+[[maybe_unused]] const char* const coreTexts[] = {
+    QT_TRANSLATE_NOOP("KelvorTrevix", "1 service"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "%1 services"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "1 file in this space"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "%1 files in this space"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "1 method"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "%1 methods"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Choose a method"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Send the message on the stream (Ctrl+Return)"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "You ended the stream: the server is answering"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Click Start first (Ctrl+Return)"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Calling %1\u2026"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Click Invoke (Ctrl+Return) to call %1. The response, its metadata and trailers appear here."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "the method"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "The server gave no message."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Metadata %1"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Trailers %1"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Tests"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Tests %1/%2"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Write tests with pm.test in the On message or After response script of the call."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "None"),
+};
+
+QWidget* scriptsPane(ViewContext&, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent)
+{
+    std::weak_ptr<ConnectionTab> weak = tab;
+    auto* editor = new ScriptsEditor(
+        [weak] {
+            const auto tab = weak.lock();
+            return tab ? tab->events.get() : ScriptsEditor::Events();
+        },
+        [weak](ScriptsEditor::Events events) {
+            if (const auto tab = weak.lock())
+                tab->events.set(std::move(events));
+        },
+        [weak] {
+            const auto tab = weak.lock();
+            return tab ? tab->scriptListen.get() : TrevixKit::Event::Listen::beforeInvoke();
+        },
+        [weak](TrevixKit::Event::Listen listen) {
+            if (const auto tab = weak.lock())
+                tab->scriptListen.set(std::move(listen));
+        },
+        TrevixKit::Event::Listen::connectionCases(), parent);
+    editor->setObjectName(QStringLiteral("grpc.scripts"));
+    observe(editor, tab->events.changed, [editor] { editor->refresh(); });
+    observe(editor, tab->scriptListen.changed, [editor] { editor->refresh(); });
+    return editor;
+}
+
+// ---- Scenes ----
+
+// Answers a call as a server would: headers, one message, then the status and trailers; or,
+// for a stream, stays open; or ends with NOT_FOUND.
+class StageGRPCTransport : public TrevixKit::ConnectionTransport {
+public:
+    enum class Answer { message, stream, notFound };
+    explicit StageGRPCTransport(Answer answer) : m_answer(answer) {}
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
+    {
+        events(TrevixKit::TransportEvent::opened({}));
+        events(TrevixKit::TransportEvent::metadata({{"content-type", "application/grpc"}, {"x-request-id", "4f2a9c"}}));
+        if (m_answer == Answer::stream)
+            return;
+        if (m_answer == Answer::notFound) {
+            events(TrevixKit::TransportEvent::closed(TrevixKit::TransportClosure {
+                std::nullopt, std::nullopt, false, TrevixKit::GRPCStatus {5, std::string("No order “A-1042” in this shop.")},
+                {{"why", "unknown id"}, {"retry-after", "never"}}}));
+            return;
+        }
+        const std::string json = R"({"id":"A-1042","status":"SHIPPED","items":[{"sku":"TEA-01","quantity":2}],"total":{"currency":"EUR","units":"18"}})";
+        events(TrevixKit::TransportEvent::received(
+            TrevixKit::ConnectionPayload::grpc(TrevixKit::GRPCMessage {KelvorPlatform::Bytes(46, 0), json})));
+        events(TrevixKit::TransportEvent::closed(
+            TrevixKit::TransportClosure {std::nullopt, std::nullopt, false, TrevixKit::GRPCStatus {0, std::nullopt}, {{"done", "yes"}}}));
+    }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    Answer m_answer;
+};
+
+TrevixProto::MethodDescriptorProto stageMethod(std::string name, bool clientStreams, bool serverStreams)
+{
+    TrevixProto::MethodDescriptorProto method;
+    method.name = std::move(name);
+    method.inputType = ".shop.OrderRequest";
+    method.outputType = ".shop.Order";
+    method.clientStreaming = clientStreams;
+    method.serverStreaming = serverStreams;
+    return method;
+}
+
+GRPCDefinition stageDefinition(AppModel& model, ConnectionTab& tab)
+{
+    TrevixProto::FileDescriptorProto file;
+    file.name = "shop/orders.proto";
+    file.package = "shop";
+    for (const char* message : {"OrderRequest", "Order"}) {
+        TrevixProto::DescriptorProto type;
+        type.name = message;
+        file.messageType.push_back(type);
+    }
+    TrevixProto::ServiceDescriptorProto orders;
+    orders.name = "Orders";
+    orders.method = {stageMethod("GetOrder", false, false), stageMethod("ListOrders", false, true),
+                     stageMethod("TrackOrders", true, true)};
+    TrevixProto::ServiceDescriptorProto stock;
+    stock.name = "Stock";
+    stock.method = {stageMethod("Reserve", false, false), stageMethod("Release", false, false)};
+    file.service = {orders, stock};
+    auto schema = std::make_shared<TrevixProto::ProtoSchema>(TrevixProto::ProtoSchema::fromFiles({file}));
+    return GRPCDefinition {schema, "reflection v1", std::chrono::system_clock::now(), model.grpcDefinitionKey(tab).value_or("")};
+}
+
+std::shared_ptr<ConnectionTab> stageTab(Stage& stage, ConnectionSection section, bool loaded,
+                                        StageGRPCTransport::Answer answer = StageGRPCTransport::Answer::message)
+{
+    AppModel& model = stage.model();
+    model.connectionTransport.set([answer](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<StageGRPCTransport>(answer);
+    });
+    model.newConnectionTab(TrevixKit::Connection::Kind::grpc);
+    auto tab = model.selectedTab()->connectionTab();
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        connection.url.setRaw("http://127.0.0.1:50051");
+        connection.service = "shop.Orders";
+        connection.method = "GetOrder";
+        connection.message.text = "{\n  \"id\": \"A-1042\"\n}";
+    });
+    if (loaded)
+        tab->definition.set(stageDefinition(model, *tab));
+    tab->section.set(section);
+    return tab;
+}
+
+QWidget* editorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QString::fromLatin1(name));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
+    return window;
+}
+
+QWidget* definition(Stage& stage)
+{
+    return editorWindow(stage, stageTab(stage, ConnectionSection::definition, true), "grpc.scene.definition");
+}
+
+QWidget* noDefinition(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::definition, false);
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        connection.service.clear();
+        connection.method.clear();
+    });
+    return editorWindow(stage, tab, "grpc.scene.noDefinition");
+}
+
+QWidget* protoFiles(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::definition, false);
+    tab->editConnection([](TrevixKit::Connection& connection) { connection.protoFiles = {"shop/orders.proto", "shop/stock.proto"}; });
+    auto definition = stageDefinition(stage.model(), *tab);
+    definition.source = "2 .proto files";
+    tab->definition.set(definition);
+    tab->definitionProblem.set("shop/stock.proto:12:3: Expected \"}\".");
+    return editorWindow(stage, tab, "grpc.scene.protoFiles");
+}
+
+QWidget* called(Stage& stage, StageGRPCTransport::Answer answer, const char* method, TrevixKit::GRPCCallKind kind, const char* name)
+{
+    auto tab = stageTab(stage, ConnectionSection::message, true, answer);
+    tab->editConnection([&](TrevixKit::Connection& connection) { connection.method = method; });
+    TrevixKit::ResolvedConnection resolved(TrevixKit::Connection::Kind::grpc, "http://127.0.0.1:50051", {}, {});
+    TrevixKit::GRPCCall call;
+    call.path = std::string("/shop.Orders/") + method;
+    call.kind = kind;
+    call.request = TrevixKit::GRPCMessage {KelvorPlatform::Bytes(8, 0), R"({"id":"A-1042"})"};
+    resolved.grpc = call;
+    tab->session()->connect(resolved);
+    stage.settle();
+    return editorWindow(stage, tab, name);
+}
+
+QWidget* response(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::message, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.response");
+}
+
+QWidget* notFound(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::notFound, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.notFound");
+}
+
+QWidget* stream(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::stream, "TrackOrders", TrevixKit::GRPCCallKind::bidirectional,
+                  "grpc.scene.stream");
+}
+
+QWidget* settings(Stage& stage)
+{
+    return editorWindow(stage, stageTab(stage, ConnectionSection::settings, true), "grpc.scene.settings");
+}
+
+} // namespace
+
+KT_UI_AREA(grpc)
+{
+    Icons::add("grpc", {
+                           {"server.rack", "network-server-symbolic"},
+                           {"arrow.clockwise", "view-refresh-symbolic"},
+                           {"checkmark.circle.fill", "emblem-ok-symbolic"},
+                           {"doc.on.doc", "edit-copy-symbolic"},
+                           {"doc", "text-x-generic-symbolic"},
+                           {"minus.circle", "list-remove-symbolic"},
+                           {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+                           {"paperplane.fill", "mail-send-symbolic"},
+                           {"play.circle", "media-playback-start-symbolic"},
+                           {"tray", "view-list-symbolic"},
+                       });
+    using Kind = TrevixKit::ConnectionKind;
+    namespace Slot = ConnectionPaneSlots;
+    Slots::addConnectionPane(Kind::grpc, Slot::definition, [](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+        return new GRPCDefinitionView(context, tab, parent);
+    });
+    Slots::addConnectionPane(Kind::grpc, Slot::message, [](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+        return new GRPCMessageEditor(context, tab, parent);
+    });
+    Slots::addConnectionPane(Kind::grpc, Slot::response, [](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+        return new GRPCResponseView(context, tab, parent);
+    });
+    Slots::addConnectionPane(Kind::grpc, Slot::scripts, scriptsPane);
+    Slots::addConnectionPane(Kind::grpc, Slot::settings, [](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+        return new GRPCSettingsRows(context, tab, parent);
+    });
+    registerScene("grpc", {"grpc-definition", definition, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-definition-dark", definition, Appearance::dark, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-no-definition", noDefinition, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-proto-files", protoFiles, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-proto-files-dark", protoFiles, Appearance::dark, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-response", response, Appearance::light, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-response-dark", response, Appearance::dark, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-response-not-found", notFound, Appearance::light, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-response-not-found-dark", notFound, Appearance::dark, QSize(1000, 760)});
+    registerScene("grpc", {"grpc-stream", stream, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-stream-narrow-dark", stream, Appearance::dark, QSize(470, 700)});
+    registerScene("grpc", {"grpc-settings", settings, Appearance::light, QSize(1000, 700)});
+    registerScene("grpc", {"grpc-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
+}
+
+} // namespace KelvorTrevix::ui
