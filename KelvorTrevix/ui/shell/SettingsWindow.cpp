@@ -25,6 +25,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -345,7 +347,7 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsServices servi
             support->setObjectName(QStringLiteral("settings.support"));
             blockLayout->addWidget(support);
             const TipPrompt::Texts tipTexts = TipPrompt::texts();
-            auto* tip = new QPushButton(text(tipTexts.tipLabel));
+            auto* tip = new QPushButton(text(std::string(TipPrompt::serviceName)));
             tip->setObjectName(QStringLiteral("settings.tip"));
             tip->setAccessibleName(text(tipTexts.tipLabel));
             tip->setFixedHeight(32);
@@ -418,15 +420,37 @@ SettingsWindow::SettingsWindow(ViewContext& context, SettingsServices services, 
     m_tabs->setObjectName(QStringLiteral("settings.tabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->addTab(m_general, Icons::icon("gearshape"), text(texts.generalTab));
-    m_ai = Slots::settingsTab(context, "ai", m_tabs);
-    m_tabs->addTab(m_ai, Icons::icon("sparkles"), text(texts.aiTab));
+    m_ai = Slots::settingsTab(context, "ai", nullptr);
+    // The AI pane is taller than General: it scrolls in a window of General's height.
+    auto* aiScroll = new QScrollArea;
+    aiScroll->setObjectName(QStringLiteral("settings.aiScroll"));
+    aiScroll->setFrameShape(QFrame::NoFrame);
+    aiScroll->setWidgetResizable(true);
+    aiScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    aiScroll->viewport()->setAutoFillBackground(false);
+    aiScroll->setWidget(m_ai);
+    m_tabs->addTab(aiScroll, Icons::icon("sparkles"), text(texts.aiTab));
     layout->addWidget(m_tabs);
     m_tabs->setCurrentIndex(settingsTab(context.model.defaults(), true) == "ai" ? 1 : 0);
     if (m_tabs->currentWidget() == m_general)
         m_general->focusFirstControl();
+    m_aiScroll = aiScroll;
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         storeTab(m_model.defaults(), index == 1 ? "ai" : "general");
     });
+}
+
+QSize SettingsWindow::sizeHint() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    int width = GeneralSettingsView::paneWidth;
+    int height = GeneralSettingsView::paneHeight;
+    if (m_tabs) {
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        width = std::max(width, m_ai->sizeHint().width() + scrollBar);
+        height += m_tabs->tabBar()->sizeHint().height();
+    }
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
 }
 
 } // namespace KelvorTrevix::ui

@@ -71,9 +71,11 @@ class SettingsWindow : public SurfaceWidget {
 public:
     SettingsWindow(ViewContext&, SettingsServices, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
     GeneralSettingsView* general() const { return m_general; }
-    // The AI pane, when the window has one.
+    // The AI pane, when the window has one, and the tab that scrolls it.
     QWidget* aiPane() const { return m_ai; }
+    QWidget* aiTab() const { return m_aiScroll; }
     // None when General stands alone.
     QTabWidget* tabs() const { return m_tabs; }
 
@@ -81,6 +83,7 @@ private:
     AppModel& m_model;
     GeneralSettingsView* m_general = nullptr;
     QWidget* m_ai = nullptr;
+    QWidget* m_aiScroll = nullptr;
     QTabWidget* m_tabs = nullptr;
 };
 

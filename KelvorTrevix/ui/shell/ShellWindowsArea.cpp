@@ -58,7 +58,6 @@ QWidget* consoleScene(Stage& stage)
 
 QWidget* settingsScene(Stage& stage, bool aiTab)
 {
-    AppModel& model = stage.model();
     stage.defaults().setString(settingsTabKey, aiTab ? "ai" : "general");
     // Italian chosen in an English interface: the relaunch row shows.
     saveLanguage(AppLanguage::italian, stage.defaults());

@@ -310,7 +310,7 @@ TEST_F(SettingsGui, TheChosenTabIsKeptAndReopensTheAIPane)
     first.close();
     stage.settle();
     SettingsWindow& again = openSettings();
-    EXPECT_EQ(again.tabs()->currentWidget(), again.aiPane());
+    EXPECT_EQ(again.tabs()->currentWidget(), again.aiTab());
     EXPECT_TRUE(dynamic_cast<AISettingsView*>(again.aiPane()));
 }
 
@@ -329,7 +329,7 @@ TEST_F(SettingsGui, TheAITabWorksInTheSettingsWindow)
     SettingsWindow& window = openSettings();
     auto* pane = dynamic_cast<AISettingsView*>(window.aiPane());
     ASSERT_NE(pane, nullptr);
-    ASSERT_EQ(window.tabs()->currentWidget(), pane);
+    ASSERT_EQ(window.tabs()->currentWidget(), window.aiTab());
     ASSERT_TRUE(Testing::waitFor([&] { return pane->pane().refreshed(); }));
     stage.settle();
 
