@@ -56,21 +56,50 @@ stop_all() {
     kill "$wm" 2>/dev/null || true
 }
 fail() { echo "FAIL: $*"; cat "$HOME/app.log"; stop_all; exit 1; }
+# Without a keyring service the window may say, soon after it opens, that the secrets could
+# not be read (in the language it shows); Return closes that alert.
+dismiss_problem() {
+    local focus name
+    focus="$(xdotool getwindowfocus 2>/dev/null || true)"
+    name="$(xdotool getwindowname "$focus" 2>/dev/null || true)"
+    # An alert's title ends with " — KelvorTrevix" (xdotool's patterns miss the dash).
+    if [[ "$name" == *" KelvorTrevix" ]]; then
+        xdotool key Return
+        sleep 0.5
+    fi
+}
+# Ctrl+, in the main window until the settings window titled $2 shows; prints its id.
+open_settings() {
+    local id=""
+    for _ in 1 2 3; do
+        dismiss_problem
+        xdotool windowactivate --sync "$1"
+        sleep 0.5
+        xdotool key ctrl+comma
+        for _ in $(seq 1 25); do
+            id="$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -1 || true)"
+            [ -n "$id" ] && { echo "$id"; return 0; }
+            sleep 0.2
+        done
+    done
+    return 1
+}
 main="$(find_window '^KelvorTrevix$')" || fail "no main window"
-xdotool windowactivate --sync "$main"
-sleep 0.5
-xdotool key --window "$main" ctrl+comma
-settings="$(find_window '^Settings$')" || fail "no settings window"
+sleep 1
+settings="$(open_settings "$main" '^Settings$')" || fail "no settings window"
 xdotool windowactivate --sync "$settings"
 sleep 0.5
-xdotool key --window "$settings" I
+xdotool key I
+stored_italian() {
+    python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1])).get("AppleLanguages") == ["it"] else 1)' "$defaults"
+}
 for _ in $(seq 1 50); do
-    grep -q '"AppleLanguages" *: *\[ *"it" *\]' "$defaults" && break
+    stored_italian && break
     sleep 0.1
 done
-grep -q '"AppleLanguages" *: *\[ *"it" *\]' "$defaults" || fail "Italiano was not stored: $(cat "$defaults")"
+stored_italian || fail "Italiano was not stored: $(cat "$defaults")"
 sleep 0.3
-xdotool key --window "$settings" Tab space
+xdotool key Tab space
 # The old process ends by itself.
 for _ in $(seq 1 100); do
     alive "$pid" || break
@@ -84,10 +113,8 @@ wait "$pid" || status=$?
 main="$(find_window '^KelvorTrevix$')" || fail "no main window after the relaunch"
 second="$(xdotool getwindowpid "$main" 2>/dev/null || true)"
 [ -n "$second" ] && [ "$second" != "$pid" ] || fail "no new process"
-xdotool windowactivate --sync "$main"
-sleep 0.5
-xdotool key --window "$main" ctrl+comma
-find_window '^Impostazioni$' >/dev/null || fail "the relaunched settings window is not in Italian"
+sleep 1
+open_settings "$main" '^Impostazioni$' >/dev/null || fail "the relaunched settings window is not in Italian"
 kill -TERM "$second"
 for _ in $(seq 1 100); do
     alive "$second" || break
