@@ -40,6 +40,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <map>
+
 namespace KelvorTrevix::ui {
 namespace {
 
@@ -67,7 +69,20 @@ std::optional<std::string> thirdPartyNotices()
     return std::nullopt;
 }
 
+// The shell of each model, for Shell::of.
+std::map<const AppModel*, Shell*>& shellsByModel()
+{
+    static std::map<const AppModel*, Shell*> shells;
+    return shells;
+}
+
 } // namespace
+
+Shell* Shell::of(const AppModel& model)
+{
+    const auto found = shellsByModel().find(&model);
+    return found == shellsByModel().end() ? nullptr : found->second;
+}
 
 Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options options)
     : m_model(model)
@@ -78,6 +93,7 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
 {
     if (!m_options.openURL)
         m_options.openURL = [](const std::string& url) { return UrlOpener::open(url); };
+    shellsByModel()[&model] = this;
     m_tips = std::make_unique<TipPrompt>(
         defaults, TipPrompt::versionText(m_options.shortVersion, m_options.build),
         TipPrompt::Hooks {[this](std::function<void(bool)> finish) { showTipPanel(std::move(finish)); },
@@ -145,6 +161,8 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
 
 Shell::~Shell()
 {
+    if (const auto found = shellsByModel().find(&m_model); found != shellsByModel().end() && found->second == this)
+        shellsByModel().erase(found);
     // A window that owns the shell (a scene's) is on its way out already.
     for (QWidget* window : {static_cast<QWidget*>(m_main.data()), static_cast<QWidget*>(m_terms.data()), m_console.data(), m_settings.data()}) {
         if (window && window != parent())

@@ -81,6 +81,9 @@ public:
     TipPrompt& tips() { return *m_tips; }
     ShellMenus& menus() { return *m_menus; }
     const std::string& appVersion() const { return m_appVersion; }
+    const std::string& runningLocalization() const { return m_options.runningLocalization; }
+    // The shell over a model, for the windows the slots build; none when no shell has it.
+    static Shell* of(const AppModel&);
 
     // The problem report's alert is up with these details (tests read it).
     Observed<std::optional<std::string>> problemReport;

@@ -616,12 +616,164 @@
         <translation>Copia</translation>
     </message>
     <message>
-        <source>Language</source>
-        <translation>Linguaggio</translation>
-    </message>
-    <message>
         <source>Variables and auth are filled in; scripts don’t run.</source>
         <translation>Variabili e autorizzazione sono compilate; gli script non vengono eseguiti.</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtra</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Cancella</translation>
+    </message>
+    <message>
+        <source>Nothing logged yet</source>
+        <translation>Ancora nessuna riga</translation>
+    </message>
+    <message>
+        <source>Requests and console.log output from scripts appear here.</source>
+        <translation>Qui compaiono le richieste e l’output di console.log degli script.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Generali</translation>
+    </message>
+    <message>
+        <source>AI</source>
+        <translation>IA</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Lingua</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix changes language when it relaunches.</source>
+        <translation>KelvorTrevix cambia lingua quando si riavvia.</translation>
+    </message>
+    <message>
+        <source>Open connections close and running mocks stop.</source>
+        <translation>Le connessioni aperte si chiudono e i mock in esecuzione si fermano.</translation>
+    </message>
+    <message>
+        <source>Relaunch Now</source>
+        <translation>Riavvia ora</translation>
+    </message>
+    <message>
+        <source>Requests</source>
+        <translation>Richieste</translation>
+    </message>
+    <message>
+        <source>Request timeout</source>
+        <translation>Timeout delle richieste</translation>
+    </message>
+    <message>
+        <source>0 waits for as long as the server takes.</source>
+        <translation>Con 0 si attende quanto serve al server.</translation>
+    </message>
+    <message>
+        <source>Timeout</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>secondi</translation>
+    </message>
+    <message>
+        <source>Automatically follow redirects</source>
+        <translation>Segui automaticamente i reindirizzamenti</translation>
+    </message>
+    <message>
+        <source>A request can change this in its Settings tab.</source>
+        <translation>Una richiesta può cambiarlo nella sua scheda Impostazioni.</translation>
+    </message>
+    <message>
+        <source>SSL certificate verification</source>
+        <translation>Verifica dei certificati SSL</translation>
+    </message>
+    <message>
+        <source>Turn off only for servers you trust, like a local one with a self-signed certificate.</source>
+        <translation>Disattivala solo per server di cui ti fidi, come uno locale con un certificato autofirmato.</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserva</translation>
+    </message>
+    <message>
+        <source>Sent requests</source>
+        <translation>Richieste inviate</translation>
+    </message>
+    <message>
+        <source>Clear History</source>
+        <translation>Cancella cronologia</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Dati</translation>
+    </message>
+    <message>
+        <source>Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.</source>
+        <translation>Ogni richiesta è un file a sé nella cartella dello spazio, così un team può condividerla con git. Le variabili globali e la cronologia restano su questo computer e i valori segreti restano nel tuo portachiavi. L’esportazione crea un file Collection v2.1.</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Mostra nel file manager</translation>
+    </message>
+    <message>
+        <source>Updates</source>
+        <translation>Aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Once a day KelvorTrevix downloads the list of versions from its maker. That request carries the versions of KelvorTrevix and of its updates library, and the language KelvorTrevix shows.</source>
+        <translation>Una volta al giorno KelvorTrevix scarica dal suo produttore l’elenco delle versioni. Questa richiesta comunica la versione di KelvorTrevix e della sua libreria di aggiornamento e la lingua in cui KelvorTrevix è mostrato.</translation>
+    </message>
+    <message>
+        <source>Check for updates automatically</source>
+        <translation>Controlla automaticamente gli aggiornamenti</translation>
+    </message>
+    <message>
+        <source>Check Now</source>
+        <translation>Controlla ora</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Applicazione</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versione</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix is free. If you’d like to support the project and help us keep it maintained, you can buy us a coffee.</source>
+        <translation>KelvorTrevix è gratuito. Se vuoi sostenere il progetto e aiutarci a mantenerlo, puoi offrirci un caffè.</translation>
+    </message>
+    <message>
+        <source>Same as Linux</source>
+        <translation>Come Linux</translation>
+    </message>
+    <message>
+        <source>%1 requests</source>
+        <translation>%1 richieste</translation>
+    </message>
+    <message>
+        <source>1,000</source>
+        <translation>1.000</translation>
+    </message>
+    <message>
+        <source>Personal space folder</source>
+        <translation>Cartella dello spazio personale</translation>
+    </message>
+    <message>
+        <source>“%1” folder</source>
+        <translation>Cartella “%1”</translation>
     </message>
 </context>
 </TS>

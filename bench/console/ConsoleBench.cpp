@@ -1,0 +1,141 @@
+// The console window over the application model taking 10,000 lines through AppModel::log,
+// one per loop turn and in blocks of 100 per turn, against a bare QListView over a
+// QStringListModel appending the same lines and trimming to 2,000, in the same run. Both
+// windows are shown offscreen, and both go to their last row while their row count grows, as
+// a console does. Each turn ends with the event loop run until idle.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/shell/ConsoleWindow.h>
+#include <bench/support/TimeRecorder.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QStringListModel>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Level = TrevixKit::ConsoleLine::Level;
+
+namespace {
+
+constexpr int lineCount = 10000;
+constexpr int limit = static_cast<int>(AppModel::consoleLimit);
+
+const std::vector<std::string>& messages()
+{
+    static const std::vector<std::string> made = [] {
+        std::vector<std::string> lines;
+        lines.reserve(lineCount);
+        for (int n = 0; n < lineCount; ++n)
+            lines.push_back("GET http://127.0.0.1:8080/items/" + std::to_string(n) + "?page=" + std::to_string(n % 40) + " 200 · "
+                            + std::to_string(n % 97) + " ms");
+        return lines;
+    }();
+    return made;
+}
+
+void idle()
+{
+    QCoreApplication::processEvents();
+}
+
+struct Console {
+    Stage stage;
+    std::unique_ptr<ConsoleWindow> window;
+    Console()
+    {
+        window = std::make_unique<ConsoleWindow>(stage.model());
+        window->resize(820, 380);
+        window->show();
+        stage.settle();
+    }
+};
+
+void runConsole(benchmark::State& state, int block)
+{
+    Console console;
+    const auto& lines = messages();
+    for (auto _ : state) {
+        state.PauseTiming();
+        console.stage.model().console.set({});
+        idle();
+        state.ResumeTiming();
+        for (int n = 0; n < lineCount; n += block) {
+            for (int k = n; k < n + block; ++k)
+                console.stage.model().log(Level::network, lines[static_cast<std::size_t>(k)]);
+            idle();
+        }
+        if (console.window->lines()->rowCount() != limit)
+            state.SkipWithError("the console did not show 2,000 rows");
+    }
+}
+
+void runBare(benchmark::State& state, int block)
+{
+    const auto& lines = messages();
+    QListView view;
+    auto* model = new QStringListModel(&view);
+    view.setModel(model);
+    view.resize(820, 380);
+    view.show();
+    idle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->setStringList({});
+        idle();
+        state.ResumeTiming();
+        for (int n = 0; n < lineCount; n += block) {
+            const int row = model->rowCount();
+            const int before = row;
+            model->insertRows(row, block);
+            for (int k = 0; k < block; ++k)
+                model->setData(model->index(row + k), QString::fromStdString(lines[static_cast<std::size_t>(n + k)]));
+            if (model->rowCount() > limit)
+                model->removeRows(0, model->rowCount() - limit);
+            if (model->rowCount() != before)
+                view.scrollToBottom();
+            idle();
+        }
+    }
+}
+
+void BM_ConsoleSingly(benchmark::State& state) { runConsole(state, 1); }
+void BM_BareSingly(benchmark::State& state) { runBare(state, 1); }
+void BM_ConsoleBlocks(benchmark::State& state) { runConsole(state, 100); }
+void BM_BareBlocks(benchmark::State& state) { runBare(state, 100); }
+
+} // namespace
+
+BENCHMARK(BM_ConsoleSingly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BareSingly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ConsoleBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    registerAreas();
+    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three,
+    // as the bare list alone takes minutes line by line (it lays out every row at each one).
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("console_single_lines_10k", "BM_ConsoleSingly", "BM_BareSingly", "<= 2");
+    recorder.printRatio("console_blocks_of_100_10k", "BM_ConsoleBlocks", "BM_BareBlocks", "<= 2");
+    benchmark::Shutdown();
+    return 0;
+}
