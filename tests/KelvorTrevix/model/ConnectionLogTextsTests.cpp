@@ -128,7 +128,7 @@ TEST(LogTexts, OneLineText)
         std::string line;
     };
     const Case cases[] = {
-        {"json", "{\n  \"type\" : \"ping\"\n}", "{ \"type\" : \"ping\" }"},
+        {"json", "{\n  \"type\": \"ping\"\n}", "{ \"type\": \"ping\" }"},
         {"every line break", "a\rb\r\nc\vd\fe\u0085f\u2028g\u2029h", "a b c d e f g h"},
         {"empty pieces go", "a\n\n\nb\n", "a b"},
         {"a piece of spaces stays", "a\n  \t\nb", "a  b"},
@@ -150,8 +150,8 @@ TEST(LogTexts, OneLineText)
 TEST(LogTexts, OpenedAndCopiedTexts)
 {
     const auto json = entry(LogEntryKind::received, "{\"type\":\"ping\"}");
-    EXPECT_EQ(logOpenedText(json), "{\n  \"type\" : \"ping\"\n}");
-    EXPECT_EQ(logCopyText(json), "{\n  \"type\" : \"ping\"\n}");
+    EXPECT_EQ(logOpenedText(json), "{\n  \"type\": \"ping\"\n}");
+    EXPECT_EQ(logCopyText(json), "{\n  \"type\": \"ping\"\n}");
 
     const auto plain = entry(LogEntryKind::sent, "not {json");
     EXPECT_EQ(logOpenedText(plain), "not {json");
@@ -286,7 +286,7 @@ TEST(LogTexts, Banner)
     for (const auto& c : cases)
         EXPECT_EQ(logBanner(c.state, c.refusal), c.banner) << c.name;
 
-    EXPECT_EQ(handshakeBodyText("{\"a\":1}"), "{\n  \"a\" : 1\n}");
+    EXPECT_EQ(handshakeBodyText("{\"a\":1}"), "{\n  \"a\": 1\n}");
     EXPECT_EQ(handshakeBodyText("<h1>no</h1>"), "<h1>no</h1>");
     EXPECT_EQ(handshakeBodyText(""), "");
 }
