@@ -154,6 +154,7 @@ void ConnectionLog::clear()
     entries.clear();
     m_folded.clear();
     keptBytes = 0;
+    ++clears;
 }
 
 std::size_t ConnectionLog::messageCount() const

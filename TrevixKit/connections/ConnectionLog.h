@@ -66,6 +66,7 @@ struct ConnectionLog {
     std::int64_t nextID = 1;
     std::int64_t keptBytes = 0;      // UTF-8 bytes of all texts
     std::uint64_t detailEdits = 0;   // counts addDetails calls that changed an entry
+    std::uint64_t clears = 0;        // counts clear() calls, so a follower tells a clear from a trim
 
     std::int64_t append(LogEntry::Kind kind, std::string text, bool isBinary, std::int64_t size,
                         std::vector<std::string> details, std::optional<HandshakeResponse> response,

@@ -299,6 +299,7 @@ void ConnectionLogModel::refilter()
             m_ids.push_back(id);
         m_seen = log.nextID - 1;
         m_edits = log.detailEdits;
+        m_clears = log.clears;
     }
     endResetModel();
 }
@@ -309,9 +310,9 @@ void ConnectionLogModel::follow()
     if (!tab)
         return;
     const auto& log = tab->session()->log();
-    // A clear (or a burst larger than the log) leaves nothing read before: start over.
-    if (log.firstID() > m_seen + 1 || (log.entries.empty() && !m_ids.empty())
-        || (log.detailEdits != m_edits && !m_query.search.empty())) {
+    // A clear starts over, as do details added under a search (they may change what matches).
+    // A burst larger than the whole log is only a trim of every row.
+    if (log.clears != m_clears || (log.detailEdits != m_edits && !m_query.search.empty())) {
         refilter();
         return;
     }

@@ -63,6 +63,7 @@ private:
     std::deque<std::int64_t> m_ids;   // ascending: row r shows m_ids[size - 1 - r]
     std::int64_t m_seen = 0;          // the newest id read
     std::uint64_t m_edits = 0;        // the log's detailEdits when read
+    std::uint64_t m_clears = 0;       // the log's clears when read
 };
 
 // Paints a closed row: kind, time, chips, one-line text, size and (under the pointer) the copy

@@ -239,7 +239,9 @@ TEST(ConnectionLog, TellsWhichShownIdsWereTrimmedOrCleared)
     EXPECT_TRUE(log.matches(pings, 0));    // id 4, "ping"
     EXPECT_FALSE(log.matches(pings, 1));   // id 5, "pong"
 
+    const auto clears = log.clears;
     log.clear();
+    EXPECT_EQ(log.clears, clears + 1);
     EXPECT_EQ(log.firstID(), 10004);
     EXPECT_EQ(log.trimmedCount(shown), shown.size());
     const auto next = line(log, Kind::received, "ping");

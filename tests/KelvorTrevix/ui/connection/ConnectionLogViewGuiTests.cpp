@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -178,6 +179,43 @@ TEST_F(ConnectionLogViewRows, AnEchoShowsNewestFirstAndOpensToIndentedJSON)
     QTest::mouseClick(logging.view->list()->openedRow(echoID)->summaryLine(), Qt::LeftButton, {}, QPoint(200, 11));
     ASSERT_TRUE(waitFor([&] { return logging.view->list()->openedRow(echoID) == nullptr; }));
     EXPECT_EQ(*logging.tab->openEntries, std::set<std::int64_t> {binaryID});
+}
+
+TEST_F(ConnectionLogViewRows, AFullLogTakesNewRowsAtTheTopAndDropsTheOldestWithoutAReset)
+{
+    LogWebSocketPeer peer;
+    Logging logging;
+    QSignalSpy resets(logging.rows(), &QAbstractItemModel::modelReset);
+    QSignalSpy removed(logging.rows(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(logging.rows(), &QAbstractItemModel::rowsInserted);
+    int removedAboveTheBottom = 0;
+    QObject::connect(logging.rows(), &QAbstractItemModel::rowsAboutToBeRemoved, [&](const QModelIndex&, int, int last) {
+        removedAboveTheBottom += last != logging.rows()->rowCount() - 1 ? 1 : 0;
+    });
+    // 10,050 messages: the log keeps the newest 10,000, so the two connection events and the
+    // first 48 messages go.
+    logging.connect(peer.url("/push?count=10050"));
+    ASSERT_TRUE(waitFor([&] { return logging.tab->session()->received() == 10050 && logging.rows()->seen() == logging.tab->session()->log().nextID - 1; },
+                        std::chrono::seconds(60)));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GT(inserted.count(), 0);
+    for (const auto& arguments : inserted)
+        EXPECT_EQ(arguments.at(1).toInt(), 0) << "new rows go in at the top";
+    EXPECT_GT(removed.count(), 0);
+    EXPECT_EQ(removedAboveTheBottom, 0) << "old rows go at the bottom";
+    ASSERT_EQ(logging.rows()->rowCount(), 10000);
+    EXPECT_EQ(logging.rowText(0), "kelvortrevix-push-00010049");
+    EXPECT_EQ(logging.rowText(9999), "kelvortrevix-push-00000050");
+    EXPECT_EQ(logging.count(), "10000 messages");
+
+    // A filter change and a clear reset the rows; nothing else does.
+    logging.tab->search.set("push-0001004");
+    ASSERT_TRUE(waitFor([&] { return logging.rows()->rowCount() == 10; }));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(logging.count(), "10 of 10000 shown");
+    logging.view->clear();
+    ASSERT_TRUE(waitFor([&] { return logging.rows()->rowCount() == 0; }));
+    EXPECT_EQ(resets.count(), 2);
 }
 
 TEST_F(ConnectionLogViewFilters, SentEventsSearchClearAndShowAll)
