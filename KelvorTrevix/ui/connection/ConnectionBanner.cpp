@@ -87,11 +87,6 @@ void LogTextBox::resizeEvent(QResizeEvent* event)
     updateGeometry();
 }
 
-void LogTextBox::paintEvent(QPaintEvent* event)
-{
-    QTextEdit::paintEvent(event);
-}
-
 // ---- HandshakeResponseView ----
 
 HandshakeResponseView::HandshakeResponseView(const TrevixKit::HandshakeResponse& response, QWidget* parent)

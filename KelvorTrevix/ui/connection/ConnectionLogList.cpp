@@ -92,7 +92,7 @@ QPixmap tintedSymbol(const std::string& symbol, const QColor& colour, int size, 
 // Where each part of a summary line goes.
 struct SummaryParts {
     QRect icon, time, label, tests, text, size, copy;
-    QString timeText, labelText, testsText, text_, sizeText;
+    QString timeText, labelText, testsText, sizeText;
     std::optional<LogChip> testsChip;
     std::optional<LogChip> labelChip;
 };
