@@ -6,6 +6,8 @@
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/protocols/MQTTValues.h>
 
+#include <algorithm>
+
 namespace TrevixKit {
 
 std::string_view LogEntry::rawValue(Kind kind)
@@ -61,6 +63,13 @@ bool includes(LogFilter filter, LogEntry::Kind kind)
     return false;
 }
 
+LogQuery::LogQuery(LogFilter filter, std::string_view search, std::optional<std::string> topicFilter)
+    : filter(filter)
+    , search(KelvorPlatform::foldedKey(trimSpacesAndTabs(search)))
+    , topicFilter(std::move(topicFilter))
+{
+}
+
 std::string ConnectionLog::cutText(std::string_view text, std::int64_t limit)
 {
     const auto n = static_cast<std::int64_t>(text.size());
@@ -92,6 +101,8 @@ std::int64_t ConnectionLog::append(LogEntry::Kind kind, std::string text, bool i
     keptBytes += static_cast<std::int64_t>(entry.text.size());
     ++nextID;
     entries.push_back(std::move(entry));
+    m_folded.resize(entries.size() - 1);
+    m_folded.emplace_back();
     trim();
     return nextID - 1;
 }
@@ -109,6 +120,7 @@ void ConnectionLog::trim()
     }
     if (drop > 0) {
         entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(drop));
+        m_folded.erase(m_folded.begin(), m_folded.begin() + static_cast<std::ptrdiff_t>(std::min(drop, m_folded.size())));
         keptBytes -= removed;
     }
 }
@@ -125,7 +137,13 @@ void ConnectionLog::addDetails(const std::vector<std::string>& lines, std::int64
 {
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         if (entry->id == id) {
+            if (lines.empty())
+                return;
             entry->details.insert(entry->details.end(), lines.begin(), lines.end());
+            const auto position = static_cast<std::size_t>(entries.rend() - entry - 1);
+            if (position < m_folded.size())
+                m_folded[position].reset();
+            ++detailEdits;
             return;
         }
     }
@@ -134,7 +152,9 @@ void ConnectionLog::addDetails(const std::vector<std::string>& lines, std::int64
 void ConnectionLog::clear()
 {
     entries.clear();
+    m_folded.clear();
     keptBytes = 0;
+    ++clears;
 }
 
 std::size_t ConnectionLog::messageCount() const
@@ -148,28 +168,61 @@ std::size_t ConnectionLog::messageCount() const
 std::vector<LogEntry> ConnectionLog::filtered(LogFilter filter, std::string_view search,
                                               const std::optional<std::string>& topicFilter) const
 {
-    const std::string needle = KelvorPlatform::foldedKey(trimSpacesAndTabs(search));
-    const auto contains = [&](std::string_view text) {
-        return KelvorPlatform::foldedKey(text).find(needle) != std::string::npos;
-    };
+    const LogQuery query(filter, search, topicFilter);
     std::vector<LogEntry> shown;
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (!includes(filter, entry->kind))
-            continue;
-        if (topicFilter
-            && !(entry->label && entry->label->kind == MessageLabel::Kind::topic
-                 && MQTTTopic::matches(*topicFilter, entry->label->name)))
-            continue;
-        if (!needle.empty()) {
-            bool found = contains(entry->text) || (entry->label && contains(entry->label->title()));
-            for (std::size_t i = 0; !found && i < entry->details.size(); ++i)
-                found = contains(entry->details[i]);
-            if (!found)
-                continue;
-        }
-        shown.push_back(*entry);
-    }
+    for (std::size_t position = entries.size(); position-- > 0;)
+        if (matches(query, position))
+            shown.push_back(entries[position]);
     return shown;
+}
+
+const std::string& ConnectionLog::folded(std::size_t position) const
+{
+    // Kept aligned with entries; a log assembled by hand gets its cache here.
+    if (m_folded.size() != entries.size())
+        m_folded.assign(entries.size(), std::nullopt);
+    auto& slot = m_folded[position];
+    if (!slot) {
+        const auto& entry = entries[position];
+        std::string text = KelvorPlatform::foldedKey(entry.text);
+        for (const auto& line : entry.details)
+            text += '\n' + KelvorPlatform::foldedKey(line);
+        if (entry.label)
+            text += '\n' + KelvorPlatform::foldedKey(entry.label->title());
+        slot = std::move(text);
+    }
+    return *slot;
+}
+
+bool ConnectionLog::matches(const LogQuery& query, std::size_t position) const
+{
+    const auto& entry = entries[position];
+    if (!includes(query.filter, entry.kind))
+        return false;
+    if (query.topicFilter
+        && !(entry.label && entry.label->kind == MessageLabel::Kind::topic
+             && MQTTTopic::matches(*query.topicFilter, entry.label->name)))
+        return false;
+    return query.search.empty() || folded(position).find(query.search) != std::string::npos;
+}
+
+std::vector<std::int64_t> ConnectionLog::matchingIDs(const LogQuery& query, std::int64_t after) const
+{
+    // Entries ascend by id: start at the first one newer than `after`.
+    const auto start = std::upper_bound(entries.begin(), entries.end(), after,
+                                        [](std::int64_t id, const LogEntry& entry) { return id < entry.id; });
+    std::vector<std::int64_t> ids;
+    for (auto position = static_cast<std::size_t>(start - entries.begin()); position < entries.size(); ++position)
+        if (matches(query, position))
+            ids.push_back(entries[position].id);
+    return ids;
+}
+
+const LogEntry* ConnectionLog::entry(std::int64_t id) const
+{
+    const auto found = std::lower_bound(entries.begin(), entries.end(), id,
+                                        [](const LogEntry& entry, std::int64_t id) { return entry.id < id; });
+    return found != entries.end() && found->id == id ? &*found : nullptr;
 }
 
 } // namespace TrevixKit

@@ -15,5 +15,6 @@ inline constexpr const char* definition = "definition";              // gRPC
 inline constexpr const char* scripts = "scripts";                    // gRPC
 inline constexpr const char* settings = "settings";                  // MQTT, gRPC: the kind's own settings rows
 inline constexpr const char* gitStrip = "gitStrip";                  // every kind, above the header
+inline constexpr const char* logTopicFilter = "logTopicFilter";      // MQTT: the log header's topic filter
 
 } // namespace KelvorTrevix::ui::ConnectionPaneSlots

@@ -455,6 +455,7 @@ MQTTTopicFilterPicker::MQTTTopicFilterPicker(ViewContext& context, std::shared_p
 
 void MQTTTopicFilterPicker::setCompact(bool compact)
 {
+    m_compact = compact;
     setSizeAdjustPolicy(compact ? QComboBox::AdjustToMinimumContentsLengthWithIcon : QComboBox::AdjustToContents);
     setMinimumWidth(compact ? 70 : 0);
     setMaximumWidth(compact ? 130 : QWIDGETSIZE_MAX);

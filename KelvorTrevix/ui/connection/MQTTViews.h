@@ -90,13 +90,18 @@ private:
 // Narrows the log to one of the connection's topic filters ("All topics": none).
 class MQTTTopicFilterPicker : public QComboBox {
     Q_OBJECT
+    // The log header narrows the picker through this property.
+    Q_PROPERTY(bool compact READ isCompact WRITE setCompact)
 
 public:
     MQTTTopicFilterPicker(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
     void setCompact(bool);
+    bool isCompact() const { return m_compact; }
 
 private:
     void refresh();
+
+    bool m_compact = false;
 
     ViewContext& m_context;
     std::weak_ptr<ConnectionTab> m_tab;

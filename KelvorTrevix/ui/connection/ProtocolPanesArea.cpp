@@ -200,6 +200,9 @@ KT_UI_AREA(connectionProtocols)
     Slots::addConnectionPane(ConnectionKind::mqtt, message, pane([](ViewContext& context, const auto& tab, QWidget* parent) {
                                  return new MQTTMessageEditor(context, tab, parent);
                              }));
+    Slots::addConnectionPane(ConnectionKind::mqtt, logTopicFilter, pane([](ViewContext& context, const auto& tab, QWidget* parent) {
+                                 return new MQTTTopicFilterPicker(context, tab, parent);
+                             }));
     Slots::addConnectionPane(ConnectionKind::socketio, events, pane([](ViewContext&, const auto& tab, QWidget* parent) {
                                  return new SocketIOEventsView(tab, parent);
                              }));

@@ -172,3 +172,79 @@ TEST(ConnectionEnding, TextsAndFailures)
     EXPECT_EQ((HandshakeResponse {101, {}, std::nullopt}).statusLine(), "101 Switching Protocols");
     EXPECT_EQ((HandshakeResponse {299, {}, std::nullopt}).statusLine().substr(0, 4), "299 ");
 }
+
+TEST(ConnectionLog, FollowsTheLogByIds)
+{
+    ConnectionLog log;
+    const auto sent = line(log, Kind::sent, "{\"type\":\"PING\"}", {}, MessageLabel::topic("plant/a/temperature"));
+    const auto event = line(log, Kind::event, "Connected to x");
+    const auto received = line(log, Kind::received, "pong", {"QoS 1"}, MessageLabel::topic("sensors/1"));
+    const auto error = line(log, Kind::error, "Stra\u00DFe closed");
+
+    using Ids = std::vector<std::int64_t>;
+    struct Case {
+        const char* name;
+        LogQuery query;
+        std::int64_t after;
+        Ids ids;
+    };
+    const Case cases[] = {
+        {"everything, oldest first", LogQuery(LogFilter::all, "", std::nullopt), 0, {sent, event, received, error}},
+        {"only after the id", LogQuery(LogFilter::all, "", std::nullopt), event, {received, error}},
+        {"after the newest", LogQuery(LogFilter::all, "", std::nullopt), error, {}},
+        {"kind filter", LogQuery(LogFilter::events, "", std::nullopt), 0, {event, error}},
+        {"search in the text, any case", LogQuery(LogFilter::all, " ping\t", std::nullopt), 0, {sent}},
+        {"search in a detail line", LogQuery(LogFilter::all, "qos", std::nullopt), 0, {received}},
+        {"search in the label", LogQuery(LogFilter::all, "TEMPERATURE", std::nullopt), 0, {sent}},
+        {"search folds the whole text", LogQuery(LogFilter::all, "STRASSE", std::nullopt), 0, {error}},
+        {"topic filter", LogQuery(LogFilter::all, "", std::string("plant/#")), 0, {sent}},
+        {"all three", LogQuery(LogFilter::received, "pong", std::string("sensors/+")), 0, {received}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.matchingIDs(c.query, c.after), c.ids) << c.name;
+    // The incremental form agrees with the copying one.
+    EXPECT_EQ(ids(log.filtered(LogFilter::all, "ping", std::nullopt)), (Ids {sent}));
+
+    ASSERT_NE(log.entry(received), nullptr);
+    EXPECT_EQ(log.entry(received)->text, "pong");
+    EXPECT_EQ(log.entry(99), nullptr);
+
+    // Details added later are searched (the folded text is made again).
+    const LogQuery late(LogFilter::all, "acknowledged", std::nullopt);
+    EXPECT_EQ(log.matchingIDs(late), Ids {});
+    const auto edits = log.detailEdits;
+    log.addDetails({"Acknowledged"}, sent);
+    EXPECT_EQ(log.detailEdits, edits + 1);
+    EXPECT_EQ(log.matchingIDs(late), Ids {sent});
+}
+
+TEST(ConnectionLog, TellsWhichShownIdsWereTrimmedOrCleared)
+{
+    ConnectionLog log;
+    for (int i = 0; i < 10000; ++i)
+        line(log, i % 2 ? Kind::received : Kind::sent, i % 2 ? "ping" : "pong");
+    const LogQuery pings(LogFilter::all, "ping", std::nullopt);
+    std::deque<std::int64_t> shown;
+    for (auto id : log.matchingIDs(pings))
+        shown.push_back(id);
+    ASSERT_EQ(shown.size(), 5000u);
+    EXPECT_EQ(log.trimmedCount(shown), 0u);
+
+    // Three more: the three oldest go, of which one (id 2) was shown.
+    for (int i = 0; i < 3; ++i)
+        line(log, Kind::received, "ping");
+    EXPECT_EQ(log.firstID(), 4);
+    EXPECT_EQ(log.trimmedCount(shown), 1u);
+    EXPECT_EQ(log.matchingIDs(pings, shown.back()), (std::vector<std::int64_t> {10001, 10002, 10003}));
+    EXPECT_TRUE(log.matches(pings, 0));    // id 4, "ping"
+    EXPECT_FALSE(log.matches(pings, 1));   // id 5, "pong"
+
+    const auto clears = log.clears;
+    log.clear();
+    EXPECT_EQ(log.clears, clears + 1);
+    EXPECT_EQ(log.firstID(), 10004);
+    EXPECT_EQ(log.trimmedCount(shown), shown.size());
+    const auto next = line(log, Kind::received, "ping");
+    EXPECT_EQ(next, 10004);
+    EXPECT_EQ(log.matchingIDs(pings, shown.back()), (std::vector<std::int64_t> {next}));
+}

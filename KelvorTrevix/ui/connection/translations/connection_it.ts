@@ -289,6 +289,33 @@
     </message>
 </context>
 <context>
+    <name>ConnectionLogView</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copia</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>Mostra tutto</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Messaggi</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostra</translation>
+    </message>
+    <message>
+        <source>Search messages</source>
+        <translation>Cerca nei messaggi</translation>
+    </message>
+    <message>
+        <source>Clear the log</source>
+        <translation>Svuota il registro</translation>
+    </message>
+</context>
+<context>
     <name>KelvorTrevix</name>
     <message>
         <source>Not connected</source>
@@ -412,7 +439,7 @@
     </message>
     <message>
         <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
-        <translation>{ "command": "pause" }</translation>
+        <translation>{ &quot;command&quot;: &quot;pause&quot; }</translation>
     </message>
     <message>
         <source>SGVsbG8=</source>
@@ -472,7 +499,7 @@
     </message>
     <message>
         <source>{ &quot;room&quot;: &quot;orders&quot; } · empty: not sent</source>
-        <translation>{ "room": "orders" } · vuoto: non inviato</translation>
+        <translation>{ &quot;room&quot;: &quot;orders&quot; } · vuoto: non inviato</translation>
     </message>
     <message>
         <source>A text, sent as a string · empty: not sent</source>
@@ -485,6 +512,106 @@
     <message>
         <source>Emit the event (Ctrl+Return)</source>
         <translation>Emetti l’evento (Ctrl+Invio)</translation>
+    </message>
+    <message>
+        <source>%1 of %2 shown</source>
+        <translation>%1 di %2 mostrati</translation>
+    </message>
+    <message>
+        <source>1 message</source>
+        <translation>1 messaggio</translation>
+    </message>
+    <message>
+        <source>%1 messages</source>
+        <translation>%1 messaggi</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tutti</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Inviati</translation>
+    </message>
+    <message>
+        <source>Received</source>
+        <translation>Ricevuti</translation>
+    </message>
+    <message>
+        <source>Binary, shown as hexadecimal</source>
+        <translation>Binario, mostrato in esadecimale</translation>
+    </message>
+    <message>
+        <source>Its tests passed</source>
+        <translation>I suoi test sono riusciti</translation>
+    </message>
+    <message>
+        <source>Failed: </source>
+        <translation>Non riusciti: </translation>
+    </message>
+    <message>
+        <source>Connection lost. Trying again, %1 of %2.</source>
+        <translation>Connessione persa. Nuovo tentativo, %1 di %2.</translation>
+    </message>
+    <message>
+        <source>Settings › Reconnect sets the tries.</source>
+        <translation>Impostazioni › Riconnessione stabilisce i tentativi.</translation>
+    </message>
+    <message>
+        <source>Closed by the server</source>
+        <translation>Chiusa dal server</translation>
+    </message>
+    <message>
+        <source>Reason from the server: “%1”</source>
+        <translation>Motivo dal server: “%1”</translation>
+    </message>
+    <message>
+        <source>Check Authorization and the variables it uses.</source>
+        <translation>Controlla l’autorizzazione e le variabili che usa.</translation>
+    </message>
+    <message>
+        <source>Connection lost</source>
+        <translation>Connessione persa</translation>
+    </message>
+    <message>
+        <source>Nothing matches.</source>
+        <translation>Nessun risultato.</translation>
+    </message>
+    <message>
+        <source>No call yet</source>
+        <translation>Ancora nessuna chiamata</translation>
+    </message>
+    <message>
+        <source>Click Start (Ctrl+Return). The messages of the stream appear here, newest first.</source>
+        <translation>Fai clic su Avvia (Ctrl+Invio). I messaggi dello stream compaiono qui, dal più recente.</translation>
+    </message>
+    <message>
+        <source>Click Connect (Ctrl+Return). Messages and connection events appear here, newest first.</source>
+        <translation>Fai clic su Connetti (Ctrl+Invio). I messaggi e gli eventi della connessione compaiono qui, dal più recente.</translation>
+    </message>
+    <message>
+        <source>Keeps the last 10,000 messages while the tab is open.</source>
+        <translation>Conserva gli ultimi 10.000 messaggi finché la scheda è aperta.</translation>
+    </message>
+    <message>
+        <source>Click a line to open it</source>
+        <translation>Fai clic su una riga per aprirla</translation>
+    </message>
+    <message>
+        <source>Show Messages</source>
+        <translation>Mostra i messaggi</translation>
+    </message>
+    <message>
+        <source>Tests</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Tests %1/%2</source>
+        <translation>Test %1/%2</translation>
+    </message>
+    <message>
+        <source>Write tests with pm.test in the On message or After response script of the call.</source>
+        <translation>Scrivi i test con pm.test nello script On message o After response della chiamata.</translation>
     </message>
 </context>
 <context>

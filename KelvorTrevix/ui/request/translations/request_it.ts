@@ -1,485 +1,481 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
-    <context>
-        <name>AuthEditor</name>
-        <message>
-            <source>Hide</source>
-            <translation>Nascondi</translation>
-        </message>
-        <message>
-            <source>Show</source>
-            <translation>Mostra</translation>
-        </message>
-        <message>
-            <source>Auth Type</source>
-            <translation>Tipo di autenticazione</translation>
-        </message>
-        <message>
-            <source>Add to</source>
-            <translation>Aggiungi a</translation>
-        </message>
-        <message>
-            <source>Header</source>
-            <translation>Intestazione</translation>
-        </message>
-        <message>
-            <source>Query Params</source>
-            <translation>Parametri della query</translation>
-        </message>
-    </context>
-    <context>
-        <name>BodyEditor</name>
-        <message>
-            <source>Body</source>
-            <translation>Corpo</translation>
-        </message>
-        <message>
-            <source>Language</source>
-            <translation>Linguaggio</translation>
-        </message>
-        <message>
-            <source>Beautify</source>
-            <translation>Formatta</translation>
-        </message>
-        <message>
-            <source>Indent the JSON</source>
-            <translation>Indenta il JSON</translation>
-        </message>
-        <message>
-            <source>This request has no body</source>
-            <translation>Questa richiesta non ha corpo</translation>
-        </message>
-        <message>
-            <source>Key</source>
-            <translation>Chiave</translation>
-        </message>
-        <message>
-            <source>Value</source>
-            <translation>Valore</translation>
-        </message>
-        <message>
-            <source>Remove</source>
-            <translation>Rimuovi</translation>
-        </message>
-        <message>
-            <source>Query</source>
-            <translation>Query</translation>
-        </message>
-        <message>
-            <source>GraphQL Variables</source>
-            <translation>Variabili GraphQL</translation>
-        </message>
-        <message>
-            <source>Select File</source>
-            <translation>Scegli file</translation>
-        </message>
-    </context>
-    <context>
-        <name>CodeTextView</name>
-        <message>
-            <source>Find</source>
-            <translation>Trova</translation>
-        </message>
-        <message>
-            <source>Previous match</source>
-            <translation>Risultato precedente</translation>
-        </message>
-        <message>
-            <source>Next match</source>
-            <translation>Risultato successivo</translation>
-        </message>
-        <message>
-            <source>Close the find bar</source>
-            <translation>Chiudi la barra di ricerca</translation>
-        </message>
-        <message>
-            <source>No matches</source>
-            <translation>Nessun risultato</translation>
-        </message>
-        <message>
-            <source>%1 of %2</source>
-            <translation>%1 di %2</translation>
-        </message>
-    </context>
-    <context>
-        <name>KeyValueEditor</name>
-        <message>
-            <source>Default</source>
-            <translation>Predefinito</translation>
-        </message>
-        <message>
-            <source>Secret</source>
-            <translation>Segreto</translation>
-        </message>
-        <message>
-            <source>Description</source>
-            <translation>Descrizione</translation>
-        </message>
-        <message>
-            <source>File</source>
-            <translation>File</translation>
-        </message>
-        <message>
-            <source>Text</source>
-            <translation>Testo</translation>
-        </message>
-        <message>
-            <source>Select File</source>
-            <translation>Scegli file</translation>
-        </message>
-        <message>
-            <source>Include this row when sending</source>
-            <translation>Includi questa riga nell’invio</translation>
-        </message>
-        <message>
-            <source>Delete this row</source>
-            <translation>Elimina questa riga</translation>
-        </message>
-        <message>
-            <source>This file can’t be read. Choose it again.</source>
-            <translation>Impossibile leggere questo file. Sceglilo di nuovo.</translation>
-        </message>
-        <message>
-            <source>Hide the value</source>
-            <translation>Nascondi il valore</translation>
-        </message>
-        <message>
-            <source>Show the value</source>
-            <translation>Mostra il valore</translation>
-        </message>
-        <message>
-            <source>Send this field as text or as a file</source>
-            <translation>Invia questo campo come testo o come file</translation>
-        </message>
-        <message>
-            <source>Type</source>
-            <translation>Tipo</translation>
-        </message>
-        <message>
-            <source>Choose a File</source>
-            <translation>Scegli un file</translation>
-        </message>
-    </context>
-    <context>
-        <name>OnThisMacMark</name>
-        <message>
-            <source>A Collection v3 file has no place for this setting: it stays on this computer, and teammates don’t get it.</source>
-            <translation>Un file Collection v3 non ha posto per questa impostazione: resta su questo computer e i colleghi non la ricevono.</translation>
-        </message>
-        <message>
-            <source>On this computer</source>
-            <translation>Su questo computer</translation>
-        </message>
-    </context>
-    <context>
-        <name>RequestEditorView</name>
-        <message>
-            <source>Request name</source>
-            <translation>Nome della richiesta</translation>
-        </message>
-        <message>
-            <source>Unsaved changes</source>
-            <translation>Modifiche non salvate</translation>
-        </message>
-        <message>
-            <source>Save</source>
-            <translation>Salva</translation>
-        </message>
-        <message>
-            <source>Save the request (Ctrl+S)</source>
-            <translation>Salva la richiesta (Ctrl+S)</translation>
-        </message>
-        <message>
-            <source>Show the code for this request</source>
-            <translation>Mostra il codice di questa richiesta</translation>
-        </message>
-        <message>
-            <source>HTTP method</source>
-            <translation>Metodo HTTP</translation>
-        </message>
-        <message>
-            <source>Enter a URL or paste a cURL command</source>
-            <translation>Inserisci un URL o incolla un comando cURL</translation>
-        </message>
-        <message>
-            <source>URL</source>
-            <translation>URL</translation>
-        </message>
-        <message>
-            <source>Send the request (Ctrl+Return)</source>
-            <translation>Invia la richiesta (Ctrl+Invio)</translation>
-        </message>
-        <message>
-            <source>Query Params</source>
-            <translation>Parametri della query</translation>
-        </message>
-        <message>
-            <source>Key</source>
-            <translation>Chiave</translation>
-        </message>
-        <message>
-            <source>Value</source>
-            <translation>Valore</translation>
-        </message>
-        <message>
-            <source>Path Variables</source>
-            <translation>Variabili del percorso</translation>
-        </message>
-        <message>
-            <source>User-Agent and Accept are added when they’re missing; Content-Type follows the body.</source>
-            <translation>User-Agent e Accept vengono aggiunti quando mancano; Content-Type segue il corpo.</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Annulla</translation>
-        </message>
-        <message>
-            <source>Send</source>
-            <translation>Invia</translation>
-        </message>
-        <message>
-            <source>No response yet</source>
-            <translation>Ancora nessuna risposta</translation>
-        </message>
-    </context>
-    <context>
-        <name>ScriptsEditor</name>
-        <message>
-            <source>Snippets</source>
-            <translation>Frammenti</translation>
-        </message>
-    </context>
-    <context>
-        <name>VariableTextField</name>
-        <message>
-            <source>Enter a URL or paste a cURL command</source>
-            <translation>Inserisci un URL o incolla un comando cURL</translation>
-        </message>
-    </context>
-    <context>
-        <name>ResponseBodyView</name>
-        <message>
-            <source>Pretty</source>
-            <translation>Formattato</translation>
-        </message>
-        <message>
-            <source>Raw</source>
-            <translation>Grezzo</translation>
-        </message>
-        <message>
-            <source>Preview</source>
-            <translation>Anteprima</translation>
-        </message>
-        <message>
-            <source>Image</source>
-            <translation>Immagine</translation>
-        </message>
-        <message>
-            <source>Text</source>
-            <translation>Testo</translation>
-        </message>
-        <message>
-            <source>Binary</source>
-            <translation>Binario</translation>
-        </message>
-        <message>
-            <source>Wrap lines</source>
-            <translation>A capo automatico</translation>
-        </message>
-        <message>
-            <source>Copy the response body</source>
-            <translation>Copia il corpo della risposta</translation>
-        </message>
-        <message>
-            <source>Save the response to a file</source>
-            <translation>Salva la risposta in un file</translation>
-        </message>
-        <message>
-            <source>The web preview isn’t available. Showing the document’s text.</source>
-            <translation>L’anteprima web non è disponibile. Viene mostrato il testo del documento.</translation>
-        </message>
-        <message>
-            <source>Binary response</source>
-            <translation>Risposta binaria</translation>
-        </message>
-        <message>
-            <source>No preview for this content</source>
-            <translation>Nessuna anteprima per questo contenuto</translation>
-        </message>
-        <message>
-            <source>Preparing the response…</source>
-            <translation>Preparazione della risposta…</translation>
-        </message>
-    </context>
-    <context>
-        <name>ResponseSections</name>
-        <message>
-            <source>Key</source>
-            <translation>Chiave</translation>
-        </message>
-        <message>
-            <source>Value</source>
-            <translation>Valore</translation>
-        </message>
-        <message>
-            <source>Session</source>
-            <translation>Sessione</translation>
-        </message>
-        <message>
-            <source>true</source>
-            <translation>vero</translation>
-        </message>
-        <message>
-            <source>false</source>
-            <translation>falso</translation>
-        </message>
-        <message>
-            <source>Name</source>
-            <translation>Nome</translation>
-        </message>
-        <message>
-            <source>Domain</source>
-            <translation>Dominio</translation>
-        </message>
-        <message>
-            <source>Path</source>
-            <translation>Percorso</translation>
-        </message>
-        <message>
-            <source>Expires</source>
-            <translation>Scadenza</translation>
-        </message>
-        <message>
-            <source>HttpOnly</source>
-            <translation>HttpOnly</translation>
-        </message>
-        <message>
-            <source>Secure</source>
-            <translation>Secure</translation>
-        </message>
-        <message>
-            <source>Request headers as sent (%1)</source>
-            <translation>Intestazioni della richiesta come inviate (%1)</translation>
-        </message>
-        <message>
-            <source>No cookies</source>
-            <translation>Nessun cookie</translation>
-        </message>
-        <message>
-            <source>The response didn’t set any cookies.</source>
-            <translation>La risposta non ha impostato alcun cookie.</translation>
-        </message>
-        <message>
-            <source>No tests</source>
-            <translation>Nessun test</translation>
-        </message>
-        <message>
-            <source>All</source>
-            <translation>Tutti</translation>
-        </message>
-        <message>
-            <source>Passed</source>
-            <translation>Superati</translation>
-        </message>
-        <message>
-            <source>Skipped</source>
-            <translation>Saltati</translation>
-        </message>
-        <message>
-            <source>Failed</source>
-            <translation>Falliti</translation>
-        </message>
-        <message>
-            <source>message %1</source>
-            <translation>messaggio %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>ResponseView</name>
-        <message>
-            <source>Body</source>
-            <translation>Corpo</translation>
-        </message>
-        <message>
-            <source>Cookies</source>
-            <translation>Cookie</translation>
-        </message>
-        <message>
-            <source>Headers</source>
-            <translation>Intestazioni</translation>
-        </message>
-        <message>
-            <source>Test Results</source>
-            <translation>Risultati dei test</translation>
-        </message>
-        <message>
-            <source>Response Time</source>
-            <translation>Tempo di risposta</translation>
-        </message>
-        <message>
-            <source>Show where the time went</source>
-            <translation>Mostra dove è andato il tempo</translation>
-        </message>
-        <message>
-            <source>Show the response size</source>
-            <translation>Mostra la dimensione della risposta</translation>
-        </message>
-        <message>
-            <source>Request skipped</source>
-            <translation>Richiesta saltata</translation>
-        </message>
-        <message>
-            <source>No response yet</source>
-            <translation>Ancora nessuna risposta</translation>
-        </message>
-        <message>
-            <source>A pre-request script called pm.execution.skipRequest().</source>
-            <translation>Uno script pre-richiesta ha chiamato pm.execution.skipRequest().</translation>
-        </message>
-        <message>
-            <source>Enter a URL and click Send to see the response here.</source>
-            <translation>Inserisci un URL e fai clic su Invia per vedere qui la risposta.</translation>
-        </message>
-        <message>
-            <source>Write tests with pm.test in the Post-response script of the request.</source>
-            <translation>Scrivi i test con pm.test nello script post-risposta della richiesta.</translation>
-        </message>
-        <message>
-            <source>Sending request…</source>
-            <translation>Invio della richiesta…</translation>
-        </message>
-        <message>
-            <source>Cancel</source>
-            <translation>Annulla</translation>
-        </message>
-        <message>
-            <source>Turn Off SSL Verification and Retry</source>
-            <translation>Disattiva la verifica SSL e riprova</translation>
-        </message>
-        <message>
-            <source>DNS Lookup</source>
-            <translation>Risoluzione DNS</translation>
-        </message>
-        <message>
-            <source>TCP Handshake</source>
-            <translation>Handshake TCP</translation>
-        </message>
-        <message>
-            <source>SSL Handshake</source>
-            <translation>Handshake SSL</translation>
-        </message>
-        <message>
-            <source>Waiting (TTFB)</source>
-            <translation>Attesa (TTFB)</translation>
-        </message>
-        <message>
-            <source>Download</source>
-            <translation>Download</translation>
-        </message>
-        <message>
-            <source>Body, decompressed</source>
-            <translation>Corpo, decompresso</translation>
-        </message>
-    </context>
+<context>
+    <name>AuthEditor</name>
+    <message>
+        <source>Hide</source>
+        <translation>Nascondi</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Mostra</translation>
+    </message>
+    <message>
+        <source>Auth Type</source>
+        <translation>Tipo di autenticazione</translation>
+    </message>
+    <message>
+        <source>Add to</source>
+        <translation>Aggiungi a</translation>
+    </message>
+    <message>
+        <source>Header</source>
+        <translation>Intestazione</translation>
+    </message>
+    <message>
+        <source>Query Params</source>
+        <translation>Parametri della query</translation>
+    </message>
+</context>
+<context>
+    <name>BodyEditor</name>
+    <message>
+        <source>Body</source>
+        <translation>Corpo</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Linguaggio</translation>
+    </message>
+    <message>
+        <source>Beautify</source>
+        <translation>Formatta</translation>
+    </message>
+    <message>
+        <source>Indent the JSON</source>
+        <translation>Indenta il JSON</translation>
+    </message>
+    <message>
+        <source>This request has no body</source>
+        <translation>Questa richiesta non ha corpo</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Rimuovi</translation>
+    </message>
+    <message>
+        <source>Query</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>GraphQL Variables</source>
+        <translation>Variabili GraphQL</translation>
+    </message>
+    <message>
+        <source>Select File</source>
+        <translation>Scegli file</translation>
+    </message>
+</context>
+<context>
+    <name>CodeTextView</name>
+    <message>
+        <source>Find</source>
+        <translation>Trova</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>Risultato precedente</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>Risultato successivo</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Chiudi la barra di ricerca</translation>
+    </message>
+    <message>
+        <source>No matches</source>
+        <translation>Nessun risultato</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 di %2</translation>
+    </message>
+</context>
+<context>
+    <name>KeyValueEditor</name>
+    <message>
+        <source>Default</source>
+        <translation>Predefinito</translation>
+    </message>
+    <message>
+        <source>Secret</source>
+        <translation>Segreto</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Select File</source>
+        <translation>Scegli file</translation>
+    </message>
+    <message>
+        <source>Include this row when sending</source>
+        <translation>Includi questa riga nell’invio</translation>
+    </message>
+    <message>
+        <source>Delete this row</source>
+        <translation>Elimina questa riga</translation>
+    </message>
+    <message>
+        <source>This file can’t be read. Choose it again.</source>
+        <translation>Impossibile leggere questo file. Sceglilo di nuovo.</translation>
+    </message>
+    <message>
+        <source>Hide the value</source>
+        <translation>Nascondi il valore</translation>
+    </message>
+    <message>
+        <source>Show the value</source>
+        <translation>Mostra il valore</translation>
+    </message>
+    <message>
+        <source>Send this field as text or as a file</source>
+        <translation>Invia questo campo come testo o come file</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Choose a File</source>
+        <translation>Scegli un file</translation>
+    </message>
+</context>
+<context>
+    <name>OnThisMacMark</name>
+    <message>
+        <source>A Collection v3 file has no place for this setting: it stays on this computer, and teammates don’t get it.</source>
+        <translation>Un file Collection v3 non ha posto per questa impostazione: resta su questo computer e i colleghi non la ricevono.</translation>
+    </message>
+    <message>
+        <source>On this computer</source>
+        <translation>Su questo computer</translation>
+    </message>
+</context>
+<context>
+    <name>RequestEditorView</name>
+    <message>
+        <source>Request name</source>
+        <translation>Nome della richiesta</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Modifiche non salvate</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Save the request (Ctrl+S)</source>
+        <translation>Salva la richiesta (Ctrl+S)</translation>
+    </message>
+    <message>
+        <source>Show the code for this request</source>
+        <translation>Mostra il codice di questa richiesta</translation>
+    </message>
+    <message>
+        <source>HTTP method</source>
+        <translation>Metodo HTTP</translation>
+    </message>
+    <message>
+        <source>Enter a URL or paste a cURL command</source>
+        <translation>Inserisci un URL o incolla un comando cURL</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Send the request (Ctrl+Return)</source>
+        <translation>Invia la richiesta (Ctrl+Invio)</translation>
+    </message>
+    <message>
+        <source>Query Params</source>
+        <translation>Parametri della query</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Path Variables</source>
+        <translation>Variabili del percorso</translation>
+    </message>
+    <message>
+        <source>User-Agent and Accept are added when they’re missing; Content-Type follows the body.</source>
+        <translation>User-Agent e Accept vengono aggiunti quando mancano; Content-Type segue il corpo.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Invia</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseBodyView</name>
+    <message>
+        <source>Pretty</source>
+        <translation>Formattato</translation>
+    </message>
+    <message>
+        <source>Raw</source>
+        <translation>Grezzo</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Anteprima</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Immagine</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Testo</translation>
+    </message>
+    <message>
+        <source>Binary</source>
+        <translation>Binario</translation>
+    </message>
+    <message>
+        <source>Wrap lines</source>
+        <translation>A capo automatico</translation>
+    </message>
+    <message>
+        <source>Copy the response body</source>
+        <translation>Copia il corpo della risposta</translation>
+    </message>
+    <message>
+        <source>Save the response to a file</source>
+        <translation>Salva la risposta in un file</translation>
+    </message>
+    <message>
+        <source>The web preview isn’t available. Showing the document’s text.</source>
+        <translation>L’anteprima web non è disponibile. Viene mostrato il testo del documento.</translation>
+    </message>
+    <message>
+        <source>Binary response</source>
+        <translation>Risposta binaria</translation>
+    </message>
+    <message>
+        <source>No preview for this content</source>
+        <translation>Nessuna anteprima per questo contenuto</translation>
+    </message>
+    <message>
+        <source>Preparing the response…</source>
+        <translation>Preparazione della risposta…</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseSections</name>
+    <message>
+        <source>Key</source>
+        <translation>Chiave</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valore</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sessione</translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>vero</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>falso</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>Dominio</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Expires</source>
+        <translation>Scadenza</translation>
+    </message>
+    <message>
+        <source>HttpOnly</source>
+        <translation>HttpOnly</translation>
+    </message>
+    <message>
+        <source>Secure</source>
+        <translation>Secure</translation>
+    </message>
+    <message>
+        <source>Request headers as sent (%1)</source>
+        <translation>Intestazioni della richiesta come inviate (%1)</translation>
+    </message>
+    <message>
+        <source>No cookies</source>
+        <translation>Nessun cookie</translation>
+    </message>
+    <message>
+        <source>The response didn’t set any cookies.</source>
+        <translation>La risposta non ha impostato alcun cookie.</translation>
+    </message>
+    <message>
+        <source>No tests</source>
+        <translation>Nessun test</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tutti</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Superati</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Saltati</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Falliti</translation>
+    </message>
+    <message>
+        <source>message %1</source>
+        <translation>messaggio %1</translation>
+    </message>
+</context>
+<context>
+    <name>ResponseView</name>
+    <message>
+        <source>Body</source>
+        <translation>Corpo</translation>
+    </message>
+    <message>
+        <source>Cookies</source>
+        <translation>Cookie</translation>
+    </message>
+    <message>
+        <source>Headers</source>
+        <translation>Intestazioni</translation>
+    </message>
+    <message>
+        <source>Test Results</source>
+        <translation>Risultati dei test</translation>
+    </message>
+    <message>
+        <source>Response Time</source>
+        <translation>Tempo di risposta</translation>
+    </message>
+    <message>
+        <source>Show where the time went</source>
+        <translation>Mostra dove è andato il tempo</translation>
+    </message>
+    <message>
+        <source>Show the response size</source>
+        <translation>Mostra la dimensione della risposta</translation>
+    </message>
+    <message>
+        <source>Request skipped</source>
+        <translation>Richiesta saltata</translation>
+    </message>
+    <message>
+        <source>No response yet</source>
+        <translation>Ancora nessuna risposta</translation>
+    </message>
+    <message>
+        <source>A pre-request script called pm.execution.skipRequest().</source>
+        <translation>Uno script pre-richiesta ha chiamato pm.execution.skipRequest().</translation>
+    </message>
+    <message>
+        <source>Enter a URL and click Send to see the response here.</source>
+        <translation>Inserisci un URL e fai clic su Invia per vedere qui la risposta.</translation>
+    </message>
+    <message>
+        <source>Write tests with pm.test in the Post-response script of the request.</source>
+        <translation>Scrivi i test con pm.test nello script post-risposta della richiesta.</translation>
+    </message>
+    <message>
+        <source>Sending request…</source>
+        <translation>Invio della richiesta…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Turn Off SSL Verification and Retry</source>
+        <translation>Disattiva la verifica SSL e riprova</translation>
+    </message>
+    <message>
+        <source>DNS Lookup</source>
+        <translation>Risoluzione DNS</translation>
+    </message>
+    <message>
+        <source>TCP Handshake</source>
+        <translation>Handshake TCP</translation>
+    </message>
+    <message>
+        <source>SSL Handshake</source>
+        <translation>Handshake SSL</translation>
+    </message>
+    <message>
+        <source>Waiting (TTFB)</source>
+        <translation>Attesa (TTFB)</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Body, decompressed</source>
+        <translation>Corpo, decompresso</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptsEditor</name>
+    <message>
+        <source>Snippets</source>
+        <translation>Frammenti</translation>
+    </message>
+</context>
+<context>
+    <name>VariableTextField</name>
+    <message>
+        <source>Enter a URL or paste a cURL command</source>
+        <translation>Inserisci un URL o incolla un comando cURL</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,275 @@
+// A WebSocket tab's log pane shown offscreen at 900×600 while 10,000 received one-line JSON
+// messages (about 100 bytes each) reach a real ConnectionSession from a scripted transport,
+// 100 per event-loop turn, until the last row is in the model and painted. The reference, in
+// the same run: a bare QListView over a QStringListModel getting the same texts at row 0 in
+// the same bursts (behind a QSortFilterProxyModel for the search; removing its last row for
+// the full log). Memory: the resident-set growth of each, in a process of its own.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/connection/ConnectionLogList.h>
+#include <KelvorTrevix/ui/connection/ConnectionLogView.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <TrevixKit/connections/ConnectionTransport.h>
+#include <bench/support/TimeRecorder.h>
+#include <platform/Process.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+
+namespace {
+
+constexpr int messages = 10000;
+constexpr int burst = 100;
+
+// About 100 bytes of one-line JSON; every other one holds "ping".
+std::string messageText(int n)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, R"({"type":"%s","seq":%06d,"payload":"abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopq"})",
+                  n % 2 ? "pong" : "ping", n);
+    return text;
+}
+
+// Hands the session what the benchmark feeds it.
+class ScriptedTransport : public TrevixKit::ConnectionTransport {
+public:
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
+    {
+        sink = events;
+        events(TrevixKit::TransportEvent::opened({}));
+    }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+    TrevixKit::TransportEventSink sink;
+};
+
+// One open WebSocket tab and its log pane.
+struct Ours {
+    Stage stage;
+    std::shared_ptr<ConnectionTab> tab;
+    std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
+    std::unique_ptr<ConnectionLogView> view;
+    int fed = 0;
+
+    explicit Ours(const std::string& search = {})
+    {
+        auto transport = this->transport;
+        stage.model().connectionTransport.set([transport](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+            return transport;
+        });
+        stage.model().newConnectionTab(TrevixKit::Connection::Kind::websocket);
+        tab = stage.model().selectedTab()->connectionTab();
+        tab->editConnection([](TrevixKit::Connection& connection) { connection.url.setRaw("ws://127.0.0.1:9/bench"); });
+        tab->search.set(search);
+        view = std::make_unique<ConnectionLogView>(stage.context(), tab);
+        view->resize(900, 600);
+        view->show();
+        stage.model().connect(tab);
+        stage.settle();
+    }
+    // One burst, then the event loop until the burst's rows are in and painted.
+    void feed()
+    {
+        const auto target = tab->session()->log().nextID - 1 + burst;
+        for (int i = 0; i < burst; ++i, ++fed)
+            transport->sink(TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(messageText(fed))));
+        while (view->logModel()->seen() < target)
+            QCoreApplication::processEvents();
+        view->list()->viewport()->repaint();
+    }
+};
+
+// The same texts at row 0 of a bare list.
+struct Reference {
+    QListView view;
+    QStringListModel model;
+    QSortFilterProxyModel proxy;
+    int fed = 0;
+    bool trims = false;
+
+    explicit Reference(const QString& search = {})
+    {
+        if (search.isEmpty()) {
+            view.setModel(&model);
+        } else {
+            proxy.setSourceModel(&model);
+            proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+            proxy.setFilterFixedString(search);
+            view.setModel(&proxy);
+        }
+        view.resize(900, 600);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    void feed()
+    {
+        model.insertRows(0, burst);
+        for (int i = 0; i < burst; ++i, ++fed)
+            model.setData(model.index(burst - 1 - i), QString::fromStdString(messageText(fed)));
+        if (trims && model.rowCount() > messages)
+            model.removeRows(messages, model.rowCount() - messages);
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+    }
+};
+
+void BM_LogAppend10000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ours ours;
+        state.ResumeTiming();
+        for (int i = 0; i < messages / burst; ++i)
+            ours.feed();
+    }
+}
+
+void BM_BareAppend10000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reference reference;
+        state.ResumeTiming();
+        for (int i = 0; i < messages / burst; ++i)
+            reference.feed();
+    }
+}
+
+void BM_LogAppendAtLimit(benchmark::State& state)
+{
+    Ours ours;
+    for (int i = 0; i < messages / burst; ++i)
+        ours.feed();
+    for (auto _ : state)
+        for (int i = 0; i < messages / burst; ++i)
+            ours.feed();
+}
+
+void BM_BareAppendAtLimit(benchmark::State& state)
+{
+    Reference reference;
+    reference.trims = true;
+    for (int i = 0; i < messages / burst; ++i)
+        reference.feed();
+    for (auto _ : state)
+        for (int i = 0; i < messages / burst; ++i)
+            reference.feed();
+}
+
+void BM_LogAppendFiltered(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ours ours("ping");
+        state.ResumeTiming();
+        for (int i = 0; i < messages / burst; ++i)
+            ours.feed();
+    }
+}
+
+void BM_BareAppendFiltered(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reference reference(QStringLiteral("ping"));
+        state.ResumeTiming();
+        for (int i = 0; i < messages / burst; ++i)
+            reference.feed();
+    }
+}
+
+long residentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// In a process of its own: the growth of the resident set while one side takes the messages.
+int measureMemory(bool ours)
+{
+    long before = 0;
+    long after = 0;
+    if (ours) {
+        Ours side;
+        before = residentKilobytes();
+        for (int i = 0; i < messages / burst; ++i)
+            side.feed();
+        after = residentKilobytes();
+    } else {
+        Reference side;
+        before = residentKilobytes();
+        for (int i = 0; i < messages / burst; ++i)
+            side.feed();
+        after = residentKilobytes();
+    }
+    std::printf("%ld\n", after - before);
+    return 0;
+}
+
+long memoryOf(const std::string& self, const char* side)
+{
+    KelvorPlatform::Process::Options options;
+    options.program = self;
+    options.arguments = {"--memory", side};
+    options.timeLimit = std::chrono::seconds(120);
+    const auto result = KelvorPlatform::Process::run(options);
+    return std::atol(result.standardOutput.c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_LogAppend10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAppend10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogAppendAtLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAppendAtLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogAppendFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAppendFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    registerAreas();
+    if (argc == 3 && std::string(argv[1]) == "--memory")
+        return measureMemory(std::string(argv[2]) == "ours");
+
+    // The machine is shared: repetitions interleaved at random, each ratio from medians.
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("log_append_10000", "BM_LogAppend10000", "BM_BareAppend10000", "<= 1.5");
+    recorder.printRatio("log_append_at_limit", "BM_LogAppendAtLimit", "BM_BareAppendAtLimit", "<= 1.5");
+    recorder.printRatio("log_append_filtered", "BM_LogAppendFiltered", "BM_BareAppendFiltered", "<= 1.5");
+    benchmark::Shutdown();
+
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
+    const long ours = memoryOf(self, "ours");
+    const long reference = memoryOf(self, "reference");
+    std::printf("memory growth: ours %ld KiB, reference %ld KiB\n", ours, reference);
+    if (ours > 0 && reference > 0)
+        std::printf("ratio: log_memory = %.3f (target <= 2)\n", static_cast<double>(ours) / static_cast<double>(reference));
+    return 0;
+}
