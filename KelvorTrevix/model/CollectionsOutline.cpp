@@ -108,8 +108,15 @@ std::vector<Collection> CollectionsOutline::filteredCollections(const std::vecto
         auto items = narrowedItems(collection.items, folded);
         if (items.empty() && !folded.matches(collection.name))
             continue;
-        Collection narrowedCollection = collection;
+        // Everything but the items, which are the narrowed ones: no copy of the whole tree per key.
+        Collection narrowedCollection;
+        narrowedCollection.id = collection.id;
+        narrowedCollection.name = collection.name;
+        narrowedCollection.description = collection.description;
         narrowedCollection.items = std::move(items);
+        narrowedCollection.auth = collection.auth;
+        narrowedCollection.events = collection.events;
+        narrowedCollection.variables = collection.variables;
         kept.push_back(std::move(narrowedCollection));
     }
     return kept;
@@ -237,7 +244,11 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
     if (next == m_fingerprint)
         return Update::unchanged;
     m_fingerprint = std::move(next);
-    rebuild(narrowedCollections, broken);
+    // The narrowed copy is this update's own: its items move into the nodes.
+    if (filter.empty())
+        rebuild(collections, broken);
+    else
+        rebuild(std::move(narrowedCopy), broken);
     ++m_generation;
     return Update::rebuilt;
 }
@@ -247,7 +258,7 @@ OutlineTree::Update OutlineTree::update(const AppModel& model, std::string_view 
     return update(model.collections.get(), model.broken.get(), model.expanded.get(), filter, selectedRowID(model));
 }
 
-void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, const std::vector<BrokenFile>& broken)
+void OutlineTree::rebuild(std::vector<Collection> narrowedCollections, const std::vector<BrokenFile>& broken)
 {
     std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
     const auto take = [&](const std::string& collectionID, std::string rowID) {
@@ -282,32 +293,35 @@ void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, co
             into.push_back(std::move(node));
         }
     };
-    std::function<std::shared_ptr<OutlineNode>(const Item&, const std::string&, OutlineNode*, int)> itemNode =
-        [&](const Item& item, const std::string& collectionID, OutlineNode* parent, int row) {
+    // The items are this rebuild's own copy: each moves into its node.
+    std::function<std::shared_ptr<OutlineNode>(Item&, const std::string&, OutlineNode*, int)> itemNode =
+        [&](Item& item, const std::string& collectionID, OutlineNode* parent, int row) {
             auto node = take(collectionID, item.id);
             node->kind = item.children ? OutlineNode::Kind::folder
                          : item.unavailable ? OutlineNode::Kind::unavailable
                                             : OutlineNode::Kind::request;
-            node->item = item.children ? item.withoutChildren() : item;
             node->name = item.name;
             node->parent = parent;
             node->row = row;
             if (item.children) {
-                for (const auto& child : *item.children)
+                for (auto& child : *item.children)
                     node->children.push_back(itemNode(child, collectionID, node.get(), static_cast<int>(node->children.size())));
                 brokenNodes(item.id, collectionID, node.get(), node->children);
+                node->item = item.withoutChildren();
+            } else {
+                node->item = std::move(item);
             }
             return node;
         };
 
     std::vector<std::shared_ptr<OutlineNode>> roots;
-    for (const auto& collection : narrowedCollections) {
+    for (auto& collection : narrowedCollections) {
         auto node = take(collection.id, "collection:" + collection.id);
         node->kind = OutlineNode::Kind::collection;
         node->name = collection.name;
         node->parent = nullptr;
         node->row = static_cast<int>(roots.size());
-        for (const auto& item : collection.items)
+        for (auto& item : collection.items)
             node->children.push_back(itemNode(item, collection.id, node.get(), static_cast<int>(node->children.size())));
         brokenNodes(collection.id, collection.id, node.get(), node->children);
         roots.push_back(std::move(node));

@@ -164,7 +164,7 @@ public:
     bool acceptDrop(AppModel&, std::string_view payload, OutlineNode* container, int childIndex);
 
 private:
-    void rebuild(const std::vector<TrevixKit::Collection>& narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
+    void rebuild(std::vector<TrevixKit::Collection> narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
     bool payloadNamesDragged(const AppModel&, std::string_view payload) const;
 
     std::vector<std::shared_ptr<OutlineNode>> m_roots;
