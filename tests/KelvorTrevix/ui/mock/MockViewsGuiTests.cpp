@@ -391,7 +391,13 @@ TEST_F(MockViewsTest, TheNewMockSheetOffersTheOpenAPIFilesGitTracksInTheReposito
     stage.context().window = window.get();
     std::unique_ptr<QDialog> sheet(makeNewMockSheet(stage.context(), window.get()));
     auto* files = child<QListWidget>(sheet.get(), "newMock.files");
-    ASSERT_TRUE(waitFor([&] { return files->count() == 1 && files->item(0)->text().contains("«Pets»"); }, 45s))
+    // The search goes through the git model's gate, whose waits are on the stage's clock.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            stage.advance(std::chrono::milliseconds(50));
+            return files->count() == 1 && files->item(0)->text().contains("«Pets»");
+        },
+        45s))
         << (files->count() ? files->item(0)->text().toStdString() : std::string("no files"));
     const QString row = files->item(0)->text();
     EXPECT_TRUE(row.startsWith(QStringLiteral("◉  specs/petstore.yaml\n"))) << "preselected: " << row.toStdString();
