@@ -100,6 +100,36 @@ TEST(ItemTabLookup, CopiesOfOneFileGetTabsOfTheirOwn)
     EXPECT_EQ(tabA->request->method, "PUT");
 }
 
+TEST(ItemTabLookup, AChangeOnDiskReachesOnlyTheTabsOfItsOwnCopy)
+{
+    Copies copies;
+    AppModel& model = copies.start();
+    ASSERT_FALSE(copies.b.empty());
+    const std::string id = copies.itemID(copies.a);
+    model.openItem(id, copies.a);
+    const auto tabA = model.selectedTab()->requestTab();
+    model.openItem(id, copies.b);
+    const auto tabB = model.selectedTab()->requestTab();
+
+    // B's file changes outside the application: B's clean tab shows it, A's stays as it was.
+    const auto top = std::filesystem::path(copies.harness.space.path);
+    std::string text = copies.harness.home.read(top / "copy/users.json");
+    text.replace(text.find("users/1"), 7, "users/9");
+    copies.harness.home.write(top / "copy/users.json", text);
+    model.reloadFromDisk(true);
+    EXPECT_EQ(tabB->request->url.raw, "https://example.test/users/9");
+    EXPECT_EQ(tabA->request->url.raw, "https://example.test/users/1");
+
+    // With an unsaved edit in A's tab, a change of B's file asks nothing about A's tab.
+    tabA->request.modify([](TrevixKit::Request& r) { r.method = "PUT"; });
+    text.replace(text.find("users/9"), 7, "users/8");
+    copies.harness.home.write(top / "copy/users.json", text);
+    model.reloadFromDisk(true);
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_EQ(tabA->request->method, "PUT");
+    EXPECT_EQ(tabB->request->url.raw, "https://example.test/users/8");
+}
+
 TEST(ItemTabLookup, TheLiveDotIsTheStateOfTheRowsOwnCollection)
 {
     ModelHarness harness;
