@@ -76,10 +76,10 @@ MockServer::~MockServer()
     }
 }
 
-void MockServer::send(const MockEvent& event) const
+void MockServer::send(MockEvent event) const
 {
     if (m_onEvent)
-        m_onEvent(event);
+        m_onEvent(std::move(event));
 }
 
 std::optional<int> MockServer::port() const

@@ -68,7 +68,8 @@ struct MockEvent {
 // The IoRuntime must outlive the server and that teardown.
 class MockServer : public std::enable_shared_from_this<MockServer> {
 public:
-    using OnEvent = std::function<void(const MockEvent&)>;
+    // Each event is the owner's to keep (a call's request and answer texts move, not copied).
+    using OnEvent = std::function<void(MockEvent)>;
     static constexpr std::chrono::milliseconds watchLatency{200};
 
     [[nodiscard]] static std::shared_ptr<MockServer> make(KelvorPlatform::IoRuntime& io, std::filesystem::path file,
@@ -137,7 +138,7 @@ private:
     void watch(const std::vector<std::filesystem::path>& files);
     void stopListening();
     std::string responderFileName() const;
-    void send(const MockEvent& event) const;
+    void send(MockEvent event) const;
 
     static boost::asio::awaitable<MockResponse> answer(std::weak_ptr<MockServer> weak, MockRequest request);
     void record(MockListener::Exchange exchange);

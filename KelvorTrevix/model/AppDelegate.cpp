@@ -117,6 +117,12 @@ void AppDelegate::requestQuit(QuitSource source)
     runQuit(source, source == QuitSource::menu);
 }
 
+bool AppDelegate::holdsSessionEnd()
+{
+    requestQuit(QuitSource::logout);
+    return !m_quitting;
+}
+
 void AppDelegate::answerQuitQuestion(QuitAnswer answer)
 {
     const QuitSource source = m_pending.value_or(QuitSource::windowClose);

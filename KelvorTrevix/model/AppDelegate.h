@@ -69,6 +69,11 @@ public:
 
     // Asks to quit. Ignored while a quit is already on its way out.
     void requestQuit(QuitSource);
+    // The desktop session is ending: the quit of a logout. Whether the session end must be held
+    // (the session manager is told to cancel it) because the quit stopped at something the
+    // user has to see, like the question about unsaved tabs; a quit that goes ahead lets the
+    // logout go on.
+    bool holdsSessionEnd();
     // The user answered the quit question; the question is cleared. Save All saves what it can
     // and asks again when nothing is left unsaved; Quit Without Saving lets the next check
     // through; Cancel gives the quit (and a relaunch) up.

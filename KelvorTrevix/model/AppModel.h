@@ -419,8 +419,9 @@ public:
     void saveTab(const std::shared_ptr<ItemTab>&, const std::string& name, const std::string& collectionID,
                  const std::optional<std::string>& folderID);
     bool saveDirtyTabsForQuit();
-    // Saves the dirty tabs of these items; the names of the tabs saved, in strip order.
-    std::vector<std::string> saveOpenTabs(const std::set<std::string>& itemIDs);
+    // Saves the dirty tabs of these items, each named by (collection id, item id) since copies
+    // of one file share item ids; the names of the tabs saved, in strip order.
+    std::vector<std::string> saveOpenTabs(const std::set<std::pair<std::string, std::string>>& items);
 
     // Item edits and new items. A change for an id that is not open is dropped.
     void changeCollection(const std::string& id, const std::function<void(TrevixKit::Collection&)>& change);

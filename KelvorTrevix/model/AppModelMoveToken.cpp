@@ -166,7 +166,7 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
     }
     for (const auto& tab : tabs.get()) {
         const auto item = tab.itemTab();
-        if (!item || item->itemID().get() != itemID)
+        if (!item || item->itemID().get() != itemID || item->collectionID().get() != collectionID)
             continue;
         if (const auto collection = this->collection(collectionID)) {
             if (const TrevixKit::Item* changed = collection->item(itemID)) {

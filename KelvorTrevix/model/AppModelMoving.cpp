@@ -163,7 +163,8 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
                 tabs.modify([&](std::vector<Tab>& list) { list[index] = Tab::folder(targetCollectionID, newID); });
                 if (selected)
                     selectedTabID.set("folder-" + newID);
-            } else if (const auto& item = tab.itemTab(); item && item->itemID().get() && moved(*item->itemID().get())) {
+            } else if (const auto& item = tab.itemTab();
+                       item && item->itemID().get() && item->collectionID().get() == collectionID && moved(*item->itemID().get())) {
                 const std::string newID = mapped(*item->itemID().get());
                 item->collectionID().set(targetCollectionID);
                 item->itemID().set(newID);

@@ -151,9 +151,10 @@ void AppModel::applyDelete(const PendingEdit& edit)
             }
         }
         closeAll([&](const Tab& tab) {
+            // Copies of one file share item ids: only the tabs of this collection's items close.
             if (const auto& item = tab.itemTab())
-                return item->itemID().get() && ids.contains(*item->itemID().get());
-            return tab.kind() == Tab::Kind::folder && ids.contains(tab.key());
+                return item->collectionID().get() == target->collectionID && item->itemID().get() && ids.contains(*item->itemID().get());
+            return tab.kind() == Tab::Kind::folder && tab.collectionID() == target->collectionID && ids.contains(tab.key());
         });
     } else if (const auto* target = std::get_if<PendingEdit::EnvironmentTarget>(&edit.target)) {
         const std::string id = target->id;

@@ -70,13 +70,14 @@ bool AppModel::saveDirtyTabsForQuit()
     return false;
 }
 
-std::vector<std::string> AppModel::saveOpenTabs(const std::set<std::string>& itemIDs)
+std::vector<std::string> AppModel::saveOpenTabs(const std::set<std::pair<std::string, std::string>>& items)
 {
     std::vector<std::string> saved;
     const std::vector<Tab> open = tabs.get();
     for (const auto& tab : open) {
         const auto& item = tab.itemTab();
-        if (!item || !item->isDirty() || !item->itemID().get() || !itemIDs.contains(*item->itemID().get()))
+        if (!item || !item->isDirty() || !item->itemID().get() || !item->collectionID().get()
+            || !items.contains({*item->collectionID().get(), *item->itemID().get()}))
             continue;
         saveTab(item);
         saved.push_back(item->name().get());

@@ -24,7 +24,17 @@ struct Folded {
     std::string filter;
     bool matches(std::string_view text) const
     {
-        return filter.empty() || KelvorPlatform::foldedKey(text).find(filter) != std::string::npos;
+        if (filter.empty())
+            return true;
+        // An ASCII text folds to its lower case: compared letter by letter, with no folded copy
+        // per row (typing into the filter checks every name and URL of the space).
+        if (KelvorPlatform::isASCII(text)) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            const auto found = std::search(text.begin(), text.end(), filter.begin(), filter.end(),
+                                           [&](char a, char b) { return lower(a) == b; });
+            return found != text.end();
+        }
+        return KelvorPlatform::foldedKey(text).find(filter) != std::string::npos;
     }
 };
 
@@ -84,6 +94,98 @@ void appendItemSignatures(const std::vector<Item>& items, const std::string& par
     }
 }
 
+void appendBrokenLines(const std::vector<BrokenFile>& broken, std::string& out)
+{
+    for (std::size_t index = 0; index < broken.size(); ++index) {
+        const auto& file = broken[index];
+        if (index)
+            out += lineSeparator;
+        out += file.path;
+        out += fieldSeparator;
+        out += file.name;
+        out += fieldSeparator;
+        out += file.parentID.value_or("");
+        out += fieldSeparator;
+        out += file.message();
+    }
+}
+
+} // namespace
+
+// The filtered tree as the outline needs it: pointers into the model's collections, so
+// narrowing copies no item. A folder whose name matches keeps every row below it.
+struct OutlineTree::Kept {
+    const Item* item;
+    std::vector<Kept> children;
+};
+struct OutlineTree::KeptCollection {
+    const Collection* collection;
+    std::vector<Kept> items;
+};
+
+namespace {
+
+void keepAll(const std::vector<Item>& items, std::vector<OutlineTree::Kept>& into)
+{
+    into.reserve(items.size());
+    for (const auto& item : items) {
+        into.push_back({&item, {}});
+        if (item.children)
+            keepAll(*item.children, into.back().children);
+    }
+}
+
+bool keepMatching(const Item& item, const Folded& filter, std::vector<OutlineTree::Kept>& into)
+{
+    if (item.children) {
+        OutlineTree::Kept kept {&item, {}};
+        if (filter.matches(item.name)) {
+            keepAll(*item.children, kept.children);
+        } else {
+            for (const auto& child : *item.children)
+                keepMatching(child, filter, kept.children);
+            if (kept.children.empty())
+                return false;
+        }
+        into.push_back(std::move(kept));
+        return true;
+    }
+    if (filter.matches(item.name) || (item.request && filter.matches(item.request->url.raw))
+        || (item.connection && filter.matches(item.connection->url.raw))) {
+        into.push_back({&item, {}});
+        return true;
+    }
+    return false;
+}
+
+// Writes what appendItemSignatures writes for the narrowed copy of these rows.
+void appendKeptSignatures(const std::vector<OutlineTree::Kept>& rows, const std::string& parentID, std::string& out)
+{
+    for (const auto& row : rows) {
+        const Item& item = *row.item;
+        out += lineSeparator;
+        out += item.id;
+        out += fieldSeparator;
+        out += parentID;
+        out += fieldSeparator;
+        out += item.name;
+        out += fieldSeparator;
+        if (item.request)
+            out += item.request->method;
+        out += fieldSeparator;
+        if (item.connection)
+            out += TrevixKit::Connection::rawValue(item.connection->kind());
+        out += fieldSeparator;
+        if (item.unavailable)
+            out += item.unavailable->kind;
+        out += fieldSeparator;
+        if (item.children) {
+            out += 'f';
+            appendKeptSignatures(row.children, item.id, out);
+        }
+    }
+}
+
 } // namespace
 
 std::string OutlineNode::description() const
@@ -108,8 +210,15 @@ std::vector<Collection> CollectionsOutline::filteredCollections(const std::vecto
         auto items = narrowedItems(collection.items, folded);
         if (items.empty() && !folded.matches(collection.name))
             continue;
-        Collection narrowedCollection = collection;
+        // Everything but the items, which are the narrowed ones: no copy of the whole tree per key.
+        Collection narrowedCollection;
+        narrowedCollection.id = collection.id;
+        narrowedCollection.name = collection.name;
+        narrowedCollection.description = collection.description;
         narrowedCollection.items = std::move(items);
+        narrowedCollection.auth = collection.auth;
+        narrowedCollection.events = collection.events;
+        narrowedCollection.variables = collection.variables;
         kept.push_back(std::move(narrowedCollection));
     }
     return kept;
@@ -150,26 +259,20 @@ std::string CollectionsOutline::fingerprint(std::string_view filter, const std::
     out += partSeparator;
     out += treeSignature(narrowedCollections);
     out += partSeparator;
-    for (std::size_t index = 0; index < broken.size(); ++index) {
-        const auto& file = broken[index];
-        if (index)
-            out += lineSeparator;
-        out += file.path;
-        out += fieldSeparator;
-        out += file.name;
-        out += fieldSeparator;
-        out += file.parentID.value_or("");
-        out += fieldSeparator;
-        out += file.message();
-    }
+    appendBrokenLines(broken, out);
     return out;
 }
 
 // ---- Drag payload -----------------------------------------------------------------------------
 
+bool CollectionsOutline::canDrag(const OutlineNode& node)
+{
+    return node.item && (node.kind == OutlineNode::Kind::folder || node.kind == OutlineNode::Kind::request);
+}
+
 std::optional<std::string> CollectionsOutline::dragPayload(const OutlineNode& node)
 {
-    if (!node.item || (node.kind != OutlineNode::Kind::folder && node.kind != OutlineNode::Kind::request))
+    if (!canDrag(node))
         return std::nullopt;
     return node.collectionID + "\n" + node.item->id;
 }
@@ -228,16 +331,41 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
         return Update::held;
     }
     m_filter = std::string(filter);
-    // Without a filter the model's own list is the tree: no copy of every item per update.
-    std::vector<Collection> narrowedCopy;
-    if (!filter.empty())
-        narrowedCopy = CollectionsOutline::filteredCollections(collections, filter);
-    const auto& narrowedCollections = filter.empty() ? collections : narrowedCopy;
-    auto next = CollectionsOutline::fingerprint(filter, narrowedCollections, broken);
+    // The rows that stay, as pointers into the model's list: typing into the filter copies no
+    // item until the tree is rebuilt, and then only the items that changed.
+    const Folded folded {filter.empty() ? std::string() : KelvorPlatform::foldedKey(filter)};
+    std::vector<KeptCollection> narrowed;
+    for (const auto& collection : collections) {
+        KeptCollection kept {&collection, {}};
+        if (filter.empty()) {
+            keepAll(collection.items, kept.items);
+        } else {
+            for (const auto& item : collection.items)
+                keepMatching(item, folded, kept.items);
+            if (kept.items.empty() && !folded.matches(collection.name))
+                continue;
+        }
+        narrowed.push_back(std::move(kept));
+    }
+    // The same text as CollectionsOutline::fingerprint of the narrowed copy.
+    std::string next(filter);
+    next += partSeparator;
+    for (const auto& kept : narrowed) {
+        if (&kept != &narrowed.front())
+            next += lineSeparator;
+        next += 'c';
+        next += fieldSeparator;
+        next += kept.collection->id;
+        next += fieldSeparator;
+        next += kept.collection->name;
+        appendKeptSignatures(kept.items, kept.collection->id, next);
+    }
+    next += partSeparator;
+    appendBrokenLines(broken, next);
     if (next == m_fingerprint)
         return Update::unchanged;
     m_fingerprint = std::move(next);
-    rebuild(narrowedCollections, broken);
+    rebuild(narrowed, broken);
     ++m_generation;
     return Update::rebuilt;
 }
@@ -247,24 +375,23 @@ OutlineTree::Update OutlineTree::update(const AppModel& model, std::string_view 
     return update(model.collections.get(), model.broken.get(), model.expanded.get(), filter, selectedRowID(model));
 }
 
-void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, const std::vector<BrokenFile>& broken)
+void OutlineTree::rebuild(const std::vector<KeptCollection>& narrowedCollections, const std::vector<BrokenFile>& broken)
 {
     std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
     const auto take = [&](const std::string& collectionID, std::string rowID) {
-        OutlineRowKey key {collectionID, std::move(rowID)};
+        const auto [slot, added] = made.try_emplace(OutlineRowKey {collectionID, std::move(rowID)});
         // A file that repeats an id still shows every row: the repeat gets a node of its own.
-        if (made.contains(key))
-            return std::make_shared<OutlineNode>(key.rowID);
+        if (!added)
+            return std::make_shared<OutlineNode>(slot->first.rowID);
         std::shared_ptr<OutlineNode> node;
-        if (auto found = m_nodes.find(key); found != m_nodes.end())
+        if (auto found = m_nodes.find(slot->first); found != m_nodes.end())
             node = found->second;
         else
-            node = std::make_shared<OutlineNode>(key.rowID);
+            node = std::make_shared<OutlineNode>(slot->first.rowID);
         node->collectionID = collectionID;
         node->children.clear();
-        node->item.reset();
         node->broken.reset();
-        made[std::move(key)] = node;
+        slot->second = node;
         return node;
     };
     const auto brokenNodes = [&](const std::optional<std::string>& parentID, const std::string& collectionID, OutlineNode* parent,
@@ -275,6 +402,7 @@ void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, co
                 continue;
             auto node = take(collectionID, "broken:" + file.path);
             node->kind = OutlineNode::Kind::broken;
+            node->item.reset();
             node->broken = file;
             node->name = file.name;
             node->parent = parent;
@@ -282,32 +410,38 @@ void OutlineTree::rebuild(const std::vector<Collection>& narrowedCollections, co
             into.push_back(std::move(node));
         }
     };
-    std::function<std::shared_ptr<OutlineNode>(const Item&, const std::string&, OutlineNode*, int)> itemNode =
-        [&](const Item& item, const std::string& collectionID, OutlineNode* parent, int row) {
+    std::function<std::shared_ptr<OutlineNode>(const Kept&, const std::string&, OutlineNode*, int)> itemNode =
+        [&](const Kept& kept, const std::string& collectionID, OutlineNode* parent, int row) {
+            const Item& item = *kept.item;
             auto node = take(collectionID, item.id);
             node->kind = item.children ? OutlineNode::Kind::folder
                          : item.unavailable ? OutlineNode::Kind::unavailable
                                             : OutlineNode::Kind::request;
-            node->item = item.children ? item.withoutChildren() : item;
             node->name = item.name;
             node->parent = parent;
             node->row = row;
             if (item.children) {
-                for (const auto& child : *item.children)
+                for (const auto& child : kept.children)
                     node->children.push_back(itemNode(child, collectionID, node.get(), static_cast<int>(node->children.size())));
                 brokenNodes(item.id, collectionID, node.get(), node->children);
+                node->item = item.withoutChildren();
+            } else if (!node->item || !(*node->item == item)) {
+                // A node kept from the last tree keeps its copy while the item is the same.
+                node->item = item;
             }
             return node;
         };
 
     std::vector<std::shared_ptr<OutlineNode>> roots;
-    for (const auto& collection : narrowedCollections) {
+    for (const auto& kept : narrowedCollections) {
+        const Collection& collection = *kept.collection;
         auto node = take(collection.id, "collection:" + collection.id);
+        node->item.reset();
         node->kind = OutlineNode::Kind::collection;
         node->name = collection.name;
         node->parent = nullptr;
         node->row = static_cast<int>(roots.size());
-        for (const auto& item : collection.items)
+        for (const auto& item : kept.items)
             node->children.push_back(itemNode(item, collection.id, node.get(), static_cast<int>(node->children.size())));
         brokenNodes(collection.id, collection.id, node.get(), node->children);
         roots.push_back(std::move(node));

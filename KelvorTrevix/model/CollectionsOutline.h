@@ -83,7 +83,9 @@ struct CollectionsOutline {
         std::string itemID;
         bool operator==(const DraggedItem&) const = default;
     };
-    // None for a row that can't be dragged (only folder and request rows with an item can).
+    // Only folder and request rows with an item can be dragged.
+    static bool canDrag(const OutlineNode&);
+    // None for a row that can't be dragged.
     static std::optional<std::string> dragPayload(const OutlineNode&);
     // None unless the text is two non-empty lines without other line breaks.
     static std::optional<DraggedItem> parseDragPayload(std::string_view);
@@ -164,7 +166,12 @@ public:
     bool acceptDrop(AppModel&, std::string_view payload, OutlineNode* container, int childIndex);
 
 private:
-    void rebuild(const std::vector<TrevixKit::Collection>& narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
+public:
+    struct Kept;
+    struct KeptCollection;
+
+private:
+    void rebuild(const std::vector<KeptCollection>& narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
     bool payloadNamesDragged(const AppModel&, std::string_view payload) const;
 
     std::vector<std::shared_ptr<OutlineNode>> m_roots;

@@ -121,7 +121,13 @@ Task<void> GitModel::startCommit(GitRepository repo, std::set<std::string> ids, 
     }
     if (!m_app)
         co_return;
-    auto saved = m_app->saveOpenTabs(ids);
+    // The open tabs of the included rows, each of its own collection (copies share item ids).
+    std::set<std::pair<std::string, std::string>> items;
+    for (const auto& row : rows.get()) {
+        if (ids.contains(row.id) && row.collectionID)
+            items.insert({*row.collectionID, row.id});
+    }
+    auto saved = m_app->saveOpenTabs(items);
     co_await perform(Operation::commit, true, [self, ids, saved, andPush](GitRepository copy) {
         return self->performCommit(std::move(copy), ids, saved, andPush);
     });

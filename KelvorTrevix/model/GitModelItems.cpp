@@ -88,12 +88,13 @@ Task<std::optional<std::string>> committedItem(GitModel& model, GitRepository re
     });
 }
 
-// The item an open request or connection tab shows, with its edits not saved yet.
-const ItemTab* openItemTab(const AppModel& app, const std::string& id)
+// The item an open request or connection tab shows, with its edits not saved yet; the
+// collection tells apart the tabs of copies of one file, which share item ids.
+const ItemTab* openItemTab(const AppModel& app, const std::optional<std::string>& collectionID, const std::string& id)
 {
     for (const auto& tab : app.tabs.get()) {
         const auto& item = tab.itemTab();
-        if (item && item->itemID().get() == id)
+        if (item && item->itemID().get() == id && item->collectionID().get() == collectionID)
             return item.get();
     }
     return nullptr;
@@ -130,7 +131,7 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
             if (row.kind == ChangeRow::Kind::collection) {
                 current = CollectionV3::comparableData(*collection, row.id);
             } else if (const auto* stored = collection->item(row.id)) {
-                const ItemTab* tab = openItemTab(*m_app, row.id);
+                const ItemTab* tab = openItemTab(*m_app, row.collectionID, row.id);
                 current = CollectionV3::comparableData(tab ? tab->item(*stored) : *stored, row.id);
             }
         }
@@ -170,7 +171,7 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
 
     // An item open in a tab compares with what the tab shows now, saved or not.
     if (m_app) {
-        if (const ItemTab* tab = openItemTab(*m_app, row.id)) {
+        if (const ItemTab* tab = openItemTab(*m_app, row.collectionID, row.id)) {
             const auto collection = m_app->collection(row.collectionID);
             if (const TrevixKit::Item* stored = collection ? collection->item(row.id) : nullptr)
                 co_return orEmpty(TrevixKit::FieldDiff::changes(tab->item(*stored), head));

@@ -578,13 +578,13 @@ void GitModel::switchBranch(const TrevixKit::GitBranch& target, TrevixKit::Switc
     switchRequest.set(std::nullopt);
     const std::string from = branchName();
     if (m_app) {
-        std::set<std::string> ids;
+        std::set<std::pair<std::string, std::string>> items;
         for (const auto& tab : m_app->tabs.get()) {
             const auto& item = tab.itemTab();
-            if (item && item->itemID().get())
-                ids.insert(*item->itemID().get());
+            if (item && item->itemID().get() && item->collectionID().get())
+                items.insert({*item->collectionID().get(), *item->itemID().get()});
         }
-        m_app->saveOpenTabs(ids);
+        m_app->saveOpenTabs(items);
     }
     start(perform(Operation::switchBranch, true, [self = shared_from_this(), target, mode, from](GitRepository repo) {
         return self->performSwitch(std::move(repo), target, mode, from);

@@ -156,12 +156,12 @@ const std::shared_ptr<MockServer>& MockItem::makeServer()
     auto inbox = m_inbox;
     auto target = m_executor.ref();
     std::weak_ptr<MockItem> weak = weak_from_this();
-    auto onEvent = [inbox, target, weak](const MockEvent& event) {
+    auto onEvent = [inbox, target, weak](MockEvent event) {
         bool first = false;
         {
             std::lock_guard lock(inbox->mutex);
             first = inbox->pending.empty();
-            inbox->pending.push_back(event);
+            inbox->pending.push_back(std::move(event));
         }
         if (first)
             target.post([weak] {
@@ -200,7 +200,7 @@ void MockItem::handle(std::vector<MockEvent> events)
     if (arrived.empty())
         return;
     auto nextCounts = *counts;
-    calls.modify([&](std::vector<TrevixMock::MockCall>& list) {
+    calls.modify([&](std::deque<TrevixMock::MockCall>& list) {
         for (auto& call : arrived) {
             // From the end: a new call nearly always belongs last.
             auto place = list.end();

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <vector>
 
 namespace KelvorTrevix {
@@ -87,7 +88,8 @@ public:
     Observed<bool> isReading {false};
     Observed<bool> isStarting {false};
     Observed<std::optional<std::string>> startProblem;
-    Observed<std::vector<TrevixMock::MockCall>, Notify::always> calls;
+    // Oldest first; a deque, so dropping the oldest of a busy log moves nothing.
+    Observed<std::deque<TrevixMock::MockCall>, Notify::always> calls;
     Observed<std::map<std::string, std::int64_t>> counts;
     Observed<std::map<std::string, TrevixMock::MockAnswer>> forced;
     Observed<Page> page {Page::operations};

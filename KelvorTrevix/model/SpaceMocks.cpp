@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/CollectionsOutline.h>
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <TrevixKit/importing/ImportedItem.h>
@@ -177,6 +178,16 @@ std::shared_ptr<MockItem> SpaceMocks::mock(const std::string& id) const
         if (item->id() == id)
             return item;
     return nullptr;
+}
+
+std::vector<std::shared_ptr<MockItem>> SpaceMocks::shownMocks(std::string_view filter) const
+{
+    std::vector<std::shared_ptr<MockItem>> shown;
+    for (const auto& item : *mocks) {
+        if (filter.empty() || CollectionsOutline::contains(item->record->name, filter))
+            shown.push_back(item);
+    }
+    return shown;
 }
 
 void SpaceMocks::save()

@@ -48,6 +48,8 @@ public:
     void remove(const std::string& mockID) override;
 
     std::shared_ptr<MockItem> mock(const std::string& id) const;
+    // The mocks list's rows: every mock, or with a filter those whose name holds it ignoring case.
+    std::vector<std::shared_ptr<MockItem>> shownMocks(std::string_view filter) const;
     void save();
     std::shared_ptr<MockItem> makeItem(MockRecord record);
     // The value stored for a chosen file: relative inside the space folder, else absolute.

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QSessionManager>
 
 #include <csignal>
 #include <filesystem>
@@ -151,8 +152,16 @@ int main(int argc, char** argv)
         logApp("Signal " + std::to_string(signal) + ": quitting");
         app.requestQuit(QuitSource::signal);
     });
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager&) {
-        app.requestQuit(QuitSource::logout);
+    // The session manager asks before the desktop session ends. A quit that stops at a question
+    // (unsaved tabs, git at work) cancels the logout so the answer isn't lost with the session.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager& manager) {
+        if (!app.delegate().holdsSessionEnd())
+            return;
+        logApp("The session is ending with a question open: the logout is held");
+        const bool interacting = manager.allowsInteraction();
+        manager.cancel();
+        if (interacting)
+            manager.release();
     });
     instance.listen([&app](bool activate) { app.reopen(activate); });
 

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/mock/MocksList.h>
 #include <KelvorTrevix/ui/shared/LiveDot.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -76,20 +77,7 @@ QWidget* mockRow(const MockItem& item, QWidget* parent)
     return row;
 }
 
-class MocksList final : public QWidget {
-public:
-    MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent);
-
-private:
-    void rebuild();
-    void showMenu(const QPoint& where);
-
-    AppModel& m_model;
-    SpaceMocks& m_mocks;
-    QListWidget* m_list;
-    QLabel* m_explanation;
-    bool m_building = false;
-};
+} // namespace
 
 MocksList::MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent) : QWidget(parent), m_model(model), m_mocks(mocks)
 {
@@ -137,13 +125,21 @@ MocksList::MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent) : QWid
     rebuild();
 }
 
+void MocksList::setFilter(const QString& text)
+{
+    if (text == m_filter)
+        return;
+    m_filter = text;
+    rebuild();
+}
+
 void MocksList::rebuild()
 {
     m_building = true;
     m_list->clear();
     const auto selected = *m_model.selectedTabID;
     int height = 0;
-    for (const auto& item : *m_mocks.mocks) {
+    for (const auto& item : m_mocks.shownMocks(m_filter.toStdString())) {
         auto* entry = new QListWidgetItem(m_list);
         entry->setData(Qt::UserRole, QString::fromStdString(item->id()));
         auto* row = mockRow(*item, m_list);
@@ -193,8 +189,6 @@ void MocksList::showMenu(const QPoint& where)
     });
     menu.exec(m_list->viewport()->mapToGlobal(where));
 }
-
-} // namespace
 
 QWidget* makeMocksList(ViewContext& context, QWidget* parent)
 {

@@ -163,7 +163,9 @@ Task<void> findFiles(std::shared_ptr<SheetState> state)
     }
     if (!model.space->files)
         co_return;
-    auto* git = dynamic_cast<GitModel*>(model.git->get());
+    // The application model holds the git model behind its link; kept alive across the waits.
+    const auto* link = dynamic_cast<const GitModelLink*>(model.git->get());
+    const std::shared_ptr<GitModel> git = link ? link->model() : nullptr;
     if (!git || !*git->repository)
         co_return;
     const auto repository = **git->repository;

@@ -148,7 +148,7 @@ Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const
     if (!held)
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (CollectionsOutline::dragPayload(*held))
+    if (CollectionsOutline::canDrag(*held))
         flags |= Qt::ItemIsDragEnabled;
     if (held->isContainer())
         flags |= Qt::ItemIsDropEnabled;
@@ -235,7 +235,7 @@ void OutlineTreeView::startDrag(Qt::DropActions supported)
 {
     const QModelIndex current = currentIndex();
     const OutlineNode* node = OutlineItemModel::node(current);
-    if (!node || !CollectionsOutline::dragPayload(*node))
+    if (!node || !CollectionsOutline::canDrag(*node))
         return;
     m_tree.beginDrag(*node);
     QTreeView::startDrag(supported);

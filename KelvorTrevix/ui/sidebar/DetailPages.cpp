@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/request/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
@@ -106,12 +107,15 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     }
     column->addLayout(header);
 
-    std::vector<std::string> sections {"overview", "auth"};
+    std::vector<std::string> sections {"overview", "auth", "scripts"};
     if (!m_folderID)
         sections.push_back("variables");
     auto* bar = new SectionTabBar("section", sections, [](const std::string& section) {
         SectionTabBar::Label label;
-        label.title = section == "overview" ? tr("Overview") : section == "auth" ? tr("Authorization") : tr("Variables");
+        label.title = section == "overview" ? tr("Overview")
+                      : section == "auth"   ? tr("Authorization")
+                      : section == "scripts" ? tr("Scripts")
+                                             : tr("Variables");
         return label;
     });
     auto* barRow = new QHBoxLayout;
@@ -167,6 +171,31 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     authColumn->addWidget(m_auth);
     authColumn->addStretch(1);
     pages->addWidget(scrolled(authHolder, m_page));
+
+    // Scripts: the collection's or the folder's own, run around every request inside it.
+    m_scripts = new ScriptsEditor(
+        [this, &model] {
+            const auto collection = model.collection(m_collectionID);
+            if (!collection)
+                return ScriptsEditor::Events {};
+            if (m_folderID) {
+                const auto* folder = collection->item(*m_folderID);
+                return folder ? folder->events : ScriptsEditor::Events {};
+            }
+            return collection->events;
+        },
+        [this, &model](ScriptsEditor::Events events) {
+            model.changeCollection(m_collectionID, [&](TrevixKit::Collection& collection) {
+                if (m_folderID)
+                    collection.updateItem(*m_folderID, [&](TrevixKit::Item& folder) { folder.events = std::move(events); });
+                else
+                    collection.events = std::move(events);
+            });
+        },
+        [this] { return m_listen; }, [this](TrevixKit::Event::Listen listen) { m_listen = std::move(listen); },
+        {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()}, m_page);
+    m_scripts->setObjectName(QStringLiteral("page.scripts"));
+    pages->addWidget(m_scripts);
 
     // Variables
     if (!m_folderID) {
@@ -246,6 +275,7 @@ void ContainerPage::refresh()
     if (m_folderID)
         m_auth->setInherited(AuthEditorText::inheritedAuth(model.inheritedAuth(m_collectionID, m_folderID)));
     m_auth->refresh();
+    m_scripts->refresh();
     if (m_variables) {
         m_variablesNote->setText(qs(collectionVariablesNote(model.files.get() && model.files.get()->isV3(m_collectionID))));
         m_variables->refresh();

@@ -1,8 +1,9 @@
 #pragma once
 // The detail pages of a collection, a folder and an environment: their names, descriptions,
-// authorization and variables, edited straight into the application model, and an
+// authorization, scripts and variables, edited straight into the application model, and an
 // environment's values kept on this computer.
 #include <KelvorTrevix/model/Tab.h>
+#include <TrevixKit/model/Event.h>
 #include <KelvorTrevix/ui/ViewContext.h>
 
 #include <QWidget>
@@ -22,6 +23,7 @@ namespace KelvorTrevix::ui {
 
 class AuthEditor;
 class KeyValueEditor;
+class ScriptsEditor;
 class SectionTabBar;
 
 // A collection's page, or a folder's when a folder id is given.
@@ -32,6 +34,7 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QLabel* countLine() const { return m_count; }
     KeyValueEditor* variables() const { return m_variables; }
+    ScriptsEditor* scripts() const { return m_scripts; }
 
 private:
     void refresh();
@@ -47,6 +50,8 @@ private:
     QPlainTextEdit* m_description;
     QLabel* m_count;
     AuthEditor* m_auth;
+    ScriptsEditor* m_scripts;
+    TrevixKit::Event::Listen m_listen = TrevixKit::Event::Listen::prerequest();
     KeyValueEditor* m_variables = nullptr;
     QLabel* m_variablesNote = nullptr;
     bool m_syncing = false;

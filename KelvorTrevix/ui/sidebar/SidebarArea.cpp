@@ -11,8 +11,11 @@
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <KelvorTrevix/ui/request/ScriptsEditor.h>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
@@ -126,6 +129,30 @@ QWidget* collectionPage(Stage& stage)
     return window;
 }
 
+// A folder's page on its Scripts section, its tests script shown.
+QWidget* folderScripts(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    stage.model().changeCollection(SidebarFixture::shopID, [](TrevixKit::Collection& collection) {
+        collection.updateItem(SidebarFixture::billingID, [](TrevixKit::Item& folder) {
+            TrevixKit::Event::setScript("pm.environment.set(\"startedAt\", Date.now());", TrevixKit::Event::Listen::prerequest(), folder.events);
+            TrevixKit::Event::setScript("pm.test(\"Billing answers 200\", () => {\n    pm.response.to.have.status(200);\n});",
+                                        TrevixKit::Event::Listen::test(), folder.events);
+        });
+    });
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ContainerPage(stage.context(), SidebarFixture::shopID, std::string(SidebarFixture::billingID), window);
+    row->addWidget(page);
+    if (auto* button = page->findChild<QAbstractButton*>(QStringLiteral("section.scripts")))
+        button->click();
+    if (auto* kinds = page->scripts()->kindList())
+        kinds->setCurrentRow(1);
+    return window;
+}
+
 QWidget* environmentPage(Stage& stage)
 {
     SidebarFixture::seed(stage);
@@ -209,6 +236,8 @@ KT_UI_AREA(sidebar)
                                   return window;
                               }, Appearance::light, size});
     registerScene("sidebar", {"collection-page", collectionPage, Appearance::light, QSize(760, 560)});
+    registerScene("sidebar", {"folder-scripts", folderScripts, Appearance::light, QSize(760, 560)});
+    registerScene("sidebar", {"folder-scripts-dark", folderScripts, Appearance::dark, QSize(760, 560)});
     registerScene("sidebar", {"environment-page", environmentPage, Appearance::light, QSize(760, 600)});
     registerScene("sidebar", {"environment-page-dark", environmentPage, Appearance::dark, QSize(760, 600)});
 }

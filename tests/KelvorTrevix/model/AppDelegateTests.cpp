@@ -216,6 +216,35 @@ TEST(AppDelegate, UnsavedTabsAskOnceAndTheAnswerDecides)
     EXPECT_EQ(shell.exits, std::vector<int> {0});
 }
 
+TEST(AppDelegate, ALogoutIsHeldOnlyWhileTheQuitWaitsForTheUser)
+{
+    {
+        Shell shell;
+        EXPECT_FALSE(shell.delegate->holdsSessionEnd()) << "nothing to ask: the logout goes on";
+        shell.run();
+        EXPECT_EQ(shell.exits, std::vector<int> {0});
+        EXPECT_FALSE(shell.delegate->holdsSessionEnd()) << "a quit on its way out holds nothing";
+    }
+    Shell shell;
+    AppModel& model = shell.model();
+    model.openTab(Tab::request(unsavedTab("A")));
+    EXPECT_TRUE(shell.delegate->holdsSessionEnd());
+    shell.run();
+    ASSERT_TRUE(model.quitQuestion.get());
+    EXPECT_EQ(shell.delegate->pendingQuit(), QuitSource::logout);
+    EXPECT_EQ(shell.mainShown, 1) << "the window comes forward with the question";
+    EXPECT_TRUE(shell.exits.empty());
+    // The session manager asks again while the question is up: still held, asked once.
+    const auto asked = model.quitQuestion->value().id;
+    EXPECT_TRUE(shell.delegate->holdsSessionEnd());
+    EXPECT_EQ(model.quitQuestion->value().id, asked);
+    // The user's answer ends the held quit; the next logout goes through.
+    shell.delegate->answerQuitQuestion(QuitAnswer::quitWithoutSaving);
+    shell.run();
+    EXPECT_EQ(shell.exits, std::vector<int> {0});
+    EXPECT_FALSE(shell.delegate->holdsSessionEnd());
+}
+
 TEST(AppDelegate, SaveAllQuitsOnlyWhenEveryTabCouldBeSaved)
 {
     Shell shell;

@@ -122,8 +122,8 @@ TEST(AppModelSaveTab, SavingTheOpenTabsOfSomeItems)
     for (const auto& tab : model.tabs.get())
         tab.requestTab()->name().modify([](std::string& name) { name += " (edited)"; });
     EXPECT_TRUE(model.saveOpenTabs({}).empty());
-    EXPECT_EQ(model.saveOpenTabs({"r-2", "other"}), std::vector<std::string> {"Inner (edited)"});
+    EXPECT_EQ(model.saveOpenTabs({{"c-1", "r-2"}, {"c-1", "other"}, {"c-2", "r-1"}}), std::vector<std::string> {"Inner (edited)"});
     EXPECT_TRUE(model.tabs.get()[0].requestTab()->isDirty());
     EXPECT_FALSE(model.tabs.get()[1].requestTab()->isDirty());
-    EXPECT_TRUE(model.saveOpenTabs({"r-2"}).empty());   // clean now: not saved, not named
+    EXPECT_TRUE(model.saveOpenTabs({{"c-1", "r-2"}}).empty());   // clean now: not saved, not named
 }

@@ -144,6 +144,7 @@ TEST(OutlineTree, RebuildsOnlyOnANewFingerprintAndKeepsNodes)
     EXPECT_GT(tree.generation(), first);
     EXPECT_EQ(find(tree, "c-shop", "r-receipt"), receipt) << "a rebuild reuses the node of a row key";
     EXPECT_EQ(receipt->name, "Receipt");
+    EXPECT_EQ(receipt->item->request->url.raw, "https://x.test/") << "a rebuild brings the item's values up to date";
 
     // A new broken file is a change of what the rows show.
     const auto before = tree.generation();

@@ -74,6 +74,30 @@ TEST(GitModelItems, UncommittedChangesHistoryAndCommitEntries)
     EXPECT_EQ(harness.model().selectedTabID.get(), std::optional<std::string>(Tab::commit(latestID).id()));
 }
 
+TEST(GitModelItems, UncommittedChangesReadTheTabOfTheRowsOwnCollection)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    AppModel& app = harness.model();
+    harness.changeURL("r1", "https://example.test/one");
+    refresh(harness);
+    ASSERT_EQ(git.rows->size(), 1u);
+    const ChangeRow row = git.rows->front();
+    ASSERT_EQ(row.collectionID, std::optional<std::string>("c1"));
+
+    // Another collection holding the same item id (a copy) has an edited tab open.
+    TrevixKit::Collection copy = *app.collection(std::string("c1"));
+    copy.id = "c1-copy";
+    app.collections.modify([&](std::vector<TrevixKit::Collection>& list) { list.push_back(copy); });
+    app.openItem("r1", "c1-copy");
+    ASSERT_TRUE(app.selectedTab() && app.selectedTab()->requestTab());
+    app.selectedTab()->requestTab()->request.modify([](TrevixKit::Request& r) { r.url.setRaw("https://example.test/copy-edit"); });
+
+    const auto changes = KelvorPlatform::runToCompletion(harness.executor, git.uncommittedChanges(row));
+    EXPECT_TRUE(hasChange(changes, "https://example.test/", "https://example.test/one")) << changes.size();
+    EXPECT_FALSE(hasChange(changes, "https://example.test/", "https://example.test/copy-edit")) << "the copy's tab is not this row's";
+}
+
 TEST(GitModelItems, TokenMovedIntoASecretVariable)
 {
     GitHarness harness;

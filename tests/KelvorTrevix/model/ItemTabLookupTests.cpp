@@ -100,6 +100,36 @@ TEST(ItemTabLookup, CopiesOfOneFileGetTabsOfTheirOwn)
     EXPECT_EQ(tabA->request->method, "PUT");
 }
 
+TEST(ItemTabLookup, AChangeOnDiskReachesOnlyTheTabsOfItsOwnCopy)
+{
+    Copies copies;
+    AppModel& model = copies.start();
+    ASSERT_FALSE(copies.b.empty());
+    const std::string id = copies.itemID(copies.a);
+    model.openItem(id, copies.a);
+    const auto tabA = model.selectedTab()->requestTab();
+    model.openItem(id, copies.b);
+    const auto tabB = model.selectedTab()->requestTab();
+
+    // B's file changes outside the application: B's clean tab shows it, A's stays as it was.
+    const auto top = std::filesystem::path(copies.harness.space.path);
+    std::string text = copies.harness.home.read(top / "copy/users.json");
+    text.replace(text.find("users/1"), 7, "users/9");
+    copies.harness.home.write(top / "copy/users.json", text);
+    model.reloadFromDisk(true);
+    EXPECT_EQ(tabB->request->url.raw, "https://example.test/users/9");
+    EXPECT_EQ(tabA->request->url.raw, "https://example.test/users/1");
+
+    // With an unsaved edit in A's tab, a change of B's file asks nothing about A's tab.
+    tabA->request.modify([](TrevixKit::Request& r) { r.method = "PUT"; });
+    text.replace(text.find("users/9"), 7, "users/8");
+    copies.harness.home.write(top / "copy/users.json", text);
+    model.reloadFromDisk(true);
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_EQ(tabA->request->method, "PUT");
+    EXPECT_EQ(tabB->request->url.raw, "https://example.test/users/8");
+}
+
 TEST(ItemTabLookup, TheLiveDotIsTheStateOfTheRowsOwnCollection)
 {
     ModelHarness harness;
@@ -148,4 +178,99 @@ TEST(ItemTabLookup, TheLiveDotIsTheStateOfTheRowsOwnCollection)
     EXPECT_FALSE(liveDot(model, "c-b", "ws-feed"));
     model.endAllConnections();
     harness.executor.runUntilIdle();
+}
+
+namespace {
+
+// A personal space holding "Users" twice, as copies of one file are: A ("c-a") and B ("c-b")
+// both hold request "r" (with a written bearer token) in folder "f"; "c-c" is empty.
+struct TwinCollections {
+    ModelHarness harness;
+
+    AppModel& start()
+    {
+        const auto withToken = [] {
+            TrevixKit::Item item = requestItem("r", "Get user", "https://example.test/users/1");
+            TrevixKit::Auth auth("bearer");
+            auth.setValue("abc-token-123", "token");
+            item.request->auth = auth;
+            return item;
+        };
+        harness.seed(Collection("Users", {folderItem("f", "Accounts", {withToken()})}, "c-a"));
+        harness.seed(Collection("Empty", {}, "c-c"));
+        AppModel& model = harness.start();
+        Collection copy = *model.collection(std::string("c-a"));
+        copy.id = "c-b";
+        copy.name = "Users copy";
+        model.collections.modify([&](std::vector<Collection>& list) { list.push_back(copy); });
+        return model;
+    }
+    std::shared_ptr<RequestTab> open(const std::string& collectionID)
+    {
+        harness.model().openItem("r", collectionID);
+        return harness.model().selectedTab()->requestTab();
+    }
+    bool isOpen(const std::shared_ptr<RequestTab>& tab)
+    {
+        return std::ranges::any_of(harness.model().tabs.get(), [&](const Tab& open) { return open.requestTab() == tab; });
+    }
+};
+
+} // namespace
+
+TEST(ItemTabLookup, MovingAnItemMovesOnlyItsOwnCollectionsTab)
+{
+    TwinCollections twins;
+    AppModel& model = twins.start();
+    const auto tabB = twins.open("c-b");
+    const auto tabA = twins.open("c-a");
+    model.moveItem("r", "c-a", "c-c", std::nullopt, std::nullopt);
+    ASSERT_TRUE(model.collection(std::string("c-c"))->containsItem("r"));
+    EXPECT_EQ(tabA->collectionID().get(), std::optional<std::string>("c-c"));
+    EXPECT_EQ(tabB->collectionID().get(), std::optional<std::string>("c-b")) << "B's item stayed where it was";
+}
+
+TEST(ItemTabLookup, DeletingAnItemClosesOnlyItsOwnCollectionsTabs)
+{
+    TwinCollections twins;
+    AppModel& model = twins.start();
+    const auto tabA = twins.open("c-a");
+    const auto tabB = twins.open("c-b");
+    model.openTab(Tab::folder("c-b", "f"));
+    const std::string folderB = Tab::folder("c-b", "f").id();
+
+    // Deleting A's folder takes A's request with it; B's copies stay open.
+    model.applyDelete(PendingEdit {KelvorPlatform::UUID::random(), PendingEdit::ItemTarget {"c-a", "f"}, ""});
+    EXPECT_FALSE(twins.isOpen(tabA));
+    EXPECT_TRUE(twins.isOpen(tabB));
+    EXPECT_TRUE(std::ranges::any_of(model.tabs.get(), [&](const Tab& tab) { return tab.id() == folderB; }));
+    EXPECT_TRUE(model.collection(std::string("c-b"))->containsItem("r"));
+}
+
+TEST(ItemTabLookup, SavingTheOpenTabsOfItemsSavesOnlyTheNamedCollectionsTab)
+{
+    TwinCollections twins;
+    AppModel& model = twins.start();
+    const auto tabA = twins.open("c-a");
+    const auto tabB = twins.open("c-b");
+    tabA->name().set("A edited");
+    tabB->name().set("B edited");
+    EXPECT_EQ(model.saveOpenTabs({{"c-b", "r"}}), std::vector<std::string> {"B edited"});
+    EXPECT_TRUE(tabA->isDirty());
+    EXPECT_FALSE(tabB->isDirty());
+    EXPECT_EQ(model.collection(std::string("c-a"))->item("r")->name, "Get user");
+    EXPECT_EQ(model.collection(std::string("c-b"))->item("r")->name, "B edited");
+}
+
+TEST(ItemTabLookup, AMovedTokenShowsInTheTabOfTheCollectionItWasMovedFrom)
+{
+    TwinCollections twins;
+    AppModel& model = twins.start();
+    const auto tabB = twins.open("c-b");   // first in the strip
+    const auto tabA = twins.open("c-a");
+    model.moveTokens("r", {"auth_token"}, std::nullopt);
+    ASSERT_EQ(model.collection(std::string("c-a"))->item("r")->request->auth->value("token"), "{{auth_token}}");
+    EXPECT_EQ(tabA->request->auth->value("token"), "{{auth_token}}");
+    EXPECT_EQ(model.collection(std::string("c-b"))->item("r")->request->auth->value("token"), "abc-token-123");
+    EXPECT_EQ(tabB->request->auth->value("token"), "abc-token-123") << "B's tab still shows B's stored item";
 }

@@ -221,6 +221,33 @@ TEST_F(SpaceMocksTest, PortsLeaveOutOnlyTheNamedMock)
     EXPECT_EQ(mocks->mockPorts("b"), (std::set<int> {4010, 4011}));
 }
 
+TEST_F(SpaceMocksTest, TheListShowsTheMocksWhoseNameHoldsTheFilter)
+{
+    writeRecords(R"([{"id":"p","name":"Pet Store","file":"p.yaml","port":4010,"delay":0,"dynamic":false,"checkRequests":true},)"
+                 R"({"id":"o","name":"Orders","file":"o.yaml","port":4011,"delay":0,"dynamic":false,"checkRequests":true},)"
+                 R"({"id":"c","name":"Café API","file":"c.yaml","port":4012,"delay":0,"dynamic":false,"checkRequests":true}])");
+    start();
+    struct Row {
+        const char* filter;
+        std::vector<std::string> shown;
+    };
+    const Row rows[] = {
+        {"", {"p", "o", "c"}},       // no filter: every mock, in list order
+        {"STORE", {"p"}},            // another letter case
+        {"r", {"p", "o"}},
+        {"CAFÉ", {"c"}},             // case folded beyond ASCII
+        {"cafe", {}},                // an accent is a difference
+        {"zebra", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.filter);
+        std::vector<std::string> ids;
+        for (const auto& item : mocks->shownMocks(row.filter))
+            ids.push_back(item->id());
+        EXPECT_EQ(ids, row.shown);
+    }
+}
+
 TEST_F(SpaceMocksTest, DeletingClosesTheTabRemovesAndSavesAndDropsUnknownMembers)
 {
     writeRecords("[" + goodRecord.substr(0, goodRecord.size() - 1) + R"(,"extra":1},{"id":"b","name":"B","file":"b.yaml","port":4011,"delay":0,"dynamic":false,"checkRequests":true}])");

@@ -58,6 +58,10 @@
         <source>Value</source>
         <translation>Valore</translation>
     </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Script</translation>
+    </message>
 </context>
 <context>
     <name>DetailPages</name>

@@ -1,12 +1,14 @@
 #include <tests/KelvorTrevix/ui/support/GuiTesting.h>
 #include <tests/support/PeerProcess.h>
 
+#include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/Tab.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace KelvorTrevix;
@@ -296,4 +299,109 @@ TEST_F(MockViewsTest, CreatingFromAChosenFileImportsTheCollectionAndOpensTheMock
     for (const auto& environment : *stage.model().environments)
         active |= environment.name == "Mock · Pets" && stage.model().activeEnvironmentID() == environment.id;
     EXPECT_TRUE(active);
+}
+
+TEST_F(MockViewsTest, TheSidebarFilterReachesTheMocksList)
+{
+    auto pets = addMock("Pets", 0);
+    auto orders = addMock("Order Desk", 0);
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 600);
+    sidebar.show();
+    stage.settle();
+    // Typed while the collections are shown: the mocks section takes it when it is built.
+    QTest::keyClicks(sidebar.filterField(), "pET");
+    stage.model().sidebarSection.set(SidebarSection::mocks);
+    stage.settle();
+    auto* rows = sidebar.findChild<QListWidget*>("mocks.rows");
+    ASSERT_NE(rows, nullptr);
+    const auto shownIDs = [&] {
+        std::vector<std::string> ids;
+        for (int row = 0; row < rows->count(); ++row)
+            ids.push_back(rows->item(row)->data(Qt::UserRole).toString().toStdString());
+        return ids;
+    };
+    EXPECT_EQ(shownIDs(), std::vector<std::string> {pets->id()});
+
+    // A filter nobody matches hides every row and says nothing: the space has mocks.
+    sidebar.filterField()->clear();
+    QTest::keyClicks(sidebar.filterField(), "desk z");
+    stage.settle();
+    EXPECT_TRUE(shownIDs().empty());
+    for (auto* label : sidebar.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().startsWith("A mock answers like the API") && label->isVisible());
+    sidebar.filterField()->clear();
+    stage.settle();
+    EXPECT_EQ(shownIDs(), (std::vector<std::string> {pets->id(), orders->id()}));
+}
+
+TEST_F(MockViewsTest, TheNewMockSheetOffersTheOpenAPIFilesGitTracksInTheRepository)
+{
+    if (!KtTest::programExists("git"))
+        GTEST_SKIP() << "git is missing";
+    const fs::path home = stage.home();
+    std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
+                                          "\temail = test@example.invalid\n";
+    const std::map<std::string, std::string> gitEnvironment {
+        {"HOME", home.string()}, {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
+    std::shared_ptr<GitModel> git;
+    auto mocksOnly = stage.tweak;
+    stage.tweak = [&](AppModel::Services& services) {
+        mocksOnly(services);
+        services.makeGit = [&](AppModel& app) {
+            GitModel::Options options;
+            options.environment = gitEnvironment;
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+    };
+    stage.model();
+    ASSERT_TRUE(git);
+
+    // A code repository: a chosen collection file, a tracked OpenAPI document, a tracked YAML
+    // file that is no OpenAPI document, and an OpenAPI document git doesn't track.
+    const fs::path repo = home / "shop";
+    fs::create_directories(repo / "specs");
+    fs::create_directories(repo / "drafts");
+    std::ofstream(repo / "users.json") << R"({"info": {"_postman_id": "u", "name": "Users",
+ "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": []})";
+    fs::copy_file(petstore, repo / "specs/petstore.yaml");
+    std::ofstream(repo / "specs/ci.yaml") << "steps:\n  - run: make\n";
+    fs::copy_file(petstore, repo / "drafts/untracked.yaml");
+    const auto run = [&](const std::string& arguments) {
+        std::string command = "cd '" + repo.string() + "'";
+        for (const auto& [name, value] : gitEnvironment)
+            command += " && export " + name + "='" + value + "'";
+        command += " && git " + arguments + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << arguments;
+    };
+    run("init -q -b main");
+    run("add users.json specs");
+    run("commit -q -m Start");
+
+    stage.model().switchSpace(Space {"6c1d2e3f-0000-4000-8000-00000000e051", repo.string(), std::vector<std::string> {"users.json"}});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            stage.advance(std::chrono::milliseconds(50));
+            return git->state.get() == GitModel::State::ready && git->repository.get().has_value();
+        },
+        45s));
+
+    std::unique_ptr<QWidget> window(new QWidget);
+    stage.context().window = window.get();
+    std::unique_ptr<QDialog> sheet(makeNewMockSheet(stage.context(), window.get()));
+    auto* files = child<QListWidget>(sheet.get(), "newMock.files");
+    // The search goes through the git model's gate, whose waits are on the stage's clock.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            stage.advance(std::chrono::milliseconds(50));
+            return files->count() == 1 && files->item(0)->text().contains("«Pets»");
+        },
+        45s))
+        << (files->count() ? files->item(0)->text().toStdString() : std::string("no files"));
+    const QString row = files->item(0)->text();
+    EXPECT_TRUE(row.startsWith(QStringLiteral("◉  specs/petstore.yaml\n"))) << "preselected: " << row.toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("OpenAPI 3.1.0 · "))) << row.toStdString();
+    EXPECT_EQ(child<QLineEdit>(sheet.get(), "newMock.name")->text(), "Pets");
+    EXPECT_TRUE(child<QPushButton>(sheet.get(), "newMock.create")->isEnabled());
 }

@@ -10,6 +10,10 @@
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
 #include <tests/support/HTTPTestServer.h>
@@ -511,6 +515,51 @@ TEST_F(SidebarPages, typingANameRenamesTheFolderAndAGonePageSaysSo)
     });
     stage.settle();
     EXPECT_FALSE(page.nameField()->isVisible());
+}
+
+TEST_F(SidebarPages, scriptsOfAFolderAndOfItsCollectionAreWrittenApart)
+{
+    Stage stage;
+    Fixture::seed(stage);
+    ContainerPage folderPage(stage.context(), Fixture::shopID, std::string(Fixture::billingID));
+    ContainerPage collectionPage(stage.context(), Fixture::shopID, std::nullopt);
+    folderPage.show();
+    stage.settle();
+    // A folder offers Overview, Authorization and Scripts; a collection adds Variables.
+    EXPECT_TRUE(folderPage.findChild<QWidget*>(QStringLiteral("section.scripts")));
+    EXPECT_FALSE(folderPage.findChild<QWidget*>(QStringLiteral("section.variables")));
+    EXPECT_TRUE(collectionPage.findChild<QWidget*>(QStringLiteral("section.scripts")));
+    EXPECT_TRUE(collectionPage.findChild<QWidget*>(QStringLiteral("section.variables")));
+
+    auto* button = folderPage.findChild<QAbstractButton*>(QStringLiteral("section.scripts"));
+    ASSERT_TRUE(button);
+    button->click();
+    stage.settle();
+    ScriptsEditor* scripts = folderPage.scripts();
+    ASSERT_TRUE(scripts->isVisible());
+    ASSERT_EQ(scripts->kindList()->count(), 2);   // Pre-request and Tests
+    scripts->kindList()->setCurrentRow(1);
+    stage.settle();
+    QTest::keyClicks(scripts->editor()->editor(), QStringLiteral("pm.test('ok')"));
+    stage.settle();
+
+    const auto shop = stage.model().collection(std::string(Fixture::shopID));
+    ASSERT_TRUE(shop);
+    const auto& events = shop->item(Fixture::billingID)->events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.front().listen, TrevixKit::Event::Listen::test());
+    EXPECT_EQ(events.front().script, "pm.test('ok')");
+    EXPECT_TRUE(shop->events.empty()) << "the collection's own scripts stay as they were";
+    EXPECT_TRUE(stage.model().dirtyCollections->contains(Fixture::shopID));
+
+    // The collection page shows its own (empty) pre-request script; a change underneath shows at once.
+    EXPECT_EQ(collectionPage.scripts()->editor()->text(), "");
+    stage.model().changeCollection(Fixture::shopID, [](TrevixKit::Collection& collection) {
+        TrevixKit::Event::setScript("console.log(1)", TrevixKit::Event::Listen::prerequest(), collection.events);
+    });
+    stage.settle();
+    EXPECT_EQ(collectionPage.scripts()->editor()->text(), "console.log(1)");
+    EXPECT_EQ(scripts->editor()->text(), "pm.test('ok')") << "the folder page still shows the folder's test script";
 }
 
 } // namespace
