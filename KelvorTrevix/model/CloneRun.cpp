@@ -163,6 +163,9 @@ KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepa
             failure = co_await attempt(prepared, report, executor);
         } catch (const KelvorPlatform::CancellationError&) {
             removeTarget(prepared.target);
+            // Git is gone: its questions still shown would outlive the sheet that asks them.
+            for (auto left = credentials->waiting->size() + 1; credentials->prompt.get() && left > 0; --left)
+                credentials->cancel();
             co_return Finished {};
         } catch (const std::exception& error) {
             removeTarget(prepared.target);
