@@ -201,11 +201,7 @@ ItemChangesCard::ItemChangesCard(std::optional<TrevixKit::GitChange::Kind> lette
     where->setToolTip(place);
     header->addWidget(where, 1);
     column->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(divider);
+    column->addWidget(gitDivider());
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(12, 0, 12, 0);
     m_body->setSpacing(0);
@@ -245,10 +241,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         bool first = true;
         for (const auto& change : *changes) {
             if (!first) {
-                auto* divider = new QFrame;
-                divider->setFrameShape(QFrame::HLine);
-                divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
-                m_body->addWidget(divider);
+                m_body->addWidget(gitDivider());
             }
             first = false;
             m_body->addWidget(new FieldChangeRow(change));
@@ -265,6 +258,19 @@ void ItemChangesCard::paintEvent(QPaintEvent*)
     painter.fillPath(path, textBackgroundColor(palette()));
     painter.setPen(QPen(separatorColor(palette()), 1));
     painter.drawPath(path);
+}
+
+QWidget* gitDivider()
+{
+    struct Rule final : QWidget {
+        Rule() { setFixedHeight(1); setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), separatorColor(palette()));
+        }
+    };
+    return new Rule;
 }
 
 QWidget* gitPageHeader(const QString& title, const QString& message)
