@@ -1,0 +1,236 @@
+// The window's git flow end to end: the real shell and main window over a team repository
+// served by git's smart HTTP protocol behind Basic auth on loopback, git's questions answered
+// through the built askpass program. Each step writes its pictures to screens/git/workflow.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/git/AddSpaceSheet.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/Shell.h>
+#include <KelvorTrevix/ui/shell/ShellMenus.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/IoRuntime.h>
+#include <tests/support/HTTPTestServer.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+const fs::path pictures = KT_BINARY_DIR "/screens/git/workflow";
+
+std::string workflowGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
+                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
+                                + (home / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home / "out.txt");
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << arguments << ": " << output;
+    return output;
+}
+
+class GitWorkflow : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        home = tempHome.path();
+        fs::create_directories(pictures);
+        // No identity: the first commit asks who makes it.
+        std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n";
+        const fs::path bare = home / "team" / "api.git";
+        fs::create_directories(bare);
+        workflowGit(home, bare, "init -q --bare -b main");
+        workflowGit(home, bare, "config http.receivepack true");
+        const fs::path work = home / "teammate";
+        fs::create_directories(work);
+        TrevixKit::WorkspaceFiles::createSpace(work);
+        {
+            TrevixKit::WorkspaceFiles files(work, home / "teammate-local", std::make_shared<TrevixKit::MemorySecretStore>());
+            TrevixKit::Item request("Get user", TrevixKit::Request("GET", "http://127.0.0.1/users/1"));
+            request.id = "r1";
+            files.save(TrevixKit::Collection("Shop", {request}, "c1"), false);
+            files.saveEnvironment(TrevixKit::VariableEnvironment("Staging", {TrevixKit::KeyValue("token", "", std::nullopt, true, "secret")},
+                                                                 "e1", "environment"),
+                                  false);
+        }
+        workflowGit(home, work, "init -q -b main");
+        workflowGit(home, work, "add -A");
+        workflowGit(home, work, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -m Start");
+        workflowGit(home, work, "push -q '" + bare.string() + "' main");
+
+        KtTest::HTTPTestServer::Options serverOptions;
+        serverOptions.gitRoot = home.string();
+        server = std::make_unique<KtTest::HTTPTestServer>(serverOptions);
+        url = server->url("/git/team/api.git");
+
+        terms = std::make_shared<TermsAcceptance>(stage.defaults());
+        terms->isAccepted = true;
+        AppModel::Services services {stage.executor(), stage.defaults()};
+        services.makeGit = [this](AppModel& app) {
+            GitModel::Options options;
+            options.io = &io.context();
+            options.signIns = keyring;
+            options.askPassProgram = askPassProgram;
+            options.environment = {{"HOME", home.string()},
+                                   {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
+                                   {"GIT_CONFIG_NOSYSTEM", "1"}};
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+        model = std::make_unique<AppModel>(std::move(services), stage.space(), stage.files(), terms);
+        ui::Shell::Options shellOptions;
+        shellOptions.exit = [](int) {};
+        shellOptions.openURL = [](const std::string&) { return true; };
+        shell = std::make_unique<ui::Shell>(*model, stage.defaults(), std::move(shellOptions));
+        shell->start();
+        stage.settle();
+    }
+    void TearDown() override
+    {
+        shell.reset();
+        model.reset();
+        git.reset();
+        stage.settle();
+    }
+
+    bool waitUntil(const std::function<bool()>& done)
+    {
+        return Testing::waitFor(
+            [&] {
+                stage.advance(std::chrono::milliseconds(50));
+                return done();
+            },
+            std::chrono::seconds(45));
+    }
+    MainWindow* window() { return shell->mainWindow(); }
+    template<class T = QPushButton>
+    T* child(QWidget* parent, const char* name)
+    {
+        T* found = nullptr;
+        if (parent)
+            for (auto* candidate : parent->findChildren<T*>(QString::fromLatin1(name)))
+                if (candidate->isVisible())
+                    found = candidate;
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void picture(QWidget* widget, const char* name)
+    {
+        stage.settle();
+        EXPECT_TRUE(widget->grab().save(QString::fromStdString((pictures / (std::string(name) + ".png")).string())));
+    }
+
+    KelvorPlatform::IoRuntime io {1};
+    std::shared_ptr<TrevixKit::MemorySecretStore> keyring = std::make_shared<TrevixKit::MemorySecretStore>();
+    TempFolder tempHome;
+    fs::path home;
+    std::unique_ptr<KtTest::HTTPTestServer> server;
+    std::string url;
+    Stage stage;
+    std::shared_ptr<TermsAcceptance> terms;
+    std::shared_ptr<GitModel> git;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<ui::Shell> shell;
+};
+
+} // namespace
+
+TEST_F(GitWorkflow, AddTheTeamSpaceThenChangeCommitAndPush)
+{
+    ASSERT_TRUE(waitUntil([&] { return window() && window()->isVisible(); }));
+    ASSERT_TRUE(git);
+
+    // 1. Add: the menu's "Add Team Space…", the address, Clone; sign in over the sheet.
+    QAction* add = shell->menus().action(MenuCommand::addTeamSpace);
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text().toStdString(), "Add Team Space…");
+    add->trigger();
+    ASSERT_TRUE(waitUntil([&] { return window()->presenter().currentName() == "showsAddSpace"; }));
+    auto* sheet = dynamic_cast<AddSpaceSheet*>(window()->presenter().current());
+    ASSERT_TRUE(sheet);
+    sheet->setParentFolder(home);
+    child<QLineEdit>(sheet, "clone.address")->setText(QString::fromStdString(url));
+    picture(sheet, "clone-form");
+    child(sheet, "clone.start")->click();
+    QDialog* signIn = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        signIn = sheet->findChild<QDialog*>(QStringLiteral("git.credentials.signIn"));
+        return signIn && signIn->isVisible();
+    }));
+    EXPECT_EQ(child<QLabel>(signIn, "sheet.title")->text().toStdString(), "Sign in to " + url.substr(7, url.find('/', 7) - 7));
+    child<QLineEdit>(signIn, "signin.username")->setText("git-user");
+    child<QLineEdit>(signIn, "signin.token")->setText("git-password");
+    picture(signIn, "sign-in");
+    child(signIn, "signin.send")->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>(QStringLiteral("clone.outcome"))->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(sheet, "clone.outcome")->text().toStdString(),
+              "Found 1 collection and 1 environment. 1 secret value is empty on this computer: the sidebar reminds you until you "
+              "enter it.");
+    picture(sheet, "cloned");
+    child(sheet, "clone.open")->click();
+    ASSERT_TRUE(waitUntil([&] { return fs::path(model->space->path) == home / "api"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* branch = window()->findChild<QToolButton*>(QStringLiteral("git.branch"));
+        auto* sync = window()->findChild<QToolButton*>(QStringLiteral("git.sync"));
+        return branch && sync && branch->text() == "main" && sync->text() == "Up to Date";
+    }));
+
+    // 2. Change and push: a new URL saved, then Commit and Push; the identity sheet asks first.
+    model->changeCollection("c1", [](TrevixKit::Collection& collection) {
+        collection.updateItem("r1", [](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/people/1"); });
+    });
+    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    picture(window(), "changed");
+    auto* changes = window()->findChild<QAbstractButton*>(QStringLiteral("sidebar.section.changes"));
+    ASSERT_TRUE(changes);
+    changes->click();
+    stage.settle();
+    picture(window(), "changes-panel");
+    auto* summary = child<QLineEdit>(window(), "commit.summary");
+    ASSERT_TRUE(summary);
+    QTest::keyClicks(summary, QStringLiteral("Point Get user at people"));
+    stage.settle();
+    auto* commitPush = child(window(), "commit.push");
+    ASSERT_TRUE(commitPush);
+    ASSERT_TRUE(waitUntil([&] { return commitPush->isEnabled(); }))
+        << git->commitProblem().value_or("") << " included " << git->included->size() << " summary " << git->summary.get();
+    commitPush->click();
+    ASSERT_TRUE(waitUntil([&] { return window()->presenter().currentName() == "identityRequest"; }))
+        << window()->presenter().currentName() << " " << git->notice.get().value_or("") << " "
+        << (git->problem.get() ? git->problem.get()->message : std::string());
+    QDialog* identity = window()->presenter().current();
+    EXPECT_EQ(child<QLabel>(identity, "sheet.title")->text().toStdString(), "Who makes these commits?");
+    child<QLineEdit>(identity, "identity.name")->setText(QStringLiteral("Ada Lovelace"));
+    child<QLineEdit>(identity, "identity.email")->setText(QStringLiteral("ada@example.invalid"));
+    picture(identity, "identity");
+    child(identity, "identity.commit")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return git->notice.get() == std::optional<std::string>("Committed on main. Pushed 1 commit to 127.0.0.1.");
+    })) << git->notice.get().value_or("");
+    EXPECT_FALSE(git->credentials()->prompt.get());   // the remembered sign-in answered
+    ASSERT_TRUE(waitUntil([&] { return !git->operation.get() && git->rows->empty(); }));
+    picture(window(), "pushed");
+    const std::string remote = workflowGit(home, home / "team" / "api.git", "log -1 --format=%s%n%an main");
+    EXPECT_EQ(remote, "Point Get user at people\nAda Lovelace\n");
+}
