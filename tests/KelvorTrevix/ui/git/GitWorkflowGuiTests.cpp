@@ -156,7 +156,7 @@ protected:
 
 } // namespace
 
-TEST_F(GitWorkflow, AddTheTeamSpaceThenChangeCommitAndPush)
+TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
 {
     ASSERT_TRUE(waitUntil([&] { return window() && window()->isVisible(); }));
     ASSERT_TRUE(git);
@@ -233,4 +233,52 @@ TEST_F(GitWorkflow, AddTheTeamSpaceThenChangeCommitAndPush)
     picture(window(), "pushed");
     const std::string remote = workflowGit(home, home / "team" / "api.git", "log -1 --format=%s%n%an main");
     EXPECT_EQ(remote, "Point Get user at people\nAda Lovelace\n");
+
+    // 4. A saved bearer token: the panel stops the commit and moves the token into a secret
+    //    variable; after the push no file of the work tree or the remote holds it.
+    const std::string token = "tok-3f9a1c7e2b5d8a40";
+    model->changeCollection("c1", [&](TrevixKit::Collection& collection) {
+        collection.updateItem("r1", [&](TrevixKit::Item& item) {
+            TrevixKit::Auth auth("bearer");
+            auth.setValue(token, "token");
+            item.request->auth = auth;
+        });
+    });
+    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return window()->findChild<QWidget*>(QStringLiteral("changes.token")) != nullptr; }));
+    stage.settle();
+    bool said = false;
+    for (auto* label : window()->findChild<QWidget*>(QStringLiteral("changes.token"))->findChildren<QLabel*>())
+        said = said || label->text().contains(QStringLiteral("“Get user” has a token written in it."));
+    EXPECT_TRUE(said);
+    QTest::keyClicks(child<QLineEdit>(window(), "commit.summary"), QStringLiteral("Sign in to the users API"));
+    stage.settle();
+    EXPECT_FALSE(child(window(), "commit.push")->isEnabled());
+    picture(window(), "token");
+    child(window(), "changes.token.move")->click();
+    ASSERT_TRUE(waitUntil([&] { return window()->presenter().currentName() == "moveTokenTarget"; }));
+    QDialog* move = window()->presenter().current();
+    picture(move, "move-token");
+    child(move, "token.move")->click();
+    ASSERT_TRUE(waitUntil([&] { return git->notice.get() && git->notice.get()->find("a secret variable") != std::string::npos; }))
+        << git->notice.get().value_or("");
+    EXPECT_EQ(*git->notice.get(), "The token is now in {{auth_token}}, a secret variable.");
+    ASSERT_TRUE(waitUntil([&] { return child(window(), "commit.push")->isEnabled(); }));
+    child(window(), "commit.push")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return git->notice.get() == std::optional<std::string>("Committed on main. Pushed 1 commit to 127.0.0.1.") && !git->operation.get();
+    })) << git->notice.get().value_or("");
+    const auto holds = [&](const fs::path& folder) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (content.find(token) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(holds(home / "api"));
+    EXPECT_EQ(workflowGit(home, home / "team" / "api.git", "log -p main").find(token), std::string::npos);
 }
