@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -281,4 +282,77 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     };
     EXPECT_FALSE(holds(home / "api"));
     EXPECT_EQ(workflowGit(home, home / "team" / "api.git", "log -p main").find(token), std::string::npos);
+
+    // 3. A conflict: Teammate pushes another URL and an "Accept" header; the user changes the
+    //    URL too, commits only and pushes: the pull that follows stops on the conflict.
+    const fs::path mate = home / "mate";
+    workflowGit(home, home, "clone -q '" + (home / "team" / "api.git").string() + "' mate");
+    {
+        TrevixKit::WorkspaceFiles files(mate, home / "mate-local", std::make_shared<TrevixKit::MemorySecretStore>());
+        auto shop = files.load().collections.at(0);
+        shop.updateItem("r1", [](TrevixKit::Item& item) {
+            item.request->url = TrevixKit::RequestURL("http://127.0.0.1/teammate/1");
+            item.request->headers.push_back(TrevixKit::KeyValue("Accept", "application/json"));
+        });
+        files.save(shop, false);
+    }
+    workflowGit(home, mate, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -am 'Ask for JSON'");
+    workflowGit(home, mate, "push -q origin main");
+    model->changeCollection("c1", [](TrevixKit::Collection& collection) {
+        collection.updateItem("r1", [](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/mine/1"); });
+    });
+    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    stage.settle();
+    QTest::keyClicks(child<QLineEdit>(window(), "commit.summary"), QStringLiteral("Use my URL"));
+    stage.settle();
+    auto* commitOnly = child(window(), "commit.only");
+    ASSERT_TRUE(waitUntil([&] { return commitOnly->isEnabled(); }));
+    commitOnly->click();
+    auto* sync = window()->findChild<QToolButton*>(QStringLiteral("git.sync"));
+    ASSERT_TRUE(waitUntil([&] { return sync->text() == "Push 1" && !git->operation.get(); })) << sync->text().toStdString();
+    sync->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return git->notice.get() == std::optional<std::string>("Pull stopped on a conflict. Choose which version to keep.");
+    })) << git->notice.get().value_or("") << (git->problem.get() ? " problem: " + git->problem.get()->message : "");
+    ASSERT_TRUE(waitUntil([&] { return sync->text() == "Resolve Conflict"; })) << sync->text().toStdString();
+    picture(window(), "pull-stopped");
+
+    auto* page = window()->findChild<QWidget*>(QStringLiteral("git.conflictsPage"));
+    ASSERT_TRUE(page && page->isVisible());
+    auto* finish = child(page, "conflict.finish");
+    EXPECT_FALSE(finish->isEnabled());
+    picture(window(), "conflict");
+    QTest::mouseClick(child<QWidget>(page, "conflict.field.edit"), Qt::LeftButton);
+    QLineEdit* typed = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        typed = page->findChild<QLineEdit*>(QStringLiteral("conflict.edit.text"));
+        return typed && typed->isVisible();
+    }));
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("http://127.0.0.1/agreed/1"));
+    ASSERT_TRUE(waitUntil([&] { return child(page, "conflict.finish")->isEnabled(); }));
+    picture(window(), "conflict-chosen");
+    // Every notice, in order: one may come and go while git runs.
+    std::vector<std::string> notices;
+    boost::signals2::scoped_connection noticed = git->notice.changed.connect([&] {
+        if (git->notice.get())
+            notices.push_back(*git->notice.get());
+    });
+    child(page, "conflict.finish")->click();
+    // Finishing a stopped pull reports the pull as finished (its commits came with the pull that stopped).
+    ASSERT_TRUE(waitUntil([&] { return std::ranges::count(notices, std::string("Pull finished.")) == 1; }))
+        << ::testing::PrintToString(notices)
+        << git->notice.get().value_or("") << " problem: " << (git->problem.get() ? git->problem.get()->title + " / " + git->problem.get()->message + " / " + git->problem.get()->output : "")
+        << " error: " << model->errorMessage.get().value_or("") << " pull: " << git->savedPull.get().has_value();
+    ASSERT_TRUE(waitUntil([&] { return sync->text() == "Push 2" && !git->operation.get(); })) << sync->text().toStdString();
+    picture(window(), "resolved");
+    sync->click();
+    ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Pushed 2 commits to 127.0.0.1."); }))
+        << git->notice.get().value_or("");
+    const fs::path bare = home / "team" / "api.git";
+    const std::string parents = workflowGit(home, bare, "log -1 --format=%P main");
+    EXPECT_EQ(std::count(parents.begin(), parents.end(), ' '), 1) << parents;   // a merge
+    const std::string merged = workflowGit(home, bare, "show 'main:collections/Shop/Get user.json'");
+    EXPECT_NE(merged.find("http://127.0.0.1/agreed/1"), std::string::npos) << merged;
+    EXPECT_NE(merged.find("application/json"), std::string::npos) << merged;
 }
