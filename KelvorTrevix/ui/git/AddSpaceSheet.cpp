@@ -248,9 +248,6 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     finished->addLayout(buttonRow({m_closeButton, m_chooseInside, m_openSpace}));
     addWidget(m_finishedPart);
 
-    // The sheet takes the height of its shown part (sizeHint), not a minimum worked out from
-    // its wrapping texts at narrower widths.
-    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     if (m_git)
         observe(this, m_git->credentials()->prompt.changed, [this] { showPrompt(); });
     setParentFolder(m_parent);
