@@ -190,6 +190,8 @@ public:
     Observed<std::function<void()>, Notify::always> retry;
 
     const std::shared_ptr<Credentials>& credentials() const { return m_credentials; }
+    // How git is found and what every run adds (a clone outside the model uses them too).
+    const Options& options() const { return m_options; }
     // None once the application model is gone.
     AppModel* app() const { return m_app; }
     KelvorPlatform::Executor& executor() const { return m_executor; }

@@ -350,16 +350,14 @@ void ChangesPanel::refreshBanners()
         } else {
             lines->addWidget(headlineText(q(Texts::tokenHeadline(row.name, password)),
                                           Text::tr("It would go into the repository with this commit.")));
-            auto* buttons = new QHBoxLayout;
+            // One under the other: side by side they are wider than the sidebar.
             auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
             move->setObjectName(QStringLiteral("changes.token.move"));
             connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
-            buttons->addWidget(move);
+            lines->addWidget(move, 0, Qt::AlignLeft);
             auto* anyway = linkButton(Text::tr("Commit Anyway…"), "changes.token.anyway");
             connect(anyway, &QPushButton::clicked, this, [this, row] { confirmToken(row); });
-            buttons->addWidget(anyway);
-            buttons->addStretch(1);
-            lines->addLayout(buttons);
+            lines->addWidget(anyway, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
             banner->setObjectName(QStringLiteral("changes.token"));
         }

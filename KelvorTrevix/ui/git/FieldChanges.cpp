@@ -12,7 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -86,27 +89,46 @@ DiffLinesView::DiffLinesView(const std::vector<TrevixKit::DiffLine>& lines, QWid
 
 void DiffLinesView::tint()
 {
-    QList<QTextEdit::ExtraSelection> selections;
+    // Only the few gap lines take a text colour; the tints of added and removed lines are
+    // painted per visible line (paintEvent), so a long body costs nothing before it shows.
+    const QColor dim = shadeColor(Shade::secondary, palette());
     QTextBlock block = document()->firstBlock();
-    const QPalette& colours = palette();
     for (const auto& line : m_lines) {
         if (!block.isValid())
             break;
-        if (line.kind != Kind::same || line.isGap) {
-            QTextEdit::ExtraSelection selection;
-            selection.cursor = QTextCursor(block);
-            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
-            if (line.kind == Kind::added)
-                selection.format.setBackground(withAlpha(shadeColor(Shade::green, colours), 0.14));
-            else if (line.kind == Kind::removed)
-                selection.format.setBackground(withAlpha(shadeColor(Shade::red, colours), 0.12));
-            else
-                selection.format.setForeground(shadeColor(Shade::secondary, colours));
-            selections.append(selection);
+        if (line.isGap) {
+            QTextCursor cursor(block);
+            cursor.select(QTextCursor::BlockUnderCursor);
+            QTextCharFormat format;
+            format.setForeground(dim);
+            cursor.mergeCharFormat(format);
         }
         block = block.next();
     }
-    setExtraSelections(selections);
+}
+
+void DiffLinesView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        const QRect area = event->rect();
+        const QColor added = withAlpha(shadeColor(Shade::green, palette()), 0.14);
+        const QColor removed = withAlpha(shadeColor(Shade::red, palette()), 0.12);
+        const QPointF offset = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+            if (bounds.top() > area.bottom())
+                break;
+            const auto index = static_cast<std::size_t>(block.blockNumber());
+            if (bounds.bottom() < area.top() || index >= m_lines.size() || m_lines[index].isGap)
+                continue;
+            if (m_lines[index].kind == Kind::added)
+                painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), added);
+            else if (m_lines[index].kind == Kind::removed)
+                painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), removed);
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 void DiffLinesView::changeEvent(QEvent* event)
@@ -201,11 +223,7 @@ ItemChangesCard::ItemChangesCard(std::optional<TrevixKit::GitChange::Kind> lette
     where->setToolTip(place);
     header->addWidget(where, 1);
     column->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(divider);
+    column->addWidget(gitDivider());
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(12, 0, 12, 0);
     m_body->setSpacing(0);
@@ -245,10 +263,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         bool first = true;
         for (const auto& change : *changes) {
             if (!first) {
-                auto* divider = new QFrame;
-                divider->setFrameShape(QFrame::HLine);
-                divider->setStyleSheet(QStringLiteral("color: palette(midlight);"));
-                m_body->addWidget(divider);
+                m_body->addWidget(gitDivider());
             }
             first = false;
             m_body->addWidget(new FieldChangeRow(change));
@@ -265,6 +280,19 @@ void ItemChangesCard::paintEvent(QPaintEvent*)
     painter.fillPath(path, textBackgroundColor(palette()));
     painter.setPen(QPen(separatorColor(palette()), 1));
     painter.drawPath(path);
+}
+
+QWidget* gitDivider()
+{
+    struct Rule final : QWidget {
+        Rule() { setFixedHeight(1); setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.fillRect(rect(), separatorColor(palette()));
+        }
+    };
+    return new Rule;
 }
 
 QWidget* gitPageHeader(const QString& title, const QString& message)

@@ -27,6 +27,7 @@ public:
 protected:
     void changeEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     void tint();
@@ -58,5 +59,8 @@ private:
 
 // The title and sentence at the top of a git page.
 QWidget* gitPageHeader(const QString& title, const QString& message);
+// A one-pixel rule in the palette's separator colour (followed on a palette change), which
+// stays visible on the dark palette where its mid tone would not.
+QWidget* gitDivider();
 
 } // namespace KelvorTrevix::ui

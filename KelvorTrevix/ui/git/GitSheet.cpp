@@ -63,6 +63,16 @@ GitSheet::GitSheet(const std::string& name, int width, QWidget* window) : QDialo
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(12);
+    // A minimum worked out from the wrapping texts at narrower widths than the fixed one would
+    // leave gaps between the rows: the sheet takes its size hint instead.
+    m_column->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QSize GitSheet::sizeHint() const
+{
+    if (!m_column->hasHeightForWidth())
+        return QDialog::sizeHint();
+    return {width(), m_column->totalHeightForWidth(width())};
 }
 
 void GitSheet::setTitle(const std::string& symbol, const QString& title)

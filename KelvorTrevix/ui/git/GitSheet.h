@@ -39,6 +39,8 @@ public:
     void setClosesOnEscape(bool closes) { m_closesOnEscape = closes; }
 
     void reject() override;
+    // The height its rows take at the sheet's fixed width, wrapped texts included.
+    QSize sizeHint() const override;
 
 protected:
     // A sheet that only its model closes ignores the window's close button.

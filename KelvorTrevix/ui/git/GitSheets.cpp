@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/UrlOpener.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -747,6 +748,7 @@ void registerGitSheets(Presenter& presenter, ViewContext& context)
     presenter.add<std::string>("moveTokenTarget", model.moveTokenTarget, [&model](const std::string& itemID, QWidget* window) {
         return makeMoveTokenSheet(model, itemID, window);
     });
+    presenter.add("showsAddSpace", model.showsAddSpace, [&model](QWidget* window) -> QDialog* { return new AddSpaceSheet(model, window); });
     if (git) {
         presenter.add<GitModel::SwitchRequest>("switchRequest", git->switchRequest,
                                                [git](const GitModel::SwitchRequest& request, QWidget* window) {

@@ -23,7 +23,7 @@ struct ViewContext;
 std::shared_ptr<GitModel> gitModelOf(AppModel& model);
 
 // Registers the git sheets with the window's presenter, in the order they take precedence:
-// credential, problem, identity, move token, switch branch, new branch, delete branch.
+// credential, problem, identity, move token, add space, switch branch, new branch, delete branch.
 void registerGitSheets(Presenter& presenter, ViewContext& context);
 
 // The sheets, one per question; each is a window-modal dialog not yet opened.

@@ -5,7 +5,17 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+#include <cstdlib>
 
 #include <QDialog>
 #include <QPushButton>
@@ -80,6 +90,40 @@ void seedTokens(Stage& stage, int environments)
         stage.seedEnvironment(TrevixKit::VariableEnvironment(names[i], {}, "e" + std::to_string(i + 1), "environment"));
 }
 
+// The add-space sheet over the system's git, cloning below the stage's home.
+AddSpaceSheet* addSpaceSheet(Stage& stage, const std::string& address)
+{
+    stage.tweak = [](AppModel::Services& services) {
+        services.makeGit = [](AppModel& app) { return std::make_shared<GitModelLink>(GitModel::create(app, {})); };
+    };
+    auto* sheet = new AddSpaceSheet(stage.model(), nullptr);
+    std::filesystem::create_directories(stage.home() / "Documents");
+    sheet->setParentFolder(stage.home() / "Documents");
+    sheet->findChild<QLineEdit*>(QStringLiteral("clone.address"))->setText(QString::fromStdString(address));
+    return sheet;
+}
+
+// A team space of one collection and two environments, one with a secret row, committed in a
+// repository below the stage's home; its path.
+std::filesystem::path teamRepository(Stage& stage)
+{
+    const auto work = stage.home() / "team-api";
+    std::filesystem::create_directories(work);
+    TrevixKit::WorkspaceFiles::createSpace(work);
+    {
+        TrevixKit::WorkspaceFiles files(work, stage.home() / "team-local", std::make_shared<TrevixKit::MemorySecretStore>());
+        files.save(TrevixKit::Collection("Shop", {}, "c1"), false);
+        files.saveEnvironment(TrevixKit::VariableEnvironment("Staging", {TrevixKit::KeyValue("token", "", std::nullopt, true, "secret")},
+                                                             "e1", "environment"),
+                              false);
+        files.saveEnvironment(TrevixKit::VariableEnvironment("Production", {}, "e2", "environment"), false);
+    }
+    const std::string command = "cd '" + work.string() + "' && git init -q -b main && git add -A && git -c user.name=Teammate "
+                                "-c user.email=teammate@example.invalid commit -q -m Start >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    return work;
+}
+
 } // namespace
 
 void registerGitSheetScenes()
@@ -91,6 +135,7 @@ void registerGitSheetScenes()
                           {"person", "avatar-default-symbolic"},
                           {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
                           {"info.circle", "dialog-information-symbolic"},
+                          {"person.2", "system-users-symbolic"},
                       });
 
     using Prompt = Credentials::Prompt;
@@ -192,6 +237,42 @@ void registerGitSheetScenes()
                               return makeChooseFilesSheet(stage.model(), request, nullptr);
                           },
                           Appearance::light, QSize()});
+    registerScene("git", {"git-add-space-light",
+                          [](Stage& stage) -> QWidget* { return addSpaceSheet(stage, "http://127.0.0.1:8080/team/api.git"); },
+                          Appearance::light, QSize()});
+    registerScene("git", {"git-add-space-exists-dark",
+                          [](Stage& stage) -> QWidget* {
+                              auto* sheet = addSpaceSheet(stage, "git@example.com:team/api.git");
+                              std::filesystem::create_directories(stage.home() / "Documents" / "api");
+                              sheet->findChild<QPushButton*>(QStringLiteral("clone.start"))->click();
+                              return sheet;
+                          },
+                          Appearance::dark, QSize()});
+    registerScene("git", {"git-add-space-open-light",
+                          [](Stage& stage) -> QWidget* {
+                              auto* sheet = addSpaceSheet(stage, "");
+                              sheet->setMode(AddSpaceSheet::Mode::open);
+                              return sheet;
+                          },
+                          Appearance::light, QSize()});
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        registerScene("git", {appearance == Appearance::light ? "git-add-space-found-light" : "git-add-space-found-dark",
+                              [](Stage& stage) -> QWidget* {
+                                  const auto repository = teamRepository(stage);
+                                  auto* sheet = addSpaceSheet(stage, "file://" + repository.string());
+                                  sheet->findChild<QPushButton*>(QStringLiteral("clone.start"))->click();
+                                  // A local clone takes a moment: wait for its outcome.
+                                  auto* outcome = sheet->findChild<QLabel*>(QStringLiteral("clone.outcome"));
+                                  QElapsedTimer waited;
+                                  waited.start();
+                                  while (outcome->text().isEmpty() && waited.elapsed() < 20000) {
+                                      stage.settle();
+                                      QThread::msleep(20);
+                                  }
+                                  return sheet;
+                              },
+                              appearance, QSize()});
+    }
     registerScene("git", {"git-delete-branch-light",
                           [](Stage& stage) -> QWidget* {
                               auto* holder = new QObject;

@@ -19,9 +19,15 @@
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -250,6 +256,105 @@ QWidget* conflicts(Stage& stage)
     return window;
 }
 
+// Runs git in the stage's space folder with the stage's home; quiet.
+void sceneGitRun(Stage& stage, const std::string& arguments)
+{
+    const std::string command = "cd '" + stage.space().path + "' && HOME='" + stage.home().string() + "' GIT_CONFIG_NOSYSTEM=1 "
+                                + "git -c user.name=Teammate -c user.email=teammate@example.invalid " + arguments + " >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+// The space as a repository with two commits that changed "Get user" (a longer URL and a
+// header in the second), opened by a git model on the system's git; none without git.
+std::shared_ptr<GitModel> historyGit(Stage& stage, QObject* owner)
+{
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/v1/users/{{userId}}"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    std::shared_ptr<GitModel> git;
+    stage.tweak = [&git, &stage](AppModel::Services& services) {
+        services.makeGit = [&git, &stage](AppModel& app) {
+            GitModel::Options options;
+            options.environment = {{"HOME", stage.home().string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+    };
+    stage.model();
+    if (!git)
+        return nullptr;
+    QObject::connect(owner, &QObject::destroyed, [git] {});
+    const std::filesystem::path folder = stage.space().path;
+    sceneGitRun(stage, "init -q -b main");
+    sceneGitRun(stage, "add -A");
+    sceneGitRun(stage, "commit -q -m 'Add the shop collection'");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().string().find("/.git/") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path());
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string from = "https://api.example.test/v1/users/{{userId}}";
+        if (const auto at = content.find(from); at != std::string::npos) {
+            content.replace(at, from.size(), "https://api.example.test/v2/accounts/{{accountId}}/users/{{userId}}?expand=profile,settings");
+            std::ofstream(entry.path(), std::ios::trunc) << content;
+        }
+    }
+    sceneGitRun(stage, "commit -q -am 'Point Get user at the accounts API, with the profile and settings expanded'");
+    git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a11", folder.string(), std::nullopt});
+    QElapsedTimer waited;
+    waited.start();
+    while (git->commits->size() < 2 && waited.elapsed() < 20000) {
+        stage.advance(std::chrono::milliseconds(50));
+        QThread::msleep(10);
+    }
+    return git;
+}
+
+// Lets the page's loads finish: real git runs while the virtual clock moves.
+void settlePage(Stage& stage, const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 20000) {
+        stage.advance(std::chrono::milliseconds(50));
+        QThread::msleep(10);
+    }
+    stage.settle();
+}
+
+QWidget* commitPage(Stage& stage)
+{
+    // The git model comes with the application model: before anything starts that.
+    auto* window = new SurfaceWidget;
+    auto git = historyGit(stage, window);
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!git || git->commits->empty())
+        return window;
+    auto* page = new CommitDetailPage(stage.model(), git, git->commits->front().id);
+    layout->addWidget(page);
+    settlePage(stage, [page] { return page->findChild<QWidget*>(QStringLiteral("item.changes")) != nullptr; });
+    return window;
+}
+
+QWidget* historyPage(Stage& stage)
+{
+    // The git model comes with the application model: before anything starts that.
+    auto* window = new SurfaceWidget;
+    auto git = historyGit(stage, window);
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!git)
+        return window;
+    auto* page = new ItemHistoryPage(stage.model(), git, "r1");
+    layout->addWidget(page);
+    settlePage(stage, [page] { return page->list()->count() == 2 && page->findChild<QLabel*>(QStringLiteral("field.after")); });
+    return window;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -330,6 +435,10 @@ void registerGitViews()
     registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
     registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
+    registerScene("git", {"git-commit-page-light", commitPage, Appearance::light, QSize(820, 560)});
+    registerScene("git", {"git-commit-page-dark", commitPage, Appearance::dark, QSize(820, 560)});
+    registerScene("git", {"git-history-page-light", historyPage, Appearance::light, QSize(900, 560)});
+    registerScene("git", {"git-history-page-dark", historyPage, Appearance::dark, QSize(900, 560)});
 }
 
 } // namespace KelvorTrevix::ui

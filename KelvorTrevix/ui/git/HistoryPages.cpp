@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -38,6 +40,34 @@ QString q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+// One line of plain text cut with "…" at the width it gets: a commit summary in a narrow list.
+class HistoryElidedLabel final : public QLabel {
+public:
+    explicit HistoryElidedLabel(const QString& text) : m_full(text)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAccessibleName(text);
+        QLabel::setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString m_full;
+};
 
 class InitialsBadge : public QWidget {
 public:
@@ -106,11 +136,24 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     who->setFont(calloutFont());
     setShade(who, Shade::secondary);
     line->addWidget(who);
-    auto* id = plainLabel(q(commit.id.substr(0, 7)));
+    // Outlined in the separator colour, drawn at paint time so the dark palette shows it too.
+    struct IdLabel final : QLabel {
+        void paintEvent(QPaintEvent* event) override
+        {
+            QLabel::paintEvent(event);
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(separatorColor(palette()), 1));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+    };
+    auto* id = new IdLabel;
+    id->setTextFormat(Qt::PlainText);
+    id->setText(q(commit.id.substr(0, 7)));
     id->setObjectName(QStringLiteral("commit.id"));
     id->setFont(systemFont(10, QFont::Normal, true));
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    id->setStyleSheet(QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 4px; padding: 0 5px; }"));
+    id->setContentsMargins(5, 0, 5, 0);
     line->addWidget(id);
     if (unpushed) {
         auto* badge = plainLabel(q(Pages::notOnServer(server)));
@@ -228,10 +271,7 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     m_title = header->findChild<QLabel*>(QStringLiteral("page.title"));
     m_message = header->findChild<QLabel*>(QStringLiteral("page.message"));
     column->addWidget(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(divider);
+    column->addWidget(gitDivider());
     auto* split = new QSplitter(Qt::Horizontal);
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("history.list"));
@@ -309,12 +349,11 @@ void ItemHistoryPage::showEntries()
         layout->addWidget(new InitialsBadge(entry.commit.author, false, false), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* summary = plainLabel(q(entry.commit.summary));
-        summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* summary = new HistoryElidedLabel(q(entry.commit.summary));
+        summary->setObjectName(QStringLiteral("history.summary"));
         texts->addWidget(summary);
-        auto* detail = plainLabel(q(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
+        auto* detail = new HistoryElidedLabel(q(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
         detail->setFont(captionFont());
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setShade(detail, Shade::secondary);
         texts->addWidget(detail);
         layout->addLayout(texts, 1);

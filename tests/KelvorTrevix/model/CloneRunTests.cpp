@@ -1,4 +1,9 @@
 #include <KelvorTrevix/model/CloneRun.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/VariableEnvironment.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/UserDefaults.h>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +90,102 @@ TEST(CloneRun, CleanupRemovesOnlyTheFolderMadeHere)
     fs::create_directory_symlink(parent.path / "keep", second.path);
     EXPECT_FALSE(CloneRun::removeTarget(second));
     EXPECT_TRUE(fs::exists(parent.path / "keep" / "precious"));
+}
+
+TEST(CloneRun, FormRules)
+{
+    struct Row { const char* address; bool gitFound; bool offered; };
+    const Row rows[] = {
+        {"http://127.0.0.1/team/api.git", true, true},
+        {"  \t ", true, false},   // spaces only: nothing to clone
+        {"", true, false},
+        {"api", false, false},    // no git
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address);
+        EXPECT_EQ(CloneRun::canClone(row.address, row.gitFound), row.offered);
+    }
+    EXPECT_EQ(CloneRun::shownPath("/home/ada/Documents/api", fs::path("/home/ada")), "~/Documents/api");
+    EXPECT_EQ(CloneRun::shownPath("/home/ada", fs::path("/home/ada/")), "~");
+    EXPECT_EQ(CloneRun::shownPath("/home/adam/api", fs::path("/home/ada")), "/home/adam/api");   // not a prefix by letters
+    EXPECT_EQ(CloneRun::shownPath("/srv/api", std::nullopt), "/srv/api");
+}
+
+TEST(CloneRun, StartsInTheRememberedFolderElseDocuments)
+{
+    Folder store;
+    KelvorPlatform::UserDefaults defaults(store.path / "defaults.json");
+    EXPECT_EQ(CloneRun::startParent(defaults, "/home/ada/Documents"), fs::path("/home/ada/Documents"));
+    defaults.setString(Space::cloneParentKey, "/srv/clones");
+    EXPECT_EQ(CloneRun::startParent(defaults, "/home/ada/Documents"), fs::path("/srv/clones"));
+}
+
+TEST(CloneRun, FailureMessagesByReason)
+{
+    using Reason = TrevixKit::GitFailure::Reason;
+    struct Row { Reason reason; std::string message; };
+    const Row rows[] = {
+        {Reason::offline, "Couldn’t reach the server. Check the address and the connection. Git said: fatal: x"},
+        {Reason::hostKey, "The server’s key wasn’t accepted, so KelvorTrevix didn’t connect. Git said: fatal: x"},
+        {Reason::authentication, "The server refused the sign-in, so nothing was cloned. With an SSH address, load your key in a "
+                                 "terminal (ssh-add ~/.ssh/id_ed25519) or use the HTTPS address. Git said: fatal: x"},
+        {Reason::other, "fatal: x"},
+        {Reason::behind, "fatal: x"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CloneRun::failureMessage(row.reason, "fatal: x"), row.message);
+}
+
+TEST(CloneRun, FoundSentences)
+{
+    struct Row { std::int64_t collections, environments, secrets; const char* sentence; };
+    const Row rows[] = {
+        {1, 1, 1, "Found 1 collection and 1 environment. 1 secret value is empty on this computer: the sidebar reminds you until "
+                  "you enter it."},
+        {1, 2, 3, "Found 1 collection and 2 environments. 3 secret values are empty on this computer: the sidebar reminds you "
+                  "until you enter them."},
+        {0, 0, 0, "Found 0 collections and 0 environments."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CloneRun::foundSentence(row.collections, row.environments, row.secrets), row.sentence);
+}
+
+TEST(CloneRun, OutcomeOfTheClonedFolder)
+{
+    Folder root;
+    const auto make = [&](const std::string& name) {
+        fs::create_directories(root.path / name / ".git");
+        return root.path / name;
+    };
+    auto empty = make("empty");
+    EXPECT_EQ(CloneRun::outcome(empty),
+              (CloneRun::Outcome {"The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it.", true}));
+    auto code = make("code");
+    std::ofstream(code / "main.cpp") << "int main() {}";
+    EXPECT_EQ(CloneRun::outcome(code), (CloneRun::Outcome {"Cloned. The repository has code too: choose the collection files to show.", true}));
+    auto newer = make("newer");
+    std::ofstream(newer / "kelvortrevix.json") << R"({"format": 3})";
+    EXPECT_EQ(CloneRun::outcome(newer),
+              (CloneRun::Outcome {"The repository was made with a newer version of KelvorTrevix. Update the app to open it.", false}));
+    auto bare = make("bare");
+    TrevixKit::WorkspaceFiles::createSpace(bare);
+    EXPECT_EQ(CloneRun::outcome(bare), (CloneRun::Outcome {"Found 0 collections and 0 environments.", true}));
+
+    // One collection, two environments, one secret row (switched off: it still counts).
+    auto team = make("team");
+    TrevixKit::WorkspaceFiles::createSpace(team);
+    {
+        TrevixKit::WorkspaceFiles files(team, root.path / "local", std::make_shared<TrevixKit::MemorySecretStore>());
+        files.save(TrevixKit::Collection("Shop", {}, "c1"), false);
+        TrevixKit::KeyValue secret("token", "", std::nullopt, false, "secret");
+        files.saveEnvironment(TrevixKit::VariableEnvironment("Staging", {secret}, "e1", "environment"), false);
+        files.saveEnvironment(TrevixKit::VariableEnvironment("Production", {TrevixKit::KeyValue("host", "x")}, "e2", "environment"), false);
+    }
+    const auto before = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
+    EXPECT_EQ(CloneRun::outcome(team),
+              (CloneRun::Outcome {"Found 1 collection and 2 environments. 1 secret value is empty on this computer: the sidebar "
+                                  "reminds you until you enter it.",
+                                  true}));
+    // The look made no folder of its own.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator()), before);
 }

@@ -226,6 +226,69 @@
     </message>
 </context>
 <context>
+    <name>KelvorTrevix</name>
+    <message>
+        <source>There’s already a folder called “%1” there. Choose another place.</source>
+        <translation>C’è già una cartella chiamata “%1” in quel punto. Scegli un altro posto.</translation>
+    </message>
+    <message>
+        <source>Couldn’t make the folder “%1”: %2</source>
+        <translation>Impossibile creare la cartella “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Couldn’t reach the server. Check the address and the connection. Git said: %1</source>
+        <translation>Impossibile raggiungere il server. Controlla l’indirizzo e la connessione. Git ha detto: %1</translation>
+    </message>
+    <message>
+        <source>The server’s key wasn’t accepted, so KelvorTrevix didn’t connect. Git said: %1</source>
+        <translation>La chiave del server non è stata accettata, quindi KelvorTrevix non si è connesso. Git ha detto: %1</translation>
+    </message>
+    <message>
+        <source>The server refused the sign-in, so nothing was cloned. With an SSH address, load your key in a terminal (%1) or use the HTTPS address. Git said: %2</source>
+        <translation>Il server ha rifiutato l’accesso, quindi non è stato clonato nulla. Con un indirizzo SSH, carica la tua chiave in un terminale (%1) o usa l’indirizzo HTTPS. Git ha detto: %2</translation>
+    </message>
+    <message>
+        <source>1 collection</source>
+        <translation>1 raccolta</translation>
+    </message>
+    <message>
+        <source>%1 collections</source>
+        <translation>%1 raccolte</translation>
+    </message>
+    <message>
+        <source>1 environment</source>
+        <translation>1 ambiente</translation>
+    </message>
+    <message>
+        <source>%1 environments</source>
+        <translation>%1 ambienti</translation>
+    </message>
+    <message>
+        <source>Found %1 and %2.</source>
+        <translation>Trovati %1 e %2.</translation>
+    </message>
+    <message>
+        <source>1 secret value is empty on this computer: the sidebar reminds you until you enter it.</source>
+        <translation>1 valore segreto è vuoto su questo computer: la barra laterale te lo ricorda finché non lo inserisci.</translation>
+    </message>
+    <message>
+        <source>%1 secret values are empty on this computer: the sidebar reminds you until you enter them.</source>
+        <translation>%1 valori segreti sono vuoti su questo computer: la barra laterale te lo ricorda finché non li inserisci.</translation>
+    </message>
+    <message>
+        <source>The repository was made with a newer version of KelvorTrevix. Update the app to open it.</source>
+        <translation>Il repository è stato creato con una versione più recente di KelvorTrevix. Aggiorna l’app per aprirlo.</translation>
+    </message>
+    <message>
+        <source>The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it.</source>
+        <translation>Il repository è vuoto. KelvorTrevix lo prepara come spazio di team: il tuo primo commit lo condivide.</translation>
+    </message>
+    <message>
+        <source>Cloned. The repository has code too: choose the collection files to show.</source>
+        <translation>Clonato. Il repository contiene anche codice: scegli i file delle raccolte da mostrare.</translation>
+    </message>
+</context>
+<context>
     <name>Text</name>
     <message>
         <source>Git isn’t installed on this computer</source>
@@ -398,6 +461,74 @@
     <message>
         <source>Git couldn’t combine these files of the repository. Resolve them in your editor or in a terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. Cancel Pull puts everything back as it was.</source>
         <translation>Git non è riuscito a combinare questi file del repository. Risolvili nel tuo editor o in un terminale, poi torna qui: KelvorTrevix completa il pull e rimette a posto le tue modifiche. Annulla il pull rimette tutto com’era.</translation>
+    </message>
+    <message>
+        <source>Add a Team Space</source>
+        <translation>Aggiungi uno spazio di team</translation>
+    </message>
+    <message>
+        <source>Clone Repository</source>
+        <translation>Clona repository</translation>
+    </message>
+    <message>
+        <source>Open Folder or Repository</source>
+        <translation>Apri cartella o repository</translation>
+    </message>
+    <message>
+        <source>Repository URL</source>
+        <translation>URL del repository</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Scegli…</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Dove</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix uses the git on your computer, with your SSH keys and saved passwords. With an HTTPS address it asks for a token in its own window. Nothing goes through our servers.</source>
+        <translation>KelvorTrevix usa il git del tuo computer, con le tue chiavi SSH e le password salvate. Con un indirizzo HTTPS chiede un token in una sua finestra. Nulla passa dai nostri server.</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>Clona</translation>
+    </message>
+    <message>
+        <source>Git isn’t installed on this computer. Install it with your package manager to clone.</source>
+        <translation>Git non è installato su questo computer. Installalo con il gestore di pacchetti per clonare.</translation>
+    </message>
+    <message>
+        <source>An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, such as your backend’s repository.</source>
+        <translation>Una cartella vuota, una cartella di file di KelvorTrevix o un repository di codice con file di raccolte, come il repository del tuo backend.</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Scegli cartella…</translation>
+    </message>
+    <message>
+        <source>Open Team Space</source>
+        <translation>Apri spazio di team</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Choose a Folder in It…</source>
+        <translation>Scegli una cartella al suo interno…</translation>
+    </message>
+    <message>
+        <source>Cloning %1…</source>
+        <translation>Clonazione di %1…</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connessione…</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Scegli</translation>
     </message>
 </context>
 </TS>

@@ -308,7 +308,8 @@ TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceShe
     credentials->handle(question, [&](AskPass::Answer answer) { replies.push_back(std::move(answer)); });
     ASSERT_TRUE(credentials->prompt.get());
     stage.settle();
-    EXPECT_FALSE(presenter->current());   // the add-space sheet asks its clone's questions itself
+    // The add-space sheet asks its clone's questions itself.
+    EXPECT_EQ(presenter->currentName(), "showsAddSpace");
     stage.model().showsAddSpace.set(false);
     auto* sheet = shown("credentials");
     ASSERT_TRUE(sheet);

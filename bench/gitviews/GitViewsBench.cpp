@@ -1,0 +1,197 @@
+// The git views against bare Qt views in the same run, offscreen:
+// - changes_update: the changes panel over 2,000 rows; one row's letter changes and one row is
+//   added, from the store of the rows to the painted list, against a QListView over a
+//   QStandardItemModel changing one item's text and appending one;
+// - diff_page: the first paint of an item card whose body changed on 5,000 lines, in a scroll
+//   area as the pages hold it, against a QPlainTextEdit holding those lines.
+// Each step runs the event loop until idle and paints the window.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <bench/support/TimeRecorder.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStandardItemModel>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+
+namespace {
+
+constexpr int rowCount = 2000;
+constexpr int bodyLines = 5000;
+
+ChangeRow benchRow(int n, TrevixKit::GitChange::Kind letter)
+{
+    ChangeRow row;
+    row.id = "r" + std::to_string(n);
+    row.kind = ChangeRow::Kind::request;
+    row.letter = letter;
+    row.name = "Request " + std::to_string(n);
+    row.place = "Shop › Folder " + std::to_string(n / 50);
+    row.method = "GET";
+    row.collectionID = "c1";
+    row.paths = {"collections/shop/r" + std::to_string(n) + ".json"};
+    return row;
+}
+
+std::vector<ChangeRow> benchRows()
+{
+    std::vector<ChangeRow> rows;
+    rows.reserve(rowCount + 1);
+    for (int n = 0; n < rowCount; ++n)
+        rows.push_back(benchRow(n, TrevixKit::GitChange::Kind::modified));
+    return rows;
+}
+
+// Runs the loop until idle and paints the whole window now.
+void paintNow(Stage& stage, QWidget& window)
+{
+    stage.settle();
+    window.repaint();
+}
+
+void BM_ChangesPanelUpdate(benchmark::State& state)
+{
+    Stage stage;
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    git->status.set(status);
+    git->state.set(GitModel::State::ready);
+    const auto base = benchRows();
+    git->rows.set(base);
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(340, 900);
+    panel.show();
+    paintNow(stage, panel);
+    auto changed = base;
+    changed[1000].letter = TrevixKit::GitChange::Kind::deleted;
+    changed.push_back(benchRow(rowCount, TrevixKit::GitChange::Kind::added));
+    for (auto _ : state) {
+        state.PauseTiming();
+        git->rows.set(base);
+        paintNow(stage, panel);
+        state.ResumeTiming();
+        git->rows.set(changed);
+        paintNow(stage, panel);
+    }
+}
+
+void BM_BareListUpdate(benchmark::State& state)
+{
+    QListView view;
+    QStandardItemModel model;
+    for (int n = 0; n < rowCount; ++n)
+        model.appendRow(new QStandardItem(QStringLiteral("M  Request %1  Shop › Folder %2").arg(n).arg(n / 50)));
+    view.setModel(&model);
+    view.resize(340, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    view.repaint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.item(1000)->setText(QStringLiteral("M  Request 1000  Shop › Folder 20"));
+        if (model.rowCount() > rowCount)
+            model.removeRow(rowCount);
+        QCoreApplication::processEvents();
+        view.repaint();
+        state.ResumeTiming();
+        model.item(1000)->setText(QStringLiteral("D  Request 1000  Shop › Folder 20"));
+        model.appendRow(new QStandardItem(QStringLiteral("A  Request %1  Shop › Folder 40").arg(rowCount)));
+        QCoreApplication::processEvents();
+        view.repaint();
+    }
+}
+
+std::vector<TrevixKit::FieldChange> bodyChange()
+{
+    TrevixKit::FieldChange change;
+    change.id = "/request/body/raw";
+    change.label = "Body";
+    for (int n = 0; n < bodyLines; ++n) {
+        using Kind = TrevixKit::DiffLine::Kind;
+        const Kind kind = n % 3 == 0 ? Kind::removed : n % 3 == 1 ? Kind::added : Kind::same;
+        change.lines.push_back({kind, "  \"field" + std::to_string(n) + "\": \"value " + std::to_string(n) + "\",", false});
+    }
+    return {change};
+}
+
+QString bodyText()
+{
+    QStringList lines;
+    for (const auto& line : bodyChange().front().lines)
+        lines << QString::fromStdString(line.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void BM_DiffPageFirstPaint(benchmark::State& state)
+{
+    Stage stage;
+    const auto changes = bodyChange();
+    for (auto _ : state) {
+        // As the pages hold it: the card in a scroll area as tall as the window.
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc", QStringLiteral("Create order"),
+                                         QStringLiteral("collections/Shop/Create order.json"));
+        card->setChanges(changes);
+        page.setWidget(card);
+        page.resize(760, 900);
+        page.show();
+        paintNow(stage, page);
+    }
+}
+
+void BM_BarePlainTextFirstPaint(benchmark::State& state)
+{
+    const QString text = bodyText();
+    for (auto _ : state) {
+        QPlainTextEdit edit;
+        edit.setPlainText(text);
+        edit.resize(760, 900);
+        edit.show();
+        QCoreApplication::processEvents();
+        edit.repaint();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ChangesPanelUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareListUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DiffPageFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePlainTextFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    registerAreas();
+    // The machine is shared: repetitions interleaved at random, each ratio from medians.
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("changes_update", "BM_ChangesPanelUpdate", "BM_BareListUpdate", "<= 3");
+    recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 3");
+    benchmark::Shutdown();
+    return 0;
+}
