@@ -85,11 +85,7 @@ void seedTokens(Stage& stage, int environments)
 void registerGitSheetScenes()
 {
     Icons::add("git", {
-                          {"lock", "system-lock-screen-symbolic"},
-                          {"key", "dialog-password-symbolic"},
                           {"network", "network-server-symbolic"},
-                          {"person", "avatar-default-symbolic"},
-                          {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
                           {"info.circle", "dialog-information-symbolic"},
                       });
 
