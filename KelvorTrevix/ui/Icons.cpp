@@ -17,6 +17,7 @@ namespace {
 
 struct Table {
     std::map<std::string, Registered, std::less<>> bySymbol;
+    std::vector<Registered> conflicting;
     std::vector<std::string> unknown;
     std::set<std::string, std::less<>> unknownSet;
 };
@@ -101,9 +102,11 @@ void add(const std::string& area, std::vector<Entry> entries)
     for (auto& entry : entries) {
         auto found = shared.bySymbol.find(entry.symbol);
         if (found != shared.bySymbol.end()) {
-            if (found->second.entry.themeName != entry.themeName)
+            if (found->second.entry.themeName != entry.themeName) {
                 logLine(KelvorPlatform::LogLevel::fault, "icon symbol \"" + entry.symbol + "\" of area " + area
                                                              + " is already mapped by area " + found->second.area);
+                shared.conflicting.push_back(Registered {area, std::move(entry)});
+            }
             continue;
         }
         std::string symbol = entry.symbol;
@@ -136,6 +139,11 @@ std::vector<Registered> registered()
     for (const auto& [symbol, entry] : table().bySymbol)
         all.push_back(entry);
     return all;
+}
+
+std::vector<Registered> conflicts()
+{
+    return table().conflicting;
 }
 
 std::vector<std::string> unknownAsked()

@@ -30,6 +30,9 @@ struct Registered {
 };
 std::vector<Registered> registered();
 
+// Registrations that were refused because their symbol already meant another icon.
+std::vector<Registered> conflicts();
+
 // Symbols asked for through icon() that had no mapping, in the order first asked.
 std::vector<std::string> unknownAsked();
 

@@ -92,15 +92,8 @@ QWidget* settings(Stage& stage, Setup setup)
 KT_UI_AREA(ai)
 {
     Icons::add("ai", {
-                         {"sparkles", "starred-symbolic"},
-                         {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-                         {"checkmark.circle.fill", "emblem-ok-symbolic"},
-                         {"eye", "view-reveal-symbolic"},
                          {"hand.raised", "media-playback-pause-symbolic"},
-                         {"lock", "system-lock-screen-symbolic"},
-                         {"terminal", "utilities-terminal-symbolic"},
                          {"macwindow", "focus-windows-symbolic"},
-                         {"server.rack", "network-server-symbolic"},
                      });
     Slots::addSettingsTab("ai", [](ViewContext& context, QWidget* parent) -> QWidget* {
         return new AISettingsView(context.model, parent);

@@ -176,10 +176,7 @@ KT_UI_AREA(connection)
                                  {"cable.connector.slash", "network-wired-disconnected-symbolic"},
                                  {"play.fill", "media-playback-start-symbolic"},
                                  {"stop.fill", "media-playback-stop-symbolic"},
-                                 {"paperplane.fill", "mail-send-symbolic"},
                                  {"tray.full", "view-list-symbolic"},
-                                 {"square.and.arrow.down", "document-save-symbolic"},
-                                 {"chevron.left.forwardslash.chevron.right", "applications-engineering-symbolic"},
                              });
     Slots::addDetailPage(Tab::Kind::connection, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         if (!tab.connectionTab())

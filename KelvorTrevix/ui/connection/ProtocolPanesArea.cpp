@@ -176,7 +176,6 @@ QWidget* socketIOEvents(Stage& stage)
 KT_UI_AREA(connectionProtocols)
 {
     Icons::add("connectionProtocols", {
-                                          {"minus.circle", "list-remove-symbolic"},
                                           {"minus", "list-remove-symbolic"},
                                       });
     const auto pane = [](auto build) {

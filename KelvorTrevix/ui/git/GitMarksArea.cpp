@@ -100,7 +100,6 @@ KT_UI_AREA(git)
 {
     Icons::add("git", {
                           {"pencil", "document-edit-symbolic"},
-                          {"exclamationmark.triangle", "dialog-warning-symbolic"},
                           {"xmark.octagon", "dialog-error-symbolic"},
                           {"checkmark.circle", "emblem-ok-symbolic"},
                       });

@@ -129,11 +129,7 @@ std::filesystem::path teamRepository(Stage& stage)
 void registerGitSheetScenes()
 {
     Icons::add("git", {
-                          {"lock", "system-lock-screen-symbolic"},
-                          {"key", "dialog-password-symbolic"},
                           {"network", "network-server-symbolic"},
-                          {"person", "avatar-default-symbolic"},
-                          {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
                           {"info.circle", "dialog-information-symbolic"},
                           {"person.2", "system-users-symbolic"},
                       });

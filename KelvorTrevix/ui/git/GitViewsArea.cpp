@@ -363,14 +363,8 @@ void registerGitViews()
                           {"arrow.up", "go-up-symbolic"},
                           {"arrow.down", "go-down-symbolic"},
                           {"checkmark", "object-select-symbolic"},
-                          {"folder", "folder-symbolic"},
-                          {"doc", "text-x-generic-symbolic"},
                           {"doc.text", "text-x-generic-symbolic"},
                           {"questionmark", "dialog-question-symbolic"},
-                          {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
-                          {"terminal", "utilities-terminal-symbolic"},
-                          {"square.stack.3d.up", "view-paged-symbolic"},
-                          {"server.rack", "drive-multidisk-symbolic"},
                           {"arrow.triangle.merge", "media-playlist-consecutive-symbolic"},
                       });
     Slots::addSidebarSection(SidebarSection::changes, [](ViewContext& context, QWidget* parent) -> QWidget* {

@@ -238,14 +238,7 @@ QWidget* settings(Stage& stage)
 KT_UI_AREA(grpc)
 {
     Icons::add("grpc", {
-                           {"server.rack", "network-server-symbolic"},
                            {"arrow.clockwise", "view-refresh-symbolic"},
-                           {"checkmark.circle.fill", "emblem-ok-symbolic"},
-                           {"doc.on.doc", "edit-copy-symbolic"},
-                           {"doc", "text-x-generic-symbolic"},
-                           {"minus.circle", "list-remove-symbolic"},
-                           {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-                           {"paperplane.fill", "mail-send-symbolic"},
                            {"play.circle", "media-playback-start-symbolic"},
                            {"tray", "view-list-symbolic"},
                        });

@@ -242,10 +242,7 @@ QWidget* newMockScene(Stage& stage)
 
 KT_UI_AREA(mock)
 {
-    Icons::add("mock", {{"play.rectangle", "media-playback-start-symbolic"},
-                        {"exclamationmark.octagon", "dialog-error-symbolic"},
-                        {"list.bullet.rectangle", "view-list-symbolic"},
-                        {"plus", "list-add-symbolic"}});
+    Icons::add("mock", {{"exclamationmark.octagon", "dialog-error-symbolic"}});
     Slots::addDetailPage(Tab::Kind::mock, makeMockPage);
     Slots::addSidebarSection(SidebarSection::mocks, makeMocksList);
     registerScene("mock", {"mock-operations", operationsScene, Appearance::light, QSize(900, 640)});

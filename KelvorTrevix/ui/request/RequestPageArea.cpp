@@ -72,9 +72,6 @@ QWidget* sectionScene(Stage& stage)
 KT_UI_AREA(request)
 {
     Icons::add("request", {
-                              {"paperplane.fill", "mail-send-symbolic"},
-                              {"square.and.arrow.down", "document-save-symbolic"},
-                              {"chevron.left.forwardslash.chevron.right", "utilities-terminal-symbolic"},
                               {"arrow.up.forward.circle", "network-transmit-symbolic"},
                               {"arrow.down.circle", "network-receive-symbolic"},
                               {"arrow.down.backward.circle", "network-receive-symbolic"},

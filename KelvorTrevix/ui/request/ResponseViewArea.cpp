@@ -164,17 +164,11 @@ QWidget* binary(Stage& stage)
 KT_UI_AREA(request)
 {
     Icons::add("request", {
-                              {"paperplane", "mail-send-symbolic"},
                               {"forward", "media-skip-forward-symbolic"},
-                              {"exclamationmark.triangle", "dialog-warning-symbolic"},
                               {"exclamationmark.octagon.fill", "dialog-error-symbolic"},
                               {"text.word.spacing", "format-justify-fill-symbolic"},
-                              {"doc.on.doc", "edit-copy-symbolic"},
-                              {"square.and.arrow.down", "document-save-symbolic"},
                               {"doc.zipper", "package-x-generic-symbolic"},
-                              {"list.bullet.rectangle", "view-list-symbolic"},
                               {"checkmark.seal", "object-select-symbolic"},
-                              {"eye.slash", "view-conceal-symbolic"},
                           });
     registerScene("request", {"response-json", responseJSON, Appearance::light, QSize(900, 560)});
     registerScene("request", {"response-json-dark", responseJSON, Appearance::dark, QSize(900, 560)});

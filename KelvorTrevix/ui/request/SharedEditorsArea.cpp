@@ -205,15 +205,9 @@ QWidget* variableCards(Stage& stage)
 KT_UI_AREA(request)
 {
     Icons::add("request", {
-                              {"eye", "view-reveal-symbolic"},
-                              {"eye.slash", "view-conceal-symbolic"},
                               {"trash", "user-trash-symbolic"},
-                              {"key", "dialog-password-symbolic"},
-                              {"doc", "text-x-generic-symbolic"},
-                              {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
                               {"chevron.up", "go-up-symbolic"},
                               {"chevron.down", "go-down-symbolic"},
-                              {"xmark", "window-close-symbolic"},
                           });
     registerScene("request", {"shared-editors", sharedEditors, Appearance::light, QSize(1180, 820)});
     registerScene("request", {"shared-editors-dark", sharedEditors, Appearance::dark, QSize(1180, 820)});

@@ -144,7 +144,6 @@ QWidget* kit(Stage& stage)
 KT_UI_AREA(shared)
 {
     Icons::add("shared", {
-                             {"paperplane", "mail-send-symbolic"},
                              {"magnifyingglass", "edit-find-symbolic"},
                          });
     registerScene("shared", {"shared-kit-light", kit, Appearance::light, QSize(980, 720)});

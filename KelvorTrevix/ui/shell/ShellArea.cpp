@@ -106,14 +106,9 @@ QWidget* alertReport(Stage& stage)
 
 KT_UI_AREA(shell)
 {
-    // "plus", "xmark", "terminal", "list.bullet.rectangle", "server.rack" and "play.rectangle",
-    // which the shell shows too, come from the request, AI and mock areas.
+    // Symbols the shell shares with other areas are in the shared table (shared/SharedIcons.cpp).
     Icons::add("shell", {
-                            {"square.stack.3d.up", "emblem-documents-symbolic"},
                             {"square.and.arrow.down.on.square", "document-open-symbolic"},
-                            {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
-                            {"globe", "web-browser-symbolic"},
-                            {"folder", "folder-symbolic"},
                             {"plusminus", "document-edit-symbolic"},
                             {"smallcircle.filled.circle", "media-record-symbolic"},
                             {"clock.arrow.circlepath", "document-open-recent-symbolic"},

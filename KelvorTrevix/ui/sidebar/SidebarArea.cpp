@@ -174,22 +174,11 @@ QWidget* environmentPage(Stage& stage)
 KT_UI_AREA(sidebar)
 {
     Icons::add("sidebar", {
-                              {"square.stack.3d.up", "view-paged-symbolic"},
-                              {"server.rack", "network-server-symbolic"},
                               {"clock", "document-open-recent-symbolic"},
-                              {"play.rectangle", "media-playback-start-symbolic"},
-                              {"arrow.triangle.branch", "emblem-synchronizing-symbolic"},
-                              {"folder", "folder-symbolic"},
                               {"doc.badge.ellipsis", "x-office-document-symbolic"},
-                              {"globe", "web-browser-symbolic"},
-                              {"checkmark.circle.fill", "emblem-default-symbolic"},
-                              {"plus", "list-add-symbolic"},
-                              {"sparkles", "starred-symbolic"},
-                              {"person", "avatar-default-symbolic"},
                               {"person.crop.circle", "avatar-default-symbolic"},
                               {"person.2", "system-users-symbolic"},
                               {"person.2.circle", "system-users-symbolic"},
-                              {"chevron.left.forwardslash.chevron.right", "folder-remote-symbolic"},
                               {"square.and.arrow.up", "document-send-symbolic"},
                           });
     Slots::addSidebarSection(SidebarSection::collections, [](ViewContext& context, QWidget* parent) -> QWidget* {

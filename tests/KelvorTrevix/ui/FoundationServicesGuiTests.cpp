@@ -13,6 +13,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,6 +114,32 @@ TEST_F(FoundationIcons, EveryRegisteredSymbolResolvesToAThemeIcon)
         EXPECT_TRUE(inkOf(drawn).isValid()) << "nothing drawn";
     }
     EXPECT_TRUE(Icons::unknownAsked().empty());
+}
+
+TEST_F(FoundationIcons, EachSymbolMeansOneIconFromTheInstalledAdwaita)
+{
+    // A symbol mapped twice keeps whichever area registered first, so two areas naming it
+    // with different icons would show one of them at random.
+    for (const auto& [area, entry] : Icons::conflicts()) {
+        const auto all = Icons::registered();
+        const auto kept = std::find_if(all.begin(), all.end(), [&](const Icons::Registered& one) { return one.entry.symbol == entry.symbol; });
+        ADD_FAILURE() << entry.symbol << ": " << area << " names " << entry.themeName << ", "
+                      << (kept == all.end() ? std::string("?") : kept->area + " names " + kept->entry.themeName);
+    }
+    // The icon must come from Adwaita itself, not a fallback theme that happens to be installed here.
+    std::set<std::string> adwaita;
+    for (const QString& root : QIcon::themeSearchPaths()) {
+        for (QDirIterator it(root + QStringLiteral("/Adwaita"), {QStringLiteral("*.svg"), QStringLiteral("*.png")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            adwaita.insert(it.nextFileInfo().completeBaseName().toStdString());
+    }
+    ASSERT_FALSE(adwaita.empty()) << "Adwaita is not installed";
+    auto all = Icons::registered();
+    const auto refused = Icons::conflicts();
+    all.insert(all.end(), refused.begin(), refused.end());
+    for (const auto& [area, entry] : all)
+        EXPECT_TRUE(adwaita.count(entry.themeName)) << area << ": " << entry.symbol << " -> " << entry.themeName;
 }
 
 TEST_F(FoundationIcons, EverySymbolTheViewsNameIsRegistered)

@@ -28,6 +28,7 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
+#include <cmath>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -95,6 +96,7 @@ class ConnectionEditorComposer : public GuiTest {};
 class ConnectionEditorSavedMessages : public GuiTest {};
 class ConnectionEditorSettings : public GuiTest {};
 class ConnectionEditorHeader : public GuiTest {};
+class ConnectionFormatPicker : public GuiTest {};
 
 TEST_F(ConnectionEditorAddressBar, ConnectsSendsAndDisconnects)
 {
@@ -244,6 +246,30 @@ TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)
     ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isEnabled(); }));
     QTest::mouseClick(composer->beautifyButton(), Qt::LeftButton);
     EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\": [\n    1\n  ]\n}");
+}
+
+TEST_F(ConnectionFormatPicker, TheChosenSegmentStandsOutInBothPalettes)
+{
+    // The mean lightness of a segment as drawn; its text is a few pixels of it, its fill the rest.
+    const auto lightnessOf = [](QWidget* segment) {
+        const QImage image = segment->grab().toImage();
+        long sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += image.pixelColor(x, y).lightness();
+        return double(sum) / (image.width() * image.height());
+    };
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        Stage stage(appearance);
+        FormatPicker picker;
+        picker.setFormat(TrevixKit::ConnectionMessage::Format::json);
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        const double chosen = lightnessOf(picker.segment(1));
+        for (const int other : {0, 2, 3})
+            EXPECT_GT(std::abs(chosen - lightnessOf(picker.segment(other))), 60) << "segment " << other;
+    }
 }
 
 TEST_F(ConnectionEditorSavedMessages, SaveRenameDeleteAndTheHighlight)

@@ -1,0 +1,41 @@
+// The icons of symbols that several areas show. The lookup is global, so a symbol two areas
+// registered would keep whichever came first; each such symbol is mapped once, here, to an
+// icon that the Adwaita theme shipped with the system has.
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/Icons.h>
+
+namespace KelvorTrevix::ui {
+
+KT_UI_AREA(shared)
+{
+    Icons::add("shared", {
+                             {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
+                             {"checkmark.circle.fill", "emblem-default-symbolic"},
+                             {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
+                             {"doc", "text-x-generic-symbolic"},
+                             {"doc.on.doc", "edit-copy-symbolic"},
+                             {"exclamationmark.triangle", "dialog-warning-symbolic"},
+                             {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+                             {"eye", "view-reveal-symbolic"},
+                             {"eye.slash", "view-conceal-symbolic"},
+                             {"folder", "folder-symbolic"},
+                             {"globe", "web-browser-symbolic"},
+                             {"key", "dialog-password-symbolic"},
+                             {"list.bullet.rectangle", "view-list-symbolic"},
+                             {"lock", "system-lock-screen-symbolic"},
+                             {"minus.circle", "list-remove-symbolic"},
+                             {"paperplane", "mail-send-symbolic"},
+                             {"paperplane.fill", "mail-send-symbolic"},
+                             {"person", "avatar-default-symbolic"},
+                             {"play.rectangle", "media-playback-start-symbolic"},
+                             {"plus", "list-add-symbolic"},
+                             {"server.rack", "network-server-symbolic"},
+                             {"sparkles", "starred-symbolic"},
+                             {"square.and.arrow.down", "document-save-symbolic"},
+                             {"square.stack.3d.up", "view-paged-symbolic"},
+                             {"terminal", "utilities-terminal-symbolic"},
+                             {"xmark", "window-close-symbolic"},
+                         });
+}
+
+} // namespace KelvorTrevix::ui
