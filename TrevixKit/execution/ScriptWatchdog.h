@@ -30,7 +30,7 @@ public:
         MemoryStatistics memoryStatistics = nullptr;
     };
 
-    static constexpr double checkInterval = 0.25;                           // seconds
+    static constexpr double checkInterval = 0.05;                           // seconds
     static constexpr std::size_t defaultMemoryBudget = 512ULL * 1024 * 1024;   // bytes of one run's heap
     static constexpr const char* engineLibrary = "libjavascriptcoregtk-4.1.so.0";
 
