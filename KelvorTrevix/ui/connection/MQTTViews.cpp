@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,13 +39,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QFont monospaced(QFont font)
-{
-    font.setFamilies({QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
 }
 
 QLabel* helpLine(const QString& text, QWidget* parent, int maxWidth = 560)
@@ -111,7 +103,7 @@ public:
     {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("connection.topic.filter"));
-        field->setFont(monospaced(calloutFont()));
+        field->setFont(protocolMonospaced(calloutFont()));
         // Every keystroke is written, so a switched-on topic follows the typing while connected.
         QPersistentModelIndex at(index);
         connect(field, &QLineEdit::textEdited, field, [at](const QString& text) {
@@ -232,7 +224,7 @@ QVariant MQTTTopicsModel::rowData(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return qs(topic.filter);
         if (role == Qt::FontRole)
-            return monospaced(calloutFont());
+            return protocolMonospaced(calloutFont());
         if (role == Qt::ForegroundRole && !topic.isEnabled)
             return shadeColor(KelvorDesign::Shade::secondary, QPalette());
         if (role == problemRole && m_problems[index.row()])
@@ -289,7 +281,7 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
 
     m_add->setPlaceholderText(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
     m_add->setAccessibleName(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
-    m_add->setFont(monospaced(calloutFont()));
+    m_add->setFont(protocolMonospaced(calloutFont()));
     m_add->setMinimumWidth(120);
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addTopic(); });
     m_column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
@@ -481,7 +473,7 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     m_text->setPlaceholderText(QStringLiteral("offline"));
     int row = 0;
     for (auto [title, field] : {std::pair {QCoreApplication::translate("MQTTViews", "Topic"), m_topic}, std::pair {QCoreApplication::translate("MQTTViews", "Payload"), m_text}}) {
-        field->setFont(monospaced(field->font()));
+        field->setFont(protocolMonospaced(field->font()));
         field->setMinimumWidth(260);
         field->setMaximumWidth(420);
         field->setAccessibleName(title);
@@ -579,7 +571,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     clientID->setObjectName(identifier(MQTTSettings::clientIDKey));
     clientID->setMaximumWidth(260);
     clientID->setMinimumWidth(220);
-    clientID->setFont(monospaced(clientID->font()));
+    clientID->setFont(protocolMonospaced(clientID->font()));
     clientID->setPlaceholderText(qs(std::string(MQTTSettings::defaultClientID)));
     connect(clientID, &QLineEdit::textEdited, this, [this, write](const QString& text) {
         auto tab = m_tab.lock();
@@ -746,7 +738,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_topic->setObjectName(QStringLiteral("connection.topic"));
     m_topic->setPlaceholderText(QStringLiteral("sensors/line-1/command"));
     m_topic->setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
-    m_topic->setFont(monospaced(m_topic->font()));
+    m_topic->setFont(protocolMonospaced(m_topic->font()));
     connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& message) { message.topic = text.toStdString(); }); });
     topicRow->addWidget(m_topic, 1);
     auto* qosTitle = plainLabel(QCoreApplication::translate("MQTTViews", "QoS"), this);

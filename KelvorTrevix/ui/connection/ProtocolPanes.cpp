@@ -19,16 +19,13 @@
 
 namespace KelvorTrevix::ui {
 
-namespace {
-
-QFont listMonospaced(QFont font)
+QFont protocolMonospaced(QFont font)
 {
     font.setFamilies({QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
     return font;
 }
 
-} // namespace
 
 void observeVariables(QObject* owner, AppModel& model, std::function<void()> refresh)
 {
@@ -177,7 +174,7 @@ QVariant ProtocolListModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DisplayRole)
             return receivedCount(index.row());
         if (role == Qt::FontRole)
-            return listMonospaced(calloutFont());
+            return protocolMonospaced(calloutFont());
         if (role == Qt::ForegroundRole)
             return shadeColor(KelvorDesign::Shade::secondary, QPalette());
         return {};

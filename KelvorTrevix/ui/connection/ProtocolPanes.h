@@ -34,6 +34,9 @@ namespace KelvorTrevix::ui {
 // collections, environments, globals and the active environment.
 void observeVariables(QObject* owner, AppModel&, std::function<void()> refresh);
 
+// `font` in the monospaced family, for topic filters, event names and counts.
+QFont protocolMonospaced(QFont font);
+
 // Chooses an MQTT quality of service: 0, 1 or 2.
 class QoSPicker : public QComboBox {
     Q_OBJECT

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,13 +43,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QFont monospacedFont(QFont font)
-{
-    font.setFamilies({QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
 }
 
 QLabel* captionLine(const QString& text, QWidget* parent)
@@ -173,7 +165,7 @@ QVariant SocketIOEventsModel::rowData(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return qs(event.name);
     if (role == Qt::FontRole)
-        return monospacedFont(calloutFont());
+        return protocolMonospaced(calloutFont());
     if (role == Qt::ForegroundRole && !event.isEnabled)
         return shadeColor(KelvorDesign::Shade::secondary, QPalette());
     return {};
@@ -328,7 +320,7 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     m_event->setObjectName(QStringLiteral("connection.event"));
     m_event->setPlaceholderText(QStringLiteral("message"));
     m_event->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Event"));
-    m_event->setFont(monospacedFont(m_event->font()));
+    m_event->setFont(protocolMonospaced(m_event->font()));
     m_event->setMaximumWidth(260);
     connect(m_event, &QLineEdit::textEdited, this, [this](const QString& text) {
         editMessage([&](ConnectionMessage& message) { message.event = text.toStdString(); });
