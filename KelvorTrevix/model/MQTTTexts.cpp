@@ -24,16 +24,6 @@ std::string trimmedSpaces(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string trimmedWhite(std::string_view text)
-{
-    constexpr std::string_view white = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(white);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(white);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The topic of a received message, when it has one.
 const std::string* receivedTopic(const LogEntry& entry)
 {
@@ -66,57 +56,43 @@ void MQTTTopicCounts::reset(const std::vector<MQTTTopic>& topics, const TrevixKi
             m_filters.emplace_back(std::move(filter));
     }
     m_counts.assign(topics.size(), 0);
-    m_counted.clear();
-    m_lastID = 0;
+    m_follower.restart();
     follow(entries);
 }
 
 void MQTTTopicCounts::follow(const std::deque<LogEntry>& entries)
 {
-    // Cleared, or everything counted has gone: start from nothing.
-    if (entries.empty() || entries.front().id > m_lastID) {
-        std::fill(m_counts.begin(), m_counts.end(), 0);
-        m_counted.clear();
-    }
-    // Entries trimmed from the front no longer count.
-    if (!entries.empty())
-        while (!m_counted.empty() && m_counted.front().first < entries.front().id) {
-            for (auto row : m_counted.front().second)
+    m_follower.follow(
+        entries, [this] { std::fill(m_counts.begin(), m_counts.end(), 0); },
+        [this](const std::vector<std::size_t>& rows) {
+            for (auto row : rows)
                 --m_counts[row];
-            m_counted.pop_front();
-        }
-    auto next = std::upper_bound(entries.begin(), entries.end(), m_lastID,
-                                 [](std::int64_t id, const LogEntry& entry) { return id < entry.id; });
-    for (; next != entries.end(); ++next)
-        count(*next);
-    if (!entries.empty())
-        m_lastID = std::max(m_lastID, entries.back().id);
+        },
+        [this](const LogEntry& entry) { return count(entry); });
 }
 
-void MQTTTopicCounts::count(const LogEntry& entry)
+std::optional<std::vector<std::size_t>> MQTTTopicCounts::count(const LogEntry& entry)
 {
     const auto* topic = receivedTopic(entry);
     if (!topic)
-        return;
+        return std::nullopt;
     std::vector<std::size_t> rows;
     for (std::size_t row = 0; row < m_filters.size(); ++row)
         if (m_filters[row] && MQTTTopic::matches(*m_filters[row], *topic)) {
             ++m_counts[row];
             rows.push_back(row);
         }
-    if (!rows.empty())
-        m_counted.emplace_back(entry.id, std::move(rows));
+    if (rows.empty())
+        return std::nullopt;
+    return rows;
 }
 
 bool mqttAddTopic(std::vector<MQTTTopic>& topics, std::string& newFilter)
 {
-    const auto filter = trimmedWhite(newFilter);
-    newFilter.clear();
-    if (filter.empty())
+    const auto filter = connectionListAddedText(newFilter);
+    if (!filter || std::any_of(topics.begin(), topics.end(), [&](const MQTTTopic& topic) { return topic.filter == *filter; }))
         return false;
-    if (std::any_of(topics.begin(), topics.end(), [&](const MQTTTopic& topic) { return topic.filter == filter; }))
-        return false;
-    topics.push_back(MQTTTopic {filter, 0, true});
+    topics.push_back(MQTTTopic {*filter, 0, true});
     return true;
 }
 
@@ -166,7 +142,7 @@ std::optional<std::string> mqttWillProblem(const TrevixKit::MQTTWill& will)
 {
     if (will.isEmpty())
         return std::nullopt;
-    return MQTTTopic::topicProblem(trimmedWhite(will.topic));
+    return MQTTTopic::topicProblem(connectionTrimmedWhite(will.topic));
 }
 
 bool mqttShowsSessionExpiry(const std::map<std::string, TrevixKit::JSONValue>& settings)

@@ -2,6 +2,7 @@
 // The decisions and texts of the MQTT panes (topics, topic filter picker, authorization, will,
 // settings rows, message editor). Qt-free, so each is tested as a table; the views only draw
 // them and write what these functions give.
+#include <KelvorTrevix/model/ConnectionListCounts.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/model/Connection.h>
@@ -35,13 +36,12 @@ public:
     const std::vector<int>& counts() const { return m_counts; }
 
 private:
-    void count(const TrevixKit::LogEntry&);
+    // Counts a received message in its rows; gives the rows it counts in.
+    std::optional<std::vector<std::size_t>> count(const TrevixKit::LogEntry&);
 
     std::vector<std::optional<std::string>> m_filters;   // none: the row has a problem
     std::vector<int> m_counts;
-    // The counted entries still in the log, oldest first: id and the rows it counts in.
-    std::deque<std::pair<std::int64_t, std::vector<std::size_t>>> m_counted;
-    std::int64_t m_lastID = 0;
+    ConnectionLogFollower<std::vector<std::size_t>> m_follower;   // each entry: the rows it counts in
 };
 
 // The add field's Return: the trimmed text goes to the end of the list, switched on at QoS

@@ -15,16 +15,6 @@ using TrevixKit::LogEntry;
 
 namespace {
 
-std::string trimmedWhite(std::string_view text)
-{
-    constexpr std::string_view white = " \t\n\r\v\f";
-    const auto first = text.find_first_not_of(white);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(white);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 const std::string* receivedEvent(const LogEntry& entry)
 {
     if (entry.kind != LogEntry::Kind::received || !entry.label || entry.label->kind != TrevixKit::MessageLabel::Kind::event)
@@ -36,25 +26,19 @@ const std::string* receivedEvent(const LogEntry& entry)
 
 void SocketIOEventCounts::follow(const std::deque<LogEntry>& entries)
 {
-    if (entries.empty() || entries.front().id > m_lastID) {
-        m_counts.clear();
-        m_counted.clear();
-    }
-    if (!entries.empty())
-        while (!m_counted.empty() && m_counted.front().first < entries.front().id) {
-            if (auto found = m_counts.find(m_counted.front().second); found != m_counts.end() && --found->second == 0)
+    m_follower.follow(
+        entries, [this] { m_counts.clear(); },
+        [this](const std::string& name) {
+            if (auto found = m_counts.find(name); found != m_counts.end() && --found->second == 0)
                 m_counts.erase(found);
-            m_counted.pop_front();
-        }
-    auto next = std::upper_bound(entries.begin(), entries.end(), m_lastID,
-                                 [](std::int64_t id, const LogEntry& entry) { return id < entry.id; });
-    for (; next != entries.end(); ++next)
-        if (const auto* name = receivedEvent(*next)) {
+        },
+        [this](const LogEntry& entry) -> std::optional<std::string> {
+            const auto* name = receivedEvent(entry);
+            if (!name)
+                return std::nullopt;
             ++m_counts[*name];
-            m_counted.emplace_back(next->id, *name);
-        }
-    if (!entries.empty())
-        m_lastID = std::max(m_lastID, entries.back().id);
+            return *name;
+        });
 }
 
 int SocketIOEventCounts::count(std::string_view name) const
@@ -65,13 +49,10 @@ int SocketIOEventCounts::count(std::string_view name) const
 
 bool socketIOAddEvent(std::vector<TrevixKit::ListenedEvent>& events, std::string& newEvent)
 {
-    auto name = trimmedWhite(newEvent);
-    newEvent.clear();
-    if (name.empty())
+    auto name = connectionListAddedText(newEvent);
+    if (!name || std::any_of(events.begin(), events.end(), [&](const auto& event) { return KelvorPlatform::textEqual(event.name, *name); }))
         return false;
-    if (std::any_of(events.begin(), events.end(), [&](const auto& event) { return KelvorPlatform::textEqual(event.name, name); }))
-        return false;
-    events.push_back(TrevixKit::ListenedEvent {std::move(name), true});
+    events.push_back(TrevixKit::ListenedEvent {std::move(*name), true});
     return true;
 }
 

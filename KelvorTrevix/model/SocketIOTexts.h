@@ -2,6 +2,7 @@
 // The decisions and texts of the Socket.IO panes (events, handshake payload, message editor).
 // Qt-free, so each is tested as a table; the views only draw them and write what these give.
 // Event names compare under canonical equivalence: "\u00e9cho" and "e\u0301cho" are one name.
+#include <KelvorTrevix/model/ConnectionListCounts.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/model/Connection.h>
 #include <platform/Text.h>
@@ -26,8 +27,7 @@ public:
 
 private:
     std::unordered_map<std::string, int, KelvorPlatform::TextHash, KelvorPlatform::TextEqualTo> m_counts;
-    std::deque<std::pair<std::int64_t, std::string>> m_counted;   // counted entries still in the log
-    std::int64_t m_lastID = 0;
+    ConnectionLogFollower<std::string> m_follower;   // each entry: the name it counts under
 };
 
 // The add field's Return: the trimmed name goes to the end of the list, switched on, unless

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 
@@ -96,32 +97,21 @@ std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::st
     return tab;
 }
 
-QWidget* editorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
-{
-    auto* window = new SurfaceWidget;
-    window->setObjectName(QString::fromLatin1(name));
-    stage.context().window = window;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
-    return window;
-}
-
 QWidget* idle(Stage& stage)
 {
     auto tab = stageTab(stage, Phase::idle, "");
     tab->editConnection([](TrevixKit::Connection& connection) { connection.message.text.clear(); });
-    return editorWindow(stage, tab, "connection.scene.idle");
+    return connectionEditorScene(stage, tab, "connection.scene.idle");
 }
 
 QWidget* open(Stage& stage)
 {
-    return editorWindow(stage, stageTab(stage, Phase::open, "ws://127.0.0.1:8080/echo"), "connection.scene.open");
+    return connectionEditorScene(stage, stageTab(stage, Phase::open, "ws://127.0.0.1:8080/echo"), "connection.scene.open");
 }
 
 QWidget* reconnecting(Stage& stage)
 {
-    return editorWindow(stage, stageTab(stage, Phase::reconnecting, "ws://127.0.0.1:8080/drop"), "connection.scene.reconnecting");
+    return connectionEditorScene(stage, stageTab(stage, Phase::reconnecting, "ws://127.0.0.1:8080/drop"), "connection.scene.reconnecting");
 }
 
 std::shared_ptr<ConnectionTab> withSavedMessages(Stage& stage)
@@ -141,18 +131,18 @@ std::shared_ptr<ConnectionTab> withSavedMessages(Stage& stage)
 
 QWidget* wide(Stage& stage)
 {
-    return editorWindow(stage, withSavedMessages(stage), "connection.scene.wide");
+    return connectionEditorScene(stage, withSavedMessages(stage), "connection.scene.wide");
 }
 
 QWidget* narrow(Stage& stage)
 {
-    return editorWindow(stage, withSavedMessages(stage), "connection.scene.narrow");
+    return connectionEditorScene(stage, withSavedMessages(stage), "connection.scene.narrow");
 }
 
 QWidget* saveMessage(Stage& stage)
 {
     auto tab = withSavedMessages(stage);
-    auto* window = editorWindow(stage, tab, "connection.scene.saveMessage");
+    auto* window = connectionEditorScene(stage, tab, "connection.scene.saveMessage");
     window->resize(1000, 640);
     window->show();
     if (auto* composer = window->findChild<ConnectionComposer*>())
@@ -164,7 +154,7 @@ QWidget* settings(Stage& stage)
 {
     auto tab = stageTab(stage, Phase::idle, "wss://chat.example.com/socket");
     tab->section.set(ConnectionSection::settings);
-    return editorWindow(stage, tab, "connection.scene.settings");
+    return connectionEditorScene(stage, tab, "connection.scene.settings");
 }
 
 } // namespace
@@ -193,6 +183,17 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
+}
+
+QWidget* connectionEditorScene(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QString::fromLatin1(name));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
+    return window;
 }
 
 } // namespace KelvorTrevix::ui

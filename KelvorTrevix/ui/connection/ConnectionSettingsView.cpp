@@ -179,9 +179,10 @@ bool ConnectionSettingsView::marks(const std::string& key) const
     return tab && tab->isV3() && TrevixKit::CollectionV3::OnThisMac::keepsSetting(key, tab->connection()->kind());
 }
 
-QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString& unit)
+QWidget* connectionNumberRow(QWidget* parent, std::weak_ptr<ConnectionTab> tab, const std::string& key, const QString& unit,
+                             std::function<double(const TrevixKit::Connection&, const std::string& key)> shown, std::vector<std::function<void()>>& refreshers)
 {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -197,28 +198,32 @@ QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString
         setSecondary(unitLabel);
         layout->addWidget(unitLabel);
     }
-    const auto commit = [this, key, field] {
-        auto tab = m_tab.lock();
-        if (!tab)
+    QObject::connect(field, &QLineEdit::editingFinished, parent, [tab, key, field, shown] {
+        auto locked = tab.lock();
+        if (!locked)
             return;
         bool ok = false;
         const double typed = QLocale().toDouble(field->text().trimmed(), &ok);
-        const double shown = shownNumber(*tab->connection(), key);
-        if (const auto value = settingNumberToWrite(ok ? std::optional<double>(typed) : std::nullopt, shown))
-            tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(*value), key); });
+        const double current = shown(*locked->connection(), key);
+        if (const auto value = settingNumberToWrite(ok ? std::optional<double>(typed) : std::nullopt, current))
+            locked->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(*value), key); });
         else
-            field->setText(QLocale().toString(shown, 'g', 12));
-    };
-    connect(field, &QLineEdit::editingFinished, this, commit);
-    m_refreshers.push_back([this, key, field, mark] {
-        auto tab = m_tab.lock();
-        if (!tab)
+            field->setText(QLocale().toString(current, 'g', 12));
+    });
+    refreshers.push_back([tab, key, field, mark, shown] {
+        auto locked = tab.lock();
+        if (!locked)
             return;
-        mark->setVisible(marks(key));
+        mark->setVisible(locked->isV3() && TrevixKit::CollectionV3::OnThisMac::keepsSetting(key, locked->connection()->kind()));
         if (!field->hasFocus())
-            field->setText(QLocale().toString(shownNumber(*tab->connection(), key), 'g', 12));
+            field->setText(QLocale().toString(shown(*locked->connection(), key), 'g', 12));
     });
     return row;
+}
+
+QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString& unit)
+{
+    return connectionNumberRow(this, m_tab, key, unit, shownNumber, m_refreshers);
 }
 
 QWidget* ConnectionSettingsView::textField(const std::string& key, const QString& placeholder, bool markable)

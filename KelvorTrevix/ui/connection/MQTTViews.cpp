@@ -19,7 +19,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,13 +39,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QFont monospaced(QFont font)
-{
-    font.setFamilies({QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
 }
 
 QLabel* helpLine(const QString& text, QWidget* parent, int maxWidth = 560)
@@ -111,7 +103,7 @@ public:
     {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("connection.topic.filter"));
-        field->setFont(monospaced(calloutFont()));
+        field->setFont(protocolMonospaced(calloutFont()));
         // Every keystroke is written, so a switched-on topic follows the typing while connected.
         QPersistentModelIndex at(index);
         connect(field, &QLineEdit::textEdited, field, [at](const QString& text) {
@@ -173,9 +165,12 @@ public:
 // ---- Topics ----
 
 MQTTTopicsModel::MQTTTopicsModel(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QObject* parent)
-    : QAbstractTableModel(parent)
+    : ProtocolListModel(tab, &TrevixKit::Connection::topics,
+                        {"MQTTViews", QT_TRANSLATE_NOOP("MQTTViews", "Subscribe"), QT_TRANSLATE_NOOP("MQTTViews", "Remove this topic"),
+                         {nullptr, QT_TRANSLATE_NOOP("MQTTViews", "Topic filter"), QT_TRANSLATE_NOOP("MQTTViews", "QoS"),
+                          QT_TRANSLATE_NOOP("MQTTViews", "Received"), nullptr}},
+                        received, {filter, qos}, parent)
     , m_context(context)
-    , m_tab(tab)
 {
     refresh();
 }
@@ -202,29 +197,18 @@ void MQTTTopicsModel::refresh()
     // Other edits of the connection leave the counts as they are: only new filters count again.
     if (topics == m_topics && filters == m_filters && problems == m_problems)
         return;
-    const bool sameRows = topics.size() == m_topics.size();
-    if (!sameRows)
-        beginResetModel();
-    m_topics = topics;
-    m_problems = std::move(problems);
-    if (filters != m_filters)
-        m_counts.reset(m_topics, variables, tab->session()->log().entries);
-    m_filters = std::move(filters);
-    if (!sameRows)
-        endResetModel();
-    else if (!m_topics.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
+    replaceRows(topics.size() == m_topics.size(), [&] {
+        m_topics = topics;
+        m_problems = std::move(problems);
+        if (filters != m_filters)
+            m_counts.reset(m_topics, variables, tab->session()->log().entries);
+        m_filters = std::move(filters);
+    });
 }
 
-void MQTTTopicsModel::followLog()
+int MQTTTopicsModel::receivedCount(int row) const
 {
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    const auto before = m_counts.counts();
-    m_counts.follow(tab->session()->log().entries);
-    if (m_counts.counts() != before && !m_topics.empty())
-        Q_EMIT dataChanged(index(0, received), index(rowCount() - 1, received), {Qt::DisplayRole});
+    return row < static_cast<int>(counts().size()) ? counts()[row] : 0;
 }
 
 int MQTTTopicsModel::rowCount(const QModelIndex& parent) const
@@ -232,23 +216,15 @@ int MQTTTopicsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_topics.size());
 }
 
-QVariant MQTTTopicsModel::data(const QModelIndex& index, int role) const
+QVariant MQTTTopicsModel::rowData(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
     const auto& topic = m_topics[index.row()];
     switch (index.column()) {
-    case toggle:
-        if (role == Qt::CheckStateRole)
-            return topic.isEnabled ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-            return QCoreApplication::translate("MQTTViews", "Subscribe");
-        break;
     case filter:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return qs(topic.filter);
         if (role == Qt::FontRole)
-            return monospaced(calloutFont());
+            return protocolMonospaced(calloutFont());
         if (role == Qt::ForegroundRole && !topic.isEnabled)
             return shadeColor(KelvorDesign::Shade::secondary, QPalette());
         if (role == problemRole && m_problems[index.row()])
@@ -262,26 +238,12 @@ QVariant MQTTTopicsModel::data(const QModelIndex& index, int role) const
         if (role == Qt::ToolTipRole)
             return QCoreApplication::translate("ProtocolPanes", "QoS 0: at most once. QoS 1: at least once. QoS 2: exactly once.");
         break;
-    case received:
-        if (role == Qt::DisplayRole)
-            return index.row() < static_cast<int>(counts().size()) ? counts()[index.row()] : 0;
-        if (role == Qt::FontRole)
-            return monospaced(calloutFont());
-        if (role == Qt::ForegroundRole)
-            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
-        break;
-    case removal:
-        if (role == Qt::DecorationRole)
-            return Icons::icon("minus.circle");
-        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-            return QCoreApplication::translate("MQTTViews", "Remove this topic");
-        break;
     default: break;
     }
     return {};
 }
 
-bool MQTTTopicsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool MQTTTopicsModel::setRowData(const QModelIndex& index, const QVariant& value, int role)
 {
     auto tab = m_tab.lock();
     // A late edit from a row that has gone changes nothing.
@@ -289,13 +251,6 @@ bool MQTTTopicsModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     const auto row = static_cast<std::size_t>(index.row());
     const auto& current = tab->connection()->topics[row];
-    if (index.column() == toggle && role == Qt::CheckStateRole) {
-        const bool on = value.toInt() == Qt::Checked;
-        if (current.isEnabled != on)
-            tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics[row].isEnabled = on; });
-        refresh();
-        return true;
-    }
     if (index.column() == filter && role == Qt::EditRole) {
         const auto text = value.toString().toStdString();
         if (current.filter != text)
@@ -313,104 +268,31 @@ bool MQTTTopicsModel::setData(const QModelIndex& index, const QVariant& value, i
     return false;
 }
 
-Qt::ItemFlags MQTTTopicsModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (index.column() == toggle)
-        flags |= Qt::ItemIsUserCheckable;
-    if (index.column() == filter || index.column() == qos)
-        flags |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
-    return flags;
-}
-
-QVariant MQTTTopicsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal)
-        return {};
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-        case filter: return QCoreApplication::translate("MQTTViews", "Topic filter");
-        case qos: return QCoreApplication::translate("MQTTViews", "QoS");
-        case received: return QCoreApplication::translate("MQTTViews", "Received");
-        default: return QString();
-        }
-    }
-    if (role == Qt::ForegroundRole)
-        return shadeColor(KelvorDesign::Shade::secondary, QPalette());
-    return {};
-}
-
-void MQTTTopicsModel::remove(int row)
-{
-    auto tab = m_tab.lock();
-    if (!tab || row < 0 || row >= static_cast<int>(tab->connection()->topics.size()))
-        return;
-    tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics.erase(connection.topics.begin() + row); });
-    refresh();
-}
-
 MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
-    : QWidget(parent)
+    : ProtocolListPane(QStringLiteral("connection.topics"), parent)
     , m_tab(tab)
 {
-    setObjectName(QStringLiteral("connection.topics"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    outer->addWidget(protocolScrolled(content, this));
-
     m_model = new MQTTTopicsModel(context, tab, this);
-    m_table = new ProtocolListTable(MQTTTopicsModel::removal, content);
-    m_table->setObjectName(QStringLiteral("connection.topicList"));
-    m_table->setModel(m_model);
+    setUpList(tab, m_model, QStringLiteral("connection.topicList"), {36, 0, 64, 80, 32}, QStringLiteral("connection.topic.add"));
     m_table->setItemDelegateForColumn(MQTTTopicsModel::filter, new TopicFilterDelegate(m_table));
     m_table->setItemDelegateForColumn(MQTTTopicsModel::qos, new TopicQoSDelegate(m_table));
-    auto* header = m_table->horizontalHeader();
-    header->setSectionResizeMode(MQTTTopicsModel::toggle, QHeaderView::Fixed);
-    header->resizeSection(MQTTTopicsModel::toggle, 36);
-    header->setSectionResizeMode(MQTTTopicsModel::filter, QHeaderView::Stretch);
-    header->setSectionResizeMode(MQTTTopicsModel::qos, QHeaderView::Fixed);
-    header->resizeSection(MQTTTopicsModel::qos, 64);
-    header->setSectionResizeMode(MQTTTopicsModel::received, QHeaderView::Fixed);
-    header->resizeSection(MQTTTopicsModel::received, 80);
-    header->setSectionResizeMode(MQTTTopicsModel::removal, QHeaderView::Fixed);
-    header->resizeSection(MQTTTopicsModel::removal, 32);
-    m_table->onRemove = [this](int row) { m_model->remove(row); };
-    column->addWidget(m_table);
-    connect(m_model, &QAbstractItemModel::modelReset, m_table, &ProtocolListTable::fitRows);
+    // A problem line makes its row taller.
     connect(m_model, &QAbstractItemModel::dataChanged, m_table, &ProtocolListTable::fitRows);
 
-    m_add = new QLineEdit(content);
-    m_add->setObjectName(QStringLiteral("connection.topic.add"));
     m_add->setPlaceholderText(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
     m_add->setAccessibleName(QCoreApplication::translate("MQTTViews", "Add a topic and press Return"));
-    m_add->setFont(monospaced(calloutFont()));
+    m_add->setFont(protocolMonospaced(calloutFont()));
     m_add->setMinimumWidth(120);
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addTopic(); });
-    column->addWidget(m_add);
-    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
-                                  "Switching a topic on or off while connected subscribes or unsubscribes at once."),
-                               content));
-    column->addStretch(1);
+    m_column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
+                                    "Switching a topic on or off while connected subscribes or unsubscribes at once."),
+                                 m_content));
+    m_column->addStretch(1);
 
     observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
     observe(this, tab->collectionID().changed, [this] { m_model->refresh(); });
     observeVariables(this, context.model, [this] { m_model->refresh(); });
-    // Counts follow the log only while the pane shows; showing it again catches up.
-    observe(this, tab->session()->logChanged, [this] {
-        if (isVisible())
-            m_model->followLog();
-    });
     m_table->fitRows();
-}
-
-void MQTTTopicsView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->followLog();
 }
 
 void MQTTTopicsView::addTopic()
@@ -592,7 +474,7 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     m_text->setPlaceholderText(QStringLiteral("offline"));
     int row = 0;
     for (auto [title, field] : {std::pair {QCoreApplication::translate("MQTTViews", "Topic"), m_topic}, std::pair {QCoreApplication::translate("MQTTViews", "Payload"), m_text}}) {
-        field->setFont(monospaced(field->font()));
+        field->setFont(protocolMonospaced(field->font()));
         field->setMinimumWidth(260);
         field->setMaximumWidth(420);
         field->setAccessibleName(title);
@@ -690,7 +572,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     clientID->setObjectName(identifier(MQTTSettings::clientIDKey));
     clientID->setMaximumWidth(260);
     clientID->setMinimumWidth(220);
-    clientID->setFont(monospaced(clientID->font()));
+    clientID->setFont(protocolMonospaced(clientID->font()));
     clientID->setPlaceholderText(qs(std::string(MQTTSettings::defaultClientID)));
     connect(clientID, &QLineEdit::textEdited, this, [this, write](const QString& text) {
         auto tab = m_tab.lock();
@@ -857,7 +739,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_topic->setObjectName(QStringLiteral("connection.topic"));
     m_topic->setPlaceholderText(QStringLiteral("sensors/line-1/command"));
     m_topic->setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
-    m_topic->setFont(monospaced(m_topic->font()));
+    m_topic->setFont(protocolMonospaced(m_topic->font()));
     connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& message) { message.topic = text.toStdString(); }); });
     topicRow->addWidget(m_topic, 1);
     auto* qosTitle = plainLabel(QCoreApplication::translate("MQTTViews", "QoS"), this);

@@ -5,8 +5,8 @@
 // one whole-value write per change, and keeps only presentation state.
 #include <KelvorTrevix/model/MQTTTexts.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
-#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QWidget>
 
@@ -27,12 +27,10 @@ namespace KelvorTrevix::ui {
 class CodeTextView;
 class FormatPicker;
 class KeyValueEditor;
-class ProtocolListTable;
-class QoSPicker;
 class SecretAwareField;
 
 // The topic rows as a table: switch, filter (with its problem), QoS, received count, remove.
-class MQTTTopicsModel : public QAbstractTableModel {
+class MQTTTopicsModel : public ProtocolListModel {
     Q_OBJECT
 
 public:
@@ -42,49 +40,40 @@ public:
     MQTTTopicsModel(ViewContext&, std::shared_ptr<ConnectionTab>, QObject* parent);
 
     int rowCount(const QModelIndex& = {}) const override;
-    int columnCount(const QModelIndex& = {}) const override { return columnCount_; }
-    QVariant data(const QModelIndex&, int role) const override;
-    bool setData(const QModelIndex&, const QVariant&, int role) override;
-    Qt::ItemFlags flags(const QModelIndex&) const override;
-    QVariant headerData(int section, Qt::Orientation, int role) const override;
 
     // Reads the rows again after a change of the connection or of the variables.
-    void refresh();
-    // Counts the log entries that came since the last call (only while the pane shows).
-    void followLog();
-    void remove(int row);
+    void refresh() override;
     const std::vector<int>& counts() const { return m_counts.counts(); }
+
+protected:
+    bool rowEnabled(int row) const override { return m_topics[row].isEnabled; }
+    int receivedCount(int row) const override;
+    void countLog(const std::deque<TrevixKit::LogEntry>& entries) override { m_counts.follow(entries); }
+    QVariant rowData(const QModelIndex&, int role) const override;
+    bool setRowData(const QModelIndex&, const QVariant&, int role) override;
 
 private:
     TrevixKit::VariableContext variables() const;
 
     ViewContext& m_context;
-    std::weak_ptr<ConnectionTab> m_tab;
     std::vector<TrevixKit::MQTTTopic> m_topics;
     std::vector<std::optional<std::string>> m_problems;
     std::vector<std::string> m_filters;   // as resolved when last counted
     MQTTTopicCounts m_counts;
 };
 
-class MQTTTopicsView : public QWidget {
+class MQTTTopicsView : public ProtocolListPane {
     Q_OBJECT
 
 public:
     MQTTTopicsView(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
 
     MQTTTopicsModel* topicsModel() const { return m_model; }
-    ProtocolListTable* table() const { return m_table; }
-    QLineEdit* addField() const { return m_add; }
     void addTopic();
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     std::weak_ptr<ConnectionTab> m_tab;
     MQTTTopicsModel* m_model;
-    ProtocolListTable* m_table;
-    QLineEdit* m_add;
 };
 
 // Narrows the log to one of the connection's topic filters ("All topics": none).

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
@@ -9,10 +10,22 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace KelvorTrevix::ui {
+
+QFont protocolMonospaced(QFont font)
+{
+    font.setFamilies({QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 
 void observeVariables(QObject* owner, AppModel& model, std::function<void()> refresh)
 {
@@ -131,6 +144,174 @@ void ProtocolListTable::fitRows()
         setRowHeight(row, std::max(verticalHeader()->defaultSectionSize(), sizeHintForRow(row)));
     updateGeometry();
     setFixedHeight(sizeHint().height());
+}
+
+// ---- List rows ----
+
+ProtocolListModel::ProtocolListModel(std::shared_ptr<ConnectionTab> tab, ListAccess rows, Texts texts, int receivedColumn,
+                                     std::vector<int> editable, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_tab(tab)
+    , m_rows(std::move(rows))
+    , m_texts(std::move(texts))
+    , m_received(receivedColumn)
+    , m_editable(std::move(editable))
+{
+}
+
+QVariant ProtocolListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (index.column() == toggleColumn) {
+        if (role == Qt::CheckStateRole)
+            return rowEnabled(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
+            return QCoreApplication::translate(m_texts.context, m_texts.toggle);
+        return {};
+    }
+    if (index.column() == m_received) {
+        if (role == Qt::DisplayRole)
+            return receivedCount(index.row());
+        if (role == Qt::FontRole)
+            return protocolMonospaced(calloutFont());
+        if (role == Qt::ForegroundRole)
+            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+        return {};
+    }
+    if (index.column() == removalColumn()) {
+        if (role == Qt::DecorationRole)
+            return Icons::icon("minus.circle");
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return QCoreApplication::translate(m_texts.context, m_texts.removal);
+        return {};
+    }
+    return rowData(index, role);
+}
+
+bool ProtocolListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (index.column() != toggleColumn || role != Qt::CheckStateRole)
+        return setRowData(index, value, role);
+    auto tab = m_tab.lock();
+    // A switch whose row has left the list writes nothing.
+    if (!tab || !index.isValid() || index.row() >= static_cast<int>(m_rows.size(*tab->connection())))
+        return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const bool on = value.toInt() == Qt::Checked;
+    if (m_rows.enabled(*tab->connection(), row) != on)
+        tab->editConnection([&](TrevixKit::Connection& connection) { m_rows.setEnabled(connection, row, on); });
+    refresh();
+    return true;
+}
+
+Qt::ItemFlags ProtocolListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (index.column() == toggleColumn)
+        flags |= Qt::ItemIsUserCheckable;
+    if (std::ranges::find(m_editable, index.column()) != m_editable.end())
+        flags |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
+    return flags;
+}
+
+QVariant ProtocolListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section < 0 || section >= columnCount() || !m_texts.headers[section])
+            return QString();
+        return QCoreApplication::translate(m_texts.context, m_texts.headers[section]);
+    }
+    if (role == Qt::ForegroundRole)
+        return shadeColor(KelvorDesign::Shade::secondary, QPalette());
+    return {};
+}
+
+void ProtocolListModel::followLog()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
+    std::vector<int> before;
+    for (int row = 0; row < rowCount(); ++row)
+        before.push_back(receivedCount(row));
+    countLog(tab->session()->log().entries);
+    for (int row = 0; row < rowCount(); ++row)
+        if (before[row] != receivedCount(row)) {
+            Q_EMIT dataChanged(index(0, m_received), index(rowCount() - 1, m_received), {Qt::DisplayRole});
+            return;
+        }
+}
+
+void ProtocolListModel::remove(int row)
+{
+    auto tab = m_tab.lock();
+    if (!tab || row < 0 || row >= static_cast<int>(m_rows.size(*tab->connection())))
+        return;
+    tab->editConnection([&](TrevixKit::Connection& connection) { m_rows.erase(connection, static_cast<std::size_t>(row)); });
+    refresh();
+}
+
+void ProtocolListModel::replaceRows(bool sameCount, const std::function<void()>& assign)
+{
+    if (!sameCount)
+        beginResetModel();
+    assign();
+    if (!sameCount)
+        endResetModel();
+    else if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+ProtocolListPane::ProtocolListPane(const QString& identifier, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(identifier);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(10);
+    outer->addWidget(protocolScrolled(m_content, this));
+}
+
+void ProtocolListPane::setUpList(std::shared_ptr<ConnectionTab> tab, ProtocolListModel* model, const QString& tableIdentifier,
+                                 const std::vector<int>& widths, const QString& addIdentifier)
+{
+    m_listModel = model;
+    m_table = new ProtocolListTable(model->removalColumn(), m_content);
+    m_table->setObjectName(tableIdentifier);
+    m_table->setModel(model);
+    auto* header = m_table->horizontalHeader();
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column) {
+        if (widths[column] == 0) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, widths[column]);
+    }
+    m_table->onRemove = [model](int row) { model->remove(row); };
+    connect(model, &QAbstractItemModel::modelReset, m_table, &ProtocolListTable::fitRows);
+    m_column->addWidget(m_table);
+
+    m_add = new QLineEdit(m_content);
+    m_add->setObjectName(addIdentifier);
+    m_column->addWidget(m_add);
+
+    observe(this, tab->session()->logChanged, [this] {
+        if (isVisible())
+            m_listModel->followLog();
+    });
+}
+
+void ProtocolListPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_listModel->followLog();
 }
 
 } // namespace KelvorTrevix::ui

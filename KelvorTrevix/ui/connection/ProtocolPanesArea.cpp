@@ -7,15 +7,13 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
-#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 
 #include <QCoreApplication>
-#include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
 
@@ -86,17 +84,6 @@ std::shared_ptr<ConnectionTab> protocolStageTab(Stage& stage, ConnectionKind kin
     return tab;
 }
 
-QWidget* protocolEditorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
-{
-    auto* window = new SurfaceWidget;
-    window->setObjectName(QString::fromLatin1(name));
-    stage.context().window = window;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
-    return window;
-}
-
 TrevixKit::TransportEvent topicMessage(const std::string& topic, const std::string& text)
 {
     return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(text), {}, TrevixKit::MessageLabel::topic(topic));
@@ -132,14 +119,14 @@ QWidget* mqttTopics(Stage& stage)
 {
     auto tab = mqttStageTab(stage);
     tab->section.set(ConnectionSection::topics);
-    return protocolEditorWindow(stage, tab, "connection.scene.mqttTopics");
+    return connectionEditorScene(stage, tab, "connection.scene.mqttTopics");
 }
 
 QWidget* mqttMessage(Stage& stage)
 {
     auto tab = mqttStageTab(stage);
     tab->section.set(ConnectionSection::message);
-    return protocolEditorWindow(stage, tab, "connection.scene.mqttMessage");
+    return connectionEditorScene(stage, tab, "connection.scene.mqttMessage");
 }
 
 std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
@@ -161,14 +148,14 @@ QWidget* socketIOMessage(Stage& stage)
 {
     auto tab = socketIOStageTab(stage);
     tab->section.set(ConnectionSection::message);
-    return protocolEditorWindow(stage, tab, "connection.scene.socketIOMessage");
+    return connectionEditorScene(stage, tab, "connection.scene.socketIOMessage");
 }
 
 QWidget* socketIOEvents(Stage& stage)
 {
     auto tab = socketIOStageTab(stage);
     tab->section.set(ConnectionSection::events);
-    return protocolEditorWindow(stage, tab, "connection.scene.socketIOEvents");
+    return connectionEditorScene(stage, tab, "connection.scene.socketIOEvents");
 }
 
 } // namespace

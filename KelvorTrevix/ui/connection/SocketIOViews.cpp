@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,13 +43,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QFont monospacedFont(QFont font)
-{
-    font.setFamilies({QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
 }
 
 QLabel* captionLine(const QString& text, QWidget* parent)
@@ -139,8 +131,11 @@ private:
 // ---- Events ----
 
 SocketIOEventsModel::SocketIOEventsModel(std::shared_ptr<ConnectionTab> tab, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_tab(tab)
+    : ProtocolListModel(tab, &TrevixKit::Connection::events,
+                        {"SocketIOViews", QT_TRANSLATE_NOOP("SocketIOViews", "Listen"),
+                         QT_TRANSLATE_NOOP("SocketIOViews", "Remove this event from the list"),
+                         {nullptr, QT_TRANSLATE_NOOP("SocketIOViews", "Listen to"), QT_TRANSLATE_NOOP("SocketIOViews", "Received"), nullptr}},
+                        received, {}, parent)
 {
     refresh();
 }
@@ -153,30 +148,7 @@ void SocketIOEventsModel::refresh()
     const auto& events = tab->connection()->events;
     if (events == m_events)
         return;
-    if (events.size() != m_events.size()) {
-        beginResetModel();
-        m_events = events;
-        endResetModel();
-    } else {
-        m_events = events;
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
-    }
-}
-
-void SocketIOEventsModel::followLog()
-{
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    std::vector<int> before;
-    for (const auto& event : m_events)
-        before.push_back(m_counts.count(event.name));
-    m_counts.follow(tab->session()->log().entries);
-    for (std::size_t row = 0; row < m_events.size(); ++row)
-        if (before[row] != m_counts.count(m_events[row].name)) {
-            Q_EMIT dataChanged(index(0, received), index(rowCount() - 1, received), {Qt::DisplayRole});
-            return;
-        }
+    replaceRows(events.size() == m_events.size(), [&] { m_events = events; });
 }
 
 int SocketIOEventsModel::rowCount(const QModelIndex& parent) const
@@ -184,135 +156,37 @@ int SocketIOEventsModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_events.size());
 }
 
-QVariant SocketIOEventsModel::data(const QModelIndex& index, int role) const
+QVariant SocketIOEventsModel::rowData(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
     const auto& event = m_events[index.row()];
-    switch (index.column()) {
-    case toggle:
-        if (role == Qt::CheckStateRole)
-            return event.isEnabled ? Qt::Checked : Qt::Unchecked;
-        if (role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
-            return QCoreApplication::translate("SocketIOViews", "Listen");
-        break;
-    case name:
-        // The name as the user typed it: plain text, never translated.
-        if (role == Qt::DisplayRole)
-            return qs(event.name);
-        if (role == Qt::FontRole)
-            return monospacedFont(calloutFont());
-        if (role == Qt::ForegroundRole && !event.isEnabled)
-            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
-        break;
-    case received:
-        if (role == Qt::DisplayRole)
-            return m_counts.count(event.name);
-        if (role == Qt::FontRole)
-            return monospacedFont(calloutFont());
-        if (role == Qt::ForegroundRole)
-            return shadeColor(KelvorDesign::Shade::secondary, QPalette());
-        break;
-    case removal:
-        if (role == Qt::DecorationRole)
-            return Icons::icon("minus.circle");
-        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-            return QCoreApplication::translate("SocketIOViews", "Remove this event from the list");
-        break;
-    default: break;
-    }
-    return {};
-}
-
-bool SocketIOEventsModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    auto tab = m_tab.lock();
-    // A switch whose row has left the list writes nothing.
-    if (!tab || index.column() != toggle || role != Qt::CheckStateRole || index.row() < 0
-        || index.row() >= static_cast<int>(tab->connection()->events.size()))
-        return false;
-    const auto row = static_cast<std::size_t>(index.row());
-    const bool on = value.toInt() == Qt::Checked;
-    if (tab->connection()->events[row].isEnabled != on)
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.events[row].isEnabled = on; });
-    refresh();
-    return true;
-}
-
-Qt::ItemFlags SocketIOEventsModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (index.column() == toggle)
-        flags |= Qt::ItemIsUserCheckable;
-    return flags;
-}
-
-QVariant SocketIOEventsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal)
+    if (index.column() != name)
         return {};
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-        case name: return QCoreApplication::translate("SocketIOViews", "Listen to");
-        case received: return QCoreApplication::translate("SocketIOViews", "Received");
-        default: return QString();
-        }
-    }
-    if (role == Qt::ForegroundRole)
+    // The name as the user typed it: plain text, never translated.
+    if (role == Qt::DisplayRole)
+        return qs(event.name);
+    if (role == Qt::FontRole)
+        return protocolMonospaced(calloutFont());
+    if (role == Qt::ForegroundRole && !event.isEnabled)
         return shadeColor(KelvorDesign::Shade::secondary, QPalette());
     return {};
 }
 
-void SocketIOEventsModel::remove(int row)
-{
-    auto tab = m_tab.lock();
-    if (!tab || row < 0 || row >= static_cast<int>(tab->connection()->events.size()))
-        return;
-    tab->editConnection([&](TrevixKit::Connection& connection) { connection.events.erase(connection.events.begin() + row); });
-    refresh();
-}
-
 SocketIOEventsView::SocketIOEventsView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
-    : QWidget(parent)
+    : ProtocolListPane(QStringLiteral("connection.events"), parent)
     , m_tab(tab)
 {
-    setObjectName(QStringLiteral("connection.events"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
-    outer->addWidget(protocolScrolled(content, this));
-
     m_model = new SocketIOEventsModel(tab, this);
-    m_table = new ProtocolListTable(SocketIOEventsModel::removal, content);
-    m_table->setObjectName(QStringLiteral("connection.eventList"));
-    m_table->setModel(m_model);
-    auto* header = m_table->horizontalHeader();
-    header->setSectionResizeMode(SocketIOEventsModel::toggle, QHeaderView::Fixed);
-    header->resizeSection(SocketIOEventsModel::toggle, 36);
-    header->setSectionResizeMode(SocketIOEventsModel::name, QHeaderView::Stretch);
-    header->setSectionResizeMode(SocketIOEventsModel::received, QHeaderView::Fixed);
-    header->resizeSection(SocketIOEventsModel::received, 80);
-    header->setSectionResizeMode(SocketIOEventsModel::removal, QHeaderView::Fixed);
-    header->resizeSection(SocketIOEventsModel::removal, 32);
+    setUpList(tab, m_model, QStringLiteral("connection.eventList"), {36, 0, 80, 32}, QStringLiteral("connection.event.add"));
     m_table->setMinimumWidth(36 + 200 + 80 + 32);
-    m_table->onRemove = [this](int row) { m_model->remove(row); };
-    connect(m_model, &QAbstractItemModel::modelReset, m_table, &ProtocolListTable::fitRows);
-    column->addWidget(m_table);
 
-    m_add = new QLineEdit(content);
-    m_add->setObjectName(QStringLiteral("connection.event.add"));
     m_add->setPlaceholderText(QCoreApplication::translate("SocketIOViews", "Add an event and press Return"));
     m_add->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Add an event and press Return"));
     m_add->setMinimumWidth(200);
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addEvent(); });
-    column->addWidget(m_add);
 
     auto* allRow = new QHBoxLayout;
     allRow->setSpacing(8);
-    m_allEvents = new QCheckBox(QCoreApplication::translate("SocketIOViews", "Also show events not in this list"), content);
+    m_allEvents = new QCheckBox(QCoreApplication::translate("SocketIOViews", "Also show events not in this list"), m_content);
     m_allEvents->setObjectName(QStringLiteral("connection.allEvents"));
     connect(m_allEvents, &QCheckBox::clicked, this, [this](bool on) {
         auto tab = m_tab.lock();
@@ -323,30 +197,19 @@ SocketIOEventsView::SocketIOEventsView(std::shared_ptr<ConnectionTab> tab, QWidg
         });
     });
     allRow->addWidget(m_allEvents);
-    m_mark = new OnThisMacMark(content);
+    m_mark = new OnThisMacMark(m_content);
     allRow->addWidget(m_mark);
     allRow->addStretch(1);
-    column->addLayout(allRow);
-    column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "The list only decides what the log shows: the server sends every event anyway. "
-                                     "Changes count at once, also while connected."),
-                                  content));
-    column->addStretch(1);
+    m_column->addLayout(allRow);
+    m_column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "The list only decides what the log shows: the server sends every event anyway. "
+                                       "Changes count at once, also while connected."),
+                                    m_content));
+    m_column->addStretch(1);
 
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     observe(this, tab->collectionID().changed, [this] { refresh(); });
-    // Counts follow the log only while the pane shows; showing it again catches up.
-    observe(this, tab->session()->logChanged, [this] {
-        if (isVisible())
-            m_model->followLog();
-    });
     refresh();
     m_table->fitRows();
-}
-
-void SocketIOEventsView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_model->followLog();
 }
 
 void SocketIOEventsView::refresh()
@@ -457,7 +320,7 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     m_event->setObjectName(QStringLiteral("connection.event"));
     m_event->setPlaceholderText(QStringLiteral("message"));
     m_event->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Event"));
-    m_event->setFont(monospacedFont(m_event->font()));
+    m_event->setFont(protocolMonospaced(m_event->font()));
     m_event->setMaximumWidth(260);
     connect(m_event, &QLineEdit::textEdited, this, [this](const QString& text) {
         editMessage([&](ConnectionMessage& message) { message.event = text.toStdString(); });

@@ -5,8 +5,8 @@
 // whole-value write per change, and keeps only presentation state.
 #include <KelvorTrevix/model/SocketIOTexts.h>
 #include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
-#include <QAbstractTableModel>
 #include <QWidget>
 
 #include <memory>
@@ -28,10 +28,9 @@ namespace KelvorTrevix::ui {
 class CodeTextView;
 class FormatPicker;
 class OnThisMacMark;
-class ProtocolListTable;
 
 // The listened events as a table: switch, name, received count, remove.
-class SocketIOEventsModel : public QAbstractTableModel {
+class SocketIOEventsModel : public ProtocolListModel {
     Q_OBJECT
 
 public:
@@ -40,47 +39,37 @@ public:
     SocketIOEventsModel(std::shared_ptr<ConnectionTab>, QObject* parent);
 
     int rowCount(const QModelIndex& = {}) const override;
-    int columnCount(const QModelIndex& = {}) const override { return columnCount_; }
-    QVariant data(const QModelIndex&, int role) const override;
-    bool setData(const QModelIndex&, const QVariant&, int role) override;
-    Qt::ItemFlags flags(const QModelIndex&) const override;
-    QVariant headerData(int section, Qt::Orientation, int role) const override;
 
-    void refresh();
-    // Counts the log entries that came since the last call (only while the pane shows).
-    void followLog();
-    void remove(int row);
+    void refresh() override;
     int count(const std::string& event) const { return m_counts.count(event); }
 
+protected:
+    bool rowEnabled(int row) const override { return m_events[row].isEnabled; }
+    int receivedCount(int row) const override { return m_counts.count(m_events[row].name); }
+    void countLog(const std::deque<TrevixKit::LogEntry>& entries) override { m_counts.follow(entries); }
+    QVariant rowData(const QModelIndex&, int role) const override;
+
 private:
-    std::weak_ptr<ConnectionTab> m_tab;
     std::vector<TrevixKit::ListenedEvent> m_events;
     SocketIOEventCounts m_counts;
 };
 
-class SocketIOEventsView : public QWidget {
+class SocketIOEventsView : public ProtocolListPane {
     Q_OBJECT
 
 public:
     SocketIOEventsView(std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
 
     SocketIOEventsModel* eventsModel() const { return m_model; }
-    ProtocolListTable* table() const { return m_table; }
-    QLineEdit* addField() const { return m_add; }
     QCheckBox* allEventsBox() const { return m_allEvents; }
     OnThisMacMark* mark() const { return m_mark; }
     void addEvent();
-
-protected:
-    void showEvent(QShowEvent*) override;
 
 private:
     void refresh();
 
     std::weak_ptr<ConnectionTab> m_tab;
     SocketIOEventsModel* m_model;
-    ProtocolListTable* m_table;
-    QLineEdit* m_add;
     QCheckBox* m_allEvents;
     OnThisMacMark* m_mark;
 };

@@ -8,15 +8,13 @@
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/request/ScriptsEditor.h>
-#include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 
 #include <QCoreApplication>
-#include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
 
@@ -160,20 +158,9 @@ std::shared_ptr<ConnectionTab> stageTab(Stage& stage, ConnectionSection section,
     return tab;
 }
 
-QWidget* editorWindow(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
-{
-    auto* window = new SurfaceWidget;
-    window->setObjectName(QString::fromLatin1(name));
-    stage.context().window = window;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
-    return window;
-}
-
 QWidget* definition(Stage& stage)
 {
-    return editorWindow(stage, stageTab(stage, ConnectionSection::definition, true), "grpc.scene.definition");
+    return connectionEditorScene(stage, stageTab(stage, ConnectionSection::definition, true), "grpc.scene.definition");
 }
 
 QWidget* noDefinition(Stage& stage)
@@ -183,7 +170,7 @@ QWidget* noDefinition(Stage& stage)
         connection.service.clear();
         connection.method.clear();
     });
-    return editorWindow(stage, tab, "grpc.scene.noDefinition");
+    return connectionEditorScene(stage, tab, "grpc.scene.noDefinition");
 }
 
 QWidget* protoFiles(Stage& stage)
@@ -194,7 +181,7 @@ QWidget* protoFiles(Stage& stage)
     definition.source = "2 .proto files";
     tab->definition.set(definition);
     tab->definitionProblem.set("shop/stock.proto:12:3: Expected \"}\".");
-    return editorWindow(stage, tab, "grpc.scene.protoFiles");
+    return connectionEditorScene(stage, tab, "grpc.scene.protoFiles");
 }
 
 QWidget* called(Stage& stage, StageGRPCTransport::Answer answer, const char* method, TrevixKit::GRPCCallKind kind, const char* name)
@@ -209,7 +196,7 @@ QWidget* called(Stage& stage, StageGRPCTransport::Answer answer, const char* met
     resolved.grpc = call;
     tab->session()->connect(resolved);
     stage.settle();
-    return editorWindow(stage, tab, name);
+    return connectionEditorScene(stage, tab, name);
 }
 
 QWidget* response(Stage& stage)
@@ -230,7 +217,7 @@ QWidget* stream(Stage& stage)
 
 QWidget* settings(Stage& stage)
 {
-    return editorWindow(stage, stageTab(stage, ConnectionSection::settings, true), "grpc.scene.settings");
+    return connectionEditorScene(stage, stageTab(stage, ConnectionSection::settings, true), "grpc.scene.settings");
 }
 
 } // namespace

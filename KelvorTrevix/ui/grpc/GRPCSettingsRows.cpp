@@ -4,12 +4,11 @@
 #include <KelvorTrevix/model/GRPCViewTexts.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/ConnectionSettings.h>
-#include <TrevixKit/v3/OnThisMac.h>
 #include <grpc/GRPCIdentities.h>
 #include <platform/Error.h>
 #include <platform/Files.h>
@@ -20,11 +19,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -152,41 +149,7 @@ void GRPCSettingsRows::addRow(const QString& title, const QString& help, QWidget
 
 QWidget* GRPCSettingsRows::numberRow(const std::string& key, const QString& unit)
 {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* mark = new OnThisMacMark(row);
-    layout->addWidget(mark);
-    auto* field = new QLineEdit(row);
-    field->setObjectName(identifier(key));
-    field->setFixedWidth(64);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(field);
-    auto* unitLabel = plainLabel(unit, row);
-    setSecondary(unitLabel);
-    layout->addWidget(unitLabel);
-    connect(field, &QLineEdit::editingFinished, this, [this, key, field] {
-        auto tab = m_tab.lock();
-        if (!tab)
-            return;
-        bool ok = false;
-        const double typed = QLocale().toDouble(field->text().trimmed(), &ok);
-        const double shown = shownNumber(*tab->connection(), key);
-        if (const auto value = settingNumberToWrite(ok ? std::optional<double>(typed) : std::nullopt, shown))
-            tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(*value), key); });
-        else
-            field->setText(QLocale().toString(shown, 'g', 12));
-    });
-    m_refreshers.push_back([this, key, field, mark] {
-        auto tab = m_tab.lock();
-        if (!tab)
-            return;
-        mark->setVisible(tab->isV3() && TrevixKit::CollectionV3::OnThisMac::keepsSetting(key, tab->connection()->kind()));
-        if (!field->hasFocus())
-            field->setText(QLocale().toString(shownNumber(*tab->connection(), key), 'g', 12));
-    });
-    return row;
+    return connectionNumberRow(this, m_tab, key, unit, shownNumber, m_refreshers);
 }
 
 void GRPCSettingsRows::refresh()

@@ -2,11 +2,9 @@
 // loopback: the address bar's states from idle to closed and reconnecting, the composer's
 // width classes and size line, saved messages through the naming alert, the settings view's
 // writes, and the header's breadcrumb, unsaved mark and Save.
-#include "../support/GuiTesting.h"
+#include "ConnectionEditing.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
-#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
@@ -15,7 +13,6 @@
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <TrevixKit/model/ConnectionSettings.h>
-#include <tests/support/PeerProcess.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -39,35 +36,19 @@ using Testing::waitFor;
 namespace {
 
 // The npm ws server of tests/peers on a free loopback port.
-struct WebSocketPeer {
-    unsigned short port = KtTest::freeLoopbackPort();
-    std::unique_ptr<KtTest::PeerProcess> process;
-
+struct WebSocketPeer : Testing::NodePeer {
     WebSocketPeer()
+        : NodePeer("ws-server.js", "the ws server did not start")
     {
-        process = std::make_unique<KtTest::PeerProcess>(
-            std::vector<std::string> {"node", std::string(KT_SOURCE_DIR) + "/tests/peers/ws-server.js", std::to_string(port)});
-        if (!process->waitForPort(port))
-            throw std::runtime_error("the ws server did not start");
     }
     std::string url(const std::string& path) const { return "ws://127.0.0.1:" + std::to_string(port) + path; }
 };
 
 // A new WebSocket tab of a stage's model and its editor, shown.
-struct Editing {
-    Stage stage;
-    std::shared_ptr<ConnectionTab> tab;
-    std::unique_ptr<ConnectionEditor> editor;
-
+struct Editing : Testing::ConnectionEditing {
     explicit Editing(QSize size = QSize(1000, 700))
+        : ConnectionEditing(TrevixKit::Connection::Kind::websocket, size)
     {
-        stage.model().newConnectionTab(TrevixKit::Connection::Kind::websocket);
-        tab = stage.model().selectedTab()->connectionTab();
-        editor = std::make_unique<ConnectionEditor>(stage.context(), tab);
-        stage.context().window = editor.get();
-        editor->resize(size);
-        editor->show();
-        QApplication::processEvents();
     }
 
     QString status() const { return editor->statusView()->line().text.c_str(); }

@@ -2,10 +2,8 @@
 // loopback: a topic added in the topics pane subscribes at once and stops deliveries when
 // switched off; the message editor publishes at QoS 1 with MQTT 5 properties; the settings
 // rows hide the session expiry for 3.1.1; the auth and will panes show their warnings.
-#include "../support/GuiTesting.h"
+#include "ConnectionEditing.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
@@ -37,28 +35,11 @@ bool brokerMissing()
 }
 
 // A new MQTT tab of a stage's model, its editor shown on a section.
-struct MQTTEditing {
-    Stage stage;
-    std::shared_ptr<ConnectionTab> tab;
-    std::unique_ptr<ConnectionEditor> editor;
-
+struct MQTTEditing : Testing::ConnectionEditing {
     MQTTEditing(ConnectionSection section, std::optional<unsigned short> port = std::nullopt)
+        : ConnectionEditing(TrevixKit::Connection::Kind::mqtt, QSize(1000, 760),
+                            port ? "mqtt://127.0.0.1:" + std::to_string(*port) : std::string(), section)
     {
-        stage.model().newConnectionTab(TrevixKit::Connection::Kind::mqtt);
-        tab = stage.model().selectedTab()->connectionTab();
-        if (port)
-            tab->editConnection([&](TrevixKit::Connection& c) { c.url.setRaw("mqtt://127.0.0.1:" + std::to_string(*port)); });
-        tab->section.set(section);
-        editor = std::make_unique<ConnectionEditor>(stage.context(), tab);
-        stage.context().window = editor.get();
-        editor->resize(1000, 760);
-        editor->show();
-        QApplication::processEvents();
-    }
-    void connect()
-    {
-        stage.model().connect(tab);
-        ASSERT_TRUE(waitFor([&] { return tab->session()->isOpen(); }));
     }
     int received(const std::string& topic) const
     {

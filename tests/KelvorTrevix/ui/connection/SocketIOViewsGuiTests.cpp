@@ -3,16 +3,13 @@
 // and the answer; a listed event switched off hides later arrivals, also when the server
 // spells the name in another canonically equivalent form; the time-out's floor, the argument
 // chips, and the handshake payload's warning.
-#include "../support/GuiTesting.h"
+#include "ConnectionEditing.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/OnThisMacMark.h>
-#include <tests/support/PeerProcess.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,42 +30,18 @@ using TrevixKit::LogEntryKind;
 namespace {
 
 // The npm socket.io server of tests/peers on a free loopback port.
-struct SocketIOPeer {
-    unsigned short port = KtTest::freeLoopbackPort();
-    std::unique_ptr<KtTest::PeerProcess> process;
-
+struct SocketIOPeer : Testing::NodePeer {
     SocketIOPeer()
+        : NodePeer("socketio-server.js", "the socket.io server did not start")
     {
-        process = std::make_unique<KtTest::PeerProcess>(
-            std::vector<std::string> {"node", std::string(KT_SOURCE_DIR) + "/tests/peers/socketio-server.js", std::to_string(port)});
-        if (!process->waitForPort(port))
-            throw std::runtime_error("the socket.io server did not start");
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 };
 
-struct SocketIOEditing {
-    Stage stage;
-    std::shared_ptr<ConnectionTab> tab;
-    std::unique_ptr<ConnectionEditor> editor;
-
+struct SocketIOEditing : Testing::ConnectionEditing {
     SocketIOEditing(ConnectionSection section, const std::string& url = {})
+        : ConnectionEditing(TrevixKit::Connection::Kind::socketio, QSize(1000, 760), url, section)
     {
-        stage.model().newConnectionTab(TrevixKit::Connection::Kind::socketio);
-        tab = stage.model().selectedTab()->connectionTab();
-        if (!url.empty())
-            tab->editConnection([&](TrevixKit::Connection& c) { c.url.setRaw(url); });
-        tab->section.set(section);
-        editor = std::make_unique<ConnectionEditor>(stage.context(), tab);
-        stage.context().window = editor.get();
-        editor->resize(1000, 760);
-        editor->show();
-        QApplication::processEvents();
-    }
-    void connect()
-    {
-        stage.model().connect(tab);
-        ASSERT_TRUE(waitFor([&] { return tab->session()->isOpen(); }));
     }
     const TrevixKit::LogEntry* find(LogEntryKind kind, TrevixKit::MessageLabel label, std::size_t skip = 0) const
     {
