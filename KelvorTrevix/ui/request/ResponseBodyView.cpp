@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/ViewContext.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -248,6 +249,12 @@ void ResponseBodyView::present(Prepared prepared)
         column->addWidget(note);
     }
     using Kind = ResponseBodyKind::Content::Kind;
+    if (content.kind == Kind::htmlPreview && ResponseHTMLPreview::isAvailable()) {
+        auto* preview = new ResponseHTMLPreview(std::move(content.text), m_content);
+        column->addWidget(new CardBackground(preview, m_content), 1);
+        m_card->addWidget(m_content, 1);
+        return;
+    }
     if (content.kind == Kind::htmlPreview) {
         // No web engine in this build: the preview shows the document's text.
         auto* note = new QLabel(QCoreApplication::translate("ResponseBodyView", "The web preview isn’t available. Showing the document’s text."), m_content);
