@@ -186,6 +186,15 @@ private:
         if (!m_stale)
             return;
         m_stale = false;
+        // Above the limit nothing is coloured: no copy of the text, no roles. Crossing it clears
+        // the colours of every line, not only of the edited one.
+        if (document()->characterCount() - 1 > CodeTextView::colourLimit) {
+            if (!m_roles.empty()) {
+                m_roles.clear();
+                QTimer::singleShot(0, this, [this] { rehighlight(); });
+            }
+            return;
+        }
         std::vector<std::uint8_t> previous = std::move(m_roles);
         const QString text = document()->toPlainText();
         m_roles.assign(static_cast<std::size_t>(text.size()), plain);
@@ -298,7 +307,8 @@ void CodeTextView::setText(const std::string& text)
 
 std::string CodeTextView::text() const
 {
-    return m_editor->toPlainText().toStdString();
+    // The shown text is kept with every edit and every setText(): no copy out of the document.
+    return m_shownText.toStdString();
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)
