@@ -146,7 +146,10 @@ QWidget* wide(Stage& stage)
 
 QWidget* narrow(Stage& stage)
 {
-    return editorWindow(stage, withSavedMessages(stage), "connection.scene.narrow");
+    // A pane narrower than the editor's rows would like: the window does not widen to them.
+    QWidget* window = editorWindow(stage, withSavedMessages(stage), "connection.scene.narrow");
+    window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    return window;
 }
 
 QWidget* saveMessage(Stage& stage)
@@ -192,7 +195,8 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});
-    registerScene("connection", {"connection-narrow", narrow, Appearance::dark, QSize(470, 640)});
+    registerScene("connection", {"connection-narrow", narrow, Appearance::light, QSize(470, 640)});
+    registerScene("connection", {"connection-narrow-dark", narrow, Appearance::dark, QSize(470, 640)});
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
