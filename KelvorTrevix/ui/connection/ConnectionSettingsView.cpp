@@ -185,8 +185,6 @@ QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* mark = new OnThisMacMark(row);
-    layout->addWidget(mark);
     auto* field = new QLineEdit(row);
     field->setObjectName(identifier(key));
     field->setFixedWidth(64);
@@ -197,6 +195,9 @@ QWidget* ConnectionSettingsView::numberRow(const std::string& key, const QString
         setSecondary(unitLabel);
         layout->addWidget(unitLabel);
     }
+    // After the field, as on the text rows: the number fields stay in one column.
+    auto* mark = new OnThisMacMark(row);
+    layout->addWidget(mark);
     const auto commit = [this, key, field] {
         auto tab = m_tab.lock();
         if (!tab)
