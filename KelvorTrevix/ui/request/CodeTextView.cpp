@@ -335,8 +335,9 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (m_applying || now == m_shownText)
             return;
         m_shownText = std::move(now);
+        m_shownUTF8 = m_shownText.toStdString();
         if (onTextChanged)
-            onTextChanged(m_shownText.toStdString());
+            onTextChanged(m_shownUTF8);
     });
 
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -347,9 +348,14 @@ CodeTextView::~CodeTextView() = default;
 
 void CodeTextView::setText(const std::string& text)
 {
-    const QString incoming = QString::fromStdString(text);
-    if (incoming == m_editor->toPlainText())
+    // The owner hands back each edit's text: the same bytes need no conversion nor compare of
+    // the document's text.
+    if (text == m_shownUTF8)
         return;
+    const QString incoming = QString::fromStdString(text);
+    if (incoming == m_shownText)
+        return;
+    m_shownUTF8 = incoming.toStdString();   // ill-formed bytes as shown (U+FFFD)
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
@@ -369,7 +375,7 @@ void CodeTextView::setText(const std::string& text)
 std::string CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
-    return m_shownText.toStdString();
+    return m_shownUTF8;
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)
