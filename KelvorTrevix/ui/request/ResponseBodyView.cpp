@@ -204,8 +204,11 @@ void ResponseBodyView::rebuild()
     // A large body is prepared on a worker; the view shows a note until the result comes back
     // and drops a result that a later mode has overtaken.
     m_preparing = true;
-    if (m_content)
+    if (m_content) {
+        // Out of the layout at once: it goes with the next turn of the loop.
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_code = nullptr;
     m_content = new QLabel(QCoreApplication::translate("ResponseBodyView", "Preparing the response…"), this);
     static_cast<QLabel*>(m_content)->setAlignment(Qt::AlignCenter);
@@ -233,8 +236,11 @@ void ResponseBodyView::present(Prepared prepared)
     auto& content = prepared.content;
     QImage& image = prepared.image;
     m_kind->setText(kindText(prepared.kind));
-    if (m_content)
+    if (m_content) {
+        // Out of the layout at once: it goes with the next turn of the loop.
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_code = nullptr;
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);

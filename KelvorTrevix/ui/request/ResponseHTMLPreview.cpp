@@ -13,6 +13,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+
+#include <unistd.h>
 #endif
 
 namespace KelvorTrevix::ui {
@@ -115,6 +117,11 @@ private:
 
 bool ResponseHTMLPreview::isAvailable()
 {
+    // The engine refuses to run its sandbox for root and ends the whole process: root sees
+    // the text, unless the sandbox was turned off on purpose (the tests do, in CI).
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
+        return false;
     return previewSchemeRegistered;
 }
 

@@ -18,6 +18,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 using Testing::GuiTest;
@@ -187,6 +189,20 @@ TEST_F(ResponsePreviewWebEngine, TheBodyViewPreviewsHTMLAndTextInTheEngine)
         view->setMode(BodyMode::pretty);
         EXPECT_FALSE(view->content()->findChild<ResponseHTMLPreview*>());
     }
+}
+
+TEST_F(ResponsePreviewWebEngine, RootWithTheSandboxOnGetsTheTextNotAnEndedProcess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root is refused the sandbox";
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_FALSE(ResponseHTMLPreview::isAvailable());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    EXPECT_TRUE(ResponseHTMLPreview::isAvailable());
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    EXPECT_TRUE(ResponseHTMLPreview::isAvailable());
 }
 
 #endif
