@@ -28,6 +28,10 @@ function(kt_add_gtest name)
     set(environment "")
     if(ARG_LABEL STREQUAL "gui")
         set(environment ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    elseif(ARG_LABEL STREQUAL "webengine")
+        # Chromium refuses its sandbox to root (CI runs as root); only the tests turn it off. They
+        # draw offscreen too: the gui test library makes that the default.
+        set(environment ENVIRONMENT QTWEBENGINE_DISABLE_SANDBOX=1)
     endif()
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${environment}
@@ -57,6 +61,7 @@ endfunction()
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
 #   *KeyringTests.cpp -> <prefix>_keyring_tests, label keyring
 #   *GuiTests.cpp     -> <prefix>_gui_tests,     label gui
+#   *WebEngineTests.cpp -> <prefix>_webengine_tests, label webengine (Qt WebEngine, offscreen)
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
@@ -67,11 +72,14 @@ function(kt_glob_tests prefix)
     set(peers "")
     set(keyring "")
     set(gui "")
+    set(webengine "")
     foreach(file IN LISTS all)
         if(file MATCHES "PeerTests\\.cpp$")
             list(APPEND peers ${file})
         elseif(file MATCHES "KeyringTests\\.cpp$")
             list(APPEND keyring ${file})
+        elseif(file MATCHES "WebEngineTests\\.cpp$")
+            list(APPEND webengine ${file})
         elseif(file MATCHES "GuiTests\\.cpp$")
             list(APPEND gui ${file})
         elseif(file MATCHES "Tests\\.cpp$")
@@ -80,7 +88,7 @@ function(kt_glob_tests prefix)
             list(APPEND support ${file})
         endif()
     endforeach()
-    foreach(kind unit peers keyring gui)
+    foreach(kind unit peers keyring gui webengine)
         if(${kind})
             if("${kind}" STREQUAL "unit")
                 set(name ${prefix}_tests)

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/BodyEditorText.h>
+#include <KelvorTrevix/model/ConnectionEditorTexts.h>
 
 #include <json/JSONFormatter.h>
 #include <platform/Translate.h>
@@ -40,7 +41,9 @@ bool showsBeautify(const RequestBody& body)
 
 bool canBeautify(const RequestBody& body)
 {
-    return showsBeautify(body) && KelvorJSON::JSONFormatter::format(body.raw, 2).has_value();
+    // Beautify formats exactly what the message composer's test accepts; the test parses
+    // without formatting, as it runs on every keystroke.
+    return showsBeautify(body) && KelvorTrevix::canBeautify(body.raw);
 }
 
 void beautify(RequestBody& body)

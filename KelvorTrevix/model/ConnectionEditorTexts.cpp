@@ -2,6 +2,8 @@
 #include <KelvorTrevix/model/SharedViewTexts.h>
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <json/JSONFormatter.h>
+#include <json/JSONReader.h>
+#include <json/JSONSource.h>
 #include <json/JSONValue.h>
 #include <platform/Translate.h>
 
@@ -238,8 +240,17 @@ bool canBeautify(const std::string& text)
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || (text[first] != '{' && text[first] != '['))
         return false;
+    // The value reader's grammar and limits, without building the value: this runs on every
+    // keystroke of a message that may be large.
+    KelvorJSON::JSONSource::Options options;
+    options.strict = true;
+    options.maxDepth = KelvorJSON::JSONReader::maxDepth;
+    options.refuseInvalidUTF8 = true;
+    options.refuseLoneSurrogates = true;
+    options.refuseNumbersOutOfRange = true;
+    options.borrowBytes = true;
     try {
-        (void)KelvorJSON::JSONValue::parse(text);
+        (void)KelvorJSON::JSONSource::parse(text, options);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -4,7 +4,11 @@
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/request/BodyEditor.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/request/RequestEditorView.h>
+#include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <bench/support/TimeRecorder.h>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextBlock>
 
 #include <cstdlib>
 #include <memory>
@@ -141,8 +146,160 @@ void BM_BareLineEdit(benchmark::State& state)
     }
 }
 
+// A raw JSON body of about `size` bytes: an array of records, with one empty string value
+// (the place typed into) in the middle, so the text stays valid JSON while typing.
+std::string jsonBody(std::size_t size)
+{
+    std::string text = "[\n";
+    for (int index = 0; text.size() < size; ++index) {
+        if (index)
+            text += ",\n";
+        text += "  {\"id\": " + std::to_string(index) + ", \"name\": \"user " + std::to_string(index)
+              + "\", \"active\": true, \"score\": 12.5, \"tags\": [\"a\", \"b\"], \"note\": null}";
+        if (index == 40)
+            text += ",\n  {\"typed\": \"\"}";
+    }
+    return text + "\n]\n";
+}
+
+// The caret's place: inside the empty string value.
+int typingPlace(const std::string& text)
+{
+    return int(QString::fromStdString(text.substr(0, text.find("\"typed\": \"") + 10)).size());
+}
+
+// The request page over a tab whose body is `text`, on its Body section, in a window the size
+// of a real one.
+void typingBody(benchmark::State& state, std::size_t size)
+{
+    Stage stage;
+    const std::string text = jsonBody(size);
+    auto tab = blankTab();
+    tab->request.modify([&](TrevixKit::Request& request) {
+        request.body.mode = TrevixKit::RequestBody::Mode::raw;
+        request.body.language = TrevixKit::RequestBody::Language::json;
+        request.body.raw = text;
+    });
+    tab->section.set(RequestSection::body);
+    QWidget window;
+    window.resize(1000, 800);
+    auto* page = new RequestEditorView(stage.context(), tab, &window);
+    page->resize(1000, 800);
+    window.show();
+    stage.settle();
+    QPlainTextEdit* editor = page->bodyEditor()->rawView()->editor();
+    editor->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->request.modify([&](TrevixKit::Request& request) { request.body.raw = text; });
+        stage.settle();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(typingPlace(text));
+        editor->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        typeKeys(editor);
+    }
+    if (tab->request->body.raw.size() != text.size() + keys)
+        state.SkipWithError("the model did not get every keystroke");
+}
+
+void bareBody(benchmark::State& state, std::size_t size)
+{
+    const QString text = QString::fromStdString(jsonBody(size));
+    QWidget window;
+    window.resize(1000, 800);
+    auto* editor = new QPlainTextEdit(&window);
+    editor->setGeometry(16, 300, 968, 480);
+    window.show();
+    editor->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->setPlainText(text);
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(typingPlace(text.toStdString()));
+        editor->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        typeKeys(editor);
+    }
+}
+
+void BM_TypingBody20k(benchmark::State& state) { typingBody(state, 20'000); }
+void BM_BareBody20k(benchmark::State& state) { bareBody(state, 20'000); }
+void BM_TypingBody300k(benchmark::State& state) { typingBody(state, 300'000); }
+void BM_BareBody300k(benchmark::State& state) { bareBody(state, 300'000); }
+
+// A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
+// formatted text.
+TrevixKit::HTTPResponse jsonResponse()
+{
+    TrevixKit::HTTPResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Content-Type", "application/json"}};
+    std::string compact;
+    for (char c : jsonBody(1'900'000))
+        if (c != '\n')
+            compact += c;
+    response.body.assign(compact.begin(), compact.end());
+    response.bodyBytes = std::int64_t(response.body.size());
+    response.url = "http://127.0.0.1/users";
+    return response;
+}
+
+void BM_ResponsePretty2MB(benchmark::State& state)
+{
+    Stage stage;
+    auto response = std::make_shared<const TrevixKit::HTTPResponse>(jsonResponse());
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 800);
+        auto* view = new ResponseBodyView(response, stage.context(), &window);
+        view->resize(1000, 800);
+        window.show();
+        while (view->isPreparing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        window.repaint();
+        if (!view->codeView()) {
+            state.SkipWithError("no code view");
+            break;
+        }
+        state.PauseTiming();
+        window.hide();
+        state.ResumeTiming();
+    }
+}
+
+void BM_BarePretty2MB(benchmark::State& state)
+{
+    auto response = jsonResponse();
+    const auto formatted = KelvorJSON::JSONFormatter::format(response.bodyText(), 2);
+    const QString text = QString::fromStdString(formatted ? formatted->text : std::string());
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 800);
+        auto* editor = new QPlainTextEdit(&window);
+        editor->setGeometry(12, 40, 976, 748);
+        editor->setReadOnly(true);
+        editor->setPlainText(text);
+        window.show();
+        QCoreApplication::processEvents();
+        window.repaint();
+        state.PauseTiming();
+        window.hide();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_TypingBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypingBody300k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareBody300k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResponsePretty2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePretty2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingURL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareURL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingHeaders1000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -165,7 +322,10 @@ int main(int argc, char** argv)
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
+    recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 3");
+    recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 5");
     recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
+    recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // tabs, its icons, and its review scenes (a stage transport stands in for the server, so the
 // states show without a network).
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/AppModelLinks.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Icons.h>
@@ -12,6 +13,8 @@
 #include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/v3/OnThisMac.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -136,7 +139,10 @@ QWidget* wide(Stage& stage)
 
 QWidget* narrow(Stage& stage)
 {
-    return connectionEditorScene(stage, withSavedMessages(stage), "connection.scene.narrow");
+    // A pane narrower than the editor's rows would like: the window does not widen to them.
+    QWidget* window = connectionEditorScene(stage, withSavedMessages(stage), "connection.scene.narrow");
+    window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    return window;
 }
 
 QWidget* saveMessage(Stage& stage)
@@ -155,6 +161,32 @@ QWidget* settings(Stage& stage)
     auto tab = stageTab(stage, Phase::idle, "wss://chat.example.com/socket");
     tab->section.set(ConnectionSection::settings);
     return connectionEditorScene(stage, tab, "connection.scene.settings");
+}
+
+// A repository whose one collection is a Collection v3 folder.
+class StageV3Repository : public RepositoryLayer {
+public:
+    bool isRepository() const override { return true; }
+    bool isV3(const std::string& id) const override { return id == "team"; }
+    bool changedOnlyOnThisComputer(const TrevixKit::Item& before, const TrevixKit::Item& after) const override
+    {
+        return TrevixKit::CollectionV3::OnThisMac::matches(before, after);
+    }
+};
+
+// The settings of a saved item of a Collection v3 folder: the rows kept on this computer marked.
+QWidget* settingsV3(Stage& stage)
+{
+    stage.tweak = [](AppModel::Services& services) {
+        services.repository = [](const Space&) { return std::make_shared<StageV3Repository>(); };
+    };
+    TrevixKit::Item lobby("Lobby", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "wss://chat.example.com/socket"));
+    const std::string id = lobby.id;
+    stage.seed(TrevixKit::Collection("Team", {lobby}, "team"));
+    stage.model().openItem(id, "team");
+    auto tab = stage.model().selectedTab()->connectionTab();
+    tab->section.set(ConnectionSection::settings);
+    return connectionEditorScene(stage, tab, "connection.scene.settingsV3");
 }
 
 } // namespace
@@ -179,10 +211,13 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});
-    registerScene("connection", {"connection-narrow", narrow, Appearance::dark, QSize(470, 640)});
+    registerScene("connection", {"connection-narrow", narrow, Appearance::light, QSize(470, 640)});
+    registerScene("connection", {"connection-narrow-dark", narrow, Appearance::dark, QSize(470, 640)});
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
+    registerScene("connection", {"connection-settings-v3", settingsV3, Appearance::light, QSize(1000, 700)});
+    registerScene("connection", {"connection-settings-v3-dark", settingsV3, Appearance::dark, QSize(1000, 700)});
 }
 
 QWidget* connectionEditorScene(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)

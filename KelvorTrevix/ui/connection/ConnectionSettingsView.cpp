@@ -186,8 +186,6 @@ QWidget* connectionNumberRow(QWidget* parent, std::weak_ptr<ConnectionTab> tab, 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* mark = new OnThisMacMark(row);
-    layout->addWidget(mark);
     auto* field = new QLineEdit(row);
     field->setObjectName(identifier(key));
     field->setFixedWidth(64);
@@ -198,6 +196,9 @@ QWidget* connectionNumberRow(QWidget* parent, std::weak_ptr<ConnectionTab> tab, 
         setSecondary(unitLabel);
         layout->addWidget(unitLabel);
     }
+    // After the field, as on the text rows: the number fields stay in one column.
+    auto* mark = new OnThisMacMark(row);
+    layout->addWidget(mark);
     QObject::connect(field, &QLineEdit::editingFinished, parent, [tab, key, field, shown] {
         auto locked = tab.lock();
         if (!locked)

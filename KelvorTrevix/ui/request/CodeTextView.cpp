@@ -12,7 +12,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSyntaxHighlighter>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,7 +145,6 @@ protected:
         const int length = text.size();
         const int end = std::min<int>(start + length, static_cast<int>(m_roles.size()));
         const QPalette palette = QApplication::palette();
-        std::size_t hash = 1469598103u;
         int run = start;
         while (run < end) {
             const std::uint8_t role = m_roles[run];
@@ -151,11 +153,25 @@ protected:
                 ++next;
             if (role != plain)
                 setFormat(run - start, next - run, colourOf(static_cast<Role>(role), palette));
-            hash = (hash ^ (static_cast<std::size_t>(role) * 131 + (next - run))) * 1099511628211u;
             run = next;
         }
-        // A block whose colours change makes the next block colour again (a comment that opens
-        // or closes runs on over the following lines).
+        // The state is the colours of the next line: a change of them (a comment that opens or
+        // closes runs on over the following lines) makes the highlighter colour that line too,
+        // while typing inside one line recolours that line alone.
+        std::size_t hash = 1469598103u;
+        const QTextBlock following = currentBlock().next();
+        if (following.isValid()) {
+            const int from = following.position();
+            const int to = std::min<int>(from + following.length() - 1, static_cast<int>(m_roles.size()));
+            for (int at = from; at < to;) {
+                const std::uint8_t role = m_roles[at];
+                int next = at + 1;
+                while (next < to && m_roles[next] == role)
+                    ++next;
+                hash = (hash ^ (static_cast<std::size_t>(role) * 131 + (next - at))) * 1099511628211u;
+                at = next;
+            }
+        }
         setCurrentBlockState(static_cast<int>(hash & 0x7fffffff));
     }
 
@@ -186,6 +202,15 @@ private:
         if (!m_stale)
             return;
         m_stale = false;
+        // Above the limit nothing is coloured: no copy of the text, no roles. Crossing it clears
+        // the colours of every line, not only of the edited one.
+        if (document()->characterCount() - 1 > CodeTextView::colourLimit) {
+            if (!m_roles.empty()) {
+                m_roles.clear();
+                QTimer::singleShot(0, this, [this] { rehighlight(); });
+            }
+            return;
+        }
         std::vector<std::uint8_t> previous = std::move(m_roles);
         const QString text = document()->toPlainText();
         m_roles.assign(static_cast<std::size_t>(text.size()), plain);
@@ -233,9 +258,54 @@ private:
     std::vector<std::uint8_t> m_roles;
 };
 
+namespace {
+
+// The plain text layout, except that an edit within one line of a coloured text repaints that
+// line. Colouring a line drops its layout, and the plain layout answers a change to a line
+// without a layout by repainting the whole view, on every keystroke.
+class CodeDocumentLayout : public QPlainTextDocumentLayout {
+public:
+    explicit CodeDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document), m_blocks(document->blockCount()) {}
+
+    void documentChanged(int from, int removed, int added) override
+    {
+        const QTextBlock block = document()->findBlock(from);
+        const bool oneLine = document()->blockCount() == m_blocks && block.isValid()
+                             && from + added <= block.position() + block.length() && block.layout()->lineCount() == 0
+                             && block.lineCount() > 0;
+        if (!oneLine) {
+            QPlainTextDocumentLayout::documentChanged(from, removed, added);
+            m_blocks = document()->blockCount();
+            return;
+        }
+        const int lines = block.lineCount();
+        (void)blockBoundingRect(block);   // lays the line out again
+        if (block.lineCount() == lines) {
+            Q_EMIT updateBlock(block);
+            return;
+        }
+        Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+    }
+
+private:
+    int m_blocks;
+};
+
+QPlainTextEdit* codeEditor()
+{
+    auto* editor = new QPlainTextEdit;
+    auto* document = new QTextDocument(editor);
+    document->setDocumentLayout(new CodeDocumentLayout(document));
+    editor->setDocument(document);
+    return editor;
+}
+
+} // namespace
+
 CodeTextView::CodeTextView(QWidget* parent)
     : QWidget(parent)
-    , m_editor(new QPlainTextEdit)
+    , m_editor(codeEditor())
     , m_highlighter(new CodeHighlighter(m_editor->document()))
     , m_findBar(new CodeFindBar(m_editor))
 {
@@ -265,8 +335,9 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (m_applying || now == m_shownText)
             return;
         m_shownText = std::move(now);
+        m_shownUTF8 = m_shownText.toStdString();
         if (onTextChanged)
-            onTextChanged(m_shownText.toStdString());
+            onTextChanged(m_shownUTF8);
     });
 
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -277,9 +348,14 @@ CodeTextView::~CodeTextView() = default;
 
 void CodeTextView::setText(const std::string& text)
 {
-    const QString incoming = QString::fromStdString(text);
-    if (incoming == m_editor->toPlainText())
+    // The owner hands back each edit's text: the same bytes need no conversion nor compare of
+    // the document's text.
+    if (text == m_shownUTF8)
         return;
+    const QString incoming = QString::fromStdString(text);
+    if (incoming == m_shownText)
+        return;
+    m_shownUTF8 = incoming.toStdString();   // ill-formed bytes as shown (U+FFFD)
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
@@ -298,7 +374,8 @@ void CodeTextView::setText(const std::string& text)
 
 std::string CodeTextView::text() const
 {
-    return m_editor->toPlainText().toStdString();
+    // The shown text is kept with every edit and every setText(): no copy out of the document.
+    return m_shownUTF8;
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)

@@ -66,6 +66,7 @@ private:
     bool m_editable = true;
     bool m_applying = false;
     QString m_shownText;
+    std::string m_shownUTF8;   // m_shownText in UTF-8
 };
 
 // The find bar of a code text view: a field, the match count, previous, next and close.

@@ -164,10 +164,12 @@ public:
         // A switched-off row is drawn faded; the draft row never is.
         if (!draft && !enabled)
             painter->setOpacity(0.55);
-        painter->setPen(separatorColor(palette));
-        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        // Rules as one-pixel rectangles: a line goes through the stroker, which costs far more
+        // per cell on every keystroke's repaint.
+        const QColor rule = separatorColor(palette);
+        painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), rule);
         if (column != Column::enabled && column != Column::remove && index.column() > 0)
-            painter->drawLine(cell.topLeft(), cell.bottomLeft() - QPoint(0, 1));
+            painter->fillRect(QRect(cell.left(), cell.top(), 1, cell.height() - 1), rule);
 
         const QRect textRect = cell.adjusted(padding, 0, -padding, 0);
         const auto drawText = [&](const QString& text, const QColor& colour, const QRect& rect, const QFont& font) {

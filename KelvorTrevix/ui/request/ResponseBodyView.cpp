@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/ViewContext.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -203,8 +204,11 @@ void ResponseBodyView::rebuild()
     // A large body is prepared on a worker; the view shows a note until the result comes back
     // and drops a result that a later mode has overtaken.
     m_preparing = true;
-    if (m_content)
+    if (m_content) {
+        // Out of the layout at once: it goes with the next turn of the loop.
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_code = nullptr;
     m_content = new QLabel(QCoreApplication::translate("ResponseBodyView", "Preparing the response…"), this);
     static_cast<QLabel*>(m_content)->setAlignment(Qt::AlignCenter);
@@ -232,8 +236,11 @@ void ResponseBodyView::present(Prepared prepared)
     auto& content = prepared.content;
     QImage& image = prepared.image;
     m_kind->setText(kindText(prepared.kind));
-    if (m_content)
+    if (m_content) {
+        // Out of the layout at once: it goes with the next turn of the loop.
+        m_content->hide();
         m_content->deleteLater();
+    }
     m_code = nullptr;
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
@@ -248,6 +255,12 @@ void ResponseBodyView::present(Prepared prepared)
         column->addWidget(note);
     }
     using Kind = ResponseBodyKind::Content::Kind;
+    if (content.kind == Kind::htmlPreview && ResponseHTMLPreview::isAvailable()) {
+        auto* preview = new ResponseHTMLPreview(std::move(content.text), m_content);
+        column->addWidget(new CardBackground(preview, m_content), 1);
+        m_card->addWidget(m_content, 1);
+        return;
+    }
     if (content.kind == Kind::htmlPreview) {
         // No web engine in this build: the preview shows the document's text.
         auto* note = new QLabel(QCoreApplication::translate("ResponseBodyView", "The web preview isn’t available. Showing the document’s text."), m_content);

@@ -5,10 +5,14 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/request/ResponseBodyView.h>
+#include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -159,6 +163,49 @@ QWidget* binary(Stage& stage)
                                                         "https://api.example.com/export.bin")));
 }
 
+const char* const reportHTML = R"(<!DOCTYPE html>
+<html><head><title>Weekly report</title>
+<style>
+body { font-family: sans-serif; margin: 24px; color: #1d1d1f; background: #ffffff; }
+h1 { font-size: 22px; margin: 0 0 8px; }
+p.lead { color: #6e6e73; margin: 0 0 16px; }
+table { border-collapse: collapse; }
+td, th { border-bottom: 1px solid #d2d2d7; padding: 6px 14px; text-align: left; }
+</style>
+<script>document.title = "changed by a script";</script>
+</head><body>
+<h1>Weekly report</h1>
+<p class="lead">Orders by region, week 48. <a href="https://api.example.com/reports/47">Last week</a></p>
+<img src="https://tracker.example.com/pixel.gif" width="1" height="1" alt="">
+<table><tr><th>Region</th><th>Orders</th><th>Change</th></tr>
+<tr><td>North</td><td>1,204</td><td>+4%</td></tr>
+<tr><td>South</td><td>987</td><td>&minus;2%</td></tr>
+<tr><td>West</td><td>1,530</td><td>+11%</td></tr></table>
+</body></html>
+)";
+
+// The Preview mode of an HTML answer, once the engine has drawn the page.
+QWidget* htmlPreview(Stage& stage)
+{
+    QWidget* window = pane(stage, ResponseState::received(response(200, {{"Content-Type", "text/html; charset=utf-8"}},
+                                                                   bytes(reportHTML), "https://api.example.com/reports/48")));
+    window->resize(900, 480);
+    window->show();
+    if (auto* body = dynamic_cast<ResponseBodyView*>(window->findChild<QWidget*>(QStringLiteral("response.bodyView"))))
+        body->setMode(BodyMode::preview);
+    if (auto* preview = window->findChild<ResponseHTMLPreview*>()) {
+        QEventLoop loop;
+        QObject::connect(preview, &ResponseHTMLPreview::loaded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(15'000, &loop, &QEventLoop::quit);
+        if (!preview->isLoaded())
+            loop.exec();
+        // The engine draws a moment after the load ends.
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return window;
+}
+
 } // namespace
 
 KT_UI_AREA(request)
@@ -180,6 +227,7 @@ KT_UI_AREA(request)
     registerScene("request", {"response-headers-dark", headers, Appearance::dark, QSize(900, 420)});
     registerScene("request", {"response-image", image, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-binary", binary, Appearance::light, QSize(900, 420)});
+    registerScene("request", {"response-html-preview", htmlPreview, Appearance::light, QSize(900, 480)});
 }
 
 } // namespace KelvorTrevix::ui

@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace KelvorTrevix::ui {
 
@@ -47,13 +50,21 @@ void RoundedBox::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void RoundedBox::paintEvent(QPaintEvent*)
+void RoundedBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = textBackgroundColor(palette());
     fill.setAlphaF(static_cast<float>(fill.alphaF() * m_fillOpacity));
+    // A repaint clear of the line and the corners (a typed line, the caret) is fill alone: the
+    // rounded path costs far more and draws the same pixels there.
+    const int corner = static_cast<int>(std::ceil(m_radius)) + 1;
+    const QRect dirty = event->rect();
+    if (rect().adjusted(1, corner, -1, -corner).contains(dirty) || rect().adjusted(corner, 1, -corner, -1).contains(dirty)) {
+        painter.fillRect(dirty, fill);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(separatorColor(palette()), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(edge, m_radius, m_radius);

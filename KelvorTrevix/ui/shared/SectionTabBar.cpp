@@ -77,6 +77,9 @@ SectionTab::SectionTab(SectionTabBar::Label label, QWidget* parent)
 
 void SectionTab::setLabel(SectionTabBar::Label label)
 {
+    // Relabelled on every edit of what the bar labels: an unchanged label costs no relayout.
+    if (label.title == m_label.title && label.badge == m_label.badge && label.marked == m_label.marked)
+        return;
     m_label = std::move(label);
     setText(m_label.title);
     updateGeometry();

@@ -186,6 +186,11 @@ TEST(ConnectionEditorTexts, ComposerPlaceholderSizeAndBeautify)
 
     for (const char* text : {"", "42", "{nope", "  \"a\"", "{\"a\":1"})
         EXPECT_FALSE(canBeautify(text)) << text;
+    // The test reads by the value reader's rules: what it accepts, Beautify formats.
+    for (const char* text : {"{} x", "[1e999]", "[\"\\ud800\"]", "[\"\xff\"]", "[01]", "{\"a\":1,}", "[\"tab\there\"]"}) {
+        EXPECT_FALSE(canBeautify(text)) << text;
+        EXPECT_EQ(beautified(text), std::nullopt) << text;
+    }
     for (const char* text : {"{\"a\":1}", " [1,2]"})
         EXPECT_TRUE(canBeautify(text)) << text;
     EXPECT_EQ(beautified("{\"a\":[1]}"), std::optional<std::string>("{\n  \"a\": [\n    1\n  ]\n}"));

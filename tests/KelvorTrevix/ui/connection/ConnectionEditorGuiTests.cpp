@@ -4,15 +4,20 @@
 // writes, and the header's breadcrumb, unsaved mark and Save.
 #include "ConnectionEditing.h"
 
+#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/request/OnThisMacMark.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <TrevixKit/model/ConnectionSettings.h>
+#include <TrevixKit/v3/OnThisMac.h>
+#include <tests/support/PeerProcess.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,10 +27,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -348,6 +355,79 @@ TEST_F(ConnectionEditorSettings, RowsInOrderAndNumberWrites)
 } // namespace
 
 namespace {
+
+// The space's repository keeps the "v3" collection as a Collection v3 folder; what stays on
+// this computer is decided by the real Collection v3 rule.
+class V3Repository : public RepositoryLayer {
+public:
+    bool isRepository() const override { return true; }
+    bool isV3(const std::string& id) const override { return id == "v3"; }
+    bool changedOnlyOnThisComputer(const TrevixKit::Item& before, const TrevixKit::Item& after) const override
+    {
+        return TrevixKit::CollectionV3::OnThisMac::matches(before, after);
+    }
+};
+
+// Records the notices the window would show.
+class NoticeRecorder : public GitLink {
+public:
+    void showNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
+
+TEST_F(ConnectionEditorSettings, CollectionV3MarksWhatStaysOnThisComputerAndSaysSoOnSave)
+{
+    for (const char* collectionID : {"v3", "v2"}) {
+        SCOPED_TRACE(collectionID);
+        const bool v3 = std::string(collectionID) == "v3";
+        auto notices = std::make_shared<NoticeRecorder>();
+        Stage stage;
+        stage.tweak = [notices](AppModel::Services& services) {
+            services.repository = [](const Space&) { return std::make_shared<V3Repository>(); };
+            services.git = notices;
+        };
+        TrevixKit::Item lobby("Lobby", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "wss://chat.example.com/socket"));
+        const std::string lobbyID = lobby.id;
+        stage.seed(TrevixKit::Collection("Team", {lobby}, collectionID));
+        stage.model().openItem(lobbyID, collectionID);
+        ASSERT_TRUE(stage.model().selectedTab() && stage.model().selectedTab()->connectionTab());
+        auto tab = stage.model().selectedTab()->connectionTab();
+        tab->section.set(ConnectionSection::settings);
+        ConnectionEditor editor(stage.context(), tab);
+        stage.context().window = &editor;
+        editor.resize(1000, 700);
+        editor.show();
+        stage.settle();
+        ConnectionSettingsView* view = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (view = editor.findChild<ConnectionSettingsView*>()) != nullptr; }));
+
+        // Each row's field with the mark beside it: the marked ones are those a Collection v3 file has no place for.
+        QStringList marked;
+        for (auto* field : view->findChildren<QWidget*>(QRegularExpression("^connection\\.setting\\.")))
+            for (auto* sibling : field->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (dynamic_cast<OnThisMacMark*>(sibling) && sibling->isVisible())
+                    marked << field->objectName().mid(int(std::strlen("connection.setting.")));
+        const QStringList expected = v3 ? QStringList {"subprotocols", "pingInterval"} : QStringList {};
+        EXPECT_EQ(marked, expected);
+        if (v3)
+            EXPECT_TRUE(view->footer()->text().contains("On this computer")) << view->footer()->text().toStdString();
+
+        auto* ping = view->findChild<QLineEdit*>(QStringLiteral("connection.setting.pingInterval"));
+        ASSERT_TRUE(ping);
+        ping->setFocus();
+        ping->selectAll();
+        QTest::keyClicks(ping, "45");
+        QTest::keyClick(ping, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return tab->isDirty(); }));
+        QTest::keyClick(&editor, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(waitFor([&] { return !tab->isDirty(); }));
+        stage.settle();
+        const std::vector<std::string> wanted =
+            v3 ? std::vector<std::string> {"Saved on this computer. These settings have no place in a Collection v3 file, so teammates don’t get them."}
+               : std::vector<std::string> {};
+        EXPECT_EQ(notices->notices, wanted);
+    }
+}
 
 TEST_F(ConnectionEditorHeader, BreadcrumbUnsavedMarkAndSave)
 {

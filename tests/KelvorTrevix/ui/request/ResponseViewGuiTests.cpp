@@ -2,6 +2,8 @@
 #include "../support/GuiTesting.h"
 
 #include "../../../support/HTTPTestServer.h"
+#include "../../../support/PeerProcess.h"
+#include "../../../support/TestCertificate.h"
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/Panels.h>
@@ -161,6 +163,35 @@ TEST_F(ResponseViewGui, TheTimingPopoverListsThePhasesInOrder)
     QWidget* open = metrics->timingPopover();
     metrics->showTiming();
     EXPECT_EQ(metrics->timingPopover(), open);
+}
+
+TEST_F(ResponseViewGui, TheTimingPopoverNamesHTTP2FromARealPeer)
+{
+    if (!KtTest::programExists("nghttpd")) {
+        if (KtTest::underCI())
+            FAIL() << "nghttpd (package nghttp2-server) is missing";
+        GTEST_SKIP() << "nghttpd (package nghttp2-server) is not installed";
+    }
+    Testing::TempFolder documents;
+    std::ofstream(documents.path() / "hello.txt") << "hello over h2";
+    const auto& certificate = KtTest::TestCertificate::shared();
+    const auto port = KtTest::freeLoopbackPort();
+    KtTest::PeerProcess nghttpd({"nghttpd", "--address=127.0.0.1", "--htdocs=" + documents.path().string(), std::to_string(port),
+                                 certificate.keyFile, certificate.certificateFile});
+    ASSERT_TRUE(nghttpd.waitForPort(port));
+    auto tab = makeTab("https://127.0.0.1:" + std::to_string(port) + "/hello.txt");
+    tab->behavior.modify([](TrevixKit::ProtocolProfileBehavior& behavior) { behavior.setStrictSSL(false); });
+    auto* view = show(tab);
+    send(tab);
+    ASSERT_TRUE(tab->state->isReceived());
+    auto* metrics = dynamic_cast<ResponseMetrics*>(view->metrics());
+    ASSERT_TRUE(metrics);
+    QTest::mouseClick(metrics->timeButton(), Qt::LeftButton);
+    ASSERT_TRUE(metrics->timingPopover());
+    QStringList lines;
+    for (auto* label : metrics->timingPopover()->findChildren<QLabel*>())
+        lines << label->text();
+    EXPECT_TRUE(lines.contains("Protocol: h2")) << lines.join(" | ").toStdString();
 }
 
 TEST_F(ResponseViewGui, HeadersAreListedAsTheClientKeepsThem)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -226,6 +227,58 @@ TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
     QApplication::processEvents();
     EXPECT_EQ(colourAt(open.editor()->document(), 3, palette), shadeColor(Shade::secondary, palette).toRgb());
     EXPECT_EQ(colourAt(open.editor()->document(), 9, palette), shadeColor(Shade::secondary, palette).toRgb());
+}
+
+TEST_F(SharedEditorsCode, TypingInAColouredLineRepaintsThatLineAndAWrapMovesTheLinesBelow)
+{
+    Stage stage;
+    const QPalette palette = QApplication::palette();
+    CodeTextView view;
+    view.setLanguage(CodeLanguage::json);
+    std::string text = "[\n";
+    for (int line = 0; line < 40; ++line)
+        text += "  {\"key\": \"value\", \"n\": " + std::to_string(line) + "},\n";
+    view.setText(text + "  {}\n]");
+    view.resize(420, 300);
+    view.show();
+    QApplication::processEvents();
+
+    struct PaintSpy : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+            return false;
+        }
+    } spy;
+    QWidget* viewport = view.editor()->viewport();
+    viewport->installEventFilter(&spy);
+    QTextDocument* document = view.editor()->document();
+    const QTextBlock third = document->findBlockByNumber(3);
+    QTextCursor cursor(third);
+    cursor.setPosition(third.position() + third.text().indexOf("value") + 1);
+    view.editor()->setFocus();
+    view.editor()->setTextCursor(cursor);
+    QApplication::processEvents();
+    spy.rects.clear();
+    QTest::keyClicks(view.editor(), "x");
+    QApplication::processEvents();
+    ASSERT_FALSE(spy.rects.empty());
+    for (const QRect& rect : spy.rects)
+        EXPECT_LT(rect.height(), viewport->height() / 3) << "a keystroke repainted the whole view";
+
+    // Typing until the line wraps moves the lines below it down, coloured as before.
+    const auto topOf = [&](int blockNumber) {
+        return view.editor()->cursorRect(QTextCursor(document->findBlockByNumber(blockNumber))).top();
+    };
+    const int fourth = topOf(4);
+    QTest::keyClicks(view.editor(), QString(60, u'x'));
+    QApplication::processEvents();
+    EXPECT_GT(topOf(4), fourth);
+    const int typed = document->findBlockByNumber(3).position() + document->findBlockByNumber(3).text().indexOf("xxxx");
+    EXPECT_EQ(colourAt(document, typed, palette), stringColour(palette));
+    EXPECT_EQ(colourAt(document, document->findBlockByNumber(4).position() + 3, palette), shadeColor(Shade::accent, palette).toRgb());
 }
 
 TEST_F(SharedEditorsCode, SelectionSurvivesAReplacedTextOnlyWhenEditable)

@@ -1,0 +1,170 @@
+// Typing into the composer of a saved WebSocket item of a Collection v3 folder whose message
+// holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
+// saving at once all live), against a bare text view given the same text and keys in the same
+// run: 200 keys, each followed by the event loop running until idle.
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/ui/connection/ConnectionComposer.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
+#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/screens/Stage.h>
+#include <TrevixKit/model/Collection.h>
+#include <TrevixKit/v3/OnThisMac.h>
+#include <bench/support/TimeRecorder.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+
+namespace {
+
+constexpr int keys = 200;
+const std::string collectionID = "c-bench";
+
+void typeKeys(QWidget* target)
+{
+    for (int index = 0; index < keys; ++index) {
+        const QChar letter(u'a' + index % 26);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    }
+}
+
+// 1 MiB of JSON, one record a line, with an empty string value near the start, typed into.
+std::string message()
+{
+    std::string text = "{\"typed\": \"\", \"items\": [\n";
+    for (int index = 0; text.size() < 1024 * 1024 - 64; ++index) {
+        if (index)
+            text += ",\n";
+        text += "{\"id\": " + std::to_string(index) + ", \"name\": \"item " + std::to_string(index) + "\", \"on\": true}";
+    }
+    return text + "]}";
+}
+
+int typingPlace(const std::string& text)
+{
+    return int(text.find("\"typed\": \"") + 10);
+}
+
+// The space's collection is kept as a Collection v3 folder; what stays on this computer is
+// decided by the real Collection v3 rule.
+class V3Layer : public RepositoryLayer {
+public:
+    bool isRepository() const override { return true; }
+    bool isV3(const std::string& id) const override { return id == collectionID; }
+    bool changedOnlyOnThisComputer(const TrevixKit::Item& before, const TrevixKit::Item& after) const override
+    {
+        return TrevixKit::CollectionV3::OnThisMac::matches(before, after);
+    }
+};
+
+void BM_ComposerKeystroke(benchmark::State& state)
+{
+    const std::string text = message();
+    Stage stage;
+    stage.tweak = [](AppModel::Services& services) {
+        services.repository = [](const Space&) { return std::make_shared<V3Layer>(); };
+    };
+    TrevixKit::Connection connection(TrevixKit::Connection::Kind::websocket);
+    connection.url.setRaw("ws://127.0.0.1:9/echo");
+    connection.message = TrevixKit::ConnectionMessage("", TrevixKit::ConnectionMessage::Format::json, text,
+                                                      TrevixKit::ConnectionMessage::Encoding::hex);
+    TrevixKit::Item item("Chat", connection);
+    const std::string itemID = item.id;
+    stage.seed(TrevixKit::Collection("Bench", {item}, collectionID));
+    AppModel& model = stage.model();
+    model.openItem(itemID, collectionID);
+    stage.settle();
+    auto tab = model.selectedTab() ? model.selectedTab()->connectionTab() : nullptr;
+    if (!tab || !tab->savesMessageAtOnce()) {
+        state.SkipWithError("the item did not open as a saved Collection v3 connection");
+        return;
+    }
+    QWidget window;
+    window.resize(1000, 700);
+    auto* editor = new ConnectionEditor(stage.context(), tab, &window);
+    editor->resize(1000, 700);
+    stage.context().window = &window;
+    window.show();
+    stage.settle();
+    auto* composer = editor->findChild<ConnectionComposer*>();
+    QPlainTextEdit* field = composer ? composer->textView()->editor() : nullptr;
+    if (!field) {
+        state.SkipWithError("no composer");
+        return;
+    }
+    field->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->editConnection([&](TrevixKit::Connection& edited) { edited.message.text = text; });
+        stage.settle();
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(typingPlace(text));
+        field->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        typeKeys(field);
+        stage.settle();
+    }
+    if (tab->connection()->message.text.size() != text.size() + keys)
+        state.SkipWithError("the model did not get every keystroke");
+}
+
+void BM_BareKeystroke(benchmark::State& state)
+{
+    const QString text = QString::fromStdString(message());
+    QWidget window;
+    window.resize(1000, 700);
+    auto* field = new QPlainTextEdit(&window);
+    field->setGeometry(16, 200, 700, 440);
+    window.show();
+    field->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setPlainText(text);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(typingPlace(text.toStdString()));
+        field->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        typeKeys(field);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ComposerKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    registerAreas();
+    // The machine is shared: repetitions interleaved at random, each ratio from medians.
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    KtBench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
+    benchmark::Shutdown();
+    return 0;
+}
