@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 using namespace KelvorTrevix;
@@ -181,11 +183,20 @@ TEST(CloneRun, OutcomeOfTheClonedFolder)
         files.saveEnvironment(TrevixKit::VariableEnvironment("Staging", {secret}, "e1", "environment"), false);
         files.saveEnvironment(TrevixKit::VariableEnvironment("Production", {TrevixKit::KeyValue("host", "x")}, "e2", "environment"), false);
     }
-    const auto before = std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator());
+    // A temporary folder of the test's own, so other tests running at once don't count.
+    const fs::path temporary = root.path / "tmp";
+    fs::create_directories(temporary);
+    const char* previous = std::getenv("TMPDIR");
+    const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("TMPDIR", temporary.c_str(), 1);
     EXPECT_EQ(CloneRun::outcome(team),
               (CloneRun::Outcome {"Found 1 collection and 2 environments. 1 secret value is empty on this computer: the sidebar "
                                   "reminds you until you enter it.",
                                   true}));
     // The look made no folder of its own.
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::temp_directory_path()), fs::directory_iterator()), before);
+    EXPECT_TRUE(fs::is_empty(temporary));
+    if (kept)
+        ::setenv("TMPDIR", kept->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }

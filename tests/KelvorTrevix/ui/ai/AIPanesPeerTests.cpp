@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -53,6 +55,8 @@ struct Desktop {
         ::setenv("DISPLAY", display.toLatin1().constData(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!manager.waitForStarted() || !managerRuns())
+            return;
         standIn.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("standin"), QStringLiteral("-title"),
                                                    QStringLiteral("Stand-in AI app"), QStringLiteral("The AI app")});
         ready = manager.waitForStarted() && standIn.waitForStarted();
@@ -65,6 +69,21 @@ struct Desktop {
         }
     }
     const char* missing = nullptr;
+
+    // A started openbox may not manage windows yet; one mapped before it does is never
+    // placed. It has taken over once the root names it.
+    static bool managerRuns()
+    {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            QProcess probe;
+            probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            probe.waitForFinished(5000);
+            if (probe.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
 };
 
 QString run(const QString& program, const QStringList& arguments)
@@ -125,6 +144,9 @@ protected:
     }
     void TearDown() override
     {
+        // A failed step may leave a call waiting: the model answers it at its deadline, which
+        // needs the event loop running, so pump it rather than block in join.
+        waitFor([&] { return finished.load() == callers.size(); }, 70s);
         if (panel)
             panel->close(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -146,15 +168,35 @@ protected:
             } catch (...) {
                 answered.set_exception(std::current_exception());
             }
+            ++finished;
         });
         return future;
     }
     static bool ready(std::future<MCPLink::Answer>& pending) { return pending.wait_for(0s) == std::future_status::ready; }
     bool panelShown() { return panel->window() && panel->window()->isVisible(); }
+    // Where the X server has the window: Qt's own idea of it can lag behind the window
+    // manager's placement on a loaded machine, and the clicks must land on the real pixels.
+    static QRect placed(QWidget* window)
+    {
+        QRect geometry;
+        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window->winId())});
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            const QString value = line.section(QLatin1Char('='), 1);
+            if (line.startsWith(QLatin1String("X=")))
+                geometry.moveLeft(value.toInt());
+            else if (line.startsWith(QLatin1String("Y=")))
+                geometry.moveTop(value.toInt());
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                geometry.setWidth(value.toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                geometry.setHeight(value.toInt());
+        }
+        return geometry;
+    }
     // A real press of the first pointer button at the middle of a widget.
     static void click(QWidget* widget)
     {
-        const QPoint middle = widget->mapToGlobal(widget->rect().center());
+        const QPoint middle = placed(widget->window()).topLeft() + widget->mapTo(widget->window(), widget->rect().center());
         xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()), QStringLiteral("click"),
                  QStringLiteral("1")});
     }
@@ -167,6 +209,7 @@ protected:
     std::shared_ptr<AILinkServer> link;
     std::shared_ptr<AIConfirmPanel> panel;
     std::vector<std::thread> callers;
+    std::atomic<std::size_t> finished {0};
     QString standIn;
 };
 
@@ -178,13 +221,15 @@ TEST_F(AIPanes, ThePanelLeavesTheFocusAndAnswersRealClicksAndKeys)
     auto pending = call();
     ASSERT_TRUE(waitFor([&] { return panelShown(); }, 20s));
     QWidget* window = panel->window();
-    waitFor([] { return false; }, 300ms);   // let the window manager map and place it
+    // The window manager maps and places it in its own time; a loaded machine may take a while.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    waitFor([&] { return placed(window).top() == area.top() + 40; }, 10s);
     EXPECT_EQ(focused(), standIn);
     EXPECT_FALSE(window->isActiveWindow());
-    EXPECT_EQ(window->width(), 460);
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window->geometry().top(), area.top() + 40);
-    EXPECT_LE(std::abs(window->geometry().center().x() - area.center().x()), 1);
+    const QRect geometry = placed(window);
+    EXPECT_EQ(geometry.width(), 460);
+    EXPECT_EQ(geometry.top(), area.top() + 40);
+    EXPECT_LE(std::abs(geometry.center().x() - area.center().x()), 1);
     EXPECT_TRUE(run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_DESKTOP")})
                     .contains(QStringLiteral("4294967295")));
 
@@ -200,8 +245,7 @@ TEST_F(AIPanes, ThePanelLeavesTheFocusAndAnswersRealClicksAndKeys)
 
     // A press on the panel makes it active; Escape then answers Don't Send.
     pending = call();
-    ASSERT_TRUE(waitFor([&] { return panelShown(); }, 20s));
-    waitFor([] { return false; }, 300ms);
+    ASSERT_TRUE(waitFor([&] { return panelShown() && placed(panel->window()).top() == area.top() + 40; }, 20s));
     EXPECT_EQ(focused(), standIn);
     click(panel->window()->findChild<QLabel*>(QStringLiteral("ai.confirm.subtitle")));
     ASSERT_TRUE(waitFor([&] { return panel->window()->isActiveWindow(); }));

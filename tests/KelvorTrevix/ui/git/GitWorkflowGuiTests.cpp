@@ -219,7 +219,9 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     commitPush->click();
     ASSERT_TRUE(waitUntil([&] { return window()->presenter().currentName() == "identityRequest"; }))
         << window()->presenter().currentName() << " " << git->notice.get().value_or("") << " "
-        << (git->problem.get() ? git->problem.get()->message : std::string());
+        << (git->problem.get() ? git->problem.get()->message : std::string()) << " operation "
+        << (git->operation.get() ? static_cast<int>(*git->operation.get()) : -1) << " gate held " << git->gate()->isHeld()
+        << " waiting " << git->gate()->waiting();
     QDialog* identity = window()->presenter().current();
     EXPECT_EQ(child<QLabel>(identity, "sheet.title")->text().toStdString(), "Who makes these commits?");
     child<QLineEdit>(identity, "identity.name")->setText(QStringLiteral("Ada Lovelace"));
