@@ -115,11 +115,17 @@ protected:
         stage.settle();
     }
 
+    // The model's clock runs at twice the real pace while a step waits: its short delays pass
+    // quickly, but the background fetch (every five minutes) never comes in the middle of the
+    // flow, however slowly a loaded machine runs it.
     bool waitUntil(const std::function<bool()>& done)
     {
+        auto last = std::chrono::steady_clock::now();
         return Testing::waitFor(
             [&] {
-                stage.advance(std::chrono::milliseconds(50));
+                const auto now = std::chrono::steady_clock::now();
+                stage.advance(std::chrono::duration_cast<std::chrono::milliseconds>(2 * (now - last)));
+                last = now;
                 return done();
             },
             std::chrono::seconds(45));
