@@ -21,6 +21,10 @@ function(kt_add_gtest name)
         set(ARG_TIMEOUT 300)
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    # The sanitizer run builds only what its unit tests need (target kt_unit_tests).
+    if(ARG_LABEL STREQUAL "unit")
+        set_property(GLOBAL APPEND PROPERTY KT_UNIT_TESTS ${name})
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KT_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -53,6 +57,7 @@ function(kt_add_fuzzer name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY KT_FUZZERS ${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 

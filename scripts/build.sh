@@ -8,5 +8,6 @@ shift || true
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 cmake -S "$root" -B "$dir" -G Ninja \
     -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 "$@" >/dev/null
-# KT_JOBS limits parallel compile jobs (several builds may share the machine).
-cmake --build "$dir" ${KT_JOBS:+-j "$KT_JOBS"}
+# KT_JOBS limits parallel compile jobs (several builds may share the machine); KT_TARGET builds
+# one target instead of everything.
+cmake --build "$dir" ${KT_JOBS:+-j "$KT_JOBS"} ${KT_TARGET:+--target "$KT_TARGET"}
