@@ -153,9 +153,11 @@ TEST_F(ResponsePreviewWebEngine, LinksFormsAndRefreshesGoNowhere)
 
 TEST_F(ResponsePreviewWebEngine, ABodyAboveTheEnginesInlineLimitLoadsWhole)
 {
-    // 3 MiB: more than a page set from a string may hold.
+    // 3 MiB: more than a page set from a string may hold. In short lines: one 3 MiB line alone
+    // keeps the engine's layout busy for many seconds, which is not what this is about.
     std::string html = "<html><body><p>first</p><pre>";
-    html.append(3 * 1024 * 1024, 'x');
+    for (int line = 0; line < 3 * 1024 * 1024 / 64; ++line)
+        html.append(63, 'x').append(1, '\n');
     html += "</pre><p>last part</p></body></html>";
     auto* preview = show(html);
     QString text = pageText(preview);
