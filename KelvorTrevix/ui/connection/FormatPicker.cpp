@@ -1,62 +1,17 @@
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
 
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SegmentButton.h>
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QStackedLayout>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 
 namespace KelvorTrevix::ui {
 
 using TrevixKit::ConnectionMessage;
-
-namespace {
-
-// A segment. The style's own checked look is a faint shade that almost vanishes in the dark
-// palette, so the chosen segment is filled with the accent and lettered in its counter colour,
-// read at paint time so a palette change repaints it.
-class SegmentButton final : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        if (!isChecked()) {
-            QToolButton::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPalette& colours = palette();
-        QColor fill = themeColor(KelvorDesign::KelvorTheme::accent, colours);
-        QColor ink = themeColor(KelvorDesign::KelvorTheme::onAccent, colours);
-        if (!isEnabled()) {
-            fill.setAlphaF(0.45);
-            ink.setAlphaF(0.7);
-        }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        painter.setPen(ink);
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect().adjusted(2, 2, -2, -2);
-            focus.backgroundColor = fill;
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
-    }
-};
-
-} // namespace
 
 SegmentedOrMenu::SegmentedOrMenu(QStringList titles, QString accessibleName, QWidget* parent)
     : QWidget(parent)

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/SegmentButton.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QButtonGroup>
@@ -105,7 +106,7 @@ ResponseBodyView::ResponseBodyView(std::shared_ptr<const TrevixKit::HTTPResponse
     modeRow->setSpacing(0);
     auto* group = new QButtonGroup(modes);
     for (BodyMode mode : allBodyModes) {
-        auto* button = new QToolButton(modes);
+        auto* button = new SegmentButton(modes);
         button->setText(modeTitle(mode));
         button->setCheckable(true);
         button->setChecked(mode == m_mode);
