@@ -102,6 +102,9 @@ protected:
     }
     void TearDown() override
     {
+        // An opened space starts its git reads; let the running one end before the model goes.
+        if (git)
+            waitUntil([&] { return !git->gate()->isHeld(); });
         window.reset();
         git.reset();
     }

@@ -220,7 +220,7 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     stage.settle();
     auto* commitPush = child(window(), "commit.push");
     ASSERT_TRUE(commitPush);
-    ASSERT_TRUE(waitUntil([&] { return commitPush->isEnabled(); }))
+    ASSERT_TRUE(waitUntil([&] { return commitPush->isEnabled() && git->canCommit(); }))
         << git->commitProblem().value_or("") << " included " << git->included->size() << " summary " << git->summary.get();
     commitPush->click();
     ASSERT_TRUE(waitUntil([&] { return window()->presenter().currentName() == "identityRequest"; }))
@@ -272,7 +272,7 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     ASSERT_TRUE(waitUntil([&] { return git->notice.get() && git->notice.get()->find("a secret variable") != std::string::npos; }))
         << git->notice.get().value_or("");
     EXPECT_EQ(*git->notice.get(), "The token is now in {{auth_token}}, a secret variable.");
-    ASSERT_TRUE(waitUntil([&] { return child(window(), "commit.push")->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return child(window(), "commit.push")->isEnabled() && git->canCommit(); }));
     child(window(), "commit.push")->click();
     ASSERT_TRUE(waitUntil([&] {
         return git->notice.get() == std::optional<std::string>("Committed on main. Pushed 1 commit to 127.0.0.1.") && !git->operation.get();
@@ -314,7 +314,8 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     QTest::keyClicks(child<QLineEdit>(window(), "commit.summary"), QStringLiteral("Use my URL"));
     stage.settle();
     auto* commitOnly = child(window(), "commit.only");
-    ASSERT_TRUE(waitUntil([&] { return commitOnly->isEnabled(); }));
+    // The button follows the model at the next loop turn; a click in between would find no commit to make.
+    ASSERT_TRUE(waitUntil([&] { return commitOnly->isEnabled() && git->canCommit(); }));
     commitOnly->click();
     auto* sync = window()->findChild<QToolButton*>(QStringLiteral("git.sync"));
     ASSERT_TRUE(waitUntil([&] { return sync->text() == "Push 1" && !git->operation.get(); })) << sync->text().toStdString();
