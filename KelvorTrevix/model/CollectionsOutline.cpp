@@ -68,25 +68,31 @@ std::optional<Item> narrowed(const Item& item, const Folded& filter)
     return std::nullopt;
 }
 
+// One item's line of an outline signature, without its children.
+void appendItemLine(const Item& item, const std::string& parentID, std::string& out)
+{
+    out += lineSeparator;
+    out += item.id;
+    out += fieldSeparator;
+    out += parentID;
+    out += fieldSeparator;
+    out += item.name;
+    out += fieldSeparator;
+    if (item.request)
+        out += item.request->method;
+    out += fieldSeparator;
+    if (item.connection)
+        out += TrevixKit::Connection::rawValue(item.connection->kind());
+    out += fieldSeparator;
+    if (item.unavailable)
+        out += item.unavailable->kind;
+    out += fieldSeparator;
+}
+
 void appendItemSignatures(const std::vector<Item>& items, const std::string& parentID, std::string& out)
 {
     for (const auto& item : items) {
-        out += lineSeparator;
-        out += item.id;
-        out += fieldSeparator;
-        out += parentID;
-        out += fieldSeparator;
-        out += item.name;
-        out += fieldSeparator;
-        if (item.request)
-            out += item.request->method;
-        out += fieldSeparator;
-        if (item.connection)
-            out += TrevixKit::Connection::rawValue(item.connection->kind());
-        out += fieldSeparator;
-        if (item.unavailable)
-            out += item.unavailable->kind;
-        out += fieldSeparator;
+        appendItemLine(item, parentID, out);
         if (item.children) {
             out += 'f';
             appendItemSignatures(*item.children, item.id, out);
@@ -163,22 +169,7 @@ void appendKeptSignatures(const std::vector<OutlineTree::Kept>& rows, const std:
 {
     for (const auto& row : rows) {
         const Item& item = *row.item;
-        out += lineSeparator;
-        out += item.id;
-        out += fieldSeparator;
-        out += parentID;
-        out += fieldSeparator;
-        out += item.name;
-        out += fieldSeparator;
-        if (item.request)
-            out += item.request->method;
-        out += fieldSeparator;
-        if (item.connection)
-            out += TrevixKit::Connection::rawValue(item.connection->kind());
-        out += fieldSeparator;
-        if (item.unavailable)
-            out += item.unavailable->kind;
-        out += fieldSeparator;
+        appendItemLine(item, parentID, out);
         if (item.children) {
             out += 'f';
             appendKeptSignatures(row.children, item.id, out);

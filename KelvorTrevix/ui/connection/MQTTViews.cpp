@@ -896,18 +896,10 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
             edit([&](auto& message) { message.text = *result; });
     });
     footer->addWidget(m_beautify);
-    m_problem = protocolProblemLabel(this);
-    m_problem->setObjectName(QStringLiteral("connection.messageProblem"));
-    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_problem = protocolMessageProblemLabel(this);
     footer->addWidget(m_problem, 1);
     footer->addStretch(0);
-    m_publish = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("MQTTViews", "Publish"), this);
-    m_publish->setObjectName(QStringLiteral("connection.send"));
-    setProtocolProminent(m_publish);
-    connect(m_publish, &QPushButton::clicked, this, [this] {
-        if (auto tab = m_tab.lock())
-            m_context.model.sendConnectionMessage(tab);
-    });
+    m_publish = protocolSendButton(QCoreApplication::translate("MQTTViews", "Publish"), m_tab, m_context.model, this);
     footer->addWidget(m_publish);
     // The footer stays in view: Publish is never scrolled away.
     outer->addLayout(footer);

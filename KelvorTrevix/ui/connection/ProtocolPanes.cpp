@@ -90,6 +90,26 @@ void setProtocolProminent(QPushButton* button)
     button->setAutoDefault(false);
 }
 
+QLabel* protocolMessageProblemLabel(QWidget* parent)
+{
+    auto* label = protocolProblemLabel(parent);
+    label->setObjectName(QStringLiteral("connection.messageProblem"));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+QPushButton* protocolSendButton(const QString& title, std::weak_ptr<ConnectionTab> tab, AppModel& model, QWidget* parent)
+{
+    auto* button = new QPushButton(Icons::icon("paperplane.fill"), title, parent);
+    button->setObjectName(QStringLiteral("connection.send"));
+    setProtocolProminent(button);
+    QObject::connect(button, &QPushButton::clicked, button, [tab = std::move(tab), &model] {
+        if (auto open = tab.lock())
+            model.sendConnectionMessage(open);
+    });
+    return button;
+}
+
 QScrollArea* protocolScrolled(QWidget* content, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);

@@ -58,6 +58,12 @@ void setProtocolProblem(QLabel*, const std::optional<std::string>& problem);
 // The accent-filled look of Publish and Emit, its title readable on the palette's accent.
 void setProtocolProminent(QPushButton*);
 
+// The footer pieces of a message editor: the problem line of the composed message, which gives
+// way to the buttons when the row is narrow, and the prominent button that sends it (Publish,
+// Emit).
+QLabel* protocolMessageProblemLabel(QWidget* parent);
+QPushButton* protocolSendButton(const QString& title, std::weak_ptr<ConnectionTab> tab, AppModel& model, QWidget* parent);
+
 // A vertical scroll area around `content`, with no frame.
 QScrollArea* protocolScrolled(QWidget* content, QWidget* parent);
 

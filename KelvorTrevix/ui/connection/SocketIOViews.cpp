@@ -466,18 +466,10 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
             editArgument([&](MessageArgument& argument) { argument.text = *result; });
     });
     bottom->addWidget(m_beautify);
-    m_problem = protocolProblemLabel(this);
-    m_problem->setObjectName(QStringLiteral("connection.messageProblem"));
-    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_problem = protocolMessageProblemLabel(this);
     bottom->addWidget(m_problem, 1);
     bottom->addStretch(0);
-    m_emit = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("SocketIOViews", "Emit"), this);
-    m_emit->setObjectName(QStringLiteral("connection.send"));
-    setProtocolProminent(m_emit);
-    connect(m_emit, &QPushButton::clicked, this, [this] {
-        if (auto tab = m_tab.lock())
-            m_context.model.sendConnectionMessage(tab);
-    });
+    m_emit = protocolSendButton(QCoreApplication::translate("SocketIOViews", "Emit"), m_tab, m_context.model, this);
     bottom->addWidget(m_emit);
     column->addLayout(bottom);
 
