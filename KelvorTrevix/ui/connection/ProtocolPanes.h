@@ -58,7 +58,7 @@ void setProtocolProblem(QLabel*, const std::optional<std::string>& problem);
 // The accent-filled look of Publish and Emit, its title readable on the palette's accent.
 void setProtocolProminent(QPushButton*);
 
-// The footer pieces of a message editor: the problem line of the composed message, which gives
+// A message editor's footer: the problem line of the composed message, which gives
 // way to the buttons when the row is narrow, and the prominent button that sends it (Publish,
 // Emit).
 QLabel* protocolMessageProblemLabel(QWidget* parent);
