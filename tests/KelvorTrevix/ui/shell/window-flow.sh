@@ -2,7 +2,9 @@
 # Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted.
 #
 # Outside:  flow_prepare           checks the tools and the instance lock, makes $home
-#           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000)
+#           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
+#                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
+#                                  to look at when a step fails
 # Inside:   flow_start <app>       starts openbox and the app; sets $pid, $main (the main window)
 #           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
@@ -34,7 +36,7 @@ flow_run() {
     local inner="$1"
     shift
     env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 FLOW_LIB="${BASH_SOURCE[0]}" \
-        xvfb-run -a -s "-screen 0 1600x1000x24" "$inner" "$@"
+        xvfb-run -a -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
 }
 
 flow_fail() {
@@ -55,16 +57,18 @@ flow_wait() {
     flow_fail "$what"
 }
 
-# The visible windows of the app whose name matches $1, newest last. A window closing while
+# The visible windows whose name matches $1: the display is the test's own, so they are the
+# app's. xdotool matches a name only up to its first character outside ASCII (the titles'
+# "—" and curly quotes), so patterns match the start of a title. A window closing while
 # xdotool looks makes one search fail (BadWindow), so callers retry.
 flow_windows() {
-    xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null
+    xdotool search --onlyvisible --name "$1" 2>/dev/null
 }
 
 # The widest visible window of the app: the main window, not an alert over it.
 flow_main_window() {
     local best="" widest=0 width
-    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name 'KelvorTrevix' 2>/dev/null); do
+    for id in $(xdotool search --onlyvisible --class 'kelvortrevix' 2>/dev/null); do
         width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
         if [ -n "$width" ] && [ "$width" -gt "$widest" ]; then
             widest="$width"
