@@ -149,9 +149,6 @@ QDialog* makeAlert(QWidget* window, const std::string& name, const QString& titl
     };
     const bool destructive = has(AlertButton::Role::destructive);
     const bool onlyDestructive = destructive && !has(AlertButton::Role::accept) && !has(AlertButton::Role::other);
-    const bool defaultGiven = std::any_of(buttons.begin(), buttons.end(), [](const AlertButton& button) {
-        return button.isDefault && button.role != AlertButton::Role::destructive;
-    });
     std::vector<std::pair<QAbstractButton*, std::function<void()>>> answers;
     QPushButton* cancelButton = nullptr;
     QPushButton* defaultButton = nullptr;
@@ -171,7 +168,7 @@ QDialog* makeAlert(QWidget* window, const std::string& name, const QString& titl
             cancelButton = added;
         answers.emplace_back(added, std::move(button.answer));
     }
-    if (!defaultGiven && destructive && cancelButton)
+    if (!defaultButton && destructive && cancelButton)
         defaultButton = cancelButton;
     if (defaultButton)
         box->setDefaultButton(defaultButton);

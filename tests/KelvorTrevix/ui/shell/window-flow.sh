@@ -89,8 +89,10 @@ flow_start() {
 }
 
 flow_dismiss_opening_alert() {
+    # The space is read before the window shows, so the alert follows the window's first
+    # show at once when there is one.
     local alert=""
-    for _ in $(seq 1 15); do
+    for _ in $(seq 1 25); do
         alert="$(flow_windows '^Something went wrong' | head -1 || true)"
         [ -n "$alert" ] && break
         sleep 0.2
