@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QWidget>
 
@@ -9,17 +11,30 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-bool windowHasActionFor(QWidget* page, const QKeySequence& key)
+bool holdsKey(const QList<QAction*>& actions, const QKeySequence& key)
 {
-    const auto actions = page->window()->findChildren<QAction*>();
     for (QAction* action : actions) {
-        // The page's own actions (context menus, fields) don't count: only the window's.
-        for (QObject* owner = action->parent(); owner; owner = owner->parent())
-            if (owner == page)
-                goto next;
         if (action->shortcuts().contains(key))
             return true;
-    next:;
+        if (QMenu* menu = action->menu(); menu && holdsKey(menu->actions(), key))
+            return true;
+    }
+    return false;
+}
+
+// Whether the window answers the key itself: an action added to the window (the menus'
+// shortcuts in windows without a bar) or an item of its menu bar. The window's actions are
+// owned elsewhere and only added, so they are found where they are added, not as children.
+bool windowHasActionFor(QWidget* page, const QKeySequence& key)
+{
+    QWidget* window = page->window();
+    if (window == page)
+        return false;
+    if (holdsKey(window->actions(), key))
+        return true;
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (bar->window() == window && !page->isAncestorOf(bar) && holdsKey(bar->actions(), key))
+            return true;
     }
     return false;
 }

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace KelvorTrevix::ui {
 
@@ -138,28 +140,57 @@ QDialog* makeAlert(QWidget* window, const std::string& name, const QString& titl
     // The message can hold a server's or a file's text: never rich text.
     if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
+    // A question whose way forward throws work away gives up on Return as on Escape: a
+    // destructive button never takes Return, and without another default Cancel takes it.
+    // When nothing but Cancel stands against the destructive answer, Cancel also comes first,
+    // on its own before the stretch: the reset place leads the row in every platform's order.
+    const auto has = [&buttons](AlertButton::Role role) {
+        return std::any_of(buttons.begin(), buttons.end(), [role](const AlertButton& button) { return button.role == role; });
+    };
+    const bool destructive = has(AlertButton::Role::destructive);
+    const bool onlyDestructive = destructive && !has(AlertButton::Role::accept) && !has(AlertButton::Role::other);
     std::vector<std::pair<QAbstractButton*, std::function<void()>>> answers;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* defaultButton = nullptr;
     for (auto& button : buttons) {
         QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
         switch (button.role) {
         case AlertButton::Role::accept: role = QMessageBox::AcceptRole; break;
-        case AlertButton::Role::cancel: role = QMessageBox::RejectRole; break;
+        case AlertButton::Role::cancel: role = onlyDestructive ? QMessageBox::ResetRole : QMessageBox::RejectRole; break;
         case AlertButton::Role::destructive: role = QMessageBox::DestructiveRole; break;
         case AlertButton::Role::other: role = QMessageBox::ActionRole; break;
         }
         QPushButton* added = box->addButton(button.text, role);
         added->setObjectName(QString::fromStdString("alert." + name + "." + button.name));
-        if (button.isDefault)
-            box->setDefaultButton(added);
-        if (button.role == AlertButton::Role::cancel)
-            box->setEscapeButton(added);
+        if (button.isDefault && button.role != AlertButton::Role::destructive && !defaultButton)
+            defaultButton = added;
+        if (button.role == AlertButton::Role::cancel && !cancelButton)
+            cancelButton = added;
         answers.emplace_back(added, std::move(button.answer));
     }
+    if (!defaultButton && destructive && cancelButton)
+        defaultButton = cancelButton;
+    if (defaultButton)
+        box->setDefaultButton(defaultButton);
+    if (cancelButton)
+        box->setEscapeButton(cancelButton);
     // buttonClicked comes before the box finishes, so the answer runs before the presenter
-    // clears the question (Escape clicks the cancel button, so it answers too).
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [answers = std::move(answers)](QAbstractButton* clicked) {
+    // clears the question (Escape clicks the cancel button, so it answers too). A box closed
+    // by the window manager finishes without a click: it answers as Cancel.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [answers, answered](QAbstractButton* clicked) {
+        *answered = true;
         for (const auto& [button, answer] : answers) {
             if (button == clicked && answer)
+                answer();
+        }
+    });
+    QObject::connect(box, &QDialog::finished, box, [answers, answered, cancelButton] {
+        if (*answered || !cancelButton)
+            return;
+        *answered = true;
+        for (const auto& [button, answer] : answers) {
+            if (button == cancelButton && answer)
                 answer();
         }
     });

@@ -139,7 +139,10 @@ struct AlertButton {
 };
 
 // A window-modal message box with plain-text title and message (texts can come from
-// outside). Escape presses the cancel button, running its answer. Not yet opened.
+// outside). Escape presses the cancel button, running its answer, and so does closing the box
+// from the window manager. A destructive button never takes Return: in an alert that holds one,
+// Cancel is the default unless another button is; where only Cancel stands against it, Cancel
+// comes first in the row. Not yet opened.
 QDialog* makeAlert(QWidget* window, const std::string& name, const QString& title, const QString& message,
                    std::vector<AlertButton> buttons);
 

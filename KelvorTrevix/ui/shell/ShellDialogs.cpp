@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/AppDelegate.h>
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/CloseQuestion.h>
 #include <KelvorTrevix/model/Space.h>
 #include <KelvorTrevix/model/UpdateController.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -101,22 +102,11 @@ void registerWindowDialogs(Presenter& presenter, AppModel& model, AppDelegate& d
 {
     // Window dialogs.
     presenter.add<ItemTab>("closeTarget", model.closeTarget, [&model](const std::shared_ptr<ItemTab>& tab, QWidget* window) {
-        const auto close = [&model](const std::shared_ptr<ItemTab>& tab) {
-            if (const auto id = model.tabID(*tab))
-                model.closeTab(*id, true);
-            model.continueClosing();
-        };
+        const auto answer = [&model, tab](CloseAnswer answer) { return [&model, tab, answer] { answerCloseQuestion(model, tab, answer); }; };
         return shellAlert(window, "closeTarget", closeAlert(tab->name().get()),
-                          {{"save",
-                            [&model, tab, close] {
-                                model.saveTab(tab);
-                                if (model.saveTarget.get())
-                                    model.closeQueue.set({});
-                                else if (!tab->isDirty())
-                                    close(tab);
-                            }},
-                           {"dontSave", [tab, close] { close(tab); }},
-                           {"cancel", [&model] { model.closeQueue.set({}); }}});
+                          {{"save", answer(CloseAnswer::save)},
+                           {"dontSave", answer(CloseAnswer::dontSave)},
+                           {"cancel", answer(CloseAnswer::cancel)}});
     });
     presenter.add<QuitQuestion>("quitQuestion", model.quitQuestion, [&delegate](const QuitQuestion& question, QWidget* window) {
         return shellAlert(window, "quitQuestion", quitAlert(question),

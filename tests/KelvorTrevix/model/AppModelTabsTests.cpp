@@ -1,5 +1,7 @@
 #include "ModelFixtures.h"
 
+#include <KelvorTrevix/model/CloseQuestion.h>
+
 #include <gtest/gtest.h>
 
 using namespace KelvorTrevix;
@@ -148,6 +150,7 @@ TEST(AppModelTabs, DirtyTabsAskBeforeClosing)
 TEST(AppModelTabs, ClosingOtherTabsAsksAboutEachDirtyOne)
 {
     ModelHarness harness;
+    harness.seed(sampleCollection());
     AppModel& model = harness.start();
     auto first = dirtyTab("First");
     auto second = dirtyTab("Second");
@@ -155,25 +158,47 @@ TEST(AppModelTabs, ClosingOtherTabsAsksAboutEachDirtyOne)
     model.openTab(Tab::request(first));
     model.openTab(Tab::environment("e1"));
     model.openTab(Tab::request(second));
+    model.openItem("r-1", "c-1");
+    auto stored = model.selectedTab()->requestTab();
+    stored->request.modify([](Request& request) { request.method = "PUT"; });
     model.openTab(Tab::mock("m1"));
     model.openTab(Tab::request(std::make_shared<RequestTab>("Clean", RequestTab::blankRequest(),
                                                              TrevixKit::ProtocolProfileBehavior(), std::vector<TrevixKit::Event> {})));
 
     model.closeOtherTabs("environment-kept");
-    EXPECT_EQ(tabIDs(model), (std::vector<std::string> {"environment-kept", Tab::request(first).id(), Tab::request(second).id()}));
+    const std::string storedID = Tab::request(stored).id();
+    EXPECT_EQ(tabIDs(model), (std::vector<std::string> {"environment-kept", Tab::request(first).id(), Tab::request(second).id(), storedID}));
     EXPECT_EQ(model.closeTarget.get(), first);
-    EXPECT_EQ(model.closeQueue.get(), std::vector<std::string> {Tab::request(second).id()});
+    EXPECT_EQ(model.closeQueue.get(), (std::vector<std::string> {Tab::request(second).id(), storedID}));
 
-    // The discard answer closes it; the window then clears the question and continues.
-    model.closeTab(Tab::request(first).id(), true);
-    model.closeTarget.set(nullptr);
-    model.continueClosing();
+    // Each answer runs while its question is still set (the window clears it only after) and
+    // moves on to the next tab by itself.
+    answerCloseQuestion(model, first, CloseAnswer::dontSave);
     EXPECT_EQ(model.closeTarget.get(), second);
-    // Cancel ends the run with the second still open.
-    model.closeQueue.set({});
-    model.closeTarget.set(nullptr);
-    model.continueClosing();
-    EXPECT_EQ(tabIDs(model), (std::vector<std::string> {"environment-kept", Tab::request(second).id()}));
+    EXPECT_EQ(model.selectedTabID.get(), Tab::request(second).id());
+    // Saving a tab without a place opens the save sheet, keeps the tab and drops the rest.
+    answerCloseQuestion(model, second, CloseAnswer::save);
+    EXPECT_TRUE(model.saveTarget.get());
+    EXPECT_FALSE(model.closeTarget.get());
+    EXPECT_TRUE(model.closeQueue->empty());
+    EXPECT_EQ(tabIDs(model), (std::vector<std::string> {"environment-kept", Tab::request(second).id(), storedID}));
+
+    // Again without the sheet: the stored tab is saved into its item and closed; Cancel on the
+    // draft ends the run with it open.
+    model.saveTarget.set(std::nullopt);
+    model.closeOtherTabs("environment-kept");
+    EXPECT_EQ(model.closeTarget.get(), second);
+    answerCloseQuestion(model, second, CloseAnswer::cancel);
+    EXPECT_FALSE(model.closeTarget.get());
+    EXPECT_TRUE(model.closeQueue->empty());
+    EXPECT_EQ(tabIDs(model), (std::vector<std::string> {"environment-kept", Tab::request(second).id(), storedID}));
+    model.closeOtherTabs("environment-kept");
+    answerCloseQuestion(model, second, CloseAnswer::dontSave);
+    EXPECT_EQ(model.closeTarget.get(), stored);
+    answerCloseQuestion(model, stored, CloseAnswer::save);
+    EXPECT_FALSE(model.closeTarget.get());
+    EXPECT_EQ(tabIDs(model), std::vector<std::string> {"environment-kept"});
+    EXPECT_EQ(model.collection("c-1")->item("r-1")->request->method, "PUT");
 }
 
 TEST(AppModelTabs, QuitChecks)

@@ -1,0 +1,121 @@
+# Shared steps of the window whole-flow tests, sourced by them: the real kelvortrevix under
+# Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted.
+#
+# Outside:  flow_prepare           checks the tools and the instance lock, makes $home
+#           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
+#                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
+#                                  to look at when a step fails
+# Inside:   flow_start <app>       starts openbox and the app; sets $pid, $main (the main window)
+#           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
+#           flow_click <x> <y> [button]     clicks at a point of the main window
+#           flow_dismiss_opening_alert      answers the alert of problems met while the space
+#                                           opened (no keyring under Xvfb), if one shows
+#           flow_fail <text>                ends the test with the app's log
+#           flow_quit                       ends the app and the window manager
+
+flow_prepare() {
+    for tool in xvfb-run openbox xdotool; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    # A running instance of this user would answer the launch instead (one instance per user).
+    local lock="/run/user/$(id -u)/com.kelvor.kelvortrevix/instance.lock"
+    if [ -e "$lock" ] && ! flock -n "$lock" true; then
+        echo "SKIP: KelvorTrevix is running for this user"
+        exit 77
+    fi
+    home="$(mktemp -d)"
+    trap 'rm -rf "$home"' EXIT
+    mkdir -p "$home/.config/com.kelvor.kelvortrevix" "$home/.local/share/com.kelvor.kelvortrevix/Personal"
+    cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<'JSON'
+{"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z"}
+JSON
+    echo '{"format": 1}' > "$home/.local/share/com.kelvor.kelvortrevix/Personal/kelvortrevix.json"
+}
+
+flow_run() {
+    local inner="$1"
+    shift
+    env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 FLOW_LIB="${BASH_SOURCE[0]}" \
+        xvfb-run -a -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
+}
+
+flow_fail() {
+    echo "FAIL: $*"
+    [ -f "$HOME/app.log" ] && cat "$HOME/app.log"
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    exit 1
+}
+
+flow_wait() {
+    local what="$1"
+    shift
+    for _ in $(seq 1 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    flow_fail "$what"
+}
+
+# The visible windows whose name matches $1: the display is the test's own, so they are the
+# app's. xdotool matches a name only up to its first character outside ASCII (the titles'
+# "—" and curly quotes), so patterns match the start of a title. A window closing while
+# xdotool looks makes one search fail (BadWindow), so callers retry.
+flow_windows() {
+    xdotool search --onlyvisible --name "$1" 2>/dev/null
+}
+
+# The widest visible window of the app: the main window, not an alert over it.
+flow_main_window() {
+    local best="" widest=0 width
+    for id in $(xdotool search --onlyvisible --class 'kelvortrevix' 2>/dev/null); do
+        width="$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')"
+        if [ -n "$width" ] && [ "$width" -gt "$widest" ]; then
+            widest="$width"
+            best="$id"
+        fi
+    done
+    [ -n "$best" ] && echo "$best"
+}
+
+flow_start() {
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+    "$1" >"$HOME/app.log" 2>&1 &
+    pid=$!
+    flow_wait "no main window" flow_main_window
+    main="$(flow_main_window)"
+}
+
+flow_dismiss_opening_alert() {
+    # The space is read before the window shows, so the alert follows the window's first
+    # show at once when there is one.
+    local alert=""
+    for _ in $(seq 1 25); do
+        alert="$(flow_windows '^Something went wrong' | head -1 || true)"
+        [ -n "$alert" ] && break
+        sleep 0.2
+    done
+    [ -n "$alert" ] || return 0
+    # The alert is window-modal and holds the keyboard focus.
+    xdotool key Return
+    flow_wait "the opening alert stayed" flow_gone '^Something went wrong'
+}
+
+flow_gone() {
+    ! flow_windows "$1" | grep -q .
+}
+
+flow_click() {
+    xdotool mousemove --window "$main" "$1" "$2" click "${3:-1}"
+    sleep 0.3
+}
+
+flow_quit() {
+    kill -TERM "$pid" 2>/dev/null || true
+    local status=0
+    wait "$pid" || status=$?
+    kill "$wm" 2>/dev/null || true
+    return "$status"
+}
