@@ -30,9 +30,13 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 
 using namespace KelvorTrevix;
 namespace fs = std::filesystem;
@@ -61,6 +65,29 @@ fs::path bridgeProgram()
     }
     return self.parent_path().parent_path() / "libexec/kelvortrevix/kelvortrevix-mcp";
 }
+
+// For the start-up benchmark, which times from exec: with KT_REPORT_FIRST_PAINT set, the moment
+// the main window's first frame has been drawn goes to stdout (CLOCK_MONOTONIC, ns).
+class FirstPaintReport : public QObject {
+public:
+    explicit FirstPaintReport(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, [] {   // once this turn has drawn and flushed the frame
+                timespec now {};
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
 
 } // namespace
 
@@ -166,6 +193,9 @@ int main(int argc, char** argv)
     instance.listen([&app](bool activate) { app.reopen(activate); });
 
     app.start();
+    std::unique_ptr<FirstPaintReport> firstPaint;
+    if (qEnvironmentVariableIsSet("KT_REPORT_FIRST_PAINT") && app.mainWindow())
+        firstPaint = std::make_unique<FirstPaintReport>(app.mainWindow());
     const int result = QApplication::exec();
     instance.stop();
     return result != 0 ? result : status;

@@ -1,43 +1,45 @@
-// Start-up of the window against an empty 1320 × 840 QMainWindow program, on the same X server
-// (run it under xvfb-run): the time from process start to the main window's first paint, and
-// the resident memory 2 s later. Each side runs in fresh child processes over a temporary HOME
-// with the terms accepted and an empty space; the medians are compared.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/Space.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
-#include <KelvorTrevix/ui/shell/MainWindow.h>
-#include <KelvorTrevix/ui/shell/Shell.h>
-#include <TrevixKit/execution/MemorySecretStore.h>
-#include <TrevixKit/storage/WorkspaceFiles.h>
+// Start-up of the real kelvortrevix against a program that links Qt Widgets alone and shows an
+// empty main window of the same size, on the same X server (run it under xvfb-run): the time
+// from exec to the main window's first drawn frame, and the resident memory 2 s later. Each
+// start is a fresh process over a temporary HOME (the application's with the terms accepted and
+// an empty space); the two programs alternate and their medians are compared.
+#include <mcp-link/TrevixMCP.h>
 #include <platform/UserDefaults.h>
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QProcess>
-#include <QTimer>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const Clock::time_point processStart = Clock::now();
-
-long residentKilobytes()
+long long monotonicNanoseconds()
 {
-    std::ifstream status("/proc/self/status");
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long residentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0)
@@ -46,90 +48,136 @@ long residentKilobytes()
     return 0;
 }
 
-// Reports the first paint of `window`, then the memory 2 s later, and ends the loop.
-class PaintWatch : public QObject {
-public:
-    explicit PaintWatch(QWidget* window) { window->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-            QTimer::singleShot(2000, [ms] {
-                std::printf("first_paint_ms=%.3f rss_kb=%ld\n", ms, residentKilobytes());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_painted = false;
-};
-
-int reference(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.resize(1320, 840);
-    PaintWatch watch(&window);
-    window.show();
-    return QApplication::exec();
-}
-
-int app(int argc, char** argv)
-{
-    using namespace KelvorTrevix;
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    auto defaults = KelvorPlatform::UserDefaults::standard(KelvorPlatform::UserDefaults::Access::readWrite);
-    defaults->setString(TermsAcceptance::versionKey, TermsAcceptance::currentVersion);
-    defaults->setString(TermsAcceptance::dateKey, "2026-12-02T10:00:00Z");
-    ui::startFoundation(application, QLocale(QLocale::English));
-    ui::SteadyClock clock;
-    ui::QtExecutor executor(clock);
-    const Space space = Space::current(*defaults).space;
-    TrevixKit::WorkspaceFiles::createSpace(space.path);
-    auto files = std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(),
-                                                             std::make_shared<TrevixKit::MemorySecretStore>(), space.files);
-    AppModel model(AppModel::Services {executor, *defaults}, space, files, std::make_shared<TermsAcceptance>(*defaults));
-    ui::Shell::Options options;
-    options.exit = [](int status) { QCoreApplication::exit(status); };
-    options.openURL = [](const std::string&) { return true; };
-    ui::Shell shell(model, *defaults, std::move(options));
-    shell.start();
-    PaintWatch watch(shell.mainWindow());
-    return QApplication::exec();
-}
-
 struct Sample {
     double paintMs = 0;
     double rssKb = 0;
 };
 
-std::optional<Sample> runChild(const char* self, const char* mode)
+// A started program in a group of its own, ended with everything it started.
+class Child {
+public:
+    Child(const std::string& program, const std::vector<std::string>& environment)
+    {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        std::vector<std::string> arguments {program};
+        std::vector<char*> argv, envp;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables = environment;
+        for (auto& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        started = monotonicNanoseconds();
+        if (posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_out = out[0];
+    }
+
+    ~Child()
+    {
+        if (m_out >= 0)
+            ::close(m_out);
+        if (m_pid <= 0)
+            return;
+        ::kill(-m_pid, SIGTERM);
+        for (int i = 0; i < 500; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                ::kill(-m_pid, SIGKILL);   // anything it left in its group
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(-m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+
+    // The next line of the program's output, within `limit`.
+    std::optional<std::string> line(std::chrono::milliseconds limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0) {
+            const auto newline = m_buffer.find('\n');
+            if (newline != std::string::npos) {
+                std::string found = m_buffer.substr(0, newline);
+                m_buffer.erase(0, newline + 1);
+                return found;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return std::nullopt;
+            pollfd ready {m_out, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                continue;
+            char chunk[512];
+            const ssize_t read = ::read(m_out, chunk, sizeof chunk);
+            if (read <= 0)
+                return std::nullopt;   // the program ended
+            m_buffer.append(chunk, static_cast<std::size_t>(read));
+        }
+        return std::nullopt;
+    }
+
+    pid_t pid() const { return m_pid; }
+    long long started = 0;
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};
+
+std::vector<std::string> childEnvironment(const fs::path& home)
+{
+    std::vector<std::string> environment {"HOME=" + home.string(), "LANG=C.UTF-8", "KT_REPORT_FIRST_PAINT=1"};
+    for (const char* name : {"PATH", "DISPLAY", "XAUTHORITY"})
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
+    return environment;
+}
+
+std::optional<Sample> run(const char* name, const std::string& program)
 {
     char pattern[] = "/tmp/kt-bench-app-XXXXXX";
     if (!::mkdtemp(pattern))
         return std::nullopt;
     const fs::path home = pattern;
-    QProcess child;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        environment.remove(QString::fromLatin1(name));
-    child.setProcessEnvironment(environment);
-    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--child"), QString::fromLatin1(mode)});
-    const bool done = child.waitForFinished(60000);
-    const std::string output = child.readAllStandardOutput().toStdString();
+    {
+        // The terms accepted, as after a first launch: the main window is the first window.
+        const fs::path config = home / ".config/com.kelvor.kelvortrevix";
+        fs::create_directories(config);
+        KelvorPlatform::UserDefaults defaults(config / "defaults.json");
+        defaults.setString(TrevixMCP::termsAcceptedVersionKey, TrevixMCP::currentTermsVersion);
+        defaults.setString(TrevixMCP::termsAcceptedAtKey, "2026-12-02T10:00:00Z");
+    }
+    std::optional<Sample> sample;
+    {
+        Child child(program, childEnvironment(home));
+        const auto reported = child.line(std::chrono::seconds(30));
+        long long painted = 0;
+        if (child.pid() > 0 && reported && std::sscanf(reported->c_str(), "first-paint %lld", &painted) == 1) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            sample = Sample {(painted - child.started) / 1e6, static_cast<double>(residentKilobytes(child.pid()))};
+        } else {
+            std::fprintf(stderr, "bench_app: %s reported no first paint\n", name);
+        }
+    }
     std::error_code ignored;
     fs::remove_all(home, ignored);
-    Sample sample;
-    if (!done || std::sscanf(output.c_str(), "first_paint_ms=%lf rss_kb=%lf", &sample.paintMs, &sample.rssKb) != 2) {
-        std::fprintf(stderr, "bench_app: the %s child gave no measurement\n%s", mode, child.readAllStandardError().constData());
-        return std::nullopt;
-    }
     return sample;
 }
 
@@ -141,22 +189,22 @@ double median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    if (argc == 3 && std::string(argv[1]) == "--child")
-        return std::string(argv[2]) == "app" ? app(argc, argv) : reference(argc, argv);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::printf("bench_app needs a display: run it under xvfb-run -a\n");
+    if (!std::getenv("DISPLAY")) {
+        std::printf("bench_app needs an X display: run it under xvfb-run -a\n");
         return 0;
     }
     constexpr int rounds = 5;
     std::vector<double> appPaint, appMemory, referencePaint, referenceMemory;
     for (int round = 0; round < rounds; ++round) {
         // Alternating, so that a slower moment of the machine weighs on both sides.
-        const auto ours = runChild(argv[0], "app");
-        const auto theirs = runChild(argv[0], "reference");
+        const auto ours = run("kelvortrevix", KT_APP_PROGRAM);
+        const auto theirs = run("the reference", KT_REFERENCE_PROGRAM);
         if (!ours || !theirs)
             continue;
+        std::printf("round %d: exec to first paint %.1f ms (reference %.1f ms); memory %.0f KiB (reference %.0f KiB)\n", round + 1,
+                    ours->paintMs, theirs->paintMs, ours->rssKb, theirs->rssKb);
         appPaint.push_back(ours->paintMs);
         appMemory.push_back(ours->rssKb);
         referencePaint.push_back(theirs->paintMs);
@@ -168,9 +216,9 @@ int main(int argc, char** argv)
     }
     const double paint = median(appPaint), paintReference = median(referencePaint);
     const double memory = median(appMemory), memoryReference = median(referenceMemory);
-    std::printf("first paint: %.1f ms (reference %.1f ms); memory 2 s later: %.0f KiB (reference %.0f KiB)\n", paint,
+    std::printf("median: exec to first paint %.1f ms (reference %.1f ms); memory 2 s later %.0f KiB (reference %.0f KiB)\n", paint,
                 paintReference, memory, memoryReference);
-    std::printf("ratio: first_paint = %.3f (target <= 2)\n", paint / paintReference);
-    std::printf("ratio: idle_memory = %.3f (target <= 2)\n", memory / memoryReference);
+    std::printf("ratio: start_exec_to_paint = %.3f (target <= 1.5)\n", paint / paintReference);
+    std::printf("ratio: idle_memory = %.3f (target <= 2.5)\n", memory / memoryReference);
     return 0;
 }

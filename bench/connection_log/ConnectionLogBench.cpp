@@ -1,9 +1,14 @@
-// A WebSocket tab's log pane shown offscreen at 900×600 while 10,000 received one-line JSON
-// messages (about 100 bytes each) reach a real ConnectionSession from a scripted transport,
-// 100 per event-loop turn, until the last row is in the model and painted. The reference, in
-// the same run: a bare QListView over a QStringListModel getting the same texts at row 0 in
-// the same bursts (behind a QSortFilterProxyModel for the search; removing its last row for
-// the full log). Memory: the resident-set growth of each, in a process of its own.
+// A WebSocket tab's log pane shown offscreen at 900×600 while received one-line JSON messages
+// (about 100 bytes each) reach a real ConnectionSession from a scripted transport, 100 per
+// event-loop turn, until the last row is in the model and painted: 5,000 into an empty log (and
+// into one searched for "ping"), and 1,000 into a full log of 10,000. The reference, in the same
+// run: a bare QListView over a QStringListModel getting the same texts at row 0 in the same
+// bursts (behind a QSortFilterProxyModel for the search; removing its last rows for the full
+// log). Memory: the resident-set growth of each taking 10,000, in a process of its own.
+//
+// The bare list lays out every row at each turn, so its time grows with the square of the
+// messages: 10,000 of them per pass kept the run busy for minutes. The sizes above keep it
+// under one.
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
@@ -32,7 +37,9 @@ using namespace KelvorTrevix::ui;
 
 namespace {
 
-constexpr int messages = 10000;
+constexpr int messages = 10000;   // the full log
+constexpr int timedMessages = 5000;
+constexpr int messagesAtLimit = 1000;
 constexpr int burst = 100;
 
 // About 100 bytes of one-line JSON; every other one holds "ping".
@@ -82,10 +89,10 @@ struct Ours {
         stage.settle();
     }
     // One burst, then the event loop until the burst's rows are in and painted.
-    void feed()
+    void feed(int count = burst)
     {
-        const auto target = tab->session()->log().nextID - 1 + burst;
-        for (int i = 0; i < burst; ++i, ++fed)
+        const auto target = tab->session()->log().nextID - 1 + count;
+        for (int i = 0; i < count; ++i, ++fed)
             transport->sink(TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(messageText(fed))));
         while (view->logModel()->seen() < target)
             QCoreApplication::processEvents();
@@ -115,11 +122,11 @@ struct Reference {
         view.show();
         QCoreApplication::processEvents();
     }
-    void feed()
+    void feed(int count = burst)
     {
-        model.insertRows(0, burst);
-        for (int i = 0; i < burst; ++i, ++fed)
-            model.setData(model.index(burst - 1 - i), QString::fromStdString(messageText(fed)));
+        model.insertRows(0, count);
+        for (int i = 0; i < count; ++i, ++fed)
+            model.setData(model.index(count - 1 - i), QString::fromStdString(messageText(fed)));
         if (trims && model.rowCount() > messages)
             model.removeRows(messages, model.rowCount() - messages);
         QCoreApplication::processEvents();
@@ -127,35 +134,35 @@ struct Reference {
     }
 };
 
-void BM_LogAppend10000(benchmark::State& state)
+void BM_LogAppend5000(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         Ours ours;
         state.ResumeTiming();
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < timedMessages / burst; ++i)
             ours.feed();
     }
 }
 
-void BM_BareAppend10000(benchmark::State& state)
+void BM_BareAppend5000(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         Reference reference;
         state.ResumeTiming();
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < timedMessages / burst; ++i)
             reference.feed();
     }
 }
 
+// Both logs are filled in one turn before the clock starts: the fill is not what is measured.
 void BM_LogAppendAtLimit(benchmark::State& state)
 {
     Ours ours;
-    for (int i = 0; i < messages / burst; ++i)
-        ours.feed();
+    ours.feed(messages);
     for (auto _ : state)
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < messagesAtLimit / burst; ++i)
             ours.feed();
 }
 
@@ -163,10 +170,9 @@ void BM_BareAppendAtLimit(benchmark::State& state)
 {
     Reference reference;
     reference.trims = true;
-    for (int i = 0; i < messages / burst; ++i)
-        reference.feed();
+    reference.feed(messages);
     for (auto _ : state)
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < messagesAtLimit / burst; ++i)
             reference.feed();
 }
 
@@ -176,7 +182,7 @@ void BM_LogAppendFiltered(benchmark::State& state)
         state.PauseTiming();
         Ours ours("ping");
         state.ResumeTiming();
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < timedMessages / burst; ++i)
             ours.feed();
     }
 }
@@ -187,7 +193,7 @@ void BM_BareAppendFiltered(benchmark::State& state)
         state.PauseTiming();
         Reference reference(QStringLiteral("ping"));
         state.ResumeTiming();
-        for (int i = 0; i < messages / burst; ++i)
+        for (int i = 0; i < timedMessages / burst; ++i)
             reference.feed();
     }
 }
@@ -200,22 +206,24 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// In a process of its own: the growth of the resident set while one side takes the messages.
+// In a process of its own: the growth of the resident set while one side takes a full log, in
+// bursts of 1,000 (what is held counts here, not the turns that brought it).
 int measureMemory(bool ours)
 {
+    constexpr int memoryBurst = 1000;
     long before = 0;
     long after = 0;
     if (ours) {
         Ours side;
         before = residentKilobytes();
-        for (int i = 0; i < messages / burst; ++i)
-            side.feed();
+        for (int i = 0; i < messages / memoryBurst; ++i)
+            side.feed(memoryBurst);
         after = residentKilobytes();
     } else {
         Reference side;
         before = residentKilobytes();
-        for (int i = 0; i < messages / burst; ++i)
-            side.feed();
+        for (int i = 0; i < messages / memoryBurst; ++i)
+            side.feed(memoryBurst);
         after = residentKilobytes();
     }
     std::printf("%ld\n", after - before);
@@ -234,8 +242,8 @@ long memoryOf(const std::string& self, const char* side)
 
 } // namespace
 
-BENCHMARK(BM_LogAppend10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareAppend10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogAppend5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAppend5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogAppendAtLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareAppendAtLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogAppendFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -260,7 +268,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("log_append_10000", "BM_LogAppend10000", "BM_BareAppend10000", "<= 1.5");
+    recorder.printRatio("log_append_5000", "BM_LogAppend5000", "BM_BareAppend5000", "<= 1.5");
     recorder.printRatio("log_append_at_limit", "BM_LogAppendAtLimit", "BM_BareAppendAtLimit", "<= 1.5");
     recorder.printRatio("log_append_filtered", "BM_LogAppendFiltered", "BM_BareAppendFiltered", "<= 1.5");
     benchmark::Shutdown();

@@ -1,8 +1,13 @@
-// The console window over the application model taking 10,000 lines through AppModel::log,
-// one per loop turn and in blocks of 100 per turn, against a bare QListView over a
-// QStringListModel appending the same lines and trimming to 2,000, in the same run. Both
-// windows are shown offscreen, and both go to their last row while their row count grows, as
-// a console does. Each turn ends with the event loop run until idle.
+// The console window over the application model taking lines through AppModel::log against a
+// bare QListView over a QStringListModel appending the same lines and trimming to 2,000, in the
+// same run: 10,000 lines in blocks of 100 per loop turn from empty, and 250 lines one per turn
+// into a full list (2,000 lines shown before the clock starts), where each line also trims one.
+// Both windows are shown offscreen, and both go to their last row while their row count grows,
+// as a console does. Each turn ends with the event loop run until idle.
+//
+// Line by line the bare list lays out every row at each turn: 10,000 single lines from empty
+// kept it busy for minutes, 8,000 of them in that full state. The full state alone, on fewer
+// lines, keeps the run under a minute.
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
@@ -13,6 +18,7 @@
 #include <QListView>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +32,7 @@ namespace {
 
 constexpr int lineCount = 10000;
 constexpr int limit = static_cast<int>(AppModel::consoleLimit);
+constexpr int singleLineCount = 250;
 
 const std::vector<std::string>& messages()
 {
@@ -57,7 +64,8 @@ struct Console {
     }
 };
 
-void runConsole(benchmark::State& state, int block)
+// `shown` lines are logged before the clock starts, `count` more are timed.
+void runConsole(benchmark::State& state, int block, int shown, int count)
 {
     Console console;
     const auto& lines = messages();
@@ -65,8 +73,13 @@ void runConsole(benchmark::State& state, int block)
         state.PauseTiming();
         console.stage.model().console.set({});
         idle();
+        for (int n = 0; n < shown; n += 100) {
+            for (int k = n; k < std::min(n + 100, shown); ++k)
+                console.stage.model().log(Level::network, lines[static_cast<std::size_t>(k)]);
+            idle();
+        }
         state.ResumeTiming();
-        for (int n = 0; n < lineCount; n += block) {
+        for (int n = shown; n < shown + count; n += block) {
             for (int k = n; k < n + block; ++k)
                 console.stage.model().log(Level::network, lines[static_cast<std::size_t>(k)]);
             idle();
@@ -76,7 +89,7 @@ void runConsole(benchmark::State& state, int block)
     }
 }
 
-void runBare(benchmark::State& state, int block)
+void runBare(benchmark::State& state, int block, int shown, int count)
 {
     const auto& lines = messages();
     QListView view;
@@ -87,10 +100,14 @@ void runBare(benchmark::State& state, int block)
     idle();
     for (auto _ : state) {
         state.PauseTiming();
-        model->setStringList({});
+        QStringList start;
+        for (int n = 0; n < shown; ++n)
+            start << QString::fromStdString(lines[static_cast<std::size_t>(n)]);
+        model->setStringList(start);
+        view.scrollToBottom();
         idle();
         state.ResumeTiming();
-        for (int n = 0; n < lineCount; n += block) {
+        for (int n = shown; n < shown + count; n += block) {
             const int row = model->rowCount();
             const int before = row;
             model->insertRows(row, block);
@@ -105,17 +122,17 @@ void runBare(benchmark::State& state, int block)
     }
 }
 
-void BM_ConsoleSingly(benchmark::State& state) { runConsole(state, 1); }
-void BM_BareSingly(benchmark::State& state) { runBare(state, 1); }
-void BM_ConsoleBlocks(benchmark::State& state) { runConsole(state, 100); }
-void BM_BareBlocks(benchmark::State& state) { runBare(state, 100); }
+void BM_ConsoleSingly(benchmark::State& state) { runConsole(state, 1, limit, singleLineCount); }
+void BM_BareSingly(benchmark::State& state) { runBare(state, 1, limit, singleLineCount); }
+void BM_ConsoleBlocks(benchmark::State& state) { runConsole(state, 100, 0, lineCount); }
+void BM_BareBlocks(benchmark::State& state) { runBare(state, 100, 0, lineCount); }
 
 } // namespace
 
 BENCHMARK(BM_ConsoleSingly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BareSingly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_ConsoleBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ConsoleBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BareBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -123,8 +140,7 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three,
-    // as the bare list alone takes minutes line by line (it lays out every row at each one).
+    // The machine is shared: repetitions interleaved at random, each ratio from medians.
     std::string repetitions = "--benchmark_repetitions=3";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_display_aggregates_only=true";
@@ -134,7 +150,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("console_single_lines_10k", "BM_ConsoleSingly", "BM_BareSingly", "<= 2");
+    recorder.printRatio("console_single_lines_when_full_250", "BM_ConsoleSingly", "BM_BareSingly", "<= 2");
     recorder.printRatio("console_blocks_of_100_10k", "BM_ConsoleBlocks", "BM_BareBlocks", "<= 2");
     benchmark::Shutdown();
     return 0;

@@ -18,24 +18,30 @@ namespace {
 
 fs::path root;
 GitTool tool;
+GitTool setUpTool;
 
-void git(const fs::path& folder, const std::vector<std::string>& arguments)
+void git(const fs::path& folder, const std::vector<std::string>& arguments, const GitTool& with = tool)
 {
-    if (tool.run(arguments, folder, false, CancelToken()).status != 0)
-        throw std::runtime_error("git set-up failed");
+    if (with.run(arguments, folder, false, CancelToken()).status != 0)
+        throw std::runtime_error("git failed: " + arguments.front());
+}
+
+void setUp(const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    git(folder, arguments, setUpTool);
 }
 
 fs::path makeWorkTree(const std::string& name)
 {
     const auto folder = root / name;
-    git(root, {"init", "-q", "-b", "main", folder.string()});
-    git(folder, {"config", "user.name", "Bench"});
-    git(folder, {"config", "user.email", "bench@example.invalid"});
+    setUp(root, {"init", "-q", "-b", "main", folder.string()});
+    setUp(folder, {"config", "user.name", "Bench"});
+    setUp(folder, {"config", "user.email", "bench@example.invalid"});
     for (int i = 0; i < 10000; ++i)
         writeFile(folder / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".json"),
                   "{\"id\":\"" + std::to_string(i) + "\",\"body\":\"" + std::string(200, 'x') + "\"}\n");
-    git(folder, {"add", "-A"});
-    git(folder, {"commit", "-q", "-m", "files"});
+    setUp(folder, {"add", "-A"});
+    setUp(folder, {"commit", "-q", "-m", "files"});
     for (int i = 0; i < 100; ++i)
         writeFile(folder / ("d" + std::to_string(i)) / ("f" + std::to_string(i * 100) + ".json"), "{\"changed\":true}\n");
     for (int i = 0; i < 20; ++i)
@@ -108,13 +114,15 @@ int main(int argc, char** argv)
     const KtBench::GitBenchRoot run("git");
     root = run.root;
     tool = run.tool;
+    setUpTool = run.setUp;
     ours = makeWorkTree("ours");
     reference = makeWorkTree("reference");
 
-    benchmark::RegisterBenchmark("StatusOurs", statusOurs)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CommitOurs", commitOurs)->Unit(benchmark::kMillisecond)->Iterations(20);
-    benchmark::RegisterBenchmark("CommitGit", commitGit)->Unit(benchmark::kMillisecond)->Iterations(20);
+    // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
+    benchmark::RegisterBenchmark("StatusOurs", statusOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+    benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+    benchmark::RegisterBenchmark("CommitOurs", commitOurs)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("CommitGit", commitGit)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -24,10 +24,11 @@ namespace {
 
 fs::path folder;
 TrevixKit::GitTool tool;
+TrevixKit::GitTool setUpTool;
 
 void git(const fs::path& where, const std::vector<std::string>& arguments)
 {
-    if (tool.run(arguments, where, false, CancelToken()).status != 0)
+    if (setUpTool.run(arguments, where, false, CancelToken()).status != 0)
         throw std::runtime_error("git set-up failed");
 }
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     const KtBench::GitBenchRoot bench("gitmodel");
     const fs::path& root = bench.root;
     tool = bench.tool;
+    setUpTool = bench.setUp;
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / ".local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / ".config").c_str(), 1);
@@ -105,8 +107,9 @@ int main(int argc, char** argv)
     made.executor.runUntil([&] { return made.git->refreshesDone.get() >= 1 && !made.git->reading.get(); }, std::chrono::minutes(5));
     model = &made;
 
-    benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond);
+    // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
+    benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+    benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);

@@ -18,14 +18,20 @@ namespace {
 
 fs::path root;
 GitTool tool;
+GitTool setUpTool;
 fs::path teammate, ours, reference;
 int round = 0;
 
-void git(const fs::path& folder, const std::vector<std::string>& arguments)
+void git(const fs::path& folder, const std::vector<std::string>& arguments, const GitTool& with = tool)
 {
-    const auto output = tool.run(arguments, folder, false, CancelToken());
+    const auto output = with.run(arguments, folder, false, CancelToken());
     if (output.status != 0)
         throw std::runtime_error("git failed: " + arguments.front() + ": " + output.errors);
+}
+
+void setUp(const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    git(folder, arguments, setUpTool);
 }
 
 std::string request(int index, const std::string& url)
@@ -41,11 +47,11 @@ void prepareRound()
     for (int i = 0; i < 500; ++i)
         writeFile(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"),
                   request(i, "https://x/" + std::to_string(round) + "/" + std::to_string(i)));
-    git(teammate, {"add", "-A"});
-    git(teammate, {"commit", "-q", "-m", "Round " + std::to_string(round)});
-    git(teammate, {"push", "-q", "origin", "main"});
+    setUp(teammate, {"add", "-A"});
+    setUp(teammate, {"commit", "-q", "-m", "Round " + std::to_string(round)});
+    setUp(teammate, {"push", "-q", "origin", "main"});
     for (const auto& clone : {ours, reference}) {
-        git(clone, {"fetch", "-q", "origin"});
+        setUp(clone, {"fetch", "-q", "origin"});
         for (int i = 0; i < 50; ++i)
             writeFile(clone / "collections/Local" / ("Local " + std::to_string(i) + ".json"),
                       request(1000 + i, "https://local/" + std::to_string(round) + "/" + std::to_string(i)));
@@ -86,24 +92,26 @@ int main(int argc, char** argv)
     tool = run.tool;
     tool.environment.insert({{"GIT_AUTHOR_NAME", "Bench"}, {"GIT_AUTHOR_EMAIL", "bench@example.invalid"},
                              {"GIT_COMMITTER_NAME", "Bench"}, {"GIT_COMMITTER_EMAIL", "bench@example.invalid"}});
-    git(root, {"init", "-q", "--bare", "-b", "main", (root / "remote").string()});
+    setUpTool = tool;
+    setUpTool.environment.insert(run.setUp.environment.begin(), run.setUp.environment.end());
+    setUp(root, {"init", "-q", "--bare", "-b", "main", (root / "remote").string()});
     teammate = root / "teammate";
-    git(root, {"init", "-q", "-b", "main", teammate.string()});
+    setUp(root, {"init", "-q", "-b", "main", teammate.string()});
     for (int i = 0; i < 500; ++i)
         writeFile(teammate / "collections/API" / ("Request " + std::to_string(i) + ".json"), request(i, "https://x/" + std::to_string(i)));
     for (int i = 0; i < 50; ++i)
         writeFile(teammate / "collections/Local" / ("Local " + std::to_string(i) + ".json"), request(1000 + i, "https://local/" + std::to_string(i)));
-    git(teammate, {"add", "-A"});
-    git(teammate, {"commit", "-q", "-m", "Start"});
-    git(teammate, {"remote", "add", "origin", (root / "remote").string()});
-    git(teammate, {"push", "-q", "-u", "origin", "main"});
+    setUp(teammate, {"add", "-A"});
+    setUp(teammate, {"commit", "-q", "-m", "Start"});
+    setUp(teammate, {"remote", "add", "origin", (root / "remote").string()});
+    setUp(teammate, {"push", "-q", "-u", "origin", "main"});
     ours = root / "ours";
     reference = root / "reference";
-    git(root, {"clone", "-q", (root / "remote").string(), ours.string()});
-    git(root, {"clone", "-q", (root / "remote").string(), reference.string()});
+    setUp(root, {"clone", "-q", (root / "remote").string(), ours.string()});
+    setUp(root, {"clone", "-q", (root / "remote").string(), reference.string()});
 
-    benchmark::RegisterBenchmark("PullOurs", pullOurs)->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("PullGit", pullGit)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("PullOurs", pullOurs)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("PullGit", pullGit)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);

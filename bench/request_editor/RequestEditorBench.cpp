@@ -311,8 +311,9 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians.
-    std::string repetitions = "--benchmark_repetitions=5";
+    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three
+    // keep the run under a minute on a busy machine.
+    std::string repetitions = "--benchmark_repetitions=3";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_display_aggregates_only=true";
     std::vector<char*> args(argv, argv + argc);

@@ -14,6 +14,11 @@ namespace KtBench {
 struct GitBenchRoot {
     std::filesystem::path root;
     TrevixKit::GitTool tool;
+    // The same git for building the fixtures, never for what is timed. git's allocator hands
+    // each object's compression buffers back to the kernel and takes them again for the next;
+    // on some machines those page faults made "git add" of 10,000 files take 25 s instead of 1,
+    // and the set-up of a run minutes. Here the heap is kept.
+    TrevixKit::GitTool setUp;
 
     explicit GitBenchRoot(const std::string& name)
     {
@@ -23,6 +28,8 @@ struct GitBenchRoot {
         root = pattern;
         tool.executable = TrevixKit::GitTool::findExecutable().value_or("/usr/bin/git");
         tool.environment = {{"HOME", root.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}, {"GIT_CONFIG_GLOBAL", (root / ".gitconfig").string()}};
+        setUp = tool;
+        setUp.environment.insert({{"MALLOC_TOP_PAD_", "67108864"}, {"MALLOC_TRIM_THRESHOLD_", "268435456"}});
     }
     ~GitBenchRoot()
     {

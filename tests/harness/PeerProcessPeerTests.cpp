@@ -9,8 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,6 +101,151 @@ TEST(PeerPorts, WaitingForAPortSeesThePeersOwnListenerAlsoFromAChildItStarted)
     const unsigned short below = KtTest::freeLoopbackPort();
     KtTest::PeerProcess shell({"sh", "-c", "node -e \"" + listenScript(below) + "\"; true"});
     EXPECT_TRUE(shell.waitForPort(below));
+}
+
+// The running processes of a group, and those below a process, read from /proc here rather than
+// through the helper under test.
+struct Listed {
+    int pid;
+    int parent;
+    int group;
+};
+
+std::vector<Listed> runningProcesses()
+{
+    std::vector<Listed> listed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        std::getline(file, stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        Listed process{std::stoi(name), 0, 0};
+        if (rest >> state >> process.parent >> process.group && state != 'Z' && state != 'X')
+            listed.push_back(process);
+    }
+    return listed;
+}
+
+std::set<int> groupMembers(int group)
+{
+    std::set<int> members;
+    for (const Listed& process : runningProcesses())
+        if (process.group == group)
+            members.insert(process.pid);
+    return members;
+}
+
+std::set<int> below(int root)
+{
+    const auto table = runningProcesses();
+    std::set<int> found{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Listed& process : table)
+            if (found.contains(process.parent) && found.insert(process.pid).second)
+                grew = true;
+    }
+    found.erase(root);
+    return found;
+}
+
+bool alive(int pid)
+{
+    for (const Listed& process : runningProcesses())
+        if (process.pid == pid)
+            return true;
+    return false;
+}
+
+// Waits until `condition` holds; the limit is only there so a fault fails rather than hangs.
+template<typename Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Stopping a peer ends what it started too: a shell's child, one that ignores SIGTERM, one that
+// left for a session of its own. Nothing of the peer outlives the test.
+TEST(PeerProcesses, StoppingEndsEverythingThePeerStarted)
+{
+    const unsigned short port = KtTest::freeLoopbackPort();
+    struct Case {
+        const char* name;
+        std::string script;
+        std::size_t children;   // processes below the shell once it has started them
+    };
+    const std::vector<Case> cases = {
+        {"a shell's listening child", "node -e \"" + listenScript(port) + "\"; true", 1},
+        {"children that ignore SIGTERM", "trap '' TERM; sleep 300 & sleep 300; true", 2},
+        {"a child in a session of its own", "setsid sleep 300 & sleep 300; true", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KtTest::PeerProcess peer({"sh", "-c", c.script});
+        const int group = peer.processGroup();
+        ASSERT_EQ(group, peer.pid());
+        ASSERT_TRUE(eventually([&] { return below(peer.pid()).size() == c.children; }))
+            << below(peer.pid()).size() << " processes below the shell";
+        std::set<int> started = below(peer.pid());
+        started.insert(peer.pid());
+        peer.stop();
+        EXPECT_TRUE(groupMembers(group).empty()) << groupMembers(group).size() << " processes left in the group";
+        for (const int pid : started)
+            EXPECT_FALSE(alive(pid)) << "process " << pid << " outlived its peer";
+    }
+}
+
+// A test process ended by a signal runs no destructor: its peers' groups end with it all the same.
+TEST(PeerProcesses, ATestEndedByASignalTakesItsPeersWithIt)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        ::close(report[0]);
+        // Heap-allocated and never freed: only the signal can end it.
+        auto* peer = new KtTest::PeerProcess({"sh", "-c", "sleep 300 & sleep 300; true"});
+        const int group = peer->processGroup();
+        if (::write(report[1], &group, sizeof group) != sizeof group)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(report[1]);
+    // Whatever fails below, the forked test and its peer don't outlive this one.
+    int group = 0;
+    bool collected = false;
+    const std::unique_ptr<void, std::function<void(void*)>> cleanup(reinterpret_cast<void*>(1), [&](void*) {
+        if (!collected) {
+            ::kill(test, SIGKILL);
+            ::waitpid(test, nullptr, 0);
+        }
+        if (group > 0 && !groupMembers(group).empty())
+            ::kill(-group, SIGKILL);
+    });
+    ASSERT_EQ(::read(report[0], &group, sizeof group), ssize_t(sizeof group));
+    ::close(report[0]);
+    ASSERT_TRUE(eventually([&] { return groupMembers(group).size() == 3; }));   // the shell and its two
+    ::kill(test, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    collected = true;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the test process ended otherwise: " << status;
+    EXPECT_TRUE(eventually([&] { return groupMembers(group).empty(); })) << groupMembers(group).size() << " processes left";
 }
 
 } // namespace

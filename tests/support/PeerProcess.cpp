@@ -11,11 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -61,10 +65,17 @@ std::set<unsigned long> listeningInodes(unsigned short port)
     return inodes;
 }
 
-// The process and every process below it (a peer may listen from a child it started).
-std::vector<int> processTree(int root)
+struct ProcessEntry {
+    int pid = 0;
+    int parent = 0;
+    int group = 0;
+    char state = '?';
+};
+
+// Every process the kernel lists, from /proc/<pid>/stat.
+std::vector<ProcessEntry> processTable()
 {
-    std::map<int, std::vector<int>> children;
+    std::vector<ProcessEntry> table;
     std::error_code error;
     for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
         const std::filesystem::path& entry = it->path();
@@ -78,16 +89,83 @@ std::vector<int> processTree(int root)
         if (close == std::string::npos)
             continue;
         std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        int parent = 0;
-        if (rest >> state >> parent)
-            children[parent].push_back(std::stoi(name));
+        ProcessEntry process;
+        process.pid = std::stoi(name);
+        if (rest >> process.state >> process.parent >> process.group)
+            table.push_back(process);
     }
+    return table;
+}
+
+// An ended process waiting for its parent to collect it runs nothing.
+bool running(const ProcessEntry& process)
+{
+    return process.state != 'Z' && process.state != 'X' && process.state != 'x';
+}
+
+// The process and every process below it (a peer may listen from a child it started).
+std::vector<int> processTree(int root, const std::vector<ProcessEntry>& table = processTable())
+{
+    std::map<int, std::vector<int>> children;
+    for (const ProcessEntry& process : table)
+        children[process.parent].push_back(process.pid);
     std::vector<int> tree{root};
     for (std::size_t i = 0; i < tree.size(); ++i)
         for (const int child : children[tree[i]])
             tree.push_back(child);
     return tree;
+}
+
+// The groups of the peers alive in this process, for the last resort below: a test ended by a
+// signal runs no destructor, and its peers, in groups of their own, would not see a terminal's
+// Ctrl+C either. Each slot names the process that started the peer: a child forked by a test
+// inherits the table and must not end its parent's peers.
+struct GroupSlot {
+    std::atomic<int> group {0};
+    std::atomic<int> owner {0};
+};
+std::array<GroupSlot, 64> liveGroups;
+
+void endLiveGroups(int signal)
+{
+    const int self = ::getpid();
+    for (GroupSlot& slot : liveGroups) {
+        const int group = slot.group.load();
+        if (group > 0 && slot.owner.load() == self)
+            ::kill(-group, SIGKILL);
+    }
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void rememberGroup(int group)
+{
+    static std::once_flag handlers;
+    std::call_once(handlers, [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction current {};
+            // Only where the signal would end the process anyway: a test's own handler stays.
+            if (::sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+                current.sa_handler == SIG_DFL)
+                std::signal(signal, endLiveGroups);
+        }
+    });
+    for (GroupSlot& slot : liveGroups) {
+        int empty = 0;
+        if (slot.group.compare_exchange_strong(empty, group)) {
+            slot.owner = ::getpid();
+            return;
+        }
+    }
+}
+
+void forgetGroup(int group)
+{
+    for (GroupSlot& slot : liveGroups) {
+        int expected = group;
+        if (slot.owner.load() == ::getpid() && slot.group.compare_exchange_strong(expected, 0))
+            return;
+    }
 }
 
 // Whether the socket listening on `port` belongs to `pid` or a process below it. Another test's
@@ -179,24 +257,89 @@ PeerProcess::PeerProcess(std::vector<std::string> arguments)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // A group of its own, so that stopping reaches what the peer starts; the signals that stop
+    // it are delivered whatever the test's threads block.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    const int rc = posix_spawnp(&m_pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         throw std::runtime_error("cannot start " + arguments.front());
+    m_group = m_pid;
+    rememberGroup(m_group);
 }
 
 PeerProcess::~PeerProcess()
 {
-    if (m_pid <= 0)
+    stop();
+}
+
+void PeerProcess::stop()
+{
+    if (m_group <= 0)
         return;
-    ::kill(m_pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+    // Everything to end: the group, and whatever below the peer left it (a daemon's own session).
+    std::set<int> members;
+    const auto gather = [&] {
+        const auto table = processTable();
+        if (m_pid > 0)
+            for (const int below : processTree(m_pid, table))
+                members.insert(below);
+        for (const ProcessEntry& process : table)
+            if (process.group == m_group)
+                members.insert(process.pid);
+        std::set<int> left;
+        for (const ProcessEntry& process : table)
+            if (members.contains(process.pid) && running(process))
+                left.insert(process.pid);
+        members = left;
+        return !members.empty();
+    };
+    const auto reapPeer = [&] {
+        if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            m_pid = -1;
+    };
+    const auto signalAll = [&](int signal) {
+        if (members.empty())   // the group is gone: its number may be another's by now
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(-m_group, signal);
+        for (const int member : members)
+            ::kill(member, signal);
+    };
+    gather();
+    signalAll(SIGTERM);
+    bool left = true;
+    for (int i = 0; i < 50 && left; ++i) {
+        reapPeer();
+        left = gather();
+        if (left)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
+    // What ignored SIGTERM ends now; a process in the kernel's uninterruptible sleep still takes
+    // a moment after SIGKILL, so the wait goes on until the table is clear.
+    for (int i = 0; left && i < 500; ++i) {
+        signalAll(SIGKILL);
+        reapPeer();
+        left = gather();
+        if (left)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (m_pid > 0)
+        ::waitpid(m_pid, nullptr, 0);
+    forgetGroup(m_group);
+    m_pid = -1;
+    m_group = -1;
 }
 
 bool PeerProcess::waitForPort(unsigned short port, std::chrono::milliseconds limit)

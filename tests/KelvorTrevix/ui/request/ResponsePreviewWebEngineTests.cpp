@@ -36,6 +36,10 @@ protected:
             FAIL() << "this build has no Qt WebEngine (Debian qt6-webengine-dev)";
         GTEST_SKIP() << "this build has no Qt WebEngine";
 #endif
+        // The engine ends the whole process when root asks for its sandbox (the suite turns it
+        // off for these tests); so does a run of this program by hand.
+        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
 
     // Shows a preview of `html` and waits until the document has loaded.
@@ -48,7 +52,7 @@ protected:
         refusedNavigations = std::make_unique<QSignalSpy>(preview, &ResponseHTMLPreview::navigationRefused);
         refusedRequests = std::make_unique<QSignalSpy>(preview, &ResponseHTMLPreview::requestRefused);
         window->show();
-        EXPECT_TRUE(waitFor([&] { return preview->isLoaded(); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(waitFor([&] { return preview->isLoaded(); }, eventLimit));
         return preview;
     }
 
@@ -61,13 +65,18 @@ protected:
             text = shown;
             done = true;
         });
-        EXPECT_TRUE(waitFor([&] { return done; }));
+        EXPECT_TRUE(waitFor([&] { return done; }, eventLimit));
         return text;
     }
 #endif
 
-    // Lets the engine do what it would do next (subresource loads, refreshes, clicks).
+    // Lets the engine do what it would do next (subresource loads, refreshes, clicks): a window
+    // in which nothing must happen, not a wait for something to happen.
     static void letTheEngineRun() { waitFor([] { return false; }, std::chrono::milliseconds(1500)); }
+
+    // How long an engine that has fallen behind on a loaded machine may take to do what the test
+    // waits for; only a fault reaches it.
+    static constexpr std::chrono::seconds eventLimit {120};
 
     std::unique_ptr<QWidget> window;
     std::unique_ptr<QSignalSpy> refusedNavigations;
@@ -137,13 +146,20 @@ TEST_F(ResponsePreviewWebEngine, LinksFormsAndRefreshesGoNowhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* preview = show("<html><head></head><body style=\"margin:0\">" + c.html + "</body></html>");
+        const auto triedToLeave = [&] { return !refusedNavigations->isEmpty() || !refusedRequests->isEmpty(); };
         if (c.click) {
             QWidget* surface = preview->webView()->focusProxy();
             ASSERT_TRUE(surface);
-            QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+            // A loaded page may not have drawn its first frame yet on a busy machine, and the
+            // engine may drop input that comes before it; nothing tells when that frame is drawn.
+            // So the click is made again until the engine reacts: what the test waits for is
+            // the engine's attempt to leave, however long the engine takes.
+            const auto deadline = std::chrono::steady_clock::now() + eventLimit;
+            do
+                QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+            while (!waitFor(triedToLeave, std::chrono::seconds(1)) && std::chrono::steady_clock::now() < deadline);
         }
-        ASSERT_TRUE(waitFor([&] { return !refusedNavigations->isEmpty() || !refusedRequests->isEmpty(); }, std::chrono::seconds(10)))
-            << "the engine never tried to leave the page";
+        ASSERT_TRUE(waitFor(triedToLeave, eventLimit)) << "the engine never tried to leave the page";
         letTheEngineRun();
         EXPECT_EQ(preview->page()->url(), ResponseHTMLPreview::documentURL());
         EXPECT_EQ(server.connectionCount(), 0u);
