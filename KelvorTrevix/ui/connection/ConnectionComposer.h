@@ -5,6 +5,7 @@
 // message editor of their pane slot, with the "narrow" property set on it.
 #include <KelvorTrevix/ui/ViewContext.h>
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +16,6 @@
 class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
