@@ -1,16 +1,51 @@
 #include <platform/WorkerPool.h>
 
 #include <platform/Crypto.h>
+#include <platform/WorkerJobs.h>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <exception>
 #include <thread>
 
 namespace KelvorPlatform {
+
+namespace {
+
+// Jobs of every pool not finished yet. Never destroyed: pool threads still finish their jobs
+// while a program's statics go.
+struct JobCount {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t inFlight = 0;
+};
+
+JobCount& jobCount()
+{
+    static JobCount* count = new JobCount;
+    return *count;
+}
+
+} // namespace
+
+std::size_t workerJobsInFlight()
+{
+    auto& count = jobCount();
+    std::lock_guard lock(count.mutex);
+    return count.inFlight;
+}
+
+bool waitForWorkerJobs(std::chrono::milliseconds limit)
+{
+    auto& count = jobCount();
+    std::unique_lock lock(count.mutex);
+    return count.changed.wait_for(lock, limit, [&] { return count.inFlight == 0; });
+}
 
 struct WorkerPool::Impl {
     explicit Impl(std::size_t threads) : pool(threads) {}
@@ -37,6 +72,11 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::submit(std::function<void()> work)
 {
+    {
+        auto& count = jobCount();
+        std::lock_guard lock(count.mutex);
+        ++count.inFlight;
+    }
     boost::asio::post(m_impl->pool, [work = std::move(work)]() mutable {
         try {
             work();
@@ -46,6 +86,10 @@ void WorkerPool::submit(std::function<void()> work)
             std::fprintf(stderr, "WorkerPool: work threw an unknown exception\n");
         }
         work = nullptr;   // captures are released on the worker, before the next job
+        auto& count = jobCount();
+        std::lock_guard lock(count.mutex);
+        if (--count.inFlight == 0)
+            count.changed.notify_all();
     });
 }
 

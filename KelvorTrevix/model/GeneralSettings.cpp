@@ -54,8 +54,9 @@ GeneralSettingsTexts generalSettingsTexts()
                          "v2.1 file."),
         .showFolder = tr("Show in File Manager"),
         .updatesHeader = tr("Updates"),
-        .updatesFooter = tr("Once a day KelvorTrevix downloads the list of versions from its maker. That request carries the "
-                            "versions of KelvorTrevix and of its updates library, and the language KelvorTrevix shows."),
+        // No updater runs on Linux: the footer says where new versions come from, and claims no check.
+        .updatesFooter = tr("KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: new "
+                            "versions come from your system’s package manager."),
         .checkAutomatically = tr("Check for updates automatically"),
         .checkNow = tr("Check Now"),
         .applicationHeader = tr("Application"),

@@ -80,12 +80,15 @@ void GitModel::close()
     reset();
     if (noticeTask.get())
         noticeTask.get()->cancel();
+    // Reads and operations still running stop at once (their git processes end); their tasks
+    // come back on the executor, which the window outlives for that (finishWork).
+    m_lifetime.cancel();
     m_app = nullptr;
 }
 
 void GitModel::start(Task<void> task)
 {
-    spawn(m_executor, std::move(task));
+    spawn(m_executor, std::move(task), m_lifetime);
 }
 
 bool GitModel::isInsideWorkTree(const fs::path& folder)

@@ -396,6 +396,8 @@ private:
     Options m_options;
     std::shared_ptr<Credentials> m_credentials;
     std::shared_ptr<GitGate> m_gate = std::make_shared<GitGate>();
+    // Every task start() makes; cancelled by close(), which stops their git runs.
+    KelvorPlatform::CancelToken m_lifetime;
     std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
     // What a read pass takes from HEAD's history alone, with what it was read for: the history
     // of one commit never changes, so a pass at the same HEAD and space takes it from here.

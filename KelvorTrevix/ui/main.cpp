@@ -10,6 +10,7 @@
 #include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/TermsAcceptance.h>
 #include <KelvorTrevix/ui/FileRevealer.h>
+#include <KelvorTrevix/ui/FinishWork.h>
 #include <KelvorTrevix/ui/Foundation.h>
 #include <KelvorTrevix/ui/QtExecutor.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
@@ -119,6 +120,11 @@ int main(int argc, char** argv)
     auto runtime = std::make_shared<KelvorPlatform::IoRuntime>();
     ui::SteadyClock clock;
     ui::QtExecutor executor(clock);
+    // Runs after the model and the window are gone, before the executor: their last work ends
+    // on this thread and the program ends with none running.
+    struct FinishedWork {
+        ~FinishedWork() { ui::finishWork(std::chrono::seconds(10)); }
+    } finishedWork;
 
     Space::Current current = Space::current(*defaults);
     Space space = current.space;

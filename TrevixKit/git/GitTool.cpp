@@ -67,8 +67,10 @@ private:
 
 FolderGate& folderGate()
 {
-    static FolderGate gate;
-    return gate;
+    // Never destroyed: a worker pool finishes its jobs while a program's statics go, and a git
+    // run still leaves the gate then.
+    static FolderGate* gate = new FolderGate;
+    return *gate;
 }
 
 bool isConfigPairVariable(std::string_view name)

@@ -202,6 +202,17 @@ ConnectionComposer::ConnectionComposer(ViewContext& context, std::shared_ptr<Con
     refresh();
 }
 
+ConnectionComposer::~ConnectionComposer()
+{
+    // The naming alert belongs to the main window, so it would stay open after its tab closed
+    // (a tab also closes when its file is deleted on disk). It goes with the composer; its
+    // connections have the composer as their context, so nothing of it reaches this object again.
+    if (m_alert) {
+        m_alert->hide();
+        m_alert->deleteLater();
+    }
+}
+
 QWidget* ConnectionComposer::makeSavedList()
 {
     auto* frame = new SavedFrame(this);
@@ -548,11 +559,11 @@ void ConnectionComposer::openNaming(Naming naming)
     confirm->setObjectName(QStringLiteral("alert.messageName.confirm"));
     confirm->setDefault(true);
     column->addWidget(buttons);
-    connect(field, &QLineEdit::textEdited, alert, [this](const QString& value) {
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& value) {
         if (m_naming)
             m_naming->name = value.toStdString();
     });
-    connect(buttons, &QDialogButtonBox::accepted, alert, [this, alert] {
+    connect(buttons, &QDialogButtonBox::accepted, this, [this, alert] {
         auto tab = m_tab.lock();
         if (tab && m_naming) {
             const auto naming = *m_naming;

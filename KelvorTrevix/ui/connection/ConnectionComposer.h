@@ -5,6 +5,8 @@
 // message editor of their pane slot, with the "narrow" property set on it.
 #include <KelvorTrevix/ui/ViewContext.h>
 
+#include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -14,7 +16,6 @@
 class QAbstractButton;
 class QBoxLayout;
 class QComboBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,7 @@ class ConnectionComposer : public QWidget {
 
 public:
     ConnectionComposer(ViewContext&, std::shared_ptr<ConnectionTab>, QWidget* parent = nullptr);
+    ~ConnectionComposer() override;
 
     bool isNarrow() const { return m_narrow; }
 
@@ -53,7 +55,7 @@ public:
     QComboBox* encodingPicker() const { return m_encoding; }
     QWidget* savedList() const { return m_savedList; }
     QToolButton* savedMenu() const { return m_savedMenu; }
-    QDialog* namingAlert() const { return m_alert; }
+    QDialog* namingAlert() const { return m_alert.data(); }
     // The row buttons of the saved list, in list order.
     std::vector<QAbstractButton*> savedRows() const;
 
@@ -93,7 +95,8 @@ private:
     QPushButton* m_send = nullptr;
 
     std::optional<Naming> m_naming;
-    QDialog* m_alert = nullptr;
+    // On the main window, not in this widget: it closes with the composer (see the destructor).
+    QPointer<QDialog> m_alert;
     std::string m_lastSizeKey;
 };
 

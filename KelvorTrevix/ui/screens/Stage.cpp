@@ -1,5 +1,7 @@
 #include <KelvorTrevix/ui/screens/Stage.h>
 
+#include <KelvorTrevix/ui/FinishWork.h>
+
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/UserDefaults.h>
 
@@ -77,7 +79,9 @@ Stage::~Stage()
 {
     m_context.reset();
     m_model.reset();
-    settle();
+    // The model's work still running comes back and ends here, not on a worker thread after
+    // the executor (or the whole test program) is gone.
+    finishWork(std::chrono::seconds(30));
     m_files.reset();
     m_executor.reset();
     m_defaults.reset();

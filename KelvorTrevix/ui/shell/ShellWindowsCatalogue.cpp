@@ -34,7 +34,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Show in File Manager"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Updates"),
-    QT_TRANSLATE_NOOP("KelvorTrevix", "Once a day KelvorTrevix downloads the list of versions from its maker. That request carries the versions of KelvorTrevix and of its updates library, and the language KelvorTrevix shows."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: new versions come from your system’s package manager."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Check for updates automatically"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Check Now"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Application"),

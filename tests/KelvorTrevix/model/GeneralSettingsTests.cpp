@@ -61,6 +61,10 @@ TEST(GeneralSettings, SectionsChoicesAndFolderTitles)
     EXPECT_EQ(texts.dataFooter, "Each request is a file of its own in the space folder, so a team can share it with git. Globals "
                                 "and history stay on this computer, and secret values stay in your keyring. Export makes a "
                                 "Collection v2.1 file.");
+    // Nothing looks for updates on Linux, so the Updates footer promises no check of its own.
+    EXPECT_EQ(texts.updatesFooter, "KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: "
+                                   "new versions come from your system’s package manager.");
+    EXPECT_EQ(texts.updatesFooter.find("a day"), std::string::npos);
 }
 
 TEST(GeneralSettings, TheStoredTabFallsBackToGeneral)

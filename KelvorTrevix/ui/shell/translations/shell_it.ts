@@ -732,8 +732,8 @@
         <translation>Aggiornamenti</translation>
     </message>
     <message>
-        <source>Once a day KelvorTrevix downloads the list of versions from its maker. That request carries the versions of KelvorTrevix and of its updates library, and the language KelvorTrevix shows.</source>
-        <translation>Una volta al giorno KelvorTrevix scarica dal suo produttore l’elenco delle versioni. Questa richiesta comunica la versione di KelvorTrevix e della sua libreria di aggiornamento e la lingua in cui KelvorTrevix è mostrato.</translation>
+        <source>KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: new versions come from your system’s package manager.</source>
+        <translation>KelvorTrevix non cerca aggiornamenti da solo e non invia nulla per cercarli: le nuove versioni arrivano dal gestore di pacchetti del sistema.</translation>
     </message>
     <message>
         <source>Check for updates automatically</source>

@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/request/OnThisMacMark.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <tests/support/PeerProcess.h>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
@@ -315,6 +317,41 @@ TEST_F(ConnectionEditorSavedMessages, SaveRenameDeleteAndTheHighlight)
     composer->deleteMessage(0);
     EXPECT_TRUE(editing.tab->connection()->messages.empty());
     ASSERT_TRUE(waitFor([&] { return composer->savedRows().empty(); }));
+}
+
+TEST_F(ConnectionEditorSavedMessages, TheNamingAlertClosesWithItsTab)
+{
+    // As in the window: the detail column builds the tab's page, and the alert sits on the
+    // window, outside the page.
+    Stage stage;
+    QWidget window;
+    stage.context().window = &window;
+    auto* detail = new DetailArea(stage.context(), &window);
+    detail->resize(1000, 700);
+    window.resize(1000, 700);
+    window.show();
+    stage.model().newConnectionTab(TrevixKit::Connection::Kind::websocket);
+    const std::string id = stage.model().selectedTab()->id();
+    ASSERT_TRUE(waitFor([&] { return detail->page(id); }));
+    QPointer<QWidget> page = detail->page(id);
+    auto* composer = page->findChild<ConnectionComposer*>();
+    ASSERT_TRUE(composer);
+    composer->saveCurrent();
+    QPointer<QDialog> alert = composer->namingAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_TRUE(waitFor([&] { return alert->isVisible(); }));
+
+    // The tab closes while the alert is open (as when its file is deleted on disk).
+    stage.model().closeTab(id, true);
+    ASSERT_TRUE(waitFor([&] { return !page; }));
+    if (alert) {
+        // Left behind, the alert would edit a composer that is gone.
+        auto* name = alert->findChild<QLineEdit*>("alert.messageName.name");
+        QTest::keyClicks(name, "Orphan");
+        QTest::mouseClick(alert->findChild<QPushButton*>("alert.messageName.confirm"), Qt::LeftButton);
+    }
+    EXPECT_TRUE(waitFor([&] { return !alert; }));
+    EXPECT_FALSE(window.findChild<QDialog*>("alert.messageName"));
 }
 
 TEST_F(ConnectionEditorSettings, RowsInOrderAndNumberWrites)
