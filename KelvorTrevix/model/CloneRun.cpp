@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace KelvorTrevix::CloneRun {
@@ -29,19 +30,61 @@ std::string folderName(std::string_view address)
     return name.empty() ? std::string("repository") : name;
 }
 
+namespace {
+
+std::string cantMake(const fs::path& folder, int error)
+{
+    return tr("Couldn’t make the folder “%1”: %2", {folder.filename().string(), std::string(std::strerror(error))});
+}
+
+// Makes the folders of `parent` that are missing (a new account has no Documents folder), each
+// with one mkdir and readable by the user alone; the message to show when one can't be made.
+std::optional<std::string> makeParents(const fs::path& parent)
+{
+    std::vector<fs::path> missing;
+    fs::path at = parent.lexically_normal();
+    while (!at.empty() && at.has_relative_path()) {
+        if (at.filename().empty()) {   // a trailing separator
+            at = at.parent_path();
+            continue;
+        }
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return cantMake(at, ENOTDIR);
+            break;
+        }
+        // Not a directory: a file further up, which the walk reaches and names.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return cantMake(at, errno);
+        missing.push_back(at);
+        at = at.parent_path();
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // Another program may make it meanwhile: a folder there is as good.
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
+            return cantMake(*folder, errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::variant<Target, std::string> makeTarget(const fs::path& parent, const std::string& name)
 {
     const fs::path path = parent / name;
     const auto exists = [&] { return tr("There’s already a folder called “%1” there. Choose another place.", {name}); };
+    if (auto problem = makeParents(parent))
+        return *problem;
     // One mkdir: it fails on anything already there, so nothing of another program is taken over.
     if (::mkdir(path.c_str(), 0755) != 0) {
         if (errno == EEXIST)
             return exists();
-        return tr("Couldn’t make the folder “%1”: %2", {name, std::string(std::strerror(errno))});
+        return cantMake(path, errno);
     }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
-        return tr("Couldn’t make the folder “%1”: %2", {name, std::string(std::strerror(errno))});
+        return cantMake(path, errno);
     return Target {path, info.st_dev, info.st_ino};
 }
 

@@ -35,7 +35,8 @@ struct Target {
     ino_t inode = 0;
 };
 
-// Makes the folder; an existing file or folder of that name gives the message to show.
+// Makes the folder, and the missing folders above it (readable by the user alone); an existing
+// file or folder of that name, or a folder that can't be made, gives the message to show.
 std::variant<Target, std::string> makeTarget(const std::filesystem::path& parent, const std::string& name);
 // Removes the target with its contents only while the path is still that folder (not a link,
 // not a folder another program put there meanwhile). True when it was removed.

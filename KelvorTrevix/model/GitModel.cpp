@@ -193,6 +193,7 @@ void GitModel::reset()
     tokensAllowed.set({});
     lastFetch.set(std::nullopt);
     fetchProblem.set(std::nullopt);
+    lastFailure.set(std::nullopt);
 }
 
 void GitModel::showNotice(const std::string& text)

@@ -79,6 +79,15 @@ struct GitProblem {
     bool canRetry = false;
 };
 
+// The last operation that failed, kept until an operation succeeds: the toolbar shows it after
+// its problem sheet has gone, and shows the problem again on a press.
+struct GitFailureNote {
+    GitLink::Operation operation = GitLink::Operation::fetch;
+    GitProblem problem;
+    // What Try Again does; empty when the problem offers none.
+    std::function<void()> retry;
+};
+
 // The git state of the open space: status, change rows, commits, branches, notices and
 // problems, observed by the git views; and every git operation, one at a time.
 //
@@ -170,6 +179,7 @@ public:
     Observed<std::map<std::string, std::string>> resolvedInLastPull;
     Observed<std::optional<std::string>> notice;
     Observed<std::optional<GitProblem>, Notify::always> problem;
+    Observed<std::optional<GitFailureNote>, Notify::always> lastFailure;
     Observed<std::optional<bool>> identityRequest;
     Observed<std::set<std::string>> tokensAllowed;
     // On the executor's clock.
@@ -269,6 +279,11 @@ public:
     void reportError(std::exception_ptr error, bool interactive);
     void handleFailure(const TrevixKit::GitFailure& failure, bool interactive);
     void setProblem(GitProblem problem);
+    // Keeps a failure of the operation for the toolbar until an operation succeeds (a check in
+    // the background doesn't count). Any step that gives up calls it, not only git's failures.
+    void noteFailure(Operation operation, GitProblem problem);
+    // The kept failure's problem, shown again with its Try Again.
+    void showLastFailure();
     void tryAgain();
     void settleStalePull();
     KelvorPlatform::Task<void> retryingRejectedToken(std::function<KelvorPlatform::Task<void>()> call);
@@ -380,6 +395,8 @@ private:
     KelvorPlatform::Task<void> discardWork(TrevixKit::GitRepository repository, std::vector<std::string> paths);
     // The errors of the pull engine; false for any other error.
     bool reportPullError(const KelvorPlatform::Error& error, bool interactive);
+    // Notes an error git gave no reason for as the running operation's failure.
+    void noteUnexplained(const std::string& description);
     bool hasPull() const;
     bool pullIsByEditor() const;
     KelvorPlatform::Task<void> storeIdentity(TrevixKit::GitRepository repository, std::string name, std::string email,
@@ -415,6 +432,8 @@ private:
         bool isFor(const TrevixKit::GitRepository& repository, const std::string& head, const std::string& shallow) const;
     };
     std::optional<HeadHistory> m_headHistory;
+    // Counts noted failures: an operation that noted one while it ran did not succeed.
+    std::int64_t m_failuresNoted = 0;
 };
 
 // The git model as the application model sees it.

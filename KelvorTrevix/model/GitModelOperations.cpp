@@ -32,14 +32,21 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
         m_app->saveWorkspace(true);
         m_app->filesPaused.set(true);
     }
+    const std::int64_t failuresBefore = m_failuresNoted;
     bool cancelled = false;
+    bool failed = false;
     try {
         co_await work(copy);
     } catch (const CancellationError&) {
         cancelled = true;
     } catch (...) {
+        failed = true;
         reportError(std::current_exception(), interactive);
     }
+    // A failed run, or one the user stopped, leaves the last failure as it was. A check in the
+    // background proves nothing about what failed before.
+    if (!cancelled && !failed && m_failuresNoted == failuresBefore && (interactive || requested != Operation::fetch))
+        lastFailure.set(std::nullopt);
     if (requested != Operation::fetch && m_app) {
         m_app->filesPaused.set(false);
         m_app->reloadFromDisk(true);
@@ -81,12 +88,44 @@ void GitModel::reportError(std::exception_ptr error, bool interactive)
                                    merge.description(), {}, false});
     } catch (const CancellationError&) {
     } catch (const Error& other) {
-        if (!reportPullError(other, interactive) && interactive && m_app)
+        if (!reportPullError(other, interactive) && interactive && m_app) {
             m_app->errorMessage.set(other.description());
+            noteUnexplained(other.description());
+        }
     } catch (const std::exception& other) {
-        if (interactive && m_app)
+        if (interactive && m_app) {
             m_app->errorMessage.set(std::string(other.what()));
+            noteUnexplained(other.what());
+        }
     }
+}
+
+void GitModel::noteUnexplained(const std::string& description)
+{
+    if (operation.get())
+        noteFailure(*operation.get(), GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("Git couldn’t finish"),
+                                                  description, {}, false});
+}
+
+void GitModel::noteFailure(Operation failed, GitProblem shown)
+{
+    ++m_failuresNoted;
+    std::function<void()> again;
+    if (shown.canRetry)
+        again = retry.get();
+    lastFailure.set(GitFailureNote {failed, std::move(shown), std::move(again)});
+}
+
+void GitModel::showLastFailure()
+{
+    if (!lastFailure.get())
+        return;
+    const GitFailureNote& note = *lastFailure.get();
+    GitProblem again = note.problem;
+    again.id = UUID::random();
+    again.canRetry = again.canRetry && note.retry;
+    retry.set(note.retry ? note.retry : [] {});
+    problem.set(std::move(again));
 }
 
 // ---- Failures ----------------------------------------------------------------------------
@@ -180,6 +219,9 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
         return;
     case GitFailure::Reason::offline:
         showNotice(tr("Couldn’t reach %1. Check the connection and try again.", {host}));
+        if (operation.get())
+            noteFailure(*operation.get(), problemOf(GitProblem::Kind::other, tr("Couldn’t reach %1", {host}),
+                                                    tr("Check the connection and try again."), true));
         return;
     case GitFailure::Reason::localChanges:
         setProblem(problemOf(GitProblem::Kind::other, tr("The pull would overwrite your changes"),
@@ -199,6 +241,8 @@ void GitModel::setProblem(GitProblem shown)
     shown.output = hidingURLPasswords(shown.output);
     if (m_app)
         m_app->log(ConsoleLine::Level::error, shown.output.empty() ? shown.title : shown.title + ": " + shown.output);
+    if (operation.get())
+        noteFailure(*operation.get(), shown);
     problem.set(std::move(shown));
 }
 

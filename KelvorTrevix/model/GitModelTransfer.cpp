@@ -29,6 +29,11 @@ void GitModel::sync()
             m_app->openTab(Tab::conflicts());
         return;
     }
+    // The button says the last operation failed: a press shows why, with its Try Again.
+    if (lastFailure.get()) {
+        showLastFailure();
+        return;
+    }
     if (!status->upstream) {
         start(push());
         return;

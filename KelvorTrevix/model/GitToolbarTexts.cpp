@@ -24,14 +24,33 @@ std::string operationWord(Operation operation)
     return {};
 }
 
+std::string failureWord(Operation operation)
+{
+    switch (operation) {
+    case Operation::fetch: return tr("Check Failed");
+    case Operation::pull:
+    case Operation::finishPull:
+    case Operation::cancelPull: return tr("Pull Failed");
+    case Operation::push: return tr("Push Failed");
+    case Operation::commit: return tr("Commit Failed");
+    case Operation::discard: return tr("Discard Failed");
+    case Operation::switchBranch: return tr("Switch Failed");
+    case Operation::newBranch:
+    case Operation::deleteBranch: return tr("Branch Change Failed");
+    }
+    return {};
+}
+
 SyncLabel syncLabel(const std::optional<Operation>& operation, const TrevixKit::GitStatus& status, bool hasStoppedPull,
-                    std::int64_t codeCommits)
+                    std::int64_t codeCommits, const std::optional<Operation>& failed)
 {
     if (operation)
         return {operationWord(*operation), {}, true};
     const auto n = [](std::int64_t value) { return std::to_string(value); };
     if (hasStoppedPull)
         return {tr("Resolve Conflict"), "exclamationmark.triangle"};
+    if (failed)
+        return {failureWord(*failed), "exclamationmark.triangle"};
     if (!status.upstream)
         return {tr("Publish Branch"), "arrow.up"};
     if (status.behind >= 1 && status.ahead < 1)
@@ -47,8 +66,11 @@ SyncLabel syncLabel(const std::optional<Operation>& operation, const TrevixKit::
     return {tr("Up to Date"), "checkmark"};
 }
 
-std::string syncHelp(const std::string& server, const std::optional<std::string>& fetchProblem)
+std::string syncHelp(const std::string& server, const std::optional<std::string>& fetchProblem,
+                     const std::optional<std::string>& failure)
 {
+    if (failure)
+        return tr("%1. Press for the details.", {*failure});
     if (fetchProblem)
         return tr("Couldn’t check %1: %2", {server, *fetchProblem});
     return tr("Pull and push with %1", {server});

@@ -19,11 +19,15 @@ struct SyncLabel {
 
 // The word a running operation shows: "Checking…", "Pulling…", …
 std::string operationWord(GitLink::Operation operation);
-// The sync button's label: the running operation, else what pressing it does.
+// The words of a failed operation: "Pull Failed", "Push Failed", …
+std::string failureWord(GitLink::Operation operation);
+// The sync button's label: the running operation, else what pressing it does (a failure kept
+// until an operation succeeds shows what failed: a press shows why).
 SyncLabel syncLabel(const std::optional<GitLink::Operation>& operation, const TrevixKit::GitStatus& status, bool hasStoppedPull,
-                    std::int64_t codeCommits);
-// The sync button's help: the last failed check, else what it does.
-std::string syncHelp(const std::string& server, const std::optional<std::string>& fetchProblem);
+                    std::int64_t codeCommits, const std::optional<GitLink::Operation>& failed);
+// The sync button's help: the kept failure's title, else the last failed check, else what it does.
+std::string syncHelp(const std::string& server, const std::optional<std::string>& fetchProblem,
+                     const std::optional<std::string>& failure = std::nullopt);
 // Whether the sync button and branch menu take presses: not while anything but a check runs.
 bool acceptsPresses(const std::optional<GitLink::Operation>& operation);
 // The second text of a local branch row; empty when it has none.

@@ -39,12 +39,13 @@ public:
         std::error_code error;
         auto canonical = fs::weakly_canonical(folder, error);
         std::string key = error ? folder.lexically_normal().string() : canonical.string();
-        std::unique_lock lock(m_mutex);
-        // The cancel callback only wakes the waiters; the flag is read under the lock.
+        // The cancel callback only wakes the waiters; the flag is read under the lock. It is
+        // registered before the lock is taken: a token cancelled already calls it at once.
         auto registration = cancel.onCancel([this] {
             std::lock_guard wake(m_mutex);
             m_freed.notify_all();
         });
+        std::unique_lock lock(m_mutex);
         m_freed.wait(lock, [&] { return cancel.isCancelled() || !m_busy.contains(key); });
         if (cancel.isCancelled())
             throw KelvorPlatform::CancellationError();

@@ -130,8 +130,10 @@ std::vector<TrevixKit::FieldChange> bodyChange()
 
 QString bodyText()
 {
+    // Keep the changes alive: a range-for over a member of a temporary reads freed memory.
+    const auto changes = bodyChange();
     QStringList lines;
-    for (const auto& line : bodyChange().front().lines)
+    for (const auto& line : changes.front().lines)
         lines << QString::fromStdString(line.text);
     return lines.join(QLatin1Char('\n'));
 }

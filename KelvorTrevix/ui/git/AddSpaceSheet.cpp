@@ -169,7 +169,11 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     m_noGit->setFont(captionFont());
     clone->addWidget(m_noGit);
     form->addWidget(m_clonePart);
-    connect(m_address, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(m_address, &QLineEdit::textChanged, this, [this] {
+        // The message was about the address given before.
+        m_error.reset();
+        refresh();
+    });
 
     m_openPart = new QWidget(m_formPart);
     auto* open = new QVBoxLayout(m_openPart);
@@ -264,8 +268,11 @@ AddSpaceSheet::~AddSpaceSheet()
 
 void AddSpaceSheet::setParentFolder(const std::filesystem::path& parent)
 {
+    // The message was about the folder chosen before.
+    if (parent != m_parent)
+        m_error.reset();
     m_parent = parent;
-    static_cast<AddSpacePathLabel*>(m_where)->setPath(q(CloneRun::shownPath(m_parent / CloneRun::folderName(m_address->text().toStdString()), homeFolder())));
+    refresh();
 }
 
 void AddSpaceSheet::setMode(Mode mode)
@@ -402,10 +409,8 @@ void AddSpaceSheet::chooseParent()
                               } catch (const std::exception&) {
                                   return;
                               }
-                              if (guard && !chosen.empty()) {
+                              if (guard && !chosen.empty())
                                   guard->setParentFolder(chosen.front());
-                                  guard->refresh();
-                              }
                           });
 }
 

@@ -117,7 +117,7 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     row->addWidget(m_sync);
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->savedPull.changed, &m_git->operation.changed,
-                         &m_git->codeCommits.changed, &m_git->fetchProblem.changed, &m_git->remote.changed,
+                         &m_git->codeCommits.changed, &m_git->fetchProblem.changed, &m_git->lastFailure.changed, &m_git->remote.changed,
                          &m_git->branches.changed, &m_git->canSwitchBranch.changed})
         observe(this, *signal, [this] { refresh(); });
     refresh();
@@ -138,14 +138,17 @@ void GitToolbar::refresh()
     const bool accepts = Texts::acceptsPresses(operation);
     m_branch->setEnabled(accepts);
 
-    const auto label = Texts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get());
+    const auto& failure = m_git->lastFailure.get();
+    const auto label = Texts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
+                                        failure ? std::optional(failure->operation) : std::nullopt);
     m_sync->setVisible(ready);
     m_spinner->setVisible(ready && label.busy);
     m_sync->setText(q(label.title));
     m_sync->setIcon(label.busy ? QIcon() : Icons::icon(label.symbol));
     m_sync->setToolButtonStyle(label.busy ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     m_sync->setEnabled(accepts);
-    m_sync->setToolTip(q(Texts::syncHelp(m_git->hostName(), m_git->fetchProblem.get())));
+    m_sync->setToolTip(q(Texts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
+                                         failure ? std::optional(failure->problem.title) : std::nullopt)));
 }
 
 void GitToolbar::fillMenu()

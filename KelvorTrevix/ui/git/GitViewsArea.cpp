@@ -14,7 +14,9 @@
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
+#include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
@@ -355,6 +357,26 @@ QWidget* historyPage(Stage& stage)
     return window;
 }
 
+// The strip of a request or connection editor, following the tab's item; it shows itself while
+// the repository is ready.
+QWidget* itemGitStrip(ViewContext& context, const std::shared_ptr<ItemTab>& tab, QWidget* parent)
+{
+    auto git = gitModelOf(context.model);
+    if (!git || !tab) {
+        auto* nothing = new QWidget(parent);
+        nothing->hide();
+        return nothing;
+    }
+    auto* strip = new RequestGitStrip(context.model, git, parent);
+    strip->setItem(tab->itemID().get());
+    std::weak_ptr<ItemTab> weak = tab;
+    observe(strip, tab->itemID().changed, [strip, weak] {
+        if (auto shown = weak.lock())
+            strip->setItem(shown->itemID().get());
+    });
+    return strip;
+}
+
 } // namespace
 
 void registerGitViews()
@@ -380,18 +402,14 @@ void registerGitViews()
         return new UncommittedChangesPage(context.model, git, tab.key(), parent);
     });
     Slots::setRequestGitStrip([](ViewContext& context, const std::shared_ptr<RequestTab>& tab, QWidget* parent) -> QWidget* {
-        auto git = gitModelOf(context.model);
-        if (!git || !tab)
-            return new QWidget(parent);
-        auto* strip = new RequestGitStrip(context.model, git, parent);
-        strip->setItem(tab->itemID().get());
-        std::weak_ptr<RequestTab> weak = tab;
-        observe(strip, tab->itemID().changed, [strip, weak] {
-            if (auto shown = weak.lock())
-                strip->setItem(shown->itemID().get());
-        });
-        return strip;
+        return itemGitStrip(context, tab, parent);
     });
+    for (auto kind : {TrevixKit::ConnectionKind::websocket, TrevixKit::ConnectionKind::socketio, TrevixKit::ConnectionKind::mqtt,
+                      TrevixKit::ConnectionKind::grpc})
+        Slots::addConnectionPane(kind, ConnectionPaneSlots::gitStrip,
+                                 [](ViewContext& context, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent) -> QWidget* {
+                                     return itemGitStrip(context, tab, parent);
+                                 });
     Slots::addDetailPage(Tab::Kind::commit, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)

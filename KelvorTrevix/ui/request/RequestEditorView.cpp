@@ -487,8 +487,10 @@ void RequestEditorView::save() { m_context.model.saveTab(m_tab); }
 
 void RequestEditorView::updateGitStrip()
 {
+    // The strip follows the repository's state itself: a page opened before the repository is
+    // ready gets it when it becomes ready.
     const auto git = m_context.model.git.get();
-    const bool shows = git && git->state() == GitLink::State::ready && m_tab->itemID()->has_value();
+    const bool shows = git && m_tab->itemID()->has_value();
     if (shows == (m_gitStrip != nullptr))
         return;
     if (m_gitStrip) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace KelvorTrevix;
@@ -62,6 +63,35 @@ TEST(CloneRun, AnExistingTargetIsRefusedAndKept)
         EXPECT_EQ(std::get<std::string>(made), std::string("There’s already a folder called “") + name + "” there. Choose another place.");
     }
     EXPECT_TRUE(fs::exists(parent.path / "file"));
+}
+
+TEST(CloneRun, MissingFoldersAboveTheTargetAreMadeForTheUserAlone)
+{
+    Folder home;
+    // A new account: no Documents folder yet, nor the one below it.
+    const fs::path parent = home.path / "Documents" / "Clones";
+    const auto made = CloneRun::makeTarget(parent, "api");
+    ASSERT_TRUE(std::holds_alternative<CloneRun::Target>(made)) << std::get<std::string>(made);
+    EXPECT_TRUE(fs::is_directory(parent / "api"));
+    for (const fs::path& folder : {home.path / "Documents", parent}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    // A folder that was already there keeps its mode.
+    struct stat info {};
+    ASSERT_EQ(::stat(home.path.c_str(), &info), 0);
+    const auto before = info.st_mode;
+    ASSERT_TRUE(std::holds_alternative<CloneRun::Target>(CloneRun::makeTarget(home.path / "Documents", "web")));
+    ASSERT_EQ(::stat(home.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode, before);
+
+    // A file where a folder should be: a message naming it, and nothing made below.
+    std::ofstream(home.path / "notes") << "x";
+    const auto refused = CloneRun::makeTarget(home.path / "notes" / "Clones", "api");
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+    EXPECT_EQ(std::get<std::string>(refused), "Couldn’t make the folder “notes”: Not a directory");
+    EXPECT_TRUE(fs::is_regular_file(home.path / "notes"));
 }
 
 TEST(CloneRun, CleanupRemovesOnlyTheFolderMadeHere)

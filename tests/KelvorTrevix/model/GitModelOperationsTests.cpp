@@ -1,5 +1,6 @@
 #include "GitModelFixture.h"
 
+#include <KelvorTrevix/model/GitToolbarTexts.h>
 #include <KelvorTrevix/model/RequestTab.h>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,61 @@ TEST(GitModelFailures, UpstreamOfAnotherNameAndNoRemote)
     KelvorPlatform::runToCompletion(harness.executor, git.push());
     ASSERT_TRUE(git.problem.get());
     EXPECT_EQ(git.problem.get()->title, "No server for this repository");
+}
+
+TEST(GitModelFailures, AFailureStaysInTheToolbarUntilAnOperationSucceeds)
+{
+    namespace Texts = KelvorTrevix::GitToolbarTexts;
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    const auto label = [&git] {
+        const auto& failure = git.lastFailure.get();
+        return Texts::syncLabel(git.operation.get(), git.status.get(), git.savedPull->has_value(), git.codeCommits.get(),
+                                failure ? std::optional(failure->operation) : std::nullopt)
+            .title;
+    };
+    const std::string remoteURL = harness.run(harness.folder, {"remote", "get-url", "origin"});
+    harness.run(harness.folder, {"remote", "set-url", "origin", (harness.home.path() / "gone.git").string()});
+    git.remote.set(std::nullopt);
+
+    KelvorPlatform::runToCompletion(harness.executor, git.pull());
+    ASSERT_TRUE(git.lastFailure.get());
+    EXPECT_EQ(git.lastFailure.get()->operation, GitModel::Operation::pull);
+    const std::string title = git.lastFailure.get()->problem.title;
+    EXPECT_FALSE(title.empty());
+    // The sheet is answered; the toolbar still says so, not "Up to Date".
+    git.problem.set(std::nullopt);
+    EXPECT_EQ(label(), "Pull Failed");
+
+    // A check in the background that works proves nothing about the pull.
+    harness.run(harness.folder, {"remote", "set-url", "origin", remoteURL.substr(0, remoteURL.find('\n'))});
+    git.remote.set(std::nullopt);
+    KelvorPlatform::runToCompletion(harness.executor, git.fetchOperation(false));
+    EXPECT_FALSE(git.fetchProblem.get());
+    EXPECT_EQ(label(), "Pull Failed");
+
+    // A press shows the same problem again; its Try Again pulls, and the pull that works clears it.
+    git.sync();
+    ASSERT_TRUE(git.problem.get());
+    EXPECT_EQ(git.problem.get()->title, title);
+    EXPECT_TRUE(git.problem.get()->canRetry);
+    git.tryAgain();
+    ASSERT_TRUE(harness.waitFor([&] { return git.operation.get().has_value(); }));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_FALSE(git.problem.get());
+    EXPECT_FALSE(git.lastFailure.get());
+    EXPECT_EQ(label(), "Up to Date");
+
+    // A step that gives up without git failing (no server) counts as a failure too.
+    harness.run(harness.folder, {"remote", "remove", "origin"});
+    git.remote.set(std::nullopt);
+    KelvorPlatform::runToCompletion(harness.executor, git.pull());
+    ASSERT_TRUE(git.lastFailure.get());
+    EXPECT_EQ(git.lastFailure.get()->problem.title, "No server for this repository");
+    EXPECT_FALSE(git.lastFailure.get()->retry);
+    // Leaving the repository forgets it.
+    git.reset();
+    EXPECT_FALSE(git.lastFailure.get());
 }
 
 // ---- Branches ----------------------------------------------------------------------------

@@ -175,9 +175,22 @@ TEST(GitViewTexts, SyncTitleRulesInOrder)
     namespace B = KelvorTrevix::GitToolbarTexts;
     using Op = GitLink::Operation;
     const std::optional<std::string> up = "origin/main";
-    struct Row { std::optional<Op> operation; TrevixKit::GitStatus status; bool pull; std::int64_t code; B::SyncLabel label; };
+    struct Row {
+        std::optional<Op> operation;
+        TrevixKit::GitStatus status;
+        bool pull;
+        std::int64_t code;
+        B::SyncLabel label;
+        std::optional<Op> failed = std::nullopt;
+    };
     const Row rows[] = {
-        {std::nullopt, statusOf(std::nullopt, 2, 3), true, 0, {"Resolve Conflict", "exclamationmark.triangle", false}},
+        {std::nullopt, statusOf(std::nullopt, 2, 3), true, 0, {"Resolve Conflict", "exclamationmark.triangle", false}, Op::pull},
+        // A kept failure comes before what the status asks for, and nothing before a running step.
+        {std::nullopt, statusOf(up, 0, 0), false, 0, {"Pull Failed", "exclamationmark.triangle", false}, Op::pull},
+        {std::nullopt, statusOf(up, 2, 0), false, 0, {"Push Failed", "exclamationmark.triangle", false}, Op::push},
+        {std::nullopt, statusOf(std::nullopt, 0, 0), false, 0, {"Check Failed", "exclamationmark.triangle", false}, Op::fetch},
+        {std::nullopt, statusOf(up, 0, 1), false, 0, {"Pull Failed", "exclamationmark.triangle", false}, Op::finishPull},
+        {Op::pull, statusOf(up, 0, 0), false, 0, {"Pulling…", "", true}, Op::pull},
         {std::nullopt, statusOf(std::nullopt, 4, 0), false, 0, {"Publish Branch", "arrow.up", false}},
         {std::nullopt, statusOf(up, 0, 2), false, 0, {"Pull 2", "arrow.down", false}},
         {std::nullopt, statusOf(up, 1, 2), false, 0, {"Pull 2 · ↑1", "arrow.down", false}},
@@ -193,7 +206,7 @@ TEST(GitViewTexts, SyncTitleRulesInOrder)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label.title);
-        EXPECT_EQ(B::syncLabel(row.operation, row.status, row.pull, row.code), row.label);
+        EXPECT_EQ(B::syncLabel(row.operation, row.status, row.pull, row.code, row.failed), row.label);
     }
     EXPECT_TRUE(B::acceptsPresses(std::nullopt));
     EXPECT_TRUE(B::acceptsPresses(Op::fetch));   // a background check never blocks a press
@@ -205,6 +218,8 @@ TEST(GitViewTexts, SyncHelpAndBranchDetails)
     namespace B = KelvorTrevix::GitToolbarTexts;
     EXPECT_EQ(B::syncHelp("the server", std::nullopt), "Pull and push with the server");
     EXPECT_EQ(B::syncHelp("GitHub", std::string("timed out")), "Couldn’t check GitHub: timed out");
+    EXPECT_EQ(B::syncHelp("GitHub", std::string("timed out"), std::string("Couldn’t sign in to GitHub")),
+              "Couldn’t sign in to GitHub. Press for the details.");
     EXPECT_EQ(B::remoteSection("the server"), "Only on the server");
 
     struct Row { std::optional<std::string> upstream; std::int64_t ahead, behind, left; const char* detail; };

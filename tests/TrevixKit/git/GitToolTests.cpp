@@ -190,6 +190,19 @@ TEST(GitTool, CancellingEndsGitAndThrowsWhateverItsStatus)
     EXPECT_TRUE(gone) << "the group was not ended";
 }
 
+TEST(GitTool, ARunCancelledBeforeItStartsThrowsAtOnce)
+{
+    // A load superseded while its step was on its way to a worker: no git starts, and the
+    // worker is free again.
+    KtTest::GitSandbox sandbox;
+    const auto tool = fakeGit(sandbox, "touch started");
+    CancelToken cancel;
+    cancel.cancel();
+    EXPECT_THROW(tool.run({"x"}, sandbox.root(), true, cancel), KelvorPlatform::CancellationError);
+    EXPECT_FALSE(fs::exists(sandbox.root() / "started"));
+    EXPECT_EQ(tool.run({"x"}, sandbox.root(), true, CancelToken()).status, 0);
+}
+
 TEST(GitTool, MissingFolderIsALaunchError)
 {
     KtTest::GitSandbox sandbox;

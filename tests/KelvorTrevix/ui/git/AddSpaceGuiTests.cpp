@@ -268,3 +268,33 @@ TEST_F(AddSpaceSheets, ExistingTargetsFailuresAndEmptyRepositories)
     EXPECT_TRUE(child(sheet, "clone.open")->isVisible());
     EXPECT_FALSE(child(sheet, "clone.chooseInside")->isVisible());
 }
+
+TEST_F(AddSpaceSheets, MakesMissingFoldersAndDropsAnErrorOnceTheFormChanges)
+{
+    auto* sheet = open();
+    ASSERT_TRUE(sheet);
+    // A file where the folder should be: the error shows, then goes when another folder is chosen.
+    std::ofstream(home / "notes") << "x";
+    sheet->setParentFolder(home / "notes");
+    clone(sheet, "file://" + bare.string());
+    auto* error = child<QLabel>(sheet, "clone.error");
+    EXPECT_EQ(error->text().toStdString(), "Couldn’t make the folder “notes”: Not a directory");
+    EXPECT_TRUE(error->isVisible());
+    // A new account: no Documents folder yet; the clone makes it.
+    const fs::path documents = home / "fresh" / "Documents";
+    sheet->setParentFolder(documents);
+    EXPECT_FALSE(error->isVisible());
+
+    // The same error goes when the address changes too.
+    sheet->setParentFolder(home / "notes");
+    clone(sheet, "file://" + bare.string());
+    EXPECT_TRUE(error->isVisible());
+    child<QLineEdit>(sheet, "clone.address")->setText(QString::fromStdString("file://" + bare.string() + "/"));
+    EXPECT_FALSE(error->isVisible());
+
+    sheet->setParentFolder(documents);
+    clone(sheet, "file://" + bare.string());
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
+    EXPECT_TRUE(fs::exists(documents / "api" / "kelvortrevix.json"));
+    EXPECT_EQ(fs::status(documents).permissions() & fs::perms::all, fs::perms::owner_all);
+}

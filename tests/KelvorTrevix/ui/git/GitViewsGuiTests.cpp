@@ -368,6 +368,37 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
     EXPECT_EQ(runGit(home, remote, "log -1 --format=%s main"), "Local\n");
 }
 
+TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
+{
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.show();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; }));
+    runGit(home, folder, "remote set-url origin '" + (home / "gone.git").string() + "'");
+    git->remote.set(std::nullopt);
+
+    // The check fails: the sheet says why once, the button keeps saying it after OK.
+    toolbar.syncButton()->click();
+    auto* sheet = shown("problem");
+    ASSERT_TRUE(sheet);
+    const QString title = child<QLabel>(sheet, "sheet.title")->text();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !presenter->current() && !git->operation.get(); }));
+    EXPECT_EQ(toolbar.syncButton()->text(), "Check Failed");
+    EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
+
+    // A press shows the sheet again; with the server back, Try Again works and the button follows.
+    runGit(home, folder, "remote set-url origin '" + remote.string() + "'");
+    git->remote.set(std::nullopt);
+    toolbar.syncButton()->click();
+    sheet = shown("problem");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(child<QLabel>(sheet, "sheet.title")->text(), title);
+    child(sheet, "problem.retry")->click();
+    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }))
+        << toolbar.syncButton()->text().toStdString();
+    EXPECT_FALSE(presenter->current());
+}
+
 TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
 {
     ChangesPanel panel(stage.model(), git);
