@@ -89,8 +89,14 @@ dismiss_problem
 xdotool windowactivate --sync "$main"
 sleep 0.5
 xdotool key ctrl+t
-find_window '^Untitled Request — KelvorTrevix$' >/dev/null \
-    || fail "the title is \"$(xdotool getwindowname "$main")\", not the new tab's name then the application's"
+# The whole title, compared as text (xdotool's patterns miss the dash).
+titled=""
+for _ in $(seq 1 50); do
+    titled="$(xdotool getwindowname "$main" 2>/dev/null || true)"
+    [ "$titled" = "Untitled Request — KelvorTrevix" ] && break
+    sleep 0.2
+done
+[ "$titled" = "Untitled Request — KelvorTrevix" ] || fail "the title is \"$titled\", not the new tab's name then the application's"
 
 settings=""
 for _ in 1 2 3; do
