@@ -404,7 +404,9 @@ TEST_F(Shell, WithTheConsoleInFrontCloseReadsCloseAndClosesIt)
     ASSERT_TRUE(shell->openWindow(consoleWindowID));
     QWidget* console = shell->consoleWindow();
     ASSERT_NE(console, nullptr);
-    EXPECT_EQ(console->size(), QSize(820, 380));
+    // 820 × 380, narrowed to the screen where that is smaller (the offscreen one is 800 wide).
+    const int frameWidth = console->frameGeometry().width() - console->width();
+    EXPECT_EQ(console->size(), QSize(std::min(820, console->screen()->availableGeometry().width() - frameWidth), 380));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(console, &activate);
     stage.settle();
