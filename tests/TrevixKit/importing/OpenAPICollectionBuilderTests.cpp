@@ -317,7 +317,7 @@ paths:
                                     "    get:\n      summary: ' . '\n      operationId: findPet\n"
                                     "      responses: {'200': {description: ok}}\n");
     collection = OpenAPICollectionBuilder(sentences).build(std::nullopt);
-    EXPECT_EQ(itemNames(collection.items), "pet [Add a new pet to the store, Update a pet, findPet]");
+    EXPECT_EQ(itemNames(collection.items), "Add a new pet to the store, Update a pet, findPet");
 }
 
 TEST(OpenAPICollectionBuilder, LooksLikeOpenAPI)
