@@ -431,11 +431,11 @@ public:
     void startBackgroundFetch() override { m_model->startBackgroundFetch(); }
     void scheduleRefresh() override { m_model->scheduleRefresh(); }
     void showNotice(const std::string& text) override { m_model->showNotice(text); }
-    // modify() tells the observers even when the item had no allowance: the warnings, which are
-    // read from the collections, are drawn again without it.
     void tokensMoved(const std::string& itemID) override
     {
-        m_model->tokensAllowed.modify([&](std::set<std::string>& ids) { ids.erase(itemID); });
+        auto allowed = m_model->tokensAllowed.get();
+        allowed.erase(itemID);
+        m_model->tokensAllowed.set(std::move(allowed));
     }
     void forgetNewFiles(const std::set<std::string>& paths) override { m_model->dropNewFiles(paths); }
     void useChosenFiles(const std::vector<std::string>& files) override { m_model->setChosenFiles(files); }
