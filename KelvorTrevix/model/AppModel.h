@@ -346,6 +346,9 @@ public:
     void sendOpenTab(std::shared_ptr<RequestTab>);
     KelvorPlatform::Task<SendResult> performSend(SendDraft, OnSent, OnScriptError, Approval);
     TrevixKit::RequestSettings clientSettings() const;
+    // Fires after a user default that clientSettings() reads is written (the settings window's
+    // timeout, redirects and certificate checks), for the views that show the application's values.
+    boost::signals2::signal<void()> clientSettingsChanged;
     // The request resolved as a send would (variables, inherited auth, the builder; no
     // scripts) and written by the generator. A request that can't be built gives the
     // builder's description as an error.

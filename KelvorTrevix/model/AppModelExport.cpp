@@ -320,6 +320,12 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
 void AppModel::addImported(TrevixKit::ImportedItem imported)
 {
     using Imported = TrevixKit::ImportedItem;
+    std::vector<std::string> collectionNames, environmentNames;
+    for (const auto& collection : collections.get())
+        collectionNames.push_back(collection.name);
+    for (const auto& environment : environments.get())
+        environmentNames.push_back(environment.name);
+    imported.nameApart(collectionNames, environmentNames);
     const auto addCollection = [&](Collection collection) {
         collection.fillSeq();
         const std::string id = collection.id;

@@ -38,6 +38,9 @@ public:
     virtual void scheduleRefresh() {}
     // A transient notice in the window.
     virtual void showNotice(const std::string& text) { (void)text; }
+    // The written values of an item have moved into secret variables: an earlier "commit them
+    // anyway" for it no longer stands.
+    virtual void tokensMoved(const std::string& itemID) { (void)itemID; }
     virtual void forgetNewFiles(const std::set<std::string>& paths) { (void)paths; }
     virtual void useChosenFiles(const std::vector<std::string>& files) { (void)files; }
 };

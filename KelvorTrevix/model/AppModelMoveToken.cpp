@@ -23,6 +23,26 @@ const Collection* holderOf(const std::vector<Collection>& collections, const std
     return nullptr;
 }
 
+// The tab's content with its edits kept, except where it still holds the very value that
+// moved: that place takes the reference too, or the tab would go on showing the secret and its
+// next save would write it back. A value the user has since changed is left alone.
+std::optional<TrevixKit::Item> movedInEdits(const ItemTab& tab, Collection collection, const std::vector<Finding>& findings,
+                             const std::vector<std::string>& names, const std::vector<std::optional<std::string>>& moved,
+                             const std::string& itemID)
+{
+    collection.updateItem(itemID, [&](TrevixKit::Item& stored) { stored = tab.item(stored); });
+    for (std::size_t index = 0; index < findings.size() && index < names.size() && index < moved.size(); ++index) {
+        if (!moved[index])
+            continue;
+        Collection trial = collection;
+        const auto found = TokenMove::replaceWrittenValues({findings[index]}, {names[index]}, itemID, trial);
+        if (!found.empty() && found.front() == moved[index])
+            collection = std::move(trial);
+    }
+    const TrevixKit::Item* edited = collection.item(itemID);
+    return edited ? std::optional<TrevixKit::Item>(*edited) : std::nullopt;
+}
+
 } // namespace
 
 std::vector<Finding> AppModel::tokenFindings(const std::string& itemID) const
@@ -170,16 +190,20 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
             continue;
         if (const auto collection = this->collection(collectionID)) {
             if (const TrevixKit::Item* changed = collection->item(itemID)) {
-                if (item->isDirty())
+                if (item->isDirty()) {
+                    if (const auto edits = movedInEdits(*item, *collection, findings, names, old, itemID))
+                        item->load(*edits);
                     item->markSaved(*changed);
-                else
+                } else {
                     item->load(*changed);
+                }
             }
         }
         break;
     }
     if (moved.empty())
         return;
+    git.get()->tokensMoved(itemID);
     std::string text;
     if (moved.size() == 1) {
         const bool passwords = std::ranges::all_of(findings, [](const Finding& finding) {

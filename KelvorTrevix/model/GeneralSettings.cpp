@@ -174,6 +174,7 @@ double GeneralSettings::timeout() const
 void GeneralSettings::setTimeout(double seconds)
 {
     store([seconds](KelvorPlatform::UserDefaults& defaults) { defaults.setNumber(timeoutKey, seconds); });
+    m_model.clientSettingsChanged();
 }
 
 bool GeneralSettings::followRedirects() const
@@ -184,6 +185,7 @@ bool GeneralSettings::followRedirects() const
 void GeneralSettings::setFollowRedirects(bool on)
 {
     store([on](KelvorPlatform::UserDefaults& defaults) { defaults.setBool(followRedirectsKey, on); });
+    m_model.clientSettingsChanged();
 }
 
 bool GeneralSettings::verifyTLS() const
@@ -194,6 +196,7 @@ bool GeneralSettings::verifyTLS() const
 void GeneralSettings::setVerifyTLS(bool on)
 {
     store([on](KelvorPlatform::UserDefaults& defaults) { defaults.setBool(verifyTLSKey, on); });
+    m_model.clientSettingsChanged();
 }
 
 std::int64_t GeneralSettings::historyLimit() const

@@ -452,6 +452,12 @@ public:
     void startBackgroundFetch() override { m_model->startBackgroundFetch(); }
     void scheduleRefresh() override { m_model->scheduleRefresh(); }
     void showNotice(const std::string& text) override { m_model->showNotice(text); }
+    void tokensMoved(const std::string& itemID) override
+    {
+        auto allowed = m_model->tokensAllowed.get();
+        allowed.erase(itemID);
+        m_model->tokensAllowed.set(std::move(allowed));
+    }
     void forgetNewFiles(const std::set<std::string>& paths) override { m_model->dropNewFiles(paths); }
     void useChosenFiles(const std::vector<std::string>& files) override { m_model->setChosenFiles(files); }
 

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/ResponsePaneText.h>
 
+#include <TrevixKit/execution/HTTPError.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -19,8 +20,10 @@ std::optional<EmptyNoteText> stateNote(const ResponseState& state)
     return std::nullopt;
 }
 
-std::string failureTitle()
+std::string failureTitle(std::string_view failure)
 {
+    if (failure == TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::responseTooLarge).description())
+        return tr("The response is too large");
     return tr("Couldn’t send the request");
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KelvorTrevix {
@@ -26,8 +27,9 @@ namespace ResponsePaneText {
 
 // The note of a state that shows no response: empty ("No response yet") and skipped.
 std::optional<EmptyNoteText> stateNote(const ResponseState&);
-// "Couldn’t send the request".
-std::string failureTitle();
+// The failure view's heading: "Couldn’t send the request", or, when the request went out and
+// only its response was refused for its size, "The response is too large".
+std::string failureTitle(std::string_view failure);
 // The retry without certificate checks is offered when the failure names "SSL" (in
 // capitals) and the request does not already turn verification off.
 bool offersSSLRetry(std::string_view failure, const TrevixKit::ProtocolProfileBehavior&);

@@ -143,16 +143,18 @@ AlertText missingSpaceAlert(const Space& missing)
 
 std::string windowTitle(const AppModel& model)
 {
-    std::string title = "KelvorTrevix";
+    // Linux titles name the document first and the application last, and the desktop shows
+    // the whole line: the application's name comes once, at the end.
+    std::string title;
     if (const auto tab = model.selectedTab(); tab && tab->itemTab())
-        title = tab->itemTab()->name().get();
+        title = tab->itemTab()->name().get() + " — ";
     if (const auto& active = model.activeEnvironmentID()) {
         const auto& list = model.environments.get();
         const auto found = std::find_if(list.begin(), list.end(), [&](const auto& environment) { return environment.id == *active; });
         if (found != list.end())
-            title += " — " + found->name;
+            title += found->name + " — ";
     }
-    return title;
+    return title + "KelvorTrevix";
 }
 
 bool selectedTabHasCode(const AppModel& model)

@@ -59,8 +59,9 @@ AlertText missingSpaceAlert(const Space& missing);
 
 // ---- Main window ----
 
-// The selected tab's name for a request or connection tab, else "KelvorTrevix"; followed by
-// " — " and the active environment's name when one is active.
+// The selected tab's name for a request or connection tab, then the active environment's name
+// when one is active, then "KelvorTrevix", joined by " — " ("KelvorTrevix" alone without either).
+// WindowTitle keeps it current.
 std::string windowTitle(const AppModel&);
 // Whether the selected tab is a request or connection tab: the Code button and the code
 // inspector need one.

@@ -312,7 +312,7 @@ std::optional<int> containerRequestCount(const AppModel& model, const std::strin
 
 std::string requestCountText(int count)
 {
-    return tr("%1 requests", {number(count)});
+    return count == 1 ? tr("1 request") : tr("%1 requests", {number(count)});
 }
 
 std::string collectionVariablesNote(bool isV3)

@@ -126,7 +126,7 @@ std::string newFilesSummary(const std::vector<TrevixKit::FoundFile>&);
 // The requests anywhere inside the collection or folder (not connections, not unreadable
 // items); none when the collection or folder is gone.
 std::optional<int> containerRequestCount(const AppModel&, const std::string& collectionID, const std::optional<std::string>& folderID);
-// "%1 requests" (the string table gives the singular).
+// "1 request", else "%1 requests".
 std::string requestCountText(int count);
 // The note over a collection's variables: a Collection v3 folder keeps secret values in the keyring.
 std::string collectionVariablesNote(bool isV3);

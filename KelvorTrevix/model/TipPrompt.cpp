@@ -19,7 +19,11 @@ TipPrompt::TipPrompt(KelvorPlatform::UserDefaults& defaults, std::string version
 
 std::string TipPrompt::versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build)
 {
-    return shortVersion.value_or("?") + " (" + build.value_or("?") + ")";
+    // A build made without a build number shows its version alone, as About does.
+    std::string text = shortVersion.value_or("?");
+    if (build)
+        text += " (" + *build + ")";
+    return text;
 }
 
 TipPrompt::Texts TipPrompt::texts()

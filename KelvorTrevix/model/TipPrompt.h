@@ -44,7 +44,8 @@ public:
     // `version` is the application's version text, versionText() of its two numbers.
     TipPrompt(KelvorPlatform::UserDefaults&, std::string version, Hooks);
 
-    // The short version, a space and the build number in parentheses; "?" for a missing one.
+    // The short version ("?" when missing), then a space and the build number in parentheses
+    // when there is one.
     static std::string versionText(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build);
     const std::string& currentVersion() const { return m_version; }
     static Texts texts();

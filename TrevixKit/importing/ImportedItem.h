@@ -36,6 +36,14 @@ struct ImportedItem {
     const std::vector<std::string>* issues() const;
     const VariableEnvironment* environment() const;
     const Item* request() const;
+
+    // A collection or an environment whose name the space already uses takes the name followed
+    // by " 2", " 3" and so on, the first that is free, so two imports of one document can be
+    // told apart. A request, which opens in a tab of its own, keeps its name.
+    void nameApart(const std::vector<std::string>& collectionNames, const std::vector<std::string>& environmentNames);
+    // The name itself when it is not among `taken` (compared as texts), else the first free
+    // numbered form.
+    static std::string freeName(const std::string& name, const std::vector<std::string>& taken);
 };
 
 } // namespace TrevixKit

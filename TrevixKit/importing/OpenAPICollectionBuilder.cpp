@@ -111,9 +111,16 @@ bool OpenAPICollectionBuilder::looksLikeOpenAPI(std::string_view text)
 
 std::string OpenAPICollectionBuilder::requestName(const Davazure::OpenAPIOperation& operation)
 {
-    if (operation.summary)
-        if (auto name = firstLine(*operation.summary); !name.empty())
+    // A summary is often a sentence: its closing full stop is no part of a name, and would
+    // give the request's file a doubled dot before its extension.
+    if (operation.summary) {
+        auto name = firstLine(*operation.summary);
+        while (name.ends_with('.'))
+            name.pop_back();
+        name = std::string(trimmedSpacesAndTabs(name));
+        if (!name.empty())
             return name;
+    }
     if (operation.operationID)
         if (auto name = firstLine(*operation.operationID); !name.empty())
             return name;

@@ -163,6 +163,8 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
     });
     observeEach(this, m_tab->scriptListen.changed, [this] { m_scripts->refresh(); });
     observeEach(this, m_tab->behavior.changed, [this] { m_settings->refresh(); });
+    // "App setting (On)" names the application's value, which the settings window changes.
+    observe(this, model.clientSettingsChanged, [this] { m_settings->refresh(); });
     observeEach(this, m_tab->section.changed, [this] { updateSection(); });
     observeEach(this, m_tab->state.changed, [this] { updateSendButton(); });
     updateGitStrip();

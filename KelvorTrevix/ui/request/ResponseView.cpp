@@ -35,6 +35,14 @@ QString plain(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A wrapped line of at most 420 points: as wide as its text needs, and as tall as its lines at
+// that width, which a centred layout item would otherwise take from the one-line size hint.
+void fitWrapped(QLabel* label)
+{
+    label->setFixedWidth(std::min(420, label->fontMetrics().horizontalAdvance(label->text()) + 8));
+    label->setMinimumHeight(label->heightForWidth(label->width()));
+}
+
 QString sectionTitle(ResponseSection section)
 {
     switch (section) {
@@ -478,7 +486,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(new SymbolView("exclamationmark.triangle", 30, KelvorDesign::Shade::orange, view), 0, Qt::AlignHCenter);
-    auto* title = plainLabel(plain(ResponsePaneText::failureTitle()), view);
+    auto* title = plainLabel(plain(ResponsePaneText::failureTitle(message)), view);
     title->setObjectName(QStringLiteral("response.failure.title"));
     title->setFont(headlineFont());
     column->addWidget(title, 0, Qt::AlignHCenter);
@@ -487,7 +495,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
     text->setObjectName(QStringLiteral("response.failure.message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    text->setFixedWidth(std::min(420, text->fontMetrics().horizontalAdvance(text->text()) + 8));
+    fitWrapped(text);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setShade(text, KelvorDesign::Shade::secondary);
     column->addWidget(text, 0, Qt::AlignHCenter);
@@ -502,7 +510,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
         line->setObjectName(QStringLiteral("response.failure.scriptError"));
         line->setFont(captionFont());
         line->setWordWrap(true);
-        line->setFixedWidth(std::min(420, line->fontMetrics().horizontalAdvance(line->text()) + 8));
+        fitWrapped(line);
         setShade(line, KelvorDesign::Shade::red);
         column->addWidget(line, 0, Qt::AlignHCenter);
     }

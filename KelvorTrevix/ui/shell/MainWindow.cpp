@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/FrontWindow.h>
 #include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/WindowTitle.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -61,9 +62,8 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     // The column keeps its own section, buttons and filter in step with the model.
     m_sidebar = new SidebarView(*m_context, m_sidebarHolder);
     sidebarLayout->addWidget(m_sidebar);
-    for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed, &model.environments.changed,
-                         &model.activeEnvironmentIDChanged()})
-        observe(this, *signal, [this] { refreshTitle(); });
+    m_title = std::make_unique<WindowTitle>(model);
+    observe(this, m_title->text.changed, [this] { refreshTitle(); });
     observe(this, model.environments.changed, [this] { refreshEnvironments(); });
     observe(this, model.activeEnvironmentIDChanged(), [this] { refreshEnvironments(); });
     refreshTitle();
@@ -164,7 +164,7 @@ void MainWindow::buildToolbar()
 
 void MainWindow::refreshTitle()
 {
-    setWindowTitle(QString::fromStdString(KelvorTrevix::windowTitle(m_model)));
+    setWindowTitle(QString::fromStdString(m_title->text.get()));
 }
 
 void MainWindow::refreshEnvironments()

@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace KelvorTrevix {
 class AppModel;
+class WindowTitle;
 }
 
 namespace KelvorTrevix::ui {
@@ -52,6 +53,7 @@ private:
     AppModel& m_model;
     Actions m_actions;
     std::unique_ptr<ViewContext> m_context;
+    std::unique_ptr<WindowTitle> m_title;
     Presenter* m_presenter;
     DetailArea* m_detail;
     QWidget* m_sidebarHolder = nullptr;

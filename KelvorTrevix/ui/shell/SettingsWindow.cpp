@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -406,6 +407,10 @@ SettingsWindow::SettingsWindow(ViewContext& context, SettingsServices services, 
     const SettingsWindowTexts texts = settingsWindowTexts();
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(text(texts.windowTitle));
+    // Every setting is kept the moment it changes: Escape simply closes, as a panel's does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("settings.close"));
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto* layout = new QVBoxLayout(this);
     m_general = new GeneralSettingsView(context.model, std::move(services));
     if (!Slots::hasSettingsTab("ai")) {

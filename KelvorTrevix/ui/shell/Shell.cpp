@@ -7,6 +7,7 @@
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/ShellTexts.h>
 #include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/WindowPlacement.h>
 #include <KelvorTrevix/ui/Clipboard.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -301,6 +303,39 @@ void Shell::openTerms()
     }
 }
 
+namespace {
+
+// A new secondary window opens centred over the main window and wholly inside the usable part
+// of its screen: left to itself the window manager may put it half off screen. Before the
+// window is first shown its frame is not known; the main window's, from the same window
+// manager, stands for it.
+void placeSecondary(QWidget* window, QWidget* main)
+{
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const bool overMain = main && main->isVisible() && !main->isMinimized();
+    QScreen* screen = overMain ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    std::optional<ScreenRect> over;
+    QMargins frame;
+    if (overMain) {
+        const QRect outer = main->frameGeometry();
+        const QRect inner = main->geometry();
+        over = ScreenRect {outer.x(), outer.y(), outer.width(), outer.height()};
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    const QRect available = screen->availableGeometry();
+    const ScreenRect placed = secondaryWindowFrame(over, window->width() + frame.left() + frame.right(),
+                                                   window->height() + frame.top() + frame.bottom(),
+                                                   {available.x(), available.y(), available.width(), available.height()});
+    window->setGeometry(placed.x + frame.left(), placed.y + frame.top(), placed.width - frame.left() - frame.right(),
+                        placed.height - frame.top() - frame.bottom());
+}
+
+} // namespace
+
 QWidget* Shell::openSecondary(const std::string& name, QPointer<QWidget>& slot, QSize size)
 {
     if (!slot) {
@@ -314,6 +349,7 @@ QWidget* Shell::openSecondary(const std::string& name, QPointer<QWidget>& slot, 
         if (size.isValid())
             made->resize(size);
         made->setWindowIcon(appIcon());
+        placeSecondary(made, m_main);
         m_menus->addShortcutsTo(made);
         watchActivation(made);
         slot = made;

@@ -75,6 +75,7 @@ public:
     MainWindow* mainWindow() const { return m_main; }
     TermsWindow* termsWindow() const { return m_terms; }
     QWidget* consoleWindow() const { return m_console; }
+    QWidget* settingsWindow() const { return m_settings; }
     AppDelegate& delegate() { return *m_delegate; }
     FrontWindow& frontWindow() { return m_front; }
     UpdateController& updates() { return m_updates; }

@@ -41,6 +41,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Version"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "KelvorTrevix is free. If you’d like to support the project and help us keep it maintained, you can buy us a coffee."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Same as Linux"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "1 request"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "%1 requests"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "1,000"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Personal space folder"),

@@ -303,6 +303,35 @@ TEST(AppModelExport, AddingImportedItems)
                                          "Saved examples aren’t included.", "1 file couldn’t be read."}));
 }
 
+// One document imported again gets a name of its own, as a file does beside another of its name.
+TEST(AppModelExport, ImportingADocumentAgainNamesItApart)
+{
+    ExportHarness exports;
+    AppModel& model = exports.start();
+    const auto names = [&] {
+        std::vector<std::string> list;
+        for (const auto& collection : model.collections.get())
+            list.push_back(collection.name);
+        for (const auto& environment : model.environments.get())
+            list.push_back(environment.name);
+        return list;
+    };
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::OpenAPI {Collection("Pets", {}, "c-1"), {}}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::OpenAPI {Collection("Pets", {}, "c-2"), {"x"}}});
+    EXPECT_EQ(exports.harness.git->notices.back(), "«Pets 2» imported, but part of the file couldn’t be read: x");
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {Collection("Pets", {}, "c-3")}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {Collection("Pets 2", {}, "c-4")}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Pets", {}, "e-1", "environment")}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Pets", {}, "e-2", "environment")}});
+    EXPECT_EQ(names(), (std::vector<std::string> {"Pets", "Pets 2", "Pets 3", "Pets 2 2", "Pets", "Pets 2"}))
+        << "collections and environments are named apart each among their own kind";
+
+    // A pasted request opens in a tab of its own and keeps its name.
+    Item request = requestItem("r-1", "Pets", "https://example.test/pets");
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::RequestItem {request}});
+    EXPECT_EQ(model.tabs->front().itemTab()->name().get(), "Pets");
+}
+
 // The importer's result goes to the model as it is: a pasted command opens a request tab, a
 // pasted environment joins the space.
 TEST(AppModelExport, ImportedItemFromTheImporter)

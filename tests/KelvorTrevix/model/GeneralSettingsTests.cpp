@@ -90,10 +90,19 @@ TEST(GeneralSettings, SettingsAreStoredAtOnceWithTheirDefaults)
     EXPECT_TRUE(pane.verifyTLS());
     EXPECT_EQ(pane.historyLimit(), 200);
 
+    // The request pages show the application's values: each write of one tells them.
+    std::vector<TrevixKit::RequestSettings> told;
+    model.clientSettingsChanged.connect([&] { told.push_back(model.clientSettings()); });
     pane.setTimeout(2.5);
     pane.setFollowRedirects(false);
     pane.setVerifyTLS(false);
     pane.setHistoryLimit(50);
+    ASSERT_EQ(told.size(), 3u) << "the history limit is no client setting";
+    EXPECT_EQ(told[0].timeout, 2.5);
+    EXPECT_TRUE(told[0].followRedirects);
+    EXPECT_FALSE(told[1].followRedirects);
+    EXPECT_TRUE(told[1].verifyTLS);
+    EXPECT_FALSE(told[2].verifyTLS);
     EXPECT_EQ(defaults.numberValue("requestTimeoutSeconds"), 2.5);
     EXPECT_EQ(defaults.boolValue("followRedirects"), false);
     EXPECT_EQ(defaults.boolValue("verifySSL"), false);

@@ -106,8 +106,16 @@ TEST(GitModelItems, TokenMovedIntoASecretVariable)
     setBearer(app, "r1", "abc-token-123");
     EXPECT_EQ(app.suggestedTokenNames("r1", std::nullopt), std::vector<std::string> {"auth_token"});
     EXPECT_EQ(app.tokenValues("r1"), std::vector<std::optional<std::string>> {"abc-token-123"});
+    // An earlier "Commit Anyway" no longer stands once the token has moved, and the warnings,
+    // read from the collections, are drawn again.
+    git.tokensAllowed.set({"r1", "r2"});
+    int told = 0;
+    git.tokensAllowed.changed.connect([&] { ++told; });
     // An id naming no environment gives the value to the first one.
     app.moveTokens("r1", {"auth_token"}, std::string("gone"));
+    EXPECT_EQ(git.tokensAllowed.get(), std::set<std::string> {"r2"});
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(git.secretWarnings().contains("r1"));
     EXPECT_EQ(git.notice.get(), std::optional<std::string>("The token is now in {{auth_token}}, a secret variable."));
     const auto item = *app.collection(std::string("c1"))->item("r1");
     EXPECT_EQ(item.request->auth->value("token"), "{{auth_token}}");

@@ -3,6 +3,7 @@
 // and the sidebar's live dot.
 #include "ModelFixtures.h"
 
+#include <KelvorTrevix/model/AuthChoice.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/SidebarLists.h>
 #include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
@@ -273,4 +274,38 @@ TEST(ItemTabLookup, AMovedTokenShowsInTheTabOfTheCollectionItWasMovedFrom)
     EXPECT_EQ(tabA->request->auth->value("token"), "{{auth_token}}");
     EXPECT_EQ(model.collection(std::string("c-b"))->item("r")->request->auth->value("token"), "abc-token-123");
     EXPECT_EQ(tabB->request->auth->value("token"), "abc-token-123") << "B's tab still shows B's stored item";
+}
+
+// A tab with unsaved edits keeps them, but not the token that moved: it shows the reference, so
+// its auth no longer warns and its next save can't write the token back. A token typed anew
+// since is the user's and stays.
+TEST(ItemTabLookup, AMovedTokenLeavesTheEditsOfAnOpenTabButNotTheToken)
+{
+    {
+        TwinCollections twins;
+        AppModel& model = twins.start();
+        const auto tab = twins.open("c-a");
+        tab->request.modify([](TrevixKit::Request& request) { request.url = TrevixKit::RequestURL("https://example.test/users/2"); });
+        ASSERT_TRUE(tab->isDirty());
+        ASSERT_TRUE(AuthEditorText::showsWrittenSecretNote(tab->request->auth, "token"));
+        model.moveTokens("r", {"auth_token"}, std::nullopt);
+        EXPECT_EQ(tab->request->auth->value("token"), "{{auth_token}}");
+        EXPECT_FALSE(AuthEditorText::showsWrittenSecretNote(tab->request->auth, "token"));
+        EXPECT_EQ(tab->request->url.raw, "https://example.test/users/2") << "the edit stays";
+        EXPECT_TRUE(tab->isDirty()) << "and is still unsaved";
+        EXPECT_EQ(model.saveOpenTabs({{"c-a", "r"}}), std::vector<std::string> {"Get user"});
+        const auto saved = *model.collection(std::string("c-a"))->item("r");
+        EXPECT_EQ(saved.request->auth->value("token"), "{{auth_token}}");
+        EXPECT_EQ(saved.request->url.raw, "https://example.test/users/2");
+    }
+    {
+        TwinCollections twins;
+        AppModel& model = twins.start();
+        const auto tab = twins.open("c-a");
+        tab->request.modify([](TrevixKit::Request& request) { request.auth->setValue("typed-anew", "token"); });
+        model.moveTokens("r", {"auth_token"}, std::nullopt);
+        EXPECT_EQ(model.collection(std::string("c-a"))->item("r")->request->auth->value("token"), "{{auth_token}}");
+        EXPECT_EQ(tab->request->auth->value("token"), "typed-anew");
+        EXPECT_TRUE(tab->isDirty());
+    }
 }

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/model/ScriptSnippets.h>
 #include <KelvorTrevix/model/SectionLabel.h>
 #include <KelvorTrevix/model/VariableCard.h>
+#include <TrevixKit/execution/HTTPError.h>
 #include <platform/MimeTypes.h>
 #include <platform/Text.h>
 
@@ -563,6 +564,16 @@ TEST(RequestEditorTexts, ResponsePaneDecisions)
     EXPECT_EQ(ResponsePaneText::stateNote(ResponseState::skipped())->message,
               "A pre-request script called pm.execution.skipRequest().");
     EXPECT_EQ(ResponsePaneText::stateNote(ResponseState::sending()), std::nullopt);
+
+    // A request whose response outgrew the limit was sent: the heading says what went wrong.
+    struct Heading {
+        std::string failure, title;
+    };
+    for (const Heading& each :
+         {Heading {TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::responseTooLarge).description(), "The response is too large"},
+          Heading {TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::cannotConnectToHost).description(), "Couldn’t send the request"},
+          Heading {"", "Couldn’t send the request"}})
+        EXPECT_EQ(ResponsePaneText::failureTitle(each.failure), each.title) << each.failure;
 
     const std::string sslFailure =
         "The SSL certificate couldn’t be verified. You can turn off SSL verification in the request’s Settings.";

@@ -5,6 +5,8 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/MenuCommands.h>
 #include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/WindowPlacement.h>
+#include <KelvorTrevix/model/WindowTitle.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/ManualExecutor.h>
 
@@ -189,17 +191,77 @@ TEST(ShellTexts, WindowTitleAndTheCodeInspector)
 
     model.environments.set({TrevixKit::VariableEnvironment("Staging", {}, "e-1", "environment")});
     model.setActiveEnvironmentID("e-1");
-    EXPECT_EQ(windowTitle(model), "KelvorTrevix — Staging");
+    EXPECT_EQ(windowTitle(model), "Staging — KelvorTrevix") << "the application's name comes once, last";
     model.openTab(Tab::request(requestTab("Get user")));
-    EXPECT_EQ(windowTitle(model), "Get user — Staging");
+    EXPECT_EQ(windowTitle(model), "Get user — Staging — KelvorTrevix");
     EXPECT_TRUE(showsCodeInspector(model));
     model.setActiveEnvironmentID("e-gone");
-    EXPECT_EQ(windowTitle(model), "Get user") << "an environment that no longer exists adds nothing";
+    EXPECT_EQ(windowTitle(model), "Get user — KelvorTrevix") << "an environment that no longer exists adds nothing";
 
     model.openTab(Tab::environment("e-1"));
     EXPECT_EQ(windowTitle(model), "KelvorTrevix");
     EXPECT_FALSE(showsCodeInspector(model));
     EXPECT_TRUE(model.showsCode.get()) << "it comes back with a request tab";
+}
+
+// The title follows what it is made of: a save under a name, a rename, the selected tab and the
+// environment; another tab's rename leaves it alone.
+TEST(ShellTexts, WindowTitleFollowsTheSelectedTabsName)
+{
+    ModelHarness harness;
+    harness.seed(TrevixKit::Collection("Shop", {requestItem("r-1", "Get user")}, "c-1"));
+    AppModel& model = harness.start();
+    WindowTitle title(model);
+    std::vector<std::string> shown;
+    title.text.changed.connect([&] { shown.push_back(title.text.get()); });
+    EXPECT_EQ(title.text.get(), "KelvorTrevix");
+
+    openNewRequestTab(model);
+    const auto untitled = model.selectedTab()->itemTab();
+    model.saveTab(untitled, "Get with header", "c-1", std::nullopt);
+    EXPECT_EQ(title.text.get(), "Get with header — KelvorTrevix") << "saved under a new name";
+    model.applyRename(PendingEdit {KelvorPlatform::UUID::random(), PendingEdit::ItemTarget {"c-1", *untitled->itemID().get()},
+                                   "Get with two headers"});
+    EXPECT_EQ(title.text.get(), "Get with two headers — KelvorTrevix") << "renamed";
+
+    model.openTab(Tab::request(requestTab("Other")));
+    const auto other = model.selectedTab()->itemTab();
+    model.selectedTabID.set(model.tabs->front().id());
+    other->name().set("Other renamed");
+    EXPECT_EQ(title.text.get(), "Get with two headers — KelvorTrevix") << "a tab not selected";
+    model.environments.set({TrevixKit::VariableEnvironment("Local", {}, "e-1", "environment")});
+    model.setActiveEnvironmentID("e-1");
+    EXPECT_EQ(title.text.get(), "Get with two headers — Local — KelvorTrevix");
+    model.tabs.set({});
+    model.selectedTabID.set(std::nullopt);
+    EXPECT_EQ(title.text.get(), "Local — KelvorTrevix");
+    EXPECT_EQ(shown, (std::vector<std::string> {"Untitled Request — KelvorTrevix", "Get with header — KelvorTrevix",
+                                                "Get with two headers — KelvorTrevix", "Other — KelvorTrevix",
+                                                "Get with two headers — KelvorTrevix", "Get with two headers — Local — KelvorTrevix",
+                                                "Local — KelvorTrevix"}))
+        << "one store per change of the text";
+}
+
+TEST(ShellTexts, SecondaryWindowsOpenCentredOverTheMainWindowAndOnScreen)
+{
+    const ScreenRect screen {0, 0, 1600, 1000};
+    struct Case {
+        const char* what;
+        std::optional<ScreenRect> main;
+        int width, height;
+        ScreenRect available, frame;
+    };
+    const Case cases[] = {
+        {"centred over the main window", ScreenRect {100, 60, 1320, 840}, 560, 520, screen, {480, 220, 560, 520}},
+        {"the main window near the bottom right: kept inside", ScreenRect {900, 700, 1320, 840}, 820, 400, screen, {780, 600, 820, 400}},
+        {"the main window partly above and left of the screen", ScreenRect {-800, -500, 1000, 700}, 560, 520, screen, {0, 0, 560, 520}},
+        {"no main window: centred on the screen", std::nullopt, 560, 520, screen, {520, 240, 560, 520}},
+        {"larger than the screen: shrunk to it", ScreenRect {100, 60, 1320, 840}, 2000, 1200, screen, {0, 0, 1600, 1000}},
+        {"a panel at the top and a second screen on the right", ScreenRect {2400, 40, 1000, 800}, 820, 400,
+         ScreenRect {1600, 32, 1280, 992}, {2060, 240, 820, 400}},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(secondaryWindowFrame(each.main, each.width, each.height, each.available), each.frame) << each.what;
 }
 
 TEST(ShellTexts, NewConnectionsNeedAPlaceThatCanHoldThem)
@@ -508,7 +570,7 @@ TEST(ShellTexts, NewRequestTabsAndTheEnvironmentPicker)
     EXPECT_EQ(tab->request->method, "GET");
     EXPECT_FALSE(tab->isDirty()) << "a blank request shows no unsaved dot";
     EXPECT_FALSE(tab->collectionID().get());
-    EXPECT_EQ(windowTitle(model), "Untitled Request");
+    EXPECT_EQ(windowTitle(model), "Untitled Request — KelvorTrevix");
 }
 
 TEST(ShellTexts, WelcomeToolbarAndTermsWindow)

@@ -360,6 +360,8 @@ TEST(OutlineLabels, EditorPages)
     EXPECT_EQ(containerRequestCount(model, "c-1", "f-empty"), 0);
     EXPECT_FALSE(containerRequestCount(model, "c-1", "f-gone"));
     EXPECT_FALSE(containerRequestCount(model, "c-gone", std::nullopt));
+    EXPECT_EQ(requestCountText(0), "0 requests");
+    EXPECT_EQ(requestCountText(1), "1 request");
     EXPECT_EQ(requestCountText(3), "3 requests");
 
     EXPECT_EQ(environmentNote(model, "e-1"), "Use a variable in any request as {{name}}. Secret values are hidden on screen and kept in "

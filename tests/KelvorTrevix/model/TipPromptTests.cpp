@@ -51,12 +51,15 @@ struct Prompt {
 
 } // namespace
 
-TEST(TipPrompt, VersionTextMarksMissingNumbers)
+TEST(TipPrompt, VersionTextShowsTheBuildNumberOnlyWhenThereIsOne)
 {
-    EXPECT_EQ(TipPrompt::versionText("1.2", "34"), "1.2 (34)");
-    EXPECT_EQ(TipPrompt::versionText(std::nullopt, "34"), "? (34)");
-    EXPECT_EQ(TipPrompt::versionText("1.2", std::nullopt), "1.2 (?)");
-    EXPECT_EQ(TipPrompt::versionText(std::nullopt, std::nullopt), "? (?)");
+    struct Case {
+        std::optional<std::string> version, build;
+        std::string text;
+    };
+    for (const Case& each : {Case {"1.2", "34", "1.2 (34)"}, Case {std::nullopt, "34", "? (34)"},
+                             Case {"1.2", std::nullopt, "1.2"}, Case {std::nullopt, std::nullopt, "?"}})
+        EXPECT_EQ(TipPrompt::versionText(each.version, each.build), each.text) << each.text;
 }
 
 TEST(TipPrompt, ComesBackUntilThePageIsOpenedForThisVersion)
@@ -80,7 +83,7 @@ TEST(TipPrompt, ComesBackUntilThePageIsOpenedForThisVersion)
     EXPECT_TRUE(fixture.offer(next, true, false));
     auto unknown = fixture.make(TipPrompt::versionText(std::nullopt, std::nullopt));
     unknown.openTipPage();
-    EXPECT_EQ(fixture.home.defaults().stringValue("tipPageOpenedVersion"), "? (?)");
+    EXPECT_EQ(fixture.home.defaults().stringValue("tipPageOpenedVersion"), "?");
     EXPECT_FALSE(fixture.offer(unknown, true, true));
 }
 

@@ -308,6 +308,16 @@ paths:
     collection = OpenAPICollectionBuilder(tagged).build(std::nullopt);
     EXPECT_EQ(itemNames(collection.items), "b [GET /y], a [GET /x]");
     EXPECT_EQ(collection.items[1].description, "second");
+
+    // A summary written as a sentence names the request without its full stop; a summary of
+    // dots alone gives way to the operation id.
+    const auto sentences = document("openapi: 3.0.3\ninfo: {title: T, version: '1'}\npaths:\n  /pet:\n    post:\n"
+                                    "      summary: 'Add a new pet to the store.'\n      responses: {'200': {description: ok}}\n"
+                                    "    put:\n      summary: 'Update a pet... '\n      responses: {'200': {description: ok}}\n"
+                                    "    get:\n      summary: ' . '\n      operationId: findPet\n"
+                                    "      responses: {'200': {description: ok}}\n");
+    collection = OpenAPICollectionBuilder(sentences).build(std::nullopt);
+    EXPECT_EQ(itemNames(collection.items), "Add a new pet to the store, Update a pet, findPet");
 }
 
 TEST(OpenAPICollectionBuilder, LooksLikeOpenAPI)

@@ -760,6 +760,10 @@
         <translation>Come Linux</translation>
     </message>
     <message>
+        <source>1 request</source>
+        <translation>1 richiesta</translation>
+    </message>
+    <message>
         <source>%1 requests</source>
         <translation>%1 richieste</translation>
     </message>

@@ -4,6 +4,7 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GeneralSettings.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
@@ -359,6 +360,32 @@ TEST_F(RequestEditorSettings, ChoicesWriteTheFlagAndTheAppSettingRemovesIt)
     EXPECT_EQ(picker->currentText(), QStringLiteral("Off"));
     picker->setCurrentIndex(0);
     Q_EMIT picker->activated(0);
+    EXPECT_EQ(world.tab->behavior.get(), before);
+}
+
+// The first choice names the application's value: it follows the settings window while the
+// page is open, without touching the request.
+TEST_F(RequestEditorSettings, TheAppSettingChoiceFollowsTheSettingsWindow)
+{
+    World world;
+    world.showSection(RequestSection::settings);
+    GeneralSettings settings(world.stage.model(), "en", {"en"});
+    const auto before = world.tab->behavior.get();
+    for (const auto setting : RequestSettingsForm::allSettings) {
+        auto* picker = world.view->settingsView()->picker(setting);
+        EXPECT_EQ(picker->currentText(), QStringLiteral("App setting (On)"));
+        if (setting == RequestSettingsForm::Setting::redirects)
+            settings.setFollowRedirects(false);
+        else
+            settings.setVerifyTLS(false);
+        world.stage.settle();
+        EXPECT_EQ(picker->currentText(), QStringLiteral("App setting (Off)"));
+        EXPECT_EQ(picker->currentIndex(), 0);
+    }
+    settings.setFollowRedirects(true);
+    world.stage.settle();
+    EXPECT_EQ(world.view->settingsView()->picker(RequestSettingsForm::Setting::redirects)->currentText(),
+              QStringLiteral("App setting (On)"));
     EXPECT_EQ(world.tab->behavior.get(), before);
 }
 

@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/request/ResponseView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <TrevixKit/execution/HTTPError.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -389,6 +390,24 @@ TEST_F(ResponseViewGui, ASelfSignedServerOffersTheRetryWithoutVerification)
     EXPECT_EQ(tab->state->response()->statusCode, 200);
     stage.settle();
     EXPECT_FALSE(find<QPushButton>(view, "response.retryWithoutSSL"));
+}
+
+TEST_F(ResponseViewGui, AResponseTooLargeSaysSoAndShowsItsWholeNote)
+{
+    auto tab = makeTab("http://127.0.0.1/big");
+    const std::string note = TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::responseTooLarge).description();
+    tab->state.set(ResponseState::failed(note));
+    tab->scriptErrors.set({"ReferenceError: a script error long enough to wrap over more than one line of the note under "
+                           "the failure, so that its height counts as well"});
+    auto* view = show(tab);
+    EXPECT_EQ(labelText(view, "response.failure.title"), "The response is too large");
+    for (const char* name : {"response.failure.message", "response.failure.scriptError"}) {
+        auto* label = find<QLabel>(view, name);
+        ASSERT_TRUE(label) << name;
+        EXPECT_GT(label->heightForWidth(label->width()), label->fontMetrics().lineSpacing() * 3 / 2) << name << " wraps";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << ": every line shows";
+    }
+    EXPECT_EQ(labelText(view, "response.failure.message").toStdString(), note);
 }
 
 TEST_F(ResponseViewGui, TestResultsCountPassedOfAllAndShowEachOutcome)

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -89,7 +90,9 @@ TEST_F(ConsoleGui, CtrlAltCOpensItAndARealSendShowsItsLine)
     ASSERT_NE(console, nullptr);
     EXPECT_TRUE(console->isVisible());
     EXPECT_EQ(console->windowTitle(), QStringLiteral("Console"));
-    EXPECT_EQ(console->size(), QSize(820, 380));
+    // 820 × 380, narrowed to the screen where that is smaller (the offscreen one is 800 wide).
+    const int frameWidth = console->frameGeometry().width() - console->width();
+    EXPECT_EQ(console->size(), QSize(std::min(820, console->screen()->availableGeometry().width() - frameWidth), 380));
     EXPECT_TRUE(console->emptyNote()->isVisible());
 
     openNewRequestTab(app);

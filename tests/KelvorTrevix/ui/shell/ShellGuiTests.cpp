@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -195,7 +196,11 @@ TEST_F(Shell, TheWelcomeGivesWayToTheStripAndComesBack)
     stage.settle();
     ASSERT_EQ(model->tabs->size(), 1u);
     EXPECT_FALSE(detail->showsWelcome());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled Request"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled Request — KelvorTrevix"));
+    // The title follows the tab's name, as a save under a name or a rename sets it.
+    model->tabs->front().itemTab()->name().set("Get with header");
+    stage.settle();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Get with header — KelvorTrevix"));
     EXPECT_TRUE(window->codeButton()->isEnabled());
     auto buttons = detail->strip()->buttons();
     ASSERT_EQ(buttons.size(), 1u);
@@ -399,7 +404,9 @@ TEST_F(Shell, WithTheConsoleInFrontCloseReadsCloseAndClosesIt)
     ASSERT_TRUE(shell->openWindow(consoleWindowID));
     QWidget* console = shell->consoleWindow();
     ASSERT_NE(console, nullptr);
-    EXPECT_EQ(console->size(), QSize(820, 380));
+    // 820 × 380, narrowed to the screen where that is smaller (the offscreen one is 800 wide).
+    const int frameWidth = console->frameGeometry().width() - console->width();
+    EXPECT_EQ(console->size(), QSize(std::min(820, console->screen()->availableGeometry().width() - frameWidth), 380));
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(console, &activate);
     stage.settle();
@@ -410,6 +417,36 @@ TEST_F(Shell, WithTheConsoleInFrontCloseReadsCloseAndClosesIt)
     EXPECT_TRUE(shell->frontWindow().isMain.get());
     ASSERT_TRUE(Testing::waitFor([&] { return shell->menus().action(MenuCommand::close)->text() == QStringLiteral("Close Tab"); }, 2s));
     EXPECT_EQ(model->tabs->size(), 1u);
+}
+
+// The settings and console windows open centred over the main window and wholly inside its
+// screen, whatever the window manager would choose; Escape closes the settings.
+TEST_F(Shell, SettingsAndConsoleOpenCentredOverTheMainWindowOnItsScreen)
+{
+    start(true);
+    MainWindow* main = shell->mainWindow();
+    const QRect available = main->screen()->availableGeometry();
+    main->move(available.topLeft() + QPoint(-300, -120));
+    stage.settle();
+    const QPoint centre = main->frameGeometry().center();
+    for (const std::string_view name : {std::string_view("settings"), consoleWindowID}) {
+        ASSERT_TRUE(shell->openWindow(name));
+        stage.settle();
+        QWidget* window = name == consoleWindowID ? shell->consoleWindow() : shell->settingsWindow();
+        ASSERT_NE(window, nullptr);
+        const QRect frame = window->frameGeometry();
+        EXPECT_TRUE(available.contains(frame)) << name << ": on screen";
+        EXPECT_NEAR(frame.center().y(), centre.y(), 1) << name << ": centred over the main window";
+        if (frame.width() < available.width())
+            EXPECT_NEAR(frame.center().x(), centre.x(), 1) << name;
+    }
+
+    QWidget* settings = shell->settingsWindow();
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    stage.settle();
+    EXPECT_TRUE(!shell->settingsWindow() || !shell->settingsWindow()->isVisible()) << "Escape closes the settings";
 }
 
 } // namespace
