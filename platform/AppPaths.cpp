@@ -1,4 +1,5 @@
 #include <platform/AppPaths.h>
+#include <platform/Files.h>
 
 #include <cstdlib>
 #include <optional>
@@ -54,6 +55,13 @@ fs::path AppPaths::configFolder()
 fs::path AppPaths::dataFolder()
 {
     return homeFolder() / ".local/share" / bundleIdentifier;
+}
+
+fs::path AppPaths::createDataFolder()
+{
+    const fs::path folder = dataFolder();
+    createPrivateFolder(folder);
+    return folder;
 }
 
 fs::path AppPaths::cacheFolder()

@@ -21,6 +21,10 @@ public:
     // callers make their own exclusive 0700 folder inside.
     static std::filesystem::path runtimeFolder();
     static std::filesystem::path userDefaultsFile();   // configFolder()/defaults.json
+
+    // The data folder made when missing and set to 0700 in any case: it holds the personal
+    // space, the history and the mocks' records, the user's alone. Throws FileError.
+    static std::filesystem::path createDataFolder();
 };
 
 } // namespace KelvorPlatform

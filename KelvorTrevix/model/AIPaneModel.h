@@ -3,6 +3,7 @@
 // rule is tested as a table; the views only draw what these give.
 #include <KelvorTrevix/model/AIQuestion.h>
 #include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/OutsideText.h>
 #include <design/Shade.h>
 #include <mcp-link/ClientSetup.h>
 
@@ -35,10 +36,9 @@ std::string countdownText(long long seconds);
 std::string environmentLabel(const std::optional<std::string>& environment);
 KelvorDesign::Shade environmentColour(const std::optional<std::string>& environment);
 
-// A text of the AI app shown as written, except that control characters other than tab and
-// line feed, and the bidi embedding, override and isolate controls, show as "\u202E"-style
-// escapes: no text can make the panel read as another request than the one it shows.
-std::string visibleText(std::string_view text);
+// A text of the AI app shown with its invisible and bidi characters as "\u202E"-style escapes:
+// no text can make the panel read as another request than the one it shows.
+using KelvorTrevix::visibleText;
 
 // "Claude wants to send a request" (the AI app's name made visible as above).
 std::string confirmTitle(const std::string& client);

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/ConnectionTabWiring.h>
 
+#include <KelvorTrevix/model/ConsoleRows.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 
@@ -55,7 +56,7 @@ void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)
     if (tab->connection()->kind() == Connection::Kind::grpc && call)
         host->grpcCallEnded(*tab, *call, summary.ending);
     auto line = connectionEndLine(summary, tab->name().get(), tab->session()->call(), std::chrono::system_clock::now());
-    host->log(line.level, std::move(line.text));
+    host->log(line.level, consoleMasked(line.text, host->variableContext(tab->collectionID().get())));
     host->addHistoryEntry(connectionHistoryEntry(*tab, summary, std::chrono::system_clock::now()));
 }
 
@@ -89,7 +90,8 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
         const auto tab = links.tab.lock();
         const auto host = links.host.lock();
         if (tab && host)
-            host->log(ConsoleLine::Level::network, connectionOpenLine(resolved, tab->name().get(), again));
+            host->log(ConsoleLine::Level::network, consoleMasked(connectionOpenLine(resolved, tab->name().get(), again),
+                                                                 host->variableContext(tab->collectionID().get())));
     };
     session.onReceived = [links](const TrevixKit::ConnectionPayload& payload, std::int64_t entryID) {
         if (payload.kind() != TrevixKit::ConnectionPayload::Kind::grpc)

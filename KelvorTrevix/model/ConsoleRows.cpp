@@ -1,5 +1,7 @@
 #include <KelvorTrevix/model/ConsoleRows.h>
 
+#include <TrevixKit/execution/RequestBuilder.h>
+#include <TrevixKit/execution/SecretMask.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -60,6 +62,63 @@ bool containsFolded(std::string_view message, std::string_view filter, std::stri
 }
 
 } // namespace
+
+std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext& context)
+{
+    struct Target {
+        std::string bytes;
+        std::size_t characters;
+    };
+    std::vector<Target> targets;
+    std::unordered_set<std::string> seen;
+    for (const auto* rows : {&context.environment, &context.collection, &context.globals}) {
+        for (const auto& row : *rows) {
+            if (!context.isSecret(row.key))
+                continue;
+            const auto found = context.lookup(row.key);
+            if (!found || found->value.empty() || !seen.insert(found->value).second)
+                continue;
+            const std::size_t characters = KelvorPlatform::characterCount(found->value);
+            std::vector<std::string> forms = TrevixKit::SecretMask::encodedForms(found->value);
+            forms.push_back(TrevixKit::RequestBuilder::encodeURL(found->value));
+            std::string query;
+            TrevixKit::RequestBuilder::addQueryItem("k", found->value, query);
+            forms.push_back(query.substr(3));   // after "?k="
+            for (auto& form : forms) {
+                if (!form.empty())
+                    targets.push_back({std::move(form), characters});
+            }
+        }
+    }
+    if (targets.empty())
+        return std::string(line);
+    // Longest first, so that a value's encoded form wins over a shorter value inside it.
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const Target& a, const Target& b) { return a.bytes.size() > b.bytes.size(); });
+    std::vector<std::size_t> hidden(line.size(), 0);   // at a masked run's first byte: its dots
+    std::vector<bool> covered(line.size(), false);
+    for (const Target& target : targets) {
+        const std::size_t length = target.bytes.size();
+        for (std::size_t at = line.find(target.bytes); at != std::string_view::npos; at = line.find(target.bytes, at + 1)) {
+            if (std::find(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true)
+                != covered.begin() + std::ptrdiff_t(at + length))
+                continue;
+            std::fill(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true);
+            hidden[at] = target.characters;
+        }
+    }
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (!covered[at]) {
+            out += line[at];
+            continue;
+        }
+        for (std::size_t dot = 0; dot < hidden[at]; ++dot)
+            out += "\u2022";
+    }
+    return KelvorPlatform::repairedUTF8(out);
+}
 
 bool consoleLineMatches(std::string_view message, std::string_view filter)
 {

@@ -3,6 +3,7 @@
 // kept in step with the console by row edits (removals and insertions) instead of a rebuild,
 // so a view over them moves only the rows that changed. Qt-free. Main thread.
 #include <TrevixKit/execution/ScriptOutput.h>
+#include <TrevixKit/execution/VariableContext.h>
 #include <design/Shade.h>
 
 #include <cstddef>
@@ -33,6 +34,11 @@ ConsoleLevelLook consoleLevelLook(TrevixKit::ConsoleLine::Level);
 // Whether a message passes the filter: an empty filter passes everything; otherwise the
 // message contains the filter, as typed (spaces count), ignoring case but not diacritics.
 bool consoleLineMatches(std::string_view message, std::string_view filter);
+
+// A line about a request as the console shows it: every character that came from a secret
+// variable's value is "•". A value is found as written and as a URL carries it (percent-
+// encoded in the path or in a query value); the line the request sends is never changed.
+std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext&);
 
 class ConsoleRows {
 public:

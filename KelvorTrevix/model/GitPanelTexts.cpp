@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/GitPanelTexts.h>
 
+#include <KelvorTrevix/model/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <unicode/uchar.h>
@@ -384,7 +385,8 @@ std::string discardButton(TrevixKit::GitChange::Kind letter)
 
 std::string lastChangeText(const std::string& author, const std::string& date, const std::string& summary)
 {
-    return tr("Last changed by %1 · %2 · “%3”", {author, date, summary});
+    // The author and the summary come from the repository: neither reorders the words after it.
+    return tr("Last changed by %1 · %2 · “%3”", {isolated(author), date, isolated(summary)});
 }
 
 } // namespace KelvorTrevix::GitStripTexts

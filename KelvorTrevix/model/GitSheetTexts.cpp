@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/GitSheetTexts.h>
 
+#include <KelvorTrevix/model/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <array>
@@ -30,16 +31,23 @@ bool isValidUTF8(std::string_view text)
     return true;
 }
 
+// A branch's name as the sheets show it inside their sentences: every character visible, and
+// none can reorder the words after it.
+std::string shownName(std::string_view name)
+{
+    return isolated(visibleText(name));
+}
+
 } // namespace
 
 std::string branchLabel(const std::optional<std::string>& branch)
 {
-    return branch ? *branch : tr("No Branch");
+    return branch ? shownName(*branch) : tr("No Branch");
 }
 
 std::string switchTitle(std::string_view target)
 {
-    return tr("Switch to %1", {target});
+    return tr("Switch to %1", {shownName(target)});
 }
 
 std::string switchQuestion(std::int64_t changes, const std::optional<std::string>& branch)
@@ -52,12 +60,12 @@ std::string switchQuestion(std::int64_t changes, const std::optional<std::string
 
 std::string bringTitle(std::string_view target)
 {
-    return tr("Bring my changes to %1", {target});
+    return tr("Bring my changes to %1", {shownName(target)});
 }
 
 std::string leaveTitle(std::string_view branch)
 {
-    return tr("Leave them on %1", {branch});
+    return tr("Leave them on %1", {shownName(branch)});
 }
 
 bool offersLeave(const std::optional<std::string>& branch)
@@ -77,7 +85,7 @@ std::string newBranchExplanation(const std::optional<std::string>& branch, std::
 
 std::string deleteTitle(std::string_view name)
 {
-    return tr("Delete %1?", {name});
+    return tr("Delete %1?", {shownName(name)});
 }
 
 std::string deleteButton(bool loses)
@@ -157,7 +165,7 @@ std::vector<ProblemButton> problemButtons(const GitProblem& problem)
     using Action = ProblemButton::Action;
     if (problem.kind == GitProblem::Kind::upstreamName)
         return {{"cancel", tr("Cancel"), Action::close, false, true},
-                {"publish", tr("Publish as %1", {problem.branch}), Action::publish, true, false}};
+                {"publish", tr("Publish as %1", {shownName(problem.branch)}), Action::publish, true, false}};
     if (!problem.canRetry)
         return {{"ok", tr("OK"), Action::close, true, true}};
     return {{"close", tr("Close"), Action::close, false, true}, {"retry", tr("Try Again"), Action::retry, true, false}};

@@ -1,14 +1,17 @@
 #include <KelvorTrevix/model/RequestPlace.h>
 
+#include <KelvorTrevix/model/OutsideText.h>
+
 namespace KelvorTrevix {
 
 std::optional<std::string> requestPlace(const std::optional<TrevixKit::Collection>& collection, const std::optional<std::string>& itemID)
 {
     if (!collection || !itemID || !collection->containsItem(*itemID))
         return std::nullopt;
-    std::string text = collection->name;
+    // Each name isolated: one can't reorder the separators or the names after it.
+    std::string text = isolated(collection->name);
     for (const auto& folder : collection->path(*itemID))
-        text += " / " + folder.name;
+        text += " / " + isolated(folder.name);
     return text + " /";
 }
 

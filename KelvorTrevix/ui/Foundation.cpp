@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <platform/Translate.h>
 
 #include <QApplication>
@@ -14,7 +15,7 @@ namespace KelvorTrevix::ui {
 
 void startFoundation(QApplication& application, const QLocale& locale)
 {
-    (void)application;
+    installPlainText(application);
     registerAreas();
     Icons::useInstalledTheme();
     installTranslations(locale);

@@ -6,8 +6,9 @@ class QApplication;
 
 namespace KelvorTrevix::ui {
 
-// Runs every area's registration, points icon lookups at the installed theme and installs
-// the translations for `locale` (see installTranslations). Once, at start, GUI thread.
+// Makes every tooltip and label plain text unless marked ours (PlainToolTip.h), runs every
+// area's registration, points icon lookups at the installed theme and installs the
+// translations for `locale` (see installTranslations). Once, at start, GUI thread.
 void startFoundation(QApplication&, const QLocale& locale = QLocale());
 
 // Installs each area's catalogue for the locale's language (English, the source language,

@@ -21,6 +21,7 @@
 #include <KelvorTrevix/ui/shell/SingleInstance.h>
 #include <KelvorTrevix/ui/shell/WindowPanels.h>
 #include <TrevixKit/execution/KeychainSecretStore.h>
+#include <TrevixKit/storage/PersonalSpace.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <mcp-link/TrevixMCP.h>
 #include <platform/AppPaths.h>
@@ -126,12 +127,18 @@ int main(int argc, char** argv)
         ~FinishedWork() { ui::finishWork(std::chrono::seconds(10)); }
     } finishedWork;
 
+    // The user's alone, whichever space opens: it holds the history and the mocks' records.
+    try {
+        KelvorPlatform::AppPaths::createDataFolder();
+    } catch (const std::exception& error) {
+        logApp(std::string("The data folder could not be made private: ") + error.what());
+    }
     Space::Current current = Space::current(*defaults);
     Space space = current.space;
     std::optional<std::string> problem = current.problem;
     if (space.id == "personal") {
         try {
-            TrevixKit::WorkspaceFiles::createSpace(space.path);
+            TrevixKit::createPersonalSpace(space.path);
         } catch (const std::exception& error) {
             problem = error.what();
         }

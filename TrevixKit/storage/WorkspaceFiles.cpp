@@ -492,6 +492,17 @@ std::optional<std::string> WorkspaceFiles::contents(const std::string& path) con
     }
 }
 
+namespace {
+
+// A folder only its owner can enter (the personal space): what is made inside it is the
+// owner's alone too. Other folders keep the umask's modes, as git does in a repository.
+bool isPrivate(mode_t folderMode)
+{
+    return (folderMode & 0077) == 0;
+}
+
+} // namespace
+
 void WorkspaceFiles::createFolder(const std::string& path) const
 {
     if (path.empty())
@@ -507,6 +518,8 @@ void WorkspaceFiles::createFolder(const std::string& path) const
         if (status.type != Type::none)
             throw FileError::notFolder(folder);
         m_operations.makeFolder(folder);
+        if (isPrivate(m_operations.status(folder.parent_path()).mode))
+            m_operations.setMode(folder, 0700);
     }
 }
 
@@ -538,10 +551,11 @@ void WorkspaceFiles::writeAtomically(const std::string& path, std::string_view d
     if (existing.type != Type::none && existing.type != Type::file)
         throw FileError::notRegularFile(target);
     const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
-    m_operations.writeNewFile(temporary, data);
+    const bool privateFolder = isPrivate(m_operations.status(target.parent_path()).mode);
+    m_operations.writeNewFile(temporary, data, privateFolder ? 0600 : 0666);
     try {
         if (existing.type == Type::file)
-            m_operations.setMode(temporary, existing.mode);
+            m_operations.setMode(temporary, privateFolder ? existing.mode & 0700 : existing.mode);
         m_operations.replace(temporary, target);
     } catch (const KelvorPlatform::Error&) {
         try {

@@ -469,7 +469,7 @@ void ConnectionComposer::refreshSendState()
     if (problem) {
         const QString full = qs(*problem);
         m_problem->setText(QStringLiteral("\u26A0 ") + full);
-        m_problem->setToolTip(full.toHtmlEscaped().prepend(QStringLiteral("<p>")).append(QStringLiteral("</p>")));
+        m_problem->setToolTip(full);
     }
 }
 

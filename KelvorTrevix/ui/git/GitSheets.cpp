@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/ChooseFilesTexts.h>
 #include <KelvorTrevix/model/GitSheetTexts.h>
 #include <KelvorTrevix/model/MoveTokenTexts.h>
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/ui/Clipboard.h>
 #include <KelvorTrevix/ui/FilePanels.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -627,7 +628,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
                 }
                 globals = globals || kind == FoundFile::Kind::globals;
                 const std::string tag = Files::isV3(entry.path) ? "   v3" : "";
-                auto* item = new QListWidgetItem(q((entry.name.empty() ? entry.path : entry.name) + "\n" + entry.path + tag), list);
+                auto* item = new QListWidgetItem(q(isolated(visibleText(entry.name.empty() ? entry.path : entry.name)) + "\n" + visibleText(entry.path) + tag), list);
                 item->setData(Qt::UserRole, q(entry.path));
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                 item->setCheckState(request->chosen.contains(entry.path) ? Qt::Checked : Qt::Unchecked);

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/GitToolbarTexts.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -131,7 +132,7 @@ void GitToolbar::refresh()
     const bool menu = ready && m_git->canSwitchBranch.get();
     m_branch->setVisible(menu);
     m_locked->setVisible(ready && !menu);
-    const QString branch = q(m_git->branchName());
+    const QString branch = exactText(m_git->branchName());
     m_branch->setText(branch);
     m_locked->setText(branch);
     const auto operation = m_git->operation.get();
@@ -168,7 +169,7 @@ void GitToolbar::fillMenu()
         }
         deletable = deletable || !branch.isCurrent;
         const std::string detail = Texts::branchDetail(branch);
-        auto* action = m_menu->addAction(q(branch.name + (detail.empty() ? "" : "    " + detail)));
+        auto* action = m_menu->addAction(menuText(branch.name) + q(detail.empty() ? "" : "    " + detail));
         action->setObjectName(q("branch." + branch.name));
         action->setCheckable(true);
         action->setChecked(branch.isCurrent);
@@ -184,7 +185,7 @@ void GitToolbar::fillMenu()
         for (const auto& branch : m_git->branches.get()) {
             if (!branch.isRemoteOnly)
                 continue;
-            auto* action = m_menu->addAction(q(branch.name));
+            auto* action = m_menu->addAction(menuText(branch.name));
             action->setObjectName(q("branch." + branch.id()));
             action->setEnabled(!stopped);
             connect(action, &QAction::triggered, this, [weak, branch] {
@@ -206,7 +207,7 @@ void GitToolbar::fillMenu()
     for (const auto& branch : m_git->branches.get()) {
         if (branch.isRemoteOnly || branch.isCurrent)
             continue;
-        auto* action = deletion->addAction(q(branch.name));
+        auto* action = deletion->addAction(menuText(branch.name));
         action->setObjectName(q("delete." + branch.name));
         connect(action, &QAction::triggered, this, [weak, name = branch.name] {
             if (auto g = weak.lock())

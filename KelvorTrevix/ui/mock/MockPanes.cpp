@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/model/SharedViewTexts.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
@@ -98,7 +99,7 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
         }
     }
     if (role == Qt::ToolTipRole && (index.column() == path || index.column() == summary))
-        return index.column() == path ? QString::fromStdString(row->path) : QString::fromStdString(row->summary);
+        return index.column() == path ? QString::fromStdString(visibleText(row->path)) : QString::fromStdString(row->summary);
     if (role == Qt::FontRole) {
         if (index.column() == path || index.column() == calls)
             return systemFont(12, QFont::Normal, true);
@@ -348,8 +349,8 @@ QVariant MockCallsModel::data(const QModelIndex& index, int role) const
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(call->date.time_since_epoch()).count();
             return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::LongFormat).section(u' ', 0, 0);
         }
-        case method: return QString::fromStdString(call->request.method);
-        case target: return QString::fromStdString(TrevixMock::MockText::target(call->request.target));
+        case method: return QString::fromStdString(visibleText(call->request.method));
+        case target: return QString::fromStdString(visibleText(TrevixMock::MockText::target(call->request.target)));
         case status: return QString::number(call->status);
         case summary: return QString::fromStdString(TrevixMock::MockText::summary(call->outcome));
         case duration: return QString::fromStdString(TrevixMock::MockText::duration(call->duration));

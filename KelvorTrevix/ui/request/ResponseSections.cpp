@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/request/ResponseSections.h>
 
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/ui/Clipboard.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
@@ -44,10 +45,10 @@ public:
         if (!index.isValid() || index.row() >= int(m_headers.size()))
             return {};
         const auto& header = m_headers[std::size_t(index.row())];
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return plain(visibleText(index.column() == 0 ? header.name : header.value));
+        if (role == Qt::EditRole)   // what Copy copies: the exact characters
             return plain(index.column() == 0 ? header.name : header.value);
-        if (role == Qt::ToolTipRole)
-            return plainToolTip(plain(index.column() == 0 ? header.name : header.value));
         if (role == Qt::FontRole) {
             QFont font = systemFont(12, index.column() == 0 ? QFont::Medium : QFont::Normal, true);
             return font;
@@ -95,8 +96,8 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
             return {};
         const std::string& cell = m_cells[std::size_t(index.row())][std::size_t(index.column())];
-        const QString text = index.column() >= 5 ? (cell == "true" ? QCoreApplication::translate("ResponseSections", "true") : QCoreApplication::translate("ResponseSections", "false")) : plain(cell);
-        return role == Qt::ToolTipRole ? plainToolTip(text) : text;
+        const QString text = index.column() >= 5 ? (cell == "true" ? QCoreApplication::translate("ResponseSections", "true") : QCoreApplication::translate("ResponseSections", "false")) : plain(visibleText(cell));
+        return text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -258,7 +259,7 @@ void HeaderTable::keyPressEvent(QKeyEvent* event)
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         for (int row : rows)
-            lines << model()->index(row, 0).data().toString() + QStringLiteral(": ") + model()->index(row, 1).data().toString();
+            lines << model()->index(row, 0).data(Qt::EditRole).toString() + QStringLiteral(": ") + model()->index(row, 1).data(Qt::EditRole).toString();
         Clipboard::copyText(lines.join(QLatin1Char('\n')).toStdString(), false);
         return;
     }

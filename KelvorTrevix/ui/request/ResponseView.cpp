@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/request/ResponseView.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/ResponseMetricsText.h>
 #include <KelvorTrevix/model/ResponsePaneText.h>
@@ -273,7 +274,7 @@ ResponseMetrics::ResponseMetrics(const TrevixKit::HTTPResponse& response, QWidge
 
     m_status = new StatusChip(plain(ResponseMetricsText::statusChipText(m_response)), statusShade(m_response.statusCode), this);
     m_status->setObjectName(QStringLiteral("response.status"));
-    m_status->setToolTip(plainToolTip(plain(m_response.url)));
+    m_status->setToolTip(plain(visibleText(m_response.url)));
     m_status->setToolTipDuration(-1);
     row->addWidget(m_status);
 

@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/CookiesSheet.h>
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
@@ -96,8 +97,8 @@ void CookiesView::reload()
         QList<QStandardItem*> row;
         for (const std::string* text : {&cookie.domain, &cookie.name, &cookie.value, &cookie.path}) {
             // Texts from servers: shown as written, their tooltips too.
-            auto* item = new QStandardItem(QString::fromStdString(*text));
-            item->setToolTip(plainToolTip(QString::fromStdString(*text)));
+            auto* item = new QStandardItem(QString::fromStdString(visibleText(*text)));
+            item->setToolTip(item->text());
             row.push_back(item);
         }
         auto* trash = new QStandardItem(Icons::icon("trash"), QString());

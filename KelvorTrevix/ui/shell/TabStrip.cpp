@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
@@ -91,7 +92,7 @@ TabButton::TabButton(AppModel& model, const Tab& tab, const TabLabel& label, boo
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("tab.title"));
     title->setTextFormat(Qt::PlainText);
-    const QString text = QString::fromStdString(label.title);
+    const QString text = QString::fromStdString(isolated(label.title));
     title->setText(title->fontMetrics().elidedText(text, Qt::ElideRight, 170));
     title->setToolTip(text);
     title->setMaximumWidth(170);

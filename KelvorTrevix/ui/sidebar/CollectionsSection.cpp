@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/FileRevealer.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <KelvorTrevix/ui/git/Banner.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -325,7 +326,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const auto drawName = [&](const QString& name, QColor colour, const QFont& font, const QRect& in, int align) {
         painter->setFont(font);
         painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, in.width());
+        const QString shown = QFontMetrics(font).elidedText(isolatedText(name), Qt::ElideRight, in.width());
         painter->drawText(in, align | Qt::TextSingleLine, shown);
     };
 

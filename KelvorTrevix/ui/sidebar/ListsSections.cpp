@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/FileRevealer.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
@@ -64,7 +65,7 @@ void elided(QPainter* painter, const QRect& in, const QString& text, const QFont
 {
     painter->setFont(font);
     painter->setPen(colour);
-    painter->drawText(in, align | Qt::TextSingleLine, QFontMetrics(font).elidedText(text, Qt::ElideRight, in.width()));
+    painter->drawText(in, align | Qt::TextSingleLine, QFontMetrics(font).elidedText(isolatedText(text), Qt::ElideRight, in.width()));
 }
 
 // Draws the rows of both lists from their roles: group headers, environment, history and broken-file rows.

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/SidebarMenus.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
@@ -237,7 +238,7 @@ void SidebarView::refreshSpace()
     // The location keeps its end: the folder's own name matters more than its start.
     const QFontMetrics metrics(m_spaceButton->font());
     const int room = std::max(80, width() - 70);
-    m_spaceButton->setText(qs(label.name) + QLatin1Char('\n') + metrics.elidedText(qs(label.location), Qt::ElideLeft, room));
+    m_spaceButton->setText(isolatedText(label.name) + QLatin1Char('\n') + metrics.elidedText(qs(label.location), Qt::ElideLeft, room));
     m_spaceButton->setToolTip(qs(label.location));
 }
 

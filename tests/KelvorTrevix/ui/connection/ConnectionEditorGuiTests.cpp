@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <cmath>
@@ -61,7 +60,8 @@ struct Editing : Testing::ConnectionEditing {
     }
 
     QString status() const { return editor->statusView()->line().text.c_str(); }
-    QString statusTip() const { return QTextDocumentFragment::fromHtml(editor->statusView()->toolTip()).toPlainText(); }
+    // The window shows every tooltip as plain text: the tooltip is the text shown.
+    QString statusTip() const { return editor->statusView()->toolTip(); }
     QString action() const { return editor->actionButton()->text(); }
     ConnectionComposer* composer() const { return editor->findChild<ConnectionComposer*>(); }
 

@@ -476,8 +476,8 @@ TEST_F(ResponseViewGui, CookiesShowAsSetAndSessionWithoutAnExpiry)
     EXPECT_EQ(model->index(0, 1).data().toString(), "<b>dark</b>");
     EXPECT_EQ(model->index(0, 4).data().toString(), "Session");
     EXPECT_EQ(model->index(0, 5).data().toString(), "true");
-    // The tooltip shows the server's text as written, not as markup.
-    EXPECT_TRUE(model->index(0, 1).data(Qt::ToolTipRole).toString().contains("&lt;b&gt;dark&lt;/b&gt;"));
+    // The tooltip carries the server's text as written; the window shows every tooltip as plain text.
+    EXPECT_EQ(model->index(0, 1).data(Qt::ToolTipRole).toString(), "<b>dark</b>");
     auto* cookiesTab = dynamic_cast<SectionTab*>(view->sectionBar()->button("cookies"));
     EXPECT_EQ(cookiesTab->label().badge, std::optional<QString>("1"));
 

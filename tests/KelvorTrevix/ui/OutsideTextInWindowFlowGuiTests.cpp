@@ -1,0 +1,202 @@
+// Outside text that other programs put in the window, end to end over real peers on loopback:
+// a git server's error in the sync button's tooltip, and the request target another process
+// sends to a running mock in the mock's log. The real views over real models, drawn offscreen.
+#include "support/GuiTesting.h"
+
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
+#include <KelvorTrevix/ui/mock/MockPanes.h>
+#include <platform/Process.h>
+#include <tests/support/PeerProcess.h>
+
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeView>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using namespace std::chrono_literals;
+using Testing::GuiTest;
+using Testing::TempFolder;
+using Testing::waitFor;
+namespace fs = std::filesystem;
+
+namespace {
+
+QLabel* toolTipLabel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return static_cast<QLabel*>(widget);
+    }
+    return nullptr;
+}
+
+// The tooltip `widget` shows at `at`, as the mouse resting there asks for it.
+QLabel* hover(QWidget* widget, QPoint at)
+{
+    QToolTip::hideText();
+    waitFor([] { return toolTipLabel() == nullptr; });
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    waitFor([] { return toolTipLabel() != nullptr; }, 2s);
+    return toolTipLabel();
+}
+
+bool needPeer(const char* program)
+{
+    if (KtTest::programExists(program))
+        return true;
+    if (KtTest::underCI())
+        ADD_FAILURE() << program << " is missing";
+    return false;
+}
+
+std::string runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
+                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
+                                + (home / "out.txt").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home / "out.txt");
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << arguments << ": " << output;
+    return output;
+}
+
+
+} // namespace
+
+// One suite over this file and its sibling: the same fixture in both.
+using OutsideTextInWindow = GuiTest;
+
+TEST_F(OutsideTextInWindow, GitServersErrorShowsLiterallyInTheSyncTooltip)
+{
+    if (!needPeer("git") || !needPeer("node"))
+        GTEST_SKIP() << "git and node are needed";
+    TempFolder tempHome;
+    const fs::path home = tempHome.path();
+    std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
+                                          "\temail = test@example.invalid\n";
+    const std::string message = "<b>B</b><img src=\"file://" + (home / "red.png").string() + "\"><font size=7>huge</font>";
+    const unsigned short port = KtTest::freeLoopbackPort();
+    KtTest::PeerProcess server({"node", std::string(KT_SOURCE_DIR) + "/tests/peers/git-err-server.js", std::to_string(port), message});
+    ASSERT_TRUE(server.waitForPort(port));
+
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    std::shared_ptr<GitModel> git;
+    stage.tweak = [&](AppModel::Services& services) {
+        services.makeGit = [&](AppModel& app) {
+            GitModel::Options options;
+            options.environment = {{"HOME", home.string()},
+                                   {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
+                                   {"GIT_CONFIG_NOSYSTEM", "1"},
+                                   {"GIT_TERMINAL_PROMPT", "0"}};
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+    };
+    stage.model();
+    ASSERT_TRUE(git);
+    const fs::path folder = stage.space().path;
+    runGit(home, folder, "init -q -b main");
+    runGit(home, folder, "add -A");
+    runGit(home, folder, "commit -q -m Start");
+    runGit(home, folder, "remote add origin 'http://127.0.0.1:" + std::to_string(port) + "/team/api.git'");
+
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.resize(400, 40);
+    toolbar.show();
+    const auto until = [&](const std::function<bool()>& done) {
+        return waitFor(
+            [&] {
+                stage.advance(50ms);
+                return done();
+            },
+            45s);
+    };
+    git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
+    ASSERT_TRUE(until([&] { return git->state.get() == GitModel::State::ready && !git->operation.get(); }));
+    // The check for new commits in the background, as every few minutes. Any other git step
+    // queued meanwhile stops it (it comes back later): tried again until it ends on its own.
+    for (int attempt = 0; attempt < 20 && !git->fetchProblem->has_value(); ++attempt) {
+        stage.settle();
+        git->fetch(false);
+        waitFor([&] { return git->fetchProblem->has_value() || !git->operation.get(); }, 20s);
+        until([&] { return !git->operation.get(); });
+    }
+    ASSERT_TRUE(git->fetchProblem->has_value()) << "state " << int(git->state.get()) << ", fetched " << git->lastFetch->has_value();
+    ASSERT_NE(git->fetchProblem->value().find("<b>B</b>"), std::string::npos) << git->fetchProblem->value();
+    stage.settle();
+
+    QToolButton* sync = toolbar.syncButton();
+    ASSERT_TRUE(sync->isVisible());
+    QLabel* tip = hover(sync, QPoint(4, 4));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(tip->text().contains(QString::fromStdString(message))) << tip->text().toStdString();
+    EXPECT_EQ(tip->text(), sync->toolTip());
+}
+
+TEST_F(OutsideTextInWindow, MockLogShowsAnotherProgramsTargetLiterally)
+{
+    if (!needPeer("bash"))
+        GTEST_SKIP() << "bash is needed";
+    Stage stage;
+    stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
+    const fs::path file = fs::path(stage.space().path) / "specs" / "petstore.yaml";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(KT_SOURCE_DIR) / "tests/fixtures/mock/petstore.yaml", file);
+    auto item = SpaceMocks::of(stage.model())->createMock(stage.model(), file, "Pet Store", KtTest::freeLoopbackPort());
+    QWidget window;
+    stage.context().window = &window;
+    QWidget* page = Slots::detailPage(stage.context(), Tab::mock(item->id()), &window);
+    page->resize(900, 640);
+    window.resize(900, 640);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return !*item->isReading && item->fileStatus->readAt.has_value(); }));
+    auto* start = page->findChild<QPushButton*>(QStringLiteral("mock.startStop"));
+    ASSERT_TRUE(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return item->state->isRunning(); })) << item->startProblem->value_or("");
+
+    // Another program on this computer: a raw request line, its target as it likes.
+    const std::string target = "/api/pets/<b>B</b><font_size=7>\u202Egnp.exe";
+    KelvorPlatform::Process::Options options;
+    options.program = "bash";
+    options.arguments = {"-c",
+                         "exec 3<>/dev/tcp/127.0.0.1/$1 && printf 'GET %s HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\nConnection: close\\r\\n\\r\\n' "
+                         "\"$2\" >&3 && cat <&3 >/dev/null",
+                         "client", std::to_string(item->record->port), target};
+    options.timeLimit = 30s;
+    const auto sent = KelvorPlatform::Process::run(options);
+    ASSERT_EQ(sent.exitCode, 0) << sent.standardError;
+    ASSERT_TRUE(waitFor([&] { return item->calls->size() == 1; }));
+
+    item->page.set(MockItem::Page::log);
+    auto* log = page->findChild<QTreeView*>(QStringLiteral("mock.log"));
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(waitFor([&] { return log->model()->rowCount() == 1 && log->isVisible(); }));
+    const QModelIndex cell = log->model()->index(0, MockCallsModel::target);
+    // Every character shows; the override can't turn the name around.
+    EXPECT_EQ(cell.data().toString().toStdString(), visibleText(target));
+    log->scrollTo(cell);
+    QLabel* tip = hover(log->viewport(), log->visualRect(cell).center());
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+    EXPECT_EQ(tip->text().toStdString(), visibleText(target));
+}

@@ -1,0 +1,362 @@
+// Outside text can't restyle the window or reorder its words: every tooltip and label is plain
+// text unless marked ours, and names and values keep the window's own words in order.
+#include "support/GuiTesting.h"
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/RequestPlace.h>
+#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shell/TabStrip.h>
+
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using Testing::GuiTest;
+using Testing::TempFolder;
+using Testing::waitFor;
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QLabel* toolTipLabel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return static_cast<QLabel*>(widget);
+    }
+    return nullptr;
+}
+
+void hideToolTip()
+{
+    QToolTip::hideText();
+    waitFor([] { return toolTipLabel() == nullptr; });
+}
+
+// Asks `widget` for its tooltip at `at` as the mouse resting there does.
+QLabel* hover(QWidget* widget, QPoint at)
+{
+    hideToolTip();
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    waitFor([] { return toolTipLabel() != nullptr; }, std::chrono::seconds(2));
+    return toolTipLabel();
+}
+
+// Counts the times a file is opened while the watch lives.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::filesystem::path& file)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, file.c_str(), IN_OPEN);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    int opens() const
+    {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return count;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// The characters of a one-line text in the order they're drawn, left to right, as Qt lays them
+// out; the invisible format characters, which draw nothing, are left out.
+QString visualOrder(const QString& text)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    std::vector<std::pair<qreal, int>> placed;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].category() == QChar::Other_Format || text[i].isLowSurrogate())
+            continue;
+        const auto runs = line.glyphRuns(i, 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty())
+            continue;
+        placed.emplace_back(runs.first().positions().first().x(), i);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString out;
+    for (const auto& [x, i] : placed)
+        out += text[i];
+    return out;
+}
+
+QString withoutFormatCharacters(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return text;
+}
+
+
+} // namespace
+
+// One suite over this file and its sibling: the same fixture in both.
+using OutsideTextInWindow = GuiTest;
+
+TEST_F(OutsideTextInWindow, TooltipsShowMarkupLiterally)
+{
+    TempFolder folder;
+    const std::filesystem::path red = folder.path() / "red.png";
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(red.string())));
+    const QString texts[] = {
+        QStringLiteral("<b>B</b><img src=\"file://%1\">").arg(QString::fromStdString(red.string())),
+        QStringLiteral("<font size=7>") + QString(400, QLatin1Char('W')) + QStringLiteral("</font>"),
+    };
+
+    // Each way a tooltip reaches the screen, as the places that show outside text use them.
+    struct Place {
+        const char* name;
+        std::function<std::pair<QWidget*, QPoint>(QWidget& window, const QString& text)> make;
+    };
+    const Place places[] = {
+        {"tool button (the sync button)",
+         [](QWidget& window, const QString& text) {
+             auto* button = new QToolButton(&window);
+             button->setText(QStringLiteral("Sync"));
+             button->setToolTip(text);
+             return std::pair<QWidget*, QPoint> {button, QPoint(4, 4)};
+         }},
+        {"label (a tab's title, the breadcrumb, the last-change strip)",
+         [](QWidget& window, const QString& text) {
+             auto* label = new QLabel(QStringLiteral("Title"), &window);
+             label->setToolTip(text);
+             return std::pair<QWidget*, QPoint> {label, QPoint(4, 4)};
+         }},
+        {"table cell (the mock's log and operations, headers, cookies)",
+         [](QWidget& window, const QString& text) {
+             auto* view = new QTableView(&window);
+             auto* model = new QStandardItemModel(1, 1, view);
+             auto* item = new QStandardItem(QStringLiteral("/items"));
+             item->setToolTip(text);
+             model->setItem(0, 0, item);
+             view->setModel(model);
+             view->resize(300, 200);
+             return std::pair<QWidget*, QPoint> {view->viewport(), view->visualRect(model->index(0, 0)).center()};
+         }},
+        {"menu item",
+         [](QWidget& window, const QString& text) {
+             auto* menu = new QMenu(&window);
+             menu->setToolTipsVisible(true);
+             QAction* action = menu->addAction(QStringLiteral("main"));
+             action->setToolTip(text);
+             menu->popup(QPoint(0, 0));
+             waitFor([menu] { return menu->isVisible(); });
+             return std::pair<QWidget*, QPoint> {menu, menu->actionGeometry(action).center()};
+         }},
+    };
+
+    for (const Place& place : places) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(std::string(place.name) + ": " + text.left(60).toStdString());
+            QWidget window;
+            window.resize(400, 300);
+            const auto [widget, at] = place.make(window, text);
+            window.show();
+            ASSERT_TRUE(waitFor([&window] { return window.isVisible(); }));
+            const OpenWatch watch(red);
+            QLabel* tip = hover(widget, at);
+            ASSERT_TRUE(tip);
+            EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+            EXPECT_EQ(tip->text(), text);
+            tip->grab();   // laid out and drawn as on the screen
+            QCoreApplication::processEvents();
+            EXPECT_EQ(watch.opens(), 0) << "the tooltip opened the image file";
+            hideToolTip();
+        }
+    }
+
+    // Shown by code rather than by the widget (a delegate's own help): plain as well.
+    {
+        QWidget window;
+        window.show();
+        const OpenWatch watch(red);
+        QToolTip::showText(window.mapToGlobal(QPoint(2, 2)), texts[0], &window);
+        ASSERT_TRUE(waitFor([] { return toolTipLabel() != nullptr; }));
+        EXPECT_EQ(toolTipLabel()->textFormat(), Qt::PlainText);
+        toolTipLabel()->grab();
+        EXPECT_EQ(watch.opens(), 0);
+        hideToolTip();
+    }
+
+    // A real place: a request named with markup, its tab's title and tooltip.
+    {
+        Stage stage;
+        TrevixKit::Item item(texts[0].toStdString(), TrevixKit::Request("GET", "https://example.test/"));
+        item.id = "marked";
+        stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+        stage.model().openItem("marked", "shop");
+        TabStrip strip(stage.model());
+        strip.resize(600, 40);
+        strip.show();
+        stage.settle();
+        QLabel* title = strip.findChild<QLabel*>(QStringLiteral("tab.title"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        const OpenWatch watch(red);
+        QLabel* tip = hover(title, QPoint(2, 2));
+        ASSERT_TRUE(tip);
+        EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+        EXPECT_EQ(tip->text(), isolatedText(texts[0]));
+        tip->grab();
+        title->grab();
+        EXPECT_EQ(watch.opens(), 0);
+    }
+}
+
+TEST_F(OutsideTextInWindow, OnlyWidgetsMarkedOursShowRichText)
+{
+    QWidget window;
+    auto* ours = new QToolButton(&window);
+    setRichToolTip(ours, QStringLiteral("<b>Ours</b>"));
+    auto* plain = new QLabel(QStringLiteral("<b>theirs</b>"), &window);
+    plain->move(0, 40);
+    auto* rich = new QLabel(&window);
+    rich->setTextFormat(Qt::RichText);
+    rich->setText(QStringLiteral("<b>ours</b>"));
+    rich->move(0, 80);
+    auto* automatic = new QLabel(QStringLiteral("<b>ours</b>"), &window);
+    keepAutomaticTextFormat(automatic);
+    automatic->move(0, 120);
+    window.show();
+    ASSERT_TRUE(waitFor([&window] { return window.isVisible(); }));
+
+    QLabel* tip = hover(ours, QPoint(2, 2));
+    ASSERT_TRUE(tip);
+    EXPECT_NE(tip->textFormat(), Qt::PlainText);
+    // The next tooltip, outside text, reuses the window: plain again.
+    ours->setProperty("kt.richToolTip", false);
+    tip = hover(ours, QPoint(2, 2));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->textFormat(), Qt::PlainText);
+
+    EXPECT_EQ(plain->textFormat(), Qt::PlainText);
+    EXPECT_EQ(rich->textFormat(), Qt::RichText);
+    EXPECT_EQ(automatic->textFormat(), Qt::AutoText);
+    // A label made once the window shows is polished (and made plain) when it shows.
+    auto* late = new QLabel(QStringLiteral("<font size=7>late</font>"), &window);
+    late->show();
+    EXPECT_EQ(late->textFormat(), Qt::PlainText);
+}
+
+TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
+{
+    const std::string texts[] = {
+        "invoice\u202Efdp.exe",          // right-to-left override
+        "abc\u202Ecod.exe",
+        "/items/\u202Egnp.exe",
+        "open\u2067\u05D0\u05D1",        // an isolate left open, Hebrew inside
+        "close\u2069\u202Eagain",        // a closer without an opener, then an override
+        "\u202Dltr\u202B\u05E9\u05DC\u05D5\u05DD",   // embeddings
+        "\u05E9\u05DC\u05D5\u05DD",      // plain right-to-left text
+    };
+    // Names shown beside the window's own words: kept as written, isolated.
+    struct Place {
+        const char* name;
+        std::function<QString(const std::string&)> shown;
+        QString caption;   // the window's words that follow the name
+    };
+    const Place named[] = {
+        {"tab title", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" \u2022 edited")},
+        {"sidebar row", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" 3 requests")},
+        {"space button", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" in ~/Team")},
+        {"breadcrumb",
+         [](const std::string& name) {
+             TrevixKit::Item item("Get", TrevixKit::Request("GET", "https://example.test/"));
+             item.id = "get";
+             const TrevixKit::Collection collection("Shop", {TrevixKit::Item::folder(name, {item})}, "shop");
+             return q(*requestPlace(collection, std::string("get")));
+         },
+         QStringLiteral(" Get user")},
+        {"branch menu", [](const std::string& name) { return menuText(name); }, QStringLiteral("    only on this computer")},
+    };
+    for (const Place& place : named) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(place.name) + ": " + visibleText(text));
+            const QString drawn = visualOrder(place.shown(text) + place.caption);
+            // The window's words come after the outside text, in their own order, as they do
+            // after the text's isolated form.
+            EXPECT_TRUE(drawn.endsWith(place.caption)) << drawn.toStdString();
+            EXPECT_EQ(drawn.right(place.caption.size()), visualOrder(q(isolated(text)) + place.caption).right(place.caption.size()));
+        }
+    }
+    // Names keep their characters.
+    EXPECT_EQ(withoutFormatCharacters(isolatedText(texts[0])), withoutFormatCharacters(q(texts[0])));
+    EXPECT_TRUE(isolatedText(texts[0]).contains(QChar(0x202E)));
+
+    // Values whose characters matter, read back from the views that show them: nothing
+    // invisible is left, so left-to-right text is drawn exactly as written.
+    struct Value {
+        const char* name;
+        std::function<QString(const std::string&)> shown;
+    };
+    const Value values[] = {
+        {"header name", [](const std::string& text) { return HeaderTable({{text, "v"}}).model()->index(0, 0).data().toString(); }},
+        {"header value", [](const std::string& text) { return HeaderTable({{"X-Name", text}}).model()->index(0, 1).data().toString(); }},
+        {"cookie value",
+         [](const std::string& text) {
+             TrevixKit::CookieInfo cookie;
+             cookie.name = "session";
+             cookie.value = text;
+             cookie.domain = "example.test";
+             cookie.path = "/";
+             CookiesTable table({cookie});
+             return table.table()->model()->index(0, 1).data().toString();
+         }},
+        {"git file name", [](const std::string& text) { return exactText(text); }},
+    };
+    for (const Value& place : values) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(place.name) + ": " + visibleText(text));
+            const QString shown = place.shown(text);
+            EXPECT_EQ(shown, q(visibleText(text)));
+            EXPECT_EQ(withoutFormatCharacters(shown), shown);
+            if (!std::any_of(shown.begin(), shown.end(), [](QChar c) { return c.direction() == QChar::DirR; }))
+                EXPECT_EQ(visualOrder(shown), shown);
+        }
+    }
+    // Copying a header gives its exact characters back.
+    HeaderTable table({{"X-Name", texts[1]}});
+    EXPECT_EQ(table.model()->index(0, 1).data(Qt::EditRole).toString(), q(texts[1]));
+}
