@@ -9,17 +9,10 @@
 #include <TrevixKit/git/GitErrors.h>
 #include <platform/IoRuntime.h>
 #include <platform/Process.h>
+#include <tests/support/SilentGitServer.h>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <mutex>
 #include <thread>
 
 using namespace KelvorTrevix;
@@ -30,109 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
-
-// A loopback HTTP server that accepts every connection and never writes, or (asking) answers a
-// request without credentials with 401 and a Basic challenge and stays silent once it has them.
-class SilentServer {
-public:
-    explicit SilentServer(bool asking = false) : m_asking(asking)
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listener, 16) != 0)
-            throw std::runtime_error("silent server: no listener");
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        if (::pipe2(m_stop, O_CLOEXEC) != 0)
-            throw std::runtime_error("silent server: no pipe");
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~SilentServer()
-    {
-        const char byte = 0;
-        (void)!::write(m_stop[1], &byte, 1);
-        m_thread.join();
-        for (const auto& client : m_clients)
-            ::close(client.fd);
-        ::close(m_listener);
-        ::close(m_stop[0]);
-        ::close(m_stop[1]);
-    }
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/team.git"; }
-    int accepted() const { return m_accepted; }
-    // Connections the client has not closed yet (git's process group holds them).
-    int open() const { return m_open; }
-    int authorized() const { return m_authorized; }
-
-private:
-    struct Client {
-        int fd;
-        std::string received;
-        bool answered = false;
-    };
-
-    void serve()
-    {
-        while (true) {
-            std::vector<pollfd> fds {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
-            for (const auto& client : m_clients)
-                fds.push_back({client.fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0)
-                continue;
-            if (fds[0].revents)
-                return;
-            if (fds[1].revents) {
-                const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    m_clients.push_back({fd, {}});
-                    ++m_accepted;
-                }
-            }
-            for (std::size_t index = 2; index < fds.size(); ++index) {
-                if (!fds[index].revents)
-                    continue;
-                auto& client = m_clients[index - 2];
-                char buffer[4096];
-                const ssize_t count = ::read(client.fd, buffer, sizeof buffer);
-                if (count <= 0) {
-                    ::close(client.fd);
-                    client.fd = -1;
-                    continue;
-                }
-                client.received.append(buffer, static_cast<std::size_t>(count));
-                if (!m_asking || client.answered || client.received.find("\r\n\r\n") == std::string::npos)
-                    continue;
-                client.answered = true;
-                if (client.received.find("\nAuthorization: Basic ") != std::string::npos) {
-                    ++m_authorized;   // and nothing ever comes back
-                    continue;
-                }
-                const std::string challenge = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"team\"\r\n"
-                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
-                (void)!::write(client.fd, challenge.data(), challenge.size());
-                ::close(client.fd);
-                client.fd = -1;
-            }
-            std::erase_if(m_clients, [](const Client& client) { return client.fd < 0; });
-            m_open = static_cast<int>(m_clients.size());
-        }
-    }
-
-    bool m_asking;
-    int m_listener = -1;
-    int m_stop[2] = {-1, -1};
-    int m_port = 0;
-    std::vector<Client> m_clients;
-    std::atomic<int> m_accepted {0};
-    std::atomic<int> m_open {0};
-    std::atomic<int> m_authorized {0};
-    std::thread m_thread;
-};
 
 // The harness's space with its origin on a silent server, git's questions answered through the
 // built askpass program.
@@ -175,7 +65,7 @@ struct SilentSpace {
 
     KelvorPlatform::IoRuntime io {1};
     std::shared_ptr<TrevixKit::MemorySecretStore> keyring = std::make_shared<TrevixKit::MemorySecretStore>();
-    SilentServer server;
+    KtTest::SilentGitServer server;
     GitHarness harness;
 };
 
@@ -301,20 +191,21 @@ TEST(GitStall, TheSyncButtonStopsABackgroundCheckForWhatTheUserAsks)
 
 TEST(GitStall, AnsweringAQuestionIsNotSilenceButTheSilenceAfterItIs)
 {
-    SilentSpace silent(true, 1h, 700ms);
+    // The limit leaves room for git to start its helper on a loaded machine before it asks.
+    SilentSpace silent(true, 1h, 2s);
     GitModel& git = silent.start();
     ASSERT_TRUE(silent.harness.settle());
     git.fetch(true);
     auto& credentials = *git.credentials();
     ASSERT_TRUE(silent.waitFor([&] { return credentials.prompt.get().has_value(); }));
     // The user takes longer than the idle limit to type the token.
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(3s);
     ASSERT_TRUE(credentials.signIn("git-user", "git-token", false));
     ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
     EXPECT_GE(silent.server.authorized(), 1) << "the answer reached the server";
     ASSERT_TRUE(git.problem.get());
-    EXPECT_EQ(git.problem.get()->message, stallSentence(silent.host(), "1 second"));
-    EXPECT_EQ(git.fetchProblem.get(), stallSentence(silent.host(), "1 second"));
+    EXPECT_EQ(git.problem.get()->message, stallSentence(silent.host(), "2 seconds"));
+    EXPECT_EQ(git.fetchProblem.get(), stallSentence(silent.host(), "2 seconds"));
 }
 
 TEST(GitStall, AQuestionNobodyCanBeAskedIsRefusedAtOnce)
