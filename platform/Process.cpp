@@ -261,6 +261,7 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
         input.closeWrite();
 
     const auto started = Clock::now();
+    auto lastActivity = started;
     std::optional<Clock::time_point> terminatedAt;
     bool outputOpen = true;
     bool errorOpen = true;
@@ -293,6 +294,14 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
             result.timedOut = true;
             terminate();
         }
+        if (options.idleLimit && !terminatedAt && !reaped) {
+            if (options.isWaitingOutside && options.isWaitingOutside())
+                lastActivity = now;
+            if (now - lastActivity >= *options.idleLimit) {
+                result.idledOut = true;
+                terminate();
+            }
+        }
         if (terminatedAt && !killed && now - *terminatedAt >= options.gracePeriod) {
             ::kill(-pid, SIGKILL);
             killed = true;
@@ -312,6 +321,8 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
             limitWait(std::chrono::ceil<std::chrono::milliseconds>(*exitedAt + lingerAfterExit - now));
         if (options.timeLimit && !terminatedAt)
             limitWait(std::chrono::ceil<std::chrono::milliseconds>(started + *options.timeLimit - now));
+        if (options.idleLimit && !terminatedAt)
+            limitWait(std::chrono::ceil<std::chrono::milliseconds>(lastActivity + *options.idleLimit - now));
         if (terminatedAt && !killed)
             limitWait(std::chrono::ceil<std::chrono::milliseconds>(*terminatedAt + options.gracePeriod - now));
 
@@ -338,10 +349,13 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
             ::kill(-pid, SIGKILL);
             break;
         }
+        const auto received = result.standardOutput.size() + result.standardError.size();
         if (outputIndex >= 0 && fds[outputIndex].revents)
             outputOpen = drain(output.readEnd(), result.standardOutput);
         if (errorIndex >= 0 && fds[errorIndex].revents)
             errorOpen = drain(error.readEnd(), result.standardError, options.onStandardError);
+        if (result.standardOutput.size() + result.standardError.size() != received)
+            lastActivity = Clock::now();
         if (inputIndex >= 0 && fds[inputIndex].revents) {
             if (fds[inputIndex].revents & (POLLERR | POLLHUP)) {
                 input.closeWrite();   // the child closed its end without reading everything

@@ -48,6 +48,12 @@ public:
         std::optional<std::filesystem::path> workingDirectory;
         std::string standardInput;                    // written, then closed (empty: closed at once)
         std::optional<std::chrono::milliseconds> timeLimit;
+        // Ends the run (as the time limit does) once the program has written nothing on either
+        // output for this long. A slow program that is still writing is never cut off.
+        std::optional<std::chrono::milliseconds> idleLimit;
+        // Asked with the idle checks: true while the program waits on something outside its
+        // outputs (a question it asked being answered), which counts as activity.
+        std::function<bool()> isWaitingOutside;
         // After SIGTERM (cancel or time limit), how long before SIGKILL.
         std::chrono::milliseconds gracePeriod {2000};
         // Called on the running thread with each piece of standard error as it is read (the
@@ -62,14 +68,15 @@ public:
         std::string standardError;
         bool wasCancelled = false;
         bool timedOut = false;
-        bool succeeded() const { return exitCode == 0 && !wasCancelled && !timedOut; }
+        bool idledOut = false;
+        bool succeeded() const { return exitCode == 0 && !wasCancelled && !timedOut && !idledOut; }
     };
 
     // Starts the program in its own process group and blocks until it has ended and both
     // of its outputs are drained (output that background descendants still write half a
     // second after the program exited is not waited for). When isCancelled() turns true (checked every few tens of
-    // milliseconds) or the time limit passes, the group gets SIGTERM, then SIGKILL after the
-    // grace period (cancelled before the start: nothing runs). Throws ProcessError when the
+    // milliseconds), the time limit passes or the program stays silent past the idle limit, the
+    // group gets SIGTERM, then SIGKILL after the grace period (cancelled before the start: nothing runs). Throws ProcessError when the
     // program cannot be started. Any thread.
     static Result run(const Options&, const std::function<bool()>& isCancelled = {});
     // A program left running, in its own process group, with a pipe to its standard input

@@ -2,8 +2,11 @@
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/FrontWindow.h>
+#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/ShellTexts.h>
 #include <KelvorTrevix/model/TipPrompt.h>
 #include <platform/Log.h>
+#include <platform/Translate.h>
 
 namespace KelvorTrevix {
 
@@ -29,6 +32,14 @@ KelvorPlatform::Task<bool> waitAtMost(KelvorPlatform::Task<void> work, KelvorPla
 }
 
 } // namespace
+
+AlertText stopGitAlert()
+{
+    using KelvorPlatform::tr;
+    return AlertText {tr("Stop Git and Quit?"),
+                      tr("Git is still working. Stopping it puts everything back as it was before this step; your changes stay on this computer."),
+                      {{tr("Cancel"), AlertButton::Role::cancel}, {tr("Stop Git and Quit"), AlertButton::Role::destructive}}};
+}
 
 AppDelegate::AppDelegate(AppModel& model, TipPrompt& tips, Hooks hooks)
     : m_model(model)
@@ -105,10 +116,16 @@ void AppDelegate::requestQuit(QuitSource source)
 {
     if (source == QuitSource::relaunch)
         logApp("Relaunch asked");
-    if (m_quitting)
+    if (m_quitting || m_stoppingGit)
         return;
+    // A signal while git is asked about has nobody to answer: it stops git.
+    if (source == QuitSource::signal && stopGitQuestion.get()) {
+        stopGitQuestion.set(false);
+        stopGitThenQuit(source, false);
+        return;
+    }
     // The quit question is up already: it answers for this request too, asked once.
-    if (m_pending && m_model.quitQuestion.get()) {
+    if (m_pending && (m_model.quitQuestion.get() || stopGitQuestion.get())) {
         m_pending = source;
         if (m_hooks.showMainWindow)
             m_hooks.showMainWindow();
@@ -143,9 +160,63 @@ void AppDelegate::answerQuitQuestion(QuitAnswer answer)
     }
 }
 
+void AppDelegate::answerStopGitQuestion(bool stop)
+{
+    const QuitSource source = m_pending.value_or(QuitSource::windowClose);
+    m_pending.reset();
+    stopGitQuestion.set(false);
+    const bool offerTip = std::exchange(m_pendingTip, false);
+    if (stop)
+        stopGitThenQuit(source, offerTip);
+}
+
+bool AppDelegate::gitIsWorking() const
+{
+    const auto& link = m_model.git.get();
+    const auto operation = link ? link->operation() : std::nullopt;
+    return operation && *operation != GitLink::Operation::fetch;
+}
+
+void AppDelegate::stopGitThenQuit(QuitSource source, bool offerTip)
+{
+    const auto link = std::dynamic_pointer_cast<GitModelLink>(m_model.git.get());
+    if (!link || !gitIsWorking()) {
+        runQuit(source, offerTip);
+        return;
+    }
+    logApp("Quit: stopping git");
+    m_stoppingGit = true;
+    const auto git = link->model();
+    // The quit goes on once the stopped step has ended (a pull has put the changes back).
+    m_gitEnded = git->operation.changed.connect([this, source, offerTip, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock() || gitIsWorking())
+            return;
+        m_gitEnded.disconnect();
+        m_model.executor().post([this, source, offerTip, alive] {
+            if (!alive.lock())
+                return;
+            m_stoppingGit = false;
+            runQuit(source, offerTip);
+        });
+    });
+    git->stopAll();
+}
+
 void AppDelegate::runQuit(QuitSource source, bool offerTip)
 {
     m_pending.reset();
+    if (gitIsWorking()) {
+        if (source == QuitSource::signal) {
+            stopGitThenQuit(source, false);
+            return;
+        }
+        stopGitQuestion.set(true);
+        m_pending = source;
+        m_pendingTip = offerTip;
+        if (termsAccepted() && m_hooks.showMainWindow)
+            m_hooks.showMainWindow();
+        return;
+    }
     if (!m_model.shouldQuit()) {
         // The model has set what stops the quit; the main window shows it. Only the quit
         // question keeps the request (and a relaunch) waiting for an answer.

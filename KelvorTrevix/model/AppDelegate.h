@@ -1,5 +1,6 @@
 #pragma once
 #include <KelvorTrevix/model/AppLanguage.h>
+#include <KelvorTrevix/model/Observed.h>
 #include <platform/Executor.h>
 #include <platform/Task.h>
 
@@ -22,10 +23,16 @@ enum class QuitSource { menu, windowClose, signal, logout, relaunch };
 // The answers of the quit question.
 enum class QuitAnswer { saveAll, quitWithoutSaving, cancel };
 
+struct AlertText;
+// The alert of a quit while git works: Cancel, Stop Git and Quit.
+AlertText stopGitAlert();
+
 // The application's side of launch, activation, reopening, the terms gate and quitting, over
 // the application model. The window binds the hooks; everything runs on the model's executor.
 //
-// Quitting: every request enters requestQuit() with its source. The model decides first
+// Quitting: every request enters requestQuit() with its source. Git at work (anything but a
+// check) is asked about first ("Stop Git and Quit?"; a signal stops it unasked): its steps
+// end as their Cancel would end them, and the quit goes on once git has stopped. The model decides next
 // (AppModel::shouldQuit(): a disk question, git at work, unsaved tabs or unwritten files stop
 // the quit and set what the window shows); then the tip prompt for a quit from the menu;
 // then live connections end and the quit waits for their transports at most
@@ -83,8 +90,18 @@ public:
     // The source whose quit waits for the quit question's answer.
     std::optional<QuitSource> pendingQuit() const { return m_pending; }
 
+    // The question of a quit that met git at work; shown while true.
+    Observed<bool> stopGitQuestion {false};
+    // Stop Git and Quit stops git, then quits; false gives the quit (and a relaunch) up.
+    void answerStopGitQuestion(bool stop);
+    // Git is being stopped for a quit that goes on when it has.
+    bool isStoppingGit() const { return m_stoppingGit; }
+
 private:
     void runQuit(QuitSource, bool offerTip);
+    // An operation other than a check is running.
+    bool gitIsWorking() const;
+    void stopGitThenQuit(QuitSource, bool offerTip);
     KelvorPlatform::Task<void> finishQuit(QuitSource source, bool offerTip);
     bool termsAccepted() const;
 
@@ -93,6 +110,9 @@ private:
     Hooks m_hooks;
     bool m_quitting = false;
     std::optional<QuitSource> m_pending;
+    bool m_stoppingGit = false;
+    bool m_pendingTip = false;
+    boost::signals2::scoped_connection m_gitEnded;
     KelvorPlatform::TaskHandle m_quit;
     KelvorPlatform::TimerHandle m_termsTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,6 +1,7 @@
 // The model's side of quitting and terminating: live connections end before anything else,
 // and a quit waits for the transports of the ended connections to close.
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitModel.h>
 
 #include <TrevixKit/connections/ConnectionTransport.h>
 
@@ -54,6 +55,9 @@ void AppModel::terminate()
 {
     stopAILink();
     endAllConnections();
+    // No worker is left waiting on git at exit: a check still running ends now.
+    if (const auto link = std::dynamic_pointer_cast<GitModelLink>(git.get()))
+        link->model()->stopAll();
     saveWorkspace(true);
 }
 

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitSheetTexts.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
@@ -167,6 +168,7 @@ std::variant<std::monostate, Prepared, std::string> prepare(GitModel& git, const
     auto tool = credentials->gitTool(*executable);
     for (const auto& [name, value] : options.environment)
         tool.environment[name] = value;
+    tool.idleLimit = options.stepIdleLimit;
     return Prepared {std::get<Target>(std::move(made)), GitSheetTexts::trimmed(address), std::move(tool)};
 }
 
@@ -210,6 +212,12 @@ KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepa
             for (auto left = credentials->waiting->size() + 1; credentials->prompt.get() && left > 0; --left)
                 credentials->cancel();
             co_return Finished {};
+        } catch (const TrevixKit::GitStalled& stalled) {
+            removeTarget(prepared.target);
+            credentials->dropQuestions();
+            co_return Finished {std::nullopt,
+                                tr("%1 sent nothing for %2, so the clone was stopped.",
+                                   {TrevixKit::GitRepository::host(prepared.address), TrevixKit::idleText(stalled.idle())})};
         } catch (const std::exception& error) {
             removeTarget(prepared.target);
             co_return Finished {std::nullopt, std::string(error.what())};

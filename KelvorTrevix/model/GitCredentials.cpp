@@ -99,6 +99,15 @@ Task<void> changeAndReply(std::shared_ptr<TrevixKit::SecretStore> store, std::sh
     reply(Answer {"", false});
 }
 
+// Counts one question as open from its arrival until its reply is called or dropped.
+struct OpenQuestion {
+    explicit OpenQuestion(std::shared_ptr<std::atomic<int>> count) : count(std::move(count)) { ++*this->count; }
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+    ~OpenQuestion() { --*count; }
+    std::shared_ptr<std::atomic<int>> count;
+};
+
 bool holdsLineBreak(std::string_view value)
 {
     return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -114,8 +123,9 @@ std::shared_ptr<Credentials> Credentials::create(Executor& executor, boost::asio
     if (io) {
         std::weak_ptr<Credentials> weak = credentials;
         const ExecutorRef ref = executor.ref();
-        auto handler = [weak, ref](Question question, AskPassServer::Reply reply) {
-            auto answered = once(std::move(reply));
+        auto handler = [weak, ref, open = credentials->m_openQuestions](Question question, AskPassServer::Reply reply) {
+            auto counted = std::make_shared<OpenQuestion>(open);
+            auto answered = once([counted, reply = std::move(reply)](Answer answer) { reply(std::move(answer)); });
             const bool posted = ref.post([weak, question = std::move(question), answered]() mutable {
                 if (auto self = weak.lock())
                     self->handle(std::move(question), answered);
@@ -156,7 +166,10 @@ Credentials::~Credentials()
 
 TrevixKit::GitTool Credentials::gitTool(const std::filesystem::path& executable) const
 {
-    return AskPass::gitTool(executable, m_askPassProgram, m_server ? m_server->environment() : std::map<std::string, std::string> {});
+    auto tool = AskPass::gitTool(executable, m_askPassProgram, m_server ? m_server->environment() : std::map<std::string, std::string> {});
+    // A question waiting for its answer (the user typing a token) is not a silent server.
+    tool.isAsking = [open = m_openQuestions] { return open->load() > 0; };
+    return tool;
 }
 
 void Credentials::begin(bool isInteractive)
@@ -379,6 +392,22 @@ bool Credentials::signIn(std::string user, std::string password, bool remember)
     const std::string pair = *name + ":" + *secret;
     const std::string encoded = base64Encoded(std::string_view(pair));
     return deliver("capability[]=authtype\nauthtype=Basic\ncredential=" + encoded + "\nephemeral=true\n", false);
+}
+
+void Credentials::dropQuestions()
+{
+    auto shown = prompt.get();
+    auto queued = waiting.get();
+    if (!shown && queued.empty())
+        return;
+    waiting.set({});
+    prompt.set(std::nullopt);
+    if (shown && shown->reply)
+        (*shown->reply)(Answer::cancel());
+    for (const auto& left : queued) {
+        if (left.reply)
+            (*left.reply)(Answer::cancel());
+    }
 }
 
 void Credentials::cancel()

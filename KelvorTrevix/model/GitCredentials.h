@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -111,6 +112,9 @@ public:
     // Answers a current sign-in prompt; false when it is not one or a value holds a line break.
     bool signIn(std::string user, std::string password, bool remember);
     void cancel();
+    // Answers every shown and waiting question with the cancel answer (git that asked has
+    // ended, or the application stops it).
+    void dropQuestions();
     // A credential "get" that the keyring could not answer: a sign-in prompt, or "quit=1" when
     // nobody may be asked.
     void askForSignIn(const AskPass::Question& question, Reply reply);
@@ -140,6 +144,8 @@ private:
     };
     std::optional<KeptPassword> m_passwordForNextPrompt;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Questions of git received and not answered yet; read by git's runs on the workers.
+    std::shared_ptr<std::atomic<int>> m_openQuestions = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace KelvorTrevix

@@ -77,6 +77,8 @@ void GitModel::close()
 {
     if (!m_app)
         return;
+    // No worker may be left waiting on git once the application is gone.
+    stopAll();
     reset();
     if (noticeTask.get())
         noticeTask.get()->cancel();
@@ -365,8 +367,15 @@ Task<void> GitModel::debouncedRefresh(std::weak_ptr<GitModel> weak)
 
 void GitModel::fetch(bool interactive)
 {
-    if (state.get() != State::ready || operation.get() || !m_app)
+    if (state.get() != State::ready || !m_app)
         return;
+    if (operation.get()) {
+        // A check the user asks for replaces one nobody asked for; the runner waits for it.
+        if (!interactive || operation.get() != Operation::fetch || fetchIsInteractive.get())
+            return;
+        if (fetchTask.get())
+            fetchTask.get()->cancel();
+    }
     if (!interactive && (m_credentials->prompt.get() || m_app->showsAddSpace.get()))
         return;
     fetchIsInteractive.set(interactive);

@@ -125,6 +125,10 @@ public:
         std::map<std::string, std::string> environment;
         // Shows a file selected in the file manager (the shell: FileManager1, else xdg-open).
         std::function<void(const std::filesystem::path&)> reveal;
+        // How long a network step may receive nothing before it ends as a failure: a check
+        // nobody asked for, and a step the user asked for (fetch, pull, push, clone).
+        std::chrono::milliseconds checkIdleLimit = std::chrono::seconds(60);
+        std::chrono::milliseconds stepIdleLimit = std::chrono::minutes(5);
     };
 
     // One changed file of a commit as the commit page lists it.
@@ -285,6 +289,14 @@ public:
     // The kept failure's problem, shown again with its Try Again.
     void showLastFailure();
     void tryAgain();
+    // Whether the running step shows a Cancel: a check, pull or push the user asked for (a
+    // check nobody asked for gives way to the sync button instead).
+    bool canCancel() const;
+    // Ends the running check, pull or push: git's process group ends and the step is undone
+    // (a pull puts the changes it set aside back). Nothing is reported.
+    void cancelOperation();
+    // Ends every git step now, a check and a pending read included (quitting).
+    void stopAll();
     void settleStalePull();
     KelvorPlatform::Task<void> retryingRejectedToken(std::function<KelvorPlatform::Task<void>()> call);
     void discard(const ChangeRow& row);
@@ -391,6 +403,12 @@ private:
     KelvorPlatform::Task<void> pushOnce(TrevixKit::GitRepository repository, TrevixKit::GitRepository::Remote remote,
                                         std::string branch, bool setUpstream);
     KelvorPlatform::Task<void> pullWork(TrevixKit::GitRepository repository);
+    // The repository whose runs end after receiving nothing for the step's idle limit.
+    TrevixKit::GitRepository networkStep(TrevixKit::GitRepository repository, bool background) const;
+    // The sentence of a step that received nothing, naming the remote.
+    std::string stallSentence(std::chrono::milliseconds idle) const;
+    // What Try Again repeats for the running operation.
+    void setRetry();
     KelvorPlatform::Task<void> pushWork(TrevixKit::GitRepository repository);
     KelvorPlatform::Task<void> discardWork(TrevixKit::GitRepository repository, std::vector<std::string> paths);
     // The errors of the pull engine; false for any other error.
@@ -415,6 +433,8 @@ private:
     std::shared_ptr<GitGate> m_gate = std::make_shared<GitGate>();
     // Every task start() makes; cancelled by close(), which stops their git runs.
     KelvorPlatform::CancelToken m_lifetime;
+    // The token of the running operation's task.
+    std::optional<KelvorPlatform::CancelToken> m_operationCancel;
     std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
     // What a read pass takes from HEAD's history alone, with what it was read for: the history
     // of one commit never changes, so a pass at the same HEAD and space takes it from here.

@@ -235,6 +235,11 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
         text += " " + tr("Saved %1 first.", {joinedList(quoted)});
     }
     if (andPush) {
+        // The push waits on the server: edits made meanwhile are saved as usual.
+        if (m_app) {
+            m_app->filesPaused.set(false);
+            m_app->scheduleSave();
+        }
         co_await performPush(repo, text);
         co_return;
     }

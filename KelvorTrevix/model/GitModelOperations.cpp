@@ -17,8 +17,9 @@ using TrevixKit::GitStatus;
 Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
 {
     auto self = shared_from_this();
-    // A running fetch ends first: one the user did not ask for is stopped.
-    while (operation.get() == Operation::fetch && requested != Operation::fetch) {
+    // A running fetch ends first: one the user did not ask for is stopped. A check the user
+    // asks for waits for the one it replaced.
+    while (operation.get() == Operation::fetch && (requested != Operation::fetch || interactive)) {
         if (!fetchIsInteractive.get() && fetchTask.get())
             fetchTask.get()->cancel();
         co_await sleepFor(fetchPoll);
@@ -26,12 +27,17 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     if (operation.get() || !repository.get() || !m_app)
         co_return;
     const GitRepository copy = *repository.get();
+    m_operationCancel = co_await currentCancelToken();
     operation.set(requested);
     m_credentials->begin(interactive);
-    if (requested != Operation::fetch) {
+    // Saving waits while git changes the space's files. A pull or push spends most of its time
+    // waiting on the server, where edits are saved as usual; the pull pauses saving around its
+    // merge only.
+    const bool pausesFiles = requested != Operation::fetch && requested != Operation::pull && requested != Operation::push;
+    if (requested != Operation::fetch)
         m_app->saveWorkspace(true);
+    if (pausesFiles)
         m_app->filesPaused.set(true);
-    }
     const std::int64_t failuresBefore = m_failuresNoted;
     bool cancelled = false;
     bool failed = false;
@@ -47,9 +53,15 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     // background proves nothing about what failed before.
     if (!cancelled && !failed && m_failuresNoted == failuresBefore && (interactive || requested != Operation::fetch))
         lastFailure.set(std::nullopt);
+    m_operationCancel.reset();
+    // Git has ended: a question it asked that is still shown or waiting has nobody to go to.
+    m_credentials->dropQuestions();
     if (requested != Operation::fetch && m_app) {
-        m_app->filesPaused.set(false);
+        if (pausesFiles)
+            m_app->filesPaused.set(false);
         m_app->reloadFromDisk(true);
+        // Edits made while saving waited are written now.
+        m_app->scheduleSave();
     }
     if (cancelled) {
         // This task can no longer wait: the closing read runs in a task of its own, which
@@ -87,6 +99,16 @@ void GitModel::reportError(std::exception_ptr error, bool interactive)
             setProblem(GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("A merge is still open"),
                                    merge.description(), {}, false});
     } catch (const CancellationError&) {
+    } catch (const TrevixKit::GitStalled& stalled) {
+        const std::string sentence = stallSentence(stalled.idle());
+        if (!interactive) {
+            if (m_app)
+                m_app->log(ConsoleLine::Level::warn, sentence);
+            return;
+        }
+        setRetry();
+        setProblem(GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("%1 isn’t answering", {hostName()}),
+                               sentence, {}, true});
     } catch (const Error& other) {
         if (!reportPullError(other, interactive) && interactive && m_app) {
             m_app->errorMessage.set(other.description());
@@ -140,7 +162,48 @@ std::string GitModel::branchName() const
     return status->branch ? *status->branch : tr("No Branch");
 }
 
-void GitModel::handleFailure(const GitFailure& failure, bool interactive)
+std::string GitModel::stallSentence(std::chrono::milliseconds idle) const
+{
+    return tr("%1 sent nothing for %2, so KelvorTrevix stopped waiting. Nothing on this computer was changed.",
+              {hostName(), TrevixKit::idleText(idle)});
+}
+
+bool GitModel::canCancel() const
+{
+    switch (operation.get().value_or(Operation::discard)) {
+    case Operation::fetch:
+        return fetchIsInteractive.get();
+    case Operation::pull:
+    case Operation::push:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GitModel::cancelOperation()
+{
+    if (!canCancel())
+        return;
+    if (operation.get() == Operation::fetch && fetchTask.get())
+        fetchTask.get()->cancel();
+    if (m_operationCancel)
+        m_operationCancel->cancel();
+}
+
+void GitModel::stopAll()
+{
+    // The background loop only sleeps on the executor; it stays for a quit given up later.
+    if (refreshTask.get())
+        refreshTask.get()->cancel();
+    if (fetchTask.get())
+        fetchTask.get()->cancel();
+    if (m_operationCancel)
+        m_operationCancel->cancel();
+    m_credentials->dropQuestions();
+}
+
+void GitModel::setRetry()
 {
     std::weak_ptr<GitModel> weak = weak_from_this();
     switch (operation.get().value_or(Operation::discard)) {
@@ -167,6 +230,11 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
         retry.set([] {});
         break;
     }
+}
+
+void GitModel::handleFailure(const GitFailure& failure, bool interactive)
+{
+    setRetry();
     const std::string summary = hidingURLPasswords(failure.summary());
     if (!interactive) {
         if (m_app)

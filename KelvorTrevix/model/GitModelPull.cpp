@@ -254,6 +254,17 @@ Task<bool> GitModel::performPull(GitRepository repo)
                                                      : std::map<std::string, std::string>();
     const auto file = pullFile();
     std::optional<PullOutcome> outcome;
+    // The merge changes the space's files: edits made until now go into it, later ones wait
+    // for it in memory.
+    const bool wasPaused = m_app && m_app->filesPaused.get();
+    if (m_app && !wasPaused) {
+        m_app->saveWorkspace(true);
+        m_app->filesPaused.set(true);
+    }
+    auto resume = [this, wasPaused] {
+        if (m_app && !wasPaused)
+            m_app->filesPaused.set(false);
+    };
     try {
         outcome = co_await git([repo, upstream, renames, file](const CancelToken& cancel) {
             // Marked in progress until the pull returns, so that one cut short by a crash is
@@ -264,11 +275,13 @@ Task<bool> GitModel::performPull(GitRepository repo)
             }, cancel);
         });
     } catch (...) {
+        resume();
         // The pull was undone (or its changes wait in git's stash): the file goes back to
         // what the model holds.
         storePull(savedPull.get());
         throw;
     }
+    resume();
     if (outcome->kind != PullOutcome::Kind::stopped)
         storePull(savedPull.get());
     co_return reportPull(*outcome);

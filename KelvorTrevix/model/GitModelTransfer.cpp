@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <TrevixKit/git/GitErrors.h>
 #include <platform/Translate.h>
 
 namespace KelvorTrevix {
@@ -24,6 +25,9 @@ Task<GitStatus> GitModel::freshStatus(GitRepository repo)
 
 void GitModel::sync()
 {
+    // A check nobody asked for gives way to what the user asks for now.
+    if (operation.get() == Operation::fetch && !fetchIsInteractive.get() && fetchTask.get())
+        fetchTask.get()->cancel();
     if (hasPull()) {
         if (m_app)
             m_app->openTab(Tab::conflicts());
@@ -69,6 +73,15 @@ Task<void> GitModel::performFetch(GitRepository repo, bool interactive)
         co_await retryingRejectedToken([self, repo, name, interactive]() -> Task<void> {
             return self->fetchRun(repo, name, !interactive);
         });
+    } catch (const TrevixKit::GitStalled& stalled) {
+        // Shown as the last failed check until one succeeds, whoever asked for it.
+        const std::string sentence = stallSentence(stalled.idle());
+        fetchProblem.set(sentence);
+        if (interactive)
+            throw;
+        if (m_app)
+            m_app->log(ConsoleLine::Level::warn, sentence);
+        co_return;
     } catch (const GitFailure& failure) {
         if (interactive)
             throw;
@@ -83,11 +96,17 @@ Task<void> GitModel::performFetch(GitRepository repo, bool interactive)
     fetchProblem.set(std::nullopt);
 }
 
+GitRepository GitModel::networkStep(GitRepository repo, bool background) const
+{
+    repo.tool.idleLimit = background ? m_options.checkIdleLimit : m_options.stepIdleLimit;
+    return repo;
+}
+
 Task<void> GitModel::fetchRun(GitRepository repo, std::string name, bool background)
 {
     co_await git(
-        [repo, name](const CancelToken& cancel) {
-            repo.fetch(name, cancel);
+        [step = networkStep(repo, background), name](const CancelToken& cancel) {
+            step.fetch(name, cancel);
             return true;
         },
         background);
@@ -137,8 +156,8 @@ Task<void> GitModel::pushRun(GitRepository repo, GitRepository::Remote to, std::
 
 Task<void> GitModel::pushOnce(GitRepository repo, GitRepository::Remote to, std::string branch, bool setUpstream)
 {
-    co_await git([repo, to, branch, setUpstream](const CancelToken& cancel) {
-        repo.push(to, branch, setUpstream, cancel);
+    co_await git([step = networkStep(repo, false), to, branch, setUpstream](const CancelToken& cancel) {
+        step.push(to, branch, setUpstream, cancel);
         return true;
     });
 }

@@ -61,3 +61,29 @@ std::string NotOnABranch::description() const
 }
 
 } // namespace TrevixKit
+
+namespace TrevixKit {
+
+GitStalled::GitStalled(std::vector<std::string> arguments, std::chrono::milliseconds idle)
+    : m_arguments(std::move(arguments))
+    , m_idle(idle)
+{
+}
+
+std::string GitStalled::description() const
+{
+    return KelvorPlatform::tr("The server sent nothing for %1, so git was stopped.", {idleText(m_idle)});
+}
+
+std::string idleText(std::chrono::milliseconds idle)
+{
+    using namespace std::chrono;
+    const auto seconds = ceil<std::chrono::seconds>(idle).count();
+    if (seconds >= 60 && seconds % 60 == 0) {
+        const auto minutes = seconds / 60;
+        return minutes == 1 ? KelvorPlatform::tr("1 minute") : KelvorPlatform::tr("%1 minutes", {std::to_string(minutes)});
+    }
+    return seconds == 1 ? KelvorPlatform::tr("1 second") : KelvorPlatform::tr("%1 seconds", {std::to_string(seconds)});
+}
+
+} // namespace TrevixKit

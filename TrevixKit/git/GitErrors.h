@@ -1,6 +1,7 @@
 #pragma once
 #include <platform/Error.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,22 @@ class NotOnABranch final : public KelvorPlatform::Error {
 public:
     std::string description() const override;
 };
+
+// A git run ended because it received nothing (no output, no progress, no question) for its
+// tool's idle limit: a server that accepts and then stays silent.
+class GitStalled final : public KelvorPlatform::Error {
+public:
+    GitStalled(std::vector<std::string> arguments, std::chrono::milliseconds idle);
+    const std::vector<std::string>& arguments() const { return m_arguments; }
+    std::chrono::milliseconds idle() const { return m_idle; }
+    std::string description() const override;
+
+private:
+    std::vector<std::string> m_arguments;
+    std::chrono::milliseconds m_idle;
+};
+
+// "5 minutes", "1 minute", "30 seconds": how long a silent run was waited for.
+std::string idleText(std::chrono::milliseconds idle);
 
 } // namespace TrevixKit

@@ -62,6 +62,27 @@ GitFailure::Reason GitFailure::classify(std::string_view text)
     return Reason::other;
 }
 
+namespace {
+
+// A line of git's transfer progress ("Receiving objects:  40% (2/5)", "remote: Counting
+// objects: 5, done."), as a terminal would show it: the text after its last carriage return.
+bool isProgressLine(std::string_view line)
+{
+    if (const auto at = line.rfind('\r'); at != std::string_view::npos)
+        line = line.substr(at + 1);
+    if (line.starts_with("remote: "))
+        line.remove_prefix(8);
+    for (std::string_view start : {"Enumerating objects:", "Counting objects:", "Compressing objects:", "Receiving objects:",
+                                   "Resolving deltas:", "Writing objects:", "Unpacking objects:", "Delta compression",
+                                   "Total "}) {
+        if (line.starts_with(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string GitFailure::summarize(std::string_view text)
 {
     std::string summary;
@@ -69,7 +90,7 @@ std::string GitFailure::summarize(std::string_view text)
     for (const auto& line : TextScan::split(text, "\n")) {
         if (kept == 6)
             break;
-        if (line.starts_with("hint:") || TextScan::trimSpacesAndTabs(line).empty())
+        if (line.starts_with("hint:") || TextScan::trimSpacesAndTabs(line).empty() || isProgressLine(line))
             continue;
         if (kept++)
             summary += '\n';

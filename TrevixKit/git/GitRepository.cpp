@@ -292,16 +292,18 @@ std::string GitRepository::host(std::string_view url)
 void GitRepository::fetch(const std::string& remote, const CancelToken& cancel) const
 {
     // Remote names come from the repository's settings: none is ever read as an option.
-    git({"fetch", "--quiet", "--prune", "--end-of-options", remote}, true, cancel);
+    // Progress (and nothing else) on standard error: a slow server that is still sending
+    // shows it is alive to the run's idle watch.
+    git({"fetch", "--quiet", "--progress", "--prune", "--end-of-options", remote}, true, cancel);
 }
 
 void GitRepository::push(const Remote& remote, const std::string& branch, bool upstreamSet, const CancelToken& cancel) const
 {
     const std::string refspec = "HEAD:refs/heads/" + branch;
     if (upstreamSet)
-        git({"push", "--quiet", "--end-of-options", remote.name, refspec}, true, cancel);
+        git({"push", "--quiet", "--progress", "--end-of-options", remote.name, refspec}, true, cancel);
     else
-        git({"push", "--quiet", "--set-upstream", "--end-of-options", remote.name, refspec}, true, cancel);
+        git({"push", "--quiet", "--progress", "--set-upstream", "--end-of-options", remote.name, refspec}, true, cancel);
 }
 
 void GitRepository::clone(const std::string& url, const fs::path& destination, const GitTool& tool,

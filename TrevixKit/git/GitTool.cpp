@@ -1,5 +1,6 @@
 #include <TrevixKit/git/GitTool.h>
 
+#include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/git/GitFailure.h>
 #include <platform/Process.h>
 #include <platform/Text.h>
@@ -182,12 +183,16 @@ GitOutput GitTool::run(const std::vector<std::string>& arguments, const fs::path
         options.standardInput.assign(input->begin(), input->end());
     if (progress)
         options.onStandardError = [&progress](std::string_view chunk) { reportProgress(chunk, progress); };
+    options.idleLimit = idleLimit;
+    options.isWaitingOutside = isAsking;
 
     auto& gate = folderGate();
     FolderGate::Hold hold(gate, gate.enter(folder, cancel));
     auto result = KelvorPlatform::Process::run(options, cancel);
     if (result.wasCancelled || cancel.isCancelled())
         throw KelvorPlatform::CancellationError();
+    if (result.idledOut)
+        throw GitStalled(arguments, *idleLimit);
 
     GitOutput output;
     output.status = result.exitCode ? *result.exitCode : result.terminationSignal.value_or(-1);

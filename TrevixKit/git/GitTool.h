@@ -3,6 +3,7 @@
 #include <platform/Bytes.h>
 #include <platform/CancelToken.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,12 @@ struct GitTool {
     std::filesystem::path executable;
     std::map<std::string, std::string> environment;   // added last, overriding everything else
     std::vector<std::string> settings;                // each passed as "-c" and the setting, in order
+    // Network steps set it: a run that receives nothing this long (no output, no progress and
+    // no open question) ends with GitStalled.
+    std::optional<std::chrono::milliseconds> idleLimit;
+    // True while a question of this tool's git waits for its answer (any thread); keeps an idle
+    // run alive.
+    std::function<bool()> isAsking;
 
     using Progress = std::function<void(std::string_view piece)>;
 
@@ -45,8 +52,8 @@ struct GitTool {
     // standard error between carriage returns and line feeds as they arrive, on the calling
     // thread. At most one git runs in one folder at a time: a run waits for the one before.
     // Cancelling the token ends git's whole process group (SIGTERM, then SIGKILL) and throws
-    // CancellationError whatever git's status. Throws ProcessError when git cannot start, and
-    // GitFailure for a non-zero status when `check` is on.
+    // CancellationError whatever git's status. Throws ProcessError when git cannot start,
+    // GitStalled past the idle limit, and GitFailure for a non-zero status when `check` is on.
     GitOutput run(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                   const std::optional<KelvorPlatform::Bytes>& input, bool check, const Progress& progress,
                   const KelvorPlatform::CancelToken& cancel) const;

@@ -724,6 +724,7 @@ void registerGitSheets(Presenter& presenter, ViewContext& context)
         watch->prompt = credentials->prompt.changed.connect([watch] { watch->changed(); });
         watch->addSpace = model.showsAddSpace.changed.connect([watch] { watch->changed(); });
         std::weak_ptr<Credentials> weakCredentials = credentials;
+        auto shownPrompt = std::make_shared<std::optional<KelvorPlatform::UUID>>();
         presenter.add(Presenter::Question {
             "credentials", &watch->changed,
             [weakCredentials, &model]() -> std::optional<std::string> {
@@ -732,12 +733,20 @@ void registerGitSheets(Presenter& presenter, ViewContext& context)
                     return std::nullopt;
                 return c->prompt.get()->id.string();
             },
-            [weakCredentials](QWidget* window) -> QDialog* {
+            [weakCredentials, shownPrompt](QWidget* window) -> QDialog* {
                 auto c = weakCredentials.lock();
-                return c && c->prompt.get() ? makeCredentialSheet(c, *c->prompt.get(), window) : nullptr;
+                if (!c || !c->prompt.get())
+                    return nullptr;
+                *shownPrompt = c->prompt.get()->id;
+                return makeCredentialSheet(c, *c->prompt.get(), window);
             },
-            // A dismissal leaves the question: only an answer or a cancel clears it.
-            [] {}});
+            // A sheet that closed without an answer would leave git waiting for one that never
+            // comes: its question is cancelled.
+            [weakCredentials, shownPrompt] {
+                auto c = weakCredentials.lock();
+                if (c && c->prompt.get() && *shownPrompt && c->prompt.get()->id == **shownPrompt)
+                    c->cancel();
+            }});
         presenter.add<GitProblem>("problem", git->problem,
                                   [git](const GitProblem& problem, QWidget* window) { return makeProblemSheet(git, problem, window); });
         presenter.add<bool>("identityRequest", git->identityRequest,

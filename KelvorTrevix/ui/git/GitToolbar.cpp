@@ -114,12 +114,18 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     connect(m_sync, &QToolButton::clicked, this, [this] { m_git->sync(); });
     m_spinner = new Spinner;
     m_spinner->setObjectName(QStringLiteral("git.sync.progress"));
+    m_cancel = new QToolButton;
+    m_cancel->setObjectName(QStringLiteral("git.cancel"));
+    m_cancel->setText(Text::tr("Cancel"));
+    m_cancel->setToolTip(Text::tr("Stop git and put everything back as it was"));
+    connect(m_cancel, &QToolButton::clicked, this, [this] { m_git->cancelOperation(); });
     row->addWidget(m_spinner);
     row->addWidget(m_sync);
+    row->addWidget(m_cancel);
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->savedPull.changed, &m_git->operation.changed,
                          &m_git->codeCommits.changed, &m_git->fetchProblem.changed, &m_git->lastFailure.changed, &m_git->remote.changed,
-                         &m_git->branches.changed, &m_git->canSwitchBranch.changed})
+                         &m_git->branches.changed, &m_git->canSwitchBranch.changed, &m_git->fetchIsInteractive.changed})
         observe(this, *signal, [this] { refresh(); });
     refresh();
 }
@@ -150,6 +156,7 @@ void GitToolbar::refresh()
     m_sync->setEnabled(accepts);
     m_sync->setToolTip(q(Texts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
                                          failure ? std::optional(failure->problem.title) : std::nullopt)));
+    m_cancel->setVisible(ready && m_git->canCancel());
 }
 
 void GitToolbar::fillMenu()

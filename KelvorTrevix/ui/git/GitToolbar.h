@@ -38,6 +38,7 @@ private:
     QToolButton* m_locked;   // a label: it takes no press
     QMenu* m_menu;
     QToolButton* m_sync;
+    QToolButton* m_cancel;   // shown while a check, pull or push the user asked for runs
     Spinner* m_spinner;
 };
 

@@ -114,6 +114,15 @@ void registerWindowDialogs(Presenter& presenter, AppModel& model, AppDelegate& d
                            {"quitWithoutSaving", [&delegate] { delegate.answerQuitQuestion(QuitAnswer::quitWithoutSaving); }},
                            {"cancel", [&delegate] { delegate.answerQuitQuestion(QuitAnswer::cancel); }}});
     });
+    // Cancel comes first and is the default: Return never stops git.
+    presenter.add("stopGitQuestion", delegate.stopGitQuestion, [&delegate](QWidget* window) {
+        const AlertText text = stopGitAlert();
+        return makeAlert(window, "stopGitQuestion", QString::fromStdString(text.title), QString::fromStdString(text.message),
+                         {{"cancel", QString::fromStdString(text.buttons.at(0).title), ui::AlertButton::Role::cancel,
+                           [&delegate] { delegate.answerStopGitQuestion(false); }, true},
+                          {"stop", QString::fromStdString(text.buttons.at(1).title), ui::AlertButton::Role::destructive,
+                           [&delegate] { delegate.answerStopGitQuestion(true); }}});
+    });
     presenter.add<PendingEdit>("renameTarget", model.renameTarget, [&model](const PendingEdit& edit, QWidget* window) {
         return renameDialog(window, model, edit);
     });

@@ -273,12 +273,16 @@ TEST(AppDelegate, SaveAllQuitsOnlyWhenEveryTabCouldBeSaved)
 TEST(AppDelegate, ARelaunchGoesAheadOnlyWhenItsQuitEnds)
 {
     {
-        // Git at work stops it, and nothing is kept waiting.
+        // Git at work is asked about first; Cancel gives the quit and its relaunch up.
         Shell shell;
         shell.harness.git->currentOperation = GitLink::Operation::push;
         shell.delegate->requestQuit(QuitSource::relaunch);
         shell.run();
-        EXPECT_EQ(shell.model().errorMessage.get(), "Git is still working. Quit again when it has finished.");
+        EXPECT_TRUE(shell.delegate->stopGitQuestion.get());
+        EXPECT_EQ(shell.delegate->pendingQuit(), QuitSource::relaunch);
+        EXPECT_TRUE(shell.exits.empty());
+        shell.delegate->answerStopGitQuestion(false);
+        EXPECT_FALSE(shell.delegate->stopGitQuestion.get());
         EXPECT_FALSE(shell.delegate->pendingQuit());
         shell.harness.git->currentOperation.reset();
         shell.delegate->requestQuit(QuitSource::windowClose);

@@ -228,6 +228,38 @@
 <context>
     <name>KelvorTrevix</name>
     <message>
+        <source>%1 sent nothing for %2, so KelvorTrevix stopped waiting. Nothing on this computer was changed.</source>
+        <translation>%1 non ha inviato nulla per %2, quindi KelvorTrevix ha smesso di aspettare. Su questo computer non è cambiato nulla.</translation>
+    </message>
+    <message>
+        <source>%1 isn’t answering</source>
+        <translation>%1 non risponde</translation>
+    </message>
+    <message>
+        <source>%1 sent nothing for %2, so the clone was stopped.</source>
+        <translation>%1 non ha inviato nulla per %2, quindi la clonazione è stata interrotta.</translation>
+    </message>
+    <message>
+        <source>The server sent nothing for %1, so git was stopped.</source>
+        <translation>Il server non ha inviato nulla per %1, quindi git è stato interrotto.</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 minuto</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 minuti</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 secondo</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 secondi</translation>
+    </message>
+    <message>
         <source>There’s already a folder called “%1” there. Choose another place.</source>
         <translation>C’è già una cartella chiamata “%1” in quel punto. Scegli un altro posto.</translation>
     </message>
@@ -290,6 +322,10 @@
 </context>
 <context>
     <name>Text</name>
+    <message>
+        <source>Stop git and put everything back as it was</source>
+        <translation>Interrompi git e rimetti tutto com’era</translation>
+    </message>
     <message>
         <source>Git isn’t installed on this computer</source>
         <translation>Git non è installato su questo computer</translation>

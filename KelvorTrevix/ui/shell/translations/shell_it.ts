@@ -4,6 +4,18 @@
 <context>
     <name>KelvorTrevix</name>
     <message>
+        <source>Stop Git and Quit?</source>
+        <translation>Interrompere Git e uscire?</translation>
+    </message>
+    <message>
+        <source>Git is still working. Stopping it puts everything back as it was before this step; your changes stay on this computer.</source>
+        <translation>Git sta ancora lavorando. Interromperlo rimette tutto com’era prima di questo passo; le tue modifiche restano su questo computer.</translation>
+    </message>
+    <message>
+        <source>Stop Git and Quit</source>
+        <translation>Interrompi Git ed esci</translation>
+    </message>
+    <message>
         <source>Your changes will be lost if you don’t save them.</source>
         <translation>Se non le salvi, le modifiche andranno perse.</translation>
     </message>

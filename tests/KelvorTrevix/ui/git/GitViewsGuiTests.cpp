@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <tests/support/SilentGitServer.h>
 
 #include <QDialog>
 #include <QListView>
@@ -397,6 +398,24 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }))
         << toolbar.syncButton()->text().toStdString();
     EXPECT_FALSE(presenter->current());
+}
+
+TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
+{
+    KtTest::SilentGitServer server;
+    runGit(home, folder, "remote set-url origin " + server.url());
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.show();
+    auto* cancel = toolbar.findChild<QToolButton*>("git.cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_FALSE(cancel->isVisible());
+    KelvorPlatform::spawn(git->executor(), git->pull());
+    ASSERT_TRUE(waitUntil([&] { return server.accepted() >= 1 && cancel->isVisible(); }));
+    EXPECT_FALSE(toolbar.syncButton()->isEnabled());
+    cancel->click();
+    ASSERT_TRUE(waitUntil([&] { return !git->operation.get() && server.open() == 0; }));
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_FALSE(git->problem.get()) << "a cancel reports nothing";
 }
 
 TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
