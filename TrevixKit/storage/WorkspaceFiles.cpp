@@ -146,25 +146,36 @@ std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsB
         load();
     std::unordered_map<std::string, FileUnit> result;
     for (const auto& [collectionID, collection] : m_base) {
-        UnitMap units;
-        try {
-            units = SpaceLayout::units(collection);
-        } catch (const KelvorPlatform::Error&) {
-            continue;
+        // The units' kinds and ids from the item tree: nothing is rendered (a space may hold
+        // a hundred thousand requests). A later item with the same id stands for it, as in
+        // the unit map.
+        std::unordered_map<std::string_view, Unit::Kind> kinds {{collection.id, Unit::Kind::collection}};
+        // Depth first, each list in order, as the unit map is filled.
+        std::vector<std::pair<const std::vector<Item>*, std::size_t>> stack {{&collection.items, 0}};
+        while (!stack.empty()) {
+            auto& [items, next] = stack.back();
+            if (next == items->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Item& item = (*items)[next++];
+            kinds.insert_or_assign(item.id, item.children ? Unit::Kind::folder : Unit::Kind::request);
+            if (item.children)
+                stack.emplace_back(&*item.children, 0);
         }
-        for (const auto& [id, unit] : units) {
-            const auto path = m_paths.find(id);
+        for (const auto& [id, kind] : kinds) {
+            const auto path = m_paths.find(std::string(id));
             if (path == m_paths.end())
                 continue;
-            switch (unit.kind) {
+            switch (kind) {
             case Unit::Kind::collection:
-                result[path->second + "/_collection.json"] = {FileUnit::Kind::collection, id, collectionID};
+                result[path->second + "/_collection.json"] = {FileUnit::Kind::collection, std::string(id), collectionID};
                 break;
             case Unit::Kind::folder:
-                result[path->second + "/_folder.json"] = {FileUnit::Kind::folder, id, collectionID};
+                result[path->second + "/_folder.json"] = {FileUnit::Kind::folder, std::string(id), collectionID};
                 break;
             case Unit::Kind::request:
-                result[path->second] = {FileUnit::Kind::request, id, collectionID};
+                result[path->second] = {FileUnit::Kind::request, std::string(id), collectionID};
                 break;
             }
         }
