@@ -309,21 +309,17 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     }
     std::map<std::string, std::vector<std::pair<GitChange::Kind, bool>>> itemLetters;
 
-    std::map<std::string, ChangeRow> byUnit;
-    std::vector<std::string> order;
+    // The rows in status order, found by unit id (or path) while later files join them.
+    std::vector<ChangeRow> result;
+    std::unordered_map<std::string, std::size_t> byUnit;
     bool shownFirst = false;
     for (const auto& change : read.changes) {
         // A long list is made in slices, the window's events running in between; the first
         // slice's rows are shown while the rest is made.
         if (++sinceYield >= rowSlice) {
             sinceYield = 0;
-            if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty()) {
-                std::vector<ChangeRow> first;
-                first.reserve(order.size());
-                for (const auto& key : order)
-                    first.push_back(byUnit.at(key));
-                storeRows(std::move(first));
-            }
+            if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
+                storeRows(result);
             shownFirst = true;
             co_await sleepFor(Duration::zero());
         }
@@ -334,32 +330,35 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             if (unit.kind != FileUnit::Kind::other)
                 itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
             if (const auto existing = byUnit.find(unit.id); existing != byUnit.end()) {
-                existing->second.paths.push_back(change.path);
+                result[existing->second].paths.push_back(change.path);
                 continue;
             }
             auto name = co_await v3ItemName(change.path, unit, repo);
-            byUnit.emplace(unit.id, rowFor(*this, currentItems(), unit, change.path, change.kind, name));
-            order.push_back(unit.id);
+            byUnit.emplace(unit.id, result.size());
+            result.push_back(rowFor(*this, currentItems(), unit, change.path, change.kind, name));
             continue;
         }
-        std::string path = change.path;
-        std::optional<FileUnit> unit;
+        const std::string* path = &change.path;
+        const FileUnit* unit = nullptr;
+        std::optional<FileUnit> fromDisk;
+        std::optional<std::pair<std::string, FileUnit>> keyed;
         std::optional<std::string> name;
-        if (auto found = index.find(path); found != index.end() && !found->second.id.empty()) {
-            unit = found->second;
+        if (auto found = index.find(*path); found != index.end() && !found->second.id.empty()) {
+            unit = &found->second;
         } else if (change.kind == GitChange::Kind::deleted) {
-            auto bytes = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
+            const std::string wanted = *path;
+            auto bytes = co_await git([repo, wanted](const CancelToken& cancel) { return repo.blob("HEAD", wanted, cancel); });
             std::optional<std::string> text;
             if (bytes)
                 text = asText(bytes);
-            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            unit = &fromDisk.emplace(WorkspaceFiles::unit(*path, text ? &*text : nullptr));
             name = jsonName(text);
-        } else if (auto keyed = foldedMatch(index, byKey, path)) {
-            unit = keyed->second;
-            path = keyed->first;
+        } else if ((keyed = foldedMatch(index, byKey, *path))) {
+            unit = &keyed->second;
+            path = &keyed->first;
         } else {
             const auto top = repo.top;
-            const auto relative = repo.prefixed(path);
+            const auto relative = repo.prefixed(*path);
             auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
                 try {
                     return asText(readFileBytesInside(top, relative, WorkspaceFiles::maxFileBytes));
@@ -367,32 +366,27 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                     return std::nullopt;
                 }
             });
-            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            unit = &fromDisk.emplace(WorkspaceFiles::unit(*path, text ? &*text : nullptr));
             name = jsonName(text);
         }
-        const std::string key = unit->id.empty() ? path : unit->id;
+        const std::string& key = unit->id.empty() ? *path : unit->id;
         if (auto existing = byUnit.find(key); existing != byUnit.end()) {
-            auto& row = existing->second;
-            row.paths.push_back(path);
+            auto& row = result[existing->second];
+            row.paths.push_back(*path);
             if (change.kind == GitChange::Kind::conflicted)
                 row.letter = GitChange::Kind::conflicted;
             else if (row.letter != GitChange::Kind::conflicted)
                 row.letter = GitChange::Kind::modified;
             continue;
         }
-        byUnit.emplace(key, rowFor(*this, currentItems(), *unit, path, change.kind, name));
-        order.push_back(key);
+        byUnit.emplace(key, result.size());
+        result.push_back(rowFor(*this, currentItems(), *unit, *path, change.kind, name));
     }
 
     for (const auto& [id, pairs] : itemLetters) {
         if (const auto row = byUnit.find(id); row != byUnit.end())
-            row->second.letter = containerLetter(pairs);
+            result[row->second].letter = containerLetter(pairs);
     }
-
-    std::vector<ChangeRow> result;
-    result.reserve(order.size());
-    for (const auto& key : order)
-        result.push_back(std::move(byUnit.at(key)));
 
     // Item changes of chosen Collection v2.1 files against the collection as open now.
     if (repo.files && m_app) {
