@@ -36,6 +36,13 @@ bool isIgnoredFile(std::string_view name)
     return name == ".DS_Store" || name.starts_with("._") || name.starts_with(".kelvortrevix-");
 }
 
+// Whether a path lies in a folder the space's saves stage new files in (while a save runs, or
+// left by a kill until the next start clears it).
+bool isInStaging(std::string_view path)
+{
+    return path.starts_with(".kelvortrevix-") || path.find("/.kelvortrevix-") != std::string_view::npos;
+}
+
 std::string asText(const std::optional<Bytes>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -323,7 +330,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             shownFirst = true;
             co_await sleepFor(Duration::zero());
         }
-        if (isIgnoredFile(lastComponent(change.path)))
+        if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path))
             continue;
         if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
             const FileUnit unit = v3->second;
