@@ -217,6 +217,27 @@ std::string StagedChange::stageCopy(std::string_view from)
     return name;
 }
 
+std::string StagedChange::stageFolder()
+{
+    const std::string name = newName('c');
+    m_operations.makeFolder(stagedPath(name));
+    m_stagedFolders.insert(name);
+    return name;
+}
+
+void StagedChange::stageFile(std::string_view staged, std::string_view relative, std::string_view bytes)
+{
+    if (!m_stagedFolders.contains(std::string(staged)) || !isSafeRelative(relative))
+        throw FileError::outsideRoot(stagedPath(staged) / relative);
+    std::string folder(staged);
+    for (std::size_t end = relative.find('/'); end != std::string_view::npos; end = relative.find('/', end + 1)) {
+        folder = std::string(staged) + "/" + std::string(relative.substr(0, end));
+        if (m_stagedFolders.insert(folder).second)
+            m_operations.makeFolder(stagedPath(folder));
+    }
+    m_operations.writeNewFile(stagedPath(std::string(staged) + "/" + std::string(relative)), bytes);
+}
+
 std::string StagedChange::takeAside(std::string_view path)
 {
     checkInside(path);

@@ -40,6 +40,12 @@ public:
     // Copies the file or folder tree at `from` (links kept as links) into the staging folder and
     // returns the staged name. A missing source is notFound.
     std::string stageCopy(std::string_view from);
+    // Makes an empty folder in the staging folder for a new tree and returns its staged name:
+    // filled with stageFile, it is put in place whole by one place().
+    std::string stageFolder();
+    // Writes a new file at `relative` (its missing folders made) inside the staged folder
+    // `staged` that stageFolder made.
+    void stageFile(std::string_view staged, std::string_view relative, std::string_view bytes);
     // Takes the entry at `path` aside when the commit comes to it (skipped when nothing is there);
     // returns the staged name it will have.
     std::string takeAside(std::string_view path);
@@ -107,6 +113,7 @@ private:
     std::vector<Step> m_steps;
     std::vector<Progress> m_progress;
     std::set<std::string> m_ensured;
+    std::set<std::string> m_stagedFolders;   // folders made inside staged trees
     std::size_t m_names = 0;
     bool m_journaled = false;
     bool m_finished = false;

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/GitItemIndex.h>
 #include <KelvorTrevix/model/GitModelText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <json/JSONValue.h>
@@ -35,6 +36,13 @@ bool isIgnoredFile(std::string_view name)
     return name == ".DS_Store" || name.starts_with("._") || name.starts_with(".kelvortrevix-");
 }
 
+// Whether a path lies in a folder the space's saves stage new files in (while a save runs, or
+// left by a kill until the next start clears it).
+bool isInStaging(std::string_view path)
+{
+    return path.starts_with(".kelvortrevix-") || path.find("/.kelvortrevix-") != std::string_view::npos;
+}
+
 std::string asText(const std::optional<Bytes>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -61,6 +69,120 @@ std::optional<std::string> shallowStamp(const GitRepository& repository)
         return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
     return std::to_string(state.st_ino) + ":" + std::to_string(state.st_size) + ":" + std::to_string(state.st_mtim.tv_sec) + "."
            + std::to_string(state.st_mtim.tv_nsec);
+}
+
+// How many files a slice of the change rows takes before the window's events run again.
+constexpr std::size_t rowSlice = 256;
+
+using FoldedUnits = std::unordered_map<std::string, std::pair<std::string, FileUnit>>;
+
+// The unit whose path matches `path` case-insensitively, with that path; the folded names
+// are made on first use.
+std::optional<std::pair<std::string, FileUnit>> foldedMatch(const std::unordered_map<std::string, FileUnit>& index,
+                                                            std::optional<FoldedUnits>& byKey, const std::string& path)
+{
+    if (!byKey) {
+        byKey.emplace();
+        byKey->reserve(index.size());
+        for (const auto& [known, unit] : index) {
+            if (!unit.id.empty())
+                byKey->try_emplace(WorkspaceFiles::nameKey(known), known, unit);
+        }
+    }
+    const auto found = byKey->find(WorkspaceFiles::nameKey(path));
+    if (found == byKey->end())
+        return std::nullopt;
+    return found->second;
+}
+
+// A row of the changes list for the unit at `path`, named and placed from the open collections
+// through their index.
+ChangeRow rowFor(const GitModel& model, const GitItemIndex& items, const FileUnit& unit, const std::string& path,
+                 GitChange::Kind letter, const std::optional<std::string>& name)
+{
+    AppModel* const app = model.app();
+    ChangeRow row;
+    row.letter = letter;
+    row.paths = {path};
+    const bool chosenFiles = model.repository.get() && model.repository.get()->files.has_value();
+    switch (unit.kind) {
+    case FileUnit::Kind::other: {
+        row.id = path;
+        row.kind = ChangeRow::Kind::other;
+        row.name = GitModel::fileName(path);
+        if (path == WorkspaceFiles::markerFileName) {
+            row.place = tr("Space settings");
+        } else {
+            std::vector<std::string> pieces;
+            std::size_t start = 0;
+            while (true) {
+                const auto end = path.find('/', start);
+                if (end == std::string::npos)
+                    break;
+                if (end > start)
+                    pieces.push_back(path.substr(start, end - start));
+                start = end + 1;
+            }
+            for (std::size_t index = 0; index < pieces.size(); ++index)
+                row.place += (index ? "/" : "") + pieces[index];
+        }
+        row.collectionID = unit.collectionID;
+        return row;
+    }
+    case FileUnit::Kind::environment: {
+        row.id = unit.id;
+        row.kind = ChangeRow::Kind::environment;
+        if (auto environment = app ? app->environment(unit.id) : std::nullopt)
+            row.name = environment->name;
+        else
+            row.name = name ? *name : GitModel::fileName(path);
+        row.place = chosenFiles ? path : tr("Environments");
+        return row;
+    }
+    case FileUnit::Kind::collection: {
+        row.id = unit.id;
+        row.kind = ChangeRow::Kind::collection;
+        if (const auto* collection = items.collection(unit.id))
+            row.name = collection->name;
+        else
+            row.name = name ? *name : GitModel::fileName(path);
+        const bool v3 = app && app->repository().isV3(unit.id);
+        row.place = chosenFiles && !v3 ? path : tr("Collection settings");
+        row.collectionID = unit.id;
+        return row;
+    }
+    case FileUnit::Kind::folder:
+    case FileUnit::Kind::request:
+        break;
+    }
+    row.id = unit.id;
+    row.kind = unit.kind == FileUnit::Kind::request ? ChangeRow::Kind::request : ChangeRow::Kind::folder;
+    std::optional<std::string> collectionID = unit.collectionID;
+    if (!collectionID) {
+        if (const auto* found = items.find(unit.id))
+            collectionID = found->collection->id;
+    }
+    const TrevixKit::Collection* collection = collectionID ? items.collection(*collectionID) : nullptr;
+    const GitItemIndex::Entry* entry = collection ? items.find(*collection, unit.id) : nullptr;
+    const TrevixKit::Item* item = entry ? entry->item : nullptr;
+    row.name = item ? item->name : name ? *name : GitModel::fileName(path);
+    if (collection) {
+        row.place = collection->name;
+        if (entry) {
+            for (const auto* folder : GitItemIndex::folders(*entry))
+                row.place += " \u203A " + folder->name;
+        }
+    }
+    row.collectionID = collectionID;
+    if (item && item->request && !item->isConnection() && !item->isFolder())
+        row.method = item->request->method;
+    else if (auto pulled = model.methodInPull(path))
+        row.method = pulled;
+    else if (row.kind == ChangeRow::Kind::request)
+        row.method = std::string();
+    if (item && item->connection)
+        row.connection = item->connection->kind();
+    return row;
 }
 
 } // namespace
@@ -141,95 +263,8 @@ std::vector<std::string> GitModel::warningKeys(const ChangeRow& row)
 ChangeRow GitModel::makeRow(const FileUnit& unit, const std::string& path, GitChange::Kind letter,
                             const std::optional<std::string>& name) const
 {
-    ChangeRow row;
-    row.letter = letter;
-    row.paths = {path};
-    const bool chosenFiles = repository.get() && repository.get()->files.has_value();
-    switch (unit.kind) {
-    case FileUnit::Kind::other: {
-        row.id = path;
-        row.kind = ChangeRow::Kind::other;
-        row.name = fileName(path);
-        if (path == WorkspaceFiles::markerFileName) {
-            row.place = tr("Space settings");
-        } else {
-            std::vector<std::string> pieces;
-            std::size_t start = 0;
-            while (true) {
-                const auto end = path.find('/', start);
-                if (end == std::string::npos)
-                    break;
-                if (end > start)
-                    pieces.push_back(path.substr(start, end - start));
-                start = end + 1;
-            }
-            for (std::size_t index = 0; index < pieces.size(); ++index)
-                row.place += (index ? "/" : "") + pieces[index];
-        }
-        row.collectionID = unit.collectionID;
-        return row;
-    }
-    case FileUnit::Kind::environment: {
-        row.id = unit.id;
-        row.kind = ChangeRow::Kind::environment;
-        if (auto environment = m_app ? m_app->environment(unit.id) : std::nullopt)
-            row.name = environment->name;
-        else
-            row.name = name ? *name : fileName(path);
-        row.place = chosenFiles ? path : tr("Environments");
-        return row;
-    }
-    case FileUnit::Kind::collection: {
-        row.id = unit.id;
-        row.kind = ChangeRow::Kind::collection;
-        if (auto collection = m_app ? m_app->collection(unit.id) : std::nullopt)
-            row.name = collection->name;
-        else
-            row.name = name ? *name : fileName(path);
-        const bool v3 = m_app && m_app->repository().isV3(unit.id);
-        row.place = chosenFiles && !v3 ? path : tr("Collection settings");
-        row.collectionID = unit.id;
-        return row;
-    }
-    case FileUnit::Kind::folder:
-    case FileUnit::Kind::request:
-        break;
-    }
-    row.id = unit.id;
-    row.kind = unit.kind == FileUnit::Kind::request ? ChangeRow::Kind::request : ChangeRow::Kind::folder;
-    std::optional<std::string> collectionID = unit.collectionID;
-    if (!collectionID && m_app) {
-        for (const auto& candidate : m_app->collections.get()) {
-            if (candidate.containsItem(unit.id)) {
-                collectionID = candidate.id;
-                break;
-            }
-        }
-    }
-    const TrevixKit::Collection* collection = nullptr;
-    if (collectionID && m_app) {
-        for (const auto& candidate : m_app->collections.get()) {
-            if (candidate.id == *collectionID)
-                collection = &candidate;
-        }
-    }
-    const TrevixKit::Item* item = collection ? collection->item(unit.id) : nullptr;
-    row.name = item ? item->name : name ? *name : fileName(path);
-    if (collection) {
-        row.place = collection->name;
-        for (const auto& folder : collection->path(unit.id))
-            row.place += " \u203A " + folder.name;
-    }
-    row.collectionID = collectionID;
-    if (item && item->request && !item->isConnection() && !item->isFolder())
-        row.method = item->request->method;
-    else if (auto pulled = methodInPull(path))
-        row.method = pulled;
-    else if (row.kind == ChangeRow::Kind::request)
-        row.method = std::string();
-    if (item && item->connection)
-        row.connection = item->connection->kind();
-    return row;
+    const GitItemIndex items = m_app ? GitItemIndex(m_app->collections.get(), m_app->collections.writes()) : GitItemIndex();
+    return rowFor(*this, items, unit, path, letter, name);
 }
 
 std::optional<std::pair<std::string, TrevixKit::CollectionV3::Owner>> GitModel::v3Item(std::string_view path) const
@@ -250,14 +285,25 @@ std::optional<std::pair<std::string, TrevixKit::CollectionV3::Owner>> GitModel::
 Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository repo)
 {
     auto self = shared_from_this();
+    const auto g = generation.get();
+    // Only a read pass shows its first rows early, and only into an empty list: a list already
+    // shown stays until the new one is whole, so no row's tick is lost on the way.
+    const bool showsFirstRows = reading.get() && rows->empty();
     std::unordered_map<std::string, FileUnit> index;
     if (m_app && m_app->files.get())
         index = m_app->files.get()->unitsByPath();
-    std::unordered_map<std::string, std::pair<std::string, FileUnit>> byKey;
-    for (const auto& [path, unit] : index) {
-        if (!unit.id.empty())
-            byKey.try_emplace(WorkspaceFiles::nameKey(path), path, unit);
-    }
+    // Names folded for the case-insensitive match of a file git lists under another case:
+    // made on the first file that needs them.
+    std::optional<std::unordered_map<std::string, std::pair<std::string, FileUnit>>> byKey;
+    // The open collections' items by id, made again whenever the collections were stored.
+    GitItemIndex items;
+    const auto currentItems = [this, &items]() -> const GitItemIndex& {
+        const std::uint64_t writes = m_app ? m_app->collections.writes() : 0;
+        if (!items.isFor(writes))
+            items = m_app ? GitItemIndex(m_app->collections.get(), writes) : GitItemIndex({}, writes);
+        return items;
+    };
+    std::size_t sinceYield = 0;
 
     // Files of chosen Collection v3 folders belong to the item that owns them.
     std::map<std::string, FileUnit> v3Units;
@@ -270,42 +316,56 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     }
     std::map<std::string, std::vector<std::pair<GitChange::Kind, bool>>> itemLetters;
 
-    std::map<std::string, ChangeRow> byUnit;
-    std::vector<std::string> order;
+    // The rows in status order, found by unit id (or path) while later files join them.
+    std::vector<ChangeRow> result;
+    std::unordered_map<std::string, std::size_t> byUnit;
+    bool shownFirst = false;
     for (const auto& change : read.changes) {
-        if (isIgnoredFile(lastComponent(change.path)))
+        // A long list is made in slices, the window's events running in between; the first
+        // slice's rows are shown while the rest is made.
+        if (++sinceYield >= rowSlice) {
+            sinceYield = 0;
+            if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
+                storeRows(result);
+            shownFirst = true;
+            co_await sleepFor(Duration::zero());
+        }
+        if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path))
             continue;
         if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
             const FileUnit unit = v3->second;
             if (unit.kind != FileUnit::Kind::other)
                 itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
             if (const auto existing = byUnit.find(unit.id); existing != byUnit.end()) {
-                existing->second.paths.push_back(change.path);
+                result[existing->second].paths.push_back(change.path);
                 continue;
             }
             auto name = co_await v3ItemName(change.path, unit, repo);
-            byUnit.emplace(unit.id, makeRow(unit, change.path, change.kind, name));
-            order.push_back(unit.id);
+            byUnit.emplace(unit.id, result.size());
+            result.push_back(rowFor(*this, currentItems(), unit, change.path, change.kind, name));
             continue;
         }
-        std::string path = change.path;
-        std::optional<FileUnit> unit;
+        const std::string* path = &change.path;
+        const FileUnit* unit = nullptr;
+        std::optional<FileUnit> fromDisk;
+        std::optional<std::pair<std::string, FileUnit>> keyed;
         std::optional<std::string> name;
-        if (auto found = index.find(path); found != index.end() && !found->second.id.empty()) {
-            unit = found->second;
+        if (auto found = index.find(*path); found != index.end() && !found->second.id.empty()) {
+            unit = &found->second;
         } else if (change.kind == GitChange::Kind::deleted) {
-            auto bytes = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
+            const std::string wanted = *path;
+            auto bytes = co_await git([repo, wanted](const CancelToken& cancel) { return repo.blob("HEAD", wanted, cancel); });
             std::optional<std::string> text;
             if (bytes)
                 text = asText(bytes);
-            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            unit = &fromDisk.emplace(WorkspaceFiles::unit(*path, text ? &*text : nullptr));
             name = jsonName(text);
-        } else if (auto keyed = byKey.find(WorkspaceFiles::nameKey(path)); keyed != byKey.end()) {
-            unit = keyed->second.second;
-            path = keyed->second.first;
+        } else if ((keyed = foldedMatch(index, byKey, *path))) {
+            unit = &keyed->second;
+            path = &keyed->first;
         } else {
             const auto top = repo.top;
-            const auto relative = repo.prefixed(path);
+            const auto relative = repo.prefixed(*path);
             auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
                 try {
                     return asText(readFileBytesInside(top, relative, WorkspaceFiles::maxFileBytes));
@@ -313,32 +373,27 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                     return std::nullopt;
                 }
             });
-            unit = WorkspaceFiles::unit(path, text ? &*text : nullptr);
+            unit = &fromDisk.emplace(WorkspaceFiles::unit(*path, text ? &*text : nullptr));
             name = jsonName(text);
         }
-        const std::string key = unit->id.empty() ? path : unit->id;
+        const std::string& key = unit->id.empty() ? *path : unit->id;
         if (auto existing = byUnit.find(key); existing != byUnit.end()) {
-            auto& row = existing->second;
-            row.paths.push_back(path);
+            auto& row = result[existing->second];
+            row.paths.push_back(*path);
             if (change.kind == GitChange::Kind::conflicted)
                 row.letter = GitChange::Kind::conflicted;
             else if (row.letter != GitChange::Kind::conflicted)
                 row.letter = GitChange::Kind::modified;
             continue;
         }
-        byUnit.emplace(key, makeRow(*unit, path, change.kind, name));
-        order.push_back(key);
+        byUnit.emplace(key, result.size());
+        result.push_back(rowFor(*this, currentItems(), *unit, *path, change.kind, name));
     }
 
     for (const auto& [id, pairs] : itemLetters) {
         if (const auto row = byUnit.find(id); row != byUnit.end())
-            row->second.letter = containerLetter(pairs);
+            result[row->second].letter = containerLetter(pairs);
     }
-
-    std::vector<ChangeRow> result;
-    result.reserve(order.size());
-    for (const auto& key : order)
-        result.push_back(std::move(byUnit.at(key)));
 
     // Item changes of chosen Collection v2.1 files against the collection as open now.
     if (repo.files && m_app) {
@@ -364,13 +419,16 @@ std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) c
     std::set<std::string> result;
     if (!m_app)
         return result;
+    const GitItemIndex items(m_app->collections.get(), m_app->collections.writes());
     const auto insertAncestors = [&](const TrevixKit::Collection& collection, const std::string& itemID) {
-        for (const auto& folder : collection.path(itemID))
-            result.insert(folder.id);
+        if (const auto* entry = items.find(collection, itemID)) {
+            for (const auto* folder : GitItemIndex::folders(*entry))
+                result.insert(folder->id);
+        }
     };
     for (const auto& row : list) {
         if (!row.items.empty()) {
-            if (auto collection = m_app->collection(row.id)) {
+            if (const auto* collection = items.collection(row.id)) {
                 result.insert(row.id);
                 for (const auto& item : row.items) {
                     if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
@@ -379,7 +437,7 @@ std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) c
             }
         }
         if ((row.kind == ChangeRow::Kind::request || row.kind == ChangeRow::Kind::folder) && row.collectionID) {
-            if (auto collection = m_app->collection(row.collectionID)) {
+            if (const auto* collection = items.collection(*row.collectionID)) {
                 result.insert(collection->id);
                 insertAncestors(*collection, row.id);
             }

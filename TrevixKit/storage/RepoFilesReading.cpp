@@ -8,6 +8,7 @@
 #include <TrevixKit/v3/SavePlan.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
+#include <platform/UUID.h>
 
 #include <sys/stat.h>
 
@@ -74,6 +75,26 @@ bool RepoFiles::OnDisk::operator==(const OnDisk& other) const
     return false;
 }
 
+namespace {
+
+// Removes the folders a copy of a Collection v3 folder is built in (beside its target) that a
+// kill left: each is moved in whole or not at all, so what is left is never needed.
+void removeUnfinishedCopies(const std::filesystem::path& parent)
+{
+    constexpr std::string_view prefix = ".kelvortrevix-copy-";
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(parent, error), end; !error && entries != end; entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (!name.starts_with(prefix) || !KelvorPlatform::UUID::fromString(std::string_view(name).substr(prefix.size())))
+            continue;
+        std::error_code ignored;
+        if (entries->symlink_status(ignored).type() == std::filesystem::file_type::directory)
+            std::filesystem::remove_all(entries->path(), ignored);
+    }
+}
+
+} // namespace
+
 RepoFiles::Snapshot RepoFiles::diskSnapshot() const
 {
     Snapshot result;
@@ -102,7 +123,9 @@ RepoFiles::Snapshot RepoFiles::diskSnapshot() const
         if (::lstat((m_root / path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             continue;
         try {
-            // A save that stopped half-way is finished or undone before the folder is read.
+            // A copy that stopped half-way is removed; a save, finished or undone, before the
+            // folder is read.
+            removeUnfinishedCopies((m_root / path).parent_path());
             CollectionV3::SavePlan::recover(m_root / path);
             result.emplace(path, OnDisk::ofFolder(CollectionV3::scanFolder(m_root / path)));
         } catch (const KelvorPlatform::Error& error) {

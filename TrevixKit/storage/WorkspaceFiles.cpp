@@ -145,29 +145,43 @@ std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsB
     if (!m_hasRead)
         load();
     std::unordered_map<std::string, FileUnit> result;
+    result.reserve(m_paths.size() + m_base.size());
     for (const auto& [collectionID, collection] : m_base) {
-        UnitMap units;
-        try {
-            units = SpaceLayout::units(collection);
-        } catch (const KelvorPlatform::Error&) {
-            continue;
-        }
-        for (const auto& [id, unit] : units) {
+        // The units' kinds and ids from the item tree: nothing is rendered (a space may hold
+        // a hundred thousand requests). Depth first, each list in order, as the unit map is
+        // filled: a later item with the same id stands for it.
+        const auto add = [&](const std::string& id, Unit::Kind kind) {
             const auto path = m_paths.find(id);
             if (path == m_paths.end())
-                continue;
-            switch (unit.kind) {
+                return;
+            switch (kind) {
             case Unit::Kind::collection:
-                result[path->second + "/_collection.json"] = {FileUnit::Kind::collection, id, collectionID};
+                result.insert_or_assign(path->second + "/_collection.json", FileUnit {FileUnit::Kind::collection, id, collectionID});
                 break;
             case Unit::Kind::folder:
-                result[path->second + "/_folder.json"] = {FileUnit::Kind::folder, id, collectionID};
+                result.insert_or_assign(path->second + "/_folder.json", FileUnit {FileUnit::Kind::folder, id, collectionID});
                 break;
             case Unit::Kind::request:
-                result[path->second] = {FileUnit::Kind::request, id, collectionID};
+                result.insert_or_assign(path->second, FileUnit {FileUnit::Kind::request, id, collectionID});
                 break;
             }
+        };
+        bool collectionUnit = true;
+        std::vector<std::pair<const std::vector<Item>*, std::size_t>> stack {{&collection.items, 0}};
+        while (!stack.empty()) {
+            auto& [items, next] = stack.back();
+            if (next == items->size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Item& item = (*items)[next++];
+            collectionUnit = collectionUnit && item.id != collection.id;
+            add(item.id, item.children ? Unit::Kind::folder : Unit::Kind::request);
+            if (item.children)
+                stack.emplace_back(&*item.children, 0);
         }
+        if (collectionUnit)
+            add(collection.id, Unit::Kind::collection);
     }
     for (const auto& [id, environment] : m_baseEnvironments) {
         if (const auto path = m_paths.find(id); path != m_paths.end())

@@ -1,10 +1,13 @@
 // Reading a space whole, and reading it again after changes on disk.
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
+#include <platform/StagedChange.h>
+
 #include <TrevixKit/model/Lossy.h>
 #include <TrevixKit/storage/StoreLookups.h>
 #include <platform/Files.h>
 #include <platform/ParallelFor.h>
+#include <platform/StagedChange.h>
 
 #include <algorithm>
 #include <exception>
@@ -102,6 +105,10 @@ WorkspaceFiles::Scan WorkspaceFiles::scanFolders() const
             if (entry.relative.find('/') == std::string::npos)
                 return entry.type == Entry::Type::folder && (entry.name == "collections" || entry.name == "environments");
             if (entry.name == ".DS_Store")
+                return false;
+            // A staging folder of a change in progress, or one recover could not clear: not ours to read.
+            if (entry.type == Entry::Type::folder && entry.name.starts_with(KelvorPlatform::StagedChange::stagingPrefix)
+                && !entry.name.starts_with(moveNamePrefix))
                 return false;
             if (entry.name.starts_with(moveNamePrefix)) {
                 // A move that stopped half-way: the folder's contents count, the file is shown.
@@ -268,6 +275,12 @@ WorkspaceFiles::Loaded WorkspaceFiles::load()
         return loadRepository();
     Loaded loaded;
     finishMoves();
+    // New folders are built in a staging folder and moved in whole: one a crash left behind
+    // is finished or removed before anything is read.
+    try {
+        KelvorPlatform::StagedChange::recover(m_root / "collections", m_operations);
+    } catch (const KelvorPlatform::Error&) {
+    }
     Scan scan = scanFolders();
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
     loaded.broken = reading.broken;

@@ -5,6 +5,7 @@
 #include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/storage/RepoFiles.h>
 #include <platform/Files.h>
+#include <platform/StagedChange.h>
 
 #include <algorithm>
 
@@ -52,6 +53,44 @@ const typename Map::mapped_type* lookup(const Map& map, const std::string& key)
 {
     const auto found = map.find(key);
     return found == map.end() ? nullptr : &found->second;
+}
+
+constexpr std::string_view collectionsPrefix = "collections/";
+
+using FileWrites = std::vector<std::pair<std::string, const std::string*>>;
+
+// Takes out of `writes` the files whose folder is not on disk yet, grouped under the topmost
+// such folder inside "collections" (a collection's folder, or a folder within one).
+std::map<std::string, FileWrites> newTrees(const std::filesystem::path& root, KelvorPlatform::FileOperations& operations,
+                                           FileWrites& writes)
+{
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    std::unordered_map<std::string, bool> present;
+    const auto exists = [&](const std::string& folder) {
+        const auto known = present.find(folder);
+        if (known != present.end())
+            return known->second;
+        const bool there = operations.status(root / folder).type != Type::none;
+        present.emplace(folder, there);
+        return there;
+    };
+    std::map<std::string, FileWrites> trees;
+    FileWrites kept;
+    for (auto& write : writes) {
+        const std::string& file = write.first;
+        std::string top;
+        if (file.starts_with(collectionsPrefix)) {
+            for (std::string folder = parentOf(file); folder.size() > collectionsPrefix.size() && !exists(folder);
+                 folder = parentOf(folder))
+                top = folder;
+        }
+        if (top.empty())
+            kept.push_back(std::move(write));
+        else
+            trees[top].push_back(std::move(write));
+    }
+    writes = std::move(kept);
+    return trees;
 }
 
 // Refuses a save that met files changed on disk, naming them in order.
@@ -280,22 +319,47 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
     }
     endMoves();
 
-    // 14. Units whose bytes changed, or that have no file yet.
+    // 14. Units whose bytes changed, or that have no file yet. Those in folders not on disk yet
+    // (a new collection, a copy, a folder moved in) are built in a staging folder and moved in
+    // with one rename per new folder: a copy is there whole or not at all.
+    std::vector<std::pair<std::string, const std::string*>> writes;
     for (const auto& [id, unit] : units) {
         const std::string* path = lookup(planned, id);
         if (!path)
             continue;
-        const std::string file = fileOf(unit.kind, *path);
+        std::string file = fileOf(unit.kind, *path);
         if (const Known* known = lookup(m_known, file)) {
             if (known->rendered && *known->rendered == unit.data)
                 continue;
         } else {
             if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
                 continue;
-            if (fileExists(file))
-                throw ChangedOnDisk({file});
         }
-        write(unit.data, file);
+        writes.emplace_back(std::move(file), &unit.data);
+    }
+    if (!writes.empty())
+        createFolder("collections");
+    const auto trees = newTrees(m_root, m_operations, writes);
+    for (const auto& [file, data] : writes) {
+        if (!m_known.contains(file) && fileExists(file))
+            throw ChangedOnDisk({file});
+        write(*data, file);
+    }
+    if (!trees.empty()) {
+        KelvorPlatform::StagedChange change(m_root / "collections", m_operations);
+        for (const auto& [top, files] : trees) {
+            const std::string staged = change.stageFolder();
+            for (const auto& [file, data] : files)
+                change.stageFile(staged, std::string_view(file).substr(top.size() + 1), *data);
+            change.place(staged, std::string_view(top).substr(collectionsPrefix.size()));
+        }
+        change.commit();
+        for (const auto& [top, files] : trees) {
+            for (const auto& [file, data] : files) {
+                m_known[file] = Known {*data, *data};
+                m_virtual.erase(file);
+            }
+        }
     }
 
     // 15. The store now describes the disk as written.

@@ -9,8 +9,11 @@
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
+#include <platform/UUID.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 namespace TrevixKit::CollectionV3 {
 
@@ -149,6 +152,20 @@ void removeQuietly(const fs::path& folder)
     fs::remove_all(folder, ignored);
 }
 
+// Builds a new folder under a hidden name beside `destination` and moves it there with one
+// rename that never replaces anything: a folder that is there is whole.
+void buildInPlace(const fs::path& destination, const std::function<void(const fs::path&)>& build)
+{
+    const fs::path staging = destination.parent_path() / (".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    try {
+        build(staging);
+        KelvorPlatform::renameNoReplace(staging, destination);
+    } catch (...) {
+        removeQuietly(staging);
+        throw;
+    }
+}
+
 } // namespace
 
 // ---- TransferError
@@ -249,14 +266,8 @@ void exportCollection(const Collection& collection, const fs::path& destination,
         writeNewFolder(collection, destination);
         return;
     }
-    try {
-        copyFolder(*keptFolder, destination);
-    } catch (const FileError& error) {
-        // Only a folder this export made is removed; an existing one makes copyFolder fail first.
-        if (error.kind() != FileError::Kind::alreadyExists || error.path() != standardized(destination))
-            removeQuietly(standardized(destination));
-        throw;
-    }
+    // Built aside and moved in whole: a failure leaves nothing at the destination.
+    copyFolder(*keptFolder, destination);
 }
 
 fs::path exportCollectionInto(const Collection& collection, const fs::path& parent, const std::optional<fs::path>& keptFolder)
@@ -268,9 +279,9 @@ fs::path exportCollectionInto(const Collection& collection, const fs::path& pare
 
 void writeNewFolder(const Collection& collection, const fs::path& destination)
 {
-    const fs::path folder = standardized(destination);
-    FileOperations::system().makeFolder(folder);
-    try {
+    const fs::path target = standardized(destination);
+    buildInPlace(target, [&](const fs::path& folder) {
+        FileOperations::system().makeFolder(folder);
         Collection written = exportable(collection);
         Item::clearSeq(written.items);
         // No secret value of the collection leaves in a shared folder.
@@ -279,7 +290,7 @@ void writeNewFolder(const Collection& collection, const fs::path& destination)
                 row.value.clear();
         Collection withoutItems = written;
         withoutItems.items.clear();
-        const std::string name = folder.filename().string();
+        const std::string name = target.filename().string();
         const std::string definition = collectionDefinition(withoutItems, name);
         fs::create_directories(folder / ".resources");
         KelvorPlatform::writeFileAtomically(folder / definitionFile, definition);
@@ -287,15 +298,16 @@ void writeNewFolder(const Collection& collection, const fs::path& destination)
         const std::map<std::string, std::string> none;
         const SavePlan plan = planSave({withoutItems, written, none, files, name, none, folderExistence(folder)});
         plan.apply(folder);
-    } catch (...) {
-        removeQuietly(folder);
-        throw;
-    }
+    });
 }
 
 void copyFolder(const fs::path& from, const fs::path& to)
 {
-    copyTree(standardized(from), standardized(to));
+    const fs::path source = standardized(from);
+    const fs::path target = standardized(to);
+    if (FileOperations::system().status(target).type != FileOperations::Status::Type::none)
+        throw FileError::fromErrno(EEXIST, FileError::Kind::alreadyExists, target);
+    buildInPlace(target, [&](const fs::path& staging) { copyTree(source, staging); });
 }
 
 // ---- Import

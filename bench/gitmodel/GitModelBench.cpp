@@ -1,6 +1,7 @@
 // One read pass of the git model (status, change rows, commits, unpushed commits, branches) at
 // an unchanged HEAD, against one bare "git status" on the same tree: 10,000 files, 100 commits,
-// 100 of the files changed.
+// 100 of the files changed. And the status and change rows of a space with 100,000 new request
+// files, against "git status --porcelain" listing the same files.
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -13,8 +14,10 @@
 #include <bench/support/TimeRecorder.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace KelvorTrevix;
 using KelvorPlatform::CancelToken;
@@ -59,6 +62,120 @@ struct Model {
     std::unique_ptr<AppModel> app;
 };
 Model* model = nullptr;
+Model* big = nullptr;
+fs::path bigFolder;
+constexpr int bigCount = 100000;
+
+// The real file system without the syncs: only for writing the large space quickly.
+class UnsyncedOperations final : public KelvorPlatform::FileOperations {
+public:
+    Status status(const fs::path& path) override { return m_real.status(path); }
+    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
+    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
+    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
+    {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+            throw std::runtime_error("bench set-up: cannot write " + path.string());
+        ::close(file);
+    }
+    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
+    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
+    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
+    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
+    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
+    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
+    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
+    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
+    void syncFolder(const fs::path&) override {}
+
+private:
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+};
+
+// A space with one committed request, then a collection of 100,000 requests in 500 folders
+// that is not committed.
+void makeBigSpace(const fs::path& root, const Space& space)
+{
+    bigFolder = root / "big";
+    git(root, {"init", "-q", "-b", "main", bigFolder.string()});
+    git(bigFolder, {"config", "user.name", "Bench"});
+    git(bigFolder, {"config", "user.email", "bench@example.invalid"});
+    TrevixKit::WorkspaceFiles::createSpace(bigFolder);
+    git(bigFolder, {"add", "-A"});
+    git(bigFolder, {"commit", "-q", "-m", "space"});
+    UnsyncedOperations unsynced;
+    TrevixKit::WorkspaceFiles writer(bigFolder, space.dataFolder(), std::make_shared<TrevixKit::MemorySecretStore>(), std::nullopt,
+                                     unsynced);
+    writer.load();
+    std::vector<TrevixKit::Item> folders;
+    for (int f = 0; f < bigCount / 200; ++f) {
+        std::vector<TrevixKit::Item> requests;
+        for (int r = 0; r < 200; ++r) {
+            TrevixKit::Item item("Request " + std::to_string(f * 200 + r),
+                                 TrevixKit::Request("GET", "https://example.test/items/" + std::to_string(f * 200 + r)));
+            item.id = "r" + std::to_string(f * 200 + r);
+            requests.push_back(std::move(item));
+        }
+        auto folder = TrevixKit::Item::folder("Folder " + std::to_string(f), std::move(requests));
+        folder.id = "f" + std::to_string(f);
+        folders.push_back(std::move(folder));
+    }
+    writer.save(TrevixKit::Collection("Big", std::move(folders), "big"), true);
+}
+
+KelvorPlatform::Task<std::size_t> statusAndRows(std::shared_ptr<GitModel> git)
+{
+    const TrevixKit::GitRepository repo = *git->repository.get();
+    auto status = co_await KelvorPlatform::onWorker([repo](const CancelToken& cancel) { return repo.status(cancel); });
+    auto rows = co_await git->changeRows(std::move(status), repo);
+    co_return rows.size();
+}
+
+void bigStatusRows(benchmark::State& state)
+{
+    std::size_t count = 0;
+    for (auto _ : state)
+        count = KelvorPlatform::runToCompletion(big->executor, statusAndRows(big->git), {}, std::chrono::minutes(5));
+    if (count < std::size_t(bigCount))
+        state.SkipWithError("the rows do not hold the 100,000 new files");
+}
+
+void bigStatusGit(benchmark::State& state)
+{
+    KelvorPlatform::Process::Options options;
+    options.program = tool.executable.string();
+    // The same files listed one by one, as the rows need them.
+    options.arguments = {"status", "--porcelain", "--untracked-files=all"};
+    options.workingDirectory = bigFolder;
+    options.environment.set = tool.processEnvironment();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
+}
+
+// Binds a model to a space and waits for its first read.
+void bind(Model& made, const fs::path& root, const Space& space, const std::string& defaultsName)
+{
+    made.defaults = std::make_unique<KelvorPlatform::UserDefaults>(root / defaultsName);
+    auto store = std::make_shared<TrevixKit::WorkspaceFiles>(fs::path(space.path), space.dataFolder(),
+                                                             std::make_shared<TrevixKit::MemorySecretStore>());
+    AppModel::Services services {made.executor, *made.defaults};
+    GitModel::Options options;
+    options.environment = tool.environment;
+    services.makeGit = [&made, options](AppModel& app) -> std::shared_ptr<GitLink> {
+        made.git = GitModel::create(app, options);
+        return std::make_shared<GitModelLink>(made.git);
+    };
+    made.app = std::make_unique<AppModel>(std::move(services), space, store, std::make_shared<TermsAcceptance>());
+    made.executor.runUntil([&] { return made.git->refreshesDone.get() >= 1 && !made.git->reading.get(); }, std::chrono::minutes(5));
+}
+
+void unbind(Model& made)
+{
+    made.app.reset();
+    made.git.reset();
+    made.executor.runUntilIdle();
+}
 
 void readPass(benchmark::State& state)
 {
@@ -93,30 +210,27 @@ int main(int argc, char** argv)
     makeWorkTree(root);
 
     Model made;
-    made.defaults = std::make_unique<KelvorPlatform::UserDefaults>(root / "defaults.json");
-    const Space space {"7d3c1b7e-0a52-4c8e-9d5f-1b2a3c4d5e6f", folder.string(), std::nullopt};
-    auto store = std::make_shared<TrevixKit::WorkspaceFiles>(folder, space.dataFolder(), std::make_shared<TrevixKit::MemorySecretStore>());
-    AppModel::Services services {made.executor, *made.defaults};
-    GitModel::Options options;
-    options.environment = tool.environment;
-    services.makeGit = [&](AppModel& app) -> std::shared_ptr<GitLink> {
-        made.git = GitModel::create(app, options);
-        return std::make_shared<GitModelLink>(made.git);
-    };
-    made.app = std::make_unique<AppModel>(std::move(services), space, store, std::make_shared<TermsAcceptance>());
-    made.executor.runUntil([&] { return made.git->refreshesDone.get() >= 1 && !made.git->reading.get(); }, std::chrono::minutes(5));
+    bind(made, root, Space {"7d3c1b7e-0a52-4c8e-9d5f-1b2a3c4d5e6f", folder.string(), std::nullopt}, "defaults.json");
     model = &made;
+
+    const Space bigSpace {"5b0e4c1a-6f2d-4e8b-9c3a-2d1e0f9a8b7c", (root / "big").string(), std::nullopt};
+    makeBigSpace(root, bigSpace);
+    Model madeBig;
+    bind(madeBig, root, bigSpace, "big-defaults.json");
+    big = &madeBig;
 
     // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
     benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+    benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("StatusGit100kNewFiles", bigStatusGit)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("read_pass_vs_git_status", "ReadPass", "StatusGit", "<= 3");
-    made.app.reset();
-    made.git.reset();
-    made.executor.runUntilIdle();
+    recorder.printRatio("status_100k_new_files", "StatusRows100kNewFiles", "StatusGit100kNewFiles", "<= 2");
+    unbind(madeBig);
+    unbind(made);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <platform/Log.h>
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -140,34 +141,72 @@ void SingleInstance::listen(std::function<void(bool)> reopen)
     }
     auto* notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
     m_notifier = notifier;
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        while (true) {
-            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (peer < 0)
-                return;
-            ucred credentials {};
-            socklen_t size = sizeof(credentials);
-            const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-                && credentials.uid == ::getuid();
-            char message = 0;
-            // The peer writes its one byte right after connecting; wait for it briefly.
-            timeval wait {1, 0};
-            ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-            const bool read = sameUser && ::read(peer, &message, 1) == 1;
-            if (read) {
-                [[maybe_unused]] const auto written = ::write(peer, "k", 1);
-            } else if (!sameUser) {
-                logApp("Single instance: refused a peer of another user");
-            }
+    connect(notifier, &QSocketNotifier::activated, this, [this] { acceptPeers(); });
+}
+
+void SingleInstance::acceptPeers()
+{
+    while (m_listener >= 0) {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0)
+            return;
+        ucred credentials {};
+        socklen_t size = sizeof(credentials);
+        const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
+        if (!sameUser) {
+            logApp("Single instance: refused a peer of another user");
             ::close(peer);
-            if (read && m_reopen)
-                m_reopen(message == 'A');
+            continue;
         }
-    });
+        if (m_waiting.size() >= maxWaiting) {
+            // Launches that stay silent can't make the loop keep more than a few sockets.
+            ::close(peer);
+            continue;
+        }
+        // The message comes when it comes: the loop goes on meanwhile.
+        auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        m_waiting[peer] = Waiting {notifier, timer};
+        connect(notifier, &QSocketNotifier::activated, this, [this, peer] { readPeer(peer); });
+        connect(timer, &QTimer::timeout, this, [this, peer] { dropPeer(peer); });
+        timer->start(m_messageWait);
+    }
+}
+
+void SingleInstance::readPeer(int peer)
+{
+    char message = 0;
+    const auto read = ::recv(peer, &message, 1, MSG_DONTWAIT);
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (read == 1) {
+        [[maybe_unused]] const auto written = ::send(peer, "k", 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    dropPeer(peer);
+    if (read == 1 && m_reopen)
+        m_reopen(message == 'A');
+}
+
+void SingleInstance::dropPeer(int peer)
+{
+    const auto found = m_waiting.find(peer);
+    if (found == m_waiting.end())
+        return;
+    // Called from the notifier's or the timer's own signal: they go once it has returned, and
+    // the socket with the notifier, so that its number is not reused while a notifier watches it.
+    found->second.notifier->setEnabled(false);
+    connect(found->second.notifier, &QObject::destroyed, [peer] { ::close(peer); });
+    found->second.notifier->deleteLater();
+    found->second.timer->stop();
+    found->second.timer->deleteLater();
+    m_waiting.erase(found);
 }
 
 void SingleInstance::stop()
 {
+    while (!m_waiting.empty())
+        dropPeer(m_waiting.begin()->first);
     delete m_notifier;
     m_notifier = nullptr;
     if (m_listener >= 0) {

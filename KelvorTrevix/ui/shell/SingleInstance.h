@@ -7,9 +7,15 @@
 // alone: the launch goes on without the link, and the log says why.
 #include <QObject>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+
+class QSocketNotifier;
+class QTimer;
 
 
 namespace KelvorTrevix::ui {
@@ -24,7 +30,11 @@ public:
     // forward (`activate`) and returns true: this launch should end.
     bool forwardToRunning(bool activate);
     // Listens for later launches; `reopen` runs on the GUI loop with whether to come forward.
+    // A launch's one-byte message is awaited on the loop, never blocking it: a peer that stays
+    // silent for `messageWait` is dropped, and at most `maxWaiting` peers are awaited at once.
     void listen(std::function<void(bool activate)> reopen);
+    static constexpr std::size_t maxWaiting = 16;
+    void setMessageWait(std::chrono::milliseconds wait) { m_messageWait = wait; }
     void stop();
 
     const std::filesystem::path& folder() const { return m_folder; }
@@ -36,11 +46,21 @@ public:
     static std::filesystem::path defaultFolder(const std::string& bundleIdentifier);
 
 private:
+    struct Waiting {
+        QSocketNotifier* notifier = nullptr;
+        QTimer* timer = nullptr;
+    };
+    void acceptPeers();
+    void readPeer(int peer);
+    void dropPeer(int peer);
+
     std::filesystem::path m_folder;
     int m_lock = -1;
     int m_listener = -1;
     QObject* m_notifier = nullptr;
     std::function<void(bool)> m_reopen;
+    std::map<int, Waiting> m_waiting;
+    std::chrono::milliseconds m_messageWait {1000};
 };
 
 } // namespace KelvorTrevix::ui

@@ -362,6 +362,7 @@ TEST(GitModelRows, RowsOfItemsOtherFilesAndIgnoredOnes)
     harness.write(harness.folder / ".DS_Store", "x");
     harness.write(harness.folder / "docs" / "._readme.md", "x");
     harness.write(harness.folder / "collections" / ".kelvortrevix-save-1", "x");
+    harness.write(harness.folder / "collections" / ".kelvortrevix-0d7bd4a6-3c52-4e2b-9a43-5f9f2c1f3b10" / "c0" / "r.json", "{}");
     auto marker = harness.read(harness.folder / "kelvortrevix.json");
     harness.write(harness.folder / "kelvortrevix.json", marker + "\n");
     KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));

@@ -298,3 +298,19 @@ TEST(RepoFilesReading, LinksAreNeverFollowed)
     }
     EXPECT_TRUE(brokenAt(parsed.broken, "Shop/Linked.request.yaml"));
 }
+
+TEST(RepoFilesReading, ACopyOfAFolderThatAKillCutShortIsRemovedWhenTheSpaceIsRead)
+{
+    TeamSpace space;
+    space.write("postman/collections/Shop/.resources/definition.yaml", "$kind: collection\n");
+    // Where a copy of Shop was being built beside it when the process was killed; and a
+    // folder of the same look that is not ours (no id after the prefix) stays.
+    const std::string cut = "postman/collections/.kelvortrevix-copy-0d7bd4a6-3c52-4e2b-9a43-5f9f2c1f3b10";
+    space.write(cut + "/.resources/definition.yaml", "$kind: collection\n");
+    space.write("postman/collections/.kelvortrevix-copy-mine/notes.txt", "kept\n");
+    RepoFiles files = space.open({"postman/collections/Shop"});
+    const auto parsed = files.read(files.diskSnapshot(), {});
+    EXPECT_EQ(parsed.collections.size(), 1U);
+    EXPECT_FALSE(fs::exists(space.root() / cut));
+    EXPECT_TRUE(fs::exists(space.root() / "postman/collections/.kelvortrevix-copy-mine/notes.txt"));
+}

@@ -26,6 +26,8 @@ struct Crash {};
 // more reaches the disk, as when the process is killed there.
 class DyingOperations final : public KelvorPlatform::FileOperations {
 public:
+    explicit DyingOperations(KelvorPlatform::FileOperations& real = KelvorPlatform::FileOperations::system()) : m_real(real) {}
+
     // Counts from here; the call-th call from now on dies (none when 0).
     void arm(std::size_t call)
     {
@@ -55,7 +57,7 @@ private:
             throw Crash {};
     }
 
-    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+    KelvorPlatform::FileOperations& m_real;
     std::size_t m_calls = 0;
     std::size_t m_dieAt = std::numeric_limits<std::size_t>::max();
 };

@@ -191,6 +191,8 @@ TEST(CollectionTransfer, FailedExportLeavesNoFolder)
     collection.items.push_back(bad);
     EXPECT_THROW(CollectionV3::exportCollection(collection, temp.path() / "Shop", std::nullopt), CollectionV3::WriteError);
     EXPECT_FALSE(fs::exists(temp.path() / "Shop"));
+    // Built aside and moved in with one rename: nothing of it is left beside the destination.
+    EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 TEST(CollectionTransfer, ExportOfAKeptFolderCopiesItByteForByte)

@@ -5,10 +5,19 @@
 #include <KelvorTrevix/ui/shell/SignalPipe.h>
 #include <KelvorTrevix/ui/shell/SingleInstance.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using namespace KelvorTrevix::ui;
@@ -46,6 +55,103 @@ TEST_F(ShellInstance, ASecondLaunchRaisesTheFirstAndEnds)
         EXPECT_TRUE(ends);
         EXPECT_EQ(reopened.back(), activate);
     }
+}
+
+// A socket of this user connected to the first instance that says nothing.
+int silentPeer(const fs::path& socket)
+{
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+    if (peer < 0 || ::connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ADD_FAILURE() << "no connection: " << std::strerror(errno);
+        return -1;
+    }
+    return peer;
+}
+
+// Whether the other end closed the socket, without waiting.
+bool closedByServer(int peer)
+{
+    char byte = 0;
+    return ::recv(peer, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST_F(ShellInstance, SilentPeersNeverHoldTheLoop)
+{
+    SingleInstance first(bundle, folder.path());
+    ASSERT_FALSE(first.forwardToRunning(true));
+    // Long enough that no silent peer is dropped before the posted event could run.
+    first.setMessageWait(std::chrono::minutes(5));
+    std::vector<bool> reopened;
+    first.listen([&](bool activate) { reopened.push_back(activate); });
+
+    // Ten programs connect and stay silent; the connects run beside the loop, which accepts them.
+    std::atomic<int> connected {0};
+    std::vector<int> peers(10, -1);
+    std::thread connecting([&] {
+        for (auto& peer : peers) {
+            peer = silentPeer(first.socketPath());
+            ++connected;
+        }
+    });
+    ASSERT_TRUE(Testing::waitFor([&] { return connected.load() == 10; }, 30s));
+    connecting.join();
+
+    // An event posted now runs while every silent peer is still waited for: none held the loop.
+    bool ran = false;
+    bool anyClosed = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            anyClosed = std::ranges::any_of(peers, closedByServer);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(Testing::waitFor([&] { return ran; }, 30s));
+    EXPECT_FALSE(anyClosed);
+
+    // A real second launch is answered meanwhile.
+    bool ends = false;
+    std::thread second([&] {
+        SingleInstance other(bundle, folder.path());
+        ends = other.forwardToRunning(true);
+    });
+    ASSERT_TRUE(Testing::waitFor([&] { return reopened.size() == 1; }, 30s));
+    second.join();
+    EXPECT_TRUE(ends);
+    for (const int peer : peers)
+        ::close(peer);
+}
+
+TEST_F(ShellInstance, ASilentPeerIsDroppedAndAFloodIsBounded)
+{
+    SingleInstance first(bundle, folder.path());
+    ASSERT_FALSE(first.forwardToRunning(true));
+    first.setMessageWait(std::chrono::milliseconds(50));
+    first.listen([](bool) {});
+    const int quiet = silentPeer(first.socketPath());
+    ASSERT_TRUE(Testing::waitFor([&] { return closedByServer(quiet); }, 30s));
+    ::close(quiet);
+
+    // Past the most awaited at once, further peers are closed at once.
+    first.setMessageWait(std::chrono::minutes(5));
+    constexpr std::size_t count = SingleInstance::maxWaiting + 4;
+    std::vector<int> peers(count, -1);
+    std::atomic<std::size_t> made {0};
+    std::thread connecting([&] {
+        for (auto& peer : peers) {
+            peer = silentPeer(first.socketPath());
+            ++made;
+        }
+    });
+    ASSERT_TRUE(Testing::waitFor([&] { return made.load() == count; }, 30s));
+    connecting.join();
+    ASSERT_TRUE(Testing::waitFor([&] { return std::ranges::count_if(peers, closedByServer) == 4; }, 30s));
+    EXPECT_TRUE(std::ranges::none_of(peers.begin(), peers.begin() + SingleInstance::maxWaiting, closedByServer));
+    for (const int peer : peers)
+        ::close(peer);
 }
 
 TEST_F(ShellInstance, ALockWhoseOwnerIsGoneIsTakenOver)

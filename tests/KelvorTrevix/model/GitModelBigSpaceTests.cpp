@@ -1,0 +1,119 @@
+// A git space with tens of thousands of new request files: the change rows are made in time
+// linear in the files, a slice at a time, and the list shows its first rows meanwhile.
+#include "GitModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real file system without the syncs, which only slow down writing a large fixture.
+class UnsyncedOperations final : public KelvorPlatform::FileOperations {
+public:
+    Status status(const fs::path& path) override { return m_real.status(path); }
+    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
+    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
+    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
+    {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (file < 0)
+            throw KelvorPlatform::FileError::fromErrno(errno, KelvorPlatform::FileError::Kind::writeFailed, path);
+        const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(file);
+        if (!written)
+            throw KelvorPlatform::FileError::fromErrno(EIO, KelvorPlatform::FileError::Kind::writeFailed, path);
+    }
+    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
+    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
+    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
+    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
+    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
+    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
+    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
+    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
+    void syncFolder(const fs::path&) override {}
+
+private:
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+};
+
+} // namespace
+
+TEST(GitModelBigSpace, TwentyThousandNewRequestsAreListedInSlicesFirstRowsFirst)
+{
+    // 100 folders of 200 requests, not committed. Searching the collection's tree for each
+    // file, or copying the collection for each row, takes hours at this size; an index, seconds.
+    constexpr int folders = 100;
+    constexpr int perFolder = 200;
+    constexpr std::size_t total = folders * perFolder + folders + 1;   // requests, folders, the collection
+    // The sizes the list goes through, and whether the window's events ran while it was made
+    // (before the harness: the model tells its last change as it goes).
+    std::vector<std::size_t> sizes;
+    bool ranMeanwhile = false;
+    bool whole = false;
+    GitHarness harness;
+    {
+        UnsyncedOperations unsynced;
+        TrevixKit::WorkspaceFiles writer(harness.folder, harness.space.dataFolder(), harness.secrets, std::nullopt, unsynced);
+        writer.load();
+        std::vector<TrevixKit::Item> items;
+        for (int f = 0; f < folders; ++f) {
+            std::vector<TrevixKit::Item> requests;
+            for (int r = 0; r < perFolder; ++r) {
+                const std::string id = "b" + std::to_string(f) + "-" + std::to_string(r);
+                requests.push_back(requestItem(id, "Request " + id));
+            }
+            auto folder = TrevixKit::Item::folder("Folder " + std::to_string(f), std::move(requests));
+            folder.id = "f" + std::to_string(f);
+            items.push_back(std::move(folder));
+        }
+        writer.save(TrevixKit::Collection("Big", std::move(items), "big"), true);
+    }
+    harness.tweak = [&](AppModel::Services& services) {
+        auto make = services.makeGit;
+        services.makeGit = [&, make](AppModel& app) {
+            auto link = make(app);
+            harness.gitModel->rows.changed.connect([&] {
+                const std::size_t size = harness.gitModel->rows->size();
+                sizes.push_back(size);
+                whole = whole || size == total;
+                if (size > 0 && size < total)
+                    harness.executor.post([&] { ranMeanwhile = !whole; });
+            });
+            return link;
+        };
+    };
+    GitModel& git = harness.startAndRead();
+
+    ASSERT_EQ(git.rows->size(), total);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_GT(sizes.front(), 0u);
+    EXPECT_LT(sizes.front(), total);
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(git.included->size(), total);
+
+    std::map<std::string, const ChangeRow*> byID;
+    for (const auto& row : git.rows.get())
+        byID[row.id] = &row;
+    const ChangeRow& last = *byID.at("b99-199");
+    EXPECT_EQ(last.name, "Request b99-199");
+    EXPECT_EQ(last.place, "Big \u203A Folder 99");
+    EXPECT_EQ(last.collectionID, std::optional<std::string>("big"));
+    EXPECT_EQ(last.method, std::optional<std::string>("GET"));
+    EXPECT_EQ(byID.at("f7")->place, "Big");
+    EXPECT_EQ(byID.at("big")->name, "Big");
+    EXPECT_TRUE(git.changedContainers->contains("f99"));
+    EXPECT_TRUE(git.changedContainers->contains("big"));
+
+    // A tick taken off while the first rows showed would be kept; the next read keeps this one.
+    git.included.modify([](auto& ids) { ids.erase("b0-0"); });
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    EXPECT_FALSE(git.included->contains("b0-0"));
+    EXPECT_EQ(git.included->size(), total - 1);
+}

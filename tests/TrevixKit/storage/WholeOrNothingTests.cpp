@@ -1,0 +1,251 @@
+// Operations that write a whole new collection or folder (a duplicate, an import, a folder
+// carried in from another collection) killed at every file operation, then loaded as the next
+// start loads: the new collection is there whole, or not at all, and nothing is left behind.
+#include "WorkspaceFilesSupport.h"
+
+#include <TrevixKit/importing/Importer.h>
+#include <platform/StagedChange.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace TrevixKit;
+using namespace TrevixKit::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void collectIDs(const std::vector<Item>& items, std::set<std::string>& ids)
+{
+    for (const auto& item : items) {
+        ids.insert(item.id);
+        if (item.children)
+            collectIDs(*item.children, ids);
+    }
+}
+
+// Per collection name, the ids of every item it holds.
+std::map<std::string, std::set<std::string>> contents(const std::vector<Collection>& collections)
+{
+    std::map<std::string, std::set<std::string>> result;
+    for (const auto& collection : collections)
+        collectIDs(collection.items, result[collection.name]);
+    return result;
+}
+
+// Requests at the top, in folders and in a folder within a folder: every kind of entry a
+// collection's folder holds.
+Collection shop(const std::string& name, const std::string& prefix, int requests)
+{
+    std::vector<Item> top;
+    std::vector<Item> inner;
+    std::vector<Item> outer;
+    for (int index = 0; index < requests; ++index) {
+        auto made = request(prefix + "r" + std::to_string(index), "Request " + std::to_string(index));
+        (index % 3 == 0 ? top : index % 3 == 1 ? outer : inner).push_back(std::move(made));
+    }
+    outer.push_back(folder(prefix + "inner", "Inner", std::move(inner)));
+    top.push_back(folder(prefix + "outer", "Outer", std::move(outer)));
+    return Collection(name, std::move(top), prefix + "shop");
+}
+
+// The copy a duplicate makes: new ids throughout, the name with " Copy".
+Collection duplicate(const Collection& source)
+{
+    Collection copy = source;
+    copy.id = "copy";
+    copy.name = source.name + " Copy";
+    for (std::size_t index = 0; index < copy.items.size(); ++index)
+        copy.items[index] = source.items[index].withNewIDs();
+    copy.fillSeq();
+    return copy;
+}
+
+// A collection file as an import reads it.
+Collection imported(int requests)
+{
+    std::string items;
+    for (int index = 0; index < requests; ++index) {
+        if (index)
+            items += ",";
+        items += R"({"name":"Imported )" + std::to_string(index) + R"(","request":{"method":"GET","url":"https://example.com/)"
+                 + std::to_string(index) + R"("}})";
+    }
+    const std::string text = R"({"info":{"name":"Imported","schema":"https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
+                             R"("item":[{"name":"All","item":[)" + items + "]}]}";
+    const auto item = TrevixKit::Importer::importText(text);
+    const Collection* collection = item.collection();
+    if (!collection)
+        throw std::runtime_error("the import gave no collection");
+    return *collection;
+}
+
+// The real file system without the syncs: a kill of the process, not of the machine, is what
+// these tests stand for, and a thousand synced files would only slow them down.
+class UnsyncedOperations final : public KelvorPlatform::FileOperations {
+public:
+    Status status(const fs::path& path) override { return m_real.status(path); }
+    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
+    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
+    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
+    {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (file < 0)
+            throw KelvorPlatform::FileError::fromErrno(errno, KelvorPlatform::FileError::Kind::writeFailed, path);
+        const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(file);
+        if (!written)
+            throw KelvorPlatform::FileError::fromErrno(EIO, KelvorPlatform::FileError::Kind::writeFailed, path);
+    }
+    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
+    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
+    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
+    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
+    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
+    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
+    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
+    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
+    void syncFolder(const fs::path&) override {}
+
+private:
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+};
+
+bool hasStagingLeftovers(const SpaceFolder& space)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(space.root())) {
+        if (entry.path().filename().string().starts_with(KelvorPlatform::StagedChange::stagingPrefix))
+            return true;
+    }
+    return false;
+}
+
+struct Case {
+    const char* what;
+    // Saved before the operation.
+    std::vector<Collection> before;
+    // The operation, through the store.
+    std::function<void(WorkspaceFiles&)> operation;
+    // Kills at every stride-th file operation, and at each of the last `tail` ones; 1: at every one.
+    std::size_t stride = 1;
+    std::size_t tail = 0;
+};
+
+// Runs the operation once whole, then killed at each of its file operations in turn; after
+// each kill the next start finds either the state before or the state after, never a mix, and
+// no staging folder is left (one a kill left behind is removed then).
+void killAtEveryStep(const Case& row)
+{
+    SCOPED_TRACE(row.what);
+    SpaceFolder first;
+    auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
+    std::map<std::string, std::set<std::string>> before;
+    {
+        UnsyncedOperations unsynced;
+        WorkspaceFiles store(first.root(), first.local(), secrets, std::nullopt, unsynced);
+        store.load();
+        for (const auto& collection : row.before)
+            store.save(collection, true);
+        before = contents(store.load().collections);
+    }
+    const auto copyOfFirst = [&](const SpaceFolder& space) {
+        fs::copy(first.root(), space.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (fs::exists(first.local()))
+            fs::copy(first.local(), space.local(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    };
+
+    std::map<std::string, std::set<std::string>> after;
+    std::size_t calls = 0;
+    {
+        SpaceFolder space;
+        copyOfFirst(space);
+        UnsyncedOperations unsynced;
+        DyingOperations counting(unsynced);
+        WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, counting);
+        store.load();
+        counting.arm(0);
+        row.operation(store);
+        calls = counting.calls();
+        after = contents(WorkspaceFiles(space.root(), space.local(), secrets).load().collections);
+    }
+    ASSERT_NE(before, after);
+    ASSERT_GT(calls, 5u);
+
+    std::size_t sawBefore = 0;
+    std::size_t sawAfter = 0;
+    for (std::size_t k = 1; k <= calls; ++k) {
+        if ((k - 1) % row.stride != 0 && k + row.tail <= calls)
+            continue;
+        SCOPED_TRACE("killed at call " + std::to_string(k) + " of " + std::to_string(calls));
+        SpaceFolder space;
+        copyOfFirst(space);
+        UnsyncedOperations unsynced;
+        DyingOperations dying(unsynced);
+        bool killed = false;
+        {
+            WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
+            store.load();
+            dying.arm(k);
+            try {
+                row.operation(store);
+            } catch (const Crash&) {
+                killed = true;
+            }
+        }
+        EXPECT_TRUE(killed);
+
+        WorkspaceFiles next(space.root(), space.local(), secrets);
+        const auto loaded = next.load();
+        const auto found = contents(loaded.collections);
+        if (found == before)
+            ++sawBefore;
+        else if (found == after)
+            ++sawAfter;
+        else
+            ADD_FAILURE() << "a collection is there in part";
+        EXPECT_TRUE(loaded.broken.empty()) << loaded.broken.front().path;
+        EXPECT_FALSE(hasStagingLeftovers(space));
+    }
+    // Both ends were met: the kills fell before and after the one step that makes it whole.
+    EXPECT_GT(sawBefore, 0u);
+    EXPECT_GT(sawAfter, 0u);
+}
+
+} // namespace
+
+TEST(WholeOrNothing, ADuplicateKilledAtAnyStepIsWholeOrAbsent)
+{
+    const Collection source = shop("Big", "s-", 24);
+    const Collection copy = duplicate(source);
+    killAtEveryStep({"a duplicate", {source}, [copy](WorkspaceFiles& store) { store.save(copy, true); }});
+}
+
+TEST(WholeOrNothing, AnImportKilledAtAnyStepIsWholeOrAbsent)
+{
+    const Collection collection = imported(40);
+    killAtEveryStep({"an import", {shop("Big", "s-", 3)}, [collection](WorkspaceFiles& store) { store.save(collection, true); }});
+}
+
+TEST(WholeOrNothing, AnImportOfTwoThousandRequestsKilledPartWayIsWholeOrAbsent)
+{
+    // Every kind of step is met by the small import above; here kills spread over the writes
+    // of a large one and every step of its commit.
+    const Collection collection = imported(2000);
+    killAtEveryStep({"an import of 2,000 requests", {}, [collection](WorkspaceFiles& store) { store.save(collection, true); }, 250, 12});
+}
+
+TEST(WholeOrNothing, AFolderCarriedInKilledAtAnyStepIsWholeOrAbsent)
+{
+    const Collection source = shop("Big", "s-", 12);
+    const Collection target = shop("Small", "t-", 3);
+    Collection landed = target;
+    landed.items.push_back(source.item("s-outer")->withNewIDs());
+    landed.fillSeq();
+    killAtEveryStep({"a folder carried in", {source, target}, [landed](WorkspaceFiles& store) { store.save(landed, true); }});
+}
