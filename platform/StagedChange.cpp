@@ -221,6 +221,8 @@ std::string StagedChange::stageFolder()
 {
     const std::string name = newName('c');
     m_operations.makeFolder(stagedPath(name));
+    if (m_ownerOnly)
+        m_operations.setMode(stagedPath(name), 0700);
     m_stagedFolders.insert(name);
     return name;
 }
@@ -232,10 +234,13 @@ void StagedChange::stageFile(std::string_view staged, std::string_view relative,
     std::string folder(staged);
     for (std::size_t end = relative.find('/'); end != std::string_view::npos; end = relative.find('/', end + 1)) {
         folder = std::string(staged) + "/" + std::string(relative.substr(0, end));
-        if (m_stagedFolders.insert(folder).second)
+        if (m_stagedFolders.insert(folder).second) {
             m_operations.makeFolder(stagedPath(folder));
+            if (m_ownerOnly)
+                m_operations.setMode(stagedPath(folder), 0700);
+        }
     }
-    m_operations.writeNewFile(stagedPath(std::string(staged) + "/" + std::string(relative)), bytes);
+    m_operations.writeNewFile(stagedPath(std::string(staged) + "/" + std::string(relative)), bytes, m_ownerOnly ? 0600 : 0666);
 }
 
 std::string StagedChange::takeAside(std::string_view path)

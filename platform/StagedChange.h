@@ -46,6 +46,9 @@ public:
     // Writes a new file at `relative` (its missing folders made) inside the staged folder
     // `staged` that stageFolder made.
     void stageFile(std::string_view staged, std::string_view relative, std::string_view bytes);
+    // From now on, what stageFolder and stageFile make is the owner's alone (0700 folders, 0600
+    // files), as everything else in a private folder is.
+    void makeOwnerOnly() { m_ownerOnly = true; }
     // Takes the entry at `path` aside when the commit comes to it (skipped when nothing is there);
     // returns the staged name it will have.
     std::string takeAside(std::string_view path);
@@ -114,6 +117,7 @@ private:
     std::vector<Progress> m_progress;
     std::set<std::string> m_ensured;
     std::set<std::string> m_stagedFolders;   // folders made inside staged trees
+    bool m_ownerOnly = false;
     std::size_t m_names = 0;
     bool m_journaled = false;
     bool m_finished = false;

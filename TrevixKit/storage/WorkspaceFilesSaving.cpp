@@ -347,6 +347,9 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
     }
     if (!trees.empty()) {
         KelvorPlatform::StagedChange change(m_root / "collections", m_operations);
+        // New trees in a folder only its owner can enter stay the owner's alone once moved in.
+        if ((m_operations.status(m_root / "collections").mode & 0077) == 0)
+            change.makeOwnerOnly();
         for (const auto& [top, files] : trees) {
             const std::string staged = change.stageFolder();
             for (const auto& [file, data] : files)
