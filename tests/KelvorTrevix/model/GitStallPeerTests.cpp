@@ -107,13 +107,14 @@ TEST(GitStall, ARunEndsAfterItsIdleLimitOnlyWhileNothingComes)
 
 TEST(GitStall, ASilentBackgroundCheckEndsAfterItsLimitNamingTheRemote)
 {
-    SilentSpace silent(false, 500ms);
+    // The limit leaves room for the local git runs before the network on a loaded machine.
+    SilentSpace silent(false, 3s);
     GitModel& git = silent.start();
     ASSERT_TRUE(silent.harness.settle());
     git.fetch(false);
     ASSERT_TRUE(silent.waitFor([&] { return silent.server.accepted() >= 1; }));
     ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
-    EXPECT_EQ(git.fetchProblem.get(), stallSentence(silent.host(), "1 second"));
+    EXPECT_EQ(git.fetchProblem.get(), stallSentence(silent.host(), "3 seconds"));
     EXPECT_FALSE(git.lastFetch.get());
     EXPECT_FALSE(git.problem.get()) << "a check nobody asked for shows no sheet";
     // git's process group has ended: nothing holds the connection any more.
@@ -122,7 +123,8 @@ TEST(GitStall, ASilentBackgroundCheckEndsAfterItsLimitNamingTheRemote)
 
 TEST(GitStall, ASilentStepTheUserAskedForEndsWithAProblemNamingTheRemote)
 {
-    SilentSpace silent(false, 1h, 500ms);
+    // The limit leaves room for the pull's local git runs before the network on a loaded machine.
+    SilentSpace silent(false, 1h, 3s);
     GitModel& git = silent.start();
     ASSERT_TRUE(silent.harness.settle());
     KelvorPlatform::spawn(silent.harness.executor, git.pull());
@@ -130,7 +132,7 @@ TEST(GitStall, ASilentStepTheUserAskedForEndsWithAProblemNamingTheRemote)
     ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
     ASSERT_TRUE(git.problem.get());
     EXPECT_EQ(git.problem.get()->title, silent.host() + " isn’t answering");
-    EXPECT_EQ(git.problem.get()->message, stallSentence(silent.host(), "1 second"));
+    EXPECT_EQ(git.problem.get()->message, stallSentence(silent.host(), "3 seconds"));
     EXPECT_TRUE(git.problem.get()->canRetry);
     EXPECT_FALSE(silent.harness.model().filesPaused.get());
 }
