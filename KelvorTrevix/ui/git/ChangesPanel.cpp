@@ -248,7 +248,9 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
                          &m_git->operation.changed})
         observe(this, *signal, [this] { refresh(); });
-    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->tokensAllowed.changed})
+    // A token moved into a secret variable leaves the changed file's row as it was: the warnings
+    // follow the items themselves too.
+    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->tokensAllowed.changed, &m_model.collections.changed})
         observe(this, *signal, [this] { refreshBanners(); });
     refresh();
     refreshBanners();

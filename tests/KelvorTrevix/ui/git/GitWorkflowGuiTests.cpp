@@ -272,6 +272,8 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     ASSERT_TRUE(waitUntil([&] { return git->notice.get() && git->notice.get()->find("a secret variable") != std::string::npos; }))
         << git->notice.get().value_or("");
     EXPECT_EQ(*git->notice.get(), "The token is now in {{auth_token}}, a secret variable.");
+    ASSERT_TRUE(waitUntil([&] { return window()->findChild<QWidget*>(QStringLiteral("changes.token")) == nullptr; }))
+        << "the warning goes with the token";
     ASSERT_TRUE(waitUntil([&] { return child(window(), "commit.push")->isEnabled() && git->canCommit(); }));
     child(window(), "commit.push")->click();
     ASSERT_TRUE(waitUntil([&] {
