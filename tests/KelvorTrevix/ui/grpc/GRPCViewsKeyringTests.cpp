@@ -68,7 +68,8 @@ TEST_F(GRPCViewsKeyring, AddFromFileChoosesTheIdentityForAnMTLSCall)
     rows->addIdentity(certificates.clientBundle, "wrong");
     ASSERT_TRUE(waitFor([&] { return reads > 0; }, std::chrono::seconds(30)));
     EXPECT_FALSE(tab->clientIdentity.get());
-    EXPECT_TRUE(rows->certificateProblem()->isVisibleTo(&editor));
+    // The importer's sentence may come after the list's read.
+    EXPECT_TRUE(waitFor([&] { return rows->certificateProblem()->isVisibleTo(&editor); }));
     EXPECT_FALSE(rows->certificateProblem()->text().isEmpty());
     EXPECT_EQ(rows->certificatePicker()->currentText(), "None");
 
