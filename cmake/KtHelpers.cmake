@@ -61,7 +61,7 @@ function(kt_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# kt_glob_tests(<prefix> LIBS <targets...>)
+# kt_glob_tests(<prefix> [TIMEOUT <seconds>] LIBS <targets...>)
 # Registers the test files of the current folder, by their name:
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
 #   *KeyringTests.cpp -> <prefix>_keyring_tests, label keyring
@@ -70,7 +70,7 @@ endfunction()
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(support "")
     set(unit "")
@@ -102,7 +102,7 @@ function(kt_glob_tests prefix)
             else()
                 set(name ${prefix}_${kind}_tests)
             endif()
-            kt_add_gtest(${name} LABEL ${kind} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
+            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
         endif()
     endforeach()
 endfunction()
