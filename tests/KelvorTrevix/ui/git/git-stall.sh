@@ -113,7 +113,8 @@ fail() { echo "FAIL: $*"; cat "$HOME/app.log"; kill -9 "$pid" 2>/dev/null || tru
 # Waits until the server's counts pass the test in $1 (a bash condition over $accepted, $open).
 wait_server() {
     local accepted open
-    for _ in $(seq 1 150); do
+    # Up to 90 s: the check at opening comes after the space has loaded, late on a loaded machine.
+    for _ in $(seq 1 450); do
         read -r accepted open < "$HOME/state"
         if eval "$1"; then return 0; fi
         sleep 0.2
