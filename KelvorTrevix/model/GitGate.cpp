@@ -15,10 +15,10 @@ Task<void> GitGate::enter(std::shared_ptr<Ticket> ticket)
     }
     // A fetch the user did not ask for gives way to anything that waits.
     if (m_holder->background && !ticket->background)
-        m_holder->token.cancel();
+        giveWay(m_holder, *ticket);
     for (const auto& queued : m_queue) {
         if (queued->background && !ticket->background)
-            queued->token.cancel();
+            giveWay(queued, *ticket);
     }
     auto self = shared_from_this();
     try {
@@ -32,6 +32,13 @@ Task<void> GitGate::enter(std::shared_ptr<Ticket> ticket)
         // A granted ticket is left by its lease.
         throw;
     }
+}
+
+void GitGate::giveWay(const std::shared_ptr<Ticket>& background, const Ticket& waiter)
+{
+    if (!background->token.isCancelled() && waiter.owesTurn)
+        m_owed = true;
+    background->token.cancel();
 }
 
 void GitGate::leave(const std::shared_ptr<Ticket>& ticket)
@@ -49,6 +56,10 @@ void GitGate::leave(const std::shared_ptr<Ticket>& ticket)
         m_holder = next;
         (*next->resolver)();
         return;
+    }
+    if (m_owed && m_onOwedTurn) {
+        m_owed = false;
+        m_onOwedTurn();
     }
 }
 

@@ -60,7 +60,20 @@ GitModelLink::~GitModelLink()
 
 std::shared_ptr<GitModel> GitModel::create(AppModel& app, Options options)
 {
-    return std::shared_ptr<GitModel>(new GitModel(app, std::move(options)));
+    auto model = std::shared_ptr<GitModel>(new GitModel(app, std::move(options)));
+    std::weak_ptr<GitModel> weak = model;
+    model->m_gate->setOnOwedTurn([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_checkOwed = true;
+        // Out of the gate's own call: the check enters the gate again.
+        self->m_executor.post([weak] {
+            if (auto model = weak.lock())
+                model->payOwedCheck();
+        });
+    });
+    return model;
 }
 
 GitModel::GitModel(AppModel& app, Options options)
@@ -196,6 +209,8 @@ void GitModel::reset()
     lastFetch.set(std::nullopt);
     fetchProblem.set(std::nullopt);
     lastFailure.set(std::nullopt);
+    m_checkOwed = false;
+    m_gate->forgetOwedTurn();
 }
 
 void GitModel::showNotice(const std::string& text)
@@ -293,6 +308,7 @@ Task<void> GitModel::refresh(bool during)
     if (generation.get() == g) {
         reading.set(false);
         settleStalePull();
+        payOwedCheck();
     }
 }
 
@@ -380,6 +396,14 @@ void GitModel::fetch(bool interactive)
         return;
     fetchIsInteractive.set(interactive);
     fetchTask.set(TaskRef(spawn(m_executor, fetchOperation(interactive))));
+}
+
+void GitModel::payOwedCheck()
+{
+    if (!m_checkOwed || m_gate->isHeld() || m_gate->waiting() > 0 || operation.get() || reading.get())
+        return;
+    m_checkOwed = false;
+    fetch(false);
 }
 
 void GitModel::startBackgroundFetch()

@@ -298,6 +298,8 @@ public:
     // Ends every git step now, a check and a pending read included (quitting).
     void stopAll();
     void settleStalePull();
+    // Runs the check that gave way to a read, once nothing else uses git.
+    void payOwedCheck();
     KelvorPlatform::Task<void> retryingRejectedToken(std::function<KelvorPlatform::Task<void>()> call);
     void discard(const ChangeRow& row);
 
@@ -364,7 +366,11 @@ public:
     template<class F>
     KelvorPlatform::Task<KelvorPlatform::detail::WorkResult<F>> git(F work, bool backgroundFetch = false)
     {
-        return gated(m_gate, std::move(work), backgroundFetch);
+        // A read outside the user's operations that a background check gives way to owes the
+        // check a turn.
+        const bool owesTurn = !backgroundFetch
+            && (!operation.get() || (*operation.get() == Operation::fetch && !fetchIsInteractive.get()));
+        return gated(m_gate, std::move(work), backgroundFetch, owesTurn);
     }
 
     // Diagnostics of the tests: the model's gate.
@@ -436,6 +442,7 @@ private:
     // The token of the running operation's task.
     std::optional<KelvorPlatform::CancelToken> m_operationCancel;
     std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
+    bool m_checkOwed = false;
     // What a read pass takes from HEAD's history alone, with what it was read for: the history
     // of one commit never changes, so a pass at the same HEAD and space takes it from here.
     struct HeadHistory {

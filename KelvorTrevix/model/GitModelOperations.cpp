@@ -86,6 +86,7 @@ Task<void> GitModel::closeOperation(Operation finished)
         scheduleRefresh();
     }
     settleStalePull();
+    payOwedCheck();
 }
 
 void GitModel::reportError(std::exception_ptr error, bool interactive)
@@ -201,6 +202,8 @@ void GitModel::stopAll()
     if (m_operationCancel)
         m_operationCancel->cancel();
     m_credentials->dropQuestions();
+    m_checkOwed = false;
+    m_gate->forgetOwedTurn();
 }
 
 void GitModel::setRetry()

@@ -238,22 +238,25 @@ TEST(GitModelRefresh, QueuedWorkStopsABackgroundFetchButNotAnInteractiveOne)
     harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
     harness.run(harness.teammate, {"push", "-q"});
     const auto lines = harness.model().console->size();
-    // A read queued behind a background fetch stops it quietly.
+    // A read queued behind a background fetch stops it quietly; the check comes back once the
+    // read is done.
     git.fetch(false);
-    ASSERT_TRUE(harness.waitFor([&] { return git.gate()->isHeld(); }));
-    KelvorPlatform::spawn(harness.executor, git.refresh(true));
-    ASSERT_TRUE(harness.settle());
-    EXPECT_FALSE(git.lastFetch.get());
-    EXPECT_FALSE(git.fetchProblem.get());
-    EXPECT_FALSE(git.problem.get());
-    EXPECT_EQ(harness.model().console->size(), lines);
-    // The user's fetch is waited for.
-    git.fetch(true);
     ASSERT_TRUE(harness.waitFor([&] { return git.gate()->isHeld(); }));
     KelvorPlatform::spawn(harness.executor, git.refresh(true));
     ASSERT_TRUE(harness.settle());
     EXPECT_TRUE(git.lastFetch.get());
     EXPECT_EQ(git.status->behind, 1);
+    EXPECT_FALSE(git.fetchProblem.get());
+    EXPECT_FALSE(git.problem.get());
+    EXPECT_EQ(harness.model().console->size(), lines);
+    // The user's fetch is waited for.
+    harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate again"});
+    harness.run(harness.teammate, {"push", "-q"});
+    git.fetch(true);
+    ASSERT_TRUE(harness.waitFor([&] { return git.gate()->isHeld(); }));
+    KelvorPlatform::spawn(harness.executor, git.refresh(true));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_EQ(git.status->behind, 2);
 }
 
 TEST(GitModelRefresh, HistoryOfAHeadIsKeptButNeverOutlivesWhatItWasReadFor)

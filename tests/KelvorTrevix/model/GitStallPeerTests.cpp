@@ -191,6 +191,29 @@ TEST(GitStall, TheSyncButtonStopsABackgroundCheckForWhatTheUserAsks)
     EXPECT_FALSE(git.problem.get());
 }
 
+TEST(GitStall, ABackgroundCheckThatGaveWayToAReadRunsAgainAfterIt)
+{
+    SilentSpace silent;
+    GitModel& git = silent.start();
+    ASSERT_TRUE(silent.harness.settle());
+    git.fetch(false);
+    ASSERT_TRUE(silent.waitFor([&] { return silent.server.open() >= 1; }));
+    // The window asks for a request's history while the check waits on the server: the check
+    // gives way, and takes its turn again once the read is done.
+    bool read = false;
+    KelvorPlatform::spawn(silent.harness.executor, [](GitModel& model, bool& done) -> KelvorPlatform::Task<void> {
+        co_await model.history("r1");
+        done = true;
+    }(git, read));
+    ASSERT_TRUE(silent.waitFor([&] { return read; }));
+    ASSERT_TRUE(silent.waitFor([&] { return silent.server.accepted() >= 2 && silent.server.open() >= 1; }))
+        << "the check that gave way never came back";
+    EXPECT_EQ(git.operation.get(), GitModel::Operation::fetch);
+    EXPECT_FALSE(git.fetchIsInteractive.get());
+    git.stopAll();
+    ASSERT_TRUE(silent.waitFor([&] { return silent.atRest() && silent.server.open() == 0; }));
+}
+
 TEST(GitStall, AnsweringAQuestionIsNotSilenceButTheSilenceAfterItIs)
 {
     // The limit leaves room for git to start its helper on a loaded machine before it asks.

@@ -109,7 +109,16 @@ alive() {
     state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
     [ -n "$state" ] && [[ "$state" != Z* ]]
 }
-fail() { echo "FAIL: $*"; cat "$HOME/app.log"; kill -9 "$pid" 2>/dev/null || true; kill "$wm" 2>/dev/null || true; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    cat "$HOME/app.log"
+    # What git was doing: the processes still running and the last commands it traced.
+    ps -eo pid,ppid,etime,args | grep -E "[g]it|[k]elvortrevix" || true
+    [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
+    kill -9 "$pid" 2>/dev/null || true
+    kill "$wm" 2>/dev/null || true
+    exit 1
+}
 # Waits until the server's counts pass the test in $1 (a bash condition over $accepted, $open).
 wait_server() {
     local accepted open
@@ -138,7 +147,7 @@ grep -q "Git is still working" "$HOME/app.log" && fail "the quit was refused"
 echo "PASS"
 INNER
 chmod +x "$inner"
-env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 GIT_CONFIG_NOSYSTEM=1 \
+env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 GIT_CONFIG_NOSYSTEM=1 GIT_TRACE="$home/git-trace.log" \
     xvfb-run -a -s "-screen 0 1600x1000x24" "$inner" "$app"
 [ "$(cat "$space/notes.txt")" = "local notes" ] || { echo "FAIL: the change not committed is gone"; exit 1; }
 [ -z "$(git -C "$space" stash list)" ] || { echo "FAIL: the pull left a stash"; exit 1; }
