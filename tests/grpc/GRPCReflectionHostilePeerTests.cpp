@@ -111,9 +111,10 @@ TEST(GRPCReflectionHostilePeer, EndlessBytesStopAtTheByteBound)
 {
     if (!peersAvailable())
         GTEST_SKIP();
-    // Every file carries 40 MiB and names one more: the fourth answer passes the bound.
+    // Every file carries 40 MiB and names one more: the fourth answer passes the bound. The
+    // deadline only stops a load that ignores the bound; a loaded machine moves 128 MB slowly.
     HostilePeer heavy("heavy");
-    const auto ending = load(heavy.address(), 60);
+    const auto ending = load(heavy.address(), 240);
     EXPECT_EQ(ending.reason, "Reflection stopped: the server’s answers come to more than 128 MB. Import its .proto files "
                              "instead (Service Definition › .proto Files).");
 }
