@@ -6,22 +6,14 @@
 # Usage: git-stall.sh <kelvortrevix>
 set -euo pipefail
 app="$1"
-for tool in xvfb-run openbox xdotool python3 git; do
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../shell/window-flow.sh"
+for tool in python3 git; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-lock="/run/user/$(id -u)/com.kelvor.kelvortrevix/instance.lock"
-if [ -e "$lock" ] && ! flock -n "$lock" true; then
-    echo "SKIP: KelvorTrevix is running for this user"
-    exit 77
-fi
-
-home="$(mktemp -d)"
+flow_prepare
 server_pid=""
-cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
+trap '[ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$home"' EXIT
 
 # The silent server: accepts, reads, never writes; "<accepted> <open>" in its state file.
 cat > "$home/silent.py" <<'PY'
@@ -46,14 +38,20 @@ while True:
             client, _ = listener.accept()
             clients.append(client)
             accepted += 1
-        elif not sock.recv(65536):
-            clients.remove(sock)
-            sock.close()
+        else:
+            try:
+                data = sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                clients.remove(sock)
+                sock.close()
     note()
 PY
 python3 "$home/silent.py" "$home" &
 server_pid=$!
-for _ in $(seq 1 50); do [ -s "$home/port" ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
+[ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
 port="$(cat "$home/port")"
 
 # A team space in a repository whose main is one commit behind its upstream on that server.
@@ -78,7 +76,6 @@ git -C "$space" config branch.main.merge refs/heads/main
 # A change not committed, which the pull must leave as it is.
 echo "local notes" > "$space/notes.txt"
 
-mkdir -p "$home/.config/com.kelvor.kelvortrevix"
 spaces="[{\\\"id\\\":\\\"8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10\\\",\\\"path\\\":\\\"$space\\\"}]"
 cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<JSON
 {"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z",
@@ -89,35 +86,19 @@ inner="$home/inner.sh"
 cat > "$inner" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-app="$1"
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 1
-"$app" >"$HOME/app.log" 2>&1 &
-pid=$!
-find_window() {
-    local id=""
-    for _ in $(seq 1 100); do
-        id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
+source "$FLOW_LIB"
 alive() {
     local state
     state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
     [ -n "$state" ] && [[ "$state" != Z* ]]
 }
-fail() {
-    echo "FAIL: $*"
-    cat "$HOME/app.log"
+flow_explain() {
     # What git was doing: the processes still running and the last commands it traced.
+    echo "server: $(cat "$HOME/state")"
     ps -eo pid,ppid,etime,args | grep -E "[g]it|[k]elvortrevix" || true
     [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
-    kill -9 "$pid" 2>/dev/null || true
-    kill "$wm" 2>/dev/null || true
-    exit 1
+    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+    return 0
 }
 # Waits until the server's counts pass the test in $1 (a bash condition over $accepted, $open).
 wait_server() {
@@ -130,25 +111,25 @@ wait_server() {
     done
     return 1
 }
-main="$(find_window 'KelvorTrevix$')" || fail "no main window"
+flow_start "$1"
 # The check at opening waits on the server.
-wait_server '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || fail "the check at opening never reached the server"
+wait_server '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || flow_fail "the check at opening never reached the server"
 
 # SIGTERM stops git and quits.
 kill -TERM "$pid"
 for _ in $(seq 1 75); do alive "$pid" || break; sleep 0.2; done
-alive "$pid" && fail "still running 15 s after SIGTERM"
+alive "$pid" && flow_fail "still running 15 s after SIGTERM"
 status=0
 wait "$pid" || status=$?
 kill "$wm" 2>/dev/null || true
-[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
-wait_server '[ "$open" -eq 0 ]' || fail "a git is still connected to the server after exit"
-grep -q "Git is still working" "$HOME/app.log" && fail "the quit was refused"
+[ "$status" = 0 ] || flow_fail "exit status $status after SIGTERM"
+wait_server '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
+grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
 echo "PASS"
 INNER
 chmod +x "$inner"
-env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 GIT_CONFIG_NOSYSTEM=1 GIT_TRACE="$home/git-trace.log" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" "$inner" "$app"
+flow_env=(GIT_CONFIG_NOSYSTEM=1 "GIT_TRACE=$home/git-trace.log")
+flow_run "$inner" "$app"
 [ "$(cat "$space/notes.txt")" = "local notes" ] || { echo "FAIL: the change not committed is gone"; exit 1; }
 [ -z "$(git -C "$space" stash list)" ] || { echo "FAIL: the pull left a stash"; exit 1; }
 echo "PASS"

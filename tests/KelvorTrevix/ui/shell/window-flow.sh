@@ -4,7 +4,8 @@
 # Outside:  flow_prepare           checks the tools and the instance lock, makes $home
 #           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
-#                                  to look at when a step fails
+#                                  to look at when a step fails; the NAME=value words in the
+#                                  array flow_env join the clean environment
 # Inside:   flow_start <app>       starts openbox and the app; sets $pid, $main (the main window)
 #           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
@@ -35,13 +36,15 @@ JSON
 flow_run() {
     local inner="$1"
     shift
-    env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 FLOW_LIB="${BASH_SOURCE[0]}" \
+    env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 FLOW_LIB="${BASH_SOURCE[0]}" ${flow_env[@]+"${flow_env[@]}"} \
         xvfb-run -a -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
 }
 
 flow_fail() {
     echo "FAIL: $*"
     [ -f "$HOME/app.log" ] && cat "$HOME/app.log"
+    # A test's own account of what it was waiting on.
+    if declare -F flow_explain >/dev/null; then flow_explain; fi
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
     exit 1
