@@ -2,6 +2,7 @@
 // a git server's error in the sync button's tooltip, and the request target another process
 // sends to a running mock in the mock's log. The real views over real models, drawn offscreen.
 #include "support/GuiTesting.h"
+#include "git/GitHome.h"
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/model/OutsideText.h>
@@ -63,18 +64,6 @@ bool needPeer(const char* program)
     return false;
 }
 
-std::string runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
-                                + (home / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(home / "out.txt");
-    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << arguments << ": " << output;
-    return output;
-}
-
 
 } // namespace
 
@@ -87,8 +76,7 @@ TEST_F(OutsideTextInWindow, GitServersErrorShowsLiterallyInTheSyncTooltip)
         GTEST_SKIP() << "git and node are needed";
     TempFolder tempHome;
     const fs::path home = tempHome.path();
-    std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
-                                          "\temail = test@example.invalid\n";
+    KtTest::writeGitHome(home);
     const std::string message = "<b>B</b><img src=\"file://" + (home / "red.png").string() + "\"><font size=7>huge</font>";
     const unsigned short port = KtTest::freeLoopbackPort();
     KtTest::PeerProcess server({"node", std::string(KT_SOURCE_DIR) + "/tests/peers/git-err-server.js", std::to_string(port), message});
@@ -113,10 +101,10 @@ TEST_F(OutsideTextInWindow, GitServersErrorShowsLiterallyInTheSyncTooltip)
     stage.model();
     ASSERT_TRUE(git);
     const fs::path folder = stage.space().path;
-    runGit(home, folder, "init -q -b main");
-    runGit(home, folder, "add -A");
-    runGit(home, folder, "commit -q -m Start");
-    runGit(home, folder, "remote add origin 'http://127.0.0.1:" + std::to_string(port) + "/team/api.git'");
+    KtTest::homeGit(home, folder, "init -q -b main");
+    KtTest::homeGit(home, folder, "add -A");
+    KtTest::homeGit(home, folder, "commit -q -m Start");
+    KtTest::homeGit(home, folder, "remote add origin 'http://127.0.0.1:" + std::to_string(port) + "/team/api.git'");
 
     GitToolbar toolbar(stage.model(), git);
     toolbar.resize(400, 40);

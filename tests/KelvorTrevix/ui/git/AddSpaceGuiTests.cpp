@@ -2,6 +2,7 @@
 // loopback (the test server's git http-backend route), and local bare repositories, with git's
 // questions answered by the built askpass program through the model's answerer.
 #include "../support/GuiTesting.h"
+#include "GitHome.h"
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -29,18 +30,6 @@ namespace {
 
 const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 
-std::string addSpaceGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
-                                + (home / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(home / "out.txt");
-    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << arguments << ": " << output;
-    return output;
-}
-
 // A window whose presenter shows the add-space sheet over the git model of a personal space;
 // a team repository "team/api.git" served over HTTP behind Basic auth.
 class AddSpaceSheets : public GuiTest {
@@ -52,8 +41,8 @@ protected:
                                               "\temail = teammate@example.invalid\n";
         bare = home / "team" / "api.git";
         fs::create_directories(bare);
-        addSpaceGit(home, bare, "init -q --bare -b main");
-        addSpaceGit(home, bare, "config http.receivepack true");
+        KtTest::homeGit(home, bare, "init -q --bare -b main");
+        KtTest::homeGit(home, bare, "config http.receivepack true");
         // The team's space: one collection, one environment with one secret row.
         const fs::path work = home / "work";
         fs::create_directories(work);
@@ -65,10 +54,10 @@ protected:
                                                                  "e1", "environment"),
                                   false);
         }
-        addSpaceGit(home, work, "init -q -b main");
-        addSpaceGit(home, work, "add -A");
-        addSpaceGit(home, work, "commit -q -m Start");
-        addSpaceGit(home, work, "push -q '" + bare.string() + "' main");
+        KtTest::homeGit(home, work, "init -q -b main");
+        KtTest::homeGit(home, work, "add -A");
+        KtTest::homeGit(home, work, "commit -q -m Start");
+        KtTest::homeGit(home, work, "push -q '" + bare.string() + "' main");
 
         KtTest::HTTPTestServer::Options serverOptions;
         serverOptions.gitRoot = home.string();
@@ -83,9 +72,7 @@ protected:
                 options.io = &io.context();
                 options.signIns = keyring;
                 options.askPassProgram = askPassProgram;
-                options.environment = {{"HOME", home.string()},
-                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
-                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                options.environment = KtTest::gitHomeEnvironment(home);
                 git = GitModel::create(app, std::move(options));
                 return std::make_shared<GitModelLink>(git);
             };
@@ -260,7 +247,7 @@ TEST_F(AddSpaceSheets, ExistingTargetsFailuresAndEmptyRepositories)
     // An empty repository is set up as a team space.
     const fs::path empty = home / "empty.git";
     fs::create_directories(empty);
-    addSpaceGit(home, empty, "init -q --bare -b main");
+    KtTest::homeGit(home, empty, "init -q --bare -b main");
     clone(sheet, "file://" + empty.string());
     ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
     EXPECT_EQ(child<QLabel>(sheet, "clone.outcome")->text().toStdString(),

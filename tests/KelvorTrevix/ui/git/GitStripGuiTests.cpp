@@ -1,6 +1,7 @@
 // The git strip of the request and connection editors, as the window builds their pages, over a
 // real git model on a repository in a temporary home.
 #include "../support/GuiTesting.h"
+#include "GitHome.h"
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/model/RequestTab.h>
@@ -21,16 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void stripGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
-                                + (home / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(home / "out.txt");
-    EXPECT_EQ(status, 0) << arguments << ": " << std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A space with a saved request and a saved WebSocket connection, committed in a repository the
 // git model is not bound to yet.
 class GitStrip : public GuiTest {
@@ -38,8 +29,7 @@ protected:
     void SetUp() override
     {
         home = tempHome.path();
-        std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
-                                              "\temail = test@example.invalid\n";
+        KtTest::writeGitHome(home);
         TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
         request.id = "r1";
         TrevixKit::Item lobby("Lobby", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "wss://chat.example.test/socket"));
@@ -48,9 +38,7 @@ protected:
         stage.tweak = [this](AppModel::Services& services) {
             services.makeGit = [this](AppModel& app) {
                 GitModel::Options options;
-                options.environment = {{"HOME", home.string()},
-                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
-                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                options.environment = KtTest::gitHomeEnvironment(home);
                 git = GitModel::create(app, std::move(options));
                 return std::make_shared<GitModelLink>(git);
             };
@@ -58,9 +46,9 @@ protected:
         stage.model();
         ASSERT_TRUE(git);
         const fs::path folder = stage.space().path;
-        stripGit(home, folder, "init -q -b main");
-        stripGit(home, folder, "add -A");
-        stripGit(home, folder, "commit -q -m Start");
+        KtTest::homeGit(home, folder, "init -q -b main");
+        KtTest::homeGit(home, folder, "add -A");
+        KtTest::homeGit(home, folder, "commit -q -m Start");
         space = Space {"0d4c3b2a-1f0e-4d9c-8b7a-6f5e4d3c2b1a", folder.string(), std::nullopt};
         window.resize(1000, 1400);
         column = new QVBoxLayout(&window);

@@ -1,6 +1,7 @@
 // The git sheets over a real git model: a repository with a bare remote in a temporary home,
 // the window's presenter showing each sheet from the model's properties.
 #include "../support/GuiTesting.h"
+#include "GitHome.h"
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/ui/Presenter.h>
@@ -37,30 +38,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs git in a folder with the test's home; the output, or a failed test.
-std::string runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments
-                                + " > '" + (home / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(home / "out.txt");
-    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << arguments << ": " << output;
-    return output;
-}
-
 // A main window's presenter over the git model of a team space kept in a real repository.
 class GitViewsSheets : public GuiTest {
 protected:
     void SetUp() override
     {
         home = tempHome.path();
-        std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
-                                              "\temail = test@example.invalid\n";
+        KtTest::writeGitHome(home);
         remote = home / "remote.git";
         fs::create_directories(remote);
-        runGit(home, remote, "init -q --bare -b main");
+        KtTest::homeGit(home, remote, "init -q --bare -b main");
 
         // The application's own space folder is the work tree, so the application model and
         // the git model see the same items.
@@ -70,9 +57,7 @@ protected:
         stage.tweak = [this](AppModel::Services& services) {
             services.makeGit = [this](AppModel& app) {
                 GitModel::Options options;
-                options.environment = {{"HOME", home.string()},
-                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
-                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                options.environment = KtTest::gitHomeEnvironment(home);
                 git = GitModel::create(app, std::move(options));
                 return std::make_shared<GitModelLink>(git);
             };
@@ -81,11 +66,11 @@ protected:
         ASSERT_TRUE(git);
         folder = stage.space().path;
         space = Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt};
-        runGit(home, folder, "init -q -b main");
-        runGit(home, folder, "add -A");
-        runGit(home, folder, "commit -q -m Start");
-        runGit(home, folder, "remote add origin '" + remote.string() + "'");
-        runGit(home, folder, "push -q -u origin main");
+        KtTest::homeGit(home, folder, "init -q -b main");
+        KtTest::homeGit(home, folder, "add -A");
+        KtTest::homeGit(home, folder, "commit -q -m Start");
+        KtTest::homeGit(home, folder, "remote add origin '" + remote.string() + "'");
+        KtTest::homeGit(home, folder, "push -q -u origin main");
 
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
@@ -184,17 +169,17 @@ TEST_F(GitViewsSheets, NewBranchShowsRefusalsThenCreatesTheBranch)
     ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/returns"); }));
     EXPECT_FALSE(git->showsNewBranch.get());
     EXPECT_FALSE(presenter->current());
-    EXPECT_EQ(runGit(home, folder, "branch --show-current"), "feature/returns\n");
+    EXPECT_EQ(KtTest::homeGit(home, folder, "branch --show-current"), "feature/returns\n");
 }
 
 TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
 {
-    runGit(home, folder, "branch feature/old");
-    runGit(home, folder, "checkout -q feature/old");
+    KtTest::homeGit(home, folder, "branch feature/old");
+    KtTest::homeGit(home, folder, "checkout -q feature/old");
     std::ofstream(folder / "notes.txt") << "left here\n";
-    runGit(home, folder, "add notes.txt");
-    runGit(home, folder, "commit -q -m Local");
-    runGit(home, folder, "checkout -q main");
+    KtTest::homeGit(home, folder, "add notes.txt");
+    KtTest::homeGit(home, folder, "commit -q -m Local");
+    KtTest::homeGit(home, folder, "checkout -q main");
 
     git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "1 commit that isn’t on the server will be lost.", true});
     auto* alert = shown("deleteRequest");
@@ -203,7 +188,7 @@ TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
     child(alert, "alert.deleteBranch.cancel")->click();
     ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
     EXPECT_FALSE(git->deleteRequest.get());
-    EXPECT_NE(runGit(home, folder, "branch --list feature/old"), "");
+    EXPECT_NE(KtTest::homeGit(home, folder, "branch --list feature/old"), "");
 
     git->deleteRequest.set(GitModel::BranchDeletion {"feature/old", "It was never published.", false});
     alert = shown("deleteRequest");
@@ -213,12 +198,12 @@ TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
     remove->click();
     ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Deleted feature/old on this computer."); }))
         << git->notice->value_or("(no notice)");
-    EXPECT_EQ(runGit(home, folder, "branch --list feature/old"), "");
+    EXPECT_EQ(KtTest::homeGit(home, folder, "branch --list feature/old"), "");
 }
 
 TEST_F(GitViewsSheets, SwitchSheetPassesTheChosenMode)
 {
-    runGit(home, folder, "branch feature/a");
+    KtTest::homeGit(home, folder, "branch feature/a");
     TrevixKit::GitBranch target;
     target.name = "feature/a";
     git->switchRequest.set(GitModel::SwitchRequest {target, TrevixKit::SwitchMode::bring});
@@ -282,7 +267,7 @@ TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
 
 TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
 {
-    const std::string config = runGit(home, folder, "config --global --list");
+    const std::string config = KtTest::homeGit(home, folder, "config --global --list");
     git->identityRequest.set(true);
     auto* sheet = shown("identityRequest");
     ASSERT_TRUE(sheet);
@@ -296,7 +281,7 @@ TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
     child(sheet, "identity.cancel")->click();
     ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
     EXPECT_FALSE(git->identityRequest.get());
-    EXPECT_EQ(runGit(home, folder, "config --global --list"), config);
+    EXPECT_EQ(KtTest::homeGit(home, folder, "config --global --list"), config);
 }
 
 TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceSheet)
@@ -344,9 +329,9 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
     ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; })) << toolbar.syncButton()->text().toStdString();
     EXPECT_EQ(toolbar.syncButton()->toolTip(), QString::fromStdString("Pull and push with " + git->hostName()));
 
-    runGit(home, folder, "branch feature/x");
+    KtTest::homeGit(home, folder, "branch feature/x");
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
-    runGit(home, folder, "commit -q -am Local");
+    KtTest::homeGit(home, folder, "commit -q -am Local");
     git->scheduleRefresh();
     ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Push 1"; })) << toolbar.syncButton()->text().toStdString();
     ASSERT_TRUE(waitUntil([&] { return git->canSwitchBranch.get() && git->branches->size() == 2; }));
@@ -366,7 +351,7 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
 
     toolbar.syncButton()->click();
     ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }));
-    EXPECT_EQ(runGit(home, remote, "log -1 --format=%s main"), "Local\n");
+    EXPECT_EQ(KtTest::homeGit(home, remote, "log -1 --format=%s main"), "Local\n");
 }
 
 TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
@@ -374,7 +359,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
     ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; }));
-    runGit(home, folder, "remote set-url origin '" + (home / "gone.git").string() + "'");
+    KtTest::homeGit(home, folder, "remote set-url origin '" + (home / "gone.git").string() + "'");
     git->remote.set(std::nullopt);
 
     // The check fails: the sheet says why once, the button keeps saying it after OK.
@@ -388,7 +373,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
 
     // A press shows the sheet again; with the server back, Try Again works and the button follows.
-    runGit(home, folder, "remote set-url origin '" + remote.string() + "'");
+    KtTest::homeGit(home, folder, "remote set-url origin '" + remote.string() + "'");
     git->remote.set(std::nullopt);
     toolbar.syncButton()->click();
     sheet = shown("problem");
@@ -403,7 +388,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
 TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
 {
     KtTest::SilentGitServer server;
-    runGit(home, folder, "remote set-url origin " + server.url());
+    KtTest::homeGit(home, folder, "remote set-url origin " + server.url());
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
     auto* cancel = toolbar.findChild<QToolButton*>("git.cancel");
@@ -449,7 +434,7 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
     EXPECT_EQ(git->summary.get(), "Point users at people");
     ASSERT_TRUE(waitUntil([&] { return push->isEnabled(); }));
     push->click();
-    ASSERT_TRUE(waitUntil([&] { return runGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
+    ASSERT_TRUE(waitUntil([&] { return KtTest::homeGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
     ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
     EXPECT_EQ(child<QLineEdit>(&panel, "commit.summary")->text(), "");   // the fields empty after a commit
     ASSERT_TRUE(waitUntil([&] { return panel.commitList()->model()->rowCount() >= 2; }));
@@ -519,7 +504,7 @@ TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
 TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
 {
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
-    runGit(home, folder, "commit -q -am 'Point at people'");
+    KtTest::homeGit(home, folder, "commit -q -am 'Point at people'");
     git->scheduleRefresh();
     ASSERT_TRUE(waitUntil([&] { return !git->commits->empty() && git->commits->front().summary == "Point at people"; }));
 
@@ -551,13 +536,13 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
 TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
 {
     const fs::path teammate = home / "teammate";
-    runGit(home, home, "clone -q '" + remote.string() + "' '" + teammate.string() + "'");
+    KtTest::homeGit(home, home, "clone -q '" + remote.string() + "' '" + teammate.string() + "'");
     const auto relative = fs::relative(fileHolding("https://example.test/users"), folder);
     replaceInFile(teammate / relative, "https://example.test/users", "https://example.test/theirs");
-    runGit(home, teammate, "-c user.name=Teammate commit -q -am 'Their URL'");
-    runGit(home, teammate, "push -q");
+    KtTest::homeGit(home, teammate, "-c user.name=Teammate commit -q -am 'Their URL'");
+    KtTest::homeGit(home, teammate, "push -q");
     replaceInFile(folder / relative, "https://example.test/users", "https://example.test/mine");
-    runGit(home, folder, "commit -q -am 'My URL'");
+    KtTest::homeGit(home, folder, "commit -q -am 'My URL'");
     git->fetch(true);
     ASSERT_TRUE(waitUntil([&] { return git->status->behind == 1 && git->status->ahead == 1 && !git->operation.get(); }));
 

@@ -2,6 +2,7 @@
 // closes is stopped, and its task ends on the GUI thread before the stage's executor goes, so
 // nothing of the model runs afterwards (on a worker, or while the program's statics go).
 #include "../support/GuiTesting.h"
+#include "GitHome.h"
 
 #include <KelvorTrevix/model/GitModel.h>
 #include <platform/WorkerJobs.h>
@@ -22,13 +23,6 @@ namespace {
 
 class GitWorkAtTheEnd : public GuiTest {};
 
-void runGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << arguments;
-}
-
 // Held only by the git model: says on which thread the model went.
 struct EndWitness {
     std::thread::id gui = std::this_thread::get_id();
@@ -48,8 +42,7 @@ TEST_F(GitWorkAtTheEnd, ARunningGitReadStopsAndEndsWithTheStage)
 {
     TempFolder tempHome;
     const fs::path home = tempHome.path();
-    std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n[user]\n\tname = Test Person\n"
-                                          "\temail = test@example.invalid\n";
+    KtTest::writeGitHome(home);
     // git as the model finds it: the history read ("log") says that it started by writing its
     // process id, then hangs; it ignores SIGTERM, so only the kill after the grace period
     // stops it, well after the stage would have gone without waiting for it.
@@ -73,9 +66,7 @@ TEST_F(GitWorkAtTheEnd, ARunningGitReadStopsAndEndsWithTheStage)
                 auto witness = std::make_shared<EndWitness>();
                 witness->ended = &ended;
                 options.findGit = [fakeGit, witness] { return std::optional<fs::path>(fakeGit); };
-                options.environment = {{"HOME", home.string()},
-                                       {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
-                                       {"GIT_CONFIG_NOSYSTEM", "1"}};
+                options.environment = KtTest::gitHomeEnvironment(home);
                 git = GitModel::create(app, std::move(options));
                 return std::make_shared<GitModelLink>(git);
             };
@@ -83,9 +74,9 @@ TEST_F(GitWorkAtTheEnd, ARunningGitReadStopsAndEndsWithTheStage)
         stage.model();
         ASSERT_TRUE(git);
         const fs::path folder = stage.space().path;
-        runGit(home, folder, "init -q -b main");
-        runGit(home, folder, "add -A");
-        runGit(home, folder, "commit -q -m Start");
+        KtTest::homeGit(home, folder, "init -q -b main");
+        KtTest::homeGit(home, folder, "add -A");
+        KtTest::homeGit(home, folder, "commit -q -m Start");
         git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
         ASSERT_TRUE(Testing::waitFor(
             [&] {

@@ -2,6 +2,7 @@
 // served by git's smart HTTP protocol behind Basic auth on loopback, git's questions answered
 // through the built askpass program. Each step writes its pictures to screens/git/workflow.
 #include "../support/GuiTesting.h"
+#include "GitHome.h"
 
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitModel.h>
@@ -39,18 +40,6 @@ namespace {
 const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const fs::path pictures = KT_BINARY_DIR "/screens/git/workflow";
 
-std::string workflowGit(const fs::path& home, const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && HOME='" + home.string() + "' GIT_CONFIG_GLOBAL='"
-                                + (home / ".gitconfig").string() + "' GIT_CONFIG_NOSYSTEM=1 git " + arguments + " > '"
-                                + (home / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(home / "out.txt");
-    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(status, 0) << arguments << ": " << output;
-    return output;
-}
-
 class GitWorkflow : public GuiTest {
 protected:
     void SetUp() override
@@ -61,8 +50,8 @@ protected:
         std::ofstream(home / ".gitconfig") << "[init]\n\tdefaultBranch = main\n";
         const fs::path bare = home / "team" / "api.git";
         fs::create_directories(bare);
-        workflowGit(home, bare, "init -q --bare -b main");
-        workflowGit(home, bare, "config http.receivepack true");
+        KtTest::homeGit(home, bare, "init -q --bare -b main");
+        KtTest::homeGit(home, bare, "config http.receivepack true");
         const fs::path work = home / "teammate";
         fs::create_directories(work);
         TrevixKit::WorkspaceFiles::createSpace(work);
@@ -75,10 +64,10 @@ protected:
                                                                  "e1", "environment"),
                                   false);
         }
-        workflowGit(home, work, "init -q -b main");
-        workflowGit(home, work, "add -A");
-        workflowGit(home, work, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -m Start");
-        workflowGit(home, work, "push -q '" + bare.string() + "' main");
+        KtTest::homeGit(home, work, "init -q -b main");
+        KtTest::homeGit(home, work, "add -A");
+        KtTest::homeGit(home, work, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -m Start");
+        KtTest::homeGit(home, work, "push -q '" + bare.string() + "' main");
 
         KtTest::HTTPTestServer::Options serverOptions;
         serverOptions.gitRoot = home.string();
@@ -93,9 +82,7 @@ protected:
             options.io = &io.context();
             options.signIns = keyring;
             options.askPassProgram = askPassProgram;
-            options.environment = {{"HOME", home.string()},
-                                   {"GIT_CONFIG_GLOBAL", (home / ".gitconfig").string()},
-                                   {"GIT_CONFIG_NOSYSTEM", "1"}};
+            options.environment = KtTest::gitHomeEnvironment(home);
             git = GitModel::create(app, std::move(options));
             return std::make_shared<GitModelLink>(git);
         };
@@ -240,7 +227,7 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     EXPECT_FALSE(git->credentials()->prompt.get());   // the remembered sign-in answered
     ASSERT_TRUE(waitUntil([&] { return !git->operation.get() && git->rows->empty(); }));
     picture(window(), "pushed");
-    const std::string remote = workflowGit(home, home / "team" / "api.git", "log -1 --format=%s%n%an main");
+    const std::string remote = KtTest::homeGit(home, home / "team" / "api.git", "log -1 --format=%s%n%an main");
     EXPECT_EQ(remote, "Point Get user at people\nAda Lovelace\n");
 
     // 4. A saved bearer token: the panel stops the commit and moves the token into a secret
@@ -291,12 +278,12 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
         return false;
     };
     EXPECT_FALSE(holds(home / "api"));
-    EXPECT_EQ(workflowGit(home, home / "team" / "api.git", "log -p main").find(token), std::string::npos);
+    EXPECT_EQ(KtTest::homeGit(home, home / "team" / "api.git", "log -p main").find(token), std::string::npos);
 
     // 3. A conflict: Teammate pushes another URL and an "Accept" header; the user changes the
     //    URL too, commits only and pushes: the pull that follows stops on the conflict.
     const fs::path mate = home / "mate";
-    workflowGit(home, home, "clone -q '" + (home / "team" / "api.git").string() + "' mate");
+    KtTest::homeGit(home, home, "clone -q '" + (home / "team" / "api.git").string() + "' mate");
     {
         TrevixKit::WorkspaceFiles files(mate, home / "mate-local", std::make_shared<TrevixKit::MemorySecretStore>());
         auto shop = files.load().collections.at(0);
@@ -306,8 +293,8 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
         });
         files.save(shop, false);
     }
-    workflowGit(home, mate, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -am 'Ask for JSON'");
-    workflowGit(home, mate, "push -q origin main");
+    KtTest::homeGit(home, mate, "-c user.name=Teammate -c user.email=teammate@example.invalid commit -q -am 'Ask for JSON'");
+    KtTest::homeGit(home, mate, "push -q origin main");
     model->changeCollection("c1", [](TrevixKit::Collection& collection) {
         collection.updateItem("r1", [](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/mine/1"); });
     });
@@ -361,9 +348,9 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Pushed 2 commits to 127.0.0.1."); }))
         << git->notice.get().value_or("");
     const fs::path bare = home / "team" / "api.git";
-    const std::string parents = workflowGit(home, bare, "log -1 --format=%P main");
+    const std::string parents = KtTest::homeGit(home, bare, "log -1 --format=%P main");
     EXPECT_EQ(std::count(parents.begin(), parents.end(), ' '), 1) << parents;   // a merge
-    const std::string merged = workflowGit(home, bare, "show 'main:collections/Shop/Get user.json'");
+    const std::string merged = KtTest::homeGit(home, bare, "show 'main:collections/Shop/Get user.json'");
     EXPECT_NE(merged.find("http://127.0.0.1/agreed/1"), std::string::npos) << merged;
     EXPECT_NE(merged.find("application/json"), std::string::npos) << merged;
 }
