@@ -1,5 +1,5 @@
 // The mock area's registration: its symbols, the mock page of a mock's tab, the mocks section
-// of the sidebar, and scenes of the page, the list and the new-mock sheet over real mocks.
+// of the sidebar, and scenes of the page (with its tab), the list and the new-mock sheet over real mocks.
 #include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/Tab.h>
 #include <KelvorTrevix/ui/Areas.h>
@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/shell/TabStrip.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <cstdint>
 #include <fstream>
@@ -184,6 +186,23 @@ QWidget* logScene(Stage& stage)
     return window;
 }
 
+// A running mock's tab in the strip above its page: the mock's name, marked while it runs.
+QWidget* tabScene(Stage& stage)
+{
+    auto item = runningMock(stage);
+    stage.model().openTab(Tab::mock(item->id()));
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("mock.tabWindow"));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TabStrip(stage.model(), window));
+    layout->addWidget(Slots::detailPage(stage.context(), Tab::mock(item->id()), window), 1);
+    waitFor(stage, [&] { return !*item->isReading && item->fileStatus->readAt; });
+    return window;
+}
+
 // A mock that is not running: its page offers Start.
 QWidget* stoppedScene(Stage& stage)
 {
@@ -298,6 +317,8 @@ KT_UI_AREA(mock)
     registerScene("mock", {"mock-log", logScene, Appearance::light, QSize(900, 760)});
     registerScene("mock", {"mock-log-dark", logScene, Appearance::dark, QSize(900, 760)});
     registerScene("mock", {"mock-file-problem", fileProblemScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mock-tab", tabScene, Appearance::light, QSize(900, 680)});
+    registerScene("mock", {"mock-tab-dark", tabScene, Appearance::dark, QSize(900, 680)});
     registerScene("mock", {"mock-stopped", stoppedScene, Appearance::light, QSize(900, 640)});
     registerScene("mock", {"mock-stopped-dark", stoppedScene, Appearance::dark, QSize(900, 640)});
     registerScene("mock", {"mock-start-problem", startProblemScene, Appearance::light, QSize(900, 640)});
