@@ -92,6 +92,7 @@ public:
                                            : (item.state & QStyle::State_Active)  ? QPalette::Active
                                                                                   : QPalette::Inactive;
         painter->save();
+        painter->setClipRect(item.rect);   // a row not measured yet keeps its text to itself
         painter->setFont(item.font);
         painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(room(item), int(item.displayAlignment) | wrapping, text);
