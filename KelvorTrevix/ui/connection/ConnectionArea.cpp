@@ -61,30 +61,35 @@ namespace {
 // right after, so the session waits for its next try.
 class StageTransport : public TrevixKit::ConnectionTransport {
 public:
-    explicit StageTransport(bool drops) : m_drops(drops) {}
+    // A lost connection waits for its next try; one the server closes stays closed.
+    explicit StageTransport(std::optional<TrevixKit::TransportClosure> closure) : m_closure(std::move(closure)) {}
     void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
     {
         m_events = events;
         events(TrevixKit::TransportEvent::opened({}));
-        if (m_drops)
-            events(TrevixKit::TransportEvent::closed(TrevixKit::TransportClosure {std::nullopt, std::nullopt, true, std::nullopt, {}}));
+        if (m_closure)
+            events(TrevixKit::TransportEvent::closed(*m_closure));
     }
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
     KelvorPlatform::Task<void> close() override { co_return; }
 
 private:
-    bool m_drops;
+    std::optional<TrevixKit::TransportClosure> m_closure;
     TrevixKit::TransportEventSink m_events;
 };
 
-enum class Phase { idle, open, reconnecting };
+enum class Phase { idle, open, reconnecting, closed };
 
 std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::string& url)
 {
     AppModel& model = stage.model();
-    const bool drops = phase == Phase::reconnecting;
-    model.connectionTransport.set([drops](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
-        return std::make_shared<StageTransport>(drops);
+    std::optional<TrevixKit::TransportClosure> closure;
+    if (phase == Phase::reconnecting)
+        closure = TrevixKit::TransportClosure {std::nullopt, std::nullopt, true, std::nullopt, {}};
+    else if (phase == Phase::closed)
+        closure = TrevixKit::TransportClosure {1000, std::string("Server going down"), false, std::nullopt, {}};
+    model.connectionTransport.set([closure](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<StageTransport>(closure);
     });
     model.newConnectionTab(TrevixKit::Connection::Kind::websocket);
     auto tab = model.selectedTab()->connectionTab();
@@ -115,6 +120,12 @@ QWidget* open(Stage& stage)
 QWidget* reconnecting(Stage& stage)
 {
     return connectionEditorScene(stage, stageTab(stage, Phase::reconnecting, "ws://127.0.0.1:8080/drop"), "connection.scene.reconnecting");
+}
+
+// The server closed the connection: the button offers Connect Again.
+QWidget* closed(Stage& stage)
+{
+    return connectionEditorScene(stage, stageTab(stage, Phase::closed, "ws://127.0.0.1:8080/echo"), "connection.scene.closed");
 }
 
 std::shared_ptr<ConnectionTab> withSavedMessages(Stage& stage)
@@ -210,6 +221,8 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-open", open, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-closed", closed, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-closed-dark", closed, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-narrow", narrow, Appearance::light, QSize(470, 640)});
     registerScene("connection", {"connection-narrow-dark", narrow, Appearance::dark, QSize(470, 640)});

@@ -129,6 +129,22 @@ QWidget* mqttMessage(Stage& stage)
     return connectionEditorScene(stage, tab, "connection.scene.mqttMessage");
 }
 
+// The broker's sign-in, the last will and the session settings of the same MQTT connection.
+template<ConnectionSection section>
+QWidget* mqttPane(Stage& stage)
+{
+    auto tab = mqttStageTab(stage);
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        TrevixKit::Auth auth("basic");
+        auth.setValue("plant-gateway", "username");
+        auth.setValue("{{mqtt_password}}", "password");
+        connection.auth = auth;
+        connection.will = TrevixKit::MQTTWill("plant/a/status", "{\"online\": false}", 1, true);
+    });
+    tab->section.set(section);
+    return connectionEditorScene(stage, tab, "connection.scene.mqttPane");
+}
+
 std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
 {
     return protocolStageTab(stage, ConnectionKind::socketio, "http://127.0.0.1:3000/chat",
@@ -149,6 +165,17 @@ QWidget* socketIOMessage(Stage& stage)
     auto tab = socketIOStageTab(stage);
     tab->section.set(ConnectionSection::message);
     return connectionEditorScene(stage, tab, "connection.scene.socketIOMessage");
+}
+
+// The handshake's payload, under the auth of the Socket.IO connection.
+QWidget* socketIOHandshake(Stage& stage)
+{
+    auto tab = socketIOStageTab(stage);
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        connection.handshakePayload = "{\n  \"token\": \"{{token}}\",\n  \"room\": \"orders\"\n}";
+    });
+    tab->section.set(ConnectionSection::auth);
+    return connectionEditorScene(stage, tab, "connection.scene.socketIOHandshake");
 }
 
 QWidget* socketIOEvents(Stage& stage)
@@ -208,6 +235,14 @@ KT_UI_AREA(connectionProtocols)
     registerScene("connection-log", {"socketio-message-dark", socketIOMessage, Appearance::dark, size});
     registerScene("connection-log", {"socketio-events", socketIOEvents, Appearance::light, size});
     registerScene("connection-log", {"socketio-events-dark", socketIOEvents, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt-auth", mqttPane<ConnectionSection::auth>, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-auth-dark", mqttPane<ConnectionSection::auth>, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt-will", mqttPane<ConnectionSection::will>, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-will-dark", mqttPane<ConnectionSection::will>, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt-settings", mqttPane<ConnectionSection::settings>, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-settings-dark", mqttPane<ConnectionSection::settings>, Appearance::dark, size});
+    registerScene("connection-log", {"socketio-handshake", socketIOHandshake, Appearance::light, size});
+    registerScene("connection-log", {"socketio-handshake-dark", socketIOHandshake, Appearance::dark, size});
 }
 
 } // namespace KelvorTrevix::ui

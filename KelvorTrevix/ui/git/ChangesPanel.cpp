@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shell/ShellStyle.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -205,6 +206,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         m_commitPush->setObjectName(QStringLiteral("commit.push"));
         m_commitPush->setDefault(true);
         form->addWidget(m_commitPush);
+        makeProminent(m_commitPush);
         m_codeCommits = note({}, "commit.codeCommits");
         form->addWidget(m_codeCommits);
         m_commitProblem = note({}, "commit.problem");

@@ -158,6 +158,44 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     return window;
 }
 
+// Changed requests with credentials written in them: one still warned about, one whose
+// password the user chose to commit as it is.
+QWidget* changesTokens(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    TrevixKit::Item token("Get user", TrevixKit::Request("GET", "https://api.example.test/users/42"));
+    token.id = "r1";
+    TrevixKit::Auth bearer("bearer");
+    bearer.setValue("sk-live-51HqLyjWD", "token");
+    token.request->auth = bearer;
+    TrevixKit::Item password("Admin report", TrevixKit::Request("GET", "https://api.example.test/admin/report"));
+    password.id = "r2";
+    TrevixKit::Auth basic("basic");
+    basic.setValue("admin", "username");
+    basic.setValue("hunter2", "password");
+    password.request->auth = basic;
+    stage.seed(TrevixKit::Collection("Shop", {token, password}, "c1"));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    git->letters.set({{"r1", Kind::modified}, {"r2", Kind::modified}});
+    git->rows.set({changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop", "GET"),
+                   changeRow("r2", ChangeRow::Kind::request, Kind::modified, "Admin report", "Shop", "GET")});
+    git->included.set({"r1", "r2"});
+    git->tokensAllowed.set({"r2"});
+    git->summary.set("Sign requests in");
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
 QWidget* changesMissing(Stage& stage)
 {
     auto* window = new SurfaceWidget;
@@ -441,6 +479,8 @@ void registerGitViews()
     registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
                           QSize(340, 800)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
+    registerScene("git", {"git-changes-tokens-light", changesTokens, Appearance::light, QSize(340, 800)});
+    registerScene("git", {"git-changes-tokens-dark", changesTokens, Appearance::dark, QSize(340, 800)});
     registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
     registerScene("git", {"git-conflicts-light", conflicts, Appearance::light, QSize(780, 640)});
     registerScene("git", {"git-conflicts-dark", conflicts, Appearance::dark, QSize(780, 640)});

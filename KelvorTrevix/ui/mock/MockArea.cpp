@@ -1,5 +1,5 @@
 // The mock area's registration: its symbols, the mock page of a mock's tab, the mocks section
-// of the sidebar, and scenes of the page, the list and the new-mock sheet over real mocks.
+// of the sidebar, and scenes of the page (with its tab), the list and the new-mock sheet over real mocks.
 #include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/Tab.h>
 #include <KelvorTrevix/ui/Areas.h>
@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/shell/TabStrip.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -16,8 +17,15 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QThread>
+#include <QVBoxLayout>
 
+#include <cstdint>
 #include <fstream>
+#include <stdexcept>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace KelvorTrevix::ui {
 
@@ -178,6 +186,65 @@ QWidget* logScene(Stage& stage)
     return window;
 }
 
+// A running mock's tab in the strip above its page: the mock's name, marked while it runs.
+QWidget* tabScene(Stage& stage)
+{
+    auto item = runningMock(stage);
+    stage.model().openTab(Tab::mock(item->id()));
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("mock.tabWindow"));
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new TabStrip(stage.model(), window));
+    layout->addWidget(Slots::detailPage(stage.context(), Tab::mock(item->id()), window), 1);
+    waitFor(stage, [&] { return !*item->isReading && item->fileStatus->readAt; });
+    return window;
+}
+
+// A mock that is not running: its page offers Start.
+QWidget* stoppedScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    return pageWindow(stage, item);
+}
+
+// Holds a loopback port with a listening socket, as another program on it would, until the
+// owner goes; -1 when the port can't be taken.
+int holdPort(int port, QObject* owner)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 1) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    QObject::connect(owner, &QObject::destroyed, [socket] { ::close(socket); });
+    return socket;
+}
+
+// Another program answers on the mock's port: the start fails and the page says why.
+QWidget* startProblemScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    auto* window = pageWindow(stage, item);
+    if (holdPort(static_cast<int>(item->record->port), window) < 0)
+        throw std::runtime_error("the mock's port could not be held");
+    runTask(stage.model(), SpaceMocks::of(stage.model())->startMock(stage.model(), item));
+    waitFor(stage, [&] { return item->startProblem->has_value() || item->state->isRunning(); });
+    if (!item->startProblem->has_value())
+        throw std::runtime_error("the mock started on a port that was taken");
+    return window;
+}
+
 QWidget* fileProblemScene(Stage& stage)
 {
     auto item = runningMock(stage);
@@ -250,6 +317,12 @@ KT_UI_AREA(mock)
     registerScene("mock", {"mock-log", logScene, Appearance::light, QSize(900, 760)});
     registerScene("mock", {"mock-log-dark", logScene, Appearance::dark, QSize(900, 760)});
     registerScene("mock", {"mock-file-problem", fileProblemScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mock-tab", tabScene, Appearance::light, QSize(900, 680)});
+    registerScene("mock", {"mock-tab-dark", tabScene, Appearance::dark, QSize(900, 680)});
+    registerScene("mock", {"mock-stopped", stoppedScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mock-stopped-dark", stoppedScene, Appearance::dark, QSize(900, 640)});
+    registerScene("mock", {"mock-start-problem", startProblemScene, Appearance::light, QSize(900, 640)});
+    registerScene("mock", {"mock-start-problem-dark", startProblemScene, Appearance::dark, QSize(900, 640)});
     registerScene("mock", {"mocks-list", listScene, Appearance::light, QSize(280, 320)});
     registerScene("mock", {"mocks-list-dark", listScene, Appearance::dark, QSize(280, 320)});
     registerScene("mock", {"mocks-list-empty", emptyListScene, Appearance::light, QSize(280, 260)});

@@ -1,5 +1,5 @@
 // The request page: the detail page of request tabs, its icons and its review scenes (one
-// per section, light and dark).
+// per section, and a request on its way, light and dark).
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/Areas.h>
@@ -22,7 +22,7 @@ namespace {
 
 // A request "List users" of folder "Users" in collection "Store", open in a tab with some
 // unsaved edits, showing one section.
-QWidget* requestPage(Stage& stage, RequestSection section)
+QWidget* requestPage(Stage& stage, RequestSection section, bool sending = false)
 {
     TrevixKit::Request request("POST", "{{host}}/users/:team?page=2&limit=50&sort=",
                                {KeyValue("Accept", "application/json"), KeyValue("X-Request-ID", "{{$guid}}"),
@@ -49,6 +49,9 @@ QWidget* requestPage(Stage& stage, RequestSection section)
     tab->section.set(section);
     if (section == RequestSection::scripts)
         tab->scriptListen.set(TrevixKit::Event::Listen::test());
+    // On its way: Send has turned into Cancel and the response waits.
+    if (sending)
+        tab->state.set(ResponseState::sending());
 
     auto* window = new SurfaceWidget;
     window->setObjectName(QStringLiteral("request.page"));
@@ -91,6 +94,9 @@ KT_UI_AREA(request)
     registerScene("request", {"request-scripts", sectionScene<RequestSection::scripts>, Appearance::light, size});
     registerScene("request", {"request-scripts-dark", sectionScene<RequestSection::scripts>, Appearance::dark, size});
     registerScene("request", {"request-settings", sectionScene<RequestSection::settings>, Appearance::light, size});
+    const auto sending = [](Stage& stage) { return requestPage(stage, RequestSection::body, true); };
+    registerScene("request", {"request-sending", sending, Appearance::light, size});
+    registerScene("request", {"request-sending-dark", sending, Appearance::dark, size});
 }
 
 } // namespace KelvorTrevix::ui

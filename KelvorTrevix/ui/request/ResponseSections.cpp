@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,6 +71,54 @@ public:
 
 private:
     std::vector<TrevixKit::HTTPHeader> m_headers;
+};
+
+// Header values are often one long token with nowhere to break a line (a cookie, a signed URL,
+// a JWT): the value wraps wherever it must and is never cut short.
+class WrapAnywhereDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (item.state & QStyle::State_Active)  ? QPalette::Active
+                                                                                  : QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(item.rect);   // a row not measured yet keeps its text to itself
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(room(item), int(item.displayAlignment) | wrapping, text);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QSize oneLine = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(item.font);
+        const QRect text = room(item);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, std::max(text.width(), 1), 1 << 20), wrapping, item.text);
+        return {oneLine.width(), std::max(oneLine.height(), needed.height() + oneLine.height() - metrics.height())};
+    }
+
+private:
+    static constexpr int wrapping = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+    static QRect room(const QStyleOptionViewItem& item)
+    {
+        const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        return item.rect.adjusted(margin, 0, -margin, 0);
+    }
 };
 
 class CookieModel : public QAbstractTableModel {
@@ -222,6 +271,7 @@ HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* pa
     clearBackground(this);
     setSortingEnabled(false);
     setWordWrap(true);
+    setItemDelegateForColumn(1, new WrapAnywhereDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -72,9 +72,11 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
         m_model.client()->clearCookies();
         reload();
     });
-    // A button that throws data away reads in red.
+    // A button that throws data away reads in red while it can be pressed; disabled, it greys.
     QPalette red = m_deleteAll->palette();
-    red.setColor(QPalette::ButtonText, shadeColor(KelvorDesign::Shade::red, palette()));
+    const QColor destructive = shadeColor(KelvorDesign::Shade::red, palette());
+    red.setColor(QPalette::Active, QPalette::ButtonText, destructive);
+    red.setColor(QPalette::Inactive, QPalette::ButtonText, destructive);
     m_deleteAll->setPalette(red);
     m_done = addPlainDefaultButton("done", QString::fromStdString(texts.done), [this] { accept(); });
     reload();

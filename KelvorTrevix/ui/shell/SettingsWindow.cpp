@@ -294,9 +294,11 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsServices servi
 
             m_clearHistory = new QPushButton(text(texts.clearHistory));
             m_clearHistory->setObjectName(QStringLiteral("settings.clearHistory"));
-            // Destructive: drawn in red.
+            // Destructive: drawn in red while it can be pressed; disabled, it greys like any button.
             QPalette red = m_clearHistory->palette();
-            red.setColor(QPalette::ButtonText, shadeColor(KelvorDesign::Shade::red, QGuiApplication::palette()));
+            const QColor destructive = shadeColor(KelvorDesign::Shade::red, QGuiApplication::palette());
+            red.setColor(QPalette::Active, QPalette::ButtonText, destructive);
+            red.setColor(QPalette::Inactive, QPalette::ButtonText, destructive);
             m_clearHistory->setPalette(red);
             connect(m_clearHistory, &QPushButton::clicked, this, [this] { m_model.clearHistory(); });
             group->add(settingsRow(text(texts.sentRequests), QString(), m_clearHistory));

@@ -91,6 +91,10 @@ public:
 
     bool eventFilter(QObject*, QEvent*) override;
 
+    // The tip panel a quit offers; `finish` learns whether the user chose to tip. The review
+    // scenes show it on its own.
+    void showTipPanel(std::function<void(bool)> finish);
+
 private:
     void openMain();
     void openTerms();
@@ -98,7 +102,6 @@ private:
     void refreshMenus();
     void showAbout();
     void reportProblem();
-    void showTipPanel(std::function<void(bool)> finish);
     QWidget* frontWindowWidget() const;
     void watchActivation(QWidget*);
 

@@ -1,5 +1,5 @@
 // The shell's icons and its review scenes: the terms window, the main window's welcome view
-// and the main window's alerts (quit, disk, problem report).
+// and its alerts (quit, disk, problem report, close, rename, delete), and the tip panel a quit offers.
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/model/ShellTexts.h>
@@ -12,6 +12,8 @@
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 
 #include <QApplication>
+
+#include <stdexcept>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -102,6 +104,63 @@ QWidget* alertReport(Stage& stage)
     return window;
 }
 
+// Closing a tab with unsaved edits.
+QWidget* alertCloseTab(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    auto tab = changedTab(stage.model(), "Get user");
+    stage.model().closeTab(*stage.model().tabID(*tab), false);
+    return window;
+}
+
+// A saved request of the example collection, the target of a rename or a delete.
+PendingEdit savedItemEdit(Stage& stage)
+{
+    TrevixKit::Item item("List orders", TrevixKit::Request("GET", "https://api.example.com/orders"));
+    item.id = "scene-list-orders";
+    stage.seed(TrevixKit::Collection("Shop", {TrevixKit::Item::folder("Orders", {item})}, "scene-shop"));
+    PendingEdit edit;
+    edit.target = PendingEdit::ItemTarget {"scene-shop", item.id};
+    edit.name = item.name;
+    return edit;
+}
+
+QWidget* alertRename(Stage& stage)
+{
+    const PendingEdit edit = savedItemEdit(stage);
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    stage.model().renameTarget.set(edit);
+    return window;
+}
+
+QWidget* alertDelete(Stage& stage)
+{
+    const PendingEdit edit = savedItemEdit(stage);
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    stage.model().deleteTarget.set(edit);
+    return window;
+}
+
+// The tip panel a quit from the menu offers, drawn over the main window.
+QWidget* tipPrompt(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    shell->showTipPanel([](bool) {});
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("tip")) {
+            // A panel of its own on screen; here it goes with the window so the picture holds both.
+            top->setParent(window, top->windowFlags());
+            top->show();
+            return window;
+        }
+    }
+    throw std::runtime_error("the tip panel did not open");
+}
+
 } // namespace
 
 KT_UI_AREA(shell)
@@ -120,6 +179,10 @@ KT_UI_AREA(shell)
         registerScene("shell", {"alert-quit" + suffix, alertQuit, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-disk" + suffix, alertDisk, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-report" + suffix, alertReport, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-close-tab" + suffix, alertCloseTab, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-rename" + suffix, alertRename, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-delete" + suffix, alertDelete, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"tip-prompt" + suffix, tipPrompt, appearance, MainWindow::defaultSize});
     }
 }
 

@@ -143,6 +143,14 @@ QWidget* sheetCookies(Stage& stage)
     return window;
 }
 
+// No response has set a cookie yet.
+QWidget* sheetCookiesEmpty(Stage& stage)
+{
+    MainWindow* window = sheetsWindow(stage);
+    stage.model().showsCookies.set(true);
+    return window;
+}
+
 QWidget* inspectorCode(Stage& stage)
 {
     stage.seedEnvironment(TrevixKit::VariableEnvironment(
@@ -179,6 +187,7 @@ KT_UI_AREA(shell)
         registerScene("shell-windows", {"sheet-import-error" + suffix, sheetImportError, appearance, MainWindow::defaultSize});
         registerScene("shell-windows", {"sheet-save" + suffix, sheetSave, appearance, MainWindow::defaultSize});
         registerScene("shell-windows", {"sheet-cookies" + suffix, sheetCookies, appearance, MainWindow::defaultSize});
+        registerScene("shell-windows", {"sheet-cookies-empty" + suffix, sheetCookiesEmpty, appearance, MainWindow::defaultSize});
         registerScene("shell-windows", {"inspector-code" + suffix, inspectorCode, appearance, MainWindow::defaultSize});
     }
 }

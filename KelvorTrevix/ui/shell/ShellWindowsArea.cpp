@@ -56,6 +56,14 @@ QWidget* consoleScene(Stage& stage)
     return window;
 }
 
+// Nothing logged yet.
+QWidget* emptyConsoleScene(Stage& stage)
+{
+    auto* window = new ConsoleWindow(stage.model());
+    stage.context().window = window;
+    return window;
+}
+
 QWidget* settingsScene(Stage& stage, bool aiTab)
 {
     stage.defaults().setString(settingsTabKey, aiTab ? "ai" : "general");
@@ -86,6 +94,7 @@ KT_UI_AREA(shell)
     for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
         const std::string suffix = appearance == Appearance::light ? "" : "-dark";
         registerScene("shell-windows", {"console" + suffix, consoleScene, appearance, QSize(820, 380)});
+        registerScene("shell-windows", {"console-empty" + suffix, emptyConsoleScene, appearance, QSize(820, 380)});
         registerScene("shell-windows", {"settings-general" + suffix, [](Stage& stage) { return settingsScene(stage, false); },
                                         appearance, QSize()});
     }

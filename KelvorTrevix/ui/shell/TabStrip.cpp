@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/model/OutsideText.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/git/ChangeLetter.h>
@@ -247,8 +248,22 @@ void TabStrip::rebuild()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto& selected = m_model.selectedTabID.get();
+    // A mock tab is titled with the mock's name and marked while it runs.
+    SpaceMocks* mocks = SpaceMocks::of(m_model);
+    TabLookups lookups;
+    if (mocks) {
+        lookups.mockName = [mocks](const std::string& id) -> std::optional<std::string> {
+            const auto item = mocks->mock(id);
+            return item ? std::optional<std::string>(item->record->name) : std::nullopt;
+        };
+        lookups.mockRunning = [mocks](const std::string& id) {
+            const auto item = mocks->mock(id);
+            return item && item->state->isRunning();
+        };
+    }
+    bool showsMock = false;
     for (const Tab& tab : m_model.tabs.get()) {
-        const TabLabel label = tabLabel(m_model, tab);
+        const TabLabel label = tabLabel(m_model, tab, lookups);
         layout->addWidget(new TabButton(m_model, tab, label, selected && *selected == tab.id(), row));
         auto* divider = new QFrame(row);
         divider->setFrameShape(QFrame::VLine);
@@ -262,11 +277,21 @@ void TabStrip::rebuild()
             for (auto* signal : {&request->request.changed, &request->behavior.changed, &request->events.changed})
                 m_tabConnections.emplace_back(signal->connect([this] { rebuildLater(); }));
         }
+        if (tab.kind() == Tab::Kind::mock && mocks) {
+            showsMock = true;
+            if (const auto item = mocks->mock(tab.key())) {
+                m_tabConnections.emplace_back(item->record.changed.connect([this] { rebuildLater(); }));
+                m_tabConnections.emplace_back(item->state.changed.connect([this] { rebuildLater(); }));
+            }
+        }
         if (const auto& connection = tab.connectionTab()) {
             m_tabConnections.emplace_back(connection->connectionChanged().connect([this] { rebuildLater(); }));
             m_tabConnections.emplace_back(connection->session()->stateChanged.connect([this] { rebuildLater(); }));
         }
     }
+    // A mock that loads or goes after its tab opened.
+    if (showsMock)
+        m_tabConnections.emplace_back(mocks->mocks.changed.connect([this] { rebuildLater(); }));
     layout->addStretch(1);
     m_scroll->setWidget(row);
     // setWidget() fills the row's background; the strip paints it.

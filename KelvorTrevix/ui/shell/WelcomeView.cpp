@@ -6,13 +6,37 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <design/KelvorTheme.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
+
+// The "+" on the accent fill takes the label's on-accent colour: the icon table draws symbols in
+// the window's text colour, which the fill would swallow.
+void WelcomeView::tintNewRequestSymbol()
+{
+    const QPalette surroundings = palette();
+    const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, surroundings);
+    QPixmap symbol = Icons::icon("plus").pixmap(m_newRequest->iconSize(), devicePixelRatioF());
+    QPainter painter(&symbol);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(symbol.rect(), onAccent);
+    painter.end();
+    m_newRequest->setIcon(QIcon(symbol));
+}
+
+void WelcomeView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_newRequest)
+        tintNewRequestSymbol();
+}
 
 WelcomeView::WelcomeView(AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -52,7 +76,7 @@ WelcomeView::WelcomeView(AppModel& model, QWidget* parent)
     };
     m_newRequest = button(texts.newRequest, "plus", "welcome.newRequest");
     makeProminent(m_newRequest);
-    m_newRequest->setIcon(QIcon());
+    tintNewRequestSymbol();
     auto* newCollection = button(texts.newCollection, "square.stack.3d.up", "welcome.newCollection");
     auto* import = button(texts.importButton, "square.and.arrow.down.on.square", "welcome.import");
     column->addLayout(buttons);

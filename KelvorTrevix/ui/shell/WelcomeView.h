@@ -17,8 +17,13 @@ public:
 
     QPushButton* newRequestButton() const { return m_newRequest; }
 
+protected:
+    void changeEvent(QEvent*) override;
+
 private:
-    QPushButton* m_newRequest;
+    void tintNewRequestSymbol();
+
+    QPushButton* m_newRequest = nullptr;
 };
 
 } // namespace KelvorTrevix::ui

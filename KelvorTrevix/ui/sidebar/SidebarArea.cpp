@@ -59,6 +59,23 @@ QWidget* sidebarScene(Stage& stage, SidebarSection section, const QString& filte
     return window;
 }
 
+// A team space holding the seeded collections, opened.
+void teamSpaceWithTheSeed(Stage& stage)
+{
+    const auto folder = stage.home() / "Shop API";
+    std::filesystem::create_directories(folder);
+    TrevixKit::WorkspaceFiles::createSpace(folder);
+    std::filesystem::copy(std::filesystem::path(stage.space().path) / "collections", folder / "collections",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    AppModel& model = stage.model();
+    const Space team = Space::addTeamSpace(folder, std::nullopt, stage.defaults());
+    model.teamSpaces.set(Space::teamSpaces(stage.defaults()));
+    model.switchSpace(team);
+    stage.settle();
+    SidebarFixture::expand(stage);
+    stage.settle();
+}
+
 // The sidebar with a request row's menu open beside it.
 QWidget* outlineMenuScene(Stage& stage)
 {
@@ -169,6 +186,26 @@ QWidget* environmentPage(Stage& stage)
     return window;
 }
 
+// The globals' page: variables every environment sees.
+QWidget* globalsPage(Stage& stage)
+{
+    SidebarFixture::seed(stage);
+    AppModel& model = stage.model();
+    const std::string globals = model.globals->id;
+    model.changeEnvironment(globals, [](TrevixKit::VariableEnvironment& environment) {
+        environment.values = {TrevixKit::KeyValue("apiVersion", "v2"), TrevixKit::KeyValue("timeoutMs", "5000"),
+                              TrevixKit::KeyValue("adminToken", "", std::nullopt, true, "secret"),
+                              TrevixKit::KeyValue("legacyHost", "https://old.example.com", std::nullopt, false)};
+    });
+    stage.settle();
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new EnvironmentPage(stage.context(), globals, window));
+    return window;
+}
+
 } // namespace
 
 KT_UI_AREA(sidebar)
@@ -214,6 +251,8 @@ KT_UI_AREA(sidebar)
     registerScene("sidebar", {"space-menu", spaceMenuScene, Appearance::light, size});
     registerScene("sidebar", {"sidebar-git", [](Stage& s) {
                                   QWidget* window = sidebarScene(s, SidebarSection::collections);
+                                  // Only a team space has a repository: the example collections in one.
+                                  teamSpaceWithTheSeed(s);
                                   auto git = SidebarFixture::fakeRepository(s);
                                   // The window keeps the git model alive while its rows watch it.
                                   QObject::connect(window, &QObject::destroyed, [git] {});
@@ -229,6 +268,8 @@ KT_UI_AREA(sidebar)
     registerScene("sidebar", {"folder-scripts-dark", folderScripts, Appearance::dark, QSize(760, 560)});
     registerScene("sidebar", {"environment-page", environmentPage, Appearance::light, QSize(760, 600)});
     registerScene("sidebar", {"environment-page-dark", environmentPage, Appearance::dark, QSize(760, 600)});
+    registerScene("sidebar", {"globals-page", globalsPage, Appearance::light, QSize(760, 600)});
+    registerScene("sidebar", {"globals-page-dark", globalsPage, Appearance::dark, QSize(760, 600)});
 }
 
 } // namespace KelvorTrevix::ui

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
@@ -163,11 +164,12 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     column->addWidget(m_stack, 1);
 
     auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("sidebar.footer"));
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(14, 8, 14, 8);
     footerRow->setSpacing(6);
-    auto* mark = new SymbolView("paperplane", 14, KelvorDesign::Shade::secondary, footer);
-    footerRow->addWidget(mark);
+    // The application's own logo, as the launcher shows it.
+    footerRow->addWidget(new AppMark(14, false, footer));
     auto* product = new QLabel(QStringLiteral("KelvorTrevix"), footer);
     product->setFont(captionFont());
     QPalette faint = product->palette();

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/KelvorTheme.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <tests/support/SilentGitServer.h>
@@ -433,6 +435,9 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
     QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Point users at people");
     EXPECT_EQ(git->summary.get(), "Point users at people");
     ASSERT_TRUE(waitUntil([&] { return push->isEnabled(); }));
+    // The main button is filled with the accent once it can commit.
+    const QImage face = push->grab().toImage();
+    EXPECT_EQ(face.pixelColor(8, face.height() / 2).rgb(), themeColor(KelvorDesign::KelvorTheme::accent, panel.palette()).rgb());
     push->click();
     ASSERT_TRUE(waitUntil([&] { return KtTest::homeGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
     ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));

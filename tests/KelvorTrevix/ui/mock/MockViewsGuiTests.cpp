@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/shell/TabStrip.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
@@ -142,6 +143,26 @@ TEST_F(MockViewsTest, APageStartsTheMockAndLogsACurlCallAsPlainText)
     QTest::mouseClick(child<QPushButton>(view, "mock.clear"), Qt::LeftButton);
     EXPECT_TRUE(item->calls->empty());
     EXPECT_FALSE(item->selectedCall->has_value());
+}
+
+TEST_F(MockViewsTest, ItsTabIsTitledWithTheMocksNameAndFollowsARename)
+{
+    auto item = addMock("Pet Store", 0);
+    stage.model().openTab(Tab::mock(item->id()));
+    TabStrip strip(stage.model());
+    strip.resize(600, 40);
+    strip.show();
+    const auto title = [&] {
+        stage.settle();
+        const auto buttons = strip.buttons();
+        if (buttons.size() != 1)
+            return QString();
+        auto* label = buttons.front()->findChild<QLabel*>("tab.title");
+        return label ? label->toolTip() : QString();
+    };
+    EXPECT_TRUE(title().contains("Pet Store")) << title().toStdString();
+    mocks().rename(item->id(), "Shop Mock");
+    EXPECT_TRUE(waitFor([&] { return title().contains("Shop Mock"); })) << title().toStdString();
 }
 
 TEST_F(MockViewsTest, AForcedAnswerReachesTheNextCallAndTheRowLabel)

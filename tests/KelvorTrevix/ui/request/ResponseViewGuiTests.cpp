@@ -228,6 +228,40 @@ TEST_F(ResponseViewGui, HeadersAreListedAsTheClientKeepsThem)
     EXPECT_EQ(table.model()->index(2, 0).data().toString(), "a");
 }
 
+TEST_F(ResponseViewGui, ALongHeaderValueWrapsWholeInsideTheValueColumn)
+{
+    // Values with nowhere to break a line, and with a few places: both wrap, none is cut.
+    const struct {
+        const char* label;
+        std::string value;
+    } cases[] = {
+        {"one token", std::string(420, 'a')},
+        {"a signed URL", "https://cdn.example.com/assets/" + std::string(160, 'f') + "?Expires=1700000000&Signature=" + std::string(220, 'Z')},
+        {"words", [] {
+             std::string words;
+             for (int index = 0; index < 70; ++index)
+                 words += "value ";
+             return words;
+         }()},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.label);
+        HeaderTable table({{"Set-Cookie", one.value}, {"X-Short", "1"}});
+        table.resize(420, 600);
+        table.show();
+        QCoreApplication::processEvents();
+        const int line = QFontMetrics(table.model()->index(0, 1).data(Qt::FontRole).value<QFont>()).height();
+        const int valueWidth = table.columnWidth(1);
+        ASSERT_GT(valueWidth, 0);
+        const int textWidth = QFontMetrics(table.model()->index(0, 1).data(Qt::FontRole).value<QFont>())
+                                  .horizontalAdvance(QString::fromStdString(one.value));
+        // Every line the text needs fits in the row.
+        EXPECT_GE(table.rowHeight(0), line * (textWidth / valueWidth)) << "value column " << valueWidth;
+        EXPECT_LT(table.rowHeight(1), 2 * line + 8);
+        EXPECT_LE(table.columnWidth(0), 320);
+    }
+}
+
 TEST_F(ResponseViewGui, PrettyColoursJSONAndRawShowsItAsReceived)
 {
     auto tab = makeTab();

@@ -3,6 +3,7 @@
 #include "SheetsFixture.h"
 
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/CookiesView.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <tests/support/HTTPTestServer.h>
@@ -89,6 +90,9 @@ TEST_F(CookiesGui, AnEmptyStoreShowsTheNoteAndDeleteAllOff)
     EXPECT_FALSE(view->table()->isVisible());
     EXPECT_EQ(view->emptyNote()->titleLabel()->text(), QStringLiteral("No cookies yet"));
     EXPECT_FALSE(view->deleteAllButton()->isEnabled());
+    // Off, it greys like any button rather than staying red.
+    EXPECT_NE(view->deleteAllButton()->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              shadeColor(KelvorDesign::Shade::red, view->palette()));
     view->doneButton()->click();
     ASSERT_TRUE(sheetClosed());
     EXPECT_FALSE(model().showsCookies.get());

@@ -271,6 +271,11 @@ TEST_F(SettingsGui, ClearHistoryAfterARealSendEmptiesItAndTurnsItselfOff)
     auto* clear = find<QPushButton>(&window, "settings.clearHistory");
     ASSERT_NE(clear, nullptr);
     EXPECT_FALSE(clear->isEnabled());
+    // Red only while it can be pressed: disabled, it greys like the buttons around it.
+    const QColor red = shadeColor(KelvorDesign::Shade::red, QApplication::palette());
+    EXPECT_NE(clear->palette().color(QPalette::Disabled, QPalette::ButtonText), red);
+    EXPECT_EQ(clear->palette().color(QPalette::Disabled, QPalette::ButtonText),
+              QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText));
 
     openNewRequestTab(*model);
     auto tab = model->selectedTab()->requestTab();
@@ -281,6 +286,7 @@ TEST_F(SettingsGui, ClearHistoryAfterARealSendEmptiesItAndTurnsItselfOff)
     ASSERT_TRUE(Testing::waitFor([&] { return !model->history->empty(); }, 30s));
     stage.settle();
     EXPECT_TRUE(clear->isEnabled());
+    EXPECT_EQ(clear->palette().color(QPalette::Active, QPalette::ButtonText), red);
     clear->click();
     stage.settle();
     EXPECT_TRUE(model->history->empty());

@@ -17,6 +17,8 @@
 #include <KelvorTrevix/ui/shell/TabStrip.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/KelvorTheme.h>
 #include <platform/UserDefaults.h>
 #include <tests/support/HTTPTestServer.h>
 
@@ -225,6 +227,26 @@ TEST_F(Shell, TheWelcomeGivesWayToTheStripAndComesBack)
     }
     EXPECT_TRUE(model->tabs->empty());
     EXPECT_TRUE(detail->showsWelcome());
+}
+
+TEST_F(Shell, TheWelcomeNewRequestShowsItsPlusInTheLabelColour)
+{
+    start(true);
+    QPushButton* button = shell->mainWindow()->detail()->welcome()->newRequestButton();
+    ASSERT_FALSE(button->icon().isNull());
+    const QImage symbol = button->icon().pixmap(button->iconSize()).toImage();
+    const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, button->parentWidget()->palette());
+    int inked = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor pixel = symbol.pixelColor(x, y);
+            if (pixel.alpha() < 200)
+                continue;
+            ++inked;
+            EXPECT_EQ(pixel.rgb(), onAccent.rgb()) << x << "," << y;
+        }
+    }
+    EXPECT_GT(inked, 4);
 }
 
 TEST_F(Shell, QuitWithChangedTabsAsksOnceWhateverTheSource)

@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <KelvorTrevix/model/GitModel.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
@@ -386,6 +387,14 @@ TEST_F(SidebarColumn, personalSpaceShowsFourSectionsAndTheFilterStaysAcrossSecti
     EXPECT_EQ(texts, (std::vector<std::string> {"This computer", "Globals", "Environments", "Production", "Old"}))
         << "broken files are never filtered out";
     EXPECT_EQ(shown.collections->filter(), QStringLiteral("prod"));
+
+    // The column closes with the application's logo and its name.
+    auto* footer = shown.sidebar->findChild<QWidget*>(QStringLiteral("sidebar.footer"));
+    ASSERT_TRUE(footer);
+    EXPECT_TRUE(footer->findChild<AppMark*>());
+    auto* name = footer->findChild<QLabel*>();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("KelvorTrevix"));
 }
 
 TEST_F(SidebarColumn, teamSpaceWithEmptySecretsShowsBannerBadgeAndTooltip)
