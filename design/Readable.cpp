@@ -1,5 +1,6 @@
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
+#include <design/Shade.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,23 @@ std::vector<Color> themeColours(Appearance appearance)
     // The git notice keeps its colours in both appearances.
     colours.push_back(Color::hex(KelvorTheme::noticeFill.rgb()));
     colours.push_back(KelvorTheme::noticeText);
+    for (Shade shade : {Shade::green, Shade::orange, Shade::blue, Shade::purple, Shade::red, Shade::teal, Shade::pink, Shade::cyan,
+                        Shade::indigo, Shade::brown, Shade::white}) {
+        if (const auto fixed = fixedColor(shade, appearance))
+            colours.push_back(*fixed);
+    }
     return colours;
+}
+
+std::optional<Color> counterpart(Color colour, Appearance from, Appearance to)
+{
+    const auto source = themeColours(from);
+    const auto target = themeColours(to);
+    for (std::size_t index = 0; index < source.size() && index < target.size(); ++index) {
+        if (source[index].rgb() == colour.rgb())
+            return target[index];
+    }
+    return std::nullopt;
 }
 
 std::string hexName(Color colour)

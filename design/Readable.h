@@ -43,8 +43,13 @@ std::optional<std::string> textFault(const PlacedText&);
 // Colours drawn in one appearance that belong only to the other: those of `other` that are
 // not also among `own` (a colour both use, such as one that swaps roles, is no sign).
 std::vector<Color> foreignColours(const std::vector<Color>& own, const std::vector<Color>& other);
-// The theme's own colours in an appearance (accent, text on the accent, canvas, surface).
+// The colours the design gives an appearance: the theme's own (accent, text on the accent,
+// canvas, surface, the git notice) and the named colours of Shade.
 std::vector<Color> themeColours(Appearance);
+
+// The colour that stands in `to` where `colour` stands in `from` (the light red for the dark
+// red); none for a colour the design does not give `from`.
+std::optional<Color> counterpart(Color colour, Appearance from, Appearance to);
 
 // "#RRGGBB".
 std::string hexName(Color);

@@ -1,5 +1,6 @@
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
+#include <design/Shade.h>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ TEST(Readable, ContrastFollowsTheLuminanceFormula)
         {0x777777, 0x777777, 1.0},
         {0x767676, 0xFFFFFF, 4.54},   // the usual grey that just passes for text
         {0x1E1E1E, 0x252B33, 1.16},   // an unticked box on the dark surface: the fault seen
-        {0x1E1E1E, 0x1B3149, 1.33},   // a dark symbol on the light accent
-        {0xF5F1EB, 0x1B3149, 12.3},   // the text on the accent
+        {0x1E1E1E, 0x1B3149, 1.26},   // a dark symbol on the light accent
+        {0xF5F1EB, 0x1B3149, 11.80},   // the text on the accent
     };
     for (const auto& [a, b, ratio] : rows) {
         SCOPED_TRACE(hexName(Color::hex(a)) + " " + hexName(Color::hex(b)));
@@ -77,11 +78,17 @@ TEST(Readable, ForeignColoursAreTheOtherAppearancesOwn)
     };
     EXPECT_TRUE(has(inLight, 0xE2B77F));    // the dark accent
     EXPECT_TRUE(has(inLight, 0x252B33));    // the dark surface
+    EXPECT_TRUE(has(inLight, 0x32D74B));    // the dark green of a received message
+    EXPECT_FALSE(has(inLight, 0xFFFFFF));   // white is white in both
     EXPECT_FALSE(has(inLight, 0x1B3149));   // the light accent is the dark text on the accent
     EXPECT_FALSE(has(inLight, 0xF5F1EB));   // the notice's text, in both
     const auto inDark = foreignColours(themeColours(Appearance::dark), themeColours(Appearance::light));
     EXPECT_TRUE(has(inDark, 0xE2DDD5));     // the light canvas
     EXPECT_FALSE(has(inDark, 0xE2B77F));
+    // The red of one appearance stands for the red of the other.
+    EXPECT_EQ(counterpart(Color::hex(0xFF453A), Appearance::dark, Appearance::light), fixedColor(Shade::red, Appearance::light));
+    EXPECT_EQ(counterpart(Color::hex(0xE2B77F), Appearance::dark, Appearance::light), Color::hex(0x1B3149));
+    EXPECT_FALSE(counterpart(Color::hex(0x123456), Appearance::dark, Appearance::light));
     // Each foreign colour once.
     EXPECT_EQ(foreignColours({}, {Color::hex(0x111111), Color::hex(0x111111, 0.5)}).size(), 1u);
 }

@@ -6,11 +6,15 @@
 
 #include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shell/AppMark.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -22,9 +26,11 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -137,6 +143,29 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
+bool isRichText(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The size a label's text takes on one line per line break, without wrapping.
+QSizeF labelTextSize(const QLabel* label)
+{
+    if (isRichText(label)) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        return {document.idealWidth(), document.size().height()};
+    }
+    const QFontMetricsF metrics(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    qreal width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return {width, metrics.height() + (lines.size() - 1) * metrics.lineSpacing()};
+}
+
 class Inspector {
 public:
     Inspector(const Scene& scene, Findings& findings)
@@ -150,8 +179,15 @@ public:
         // any appearance as steps of a gradient.
         const auto theme = KelvorDesign::themeColours(dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
         const auto otherTheme = KelvorDesign::themeColours(dark ? KelvorDesign::Appearance::light : KelvorDesign::Appearance::dark);
-        for (const Color& colour : KelvorDesign::foreignColours(theme, otherTheme))
-            m_foreignDrawn.insert(colour.rgb());
+        const auto here = dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const auto there = dark ? KelvorDesign::Appearance::light : KelvorDesign::Appearance::dark;
+        for (const Color& colour : KelvorDesign::foreignColours(theme, otherTheme)) {
+            const auto own = KelvorDesign::counterpart(colour, there, here);
+            m_counterparts.emplace_back(colour.rgb(), own ? own->rgb() : 0x1000000u);
+            m_watched.insert(colour.rgb());
+            if (own)
+                m_watched.insert(own->rgb());
+        }
     }
 
     void inspect(QWidget* top)
@@ -163,7 +199,7 @@ public:
         for (QWidget* widget : widgets) {
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
-            checkText(widget);
+            checkText(top, widget);
             checkMarks(top, widget, image);
             checkColours(top, widget, image);
         }
@@ -192,8 +228,35 @@ private:
             add(m_findings.texts, widget, QString::fromStdString(placed.text), what + *fault);
     }
 
-    void checkText(QWidget* widget)
+    // A widget with a text that reaches past the edge of a widget around it is cut there
+    // (a scrolled view's content is not: it scrolls into view).
+    void checkClipped(QWidget* top, QWidget* widget, const QString& text)
     {
+        QRect shown = widget->rect();
+        QPoint offset;
+        const QWidget* child = widget;
+        for (const QWidget* parent = widget->parentWidget(); parent && child != top; child = parent, parent = parent->parentWidget()) {
+            if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); scroll && scroll->viewport() == parent)
+                return;
+            offset += child->pos();
+            const QRect inParent = shown.translated(offset).intersected(parent->rect()).translated(-offset);
+            if (inParent.width() < shown.width() - 1 || inParent.height() < shown.height() - 1) {
+                add(m_findings.texts, widget, text,
+                    "clipped at the edge of " + describe(parent) + ": " + std::to_string(inParent.width()) + "x"
+                        + std::to_string(inParent.height()) + " of " + std::to_string(widget->width()) + "x"
+                        + std::to_string(widget->height()) + " px on show");
+                return;
+            }
+            shown = inParent;
+        }
+    }
+
+    void checkText(QWidget* top, QWidget* widget)
+    {
+        if (auto* badge = dynamic_cast<CountBadge*>(widget))
+            checkClipped(top, widget, badge->text());
+        else if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
+            checkClipped(top, widget, shownText(widget));
         if (const auto* painter = dynamic_cast<const PaintedTexts*>(widget)) {
             for (const auto& placed : painter->paintedTexts())
                 judge(widget, placed);
@@ -205,12 +268,16 @@ private:
             const std::string plain = text.toStdString();
             if (label->wordWrap()) {
                 const int needed = label->heightForWidth(label->width());
-                judge(widget, {plain, plain, double(needed), double(label->height()), {}}, "height: ");
+                judge(widget, {plain, plain, double(needed), double(label->height()), {}},
+                      "height at " + std::to_string(label->width()) + " px wide: ");
                 return;
             }
-            const QSize hint = label->sizeHint();
-            judge(widget, {plain, plain, double(hint.width()), double(label->width()), {}});
-            judge(widget, {plain, plain, double(hint.height()), double(label->height()), {}}, "height: ");
+            // The text as the label shows it now: a label that elides on purpose has already
+            // put in its "…" (its tooltip keeps the whole), and its size hint may be the whole.
+            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            const QSizeF needed = labelTextSize(label);
+            judge(widget, {plain, plain, needed.width(), double(room.width() - std::max(0, label->indent())), {}});
+            judge(widget, {plain, plain, needed.height(), double(room.height()), {}}, "height: ");
             return;
         }
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {
@@ -348,6 +415,18 @@ private:
 
     void checkColours(QWidget* top, QWidget* widget, const QImage& image)
     {
+        // A palette that reads as the other appearance: every theme colour the widget draws
+        // comes from it (a see-through style sheet used to do this). Named where it starts.
+        const auto wanted = m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const QWidget* parent = widget->parentWidget();
+        // An opaque fill of its own (the accent of a prominent button) may read either way: what
+        // is drawn on it is drawn for that fill. A see-through one shows the scene's window.
+        const bool seeThrough = widget->palette().color(QPalette::Window).alpha() < 255;
+        if (seeThrough && appearanceOf(widget->palette()) != wanted
+            && (widget == top || !parent || appearanceOf(parent->palette()) == wanted))
+            add(m_findings.colours, widget, shownText(widget),
+                std::string("its palette reads as the ") + (wanted == KelvorDesign::Appearance::dark ? "light" : "dark")
+                    + " appearance (window " + widget->palette().color(QPalette::Window).name(QColor::HexArgb).toStdString() + ")");
         // A colour taken from the other appearance's palette, named where it is first set.
         static const std::pair<QPalette::ColorRole, const char*> roles[] = {
             {QPalette::Window, "Window"}, {QPalette::WindowText, "WindowText"}, {QPalette::Base, "Base"},
@@ -357,12 +436,18 @@ private:
             const QColor colour = widget->palette().color(QPalette::Active, role);
             if (colour.alpha() == 0 || !isForeign(colourOf(colour.rgb())))
                 continue;
-            const QWidget* parent = widget->parentWidget();
             if (parent && !widget->isWindow() && parent->palette().color(QPalette::Active, role) == colour)
                 continue;
             add(m_findings.colours, widget, shownText(widget),
                 std::string("its ") + name + " is " + KelvorDesign::hexName(colourOf(colour.rgb())) + ", of the other appearance");
         }
+        // The app's mark keeps its own colours in both appearances.
+        if (dynamic_cast<const AppMark*>(widget))
+            return;
+        // A label's text takes its palette's colours, looked at above; its anti-aliased edges
+        // pass through colours that may match a foreign one by chance.
+        if (qobject_cast<const QLabel*>(widget))
+            return;
         // Drawn pixels of the other appearance's theme, outside the widget's own children.
         const QRect place = inImage(top, widget, widget->rect()).intersected(image.rect());
         std::vector<QRect> children;
@@ -370,23 +455,26 @@ private:
             if (child->isVisibleTo(top) && !child->isWindow())
                 children.push_back(inImage(top, child, child->rect()));
         }
-        int count = 0;
-        QRgb found = 0;
+        std::map<QRgb, int> counts;
         for (int y = place.top(); y <= place.bottom(); ++y) {
             for (int x = place.left(); x <= place.right(); ++x) {
                 const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
-                if (!m_foreignDrawn.count(pixel))
+                if (!m_watched.count(pixel))
                     continue;
                 if (std::any_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
                     continue;
-                ++count;
-                found = pixel;
+                ++counts[pixel];
             }
         }
-        // A few pixels may be a blend that happens to match; a symbol or a fill is many.
-        if (count >= 8)
-            add(m_findings.colours, widget, shownText(widget),
-                std::to_string(count) + " pixels of " + KelvorDesign::hexName(Color::hex(found)) + ", of the other appearance");
+        // A symbol or a fill in a foreign colour is many pixels of it. Text in the scene's own
+        // colour has edges that blend into a few that happen to match: it also has more of
+        // the colour it is drawn in.
+        for (const auto& [foreign, own] : m_counterparts) {
+            const int count = counts[foreign];
+            if (count >= 8 && count > counts[own])
+                add(m_findings.colours, widget, shownText(widget),
+                    std::to_string(count) + " pixels of " + KelvorDesign::hexName(Color::hex(foreign)) + ", of the other appearance");
+        }
     }
 
     bool isForeign(Color colour) const
@@ -397,7 +485,8 @@ private:
     const Scene& m_scene;
     Findings& m_findings;
     std::vector<Color> m_foreign;
-    std::set<std::uint32_t> m_foreignDrawn;
+    std::set<QRgb> m_watched;
+    std::vector<std::pair<QRgb, QRgb>> m_counterparts;   // a foreign colour and the scene's own for it
     qreal m_scale = 1.0;
 };
 
