@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KelvorTrevix::ui {
 
@@ -35,6 +36,8 @@ constexpr int linePaddingX = 8;    // the row's padding inside its rounded box
 constexpr int lineHeight = 22;
 constexpr int closedRowHeight = lineHeight + 2;
 constexpr int itemGap = 8;
+constexpr int maxLabelWidth = 220;   // a label chip (an event name, a topic) at its widest
+constexpr int labelPadding = 6;
 
 QString qs(const std::string& text)
 {
@@ -117,11 +120,16 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     if (entry.label) {
         parts.labelChip = logLabelChip(*entry.label);
         parts.labelText = qs(parts.labelChip->text);
-        const int width = std::min(QFontMetrics(labelFont()).horizontalAdvance(parts.labelText) + 12, 220);
+        // One measurement sizes the chip and decides the text drawn in it: the whole text up
+        // to the widest chip, elided in the middle beyond. Whole pixels rounded down would
+        // leave the text a fraction too wide for its own chip.
+        const QFontMetricsF metrics(labelFont());
+        parts.labelRoom = maxLabelWidth - 2 * labelPadding;
+        parts.labelNeeded = metrics.horizontalAdvance(parts.labelText);
+        parts.labelShown = parts.labelNeeded <= parts.labelRoom ? parts.labelText
+                                                                : metrics.elidedText(parts.labelText, Qt::ElideMiddle, parts.labelRoom);
+        const int width = std::min(int(std::ceil(metrics.horizontalAdvance(parts.labelShown))) + 2 * labelPadding, maxLabelWidth);
         parts.label = QRect(x, top + (h - 16) / 2, width, 16);
-        parts.labelNeeded = QFontMetricsF(labelFont()).horizontalAdvance(parts.labelText);
-        parts.labelRoom = 220 - 12;
-        parts.labelShown = QFontMetrics(labelFont()).elidedText(parts.labelText, Qt::ElideMiddle, width - 12);
         x += width + itemGap;
     }
     if (tests) {
@@ -174,7 +182,8 @@ void paintSummary(QPainter& painter, const QRect& line, const LogEntry& entry, c
         const bool ack = parts.labelChip->colour == KelvorDesign::Shade::green;
         QColor fill = shadeColor(ack ? KelvorDesign::Shade::green : KelvorDesign::Shade::primary, palette);
         fill.setAlphaF(ack ? 0.14 : 0.07);
-        paintChip(painter, parts.label, parts.labelShown, labelFont(), shadeColor(parts.labelChip->colour, palette), fill, 6);
+        paintChip(painter, parts.label, parts.labelShown, labelFont(), shadeColor(parts.labelChip->colour, palette), fill,
+                  labelPadding);
     }
     if (parts.testsChip) {
         QColor fill = shadeColor(parts.testsChip->colour, palette);
