@@ -5,6 +5,7 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
@@ -490,27 +491,32 @@ private:
     qreal m_scale = 1.0;
 };
 
+// Builds the scene and runs the rules over its window and the sheets and alerts open on it.
+void inspect(const Scene& scene, Findings& found)
+{
+    try {
+        inspectScene(scene, [&](QWidget* window) {
+            Inspector inspector(scene, found);
+            inspector.inspect(window);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
+                    && top->parentWidget()->window() == window)
+                    inspector.inspect(top);
+            }
+        });
+        ++found.inspected;
+    } catch (const std::exception& problem) {
+        found.broken.push_back(problem.what());
+    }
+}
+
 // Every scene once for all the rules: building them all takes a while.
 const Findings& findings()
 {
     static const Findings all = [] {
         Findings found;
-        for (const auto& [area, scene] : scenes()) {
-            try {
-                inspectScene(scene, [&](QWidget* window) {
-                    Inspector inspector(scene, found);
-                    inspector.inspect(window);
-                    for (QWidget* top : QApplication::topLevelWidgets()) {
-                        if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
-                            && top->parentWidget()->window() == window)
-                            inspector.inspect(top);
-                    }
-                });
-                ++found.inspected;
-            } catch (const std::exception& problem) {
-                found.broken.push_back(problem.what());
-            }
-        }
+        for (const auto& [area, scene] : scenes())
+            inspect(scene, found);
         return found;
     }();
     return all;
@@ -552,4 +558,22 @@ TEST_F(ScreensReadable, NoColourComesFromTheOtherAppearance)
 {
     const auto& list = findings().colours;
     EXPECT_TRUE(list.empty()) << list.size() << " colours of the other appearance:" << report(list);
+}
+
+// States no scene shows, held to the same rules.
+class ReadableViews : public Testing::GuiTest {};
+
+TEST_F(ReadableViews, TheChooseFilesSheetWithNothingFoundShowsEveryButtonsTitle)
+{
+    Findings found;
+    inspect({"choose-files-nothing-found",
+             [](Stage& stage) -> QWidget* {
+                 ChooseFilesRequest request;
+                 request.top = stage.home() / "shop-api";
+                 return makeChooseFilesSheet(stage.model(), request, nullptr);
+             },
+             Appearance::light, QSize()},
+            found);
+    ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    EXPECT_TRUE(found.texts.empty()) << report(found.texts);
 }
