@@ -5,7 +5,10 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/RequestTab.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
@@ -29,6 +32,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
@@ -575,5 +579,40 @@ TEST_F(ReadableViews, TheChooseFilesSheetWithNothingFoundShowsEveryButtonsTitle)
              Appearance::light, QSize()},
             found);
     ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    EXPECT_TRUE(found.texts.empty()) << report(found.texts);
+}
+
+TEST_F(ReadableViews, ARequestThatInheritsItsAuthShowsTheWholeNote)
+{
+    Findings found;
+    const std::pair<QSize, std::string> cases[] = {
+        {QSize(1100, 800), "Store"},
+        {QSize(760, 560), "Store"},
+        {QSize(1100, 800), "The storefront's public API, with orders, billing and the live order updates"},   // two lines
+    };
+    for (const auto& [size, name] : cases) {
+        inspect({"request-auth-inherited",
+                 [size, name](Stage& stage) -> QWidget* {
+                     TrevixKit::Request request("GET", "https://api.example.com/users");
+                     TrevixKit::Item item("List users", request);
+                     item.id = "inherits";
+                     TrevixKit::Collection collection(name, {TrevixKit::Item::folder("Users", {item})}, "store");
+                     TrevixKit::Auth auth("bearer");
+                     auth.setValue("{{token}}", "token");
+                     collection.auth = auth;
+                     stage.seed(collection);
+                     auto tab = std::make_shared<RequestTab>(item, "store");
+                     tab->section.set(RequestSection::auth);
+                     auto* window = new QWidget;
+                     stage.context().window = window;
+                     auto* layout = new QVBoxLayout(window);
+                     layout->addWidget(new RequestEditorView(stage.context(), tab, window));
+                     window->resize(size);
+                     return window;
+                 },
+                 Appearance::light, size},
+                found);
+    }
+    ASSERT_EQ(found.inspected, 3) << (found.broken.empty() ? "" : found.broken.front());
     EXPECT_TRUE(found.texts.empty()) << report(found.texts);
 }
