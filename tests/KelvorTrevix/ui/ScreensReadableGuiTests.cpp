@@ -4,9 +4,9 @@
 // appearance are each named with the scene, the widget and its text.
 #include "support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/Screens.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
@@ -182,11 +182,9 @@ public:
         m_foreign = dark ? KelvorDesign::foreignColours(darkColours, light) : KelvorDesign::foreignColours(light, darkColours);
         // In the picture only the theme's own colours are looked for: plain greys turn up in
         // any appearance as steps of a gradient.
-        const auto theme = KelvorDesign::themeColours(dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
-        const auto otherTheme = KelvorDesign::themeColours(dark ? KelvorDesign::Appearance::light : KelvorDesign::Appearance::dark);
         const auto here = dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
         const auto there = dark ? KelvorDesign::Appearance::light : KelvorDesign::Appearance::dark;
-        for (const Color& colour : KelvorDesign::foreignColours(theme, otherTheme)) {
+        for (const Color& colour : KelvorDesign::foreignColours(KelvorDesign::themeColours(here), KelvorDesign::themeColours(there))) {
             const auto own = KelvorDesign::counterpart(colour, there, here);
             m_counterparts.emplace_back(colour.rgb(), own ? own->rgb() : 0x1000000u);
             m_watched.insert(colour.rgb());
