@@ -3,10 +3,12 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/ReadableStyle.h>
 #include <platform/Translate.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QStyle>
 #include <QTranslator>
 
 #include <set>
@@ -16,6 +18,7 @@ namespace KelvorTrevix::ui {
 void startFoundation(QApplication& application, const QLocale& locale)
 {
     installPlainText(application);
+    QApplication::setStyle(readableStyle(QApplication::style()->name()));
     registerAreas();
     Icons::useInstalledTheme();
     installTranslations(locale);

@@ -6,9 +6,10 @@ class QApplication;
 
 namespace KelvorTrevix::ui {
 
-// Makes every tooltip and label plain text unless marked ours (PlainToolTip.h), runs every
-// area's registration, points icon lookups at the installed theme and installs the
-// translations for `locale` (see installTranslations). Once, at start, GUI thread.
+// Sets the application style over the desktop's (ReadableStyle.h), makes every tooltip and
+// label plain text unless marked ours (PlainToolTip.h), runs every area's registration,
+// points icon lookups at the installed theme and installs the translations for `locale`
+// (see installTranslations). Once, at start, GUI thread.
 void startFoundation(QApplication&, const QLocale& locale = QLocale());
 
 // Installs each area's catalogue for the locale's language (English, the source language,

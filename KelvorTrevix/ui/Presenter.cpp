@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -133,7 +134,9 @@ QDialog* makeAlert(QWidget* window, const std::string& name, const QString& titl
     auto* box = new QMessageBox(window);
     box->setObjectName(QString::fromStdString("alert." + name));
     box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(title);
+    // The question is the alert's heading and the message its body; the title bar, too narrow
+    // for a sentence, names the application as the desktop's own alerts do.
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
     box->setText(title);
     box->setInformativeText(message);
     box->setIcon(QMessageBox::NoIcon);

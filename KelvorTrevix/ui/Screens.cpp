@@ -50,7 +50,9 @@ std::vector<RegisteredScene> scenes()
     return registry();
 }
 
-QImage renderScene(const Scene& scene)
+namespace {
+
+QImage showScene(const Scene& scene, const std::function<void(QWidget*)>& inspect)
 {
     if (!scene.build)
         throw std::runtime_error("scene " + scene.name + " has no builder");
@@ -69,7 +71,9 @@ QImage renderScene(const Scene& scene)
         window->resize(window->sizeHint().expandedTo(QSize(320, 200)));
     window->show();
     stage.settle();
-    QImage image = grabWithSheets(window.get());
+    QImage image = inspect ? QImage() : grabWithSheets(window.get());
+    if (inspect)
+        inspect(window.get());
     // Sheets and alerts go with their window, before the models they show.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top != window.get() && top->parentWidget() && top->parentWidget()->window() == window.get())
@@ -77,9 +81,21 @@ QImage renderScene(const Scene& scene)
     }
     window.reset();
     stage.settle();
-    if (image.isNull())
+    if (!inspect && image.isNull())
         throw std::runtime_error("scene " + scene.name + " gave an empty picture");
     return image;
+}
+
+} // namespace
+
+QImage renderScene(const Scene& scene)
+{
+    return showScene(scene, {});
+}
+
+void inspectScene(const Scene& scene, const std::function<void(QWidget*)>& inspect)
+{
+    showScene(scene, inspect);
 }
 
 } // namespace KelvorTrevix::ui

@@ -41,5 +41,9 @@ std::vector<RegisteredScene> scenes();
 // grabs the window together with the sheets and alerts open on it. Throws std::runtime_error
 // naming the scene when it cannot be built. GUI thread, with a QApplication.
 QImage renderScene(const Scene&);
+// Builds, shows and settles the scene as renderScene does and hands its window to `inspect`
+// before taking it down (its sheets and alerts are the visible top-level dialogs whose
+// parent is inside it). Throws as renderScene does.
+void inspectScene(const Scene&, const std::function<void(QWidget* window)>& inspect);
 
 } // namespace KelvorTrevix::ui

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
 #include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PageShortcuts.h>
 #include <KelvorTrevix/ui/Slots.h>
@@ -468,13 +469,7 @@ void ConnectionEditor::refreshAction()
     m_action->setDefault(false);
     m_action->setProperty("prominent", prominent);
     if (prominent) {
-        const QColor accent = shadeColor(KelvorDesign::Shade::accent, palette());
-        // The title keeps its contrast on a light accent (the dark palette's) as on a dark one.
-        const QString onAccent = accent.lightness() > 150 ? QStringLiteral("#1d1d1f") : QStringLiteral("white");
-        m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
-                                               "QPushButton:disabled { background: %2; border-color: %2; }"
-                                               "QPushButton:focus { border: 2px solid %3; }")
-                                    .arg(accent.name(), accent.lighter(140).name(), palette().color(QPalette::Highlight).darker(130).name(), onAccent));
+        setProtocolProminent(m_action);
     } else {
         m_action->setStyleSheet({});
     }

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KelvorTrevix::ui {
 
@@ -35,6 +36,8 @@ constexpr int linePaddingX = 8;    // the row's padding inside its rounded box
 constexpr int lineHeight = 22;
 constexpr int closedRowHeight = lineHeight + 2;
 constexpr int itemGap = 8;
+constexpr int maxLabelWidth = 220;   // a label chip (an event name, a topic) at its widest
+constexpr int labelPadding = 6;
 
 QString qs(const std::string& text)
 {
@@ -93,6 +96,10 @@ QPixmap tintedSymbol(const std::string& symbol, const QColor& colour, int size, 
 struct SummaryParts {
     QRect icon, time, label, tests, text, size, copy;
     QString timeText, labelText, testsText, sizeText;
+    // The label as drawn, the width its whole text needs and the most a chip gives it.
+    QString labelShown;
+    qreal labelNeeded = 0;
+    int labelRoom = 0;
     std::optional<LogChip> testsChip;
     std::optional<LogChip> labelChip;
 };
@@ -113,7 +120,15 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     if (entry.label) {
         parts.labelChip = logLabelChip(*entry.label);
         parts.labelText = qs(parts.labelChip->text);
-        const int width = std::min(QFontMetrics(labelFont()).horizontalAdvance(parts.labelText) + 12, 220);
+        // One measurement sizes the chip and decides the text drawn in it: the whole text up
+        // to the widest chip, elided in the middle beyond. Whole pixels rounded down would
+        // leave the text a fraction too wide for its own chip.
+        const QFontMetricsF metrics(labelFont());
+        parts.labelRoom = maxLabelWidth - 2 * labelPadding;
+        parts.labelNeeded = metrics.horizontalAdvance(parts.labelText);
+        parts.labelShown = parts.labelNeeded <= parts.labelRoom ? parts.labelText
+                                                                : metrics.elidedText(parts.labelText, Qt::ElideMiddle, parts.labelRoom);
+        const int width = std::min(int(std::ceil(metrics.horizontalAdvance(parts.labelShown))) + 2 * labelPadding, maxLabelWidth);
         parts.label = QRect(x, top + (h - 16) / 2, width, 16);
         x += width + itemGap;
     }
@@ -138,8 +153,9 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     return parts;
 }
 
+// `text` is drawn as given: the caller measured and, where needed, elided it.
 void paintChip(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& ink,
-               const QColor& fill, Qt::TextElideMode elide, int padding)
+               const QColor& fill, int padding)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect), 4, 4);
@@ -147,7 +163,7 @@ void paintChip(QPainter& painter, const QRect& rect, const QString& text, const 
     painter.setFont(font);
     painter.setPen(ink);
     const QRect inner = rect.adjusted(padding, 0, -padding, 0);
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, elide, inner.width()));
+    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }
 
 void paintSummary(QPainter& painter, const QRect& line, const LogEntry& entry, const std::vector<TrevixKit::TestResult>* tests,
@@ -166,14 +182,13 @@ void paintSummary(QPainter& painter, const QRect& line, const LogEntry& entry, c
         const bool ack = parts.labelChip->colour == KelvorDesign::Shade::green;
         QColor fill = shadeColor(ack ? KelvorDesign::Shade::green : KelvorDesign::Shade::primary, palette);
         fill.setAlphaF(ack ? 0.14 : 0.07);
-        paintChip(painter, parts.label, parts.labelText, labelFont(), shadeColor(parts.labelChip->colour, palette), fill,
-                  Qt::ElideMiddle, 6);
+        paintChip(painter, parts.label, parts.labelShown, labelFont(), shadeColor(parts.labelChip->colour, palette), fill,
+                  labelPadding);
     }
     if (parts.testsChip) {
         QColor fill = shadeColor(parts.testsChip->colour, palette);
         fill.setAlphaF(0.12);
-        paintChip(painter, parts.tests, parts.testsText, testsFont(), shadeColor(parts.testsChip->colour, palette), fill,
-                  Qt::ElideNone, 5);
+        paintChip(painter, parts.tests, parts.testsText, testsFont(), shadeColor(parts.testsChip->colour, palette), fill, 5);
     }
 
     const QFont& font = entry.isMessage() ? messageFont() : eventFont();
@@ -190,6 +205,14 @@ void paintSummary(QPainter& painter, const QRect& line, const LogEntry& entry, c
             painter.drawPixmap(parts.copy.topLeft() + QPoint(2, 2),
                                tintedSymbol("doc.on.doc", shadeColor(KelvorDesign::Shade::secondary, palette), 12, ratio));
     }
+}
+
+// The texts of a summary line that may not have room: its label chip.
+void addPlacedTexts(std::vector<KelvorDesign::PlacedText>& texts, const SummaryParts& parts)
+{
+    if (parts.labelChip)
+        texts.push_back({parts.labelText.toStdString(), parts.labelShown.toStdString(), parts.labelNeeded, double(parts.labelRoom),
+                         parts.labelText.toStdString()});
 }
 
 // The tooltip of the part under a point, if it has one.
@@ -415,7 +438,7 @@ bool ConnectionLogDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
 // ---- LogRowWidget ----
 
 // The summary line of an opened row, drawn as the delegate draws a closed one.
-class LogSummaryLine : public QWidget {
+class LogSummaryLine : public QWidget, public PaintedTexts {
 public:
     explicit LogSummaryLine(LogRowWidget* row)
         : QWidget(row)
@@ -425,6 +448,13 @@ public:
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
+    }
+
+    std::vector<KelvorDesign::PlacedText> paintedTexts() const override
+    {
+        std::vector<KelvorDesign::PlacedText> texts;
+        addPlacedTexts(texts, summaryParts(rect(), m_row->m_entry, m_row->m_tests.empty() ? nullptr : &m_row->m_tests));
+        return texts;
     }
 
 protected:
@@ -634,6 +664,21 @@ void ConnectionLogList::syncOpenRows()
         m_opened[id] = widget;
         m_delegate->rowHeightChanged(index);
     }
+}
+
+std::vector<KelvorDesign::PlacedText> ConnectionLogList::paintedTexts() const
+{
+    std::vector<KelvorDesign::PlacedText> texts;
+    const QRect shown = viewport()->rect();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        const QRect rect = visualRect(index);
+        const LogEntry* entry = m_model->entryAt(row);
+        if (!entry || !rect.intersects(shown) || indexWidget(index))
+            continue;
+        addPlacedTexts(texts, summaryParts(rect.adjusted(rowPaddingX, 1, -rowPaddingX, -1), *entry, m_model->testsOf(entry->id)));
+    }
+    return texts;
 }
 
 void ConnectionLogList::contextMenuEvent(QContextMenuEvent* event)

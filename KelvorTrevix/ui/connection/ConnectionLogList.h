@@ -4,6 +4,7 @@
 // a reset only on a clear or a filter change); a delegate that paints closed rows; and one
 // widget per opened row. The rows' texts come from ConnectionLogTexts.
 #include <TrevixKit/connections/ConnectionLog.h>
+#include <KelvorTrevix/ui/shared/PaintedTexts.h>
 #include <TrevixKit/execution/ScriptOutput.h>
 
 #include <QAbstractListModel>
@@ -118,7 +119,7 @@ private:
 };
 
 // The list: objectName "connection.log"; rows open through the tab's openEntries.
-class ConnectionLogList : public QListView {
+class ConnectionLogList : public QListView, public PaintedTexts {
 public:
     ConnectionLogList(std::shared_ptr<ConnectionTab>, ConnectionLogModel*, QWidget* parent = nullptr);
 
@@ -130,6 +131,8 @@ public:
     void syncOpenRows();
     void copy(std::int64_t id);
     void toggle(std::int64_t id);
+    // The label chips of the closed rows on show.
+    std::vector<KelvorDesign::PlacedText> paintedTexts() const override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent*) override;

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/ui/IconTint.h>
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
@@ -81,12 +82,16 @@ void setProtocolProminent(QPushButton* button)
 {
     const QColor accent = shadeColor(KelvorDesign::Shade::accent, button->palette());
     // The title keeps its contrast on a light accent (the dark palette's) as on a dark one.
-    const QString onAccent = accent.lightness() > 150 ? QStringLiteral("#1d1d1f") : QStringLiteral("white");
+    const QColor onAccent = accent.lightness() > 150 ? QColor(0x1d, 0x1d, 0x1f) : QColor(Qt::white);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
                                          "QPushButton:disabled { background: %2; border-color: %2; }"
                                          "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(accent.name(), accent.lighter(140).name(), button->palette().color(QPalette::Highlight).darker(130).name(), onAccent));
-    button->setMinimumWidth(56);
+                              .arg(accent.name(), accent.lighter(140).name(), button->palette().color(QPalette::Highlight).darker(130).name(),
+                                   onAccent.name()));
+    // The symbol in the title's colour: the icon table draws in the window's text colour,
+    // which the accent swallows.
+    button->setIcon(tintedIcon(button->icon(), onAccent));
+    button->setMinimumWidth(std::max(button->minimumWidth(), 56));
     button->setAutoDefault(false);
 }
 
@@ -140,9 +145,11 @@ ProtocolListTable::ProtocolListTable(int removeColumn, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     verticalHeader()->setDefaultSectionSize(QFontMetrics(calloutFont()).height() + 12);
     // The rows sit on the pane itself, under a header line like the pane's other titles.
-    setStyleSheet(QStringLiteral("QTableView { background: transparent; }"
-                                 "QHeaderView::section { background: transparent; border: none; border-bottom: 1px solid %1; padding: 2px 4px; }")
-                      .arg(separatorColor(palette()).name(QColor::HexArgb)));
+    // Only the header is styled: a style sheet on the table itself would draw the rows' check
+    // boxes as plain squares. The viewport is left unfilled instead.
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: transparent; border: none; border-bottom: 1px solid %1; padding: 2px 4px; }")
+            .arg(separatorColor(palette()).name(QColor::HexArgb)));
     viewport()->setAutoFillBackground(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == m_removeColumn && onRemove)

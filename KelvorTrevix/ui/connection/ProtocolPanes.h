@@ -55,7 +55,8 @@ QLabel* protocolProblemLabel(QWidget* parent);
 // Shows the problem, or hides the line; the whole text is the tooltip.
 void setProtocolProblem(QLabel*, const std::optional<std::string>& problem);
 
-// The accent-filled look of Publish and Emit, its title readable on the palette's accent.
+// The accent-filled look of Publish, Emit and Connect, its title and symbol readable on the
+// palette's accent. Set the symbol first.
 void setProtocolProminent(QPushButton*);
 
 // A message editor's footer: the problem line of the composed message, which gives

@@ -55,6 +55,20 @@ void setShade(QLabel* label, KelvorDesign::Shade shade)
     new ShadeKeeper(label, shade);
 }
 
+namespace {
+
+// The sheet's width is fixed, but never narrower than its buttons: squeezed, a button shows
+// the middle of its title ("hoose a File or Folder").
+void widenForButtons(QDialog* sheet, QHBoxLayout* buttons, QVBoxLayout* column)
+{
+    const QMargins margins = column->contentsMargins();
+    const int needed = buttons->sizeHint().width() + margins.left() + margins.right();
+    if (needed > sheet->width())
+        sheet->setFixedWidth(needed);
+}
+
+} // namespace
+
 GitSheet::GitSheet(const std::string& name, int width, QWidget* window) : QDialog(window)
 {
     setObjectName(QString::fromStdString(name));
@@ -122,6 +136,7 @@ QPushButton* GitSheet::addButton(const std::string& name, const QString& text, s
             action();
     });
     m_buttons->addWidget(button);
+    widenForButtons(this, m_buttons, m_column);
     return button;
 }
 
@@ -141,6 +156,7 @@ QPushButton* GitSheet::addLeadingButton(const std::string& name, const QString& 
     button->setObjectName(QString::fromStdString(name));
     button->setAutoDefault(false);
     m_buttons->insertWidget(m_leading++, button);
+    widenForButtons(this, m_buttons, m_column);
     return button;
 }
 

@@ -123,6 +123,8 @@ GRPCMessageEditor::GRPCMessageEditor(ViewContext& context, std::shared_ptr<Conne
     sendBar->addWidget(m_problem->parentWidget(), 1);
     m_hint = plainLabel(QCoreApplication::translate("GRPCViews", "JSON, turned into protobuf with the service definition"), this);
     m_hint->setFont(captionFont());
+    // What room the buttons leave; in a narrow pane the hint goes on over a second line.
+    m_hint->setWordWrap(true);
     m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSecondary(m_hint);
     sendBar->addWidget(m_hint, 1);

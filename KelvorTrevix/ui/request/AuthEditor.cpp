@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace KelvorTrevix::ui {
 
@@ -191,8 +195,18 @@ void AuthEditor::changeEvent(QEvent* event)
 void AuthEditor::setInherited(std::optional<Inherited> inherited)
 {
     m_inherited = std::move(inherited);
-    if (m_inheritedLine)
-        m_inheritedLine->setText(qs(AuthEditorText::inheritedLine(m_inherited)));
+    if (!m_inheritedLine)
+        return;
+    const QString line = qs(AuthEditorText::inheritedLine(m_inherited));
+    m_inheritedLine->setText(line);
+    // The form sits at its size hint, which for wrapping text is a guessed width and too few
+    // lines: the line asks for the width it takes on one line (up to the form's widest) and
+    // the height of its lines at that width.
+    const int oneLine = int(std::ceil(QFontMetricsF(m_inheritedLine->font()).horizontalAdvance(line))) + 2;
+    const int width = std::min(oneLine, m_form->maximumWidth());
+    m_inheritedLine->setMinimumWidth(width);
+    m_inheritedLine->setMinimumHeight(
+        QFontMetrics(m_inheritedLine->font()).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, line).height());
 }
 
 SecretAwareField* AuthEditor::field(const std::string& key) const

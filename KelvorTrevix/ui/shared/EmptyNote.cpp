@@ -73,7 +73,9 @@ void EmptyNote::fitMessage(int available)
     const int lineWidth = std::max(1, std::min({messageWidth, available - 2 * padding, natural}));
     if (m_message->width() == lineWidth && m_message->height() == m_message->heightForWidth(lineWidth))
         return;
-    m_message->setFixedSize(lineWidth, m_message->heightForWidth(lineWidth));
+    // The width first: a selectable label answers for the width it is laid out at.
+    m_message->setFixedWidth(lineWidth);
+    m_message->setFixedHeight(m_message->heightForWidth(lineWidth));
 }
 
 void EmptyNote::changeEvent(QEvent* event)

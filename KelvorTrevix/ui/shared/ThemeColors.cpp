@@ -9,7 +9,12 @@ using KelvorDesign::Shade;
 
 KelvorDesign::Appearance appearanceOf(const QPalette& palette)
 {
-    return KelvorDesign::appearanceForWindowLightness(palette.color(QPalette::Window).lightness());
+    QColor window = palette.color(QPalette::Window);
+    // A see-through or tinted background (a style sheet's `background: transparent`, a chip's
+    // wash) shows the window behind it, not its own colour: the application's palette tells.
+    if (window.alpha() < 255 && QApplication::palette().color(QPalette::Window).alpha() == 255)
+        window = QApplication::palette().color(QPalette::Window);
+    return KelvorDesign::appearanceForWindowLightness(window.lightness());
 }
 
 QColor qColor(KelvorDesign::Color colour)

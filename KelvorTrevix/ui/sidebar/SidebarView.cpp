@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace KelvorTrevix::ui {
 
 namespace {
@@ -276,7 +278,10 @@ void SidebarView::placeBadge()
     const int n = int(visibleSections().size());
     const QPoint centre(int(control.right() - (control.width() / double(n)) * 0.5 + 10), int(control.center().y() + 5));
     const QSize size = m_badge->sizeHint();
-    m_badge->setGeometry(QRect(centre - QPoint(size.width() / 2, size.height() / 2), size));
+    QRect place(centre - QPoint(size.width() / 2, size.height() / 2), size);
+    // A wide count ("12", "99+") stays inside the row rather than being cut at the sidebar's edge.
+    place.moveRight(std::min(place.right(), m_buttonRow->width() - 2));
+    m_badge->setGeometry(place);
     m_badge->raise();
 }
 

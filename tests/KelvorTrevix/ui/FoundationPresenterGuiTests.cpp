@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/Presenter.h>
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -190,6 +191,20 @@ TEST_F(FoundationPresenter, AlertTextsArePlainAndButtonsAreNamed)
             plainMessage = label->textFormat() == Qt::PlainText;
     }
     EXPECT_TRUE(plainMessage);
+}
+
+TEST_F(FoundationPresenter, AnAlertsQuestionIsItsHeadingAndNotItsWindowTitle)
+{
+    // A title bar cuts a sentence; the alert's body has room for the question and the message.
+    const QString question = QStringLiteral("“Post JSON” has changes that are not saved.");
+    std::unique_ptr<QDialog> alert(makeAlert(window.get(), "longQuestion", question, QStringLiteral("Save them before closing?"),
+                                             {{"cancel", QStringLiteral("Cancel"), AlertButton::Role::cancel, {}, false}}));
+    auto* box = qobject_cast<QMessageBox*>(alert.get());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), question);
+    EXPECT_EQ(box->informativeText(), "Save them before closing?");
+    EXPECT_NE(box->windowTitle(), question);
+    EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName());
 }
 
 TEST(FoundationPresenterIdentity, QuestionsAreTheSameWhileTheirIdIs)

@@ -1,0 +1,57 @@
+#pragma once
+// Whether what a screen shows can be read: contrast between two colours, and the verdicts of
+// the checks run over every screen (text that does not fit, marks that do not stand out,
+// colours of the other appearance). Qt-free: the window's checks measure, these decide.
+#include <design/Appearance.h>
+#include <design/Color.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace KelvorDesign {
+
+// The relative luminance of an opaque sRGB colour (0 black … 1 white).
+double relativeLuminance(Color);
+// (lighter + 0.05) / (darker + 0.05): 1 for the same colour, 21 for black on white.
+double contrastRatio(Color, Color);
+
+// Controls and symbols must differ from what they are drawn on by at least this much.
+inline constexpr double minimumMarkContrast = 3.0;
+
+// The colour most of the pixels have (ties: the first seen); none for no pixels.
+std::optional<Color> dominantColour(const std::vector<Color>& pixels);
+// The highest contrast any of the pixels has against the background (1 for none).
+double strongestContrast(const std::vector<Color>& pixels, Color background);
+// Why a mark (a check box, a symbol on a filled button) drawn with these pixels on this
+// background cannot be seen; none when some of it stands out by minimumMarkContrast.
+std::optional<std::string> markFault(const std::vector<Color>& pixels, Color background);
+
+// A text as a view placed it: the whole text, what it drew (the same, or elided with "…"),
+// the width the whole text needs and the most the view could give it, and its tooltip.
+struct PlacedText {
+    std::string text;
+    std::string shown;
+    double needed = 0;
+    double room = 0;
+    std::string toolTip;
+};
+// Why the text is cut: wider than its room, elided although it fits, or elided without its
+// whole text as its tooltip. None when it reads in full (or elides on purpose, with the tooltip).
+std::optional<std::string> textFault(const PlacedText&);
+
+// Colours drawn in one appearance that belong only to the other: those of `other` that are
+// not also among `own` (a colour both use, such as one that swaps roles, is no sign).
+std::vector<Color> foreignColours(const std::vector<Color>& own, const std::vector<Color>& other);
+// The colours the design gives an appearance: the theme's own (accent, text on the accent,
+// canvas, surface, the git notice) and the named colours of Shade.
+std::vector<Color> themeColours(Appearance);
+
+// The colour that stands in `to` where `colour` stands in `from` (the light red for the dark
+// red); none for a colour the design does not give `from`.
+std::optional<Color> counterpart(Color colour, Appearance from, Appearance to);
+
+// "#RRGGBB".
+std::string hexName(Color);
+
+} // namespace KelvorDesign
