@@ -211,9 +211,9 @@ QWidget* stoppedScene(Stage& stage)
     return pageWindow(stage, item);
 }
 
-// Holds a loopback port with a listening socket, as another program on it would, until the
-// owner goes; -1 when the port can't be taken.
-int holdPort(int port, QObject* owner)
+// Holds a loopback port with a listening socket, as another program on it would; -1 when the
+// port can't be taken.
+int holdPort(int port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socket < 0)
@@ -226,7 +226,6 @@ int holdPort(int port, QObject* owner)
         ::close(socket);
         return -1;
     }
-    QObject::connect(owner, &QObject::destroyed, [socket] { ::close(socket); });
     return socket;
 }
 
@@ -234,10 +233,21 @@ int holdPort(int port, QObject* owner)
 QWidget* startProblemScene(Stage& stage)
 {
     useSpaceMocks(stage);
-    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    // The port is held before the mock takes it: scenes built at the same time in other
+    // processes run mocks on these ports too.
+    int port = 4011;
+    int socket = -1;
+    for (; port < 4111 && socket < 0; ++port)
+        socket = holdPort(port);
+    if (socket < 0)
+        throw std::runtime_error("no port could be held for the mock");
+    --port;
+    const auto path = std::filesystem::path(stage.space().path) / "specs/petstore.yaml";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << petStore;
+    auto item = SpaceMocks::of(stage.model())->createMock(stage.model(), path, "Pet Store", port);
     auto* window = pageWindow(stage, item);
-    if (holdPort(static_cast<int>(item->record->port), window) < 0)
-        throw std::runtime_error("the mock's port could not be held");
+    QObject::connect(window, &QObject::destroyed, [socket] { ::close(socket); });
     runTask(stage.model(), SpaceMocks::of(stage.model())->startMock(stage.model(), item));
     waitFor(stage, [&] { return item->startProblem->has_value() || item->state->isRunning(); });
     if (!item->startProblem->has_value())
