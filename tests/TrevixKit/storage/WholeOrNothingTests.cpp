@@ -4,6 +4,7 @@
 #include "WorkspaceFilesSupport.h"
 
 #include <TrevixKit/importing/Importer.h>
+#include <TrevixKit/storage/SaveOrder.h>
 #include <platform/StagedChange.h>
 
 #include <gtest/gtest.h>
@@ -135,11 +136,14 @@ struct Case {
     // Kills at every stride-th file operation, and at each of the last `tail` ones; 1: at every one.
     std::size_t stride = 1;
     std::size_t tail = 0;
+    // A state between the two that is whole too (an item in both collections of a move).
+    std::optional<std::map<std::string, std::set<std::string>>> between = std::nullopt;
 };
 
 // Runs the operation once whole, then killed at each of its file operations in turn; after
-// each kill the next start finds either the state before or the state after, never a mix, and
-// no staging folder is left (one a kill left behind is removed then).
+// each kill the next start finds either the state before or the state after (or the case's whole
+// state between them), never a mix, and no staging folder is left (one a kill left behind is
+// removed then).
 void killAtEveryStep(const Case& row)
 {
     SCOPED_TRACE(row.what);
@@ -207,7 +211,7 @@ void killAtEveryStep(const Case& row)
             ++sawBefore;
         else if (found == after)
             ++sawAfter;
-        else
+        else if (found != row.between)
             ADD_FAILURE() << "a collection is there in part";
         EXPECT_TRUE(loaded.broken.empty()) << loaded.broken.front().path;
         EXPECT_FALSE(hasStagingLeftovers(space));
@@ -249,3 +253,28 @@ TEST(WholeOrNothing, AFolderCarriedInKilledAtAnyStepIsWholeOrAbsent)
     landed.fillSeq();
     killAtEveryStep({"a folder carried in", {source, target}, [landed](WorkspaceFiles& store) { store.save(landed, true); }});
 }
+
+TEST(WholeOrNothing, AFolderMovedBetweenCollectionsKilledAtAnyStepIsNeverLost)
+{
+    // The pass that follows a move writes both collections, in the order it picks: killed
+    // between the two writes, the folder is in both, never in neither.
+    const Collection source = shop("Big", "a-", 12);
+    const Collection target = shop("Small", "b-", 3);
+    Collection left = source;
+    Item moved = *left.remove("a-outer");
+    left.fillSeq();
+    Collection landed = target;
+    landed.items.push_back(std::move(moved));
+    landed.fillSeq();
+    const std::map<std::string, Collection> changed {{left.id, left}, {landed.id, landed}};
+    auto between = contents({source, landed});
+    killAtEveryStep({"a folder moved", {source, target},
+                     [changed](WorkspaceFiles& store) {
+                         const auto current = [&](const std::string& id) { return &changed.at(id); };
+                         const auto written = [&](const std::string& id) { return SaveOrder::lastWritten(store, id); };
+                         for (const auto& id : SaveOrder::gainingFirst({"a-shop", "b-shop"}, current, written))
+                             store.save(changed.at(id), true);
+                     },
+                     1, 0, std::move(between)});
+}
+
