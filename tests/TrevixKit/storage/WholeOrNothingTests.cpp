@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -138,6 +139,11 @@ struct Case {
     std::size_t tail = 0;
     // A state between the two that is whole too (an item in both collections of a move).
     std::optional<std::map<std::string, std::set<std::string>>> between = std::nullopt;
+    // A team space kept in a repository: its files, written before anything is saved, and its
+    // chosen paths. The next start reads the paths the whole operation left chosen, as if they
+    // had been stored just before the kill.
+    std::function<void(const SpaceFolder&)> files = nullptr;
+    std::optional<std::vector<std::string>> chosen = std::nullopt;
 };
 
 // Runs the operation once whole, then killed at each of its file operations in turn; after
@@ -148,11 +154,13 @@ void killAtEveryStep(const Case& row)
 {
     SCOPED_TRACE(row.what);
     SpaceFolder first;
+    if (row.files)
+        row.files(first);
     auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
     std::map<std::string, std::set<std::string>> before;
     {
         UnsyncedOperations unsynced;
-        WorkspaceFiles store(first.root(), first.local(), secrets, std::nullopt, unsynced);
+        WorkspaceFiles store(first.root(), first.local(), secrets, row.chosen, unsynced);
         store.load();
         for (const auto& collection : row.before)
             store.save(collection, true);
@@ -165,18 +173,21 @@ void killAtEveryStep(const Case& row)
     };
 
     std::map<std::string, std::set<std::string>> after;
+    std::optional<std::vector<std::string>> chosenAfter = row.chosen;
     std::size_t calls = 0;
     {
         SpaceFolder space;
         copyOfFirst(space);
         UnsyncedOperations unsynced;
         DyingOperations counting(unsynced);
-        WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, counting);
+        WorkspaceFiles store(space.root(), space.local(), secrets, row.chosen, counting);
         store.load();
         counting.arm(0);
         row.operation(store);
         calls = counting.calls();
-        after = contents(WorkspaceFiles(space.root(), space.local(), secrets).load().collections);
+        if (row.chosen)
+            chosenAfter = store.chosen();
+        after = contents(WorkspaceFiles(space.root(), space.local(), secrets, chosenAfter).load().collections);
     }
     ASSERT_NE(before, after);
     ASSERT_GT(calls, 5u);
@@ -193,7 +204,7 @@ void killAtEveryStep(const Case& row)
         DyingOperations dying(unsynced);
         bool killed = false;
         {
-            WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
+            WorkspaceFiles store(space.root(), space.local(), secrets, row.chosen, dying);
             store.load();
             dying.arm(k);
             try {
@@ -204,7 +215,7 @@ void killAtEveryStep(const Case& row)
         }
         EXPECT_TRUE(killed);
 
-        WorkspaceFiles next(space.root(), space.local(), secrets);
+        WorkspaceFiles next(space.root(), space.local(), secrets, chosenAfter);
         const auto loaded = next.load();
         const auto found = contents(loaded.collections);
         if (found == before)
@@ -213,7 +224,15 @@ void killAtEveryStep(const Case& row)
             ++sawAfter;
         else if (found != row.between)
             ADD_FAILURE() << "a collection is there in part";
-        EXPECT_TRUE(loaded.broken.empty()) << loaded.broken.front().path;
+        // A path the whole operation added to the chosen ones and that isn't there: the list
+        // read as if stored ahead of the kill names what the kill never made.
+        std::vector<BrokenFile> broken = loaded.broken;
+        std::erase_if(broken, [&](const BrokenFile& file) {
+            const bool added = chosenAfter && row.chosen && std::ranges::count(*chosenAfter, file.path)
+                && !std::ranges::count(*row.chosen, file.path);
+            return added && !fs::exists(space.root() / file.path);
+        });
+        EXPECT_TRUE(broken.empty()) << broken.front().path;
         EXPECT_FALSE(hasStagingLeftovers(space));
     }
     // Both ends were met: the kills fell before and after the one step that makes it whole.
@@ -276,5 +295,24 @@ TEST(WholeOrNothing, AFolderMovedBetweenCollectionsKilledAtAnyStepIsNeverLost)
                              store.save(changed.at(id), true);
                      },
                      1, 0, std::move(between)});
+}
+
+TEST(WholeOrNothing, ANewCollectionV3FolderKilledAtAnyStepIsWholeOrAbsent)
+{
+    // A new collection in a team space whose collections are folders: its definition and
+    // requests appear together or not at all.
+    const auto shopFolder = [](const SpaceFolder& space) {
+        const std::string folder = "postman/collections/Shop";
+        space.write(folder + "/.resources/definition.yaml", "$kind: collection\nname: Shop\n");
+        space.write(folder + "/Ping.request.yaml", "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\norder: 1\n");
+    };
+    const Collection created = shop("New API", "n-", 9);
+    killAtEveryStep({"a new Collection v3 folder",
+                     {},
+                     [created](WorkspaceFiles& store) {
+                         store.noteNewCollection(created.id);
+                         store.save(created, true);
+                     },
+                     1, 0, std::nullopt, shopFolder, std::vector<std::string> {"postman/collections/Shop"}});
 }
 
