@@ -5,11 +5,15 @@
 
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/storage/SaveOrder.h>
+#include <TrevixKit/v3/Transfer.h>
 #include <platform/StagedChange.h>
+#include <platform/UUID.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,3 +320,61 @@ TEST(WholeOrNothing, ANewCollectionV3FolderKilledAtAnyStepIsWholeOrAbsent)
                      1, 0, std::nullopt, shopFolder, std::vector<std::string> {"postman/collections/Shop"}});
 }
 
+TEST(WholeOrNothing, AnExportKilledOutsideAnySpaceLeavesNothingAfterTheNextStart)
+{
+    // An export builds its folder under a hidden name beside the folder chosen, which may be
+    // anywhere; killed while it builds, the next start removes what it left from the list.
+    SpaceFolder outside;
+    const fs::path list = outside.local() / "unfinished-exports";
+    const fs::path destination = outside.root() / "Big";
+    const Collection big = shop("Big", "e-", 4000);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            CollectionV3::exportCollection(big, destination, std::nullopt, list);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    // The export's hidden folder, once it holds the first of its files.
+    const auto staging = [&]() -> std::optional<fs::path> {
+        for (const auto& entry : fs::directory_iterator(outside.root())) {
+            const std::string name = entry.path().filename().string();
+            std::error_code error;
+            if (name.starts_with(".kelvortrevix-copy-") && !fs::is_empty(entry.path() / ".resources", error) && !error)
+                return entry.path();
+        }
+        return std::nullopt;
+    };
+    std::optional<fs::path> found;
+    int status = 0;
+    while (!(found = staging())) {
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the export ended before it could be killed";
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(*found));
+    ASSERT_FALSE(fs::exists(destination));
+    ASSERT_TRUE(fs::exists(list));
+
+    // A folder of the same form that the list doesn't name is someone else's: it stays.
+    const fs::path other = outside.root() / (".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    fs::create_directory(other);
+    CollectionV3::removeUnfinishedExports(list);
+    EXPECT_FALSE(fs::exists(*found));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST(WholeOrNothing, AnExportThatEndsLeavesNothingListed)
+{
+    SpaceFolder outside;
+    const fs::path list = outside.local() / "unfinished-exports";
+    CollectionV3::exportCollection(shop("Small", "f-", 4), outside.root() / "Small", std::nullopt, list);
+    EXPECT_TRUE(fs::exists(outside.root() / "Small" / ".resources" / "definition.yaml"));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(hasStagingLeftovers(outside));
+}
