@@ -198,9 +198,14 @@ public:
     {
         if (!m_list)
             return;
-        auto lines = listedWithout(*m_list, m_line);
-        lines.push_back(m_line);
-        writeList(*m_list, lines);
+        try {
+            auto lines = listedWithout(*m_list, m_line);
+            lines.push_back(m_line);
+            writeList(*m_list, lines);
+        } catch (...) {
+            // The export goes on unlisted: only a kill on the way would leave its folder.
+            m_list.reset();
+        }
     }
     ~NotedStaging()
     {
