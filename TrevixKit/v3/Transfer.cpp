@@ -196,8 +196,11 @@ class NotedStaging {
 public:
     NotedStaging(const std::optional<fs::path>& list, const fs::path& staging) : m_list(list), m_line(staging.string())
     {
-        if (!m_list)
+        // A line per folder: a path that holds a line break is left unlisted.
+        if (!m_list || m_line.find('\n') != std::string::npos) {
+            m_list.reset();
             return;
+        }
         try {
             auto lines = listedWithout(*m_list, m_line);
             lines.push_back(m_line);
