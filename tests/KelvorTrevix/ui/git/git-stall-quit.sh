@@ -38,9 +38,14 @@ while True:
             client, _ = listener.accept()
             clients.append(client)
             accepted += 1
-        elif not sock.recv(65536):
-            clients.remove(sock)
-            sock.close()
+        else:
+            try:
+                data = sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                clients.remove(sock)
+                sock.close()
     note()
 PY
 python3 "$home/silent.py" "$home" &
@@ -152,6 +157,13 @@ shown() {
         printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null || true)"
     done
 }
+flow_explain() {
+    # What git was doing: the server's counts, the processes still running, its last commands.
+    echo "server: $(cat "$HOME/state")"
+    descendants
+    [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
+    return 0
+}
 before="$(server)"
 flow_start "$app"
 flow_dismiss_opening_alert
@@ -193,6 +205,7 @@ echo "PASS ($round)"
 INNER
 chmod +x "$inner"
 
+flow_env=(GIT_CONFIG_NOSYSTEM=1 "GIT_TRACE=$home/git-trace.log")
 flow_run "$inner" "$app" check
 as_it_was "Ctrl+Q during the check"
 flow_run "$inner" "$app" pull
