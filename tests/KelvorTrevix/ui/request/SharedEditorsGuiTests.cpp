@@ -214,6 +214,7 @@ TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
     QTextCursor end(script.editor()->document());
     end.movePosition(QTextCursor::End);
     end.insertText(" */");
+    QApplication::processEvents();   // the lines from the opener on are recoloured after the edit
     EXPECT_EQ(colourAt(script.editor()->document(), 5, palette), shadeColor(Shade::secondary, palette).toRgb());
 
     // Closing a comment below recolours the lines above it, where it opened.
