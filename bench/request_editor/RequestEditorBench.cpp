@@ -397,7 +397,13 @@ int main(int argc, char** argv)
     recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
     recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
     if (!keyTimes5MB().empty())
+    {
+        auto times = keyTimes5MB();
+        std::sort(times.begin(), times.end());
+        std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
+                    times[times.size() * 9 / 10], times.back());
         std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
+    }
     recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
     recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
     benchmark::Shutdown();

@@ -124,6 +124,8 @@ struct RequestEditorView::Shown {
     std::vector<KeyValue> query;
     std::vector<KeyValue> pathVariables;
     std::vector<KeyValue> headers;
+    bool authMarked = false;
+    TrevixKit::RequestBody::Mode bodyMode = TrevixKit::RequestBody::Mode::none;
 };
 
 RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<RequestTab> tab, QWidget* parent)
@@ -170,7 +172,10 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
         updateHeader();
     });
     observeEach(this, m_tab->scriptListen.changed, [this] { m_scripts->refresh(); });
-    observeEach(this, m_tab->behavior.changed, [this] { m_settings->refresh(); });
+    observeEach(this, m_tab->behavior.changed, [this] {
+        m_settings->refresh();
+        m_sections->relabel();
+    });
     // "App setting (On)" names the application's value, which the settings window changes.
     observe(this, model.clientSettingsChanged, [this] { m_settings->refresh(); });
     observeEach(this, m_tab->section.changed, [this] { updateSection(); });
@@ -597,9 +602,14 @@ void RequestEditorView::updateRequest()
         m_headers->refresh();
         fitToRows(m_headers);
     }
-    shown = {true, request.method, request.url.query, request.url.pathVariables, request.headers};
+    // The section labels count rows and mark the auth and the body's mode, not its text.
+    const bool authMarked = request.auth.has_value() && request.auth->type != "noauth";
+    const bool relabel = !shown.valid || shown.query != request.url.query || shown.headers != request.headers
+                         || shown.authMarked != authMarked || shown.bodyMode != request.body.mode;
+    shown = {true, request.method, request.url.query, request.url.pathVariables, request.headers, authMarked, request.body.mode};
     m_body->refresh();
-    m_sections->relabel();
+    if (relabel)
+        m_sections->relabel();
     updateUnsaved();
 }
 
