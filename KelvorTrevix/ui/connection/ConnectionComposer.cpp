@@ -288,6 +288,7 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
     m_beautify = new QPushButton(QCoreApplication::translate("ConnectionEditor", "Beautify"), editor);
     m_beautify->setObjectName(QStringLiteral("connection.beautify"));
     m_beautify->setToolTip(QCoreApplication::translate("ConnectionEditor", "Indent the JSON"));
+    m_beautify->setEnabled(false);
     connect(m_beautify, &QPushButton::clicked, this, [this] {
         auto tab = m_tab.lock();
         if (!tab)
@@ -411,10 +412,12 @@ void ConnectionComposer::refresh()
             m_sized = true;
             m_lastSizeKey = key;
             m_typed = false;
-            if (json)
+            if (json) {
                 m_check->check();
-            else
+            } else {
                 m_check->cancel();
+                m_beautify->setEnabled(false);   // shown again only after a test says so
+            }
             if (edited) {
                 m_sizeTimer->start();
             } else {
