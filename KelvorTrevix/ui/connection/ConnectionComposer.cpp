@@ -309,6 +309,8 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
             return;
         m_typed = true;
         tab->editConnection([&](TrevixKit::Connection& connection) { connection.message.text = value; });
+        if (tab->connection()->message.format == ConnectionMessage::Format::json)
+            m_check->check();   // with the key, so a test waits for the pause from now
     };
     m_check = new BeautifyCheck(
         [this] {
@@ -409,11 +411,13 @@ void ConnectionComposer::refresh()
         const bool replaced = m_text->text() != message.text;
         if (!m_sized || key != m_lastSizeKey || replaced || m_typed) {
             const bool edited = m_sized;
+            const bool typedOnly = m_typed && !replaced && key == m_lastSizeKey && m_sized;
             m_sized = true;
             m_lastSizeKey = key;
             m_typed = false;
             if (json) {
-                m_check->check();
+                if (!typedOnly)
+                    m_check->check();
             } else {
                 m_check->cancel();
                 m_beautify->setEnabled(false);   // shown again only after a test says so

@@ -116,6 +116,12 @@ public:
         : QSyntaxHighlighter(static_cast<QObject*>(document))
     {
         setDocument(document);
+        // Above the limit the lines coming on screen are coloured as they come.
+        if (auto* view = editor()) {
+            connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { colourScreenLater(); });
+            view->viewport()->installEventFilter(this);
+        }
+        connect(document, &QTextDocument::contentsChange, this, [this] { colourScreenLater(); });
     }
 
     CodeLanguage language = CodeLanguage::plain;
@@ -138,21 +144,35 @@ protected:
         ++colouredBlocks;
         const bool large = document()->characterCount() - 1 > CodeTextView::colourLimit;
         if (large != m_large) {
-            // Crossing the limit changes the colours of every line, not only of the edited one.
+            // Crossing the limit changes the colours of every line, not only of the edited one
+            // (none to take away when nothing was coloured yet).
             m_large = large;
-            QTimer::singleShot(0, this, [this] { rehighlight(); });
+            if (!large || m_coloured) {
+                m_coloured = false;
+                QTimer::singleShot(0, this, [this] {
+                    rehighlight();
+                    colourScreenLater();
+                });
+            } else {
+                colourScreenLater();
+            }
         }
-        if (large) {
+        if (large && !onScreen(currentBlock(), static_cast<int>(text.size()))) {
             setCurrentBlockState(0);
             return;
         }
         std::vector<std::uint8_t> roles(static_cast<std::size_t>(text.size()), plain);
+        m_lineOnly = large;
         if (m_tokens) {
             paintTokens(roles);
             setCurrentBlockState(0);
         } else {
             setCurrentBlockState(paintRules(text, roles));
         }
+        if (large)
+            setCurrentBlockState(colouredOnScreen);
+        else
+            m_coloured = true;
         const QPalette palette = QApplication::palette();
         for (int run = 0; run < text.size();) {
             const std::uint8_t role = roles[run];
@@ -165,7 +185,56 @@ protected:
         }
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            colourScreenLater();
+        return QSyntaxHighlighter::eventFilter(watched, event);
+    }
+
 private:
+    // Above the limit, an editable view colours the lines on screen and the one being edited,
+    // each line on its own (no comment runs on from one line to the next), so neither an edit
+    // nor a scroll walks the text. A view that only shows (a response) stays plain.
+    static constexpr int longestColouredLine = 20'000;
+    static constexpr int colouredOnScreen = 16;
+
+    QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(document() ? document()->parent() : nullptr); }
+
+    bool onScreen(const QTextBlock& block, int length) const
+    {
+        auto* view = editor();
+        if (length > longestColouredLine || !view || view->isReadOnly())
+            return false;
+        const int number = block.blockNumber();
+        return (number >= m_firstShown && number <= m_lastShown) || view->textCursor().block() == block;
+    }
+
+    void colourScreenLater()
+    {
+        if (!m_large || m_screenPending || !editor() || editor()->isReadOnly())
+            return;
+        m_screenPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_screenPending = false;
+            colourScreen();
+        });
+    }
+
+    void colourScreen()
+    {
+        auto* view = editor();
+        if (!m_large || !view || view->isReadOnly() || !view->isVisible())
+            return;
+        m_firstShown = view->cursorForPosition(QPoint(0, 0)).block().blockNumber();
+        m_lastShown = view->cursorForPosition(QPoint(0, view->viewport()->height())).block().blockNumber();
+        for (QTextBlock block = document()->findBlockByNumber(m_firstShown); block.isValid() && block.blockNumber() <= m_lastShown;
+             block = block.next()) {
+            if (block.userState() != colouredOnScreen && block.length() - 1 <= longestColouredLine)
+                rehighlightBlock(block);
+        }
+    }
+
     // A block's state: which comment is open at its end (1 "/*", 2 "<!--"), whether a template
     // string is, and whether the block opens something that is never closed.
     enum State : int { commentMask = 3, slashComment = 1, markupComment = 2, inTemplate = 4, unclosedOpener = 8 };
@@ -213,7 +282,7 @@ private:
     int paintRules(const QString& text, std::vector<std::uint8_t>& roles)
     {
         const QTextBlock block = currentBlock();
-        const int previous = std::max(previousBlockState(), 0);
+        const int previous = m_lineOnly ? 0 : std::max(previousBlockState(), 0);
         int state = 0;
         // The line with the breaks around it, so that look-arounds see what the whole text has there.
         const bool before = block.previous().isValid();
@@ -256,6 +325,8 @@ private:
     // The first closer from `from` on, in this block or the ones after it.
     bool closesLater(const QString& closer, const QTextBlock& block, int from) const
     {
+        if (m_lineOnly)
+            return false;
         for (QTextBlock each = block; each.isValid(); each = each.next(), from = 0) {
             if (each.text().indexOf(closer, from) >= 0)
                 return true;
@@ -276,6 +347,8 @@ private:
     // typed below may close it now.
     void recheckUnclosedAbove()
     {
+        if (m_lineOnly)
+            return;
         for (QTextBlock each = currentBlock().previous(); each.isValid(); each = each.previous()) {
             if (each.userState() != -1 && (each.userState() & unclosedOpener) != 0) {
                 recolourLater(each);
@@ -286,6 +359,8 @@ private:
 
     void recolourLater(const QTextBlock& block)
     {
+        if (m_lineOnly)
+            return;
         QTimer::singleShot(0, this, [this, number = block.blockNumber()] {
             const QTextBlock found = document()->findBlockByNumber(number);
             if (found.isValid())
@@ -359,6 +434,8 @@ private:
 
     bool templateClosesLater(QTextBlock block) const
     {
+        if (m_lineOnly)
+            return false;
         for (; block.isValid(); block = block.next()) {
             const auto [end, at] = scanTemplate(block.text(), 0, !block.next().isValid());
             if (end != TemplateEnd::openAtEnd)
@@ -428,6 +505,11 @@ private:
 
     std::optional<CodeTextView::Tokens> m_tokens;
     bool m_large = false;
+    bool m_lineOnly = false;   // above the limit: no look beyond the line
+    bool m_coloured = false;   // a line was coloured below the limit
+    bool m_screenPending = false;
+    int m_firstShown = -1;
+    int m_lastShown = -1;
 };
 
 namespace {
