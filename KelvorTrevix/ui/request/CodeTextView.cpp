@@ -171,7 +171,7 @@ protected:
         }
         if (large)
             setCurrentBlockState(colouredOnScreen);
-        else
+        else if (std::any_of(roles.begin(), roles.end(), [](std::uint8_t role) { return role != plain; }))
             m_coloured = true;
         const QPalette palette = QApplication::palette();
         for (int run = 0; run < text.size();) {
