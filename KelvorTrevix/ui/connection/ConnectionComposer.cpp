@@ -412,11 +412,14 @@ void ConnectionComposer::refresh()
         if (!m_sized || key != m_lastSizeKey || replaced || m_typed) {
             const bool edited = m_sized;
             const bool typedOnly = m_typed && !replaced && key == m_lastSizeKey && m_sized;
+            const std::string previousKey = m_lastSizeKey;
             m_sized = true;
             m_lastSizeKey = key;
             m_typed = false;
             if (json) {
-                if (!typedOnly)
+                if (!edited || key != previousKey)
+                    m_check->checkAtOnce();   // the message shown anew
+                else if (!typedOnly)
                     m_check->check();
             } else {
                 m_check->cancel();

@@ -44,6 +44,20 @@ void BeautifyCheck::check()
     m_timer.start();
 }
 
+void BeautifyCheck::checkAtOnce()
+{
+    ++m_revision;
+    m_timer.stop();
+    std::string text = m_read();
+    if (text.size() <= smallText) {
+        m_pending = false;
+        m_show(test(text));
+        return;
+    }
+    m_pending = true;
+    start();
+}
+
 void BeautifyCheck::cancel()
 {
     ++m_revision;

@@ -18,6 +18,10 @@ public:
 
     // The text changed: a test of it starts once typing pauses.
     void check();
+    // A text shown anew (a page opened, a format chosen): a small one is tested here and now,
+    // so the button is right from the first paint; a large one at once on a worker.
+    void checkAtOnce();
+    static constexpr std::size_t smallText = 64 * 1024;
     // Nothing to test any more (Beautify hidden): a result on its way is dropped.
     void cancel();
     // Whether a test is waiting or running for the current text.

@@ -229,7 +229,9 @@ void BodyEditor::refresh()
     if (!checking) {
         m_check->cancel();
         m_beautify->setEnabled(false);
-    } else if (!m_checking || replaced) {
+    } else if (!m_checking) {
+        m_check->checkAtOnce();
+    } else if (replaced) {
         m_check->check();
     }
     m_checking = checking;
