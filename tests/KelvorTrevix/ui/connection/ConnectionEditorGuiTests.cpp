@@ -242,7 +242,7 @@ TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)
     EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\": [\n    1\n  ]\n}");
 }
 
-TEST_F(ConnectionEditorComposer, TypingAMessageWritesItOnceAKeyAndTestsBeautifyOnAWorkerOncePerPause)
+TEST_F(ConnectionEditorComposer, TypingAMessageTestsBeautifyOnAWorkerOncePerPause)
 {
     Editing editing;
     auto* composer = editing.composer();
