@@ -50,9 +50,16 @@ void ConnectionTab::setConnection(Connection connection)
 {
     if (connection == *m_connection)
         return;   // an equal value: nobody is told and neither callback runs
-    Connection previous = *m_connection;
-    m_connection.set(std::move(connection));
-    connectionDidChange(previous);
+    // Both decided before either callback runs: a callback may assign the connection again. No
+    // copy of the previous value: a message may be large and this runs on every key.
+    const bool topicsChanged = m_connection->topics != connection.topics;
+    const bool messageChanged = !(m_connection->message == connection.message);
+    m_connection.modify([&](Connection& stored) { stored = std::move(connection); });
+    const auto keepAlive = weak_from_this().lock();
+    if (topicsChanged && onTopicsChange)
+        onTopicsChange();
+    if (messageChanged && onMessageChange)
+        onMessageChange();
 }
 
 void ConnectionTab::editConnection(const std::function<void(Connection&)>& edit)
@@ -60,18 +67,6 @@ void ConnectionTab::editConnection(const std::function<void(Connection&)>& edit)
     Connection copy = *m_connection;
     edit(copy);
     setConnection(std::move(copy));
-}
-
-void ConnectionTab::connectionDidChange(const Connection& previous)
-{
-    // Both decided before either callback runs: a callback may assign the connection again.
-    const bool topicsChanged = m_connection->topics != previous.topics;
-    const bool messageChanged = !(m_connection->message == previous.message);
-    const auto keepAlive = weak_from_this().lock();
-    if (topicsChanged && onTopicsChange)
-        onTopicsChange();
-    if (messageChanged && onMessageChange)
-        onMessageChange();
 }
 
 bool ConnectionTab::editScripts(const KelvorPlatform::UUID& runID, const std::function<void(GRPCScriptRun&)>& edit)

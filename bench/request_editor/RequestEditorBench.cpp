@@ -20,6 +20,8 @@
 #include <QTableView>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -230,6 +232,74 @@ void BM_BareBody20k(benchmark::State& state) { bareBody(state, 20'000); }
 void BM_TypingBody300k(benchmark::State& state) { typingBody(state, 300'000); }
 void BM_BareBody300k(benchmark::State& state) { bareBody(state, 300'000); }
 
+// Typing in a 5 MB body: each key's own time (the model write, the refresh, colouring, painting
+// and any timer that fires meanwhile), since a user feels each key. Every tenth key is followed
+// by a pause, so the debounced checks of the whole text run between keys as they do for a user.
+std::vector<double>& keyTimes5MB()
+{
+    static std::vector<double> times;
+    return times;
+}
+
+void BM_TypingBody5MB(benchmark::State& state)
+{
+    Stage stage;
+    const std::string text = jsonBody(5'000'000);
+    auto tab = blankTab();
+    tab->request.modify([&](TrevixKit::Request& request) {
+        request.body.mode = TrevixKit::RequestBody::Mode::raw;
+        request.body.language = TrevixKit::RequestBody::Language::json;
+        request.body.raw = text;
+    });
+    tab->section.set(RequestSection::body);
+    QWidget window;
+    window.resize(1000, 800);
+    auto* page = new RequestEditorView(stage.context(), tab, &window);
+    page->resize(1000, 800);
+    window.show();
+    stage.settle();
+    QPlainTextEdit* editor = page->bodyEditor()->rawView()->editor();
+    editor->setFocus();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->request.modify([&](TrevixKit::Request& request) { request.body.raw = text; });
+        stage.settle();
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(typingPlace(text));
+        editor->setTextCursor(cursor);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int index = 0; index < keys; ++index) {
+            const QChar letter(u'a' + index % 26);
+            const auto start = std::chrono::steady_clock::now();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
+            QCoreApplication::sendEvent(editor, &press);
+            QCoreApplication::sendEvent(editor, &release);
+            QCoreApplication::processEvents();
+            keyTimes5MB().push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (index % 10 == 9) {
+                state.PauseTiming();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+                while (std::chrono::steady_clock::now() < until)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+                state.ResumeTiming();
+            }
+        }
+    }
+    if (tab->request->body.raw.size() != text.size() + keys)
+        state.SkipWithError("the model did not get every keystroke");
+}
+
+// The 99th percentile of the keys' times, in milliseconds; 0 when none ran.
+double p99(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<std::size_t>(static_cast<double>(times.size()) * 0.99))];
+}
+
 // A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
 // formatted text.
 TrevixKit::HTTPResponse jsonResponse()
@@ -298,6 +368,7 @@ BENCHMARK(BM_TypingBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingBody300k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBody300k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypingBody5MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ResponsePretty2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BarePretty2MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingURL)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -323,8 +394,16 @@ int main(int argc, char** argv)
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
-    recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 3");
-    recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 5");
+    recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
+    recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
+    if (!keyTimes5MB().empty())
+    {
+        auto times = keyTimes5MB();
+        std::sort(times.begin(), times.end());
+        std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
+                    times[times.size() * 9 / 10], times.back());
+        std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
+    }
     recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
     recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/request/BeautifyCheck.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -286,6 +288,7 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
     m_beautify = new QPushButton(QCoreApplication::translate("ConnectionEditor", "Beautify"), editor);
     m_beautify->setObjectName(QStringLiteral("connection.beautify"));
     m_beautify->setToolTip(QCoreApplication::translate("ConnectionEditor", "Indent the JSON"));
+    m_beautify->setEnabled(false);
     connect(m_beautify, &QPushButton::clicked, this, [this] {
         auto tab = m_tab.lock();
         if (!tab)
@@ -304,8 +307,22 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
         auto tab = m_tab.lock();
         if (!tab || tab->connection()->message.text == value)
             return;
+        m_typed = true;
         tab->editConnection([&](TrevixKit::Connection& connection) { connection.message.text = value; });
+        if (tab->connection()->message.format == ConnectionMessage::Format::json)
+            m_check->check();   // with the key, so a test waits for the pause from now
     };
+    m_check = new BeautifyCheck(
+        [this] {
+            auto tab = m_tab.lock();
+            return tab ? tab->connection()->message.text : std::string();
+        },
+        [this](bool can) { m_beautify->setEnabled(can); }, this);
+    // The size line reads the whole message (with its variables put in): once typing pauses.
+    m_sizeTimer = new QTimer(this);
+    m_sizeTimer->setSingleShot(true);
+    m_sizeTimer->setInterval(BeautifyCheck::pauseMs);
+    connect(m_sizeTimer, &QTimer::timeout, this, [this] { updateSize(); });
     column->addWidget(new CardBackground(m_text, editor), 1);
 
     auto* sendBar = new QHBoxLayout;
@@ -387,25 +404,50 @@ void ConnectionComposer::refresh()
         m_encoding->setCurrentIndex(message.encoding == ConnectionMessage::Encoding::base64 ? 1 : 0);
         const bool json = message.format == ConnectionMessage::Format::json;
         m_beautify->setVisible(json);
-        // The size and the Beautify test run once per change of the message, not per repaint.
+        // The size and the Beautify test follow a change of the message, not each refresh, and
+        // both read the whole text: they run once typing pauses, the test on a worker.
         const std::string key = std::to_string(static_cast<int>(message.format)) + std::to_string(static_cast<int>(message.encoding))
-                                + (tab->collectionID()->value_or("")) + '\n' + message.text;
-        if (key != m_lastSizeKey) {
-            const bool edited = !m_lastSizeKey.empty();
+                                + (tab->collectionID()->value_or(""));
+        const bool replaced = m_text->text() != message.text;
+        if (!m_sized || key != m_lastSizeKey || replaced || m_typed) {
+            const bool edited = m_sized;
+            const bool typedOnly = m_typed && !replaced && key == m_lastSizeKey && m_sized;
+            const std::string previousKey = m_lastSizeKey;
+            m_sized = true;
             m_lastSizeKey = key;
-            if (json)
-                m_beautify->setEnabled(canBeautify(message.text));
-            m_size->setText(qs(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
+            m_typed = false;
+            if (json) {
+                if (!edited || key != previousKey)
+                    m_check->checkAtOnce();   // the message shown anew
+                else if (!typedOnly)
+                    m_check->check();
+            } else {
+                m_check->cancel();
+                m_beautify->setEnabled(false);   // shown again only after a test says so
+            }
+            if (edited) {
+                m_sizeTimer->start();
+            } else {
+                updateSize();
+            }
             if (edited && tab->messageProblem->has_value())
                 tab->messageProblem.set(std::nullopt);
         }
         m_text->setLanguage(languageOf(message.format));
         m_text->setPlaceholder(qs(messagePlaceholder(message.format, message.encoding)));
-        if (m_text->text() != message.text)
+        if (replaced)
             m_text->setText(message.text);
     }
     refreshSaved();
     refreshSendState();
+}
+
+void ConnectionComposer::updateSize()
+{
+    auto tab = m_tab.lock();
+    if (!tab || !m_size)
+        return;
+    m_size->setText(qs(messageSizeText(tab->connection()->message, m_context.model.variableContext(*tab->collectionID()))));
 }
 
 void ConnectionComposer::refreshSaved()

@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -28,6 +29,7 @@ class ConnectionTab;
 
 namespace KelvorTrevix::ui {
 
+class BeautifyCheck;
 class CodeTextView;
 class FormatPicker;
 
@@ -52,6 +54,7 @@ public:
     QLabel* problemLabel() const { return m_problem; }
     QPushButton* sendButton() const { return m_send; }
     QPushButton* beautifyButton() const { return m_beautify; }
+    BeautifyCheck* beautifyCheck() const { return m_check; }
     QComboBox* encodingPicker() const { return m_encoding; }
     QWidget* savedList() const { return m_savedList; }
     QToolButton* savedMenu() const { return m_savedMenu; }
@@ -97,7 +100,14 @@ private:
     std::optional<Naming> m_naming;
     // On the main window, not in this widget: it closes with the composer (see the destructor).
     QPointer<QDialog> m_alert;
+    // What the size line and the Beautify test were last asked for: the format, the encoding
+    // and the collection; a text change is told by the key or by the text shown.
     std::string m_lastSizeKey;
+    bool m_sized = false;
+    bool m_typed = false;   // a key changed the text since the last refresh
+    BeautifyCheck* m_check = nullptr;
+    QTimer* m_sizeTimer = nullptr;
+    void updateSize();
 };
 
 } // namespace KelvorTrevix::ui

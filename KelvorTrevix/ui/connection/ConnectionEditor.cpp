@@ -237,9 +237,16 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     yieldShortcutsToWindowActions(this);
 
     observe(this, tab->connectionChanged(), [this] {
-        refreshHeader();
+        // A key in the message changes the connection: of the header only the unsaved mark
+        // follows it (the breadcrumb copies the item's path), and the button only when its
+        // action changes (it sets a style sheet).
+        refreshUnsaved();
         refreshAddress();
-        refreshAction();
+        if (auto tab = m_tab.lock()) {
+            const auto action = connectionAction(tab->connection()->kind(), tab->session()->state(), tab->session()->isActive(), tab->callKind());
+            if (static_cast<int>(action) != m_shownAction)
+                refreshAction();
+        }
         showBottom();
         m_sections->relabel();
     });
@@ -418,6 +425,14 @@ void ConnectionEditor::refreshHeader()
         m_name->setText(qs(*tab->name()));
         m_name->updateGeometry();
     }
+    refreshUnsaved();
+}
+
+void ConnectionEditor::refreshUnsaved()
+{
+    auto tab = m_tab.lock();
+    if (!tab)
+        return;
     const bool dirty = tab->isDirty();
     m_unsaved->setVisible(dirty);
     m_save->setEnabled(dirty || !tab->itemID()->has_value());
@@ -445,6 +460,7 @@ void ConnectionEditor::refreshAction()
     if (!tab)
         return;
     const auto action = connectionAction(tab->connection()->kind(), tab->session()->state(), tab->session()->isActive(), tab->callKind());
+    m_shownAction = static_cast<int>(action);
     struct Look {
         const char* title;
         const char* symbol;

@@ -64,12 +64,14 @@ private:
     void showSection();
     void showBottom();
     void refreshHeader();
+    void refreshUnsaved();
     void refreshAddress();
     void refreshAction();
 
     ViewContext& m_context;
     std::weak_ptr<ConnectionTab> m_tab;
     bool m_narrow = false;
+    int m_shownAction = -1;   // the action the button shows
 
     QLabel* m_breadcrumb = nullptr;
     QLineEdit* m_name = nullptr;

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 
 #include <KelvorTrevix/model/BodyEditorText.h>
+#include <KelvorTrevix/ui/request/BeautifyCheck.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
@@ -76,8 +77,8 @@ QWidget* graphQLPane(const QString& heading, CodeTextView* view, QMargins margin
 
 } // namespace
 
-BodyEditor::BodyEditor(std::function<RequestBody()> read, std::function<void(RequestBody)> write, QWidget* parent)
-    : QWidget(parent), m_read(std::move(read)), m_write(std::move(write))
+BodyEditor::BodyEditor(std::function<const RequestBody&()> read, std::function<void(const Edit&)> edit, QWidget* parent)
+    : QWidget(parent), m_read(std::move(read)), m_edit(std::move(edit))
 {
     setObjectName(QStringLiteral("body"));
     auto* layout = new QVBoxLayout(this);
@@ -131,7 +132,11 @@ BodyEditor::BodyEditor(std::function<RequestBody()> read, std::function<void(Req
 
     m_raw = codeView(CodeLanguage::plain, {});
     m_raw->setIdentifier(QStringLiteral("body.raw"));
-    m_raw->onTextChanged = [this](const std::string& text) { change([&](RequestBody& body) { body.raw = text; }); };
+    m_raw->onTextChanged = [this](const std::string& text) {
+        change([&](RequestBody& body) { body.raw = text; });
+        if (m_checking)
+            m_check->check();
+    };
     m_pages->addWidget(new CardBackground(m_raw));
 
     auto* filePage = new QWidget;
@@ -168,6 +173,8 @@ BodyEditor::BodyEditor(std::function<RequestBody()> read, std::function<void(Req
     m_pages->addWidget(split);
     layout->addWidget(m_pages, 1);
 
+    m_check = new BeautifyCheck([this] { return m_read().raw; }, [this](bool can) { m_beautify->setEnabled(can); }, this);
+
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int index) {
         change([&](RequestBody& body) { body.mode = modes.at(static_cast<std::size_t>(index)); });
     });
@@ -184,11 +191,9 @@ QRadioButton* BodyEditor::modeButton(RequestBody::Mode mode) const { return m_mo
 
 QWidget* BodyEditor::content() const { return m_pages->currentWidget(); }
 
-void BodyEditor::change(const std::function<void(RequestBody&)>& edit)
+void BodyEditor::change(const Edit& edit)
 {
-    RequestBody body = m_read();
-    edit(body);
-    m_write(std::move(body));
+    m_edit(edit);
 }
 
 void BodyEditor::pickFile()
@@ -207,7 +212,7 @@ void BodyEditor::pickFile()
 
 void BodyEditor::refresh()
 {
-    const RequestBody body = m_read();
+    const RequestBody& body = m_read();
     const int mode = indexOf(body.mode);
     if (m_modes->checkedId() != mode)
         m_modeButtons.at(static_cast<std::size_t>(mode))->setChecked(true);
@@ -216,9 +221,20 @@ void BodyEditor::refresh()
     const int language = static_cast<int>(std::find(languages.begin(), languages.end(), body.language) - languages.begin());
     if (m_language->currentIndex() != language)
         m_language->setCurrentIndex(language);
-    m_beautify->setVisible(BodyEditorText::showsBeautify(body));
-    if (m_beautify->isVisible() || raw)
-        m_beautify->setEnabled(BodyEditorText::canBeautify(body));
+    const bool checking = BodyEditorText::showsBeautify(body);
+    m_beautify->setVisible(checking);
+    // A text the model changed (Beautify, a paste of a command, another view) is tested anew;
+    // a typed one was sent to the test with the key.
+    const bool replaced = raw && body.raw != m_raw->text();
+    if (!checking) {
+        m_check->cancel();
+        m_beautify->setEnabled(false);
+    } else if (!m_checking) {
+        m_check->checkAtOnce();
+    } else if (replaced) {
+        m_check->check();
+    }
+    m_checking = checking;
     m_pages->setCurrentIndex(mode);
 
     switch (body.mode) {

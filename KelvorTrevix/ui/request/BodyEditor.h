@@ -17,16 +17,19 @@ class QStackedWidget;
 
 namespace KelvorTrevix::ui {
 
+class BeautifyCheck;
 class CodeTextView;
 class KeyValueEditor;
 
 // The Body section: a row of mode buttons (with the raw language and Beautify), and under it
-// the mode's own content. It keeps nothing: every change goes through `write` at once, and
-// the owner calls refresh() when its body changes (once per keystroke, not twice: the raw
-// text may be large and Beautify's state formats it whole).
+// the mode's own content. It keeps nothing: every change is made in the owner's body through
+// `edit` at once, and the owner calls refresh() when its body changes. The raw text may be
+// large: a key writes it once, and whether Beautify can format it is tested off the window's
+// thread once typing pauses.
 class BodyEditor : public QWidget {
 public:
-    BodyEditor(std::function<TrevixKit::RequestBody()> read, std::function<void(TrevixKit::RequestBody)> write,
+    using Edit = std::function<void(TrevixKit::RequestBody&)>;
+    BodyEditor(std::function<const TrevixKit::RequestBody&()> read, std::function<void(const Edit&)> edit,
                QWidget* parent = nullptr);
     void refresh();
 
@@ -45,13 +48,16 @@ public:
     KeyValueEditor* formDataEditor() const { return m_formdata; }
     KeyValueEditor* urlEncodedEditor() const { return m_urlencoded; }
     QWidget* content() const;   // the page of the current mode
+    BeautifyCheck* beautifyCheck() const { return m_check; }
 
 private:
-    void change(const std::function<void(TrevixKit::RequestBody&)>&);
+    void change(const Edit&);
     void pickFile();
 
-    std::function<TrevixKit::RequestBody()> m_read;
-    std::function<void(TrevixKit::RequestBody)> m_write;
+    std::function<const TrevixKit::RequestBody&()> m_read;
+    std::function<void(const Edit&)> m_edit;
+    BeautifyCheck* m_check;
+    bool m_checking = false;   // Beautify shows: its test follows the text
     QButtonGroup* m_modes;
     std::vector<QRadioButton*> m_modeButtons;
     QComboBox* m_language;

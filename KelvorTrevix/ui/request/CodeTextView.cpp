@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace KelvorTrevix::ui {
@@ -103,79 +104,141 @@ QFont codeFont()
 
 } // namespace
 
-// Colours the document from one pass of the rules over the whole text: each character gets
-// a role, and each block reads its run of roles. The pass runs once per edit,
-// so typing searches the text once, not once per block. Formats are layout-only: they make
-// no undo steps.
+// Colours the document block by block, as QSyntaxHighlighter walks it: an edit recolours its
+// own lines and goes on only while a line's state (a comment or template string still open at
+// its end) changes, so a key costs the same in a small and in a large text. The rules match as
+// they would over the whole text: a line is matched with the line break before and after it,
+// and an opener that is never closed colours nothing (a comment closed further down colours
+// from its opener). Formats are layout-only: they make no undo steps.
 class CodeHighlighter : public QSyntaxHighlighter {
 public:
-    // Watches the document's edits before the highlighter's own reaction to them, so the
-    // roles are stale exactly when the text changed.
     explicit CodeHighlighter(QTextDocument* document)
         : QSyntaxHighlighter(static_cast<QObject*>(document))
     {
-        connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-            if (removed != 0 || added != 0)
-                m_stale = true;
-        });
         setDocument(document);
+        // Above the limit the lines coming on screen are coloured as they come.
+        if (auto* view = editor()) {
+            connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { colourScreenLater(); });
+            view->viewport()->installEventFilter(this);
+        }
+        connect(document, &QTextDocument::contentsChange, this, [this] { colourScreenLater(); });
     }
 
     CodeLanguage language = CodeLanguage::plain;
-    std::optional<CodeTextView::Tokens> tokens;
 
-    void refresh()
+    void setTokens(std::optional<CodeTextView::Tokens> given)
     {
-        m_stale = true;
-        rehighlight();
+        m_tokens = std::move(given);
+        if (m_tokens && !std::is_sorted(m_tokens->begin(), m_tokens->end(), [](const auto& a, const auto& b) { return a.range.location < b.range.location; }))
+            std::stable_sort(m_tokens->begin(), m_tokens->end(), [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
     }
 
-    // The role of a character (UTF-16 position), for tests and the find bar.
-    Role roleAt(int position)
-    {
-        computeRoles();
-        return position >= 0 && position < static_cast<int>(m_roles.size()) ? static_cast<Role>(m_roles[position]) : plain;
-    }
+    void refresh() { rehighlight(); }
+
+    // How many lines have been coloured since the view was made: what an edit costs.
+    std::uint64_t colouredBlocks = 0;
 
 protected:
     void highlightBlock(const QString& text) override
     {
-        computeRoles();
-        const int start = currentBlock().position();
-        const int length = text.size();
-        const int end = std::min<int>(start + length, static_cast<int>(m_roles.size()));
-        const QPalette palette = QApplication::palette();
-        int run = start;
-        while (run < end) {
-            const std::uint8_t role = m_roles[run];
-            int next = run + 1;
-            while (next < end && m_roles[next] == role)
-                ++next;
-            if (role != plain)
-                setFormat(run - start, next - run, colourOf(static_cast<Role>(role), palette));
-            run = next;
-        }
-        // The state is the colours of the next line: a change of them (a comment that opens or
-        // closes runs on over the following lines) makes the highlighter colour that line too,
-        // while typing inside one line recolours that line alone.
-        std::size_t hash = 1469598103u;
-        const QTextBlock following = currentBlock().next();
-        if (following.isValid()) {
-            const int from = following.position();
-            const int to = std::min<int>(from + following.length() - 1, static_cast<int>(m_roles.size()));
-            for (int at = from; at < to;) {
-                const std::uint8_t role = m_roles[at];
-                int next = at + 1;
-                while (next < to && m_roles[next] == role)
-                    ++next;
-                hash = (hash ^ (static_cast<std::size_t>(role) * 131 + (next - at))) * 1099511628211u;
-                at = next;
+        ++colouredBlocks;
+        const bool large = document()->characterCount() - 1 > CodeTextView::colourLimit;
+        if (large != m_large) {
+            // Crossing the limit changes the colours of every line, not only of the edited one
+            // (none to take away when nothing was coloured yet).
+            m_large = large;
+            if (!large || m_coloured) {
+                m_coloured = false;
+                QTimer::singleShot(0, this, [this] {
+                    rehighlight();
+                    colourScreenLater();
+                });
+            } else {
+                colourScreenLater();
             }
         }
-        setCurrentBlockState(static_cast<int>(hash & 0x7fffffff));
+        if (large && !onScreen(currentBlock(), static_cast<int>(text.size()))) {
+            setCurrentBlockState(0);
+            return;
+        }
+        std::vector<std::uint8_t> roles(static_cast<std::size_t>(text.size()), plain);
+        m_lineOnly = large;
+        if (m_tokens) {
+            paintTokens(roles);
+            setCurrentBlockState(0);
+        } else {
+            setCurrentBlockState(paintRules(text, roles));
+        }
+        if (large)
+            setCurrentBlockState(colouredOnScreen);
+        else if (std::any_of(roles.begin(), roles.end(), [](std::uint8_t role) { return role != plain; }))
+            m_coloured = true;
+        const QPalette palette = QApplication::palette();
+        for (int run = 0; run < text.size();) {
+            const std::uint8_t role = roles[run];
+            int next = run + 1;
+            while (next < text.size() && roles[next] == role)
+                ++next;
+            if (role != plain)
+                setFormat(run, next - run, colourOf(static_cast<Role>(role), palette));
+            run = next;
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            colourScreenLater();
+        return QSyntaxHighlighter::eventFilter(watched, event);
     }
 
 private:
+    // Above the limit, an editable view colours the lines on screen and the one being edited,
+    // each line on its own (no comment runs on from one line to the next), so neither an edit
+    // nor a scroll walks the text. A view that only shows (a response) stays plain.
+    static constexpr int longestColouredLine = 20'000;
+    static constexpr int colouredOnScreen = 16;
+
+    QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(document() ? document()->parent() : nullptr); }
+
+    bool onScreen(const QTextBlock& block, int length) const
+    {
+        auto* view = editor();
+        if (length > longestColouredLine || !view || view->isReadOnly())
+            return false;
+        const int number = block.blockNumber();
+        return (number >= m_firstShown && number <= m_lastShown) || view->textCursor().block() == block;
+    }
+
+    void colourScreenLater()
+    {
+        if (!m_large || m_screenPending || !editor() || editor()->isReadOnly())
+            return;
+        m_screenPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_screenPending = false;
+            colourScreen();
+        });
+    }
+
+    void colourScreen()
+    {
+        auto* view = editor();
+        if (!m_large || !view || view->isReadOnly() || !view->isVisible())
+            return;
+        m_firstShown = view->cursorForPosition(QPoint(0, 0)).block().blockNumber();
+        m_lastShown = view->cursorForPosition(QPoint(0, view->viewport()->height())).block().blockNumber();
+        for (QTextBlock block = document()->findBlockByNumber(m_firstShown); block.isValid() && block.blockNumber() <= m_lastShown;
+             block = block.next()) {
+            if (block.userState() != colouredOnScreen && block.length() - 1 <= longestColouredLine)
+                rehighlightBlock(block);
+        }
+    }
+
+    // A block's state: which comment is open at its end (1 "/*", 2 "<!--"), whether a template
+    // string is, and whether the block opens something that is never closed.
+    enum State : int { commentMask = 3, slashComment = 1, markupComment = 2, inTemplate = 4, unclosedOpener = 8 };
+
     static QColor colourOf(Role role, const QPalette& palette)
     {
         switch (role) {
@@ -197,65 +260,256 @@ private:
         return palette.color(QPalette::Text);
     }
 
-    void computeRoles()
+    void paintTokens(std::vector<std::uint8_t>& roles)
     {
-        if (!m_stale)
-            return;
-        m_stale = false;
-        // Above the limit nothing is coloured: no copy of the text, no roles. Crossing it clears
-        // the colours of every line, not only of the edited one.
-        if (document()->characterCount() - 1 > CodeTextView::colourLimit) {
-            if (!m_roles.empty()) {
-                m_roles.clear();
-                QTimer::singleShot(0, this, [this] { rehighlight(); });
-            }
-            return;
-        }
-        std::vector<std::uint8_t> previous = std::move(m_roles);
-        const QString text = document()->toPlainText();
-        m_roles.assign(static_cast<std::size_t>(text.size()), plain);
-        if (text.size() <= CodeTextView::colourLimit)
-            assignRoles(text);
-        // An edit can recolour text before it (closing a comment opened lines above); the
-        // highlighter only walks on from the edited line, so those lines are redone after it.
-        const std::size_t common = std::min(previous.size(), m_roles.size());
-        std::size_t first = 0;
-        while (first < common && previous[first] == m_roles[first])
-            ++first;
-        const int editedBlock = currentBlock().isValid() ? currentBlock().position() : 0;
-        if (first < common && static_cast<int>(first) < editedBlock) {
-            QTimer::singleShot(0, this, [this, from = static_cast<int>(first), to = editedBlock] {
-                for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to; block = block.next())
-                    rehighlightBlock(block);
-            });
+        const auto start = static_cast<std::size_t>(currentBlock().position());
+        const std::size_t end = start + roles.size();
+        const auto size = static_cast<std::size_t>(document()->characterCount() - 1);
+        // Ranges are sorted and do not overlap: the first that may reach this line, then on.
+        auto token = std::lower_bound(m_tokens->begin(), m_tokens->end(), start, [](const auto& each, std::size_t at) {
+            return each.range.location + each.range.length <= at;
+        });
+        for (; token != m_tokens->end() && token->range.location < end; ++token) {
+            if (token->range.location + token->range.length > size)
+                continue;   // a range past the text's end
+            const std::size_t from = std::max(token->range.location, start);
+            const std::size_t to = std::min(token->range.location + token->range.length, end);
+            std::fill(roles.begin() + static_cast<std::ptrdiff_t>(from - start), roles.begin() + static_cast<std::ptrdiff_t>(to - start),
+                      roleOf(token->kind));
         }
     }
 
-    void assignRoles(const QString& text)
+    int paintRules(const QString& text, std::vector<std::uint8_t>& roles)
     {
-        const auto paint = [&](int from, int length, Role role) {
-            std::fill(m_roles.begin() + from, m_roles.begin() + from + length, role);
+        const QTextBlock block = currentBlock();
+        const int previous = m_lineOnly ? 0 : std::max(previousBlockState(), 0);
+        int state = 0;
+        // The line with the breaks around it, so that look-arounds see what the whole text has there.
+        const bool before = block.previous().isValid();
+        const bool after = block.next().isValid();
+        QString subject;
+        subject.reserve(text.size() + 2);
+        if (before)
+            subject += u'\n';
+        subject += text;
+        if (after)
+            subject += u'\n';
+        const int offset = before ? 1 : 0;
+        const auto paint = [&](int from, int to, Role role) {
+            from = std::max(from, 0);
+            to = std::min<int>(to, text.size());
+            if (from < to)
+                std::fill(roles.begin() + from, roles.begin() + to, role);
         };
-        if (tokens) {
-            for (const auto& token : *tokens) {
-                if (token.range.location + token.range.length <= static_cast<std::size_t>(text.size()))
-                    paint(static_cast<int>(token.range.location), static_cast<int>(token.range.length), roleOf(token.kind));
-            }
-            return;
-        }
+        const Patterns& p = patterns();
         auto all = rules(language);
-        all.push_back({patterns().variable, variable});
+        all.push_back({p.variable, variable});
         for (const Rule& rule : all) {
-            auto matches = rule.pattern.globalMatch(text);
+            if (rule.pattern == p.blockComment) {
+                state |= paintComments(text, previous & commentMask, paint);
+                continue;
+            }
+            if (rule.pattern == p.singleQuoted) {
+                state |= paintQuoted(text, (previous & inTemplate) != 0, paint);
+                continue;
+            }
+            auto matches = rule.pattern.globalMatch(subject);
             while (matches.hasNext()) {
                 const auto match = matches.next();
-                paint(match.capturedStart(), match.capturedLength(), rule.role);
+                paint(match.capturedStart() - offset, match.capturedEnd() - offset, rule.role);
+            }
+        }
+        return state;
+    }
+
+    // The first closer from `from` on, in this block or the ones after it.
+    bool closesLater(const QString& closer, const QTextBlock& block, int from) const
+    {
+        if (m_lineOnly)
+            return false;
+        for (QTextBlock each = block; each.isValid(); each = each.next(), from = 0) {
+            if (each.text().indexOf(closer, from) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The block that opened what is open at the start of `block` (state bits `mask`).
+    static QTextBlock openerOf(const QTextBlock& block, int mask)
+    {
+        QTextBlock opener = block.previous();
+        while (opener.previous().isValid() && opener.previous().userState() != -1 && (opener.previous().userState() & mask) != 0)
+            opener = opener.previous();
+        return opener;
+    }
+
+    // Recolours, after this pass, the nearest block above whose opener was never closed: a closer
+    // typed below may close it now.
+    void recheckUnclosedAbove()
+    {
+        if (m_lineOnly)
+            return;
+        for (QTextBlock each = currentBlock().previous(); each.isValid(); each = each.previous()) {
+            if (each.userState() != -1 && (each.userState() & unclosedOpener) != 0) {
+                recolourLater(each);
+                return;
             }
         }
     }
 
-    bool m_stale = true;
-    std::vector<std::uint8_t> m_roles;
+    void recolourLater(const QTextBlock& block)
+    {
+        if (m_lineOnly)
+            return;
+        QTimer::singleShot(0, this, [this, number = block.blockNumber()] {
+            const QTextBlock found = document()->findBlockByNumber(number);
+            if (found.isValid())
+                rehighlightBlock(found);
+        });
+    }
+
+    template<class Paint>
+    int paintComments(const QString& text, int open, const Paint& paint)
+    {
+        static const QString closers[] = {QString(), QStringLiteral("*/"), QStringLiteral("-->")};
+        int state = 0;
+        int at = 0;
+        if (open != 0) {
+            const int end = text.indexOf(closers[open]);
+            if (end >= 0) {
+                paint(0, end + closers[open].size(), comment);
+                at = end + closers[open].size();
+            } else if (closesLater(closers[open], currentBlock().next(), 0)) {
+                paint(0, text.size(), comment);
+                return open;
+            } else {
+                // Its closer is gone: the opener above is left open now, so it colours nothing.
+                recolourLater(openerOf(currentBlock(), commentMask));
+            }
+        }
+        bool unclosed[3] = {false, false, false};
+        while (at < text.size()) {
+            const int slash = text.indexOf(u"/*", at);
+            const int markup = text.indexOf(u"<!--", at);
+            if (slash < 0 && markup < 0)
+                break;
+            const int kind = slash >= 0 && (markup < 0 || slash < markup) ? slashComment : markupComment;
+            const int opener = kind == slashComment ? slash : markup;
+            const int inside = opener + (kind == slashComment ? 2 : 4);
+            const int end = text.indexOf(closers[kind], inside);
+            if (end >= 0) {
+                paint(opener, end + closers[kind].size(), comment);
+                at = end + closers[kind].size();
+                continue;
+            }
+            if (!unclosed[kind] && closesLater(closers[kind], currentBlock().next(), 0)) {
+                paint(opener, text.size(), comment);
+                return state | kind;
+            }
+            unclosed[kind] = true;
+            state |= unclosedOpener;
+            at = opener + 1;
+        }
+        // A closer outside every comment may close an opener above that was left open.
+        if (at < text.size() && (text.indexOf(u"*/", at) >= 0 || text.indexOf(u"-->", at) >= 0))
+            recheckUnclosedAbove();
+        return state;
+    }
+
+    enum class TemplateEnd { closed, openAtEnd, broken };
+    // Scans a template string's body from `from`: the closing backtick's position, or how the line ends.
+    static std::pair<TemplateEnd, int> scanTemplate(const QString& text, int from, bool lastBlock)
+    {
+        for (int at = from; at < text.size(); ++at) {
+            if (text[at] == u'\\') {
+                if (at + 1 >= text.size())
+                    return {TemplateEnd::broken, at};   // an escaped line break matches nothing
+                ++at;
+            } else if (text[at] == u'`') {
+                return {TemplateEnd::closed, at};
+            }
+        }
+        return {lastBlock ? TemplateEnd::broken : TemplateEnd::openAtEnd, int(text.size())};
+    }
+
+    bool templateClosesLater(QTextBlock block) const
+    {
+        if (m_lineOnly)
+            return false;
+        for (; block.isValid(); block = block.next()) {
+            const auto [end, at] = scanTemplate(block.text(), 0, !block.next().isValid());
+            if (end != TemplateEnd::openAtEnd)
+                return end == TemplateEnd::closed;
+        }
+        return false;
+    }
+
+    // Single-quoted strings (within a line) and template strings (over lines), left to right as
+    // one pattern: a quote inside the one is part of it.
+    template<class Paint>
+    int paintQuoted(const QString& text, bool open, const Paint& paint)
+    {
+        static const QRegularExpression single = compiled(R"re('(?:[^'\\\n]|\\.)*')re");
+        const bool lastBlock = !currentBlock().next().isValid();
+        int at = 0;
+        if (open) {
+            const auto [end, where] = scanTemplate(text, 0, lastBlock);
+            if (end == TemplateEnd::closed) {
+                paint(0, where + 1, string);
+                at = where + 1;
+            } else if (end == TemplateEnd::openAtEnd && templateClosesLater(currentBlock().next())) {
+                paint(0, text.size(), string);
+                return inTemplate;
+            } else {
+                recolourLater(openerOf(currentBlock(), inTemplate));
+            }
+        }
+        int state = 0;
+        bool unclosed = false;
+        bool stray = false;
+        while (at < text.size()) {
+            int quote = at;
+            while (quote < text.size() && text[quote] != u'\'' && text[quote] != u'`')
+                ++quote;
+            if (quote >= text.size())
+                break;
+            if (text[quote] == u'\'') {
+                const auto match = single.match(text, quote, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+                if (match.hasMatch()) {
+                    paint(quote, match.capturedEnd(), string);
+                    at = match.capturedEnd();
+                } else {
+                    at = quote + 1;
+                }
+                continue;
+            }
+            stray = true;
+            const auto [end, where] = scanTemplate(text, quote + 1, lastBlock);
+            if (end == TemplateEnd::closed) {
+                paint(quote, where + 1, string);
+                at = where + 1;
+                continue;
+            }
+            if (end == TemplateEnd::openAtEnd && !unclosed && templateClosesLater(currentBlock().next())) {
+                paint(quote, text.size(), string);
+                return state | inTemplate;
+            }
+            unclosed = true;
+            state |= unclosedOpener;
+            at = quote + 1;
+        }
+        if (stray)
+            recheckUnclosedAbove();
+        return state;
+    }
+
+    std::optional<CodeTextView::Tokens> m_tokens;
+    bool m_large = false;
+    bool m_lineOnly = false;   // above the limit: no look beyond the line
+    bool m_coloured = false;   // a line was coloured below the limit
+    bool m_screenPending = false;
+    int m_firstShown = -1;
+    int m_lastShown = -1;
 };
 
 namespace {
@@ -329,13 +583,17 @@ CodeTextView::CodeTextView(QWidget* parent)
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setFocusProxy(m_editor);
 
+    // Each edit is applied to the kept copies of the text (UTF-16 and UTF-8) where it happened,
+    // so a key costs no copy nor conversion of the whole text.
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (!m_applying)
+            follow(from, removed, added);
+    });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         // Recolouring also signals a change: only a changed text reaches the owner.
-        QString now = m_editor->toPlainText();
-        if (m_applying || now == m_shownText)
+        if (!m_edited)
             return;
-        m_shownText = std::move(now);
-        m_shownUTF8 = m_shownText.toStdString();
+        m_edited = false;
         if (onTextChanged)
             onTextChanged(m_shownUTF8);
     });
@@ -345,6 +603,83 @@ CodeTextView::CodeTextView(QWidget* parent)
 }
 
 CodeTextView::~CodeTextView() = default;
+
+namespace {
+
+// A range of the document's text as toPlainText() gives it.
+QString plainRange(QTextDocument* document, int from, int length)
+{
+    if (length <= 0)
+        return {};
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    for (QChar& each : text) {
+        switch (each.unicode()) {
+        case 0xfdd0:
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: each = u'\n'; break;
+        case QChar::Nbsp: each = u' '; break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+// Whether UTF-8 conversions of the parts on either side of `at` add up to that of the whole.
+bool splitsCleanly(const QString& text, qsizetype at)
+{
+    return at <= 0 || at >= text.size() || !(text[at - 1].isHighSurrogate() && text[at].isLowSurrogate());
+}
+
+} // namespace
+
+void CodeTextView::follow(int from, int removed, int added)
+{
+    QTextDocument* document = m_editor->document();
+    const int size = document->characterCount() - 1;
+    // The counts may take in the document's final separator: clipped to the texts.
+    from = std::clamp(from, 0, static_cast<int>(m_shownText.size()));
+    removed = std::clamp(removed, 0, static_cast<int>(m_shownText.size()) - from);
+    added = std::clamp(added, 0, size - from);
+    if (static_cast<qsizetype>(size) != m_shownText.size() - removed + added) {
+        // Not the edit it claims to be: take the whole text.
+        QString now = document->toPlainText();
+        if (now == m_shownText)
+            return;
+        m_shownText = std::move(now);
+        m_shownUTF8 = m_shownText.toStdString();
+        m_edited = true;
+        return;
+    }
+    const QString inserted = plainRange(document, from, added);
+    if (removed == added && QStringView(m_shownText).sliced(from, removed) == inserted)
+        return;   // colours only
+    const bool ascii = m_shownUTF8.size() == static_cast<std::size_t>(m_shownText.size());
+    if (ascii) {
+        m_shownUTF8.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(removed), inserted.toStdString());
+    } else if (splitsCleanly(m_shownText, from) && splitsCleanly(m_shownText, from + removed)) {
+        const auto start = static_cast<std::size_t>(QStringView(m_shownText).first(from).toUtf8().size());
+        const auto length = static_cast<std::size_t>(QStringView(m_shownText).sliced(from, removed).toUtf8().size());
+        m_shownUTF8.replace(start, length, inserted.toStdString());
+    } else {
+        m_shownText.replace(from, removed, inserted);
+        m_shownUTF8 = m_shownText.toStdString();
+        m_edited = true;
+        return;
+    }
+    m_shownText.replace(from, removed, inserted);
+    if (!splitsCleanly(m_shownText, from) || !splitsCleanly(m_shownText, from + added))
+        m_shownUTF8 = m_shownText.toStdString();
+    m_edited = true;
+}
+
+std::uint64_t CodeTextView::colouredBlocks() const
+{
+    return m_highlighter->colouredBlocks;
+}
 
 void CodeTextView::setText(const std::string& text)
 {
@@ -390,7 +725,7 @@ void CodeTextView::setLanguage(CodeLanguage language)
 void CodeTextView::setTokens(std::optional<Tokens> tokens)
 {
     // Takes effect with the next text or language: a change of ranges alone does not recolour.
-    m_highlighter->tokens = std::move(tokens);
+    m_highlighter->setTokens(std::move(tokens));
 }
 
 void CodeTextView::setEditable(bool editable)

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,12 +53,16 @@ public:
     CodeFindBar* findBar() const { return m_findBar; }
     // Opens the find bar with the focus in its field (Ctrl+F).
     void showFind();
+    // How many lines the highlighter has coloured so far: a key colours its own line and those
+    // whose colours it changes, never the whole text.
+    std::uint64_t colouredBlocks() const;
 
 protected:
     void changeEvent(QEvent*) override;
 
 private:
     void recolour();
+    void follow(int from, int removed, int added);
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -65,6 +70,7 @@ private:
     CodeLanguage m_language = CodeLanguage::plain;
     bool m_editable = true;
     bool m_applying = false;
+    bool m_edited = false;   // the user's edit not yet handed to the owner
     QString m_shownText;
     std::string m_shownUTF8;   // m_shownText in UTF-8
 };

@@ -118,8 +118,18 @@ void fitToRows(KeyValueEditor* editor)
 
 } // namespace
 
+struct RequestEditorView::Shown {
+    bool valid = false;
+    std::string method;
+    std::vector<KeyValue> query;
+    std::vector<KeyValue> pathVariables;
+    std::vector<KeyValue> headers;
+    bool authMarked = false;
+    TrevixKit::RequestBody::Mode bodyMode = TrevixKit::RequestBody::Mode::none;
+};
+
 RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<RequestTab> tab, QWidget* parent)
-    : QWidget(parent), m_context(context), m_tab(std::move(tab))
+    : QWidget(parent), m_context(context), m_tab(std::move(tab)), m_shown(std::make_unique<Shown>())
 {
     setObjectName(QStringLiteral("request.editor"));
     auto* layout = new QVBoxLayout(this);
@@ -162,7 +172,10 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
         updateHeader();
     });
     observeEach(this, m_tab->scriptListen.changed, [this] { m_scripts->refresh(); });
-    observeEach(this, m_tab->behavior.changed, [this] { m_settings->refresh(); });
+    observeEach(this, m_tab->behavior.changed, [this] {
+        m_settings->refresh();
+        m_sections->relabel();
+    });
     // "App setting (On)" names the application's value, which the settings window changes.
     observe(this, model.clientSettingsChanged, [this] { m_settings->refresh(); });
     observeEach(this, m_tab->section.changed, [this] { updateSection(); });
@@ -174,6 +187,8 @@ RequestEditorView::RequestEditorView(ViewContext& context, std::shared_ptr<Reque
     updateSendButton();
     updateSendColours();
 }
+
+RequestEditorView::~RequestEditorView() = default;
 
 QWidget* RequestEditorView::buildEditor()
 {
@@ -230,13 +245,14 @@ QWidget* RequestEditorView::buildEditor()
     auto* bodyLayout = new QVBoxLayout(bodyPage);
     bodyLayout->setContentsMargins(16, 16, 16, 16);
     m_body = new BodyEditor(
-        [weak] {
+        [weak]() -> const TrevixKit::RequestBody& {
+            static const TrevixKit::RequestBody none;
             const auto tab = weak.lock();
-            return tab ? tab->request->body : TrevixKit::RequestBody();
+            return tab ? tab->request->body : none;   // the page holds the tab: the body outlives the call
         },
-        [weak](TrevixKit::RequestBody body) {
+        [weak](const BodyEditor::Edit& edit) {
             if (const auto tab = weak.lock())
-                tab->request.modify([&](Request& request) { request.body = std::move(body); });
+                tab->request.modify([&](Request& request) { edit(request.body); });
         });
     bodyLayout->addWidget(m_body);
     m_content->addWidget(bodyPage);
@@ -520,6 +536,11 @@ void RequestEditorView::updateHeader()
         m_name->setText(name);
         m_name->setCursorPosition(std::min(caret, static_cast<int>(name.size())));
     }
+    updateUnsaved();
+}
+
+void RequestEditorView::updateUnsaved()
+{
     m_unsaved->setVisible(m_tab->isDirty());
     m_save->setEnabled(isSaveEnabled(*m_tab));
 }
@@ -557,25 +578,39 @@ void RequestEditorView::updateSendColours()
 
 void RequestEditorView::updateRequest()
 {
+    // A key in one field changes one part of the request: only the views of the parts that
+    // differ from what they show are refreshed (the rows' tables and their heights are costly).
     const auto& request = m_tab->request.get();
-    m_method->setText(qText(request.method));
-    updateMethodColour();
+    Shown& shown = *m_shown;
+    if (!shown.valid || shown.method != request.method) {
+        m_method->setText(qText(request.method));
+        updateMethodColour();
+    }
     m_url->setText(request.url.raw);
-    m_query->refresh();
-    fitToRows(m_query);
+    if (!shown.valid || shown.query != request.url.query) {
+        m_query->refresh();
+        fitToRows(m_query);
+    }
     const bool hasPath = !request.url.pathVariables.empty();
     m_pathHeading->setVisible(hasPath);
     m_pathVariables->setVisible(hasPath);
-    if (hasPath)
-    {
+    if (hasPath && (!shown.valid || shown.pathVariables != request.url.pathVariables)) {
         m_pathVariables->refresh();
         fitToRows(m_pathVariables);
     }
-    m_headers->refresh();
-    fitToRows(m_headers);
+    if (!shown.valid || shown.headers != request.headers) {
+        m_headers->refresh();
+        fitToRows(m_headers);
+    }
+    // The section labels count rows and mark the auth and the body's mode, not its text.
+    const bool authMarked = request.auth.has_value() && request.auth->type != "noauth";
+    const bool relabel = !shown.valid || shown.query != request.url.query || shown.headers != request.headers
+                         || shown.authMarked != authMarked || shown.bodyMode != request.body.mode;
+    shown = {true, request.method, request.url.query, request.url.pathVariables, request.headers, authMarked, request.body.mode};
     m_body->refresh();
-    m_sections->relabel();
-    updateHeader();
+    if (relabel)
+        m_sections->relabel();
+    updateUnsaved();
 }
 
 void RequestEditorView::updateSection()

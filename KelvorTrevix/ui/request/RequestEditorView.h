@@ -32,6 +32,7 @@ class VariableTextField;
 class RequestEditorView : public QWidget {
 public:
     RequestEditorView(ViewContext&, std::shared_ptr<RequestTab>, QWidget* parent = nullptr);
+    ~RequestEditorView() override;
 
     // The Send button's action: cancels a send under way, else sends.
     void sendOrCancel();
@@ -69,13 +70,17 @@ private:
     QWidget* buildHeaders();
     void updateGitStrip();
     void updateHeader();
+    void updateUnsaved();
     void updateRequest();
     void updateSection();
     void updateSendButton();
     void updateMethodColour();
 
+    struct Shown;   // the parts of the request the rows show
+
     ViewContext& m_context;
     std::shared_ptr<RequestTab> m_tab;
+    std::unique_ptr<Shown> m_shown;
     QSplitter* m_split;
     QVBoxLayout* m_gitHolder = nullptr;
     QWidget* m_gitStrip = nullptr;

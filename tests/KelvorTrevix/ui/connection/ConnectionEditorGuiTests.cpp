@@ -6,10 +6,12 @@
 
 #include <KelvorTrevix/model/AppModelLinks.h>
 #include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/ConnectionEditorTexts.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/request/BeautifyCheck.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/OnThisMacMark.h>
@@ -35,6 +37,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -236,6 +240,35 @@ TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)
     ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isEnabled(); }));
     QTest::mouseClick(composer->beautifyButton(), Qt::LeftButton);
     EXPECT_EQ(editing.tab->connection()->message.text, "{\n  \"a\": [\n    1\n  ]\n}");
+}
+
+TEST_F(ConnectionEditorComposer, TypingAMessageTestsBeautifyOnAWorkerOncePerPause)
+{
+    Editing editing;
+    auto* composer = editing.composer();
+    QTest::mouseClick(composer->formatPicker()->segment(1), Qt::LeftButton);   // JSON
+    ASSERT_TRUE(waitFor([&] { return composer->beautifyButton()->isVisible() && !composer->beautifyCheck()->isPending(); }));
+
+    struct Runs {
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+    };
+    auto runs = std::make_shared<Runs>();
+    composer->beautifyCheck()->test = [runs](const std::string& text) {
+        std::lock_guard lock(runs->mutex);
+        runs->threads.push_back(std::this_thread::get_id());
+        return KelvorTrevix::canBeautify(text);
+    };
+    auto* field = composer->textView()->editor();
+    field->setFocus();
+    const QString typed = QStringLiteral("{\"text\": \"typed key by key\"}");
+    QTest::keyClicks(field, typed);
+    EXPECT_EQ(editing.tab->connection()->message.text, typed.toStdString());
+    ASSERT_TRUE(waitFor([&] { return !composer->beautifyCheck()->isPending(); }));
+    EXPECT_TRUE(composer->beautifyButton()->isEnabled());
+    std::lock_guard lock(runs->mutex);
+    ASSERT_EQ(runs->threads.size(), 1u);
+    EXPECT_NE(runs->threads.front(), std::this_thread::get_id());
 }
 
 TEST_F(ConnectionFormatPicker, TheChosenSegmentStandsOutInBothPalettes)

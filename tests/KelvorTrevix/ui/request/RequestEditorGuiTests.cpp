@@ -4,8 +4,10 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/GeneralSettings.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/ui/request/BeautifyCheck.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
@@ -28,7 +30,14 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -282,9 +291,10 @@ TEST_F(RequestEditorBody, ModesKeepTheirContentAndBeautifyFollowsTheText)
     auto* editor = body->rawView()->editor();
     editor->setFocus();
     QTest::keyClicks(editor, QStringLiteral("{\"a\":[1,2]"));
+    ASSERT_TRUE(waitFor([&] { return !body->beautifyCheck()->isPending(); }));
     EXPECT_FALSE(body->beautifyButton()->isEnabled());
     QTest::keyClicks(editor, QStringLiteral("}"));
-    EXPECT_TRUE(body->beautifyButton()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return body->beautifyButton()->isEnabled(); }));
     QTest::mouseClick(body->beautifyButton(), Qt::LeftButton);
     EXPECT_EQ(world.tab->request->body.raw, "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
     EXPECT_EQ(body->rawView()->text(), world.tab->request->body.raw);
@@ -309,6 +319,117 @@ TEST_F(RequestEditorBody, ModesKeepTheirContentAndBeautifyFollowsTheText)
     EXPECT_EQ(body->rawView()->text(), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
     QTest::mouseClick(body->modeButton(RequestBody::Mode::none), Qt::LeftButton);
     EXPECT_FALSE(world.marked(RequestSection::body));
+}
+
+namespace {
+
+// A raw JSON body of many lines, about `size` bytes, with an empty string value in the middle.
+std::string largeBody(std::size_t size)
+{
+    std::string text = "[\n";
+    for (int index = 0; text.size() < size; ++index) {
+        text += "  {\"id\": " + std::to_string(index) + ", \"name\": \"user\", \"on\": true},\n";
+        if (index == 1000)
+            text += "  {\"typed\": \"\"},\n";
+    }
+    return text + "  {}\n]\n";
+}
+
+} // namespace
+
+TEST_F(RequestEditorBody, AKeyInALargeBodyWritesItOnceAndRecoloursOnlyItsLine)
+{
+    World world;
+    const std::string text = largeBody(300'000);
+    world.tab->request.modify([&](TrevixKit::Request& request) {
+        request.body.mode = RequestBody::Mode::raw;
+        request.body.language = RequestBody::Language::json;
+        request.body.raw = text;
+    });
+    world.showSection(RequestSection::body);
+    QApplication::processEvents();
+    auto* view = world.view->bodyEditor()->rawView();
+    ASSERT_EQ(view->text(), text);
+    auto* editor = view->editor();
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(int(text.find("\"typed\": \"") + 10));
+    editor->setTextCursor(cursor);
+    QApplication::processEvents();
+
+    const auto writes = world.tab->request.writes();
+    const auto coloured = view->colouredBlocks();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QApplication::processEvents();
+    std::string expected = text;
+    expected.insert(text.find("\"typed\": \"") + 10, "abc");
+    EXPECT_EQ(world.tab->request->body.raw, expected);
+    EXPECT_EQ(view->text(), expected);
+    EXPECT_EQ(world.tab->request.writes() - writes, 3u);   // one write a key
+    // Each key colours its own line (a few at most), not the text's thousands.
+    EXPECT_LE(view->colouredBlocks() - coloured, 3u * 3u);
+    const QTextBlock line = editor->textCursor().block();
+    bool stringColoured = false;
+    for (const auto& range : line.layout()->formats())
+        stringColoured |= range.start <= line.text().indexOf("abc") && line.text().indexOf("abc") < range.start + range.length;
+    EXPECT_TRUE(stringColoured);
+}
+
+TEST_F(RequestEditorBody, BeautifysTestRunsOnAWorkerOncePerPauseAndDropsStaleResults)
+{
+    World world;
+    world.showSection(RequestSection::body);
+    auto* body = world.view->bodyEditor();
+    QTest::mouseClick(body->modeButton(RequestBody::Mode::raw), Qt::LeftButton);
+    body->languagePicker()->setCurrentIndex(2);
+    Q_EMIT body->languagePicker()->activated(2);
+    ASSERT_TRUE(waitFor([&] { return !body->beautifyCheck()->isPending(); }));
+
+    // Many keys without a pause: the test runs once, and never on the window's thread.
+    struct Runs {
+        std::mutex mutex;
+        std::vector<std::thread::id> threads;
+        std::vector<std::string> texts;
+    };
+    auto runs = std::make_shared<Runs>();
+    body->beautifyCheck()->test = [runs](const std::string& text) {
+        std::lock_guard lock(runs->mutex);
+        runs->threads.push_back(std::this_thread::get_id());
+        runs->texts.push_back(text);
+        return KelvorTrevix::canBeautify(text);
+    };
+    auto* editor = body->rawView()->editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("{\"name\": \"a long value typed key by key\"}"));
+    ASSERT_TRUE(waitFor([&] { return !body->beautifyCheck()->isPending(); }));
+    EXPECT_TRUE(body->beautifyButton()->isEnabled());
+    {
+        std::lock_guard lock(runs->mutex);
+        ASSERT_EQ(runs->threads.size(), 1u);
+        EXPECT_NE(runs->threads.front(), std::this_thread::get_id());
+        EXPECT_EQ(runs->texts.front(), world.tab->request->body.raw);
+    }
+
+    // A result that comes back after the text changed again is dropped: the slow test of the
+    // valid text ends after the quick one of the broken text.
+    auto gate = std::make_shared<std::promise<void>>();
+    auto opened = gate->get_future().share();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    body->beautifyCheck()->test = [opened, calls](const std::string& text) {
+        if (calls->fetch_add(1) == 0)
+            opened.wait();
+        return KelvorTrevix::canBeautify(text);
+    };
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Space);   // still valid
+    ASSERT_TRUE(waitFor([&] { return calls->load() == 1; }));
+    QTest::keyClicks(editor, QStringLiteral("x"));   // broken
+    ASSERT_TRUE(waitFor([&] { return !body->beautifyCheck()->isPending(); }));
+    EXPECT_FALSE(body->beautifyButton()->isEnabled());
+    const auto dropped = body->beautifyCheck()->dropped();
+    gate->set_value();
+    ASSERT_TRUE(waitFor([&] { return body->beautifyCheck()->dropped() == dropped + 1; }));
+    EXPECT_FALSE(body->beautifyButton()->isEnabled());
 }
 
 TEST_F(RequestEditorScripts, TypingAndSnippetsWriteTheEventsOfTheSelectedKind)

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -171,7 +172,7 @@ TEST_F(SharedEditorsCode, TokensReplaceTheRulesAndLongTextsStayPlain)
     view.setText(formatted->text + " ");
     EXPECT_EQ(colourAt(view.editor()->document(), text.indexOf("\"a\""), palette), shadeColor(Shade::accent, palette).toRgb());
 
-    // 399,999 units are coloured; from 400,000 on nothing is.
+    // 399,999 units are coloured; from 400,000 on nothing is, off screen.
     for (const auto& [length, coloured] : std::vector<std::pair<int, bool>> {{CodeTextView::colourLimit, true}, {CodeTextView::colourLimit + 1, false}}) {
         SCOPED_TRACE(length);
         CodeTextView big;
@@ -181,6 +182,51 @@ TEST_F(SharedEditorsCode, TokensReplaceTheRulesAndLongTextsStayPlain)
         const QColor expected = coloured ? shadeColor(Shade::blue, palette).toRgb() : palette.color(QPalette::Text).toRgb();
         EXPECT_EQ(colourAt(big.editor()->document(), 1, palette), expected);
     }
+}
+
+TEST_F(SharedEditorsCode, AboveTheLimitAnEditableViewColoursTheLinesOnScreenAndAKeyOnlyItsLine)
+{
+    Stage stage;
+    const QPalette palette = QApplication::palette();
+    const QColor blue = shadeColor(Shade::blue, palette).toRgb();
+    const QColor plainColour = palette.color(QPalette::Text).toRgb();
+    std::string text;
+    while (text.size() <= static_cast<std::size_t>(CodeTextView::colourLimit))
+        text += "{\"n\": 12345},\n";
+    CodeTextView view;
+    view.setLanguage(CodeLanguage::json);
+    view.setText(text);
+    view.resize(420, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTextDocument* document = view.editor()->document();
+    const int number = 7;   // the number's place in each line
+    ASSERT_TRUE(waitFor([&] { return colourAt(document, number, palette) == blue; }));
+    const int far = document->findBlockByNumber(document->blockCount() - 2).position() + number;
+    EXPECT_EQ(colourAt(document, far, palette), plainColour);
+
+    // A key colours its own line and walks no further.
+    view.editor()->setFocus();
+    const auto coloured = view.colouredBlocks();
+    QTest::keyClicks(view.editor(), QStringLiteral("[1, "));
+    QApplication::processEvents();
+    EXPECT_LE(view.colouredBlocks() - coloured, 4u * 2u);
+    EXPECT_EQ(colourAt(document, 1, palette), blue);
+
+    // Lines coming on screen are coloured as they come.
+    view.editor()->verticalScrollBar()->setValue(view.editor()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitFor([&] { return colourAt(document, far + 4, palette) == blue; }));
+
+    // A view that only shows stays plain above the limit.
+    CodeTextView shown;
+    shown.setLanguage(CodeLanguage::json);
+    shown.setEditable(false);
+    shown.setText(text);
+    shown.resize(420, 300);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    QApplication::processEvents();
+    EXPECT_EQ(colourAt(shown.editor()->document(), number, palette), plainColour);
 }
 
 TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
@@ -214,6 +260,7 @@ TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
     QTextCursor end(script.editor()->document());
     end.movePosition(QTextCursor::End);
     end.insertText(" */");
+    QApplication::processEvents();   // the lines from the opener on are recoloured after the edit
     EXPECT_EQ(colourAt(script.editor()->document(), 5, palette), shadeColor(Shade::secondary, palette).toRgb());
 
     // Closing a comment below recolours the lines above it, where it opened.
