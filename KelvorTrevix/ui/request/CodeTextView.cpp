@@ -393,15 +393,16 @@ void CodeTextView::setLongText(std::string text, QString shown)
     m_shownUTF8 = std::move(text);
     m_shownText = shown;
     {
+        // Neither the emptying nor the highlighter's leaving is an edit of the user.
         const QSignalBlocker quiet(m_editor);
         m_applying = true;
         m_editor->setPlainText(QString());
+        // Above the colour limit nothing is coloured, and a highlighter would still visit
+        // every line that goes in.
+        if (m_highlighter->document())
+            m_highlighter->setDocument(nullptr);
         m_applying = false;
     }
-    // Above the colour limit nothing is coloured, and a highlighter would still visit every
-    // line that goes in.
-    if (m_highlighter->document())
-        m_highlighter->setDocument(nullptr);
     m_filling = std::move(shown);
     m_fed = 0;
     if (!m_steps) {
