@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/ResponseBodyKind.h>
 
 #include <KelvorTrevix/model/ResponseMetricsText.h>
+#include <KelvorTrevix/model/ShownBodyText.h>
 #include <platform/MimeTypes.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -268,7 +269,25 @@ std::optional<std::string> truncationNote(const HTTPResponse& response)
               {ResponseMetricsText::sizeText(static_cast<std::int64_t>(response.body.size()))});
 }
 
+namespace {
+
+Content shownContent(const HTTPResponse& response, BodyMode mode, bool imageDecodes);
+
+} // namespace
+
 Content content(const HTTPResponse& response, BodyMode mode, bool imageDecodes)
+{
+    Content content = shownContent(response, mode, imageDecodes);
+    // A text view lays out each line whole: a very long one (a compact body) is broken for
+    // display, so no line takes long to lay out.
+    if (content.kind == Content::Kind::code)
+        ShownBodyText::breakLongLines(content.text, &content.tokens);
+    return content;
+}
+
+namespace {
+
+Content shownContent(const HTTPResponse& response, BodyMode mode, bool imageDecodes)
 {
     const auto type = lowercasedContentType(response);
     const std::size_t size = response.body.size();
@@ -309,6 +328,17 @@ Content content(const HTTPResponse& response, BodyMode mode, bool imageDecodes)
                 return content;
             }
         }
+        if (mode == BodyMode::pretty && size >= formattingLimit && json) {
+            // Too large for the formatter's tree: laid out in one pass, uncoloured, as far as
+            // it is shown.
+            if (auto reindented = ShownBodyText::reindentedJSON(shownText(response), 2, size > shownLimit)) {
+                Content content;
+                content.kind = Content::Kind::code;
+                content.text = std::move(*reindented);
+                content.truncationNote = truncationNote(response);
+                return content;
+            }
+        }
         CodeLanguage language = CodeLanguage::plain;
         if (mode == BodyMode::pretty && size < formattingLimit) {
             if (contains(type, "html"))
@@ -329,6 +359,8 @@ Content content(const HTTPResponse& response, BodyMode mode, bool imageDecodes)
                 tr("%1 of %2. Save it to a file to open it.",
                    {ResponseMetricsText::sizeText(static_cast<std::int64_t>(size)), shownType}));
 }
+
+} // namespace
 
 } // namespace ResponseBodyKind
 

@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     recorder.printRatio("changes_update", "BM_ChangesPanelUpdate", "BM_BareListUpdate", "<= 3");
-    recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 3");
+    recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 1.5");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // text and the same keys in the same run: 100 keys, each followed by the event loop running
 // until idle (the model write, the observers' refresh, colouring and painting).
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/ShownBodyText.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
@@ -14,6 +15,9 @@
 #include <bench/support/TimeRecorder.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -362,8 +367,219 @@ void BM_BarePretty2MB(benchmark::State& state)
     }
 }
 
+// Opening large received bodies: how long until the whole text is in the view and painted,
+// and the longest turn of the window's event loop meanwhile (a zero timer ticks once a turn).
+// The bodies are compact JSON, typed, as servers send them.
+std::string compactJSON(std::size_t size)
+{
+    std::string compact;
+    compact.reserve(size + 200);
+    for (char c : jsonBody(size))
+        if (c != '\n')
+            compact += c;
+    return compact;
+}
+
+TrevixKit::HTTPResponse typedJSON(const std::string& body)
+{
+    TrevixKit::HTTPResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Content-Type", "application/json"}};
+    response.body.assign(body.begin(), body.end());
+    response.bodyBytes = std::int64_t(response.body.size());
+    response.url = "http://127.0.0.1/users";
+    return response;
+}
+
+// The longest gap between turns of the event loop while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_ticks.setInterval(0);
+        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_ticks.start();
+    }
+    void stop()
+    {
+        tick();
+        m_ticks.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_ticks;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Absolute lines (a user feels absolute lag), printed after the ratios in their form.
+std::map<std::string, double>& absoluteLines()
+{
+    static std::map<std::string, double> lines;
+    return lines;
+}
+
+void waitShown(ResponseBodyView& view)
+{
+    while (view.isPreparing() || (view.codeView() && view.codeView()->isFilling()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+// Opens `response` in a window, in each of `modes` in turn, until shown; the longest stall of
+// all the runs goes to `stallLine`.
+void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit::HTTPResponse>& response,
+                  std::vector<BodyMode> modes, const char* stallLine)
+{
+    Stage stage;
+    double longest = 0;
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        StallMeter meter;
+        meter.start();
+        auto* view = new ResponseBodyView(response, stage.context(), &window);
+        view->resize(1000, 800);
+        view->show();
+        for (BodyMode mode : modes) {
+            view->setMode(mode);
+            waitShown(*view);
+        }
+        window.repaint();
+        meter.stop();
+        if (!view->codeView() || view->codeView()->editor()->document()->characterCount() < 1000) {
+            state.SkipWithError("no text shown");
+            break;
+        }
+        longest = std::max(longest, meter.longestMs());
+        state.PauseTiming();
+        delete view;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    absoluteLines()[stallLine] = std::max(absoluteLines()[stallLine], longest);
+}
+
+const std::shared_ptr<const TrevixKit::HTTPResponse>& compact10MB()
+{
+    static const auto response = std::make_shared<const TrevixKit::HTTPResponse>(typedJSON(compactJSON(10'000'000)));
+    return response;
+}
+
+void BM_ResponseOpen10MBCompact(benchmark::State& state)
+{
+    openResponse(state, compact10MB(), {BodyMode::pretty}, "response_open_10mb_compact_max_stall_ms");
+}
+
+void BM_BareOpen10MBCompact(benchmark::State& state)
+{
+    const std::string body = compactJSON(10'000'000);
+    const QString text = QString::fromStdString(ShownBodyText::reindentedJSON(body, 2).value_or(""));
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        auto* editor = new QPlainTextEdit(&window);
+        editor->setGeometry(12, 40, 976, 748);
+        editor->setReadOnly(true);
+        editor->setPlainText(text);
+        editor->show();
+        QCoreApplication::processEvents();
+        window.repaint();
+        state.PauseTiming();
+        delete editor;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// One line of 20 MB (16 MB of it shown), in Pretty and then in Raw.
+void BM_ResponseOpen20MBLine(benchmark::State& state)
+{
+    static const auto response = std::make_shared<const TrevixKit::HTTPResponse>(typedJSON(compactJSON(20'000'000)));
+    openResponse(state, response, {BodyMode::pretty, BodyMode::raw}, "response_open_20mb_line_max_stall_ms");
+}
+
+// Twenty pages down the shown 10 MB body, each painted.
+void scrollPages(QPlainTextEdit* editor)
+{
+    auto* bar = editor->verticalScrollBar();
+    for (int page = 0; page < 20; ++page) {
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+    }
+}
+
+void BM_Scroll10MBPage(benchmark::State& state)
+{
+    Stage stage;
+    QWidget window;
+    window.resize(1000, 800);
+    auto* view = new ResponseBodyView(compact10MB(), stage.context(), &window);
+    view->resize(1000, 800);
+    window.show();
+    waitShown(*view);
+    if (!view->codeView()) {
+        state.SkipWithError("no code view");
+        return;
+    }
+    QPlainTextEdit* editor = view->codeView()->editor();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+        state.ResumeTiming();
+        scrollPages(editor);
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+
+void BM_BareScroll10MBPage(benchmark::State& state)
+{
+    const QString text = QString::fromStdString(ShownBodyText::reindentedJSON(compactJSON(10'000'000), 2).value_or(""));
+    QWidget window;
+    window.resize(1000, 800);
+    auto* editor = new QPlainTextEdit(&window);
+    editor->setGeometry(12, 40, 976, 748);
+    editor->setReadOnly(true);
+    editor->setPlainText(text);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
+        QCoreApplication::processEvents();
+        editor->viewport()->repaint();
+        state.ResumeTiming();
+        scrollPages(editor);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ResponseOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BareOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ResponseOpen20MBLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Scroll10MBPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareScroll10MBPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingBody300k)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -375,6 +591,19 @@ BENCHMARK(BM_TypingURL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareURL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingHeaders1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareLineEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+void printResponseLines(const KtBench::TimeRecorder& recorder)
+{
+    for (const char* line : {"response_open_10mb_compact_max_stall_ms", "response_open_20mb_line_max_stall_ms"})
+        if (absoluteLines().contains(line))
+            std::printf("ratio: %s = %.3f (target <= 50)\n", line, absoluteLines()[line]);
+    recorder.printRatio("response_open_10mb_compact", "BM_ResponseOpen10MBCompact", "BM_BareOpen10MBCompact", "<= 1.5");
+    recorder.printRatio("scroll_10mb_page", "BM_Scroll10MBPage", "BM_BareScroll10MBPage", "<= 1.5");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -406,6 +635,7 @@ int main(int argc, char** argv)
     }
     recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
     recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
+    printResponseLines(recorder);
     benchmark::Shutdown();
     return 0;
 }

@@ -67,7 +67,7 @@ DiffLinesView::DiffLinesView(const std::vector<TrevixKit::DiffLine>& lines, QWid
     setObjectName(QStringLiteral("diff.lines"));
     setReadOnly(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(lines.size() > std::size_t(visibleLines) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFont(monoCallout());
@@ -150,14 +150,18 @@ void DiffLinesView::resizeEvent(QResizeEvent* event)
 
 QSize DiffLinesView::sizeHint() const
 {
+    const int margins = 2 * static_cast<int>(document()->documentMargin()) + 2;
     const int lines = std::max(1, document()->blockCount());
+    // A long diff takes a fixed height whatever its lines wrap to: nothing to lay out for it.
+    if (lines > visibleLines)
+        return {200, visibleLines * fontMetrics().lineSpacing() + margins};
     // Wrapped lines make a block taller; without a width yet, one line per block.
     int height = 0;
     if (width() > 0 && document()->documentLayout())
         height = static_cast<int>(document()->size().height() * fontMetrics().lineSpacing());
     if (height <= 0)
         height = lines * fontMetrics().lineSpacing();
-    return {200, height + 2 * static_cast<int>(document()->documentMargin()) + 2};
+    return {200, height + margins};
 }
 
 FieldChangeRow::FieldChangeRow(const TrevixKit::FieldChange& change, QWidget* parent) : QWidget(parent)

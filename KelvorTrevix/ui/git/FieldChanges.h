@@ -18,8 +18,12 @@ namespace KelvorTrevix::ui {
 
 // The changed lines of a multi-line field: "+" lines on green, "−" lines on red, gaps dimmed;
 // one selectable text as tall as its lines (a long body is one widget, not a row per line).
+// A long diff is at most visibleLines tall and scrolls inside, so only the lines in sight are
+// laid out.
 class DiffLinesView : public QPlainTextEdit {
 public:
+    static constexpr int visibleLines = 40;
+
     explicit DiffLinesView(const std::vector<TrevixKit::DiffLine>& lines, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

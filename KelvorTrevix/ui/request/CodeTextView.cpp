@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QElapsedTimer>
 #include <QShortcut>
 #include <QSyntaxHighlighter>
 #include <QPlainTextDocumentLayout>
@@ -687,7 +689,14 @@ void CodeTextView::setText(const std::string& text)
     // the document's text.
     if (text == m_shownUTF8)
         return;
-    const QString incoming = QString::fromStdString(text);
+    QString incoming = QString::fromStdString(text);
+    if (!m_editable && incoming.size() > colourLimit) {
+        setLongText(text, std::move(incoming));
+        return;
+    }
+    stopFilling();
+    if (!m_highlighter->document())
+        m_highlighter->setDocument(m_editor->document());   // after a long text
     if (incoming == m_shownText)
         return;
     m_shownUTF8 = incoming.toStdString();   // ill-formed bytes as shown (U+FFFD)
@@ -705,6 +714,90 @@ void CodeTextView::setText(const std::string& text)
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         m_editor->setTextCursor(cursor);
     }
+}
+
+void CodeTextView::setLongText(std::string text, QString shown)
+{
+    if (text == m_shownUTF8)
+        return;
+    if (m_editable || shown.size() <= colourLimit) {
+        setText(text);
+        return;
+    }
+    stopFilling();
+    m_shownUTF8 = std::move(text);
+    m_shownText = shown;
+    {
+        // Neither the emptying nor the highlighter's leaving is an edit of the user.
+        const QSignalBlocker quiet(m_editor);
+        m_applying = true;
+        m_editor->setPlainText(QString());
+        // Above the colour limit nothing is coloured, and a highlighter would still visit
+        // every line that goes in.
+        if (m_highlighter->document())
+            m_highlighter->setDocument(nullptr);
+        m_applying = false;
+    }
+    m_filling = std::move(shown);
+    m_fed = 0;
+    if (!m_steps) {
+        m_steps = new QTimer(this);
+        m_steps->setInterval(0);
+        connect(m_steps, &QTimer::timeout, this, &CodeTextView::fillStep);
+    }
+    fillStep();
+    if (isFilling())
+        m_steps->start();
+}
+
+void CodeTextView::fillStep()
+{
+    // Each step adds whole lines (shown lines are short), as many as about a frame's time
+    // allows: the document's cost per line varies with the machine and the lines.
+    constexpr qint64 stepBudgetNs = 16'000'000;
+    const qsizetype left = m_filling.size() - m_fed;
+    if (left <= 0) {
+        stopFilling();
+        return;
+    }
+    qsizetype take = std::min(left, m_stepUnits);
+    if (take < left) {
+        const qsizetype lineEnd = m_filling.lastIndexOf(QLatin1Char('\n'), m_fed + take - 1);
+        if (lineEnd >= m_fed)
+            take = lineEnd + 1 - m_fed;
+        else if (m_filling.at(m_fed + take - 1).isHighSurrogate())
+            --take;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument* document = m_editor->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    {
+        const QSignalBlocker quiet(m_editor);
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        m_applying = true;
+        end.insertText(QStringView(m_filling).mid(m_fed, take).toString());
+        m_applying = false;
+        document->setUndoRedoEnabled(undo);
+    }
+    m_fed += take;
+    const qint64 spent = clock.nsecsElapsed();
+    if (spent > stepBudgetNs * 3 / 2)
+        m_stepUnits = std::max<qsizetype>(m_stepUnits / 2, 4096);
+    else if (spent < stepBudgetNs / 2)
+        m_stepUnits = std::min<qsizetype>(m_stepUnits * 2, 1024 * 1024);
+    if (!isFilling())
+        stopFilling();
+}
+
+void CodeTextView::stopFilling()
+{
+    if (m_steps)
+        m_steps->stop();
+    m_filling = QString();
+    m_fed = 0;
 }
 
 std::string CodeTextView::text() const

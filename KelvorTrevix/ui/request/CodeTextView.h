@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 class QToolButton;
 
 namespace KelvorTrevix::ui {
@@ -37,6 +38,13 @@ public:
     // selection is put back when the new text is long enough. Never calls onTextChanged.
     void setText(const std::string& text);
     std::string text() const;
+    // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
+    // longer than colourLimit, which is shown uncoloured, goes into the document some whole
+    // lines per turn of the event loop, so the window never waits for all of it at once;
+    // setText() takes that way too.
+    void setLongText(std::string text, QString shown);
+    // Whether part of a long text is still to go in.
+    bool isFilling() const { return m_fed < m_filling.size(); }
     void setLanguage(CodeLanguage);
     CodeLanguage language() const { return m_language; }
     // Highlight ranges (UTF-16) that replace the language's rules; a change alone does not recolour.
@@ -63,6 +71,8 @@ protected:
 private:
     void recolour();
     void follow(int from, int removed, int added);
+    void fillStep();
+    void stopFilling();
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -73,6 +83,11 @@ private:
     bool m_edited = false;   // the user's edit not yet handed to the owner
     QString m_shownText;
     std::string m_shownUTF8;   // m_shownText in UTF-8
+    // A long text going in: the whole of it and how much is in the document.
+    QString m_filling;
+    qsizetype m_fed = 0;
+    qsizetype m_stepUnits = 32 * 1024;
+    QTimer* m_steps = nullptr;
 };
 
 // The find bar of a code text view: a field, the match count, previous, next and close.

@@ -76,6 +76,7 @@ struct ResponseBodyView::Prepared {
     ResponseBodyKind::Content content;
     QImage image;
     std::string kind;   // the kind label: classifying an untyped body parses it
+    QString shown;      // a long code text in UTF-16, made by the worker too
 };
 
 namespace {
@@ -190,6 +191,9 @@ ResponseBodyView::Prepared prepare(const TrevixKit::HTTPResponse& response, Body
     }
     prepared.content = ResponseBodyKind::content(response, mode, decodes);
     prepared.kind = ResponseBodyKind::kindLabel(response);
+    // Text of this length the code view takes in steps; its conversion is work too.
+    if (prepared.content.kind == ResponseBodyKind::Content::Kind::code && prepared.content.text.size() > std::size_t(CodeTextView::colourLimit))
+        prepared.shown = QString::fromStdString(prepared.content.text);
     return prepared;
 }
 
@@ -282,7 +286,10 @@ void ResponseBodyView::present(Prepared prepared)
         code->setLanguage(content.language);
         if (!content.tokens.empty())
             code->setTokens(std::move(content.tokens));
-        code->setText(content.text);
+        if (prepared.shown.isNull())
+            code->setText(content.text);
+        else
+            code->setLongText(std::move(content.text), std::move(prepared.shown));
         column->addWidget(new CardBackground(code, m_content), 1);
         m_code = code;
         break;

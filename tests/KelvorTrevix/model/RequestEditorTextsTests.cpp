@@ -388,7 +388,9 @@ TEST(RequestEditorTexts, LargeBodiesShowTheFirst16MB)
 
     const auto exact = response("text/plain", std::string(ResponseBodyKind::shownLimit, 'x'));
     EXPECT_EQ(ResponseBodyKind::truncationNote(exact), std::nullopt);
-    EXPECT_EQ(ResponseBodyKind::content(exact, BodyMode::raw, false).text.size(), ResponseBodyKind::shownLimit);
+    // Shown in bounded lines: the text less the breaks.
+    const auto unbroken = [](const std::string& text) { return text.size() - std::size_t(std::count(text.begin(), text.end(), '\n')); };
+    EXPECT_EQ(unbroken(ResponseBodyKind::content(exact, BodyMode::raw, false).text), ResponseBodyKind::shownLimit);
 
     std::string body(20 * 1024 * 1024, 'x');
     body.replace(ResponseBodyKind::shownLimit - 1, 2, "\u00e9");
@@ -396,7 +398,7 @@ TEST(RequestEditorTexts, LargeBodiesShowTheFirst16MB)
     for (auto mode : allBodyModes) {
         SCOPED_TRACE(std::string(rawValue(mode)));
         const auto content = ResponseBodyKind::content(large, mode, false);
-        EXPECT_EQ(content.text.size(), ResponseBodyKind::shownLimit - 1);
+        EXPECT_EQ(unbroken(content.text), ResponseBodyKind::shownLimit - 1);
         EXPECT_TRUE(KelvorPlatform::isValidUTF8(content.text));
         EXPECT_EQ(content.truncationNote, "Showing the first 16 MB of 20 MB. Save the response to see all of it.");
         EXPECT_EQ(content.language, CodeLanguage::plain);

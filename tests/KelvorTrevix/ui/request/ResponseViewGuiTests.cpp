@@ -8,6 +8,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/Panels.h>
 #include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/ShownBodyText.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/ResponseSections.h>
@@ -20,6 +21,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -314,6 +316,108 @@ TEST_F(ResponseViewGui, ALargeBodyIsPreparedOffTheGuiThread)
     QTest::qWait(50);
     ASSERT_TRUE(body.codeView());
     EXPECT_TRUE(body.codeView()->editor()->toPlainText().startsWith("[{\"id\""));
+}
+
+namespace {
+
+// Compact JSON records, one line of about `size` bytes.
+std::string compactRecords(std::size_t size)
+{
+    std::string json = "[";
+    for (int index = 0; json.size() < size; ++index)
+        json += (index ? "," : "") + std::string(R"({"id":)") + std::to_string(index) + R"(,"name":"ré 🚀","tags":[1,true,null]})";
+    return json + "]";
+}
+
+} // namespace
+
+TEST_F(ResponseViewGui, ALongTextGoesIntoAReadOnlyViewInBoundedSteps)
+{
+    CodeTextView code;
+    code.setEditable(false);
+    code.resize(800, 500);
+    code.show();
+    std::string text;
+    for (int line = 0; text.size() < 3'000'000; ++line)
+        text += "line " + std::to_string(line) + " \u00e9\U0001F680\n";
+    const QString shown = QString::fromStdString(text);
+    QTextDocument* document = code.editor()->document();
+    int steps = 0;
+    int largest = 0;
+    QObject::connect(document, &QTextDocument::contentsChange, &code, [&](int, int, int added) {
+        ++steps;
+        largest = std::max(largest, added);
+    });
+    code.setLongText(text, shown);
+    // The call returns with a first part in: the rest follows, turn by turn.
+    EXPECT_TRUE(code.isFilling());
+    EXPECT_LT(document->characterCount(), shown.size() / 4);
+    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }));
+    EXPECT_GT(steps, 4);
+    EXPECT_LT(largest, shown.size() / 4);
+    EXPECT_TRUE(code.editor()->toPlainText() == shown);
+    EXPECT_TRUE(code.text() == text);
+    EXPECT_FALSE(code.editor()->document()->isUndoAvailable());
+
+    // A short text after it replaces it at once, coloured again.
+    code.setLanguage(CodeLanguage::json);
+    code.setText(R"({"a": 1})");
+    EXPECT_FALSE(code.isFilling());
+    EXPECT_EQ(code.editor()->toPlainText(), R"({"a": 1})");
+    ASSERT_TRUE(waitFor([&] { return !code.editor()->document()->firstBlock().layout()->formats().isEmpty(); }));
+}
+
+TEST_F(ResponseViewGui, ABigCompactJSONIsFormattedOnAWorkerAndShownWhole)
+{
+    const std::string json = compactRecords(ResponseBodyKind::formattingLimit + 200'000);
+    const auto expected = ShownBodyText::reindentedJSON(json, 2);
+    ASSERT_TRUE(expected);
+    ResponseBodyView body(answer("application/json", bytes(json)), stage.context());
+    body.resize(900, 600);
+    body.show();
+    // Nothing of the body is worked on in the constructor: the worker has it.
+    EXPECT_TRUE(body.isPreparing());
+    EXPECT_FALSE(body.codeView());
+    ASSERT_TRUE(waitFor([&] { return !body.isPreparing() && body.codeView() && !body.codeView()->isFilling(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(body.kindLabel()->text(), "JSON");
+    EXPECT_TRUE(body.codeView()->editor()->toPlainText() == QString::fromStdString(*expected));
+    EXPECT_FALSE(find<QLabel>(&body, "response.truncated"));
+}
+
+TEST_F(ResponseViewGui, RawShowsALongLineInPiecesWhileCopyAndSaveTakeTheExactBytes)
+{
+    struct ChosenPanels : Panels {
+        std::optional<std::filesystem::path> answer;
+        KelvorPlatform::Task<std::optional<std::filesystem::path>> save(SavePanelRequest) override { co_return answer; }
+    };
+    auto panels = std::make_shared<ChosenPanels>();
+    stage.tweak = [panels](AppModel::Services& services) { services.panels = panels; };
+    Testing::TempFolder folder;
+    const std::string json = compactRecords(600'000);
+    auto tab = makeTab();
+    auto* view = show(tab);
+    tab->state.set(ResponseState::received(answer("application/json", bytes(json))));
+    stage.settle();
+    auto* body = dynamic_cast<ResponseBodyView*>(view->content());
+    ASSERT_TRUE(body);
+    body->setMode(BodyMode::raw);
+    ASSERT_TRUE(waitFor([&] { return !body->isPreparing() && body->codeView() && !body->codeView()->isFilling(); }, std::chrono::seconds(60)));
+    QTextDocument* document = body->codeView()->editor()->document();
+    EXPECT_GT(document->blockCount(), int(json.size() / ShownBodyText::lineLimit));
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        ASSERT_LE(block.text().toUtf8().size(), qsizetype(ShownBodyText::lineLimit));
+    EXPECT_TRUE(document->toPlainText().remove(QLatin1Char('\n')) == QString::fromStdString(json));
+
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(find<QToolButton>(view, "response.copy"), Qt::LeftButton);
+    EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == json);
+
+    panels->answer = folder.path() / "saved.json";
+    QTest::mouseClick(find<QToolButton>(view, "response.save"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { stage.settle(); return std::filesystem::exists(folder.path() / "saved.json"); }));
+    std::ifstream in(folder.path() / "saved.json", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(written == json);
 }
 
 TEST_F(ResponseViewGui, EachKindOfBodyShowsWhatItsModesAllow)
