@@ -3,6 +3,7 @@
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <TrevixKit/v3/Transfer.h>
 #include <platform/FolderWatcher.h>
 #include <platform/Log.h>
 #include <platform/Translate.h>
@@ -88,8 +89,9 @@ AppModel::AppModel(Services services, Space openSpace, std::shared_ptr<TrevixKit
     installConnections();
     // 4. The team spaces.
     teamSpaces.set(Space::teamSpaces(defaults()));
-    // 5. The space's contents and its watcher.
+    // 5. The space's contents and its watcher; what a killed export left outside any space.
     startWatching();
+    TrevixKit::CollectionV3::removeUnfinishedExports(TrevixKit::CollectionV3::unfinishedExportsList());
     // 6. The mocks.
     m_mocks->load(space.get());
     // 7, 8. The git model, bound to the space.

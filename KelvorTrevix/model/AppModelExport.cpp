@@ -195,7 +195,7 @@ bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destina
             keptFolder = files.get()->root() / *path;
     }
     try {
-        CollectionV3::exportCollection(*found, destination, keptFolder);
+        CollectionV3::exportCollection(*found, destination, keptFolder, CollectionV3::unfinishedExportsList());
     } catch (const std::exception& error) {
         errorMessage.set(describe(error));
         return false;

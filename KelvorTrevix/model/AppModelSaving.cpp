@@ -1,8 +1,11 @@
 // Writing the open space: the delayed save pass, late secrets, values kept on this computer.
 #include <KelvorTrevix/model/AppModel.h>
 
+#include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
+
+#include <algorithm>
 
 using TrevixKit::Collection;
 using TrevixKit::ConsoleLine;
@@ -92,7 +95,15 @@ void AppModel::saveWorkspace(bool retry)
     removedEnvironments.set(std::exchange(kept, {}));
 
     const bool withSecrets = secretsLoaded.get();
-    for (const auto& id : dirtyCollections.get()) {
+    // An item moved between collections leaves one and enters another: the one it enters is
+    // written first, so a kill between the two writes never leaves it in neither.
+    const auto current = [this](const std::string& id) -> const Collection* {
+        const auto& all = collections.get();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Collection& c) { return c.id == id; });
+        return found == all.end() ? nullptr : &*found;
+    };
+    const auto written = [&store](const std::string& id) { return TrevixKit::SaveOrder::lastWritten(store, id); };
+    for (const auto& id : TrevixKit::SaveOrder::gainingFirst(dirtyCollections.get(), current, written)) {
         if (frozen->contains(id)) {
             kept.insert(id);
             continue;

@@ -224,7 +224,9 @@ public:
     std::string newV3EnvironmentPath(std::string_view name) const;
 
     // Collection v3 folders.
-    void saveV3(const Collection& collection, const std::string& folder);
+    // `where`, when given, is the path the folder's files are in for now (a new folder built
+    // under a hidden name); the records and ids still follow `folder`.
+    void saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where = std::nullopt);
     void createV3(const Collection& collection);
     void saveV3Copy(const Collection& collection, const std::string& source, const StringMap& items);
     // Whether a collection without a folder yet is to become one.

@@ -98,6 +98,9 @@ void removeUnfinishedCopies(const std::filesystem::path& parent)
 RepoFiles::Snapshot RepoFiles::diskSnapshot() const
 {
     Snapshot result;
+    // New collections with no chosen folder to stand beside are built here.
+    if (const std::string folder(CollectionV3::collectionsFolder); KelvorPlatform::isInside(m_root, folder))
+        removeUnfinishedCopies(m_root / folder);
     for (const auto& path : m_chosen) {
         if (result.contains(path))
             continue;

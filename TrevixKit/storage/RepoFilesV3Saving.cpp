@@ -157,12 +157,13 @@ void RepoFiles::addPendingCopies(const StringMap& pairs, std::string_view collec
         pending.insert_or_assign(copy, source);
 }
 
-void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
+void RepoFiles::saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where)
 {
     const auto entry = m_known.find(folder);
     if (entry == m_known.end() || !entry->second.folder || !entry->second.collection)
         return;
-    const fs::path folderURL = KelvorPlatform::pathInside(m_root, folder);
+    const std::string& place = where ? *where : folder;
+    const fs::path folderURL = KelvorPlatform::pathInside(m_root, place);
     CollectionV3::SavePlan::recover(folderURL, *m_operations);
 
     // Saved unchanged before and unchanged since: the plan would be empty again, the last-read
@@ -227,7 +228,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
         moving.add(name);
         for (const auto& [old, bytes] : carry->files) {
             const std::string path = cut(old);
-            writeFile(bytes, folder + "/" + path);
+            writeFile(bytes, place + "/" + path);
             (*carriedFiles)[path] = bytes;
         }
     }
@@ -257,7 +258,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder)
     // reading finds the folder as the save left it and keeps them.
     const bool recordsChange = records != before;
     if (!plan.isEmpty())
-        checkPlan(plan, folder, files);
+        checkPlan(plan, place, files);
     if (recordsChange)
         notePendingRecords(folder, keptFilesDigest(plan.files), records);
     if (!plan.isEmpty()) {
@@ -436,12 +437,42 @@ void RepoFiles::createV3(const Collection& collection)
     definition.variables = keepingStoredSecrets(std::move(definition.variables), {});
     const std::string data = CollectionV3::collectionDefinition(definition, SpaceLayout::lastComponent(folder));
     const std::string path = CollectionV3::definitionPath("");
-    createFile(data, folder + "/" + path);
-    Known known;
-    known.folder = CollectionV3::FolderFiles {{path, data}};
-    known.collection = definition;
-    registerFolder(collection.id, folder, std::move(known));
-    saveV3(collection, folder);
+
+    // Built whole under a hidden name beside its place and moved in with one rename, as a copy
+    // is: a kill on the way leaves nothing at the place, and the reading after it removes the
+    // hidden folder.
+    const auto slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    const std::string staged = joinedPath(parent, ".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    const fs::path stagedURL = KelvorPlatform::pathInside(m_root, staged);
+    const fs::path target = KelvorPlatform::pathInside(m_root, folder);
+    std::error_code error;
+    fs::create_directories(stagedURL.parent_path(), error);
+    if (error)
+        throw FileError::fromErrno(error.value(), FileError::Kind::writeFailed, stagedURL.parent_path());
+    m_operations->makeFolder(stagedURL);
+    bool registered = false;
+    try {
+        writeFile(data, staged + "/" + path);
+        Known known;
+        known.folder = CollectionV3::FolderFiles {{path, data}};
+        known.collection = definition;
+        registerFolder(collection.id, folder, std::move(known));
+        registered = true;
+        saveV3(collection, folder, staged);
+        m_operations->move(stagedURL, target);
+    } catch (const KelvorPlatform::Error&) {
+        // Failed, not killed: the folder is not there, so neither is the collection's place.
+        fs::remove_all(stagedURL, error);
+        if (registered) {
+            std::erase(m_chosen, folder);
+            m_known.erase(folder);
+            m_paths.erase(collection.id);
+            m_v3.erase(collection.id);
+        }
+        throw;
+    }
+    m_operations->syncFolder(target.parent_path());
 }
 
 void RepoFiles::copyFolder(const std::string& from, const std::string& to) const

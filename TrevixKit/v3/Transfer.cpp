@@ -5,6 +5,7 @@
 #include <TrevixKit/v3/OnThisMac.h>
 #include <TrevixKit/v3/SavePlan.h>
 #include <TrevixKit/v3/Writing.h>
+#include <platform/AppPaths.h>
 #include <platform/FileOperations.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
@@ -152,11 +153,88 @@ void removeQuietly(const fs::path& folder)
     fs::remove_all(folder, ignored);
 }
 
+constexpr std::string_view stagingPrefix = ".kelvortrevix-copy-";
+
+// The list's lines but one.
+std::vector<std::string> listedWithout(const fs::path& list, const std::string& line)
+{
+    std::vector<std::string> lines;
+    std::string text;
+    try {
+        text = KelvorPlatform::readFile(list, 1 << 20);
+    } catch (const KelvorPlatform::Error&) {
+        return lines;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        std::string each = text.substr(start, end - start);
+        if (!each.empty() && each != line)
+            lines.push_back(std::move(each));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void writeList(const fs::path& list, const std::vector<std::string>& lines)
+{
+    if (lines.empty()) {
+        std::error_code ignored;
+        fs::remove(list, ignored);
+        return;
+    }
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    fs::create_directories(list.parent_path());
+    KelvorPlatform::writeFileAtomically(list, text, 0600);
+}
+
+// Names a hidden folder in the list while it is built, so the next start removes what a kill
+// leaves of it.
+class NotedStaging {
+public:
+    NotedStaging(const std::optional<fs::path>& list, const fs::path& staging) : m_list(list), m_line(staging.string())
+    {
+        // A line per folder: a path that holds a line break is left unlisted.
+        if (!m_list || m_line.find('\n') != std::string::npos) {
+            m_list.reset();
+            return;
+        }
+        try {
+            auto lines = listedWithout(*m_list, m_line);
+            lines.push_back(m_line);
+            writeList(*m_list, lines);
+        } catch (...) {
+            // The export goes on unlisted: only a kill on the way would leave its folder.
+            m_list.reset();
+        }
+    }
+    ~NotedStaging()
+    {
+        if (!m_list)
+            return;
+        try {
+            writeList(*m_list, listedWithout(*m_list, m_line));
+        } catch (...) {
+            // Left listed: the next start finds the folder gone and drops the line.
+        }
+    }
+    NotedStaging(const NotedStaging&) = delete;
+    NotedStaging& operator=(const NotedStaging&) = delete;
+
+private:
+    std::optional<fs::path> m_list;
+    std::string m_line;
+};
+
 // Builds a new folder under a hidden name beside `destination` and moves it there with one
 // rename that never replaces anything: a folder that is there is whole.
-void buildInPlace(const fs::path& destination, const std::function<void(const fs::path&)>& build)
+void buildInPlace(const fs::path& destination, const std::function<void(const fs::path&)>& build,
+                  const std::optional<fs::path>& unfinished = std::nullopt)
 {
-    const fs::path staging = destination.parent_path() / (".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    const fs::path staging = destination.parent_path() / (std::string(stagingPrefix) + KelvorPlatform::UUID::random().string());
+    const NotedStaging noted(unfinished, staging);
     try {
         build(staging);
         KelvorPlatform::renameNoReplace(staging, destination);
@@ -258,26 +336,49 @@ std::optional<TransferError> exportProblem(const fs::path& destination)
     return std::nullopt;
 }
 
-void exportCollection(const Collection& collection, const fs::path& destination, const std::optional<fs::path>& keptFolder)
+void exportCollection(const Collection& collection, const fs::path& destination, const std::optional<fs::path>& keptFolder,
+                      const std::optional<fs::path>& unfinished)
 {
     if (auto problem = exportProblem(destination))
         throw *problem;
     if (!keptFolder) {
-        writeNewFolder(collection, destination);
+        writeNewFolder(collection, destination, unfinished);
         return;
     }
     // Built aside and moved in whole: a failure leaves nothing at the destination.
-    copyFolder(*keptFolder, destination);
+    copyFolder(*keptFolder, destination, unfinished);
 }
 
-fs::path exportCollectionInto(const Collection& collection, const fs::path& parent, const std::optional<fs::path>& keptFolder)
+fs::path exportCollectionInto(const Collection& collection, const fs::path& parent, const std::optional<fs::path>& keptFolder,
+                              const std::optional<fs::path>& unfinished)
 {
     const fs::path destination = standardized(parent) / exportFolderName(collection.name, parent);
-    exportCollection(collection, destination, keptFolder);
+    exportCollection(collection, destination, keptFolder, unfinished);
     return destination;
 }
 
-void writeNewFolder(const Collection& collection, const fs::path& destination)
+fs::path unfinishedExportsList()
+{
+    return KelvorPlatform::AppPaths::dataFolder() / "unfinished-exports";
+}
+
+void removeUnfinishedExports(const fs::path& list)
+{
+    for (const auto& line : listedWithout(list, {})) {
+        const fs::path staging(line);
+        const std::string name = staging.filename().string();
+        if (!staging.is_absolute() || !name.starts_with(stagingPrefix)
+            || !KelvorPlatform::UUID::fromString(std::string_view(name).substr(stagingPrefix.size())))
+            continue;
+        std::error_code error;
+        if (fs::symlink_status(staging, error).type() == fs::file_type::directory)
+            removeQuietly(staging);
+    }
+    std::error_code ignored;
+    fs::remove(list, ignored);
+}
+
+void writeNewFolder(const Collection& collection, const fs::path& destination, const std::optional<fs::path>& unfinished)
 {
     const fs::path target = standardized(destination);
     buildInPlace(target, [&](const fs::path& folder) {
@@ -298,16 +399,16 @@ void writeNewFolder(const Collection& collection, const fs::path& destination)
         const std::map<std::string, std::string> none;
         const SavePlan plan = planSave({withoutItems, written, none, files, name, none, folderExistence(folder)});
         plan.apply(folder);
-    });
+    }, unfinished);
 }
 
-void copyFolder(const fs::path& from, const fs::path& to)
+void copyFolder(const fs::path& from, const fs::path& to, const std::optional<fs::path>& unfinished)
 {
     const fs::path source = standardized(from);
     const fs::path target = standardized(to);
     if (FileOperations::system().status(target).type != FileOperations::Status::Type::none)
         throw FileError::fromErrno(EEXIST, FileError::Kind::alreadyExists, target);
-    buildInPlace(target, [&](const fs::path& staging) { copyTree(source, staging); });
+    buildInPlace(target, [&](const fs::path& staging) { copyTree(source, staging); }, unfinished);
 }
 
 // ---- Import

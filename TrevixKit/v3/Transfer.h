@@ -90,12 +90,21 @@ std::string exportFolderName(std::string_view collectionName, const std::filesys
 std::optional<TransferError> exportProblem(const std::filesystem::path& destination);
 // Exports into a new folder at `destination`. `keptFolder` is the folder a team space keeps the
 // collection in, when it does: that folder is copied byte for byte; otherwise the collection is
-// written anew. Throws TransferError, WriteError or FileError.
+// written anew. With `unfinished`, the hidden folder it is built in is named in that list while
+// it is built (see removeUnfinishedExports). Throws TransferError, WriteError or FileError.
 void exportCollection(const Collection& collection, const std::filesystem::path& destination,
-                      const std::optional<std::filesystem::path>& keptFolder);
+                      const std::optional<std::filesystem::path>& keptFolder,
+                      const std::optional<std::filesystem::path>& unfinished = std::nullopt);
 // The same into a new folder of the proposed name in `parent`; returns its path.
 std::filesystem::path exportCollectionInto(const Collection& collection, const std::filesystem::path& parent,
-                                           const std::optional<std::filesystem::path>& keptFolder);
+                                           const std::optional<std::filesystem::path>& keptFolder,
+                                           const std::optional<std::filesystem::path>& unfinished = std::nullopt);
+// The list of exports being built, in the application's data folder: an export lies outside any
+// space, where no reading of a space would find what a kill left of it.
+std::filesystem::path unfinishedExportsList();
+// Removes the hidden folders the list names that are still there (only folders of the hidden
+// name an export builds in, never followed through a link), then the list. Never throws.
+void removeUnfinishedExports(const std::filesystem::path& list);
 
 // A Collection v3 folder read as a new collection with new ids. Changes nothing on disk.
 Imported importFolder(const std::filesystem::path& folder);
@@ -120,10 +129,12 @@ FolderFiles collectionFiles(const std::filesystem::path& folder);
 // ".resources/definition.yaml".
 std::optional<std::filesystem::path> enclosingCollection(const std::filesystem::path& folder);
 // Writes the collection into a folder that doesn't exist yet; on failure no folder is left.
-void writeNewFolder(const Collection& collection, const std::filesystem::path& destination);
+void writeNewFolder(const Collection& collection, const std::filesystem::path& destination,
+                    const std::optional<std::filesystem::path>& unfinished = std::nullopt);
 // Copies a folder tree (links kept as links, nothing replaced), then drops ".DS_Store" files
 // and ".git" entries from the copy.
-void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to,
+                const std::optional<std::filesystem::path>& unfinished = std::nullopt);
 // The items without unavailable ones (at any depth), each left out counted.
 std::vector<Item> withoutUnavailable(const std::vector<Item>& items, int& count);
 // Saved-examples folders ("examples" in a folder whose name ends with ".resources").

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/RequestTab.h>
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/v3/Transfer.h>
+#include <platform/UUID.h>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,28 @@ TEST(AppModelExport, TheV3FolderPanel)
     EXPECT_FALSE(model.exportCollectionV3("c-shop", home / "exports" / "Shop"));
     EXPECT_TRUE(model.errorMessage.get());
     EXPECT_EQ(exports.harness.git->notices.size(), notices);
+}
+
+TEST(AppModelExport, WhatAKilledExportLeftOutsideAnySpaceGoesAtTheNextStart)
+{
+    ExportHarness exports;
+    const fs::path home = exports.harness.home.path();
+    const fs::path list = TrevixKit::CollectionV3::unfinishedExportsList();
+    // A kill while an export was built in ~/exports left its hidden folder, listed.
+    const fs::path left = home / "exports" / (".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    fs::create_directories(left / ".resources");
+    exports.harness.home.write(list, left.string() + "\n");
+    exports.harness.seed(Collection("Shop", {requestItem("r-1", "List orders")}, "c-shop"));
+
+    AppModel& model = exports.start();
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_TRUE(fs::exists(home / "exports"));
+
+    // An export that ends leaves nothing listed.
+    ASSERT_TRUE(model.exportCollectionV3("c-shop", home / "exports" / "Shop"));
+    EXPECT_TRUE(fs::exists(home / "exports/Shop/.resources/definition.yaml"));
+    EXPECT_FALSE(fs::exists(list));
 }
 
 TEST(AppModelExport, ImportingV3FoldersIntoThePersonalSpace)

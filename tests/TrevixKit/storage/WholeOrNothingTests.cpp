@@ -4,13 +4,19 @@
 #include "WorkspaceFilesSupport.h"
 
 #include <TrevixKit/importing/Importer.h>
+#include <TrevixKit/storage/SaveOrder.h>
+#include <TrevixKit/v3/Transfer.h>
 #include <platform/StagedChange.h>
+#include <platform/UUID.h>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -135,20 +141,30 @@ struct Case {
     // Kills at every stride-th file operation, and at each of the last `tail` ones; 1: at every one.
     std::size_t stride = 1;
     std::size_t tail = 0;
+    // A state between the two that is whole too (an item in both collections of a move).
+    std::optional<std::map<std::string, std::set<std::string>>> between = std::nullopt;
+    // A team space kept in a repository: its files, written before anything is saved, and its
+    // chosen paths. The next start reads the paths the whole operation left chosen, as if they
+    // had been stored just before the kill.
+    std::function<void(const SpaceFolder&)> files = nullptr;
+    std::optional<std::vector<std::string>> chosen = std::nullopt;
 };
 
 // Runs the operation once whole, then killed at each of its file operations in turn; after
-// each kill the next start finds either the state before or the state after, never a mix, and
-// no staging folder is left (one a kill left behind is removed then).
+// each kill the next start finds either the state before or the state after (or the case's whole
+// state between them), never a mix, and no staging folder is left (one a kill left behind is
+// removed then).
 void killAtEveryStep(const Case& row)
 {
     SCOPED_TRACE(row.what);
     SpaceFolder first;
+    if (row.files)
+        row.files(first);
     auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
     std::map<std::string, std::set<std::string>> before;
     {
         UnsyncedOperations unsynced;
-        WorkspaceFiles store(first.root(), first.local(), secrets, std::nullopt, unsynced);
+        WorkspaceFiles store(first.root(), first.local(), secrets, row.chosen, unsynced);
         store.load();
         for (const auto& collection : row.before)
             store.save(collection, true);
@@ -161,18 +177,21 @@ void killAtEveryStep(const Case& row)
     };
 
     std::map<std::string, std::set<std::string>> after;
+    std::optional<std::vector<std::string>> chosenAfter = row.chosen;
     std::size_t calls = 0;
     {
         SpaceFolder space;
         copyOfFirst(space);
         UnsyncedOperations unsynced;
         DyingOperations counting(unsynced);
-        WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, counting);
+        WorkspaceFiles store(space.root(), space.local(), secrets, row.chosen, counting);
         store.load();
         counting.arm(0);
         row.operation(store);
         calls = counting.calls();
-        after = contents(WorkspaceFiles(space.root(), space.local(), secrets).load().collections);
+        if (row.chosen)
+            chosenAfter = store.chosen();
+        after = contents(WorkspaceFiles(space.root(), space.local(), secrets, chosenAfter).load().collections);
     }
     ASSERT_NE(before, after);
     ASSERT_GT(calls, 5u);
@@ -189,7 +208,7 @@ void killAtEveryStep(const Case& row)
         DyingOperations dying(unsynced);
         bool killed = false;
         {
-            WorkspaceFiles store(space.root(), space.local(), secrets, std::nullopt, dying);
+            WorkspaceFiles store(space.root(), space.local(), secrets, row.chosen, dying);
             store.load();
             dying.arm(k);
             try {
@@ -200,16 +219,24 @@ void killAtEveryStep(const Case& row)
         }
         EXPECT_TRUE(killed);
 
-        WorkspaceFiles next(space.root(), space.local(), secrets);
+        WorkspaceFiles next(space.root(), space.local(), secrets, chosenAfter);
         const auto loaded = next.load();
         const auto found = contents(loaded.collections);
         if (found == before)
             ++sawBefore;
         else if (found == after)
             ++sawAfter;
-        else
+        else if (found != row.between)
             ADD_FAILURE() << "a collection is there in part";
-        EXPECT_TRUE(loaded.broken.empty()) << loaded.broken.front().path;
+        // A path the whole operation added to the chosen ones and that isn't there: the list
+        // read as if stored ahead of the kill names what the kill never made.
+        std::vector<BrokenFile> broken = loaded.broken;
+        std::erase_if(broken, [&](const BrokenFile& file) {
+            const bool added = chosenAfter && row.chosen && std::ranges::count(*chosenAfter, file.path)
+                && !std::ranges::count(*row.chosen, file.path);
+            return added && !fs::exists(space.root() / file.path);
+        });
+        EXPECT_TRUE(broken.empty()) << broken.front().path;
         EXPECT_FALSE(hasStagingLeftovers(space));
     }
     // Both ends were met: the kills fell before and after the one step that makes it whole.
@@ -248,4 +275,106 @@ TEST(WholeOrNothing, AFolderCarriedInKilledAtAnyStepIsWholeOrAbsent)
     landed.items.push_back(source.item("s-outer")->withNewIDs());
     landed.fillSeq();
     killAtEveryStep({"a folder carried in", {source, target}, [landed](WorkspaceFiles& store) { store.save(landed, true); }});
+}
+
+TEST(WholeOrNothing, AFolderMovedBetweenCollectionsKilledAtAnyStepIsNeverLost)
+{
+    // The pass that follows a move writes both collections, in the order it picks: killed
+    // between the two writes, the folder is in both, never in neither.
+    const Collection source = shop("Big", "a-", 12);
+    const Collection target = shop("Small", "b-", 3);
+    Collection left = source;
+    Item moved = *left.remove("a-outer");
+    left.fillSeq();
+    Collection landed = target;
+    landed.items.push_back(std::move(moved));
+    landed.fillSeq();
+    const std::map<std::string, Collection> changed {{left.id, left}, {landed.id, landed}};
+    auto between = contents({source, landed});
+    killAtEveryStep({"a folder moved", {source, target},
+                     [changed](WorkspaceFiles& store) {
+                         const auto current = [&](const std::string& id) { return &changed.at(id); };
+                         const auto written = [&](const std::string& id) { return SaveOrder::lastWritten(store, id); };
+                         for (const auto& id : SaveOrder::gainingFirst({"a-shop", "b-shop"}, current, written))
+                             store.save(changed.at(id), true);
+                     },
+                     1, 0, std::move(between)});
+}
+
+TEST(WholeOrNothing, ANewCollectionV3FolderKilledAtAnyStepIsWholeOrAbsent)
+{
+    // A new collection in a team space whose collections are folders: its definition and
+    // requests appear together or not at all.
+    const auto shopFolder = [](const SpaceFolder& space) {
+        const std::string folder = "postman/collections/Shop";
+        space.write(folder + "/.resources/definition.yaml", "$kind: collection\nname: Shop\n");
+        space.write(folder + "/Ping.request.yaml", "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\norder: 1\n");
+    };
+    const Collection created = shop("New API", "n-", 9);
+    killAtEveryStep({"a new Collection v3 folder",
+                     {},
+                     [created](WorkspaceFiles& store) {
+                         store.noteNewCollection(created.id);
+                         store.save(created, true);
+                     },
+                     1, 0, std::nullopt, shopFolder, std::vector<std::string> {"postman/collections/Shop"}});
+}
+
+TEST(WholeOrNothing, AnExportKilledOutsideAnySpaceLeavesNothingAfterTheNextStart)
+{
+    // An export builds its folder under a hidden name beside the folder chosen, which may be
+    // anywhere; killed while it builds, the next start removes what it left from the list.
+    SpaceFolder outside;
+    const fs::path list = outside.local() / "unfinished-exports";
+    const fs::path destination = outside.root() / "Big";
+    const Collection big = shop("Big", "e-", 4000);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            CollectionV3::exportCollection(big, destination, std::nullopt, list);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    // The export's hidden folder, once it holds the first of its files.
+    const auto staging = [&]() -> std::optional<fs::path> {
+        for (const auto& entry : fs::directory_iterator(outside.root())) {
+            const std::string name = entry.path().filename().string();
+            std::error_code error;
+            if (name.starts_with(".kelvortrevix-copy-") && !fs::is_empty(entry.path() / ".resources", error) && !error)
+                return entry.path();
+        }
+        return std::nullopt;
+    };
+    std::optional<fs::path> found;
+    int status = 0;
+    while (!(found = staging())) {
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the export ended before it could be killed";
+        ::usleep(1000);
+    }
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(*found));
+    ASSERT_FALSE(fs::exists(destination));
+    ASSERT_TRUE(fs::exists(list));
+
+    // A folder of the same form that the list doesn't name is someone else's: it stays.
+    const fs::path other = outside.root() / (".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    fs::create_directory(other);
+    CollectionV3::removeUnfinishedExports(list);
+    EXPECT_FALSE(fs::exists(*found));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST(WholeOrNothing, AnExportThatEndsLeavesNothingListed)
+{
+    SpaceFolder outside;
+    const fs::path list = outside.local() / "unfinished-exports";
+    CollectionV3::exportCollection(shop("Small", "f-", 4), outside.root() / "Small", std::nullopt, list);
+    EXPECT_TRUE(fs::exists(outside.root() / "Small" / ".resources" / "definition.yaml"));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_FALSE(hasStagingLeftovers(outside));
 }

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The built kelvortrevix under Xvfb with a window manager, on a team space whose origin accepts
+# connections and never answers. Twice: Ctrl+Q while the check at opening waits on the server,
+# then Git › Pull and Ctrl+Q while the pull waits on it, answered "Stop Git and Quit". Each time
+# the process ends with 0, no git is left connected to the server, and the space is as it was:
+# its change not committed in place, no stash, no merge, the same commit.
+# Usage: git-stall-quit.sh <kelvortrevix>
+set -euo pipefail
+app="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/../shell/window-flow.sh"
+for tool in python3 git; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+flow_prepare
+
+# The silent server: accepts, reads, never writes; "<accepted> <open>" in its state file.
+cat > "$home/silent.py" <<'PY'
+import os, select, socket, sys
+folder = sys.argv[1]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+clients = []
+accepted = 0
+def note():
+    with open(os.path.join(folder, "state.tmp"), "w") as out:
+        out.write("%d %d\n" % (accepted, len(clients)))
+    os.replace(os.path.join(folder, "state.tmp"), os.path.join(folder, "state"))
+note()
+with open(os.path.join(folder, "port.tmp"), "w") as out:
+    out.write(str(listener.getsockname()[1]))
+os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+while True:
+    ready, _, _ = select.select([listener] + clients, [], [])
+    for sock in ready:
+        if sock is listener:
+            client, _ = listener.accept()
+            clients.append(client)
+            accepted += 1
+        else:
+            try:
+                data = sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                clients.remove(sock)
+                sock.close()
+    note()
+PY
+python3 "$home/silent.py" "$home" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
+[ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
+port="$(cat "$home/port")"
+
+# A team space in a repository whose main is one commit behind its upstream on that server,
+# with a change not committed that the pull must leave as it is.
+space="$home/team"
+mkdir -p "$space"
+export HOME="$home" GIT_CONFIG_NOSYSTEM=1
+git config --global user.name "Test Person"
+git config --global user.email "test@example.invalid"
+git config --global init.defaultBranch main
+git -C "$space" init -q
+printf '{\n  "format" : 1\n}\n' > "$space/kelvortrevix.json"
+git -C "$space" add -A
+git -C "$space" commit -q -m Start
+echo "# Team" > "$space/README.md"
+git -C "$space" add README.md
+git -C "$space" commit -q -m "A teammate's"
+git -C "$space" update-ref refs/remotes/origin/main HEAD
+git -C "$space" reset -q --hard HEAD~1
+git -C "$space" remote add origin "http://127.0.0.1:$port/team.git"
+git -C "$space" config branch.main.remote origin
+git -C "$space" config branch.main.merge refs/heads/main
+echo "local notes" > "$space/notes.txt"
+head="$(git -C "$space" rev-parse HEAD)"
+
+spaces="[{\\\"id\\\":\\\"8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10\\\",\\\"path\\\":\\\"$space\\\"}]"
+cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<JSON
+{"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z",
+ "teamSpaces": "$spaces", "currentSpace": "8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10"}
+JSON
+
+# The space as it was: checked after each run.
+as_it_was() {
+    [ "$(cat "$space/notes.txt")" = "local notes" ] || { echo "FAIL ($1): the change not committed is gone"; exit 1; }
+    [ -z "$(git -C "$space" stash list)" ] || { echo "FAIL ($1): a stash is left"; exit 1; }
+    [ "$(git -C "$space" rev-parse HEAD)" = "$head" ] || { echo "FAIL ($1): the commit changed"; exit 1; }
+    [ ! -e "$space/.git/MERGE_HEAD" ] || { echo "FAIL ($1): a merge is left open"; exit 1; }
+}
+
+inner="$home/inner.sh"
+cat > "$inner" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+source "$FLOW_LIB"
+app="$1"
+round="$2"
+alive() {
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+    [ -n "$state" ] && [[ "$state" != Z* ]]
+}
+# Waits until the server's counts pass the test in $1 (a bash condition over $accepted, $open):
+# up to 3 min, as the check at opening comes after the space's first read, late on a loaded
+# machine.
+wait_server() {
+    local accepted open
+    for _ in $(seq 1 900); do
+        read -r accepted open < "$HOME/state"
+        if eval "$1"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+server() { local accepted open; read -r accepted open < "$HOME/state"; echo "$accepted"; }
+# The command lines of the processes the app started, one a line.
+descendants() {
+    ps -eo pid=,ppid=,args= | awk -v top="$pid" '
+        { parent[$1] = $2; line[$1] = $0 }
+        END {
+            for (p in line) {
+                for (q = p; q in parent && q != top && q != 1; q = parent[q]) {}
+                if (q == top && p != top) print line[p]
+            }
+        }'
+}
+# Answers what a quit shows until the process ends: "Stop Git and Quit?" with its destructive
+# button (Cancel is the default, so the focus moves from it to the other), the tip prompt a
+# quit from the menu shows once per version with Not Now (closed). Sets $asked when the git
+# question came.
+asked=no
+answer_quit() {
+    local window
+    for _ in $(seq 1 150); do
+        alive "$pid" || return 0
+        if window="$(flow_windows '^Stop Git and Quit' | head -1)" && [ -n "$window" ]; then
+            asked=yes
+            xdotool windowactivate --sync "$window" 2>/dev/null || true
+            xdotool key Tab space
+            sleep 0.5
+        elif window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
+            xdotool windowactivate --sync "$window" 2>/dev/null || true
+            xdotool key Escape
+            sleep 0.5
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null || true)"
+    done
+}
+flow_explain() {
+    # What git was doing: the server's counts, the processes still running, its last commands.
+    echo "server: $(cat "$HOME/state")"
+    descendants
+    [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
+    return 0
+}
+before="$(server)"
+flow_start "$app"
+flow_dismiss_opening_alert
+wait_server "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" \
+    || flow_fail "the check at opening never reached the server; running: $(descendants); windows shown: $(shown)"
+
+if [ "$round" = pull ]; then
+    # Git › Pull: the menu bar opened from the keyboard, its fourth menu (Git), its first item
+    # that can be chosen while the check runs (Pull).
+    before="$(server)"
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    xdotool key --clearmodifiers alt
+    sleep 0.3
+    xdotool key Right Right Right Down
+    sleep 0.3
+    xdotool key Return
+    # The pull stops the check and fetches anew: a new connection, held open by a fetch.
+    wait_server "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" || flow_fail "the pull never reached the server"
+    started="$(descendants)"
+    grep -qE '(^|/)git( .*)? fetch( |$)' <<<"$started" && ! grep -qE '(^|/)git( .*)? push( |$)' <<<"$started" \
+        || flow_fail "not a pull's fetch: $started"
+fi
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+xdotool key ctrl+q
+answer_quit || flow_fail "still running 30 s after Ctrl+Q; windows shown: $(shown)"
+if [ "$round" = pull ] && [ "$asked" != yes ]; then
+    flow_fail "Ctrl+Q during the pull quit without asking to stop git"
+fi
+status=0
+wait "$pid" || status=$?
+kill "$wm" 2>/dev/null || true
+[ "$status" = 0 ] || flow_fail "exit status $status after Ctrl+Q"
+wait_server '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
+grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
+if grep -E "^(QWidget|QObject|QLayout|QPainter|Qt)[A-Za-z:]*[: ]" "$HOME/app.log"; then
+    flow_fail "Qt warnings in the log"
+fi
+echo "PASS ($round)"
+INNER
+chmod +x "$inner"
+
+flow_env=(GIT_CONFIG_NOSYSTEM=1 "GIT_TRACE=$home/git-trace.log")
+flow_run "$inner" "$app" check
+as_it_was "Ctrl+Q during the check"
+flow_run "$inner" "$app" pull
+as_it_was "Ctrl+Q during the pull"
+echo "PASS"
