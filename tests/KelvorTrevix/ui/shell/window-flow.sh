@@ -1,5 +1,6 @@
 # Shared steps of the window whole-flow tests, sourced by them: the real kelvortrevix under
-# Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted.
+# Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted (or an
+# empty one).
 #
 # Outside:  flow_prepare [new]     checks the tools and the instance lock, makes $home (with
 #                                  "new": empty, a first start that shows the terms)
@@ -27,7 +28,7 @@
 
 flow_prepare() {
     local mode="${1:-}"
-    for tool in xvfb-run openbox xdotool; do
+    for tool in xvfb-run openbox xdotool xprop; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     # A running instance of this user would answer the launch instead (one instance per user).
