@@ -128,23 +128,23 @@ descendants() {
             }
         }'
 }
-# Answers what a quit shows until the process ends: "Stop Git and Quit?" with its destructive
-# button (Cancel is the default, so the focus moves from it to the other), the tip prompt a
-# quit from the menu shows once per version with Not Now (closed). Sets $asked when the git
-# question came.
+# Answers what a quit shows until the process ends: the tip prompt a quit from the menu shows
+# once per version (its own title) with Not Now (closed), and any other alert, which is the
+# question "Stop Git and Quit?", with its destructive button (Cancel is the default, so the
+# focus moves from it to the other). Sets $asked when the git question came.
 asked=no
 answer_quit() {
     local window
     for _ in $(seq 1 150); do
         alive "$pid" || return 0
-        if window="$(flow_windows '^Stop Git and Quit' | head -1)" && [ -n "$window" ]; then
+        if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
+            xdotool windowactivate --sync "$window" 2>/dev/null || true
+            xdotool key Escape
+            sleep 0.5
+        elif window="$(flow_alerts | head -1)" && [ -n "$window" ]; then
             asked=yes
             xdotool windowactivate --sync "$window" 2>/dev/null || true
             xdotool key Tab space
-            sleep 0.5
-        elif window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
-            xdotool windowactivate --sync "$window" 2>/dev/null || true
-            xdotool key Escape
             sleep 0.5
         fi
         sleep 0.2

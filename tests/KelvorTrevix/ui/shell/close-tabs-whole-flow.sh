@@ -16,7 +16,7 @@ cat >"$inner" <<'INNER'
 set -euo pipefail
 source "$FLOW_LIB"
 app="$1"
-question() { flow_windows '^Do you want to save the changes' | head -1; }
+question() { flow_alerts | head -1; }
 new_question() { local id; id="$(question)" && [ -n "$id" ] && [ "$id" != "$1" ]; }
 
 flow_start "$app"
@@ -42,12 +42,12 @@ for n in one two three; do
     # Save is the default; Tab moves to Don't Save, Space presses it.
     xdotool key Tab space
 done
-flow_wait "a close question stayed" flow_gone '^Do you want to save the changes'
+flow_wait "a close question stayed" flow_no_alert
 
 # Only the clean tab is left: Ctrl+W closes it without a question, and no tab follows it.
 xdotool key ctrl+w
 flow_wait "a tab is still open after the last one closed" sh -c "! xdotool getwindowname $main | grep -q '^Untitled Request'"
-if flow_windows '^Do you want to save the changes' | grep -q .; then flow_fail "a close question after Ctrl+W"; fi
+if flow_alert_shown; then flow_fail "a close question after Ctrl+W"; fi
 flow_quit || flow_fail "exit status $? after SIGTERM"
 echo "PASS"
 INNER

@@ -1,12 +1,24 @@
 # Shared steps of the window whole-flow tests, sourced by them: the real kelvortrevix under
-# Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted.
+# Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted (or an
+# empty one).
 #
-# Outside:  flow_prepare           checks the tools and the instance lock, makes $home
+# Outside:  flow_prepare [new]     checks the tools and the instance lock, makes $home (with
+#                                  "new": empty, a first start that shows the terms)
 #           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
 #                                  to look at when a step fails; the NAME=value words in the
 #                                  array flow_env join the clean environment
-# Inside:   flow_start <app>       starts openbox and the app; sets $pid, $main (the main window)
+# Inside:   flow_launch <app>      starts openbox and the app; sets $pid, $wm
+#           flow_start <app>       flow_launch, then waits for the main window; sets $main
+#           flow_main_window       prints the main window: the widest visible window of the app
+#           flow_alerts            prints the app's alerts and sheets shown: its visible dialog
+#                                  windows other than the main window (all alerts are titled
+#                                  with the application's name, so titles don't tell them apart)
+#           flow_alert_shown       succeeds while an alert or sheet shows
+#           flow_no_alert          succeeds while none shows
+#           flow_dismiss_alerts    presses Return in each alert shown (the default button)
+#           flow_open <pattern> <key...>    presses the keys in the main window until a window
+#                                           whose name matches shows; sets $opened to its id
 #           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
 #           flow_dismiss_opening_alert      answers the alert of problems met while the space
@@ -15,7 +27,8 @@
 #           flow_quit                       ends the app and the window manager
 
 flow_prepare() {
-    for tool in xvfb-run openbox xdotool; do
+    local mode="${1:-}"
+    for tool in xvfb-run openbox xdotool xprop; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     # A running instance of this user would answer the launch instead (one instance per user).
@@ -26,6 +39,7 @@ flow_prepare() {
     fi
     home="$(mktemp -d)"
     trap 'rm -rf "$home"' EXIT
+    [ "$mode" = new ] && return 0
     mkdir -p "$home/.config/com.kelvor.kelvortrevix" "$home/.local/share/com.kelvor.kelvortrevix/Personal"
     cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<'JSON'
 {"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z"}
@@ -81,14 +95,64 @@ flow_main_window() {
     [ -n "$best" ] && echo "$best"
 }
 
-flow_start() {
+flow_launch() {
     openbox >/dev/null 2>&1 &
     wm=$!
     sleep 1
     "$1" >"$HOME/app.log" 2>&1 &
     pid=$!
+}
+
+flow_start() {
+    flow_launch "$1"
     flow_wait "no main window" flow_main_window
     main="$(flow_main_window)"
+}
+
+# Menus and tooltips are windows of the app too, but not dialogs; the main window is a normal
+# window, so a dialog is never it, even while a search misses it.
+flow_alerts() {
+    local id
+    for id in $(xdotool search --onlyvisible --class 'kelvortrevix' 2>/dev/null); do
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' && echo "$id"
+    done
+    return 0
+}
+
+flow_alert_shown() {
+    flow_alerts | grep -q .
+}
+
+flow_no_alert() {
+    ! flow_alert_shown
+}
+
+flow_dismiss_alerts() {
+    local id
+    for id in $(flow_alerts); do
+        xdotool windowactivate --sync "$id" 2>/dev/null || true
+        xdotool key Return
+        sleep 0.5
+    done
+}
+
+flow_open() {
+    local pattern="$1"
+    shift
+    opened=""
+    for _ in 1 2 3; do
+        # An alert that came late (no keyring under Xvfb) would take the keys.
+        flow_windows "$pattern" | grep -q . || flow_dismiss_alerts
+        xdotool windowactivate --sync "$main" 2>/dev/null || true
+        sleep 0.3
+        xdotool key "$@"
+        for _ in $(seq 1 50); do
+            opened="$(flow_windows "$pattern" | head -1)"
+            [ -n "$opened" ] && return 0
+            sleep 0.2
+        done
+    done
+    flow_fail "no window matching $pattern after $*"
 }
 
 flow_dismiss_opening_alert() {
@@ -96,14 +160,14 @@ flow_dismiss_opening_alert() {
     # show at once when there is one.
     local alert=""
     for _ in $(seq 1 25); do
-        alert="$(flow_windows '^Something went wrong' | head -1 || true)"
+        alert="$(flow_alerts | head -1)"
         [ -n "$alert" ] && break
         sleep 0.2
     done
     [ -n "$alert" ] || return 0
     # The alert is window-modal and holds the keyboard focus.
     xdotool key Return
-    flow_wait "the opening alert stayed" flow_gone '^Something went wrong'
+    flow_wait "the opening alert stayed" flow_no_alert
 }
 
 flow_gone() {
