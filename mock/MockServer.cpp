@@ -350,11 +350,13 @@ boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer
 
 void MockServer::record(MockListener::Exchange exchange)
 {
-    MockCall call;
+    // Both copies are made before the lock: under it the call only gets its id and goes in.
+    MockCall call(exchange, 0);
+    MockCall kept = call;
     {
         std::lock_guard lock(m_stateMutex);
-        call = MockCall(exchange, ++m_state.log.lastID);
-        m_state.log.append(call);
+        call.id = kept.id = ++m_state.log.lastID;
+        m_state.log.append(std::move(kept));
     }
     send(MockEvent{MockEvent::Call{std::move(call)}});
 }

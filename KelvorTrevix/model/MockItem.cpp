@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace KelvorTrevix {
 
@@ -151,19 +152,14 @@ const std::shared_ptr<MockServer>& MockItem::makeServer()
     if (m_server)
         return m_server;
     TrevixMock::MockSettings settings {record->dynamic, *forced, record->checkRequests};
-    // Events come from the server's threads: they wait in the inbox and one posted drain per
-    // burst applies them on the executor. Nothing here holds the item strongly.
+    // Events come from the server's threads: they wait in the inbox and one posted drain takes
+    // all that came until it runs, so a busy mock's calls reach the log in batches. Nothing here
+    // holds the item strongly.
     auto inbox = m_inbox;
     auto target = m_executor.ref();
     std::weak_ptr<MockItem> weak = weak_from_this();
     auto onEvent = [inbox, target, weak](MockEvent event) {
-        bool first = false;
-        {
-            std::lock_guard lock(inbox->mutex);
-            first = inbox->pending.empty();
-            inbox->pending.push_back(std::move(event));
-        }
-        if (first)
+        if (inbox->push(std::move(event)))
             target.post([weak] {
                 if (auto item = weak.lock())
                     item->drain();
@@ -174,14 +170,35 @@ const std::shared_ptr<MockServer>& MockItem::makeServer()
     return m_server;
 }
 
+MockItem::Inbox::~Inbox()
+{
+    for (Node* node = m_head.load(); node;)
+        delete std::exchange(node, node->next);
+}
+
+bool MockItem::Inbox::push(MockEvent event)
+{
+    auto* node = new Node {std::move(event), m_head.load(std::memory_order_relaxed)};
+    while (!m_head.compare_exchange_weak(node->next, node, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return !m_drainAsked.exchange(true, std::memory_order_acq_rel);
+}
+
+std::vector<MockEvent> MockItem::Inbox::take()
+{
+    // The flag first: an event pushed from here on asks for a drain of its own.
+    m_drainAsked.store(false, std::memory_order_release);
+    Node* node = m_head.exchange(nullptr, std::memory_order_acquire);
+    std::vector<MockEvent> events;
+    for (; node; delete std::exchange(node, node->next))
+        events.push_back(std::move(node->event));
+    std::reverse(events.begin(), events.end());   // the list holds the newest first
+    return events;
+}
+
 void MockItem::drain()
 {
-    std::vector<MockEvent> events;
-    {
-        std::lock_guard lock(m_inbox->mutex);
-        events.swap(m_inbox->pending);
-    }
-    handle(std::move(events));
+    handle(m_inbox->take());
 }
 
 void MockItem::handle(std::vector<MockEvent> events)
@@ -200,14 +217,20 @@ void MockItem::handle(std::vector<MockEvent> events)
     if (arrived.empty())
         return;
     auto nextCounts = *counts;
+    for (const auto& call : arrived)
+        if (call.operation)
+            ++nextCounts[*call.operation];
+    // A batch larger than the log keeps only its newest calls: the others would drop out at once.
+    if (arrived.size() > callLimit) {
+        std::sort(arrived.begin(), arrived.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        arrived.erase(arrived.begin(), arrived.end() - static_cast<std::ptrdiff_t>(callLimit));
+    }
     calls.modify([&](std::deque<TrevixMock::MockCall>& list) {
         for (auto& call : arrived) {
             // From the end: a new call nearly always belongs last.
             auto place = list.end();
             while (place != list.begin() && std::prev(place)->id >= call.id)
                 --place;
-            if (call.operation)
-                ++nextCounts[*call.operation];
             list.insert(place, std::move(call));
         }
         if (list.size() > callLimit)
@@ -329,6 +352,10 @@ void MockItem::clearLog()
 {
     if (m_server)
         m_server->clearLog();
+    // Calls still in the inbox came before the clear: they go with it.
+    auto pending = m_inbox->take();
+    std::erase_if(pending, [](const MockEvent& event) { return event.as<MockEvent::Call>() != nullptr; });
+    handle(std::move(pending));
     calls.set({});
     counts.set({});
     selectedCall.set(std::nullopt);

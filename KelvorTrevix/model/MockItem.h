@@ -8,6 +8,7 @@
 #include <platform/IoRuntime.h>
 #include <platform/Task.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -135,9 +136,23 @@ public:
     static std::vector<MockOperationRow> rows(const Davazure::OpenAPIDocument&);
 
 private:
-    struct Inbox {
-        std::mutex mutex;
-        std::vector<TrevixMock::MockEvent> pending;
+    // Events from the server's threads. Serving a call takes no lock here: an event is pushed
+    // on a lock-free list that the executor takes whole.
+    class Inbox {
+    public:
+        ~Inbox();
+        // Any thread. Returns whether a drain is to be asked for (none is pending).
+        bool push(TrevixMock::MockEvent event);
+        // The executor: everything pushed so far, oldest first; later pushes ask again.
+        std::vector<TrevixMock::MockEvent> take();
+
+    private:
+        struct Node {
+            TrevixMock::MockEvent event;
+            Node* next = nullptr;
+        };
+        std::atomic<Node*> m_head {nullptr};
+        std::atomic<bool> m_drainAsked {false};
     };
 
     void setStateFromServer();

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -33,8 +34,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
+
+// Both servers answer on this many threads.
+constexpr std::size_t ioThreads = 2;
 
 // 100 operations on 75 paths, behind the server base path /api.
 std::string documentText()
@@ -101,8 +106,11 @@ void followParent(std::function<void()> report, std::function<void()> end)
 
 int serveBareMock(const std::string& file)
 {
-    KelvorPlatform::IoRuntime io(2);
-    auto server = TrevixMock::MockServer::make(io, file, std::nullopt, {}, {}, [](const TrevixMock::MockEvent&) {});
+    KelvorPlatform::IoRuntime io(ioThreads);
+    // The settings of a mock made in the window (requests checked), so that only the page differs.
+    TrevixMock::MockSettings settings;
+    settings.checkRequests = true;
+    auto server = TrevixMock::MockServer::make(io, file, std::nullopt, settings, {}, [](const TrevixMock::MockEvent&) {});
     server->start(0);
     std::cout << *server->port() << std::endl;
     std::mutex mutex;
@@ -128,7 +136,8 @@ int servePage(int argc, char** argv, const std::string& file)
     {
         KelvorTrevix::ui::Stage stage;
         stage.tweak = [](KelvorTrevix::AppModel::Services& services) {
-            services.mocks = std::make_shared<KelvorTrevix::SpaceMocks>(services.executor);
+            services.mocks = std::make_shared<KelvorTrevix::SpaceMocks>(services.executor,
+                                                                        std::make_shared<KelvorPlatform::IoRuntime>(ioThreads));
         };
         auto& model = stage.model();
         auto* mocks = KelvorTrevix::SpaceMocks::of(model);
@@ -229,16 +238,34 @@ int main(int argc, char** argv)
         std::printf("wrk is missing: no measurement\n");
         return 0;
     }
-    const auto page = measure(self, {"--serve-page", file}, script);
-    const auto bare = measure(self, {"--serve-bare", file}, script);
+    // Rounds alternate, so that a busier moment of a shared machine weighs on both sides; the
+    // medians are compared.
+    constexpr int rounds = 3;
+    std::vector<double> pageRates, bareRates;
+    long worstLateness = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto page = measure(self, {"--serve-page", file}, script);
+        const auto bare = measure(self, {"--serve-bare", file}, script);
+        if (!page || !bare)
+            continue;
+        std::printf("round %d: page %.0f requests/s, bare %.0f requests/s\n", round + 1, page->requestsPerSecond, bare->requestsPerSecond);
+        pageRates.push_back(page->requestsPerSecond);
+        bareRates.push_back(bare->requestsPerSecond);
+        worstLateness = std::max(worstLateness, page->latenessMilliseconds);
+    }
     std::filesystem::remove_all(folder);
-    if (!page || !bare) {
+    if (pageRates.empty()) {
         std::printf("a measurement failed\n");
         return 0;
     }
-    std::printf("mock with its log page shown: %.0f requests/s; worst lateness of a 16 ms main-thread timer: %ld ms\n",
-                page->requestsPerSecond, page->latenessMilliseconds);
-    std::printf("bare MockServer: %.0f requests/s\n", bare->requestsPerSecond);
-    std::printf("ratio: mock_rate_page_open = %.3f (target >= 0.9)\n", page->requestsPerSecond / bare->requestsPerSecond);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double pageRate = median(pageRates), bareRate = median(bareRates);
+    std::printf("mock with its log page shown: %.0f requests/s; worst lateness of a 16 ms main-thread timer: %ld ms\n", pageRate,
+                worstLateness);
+    std::printf("bare MockServer: %.0f requests/s\n", bareRate);
+    std::printf("ratio: mock_rate_page_open = %.3f (target >= 0.9)\n", pageRate / bareRate);
     return 0;
 }

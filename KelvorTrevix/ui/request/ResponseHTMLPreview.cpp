@@ -1,207 +1,157 @@
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 
+#include <KelvorTrevix/ui/request/ResponsePreviewEngine.h>
+#include <platform/Log.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QPointer>
 #include <QVBoxLayout>
 
-#ifdef KT_HAVE_WEBENGINE
-#include <QBuffer>
-#include <QPointer>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
-#include <QWebEngineView>
+#if QT_CONFIG(opengl)
+#include <QOpenGLContext>
+QT_BEGIN_NAMESPACE
+// Qt's own hook for the context every GL context shares with; the engine looks for it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+#endif
 
 #include <unistd.h>
-#endif
 
 namespace KelvorTrevix::ui {
 
-QUrl ResponseHTMLPreview::documentURL()
-{
-    return QUrl(QStringLiteral("kt-preview:document"));
-}
-
-#ifdef KT_HAVE_WEBENGINE
-
 namespace {
 
-constexpr char previewScheme[] = "kt-preview";
+// The engine's plugin: KT_PREVIEW_ENGINE names it when set; else beside the program (the build
+// folder), in its lib folder once installed, or where this build made it (the tests).
+QStringList engineCandidates()
+{
+    const QString named = qEnvironmentVariable("KT_PREVIEW_ENGINE");
+    if (!named.isEmpty())
+        return {named};
+    const QString fileName = QStringLiteral("kelvortrevix-preview.so");
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList candidates {programFolder + QLatin1Char('/') + fileName,
+                            programFolder + QStringLiteral("/../lib/kelvortrevix/") + fileName};
+#ifdef KT_PREVIEW_ENGINE_INSTALLED
+    candidates.append(QStringLiteral(KT_PREVIEW_ENGINE_INSTALLED));
+#endif
+#ifdef KT_PREVIEW_ENGINE_BUILT
+    candidates.append(QStringLiteral(KT_PREVIEW_ENGINE_BUILT));
+#endif
+    return candidates;
+}
 
-// The engine takes custom schemes only before the application object exists; a static
-// registrar runs before main. The document's origin is opaque: it reaches nothing of ours.
-const bool previewSchemeRegistered = [] {
-    QWebEngineUrlScheme scheme(previewScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
-    QWebEngineUrlScheme::registerScheme(scheme);
-    return true;
-}();
+// The engine expects the shared GL context a program that links it gets before its
+// application object; this one made now serves the same (and is what loading at start cost).
+void prepareSharedGLContext()
+{
+#if QT_CONFIG(opengl)
+    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+#endif
+}
 
-// Serves the one document; any other address of the scheme fails.
-class PreviewDocumentHandler : public QWebEngineUrlSchemeHandler {
-public:
-    PreviewDocumentHandler(QByteArray html, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_html(std::move(html)) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        if (job->requestUrl() != ResponseHTMLPreview::documentURL() || job->requestMethod() != "GET") {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
+// Loaded once, with the first preview, and kept: the engine can't start twice in a process.
+ResponsePreviewEngine* engine()
+{
+    static ResponsePreviewEngine* const loaded = []() -> ResponsePreviewEngine* {
+        QString problems;
+        for (const QString& candidate : engineCandidates()) {
+            if (!QFileInfo::exists(candidate)) {
+                problems += QStringLiteral(" %1: no such file;").arg(candidate);
+                continue;
+            }
+            prepareSharedGLContext();
+            QPluginLoader loader(candidate);
+            if (auto* found = qobject_cast<ResponsePreviewEngine*>(loader.instance()))
+                return found;
+            problems += QStringLiteral(" %1: %2;").arg(candidate, loader.errorString());
         }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(m_html);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), buffer);
-    }
-
-private:
-    QByteArray m_html;
-};
-
-// Refuses every request but the document's: a response's page must not call out (tracking
-// images, style sheets, frames), not even to the server that sent it.
-class PreviewRequestGate : public QWebEngineUrlRequestInterceptor {
-public:
-    PreviewRequestGate(ResponseHTMLPreview* preview, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), m_preview(preview) {}
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        if (info.requestUrl() == ResponseHTMLPreview::documentURL()
-            && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-            return;
-        info.block(true);
-        QMetaObject::invokeMethod(
-            m_preview.data() ? static_cast<QObject*>(m_preview.data()) : static_cast<QObject*>(this),
-            [preview = m_preview, url = info.requestUrl()] {
-                if (preview)
-                    Q_EMIT preview->requestRefused(url);
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<ResponseHTMLPreview> m_preview;
-};
-
-// Follows only the load of the document itself and makes no new window.
-class PreviewPage : public QWebEnginePage {
-public:
-    PreviewPage(QWebEngineProfile* profile, ResponseHTMLPreview* preview) : QWebEnginePage(profile, preview), m_preview(preview) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (isMainFrame && url == ResponseHTMLPreview::documentURL() && type == NavigationTypeTyped && !m_started) {
-            m_started = true;
-            return true;
-        }
-        Q_EMIT m_preview->navigationRefused(url);
-        return false;
-    }
-
-    QWebEnginePage* createWindow(WebWindowType) override
-    {
-        Q_EMIT m_preview->navigationRefused(QUrl());
+        KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error,
+                            "The web preview's engine did not load:" + problems.toStdString());
         return nullptr;
-    }
-
-private:
-    ResponseHTMLPreview* m_preview;
-    bool m_started = false;
-};
+    }();
+    return loaded;
+}
 
 } // namespace
 
+QUrl ResponseHTMLPreview::documentURL()
+{
+    return responsePreviewDocumentURL();
+}
+
 bool ResponseHTMLPreview::isAvailable()
 {
+#ifdef KT_HAVE_WEBENGINE
     // The engine refuses to run its sandbox for root and ends the whole process: root sees
     // the text, unless the sandbox was turned off on purpose (the tests do, in CI).
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
         && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         return false;
-    return previewSchemeRegistered;
+    return engine() != nullptr;
+#else
+    return false;
+#endif
 }
 
 ResponseHTMLPreview::ResponseHTMLPreview(std::string html, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("response.preview"));
-    // A profile without a storage name keeps everything in memory and ends with the view.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    QWebEngineSettings* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    m_profile->installUrlSchemeHandler(previewScheme, new PreviewDocumentHandler(QByteArray::fromStdString(html), m_profile));
-    m_profile->setUrlRequestInterceptor(new PreviewRequestGate(this, m_profile));
-
+    ResponsePreviewEngine* web = isAvailable() ? engine() : nullptr;
+    if (!web)
+        return;
+    QPointer<ResponseHTMLPreview> self(this);
+    ResponsePreviewEvents events;
+    events.loaded = [self](bool ok) {
+        if (!self)
+            return;
+        self->m_loaded = true;
+        Q_EMIT self->loaded(ok);
+    };
+    events.navigationRefused = [self](const QUrl& url) {
+        if (self)
+            Q_EMIT self->navigationRefused(url);
+    };
+    events.requestRefused = [self](const QUrl& url) {
+        if (self)
+            Q_EMIT self->requestRefused(url);
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QWebEngineView(this);
-    // The engine's menu offers back, reload, view source and saving: none has a place here.
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_view->setAcceptDrops(false);
-    auto* page = new PreviewPage(m_profile, this);
-    m_view->setPage(page);
-    layout->addWidget(m_view);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_loaded = true;
-        Q_EMIT loaded(ok);
-    });
-    page->load(documentURL());
+    m_engineView = web->createView(QByteArray::fromStdString(html), std::move(events), this);
+    layout->addWidget(m_engineView);
 }
 
 ResponseHTMLPreview::~ResponseHTMLPreview()
 {
-    // The page goes before its profile (both are children of this widget).
-    QWebEnginePage* shown = page();
-    delete m_view;
-    delete shown;
-    delete m_profile;
+    // The engine's view goes first: nothing it reports reaches a half-destroyed widget.
+    delete m_engineView;
 }
 
-QWebEnginePage* ResponseHTMLPreview::page() const
+QWidget* ResponseHTMLPreview::webView() const
 {
-    return m_view ? m_view->page() : nullptr;
+    return m_engineView ? m_engineView->webView() : nullptr;
 }
 
-#else
-
-bool ResponseHTMLPreview::isAvailable()
+QUrl ResponseHTMLPreview::shownURL() const
 {
-    return false;
+    return m_engineView ? m_engineView->shownURL() : QUrl();
 }
 
-ResponseHTMLPreview::ResponseHTMLPreview(std::string, QWidget* parent) : QWidget(parent)
+void ResponseHTMLPreview::toPlainText(std::function<void(const QString&)> result) const
 {
-    setObjectName(QStringLiteral("response.preview"));
+    if (m_engineView)
+        m_engineView->toPlainText(std::move(result));
+    else if (result)
+        result(QString());
 }
-
-ResponseHTMLPreview::~ResponseHTMLPreview() = default;
-
-QWebEnginePage* ResponseHTMLPreview::page() const
-{
-    return nullptr;
-}
-
-#endif
 
 } // namespace KelvorTrevix::ui

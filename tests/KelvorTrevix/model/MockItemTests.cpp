@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace KelvorTrevix;
 using TrevixMock::MockCall;
 using TrevixMock::MockEvent;
@@ -86,6 +88,21 @@ TEST_F(MockItemTest, KeepsTheNewestCallsAndCountsOnlyMatchedOnes)
     EXPECT_FALSE(item->selectedCall->has_value());
     EXPECT_EQ(item->forced->size(), 1u) << "forced answers outlive the log";
     EXPECT_EQ(item->server()->settings().forced.size(), 1u);
+}
+
+TEST_F(MockItemTest, ABatchLargerThanTheLogKeepsItsNewestCallsInOrderAndCountsAll)
+{
+    auto item = makeItem();
+    item->handle({call(1), call(2)});
+    std::vector<MockEvent> events;
+    for (std::int64_t id = 1200; id >= 3; --id)   // out of order, as threads may deliver them
+        events.push_back(call(id));
+    item->handle(std::move(events));
+    ASSERT_EQ(item->calls->size(), MockItem::callLimit);
+    EXPECT_EQ(item->calls->front().id, 701);
+    EXPECT_EQ(item->calls->back().id, 1200);
+    EXPECT_TRUE(std::is_sorted(item->calls->begin(), item->calls->end(), [](const auto& a, const auto& b) { return a.id < b.id; }));
+    EXPECT_EQ(item->counts->at("GET /pets"), 1200);
 }
 
 TEST_F(MockItemTest, EventsFromOtherThreadsWaitForTheExecutor)

@@ -8,15 +8,12 @@
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
-#ifdef KT_HAVE_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#endif
-
 #include <cstdlib>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -27,10 +24,24 @@ using Testing::waitFor;
 
 namespace {
 
+// Whether this process has mapped the web engine's library.
+bool engineMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libQt6WebEngineCore") != std::string::npos)
+            return true;
+    return false;
+}
+
+int testsInThisProcess = 0;
+
 class ResponsePreviewWebEngine : public GuiTest {
 protected:
     void SetUp() override
     {
+        ++testsInThisProcess;
 #ifndef KT_HAVE_WEBENGINE
         if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
             FAIL() << "this build has no Qt WebEngine (Debian qt6-webengine-dev)";
@@ -56,19 +67,17 @@ protected:
         return preview;
     }
 
-#ifdef KT_HAVE_WEBENGINE
     static QString pageText(ResponseHTMLPreview* preview)
     {
         QString text;
         bool done = false;
-        preview->page()->toPlainText([&](const QString& shown) {
+        preview->toPlainText([&](const QString& shown) {
             text = shown;
             done = true;
         });
         EXPECT_TRUE(waitFor([&] { return done; }, eventLimit));
         return text;
     }
-#endif
 
     // Lets the engine do what it would do next (subresource loads, refreshes, clicks): a window
     // in which nothing must happen, not a wait for something to happen.
@@ -87,6 +96,53 @@ protected:
 
 #ifdef KT_HAVE_WEBENGINE
 
+TEST_F(ResponsePreviewWebEngine, TheEngineLoadsWithTheFirstPreviewAndQuietly)
+{
+    if (testsInThisProcess > 1)
+        GTEST_SKIP() << "needs a process of its own (as ctest runs it)";
+    // A window that shows no preview never loads the engine.
+    EXPECT_FALSE(engineMapped());
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        // What the engine says when it starts later than it expects (offscreen, it also says
+        // it has no GL, as it does when linked).
+        if (type != QtDebugMsg && type != QtInfoMsg
+            && (message.contains("plugin") || message.contains("Too late") || message.contains("AA_ShareOpenGLContexts")))
+            warnings << message;
+    });
+    auto* preview = show("<html><body><p>loaded later</p></body></html>");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(engineMapped());
+    EXPECT_TRUE(pageText(preview).contains("loaded later"));
+    // Loaded after the application object, the engine still finds what it expects of a start.
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(" | ").toStdString();
+}
+
+TEST_F(ResponsePreviewWebEngine, AMissingEngineLeavesTheDocumentsTextAndANote)
+{
+    if (testsInThisProcess > 1)
+        GTEST_SKIP() << "needs a process of its own (as ctest runs it)";
+    qputenv("KT_PREVIEW_ENGINE", "/nonexistent/kelvortrevix-preview.so");
+    Stage stage;
+    TrevixKit::HTTPResponse response;
+    response.statusCode = 200;
+    response.headers = {{"Content-Type", "text/html"}};
+    const std::string body = "<p>the document</p>";
+    response.body.assign(body.begin(), body.end());
+    window = std::make_unique<QWidget>();
+    auto* view = new ResponseBodyView(response, stage.context(), window.get());
+    view->resize(700, 500);
+    window->show();
+    view->setMode(BodyMode::preview);
+    qunsetenv("KT_PREVIEW_ENGINE");
+    EXPECT_FALSE(view->findChild<ResponseHTMLPreview*>());
+    auto* note = view->findChild<QLabel*>(QStringLiteral("response.preview.fallback"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(note->text().isEmpty());
+    EXPECT_FALSE(engineMapped());
+}
+
 TEST_F(ResponsePreviewWebEngine, ScriptsDoNotRun)
 {
     auto* preview = show("<html><body><p id=\"out\">as sent</p>"
@@ -97,7 +153,7 @@ TEST_F(ResponsePreviewWebEngine, ScriptsDoNotRun)
     QString text = pageText(preview);
     EXPECT_TRUE(text.contains("as sent")) << text.toStdString();
     EXPECT_FALSE(text.contains("ran")) << text.toStdString();
-    EXPECT_EQ(preview->page()->url(), ResponseHTMLPreview::documentURL());
+    EXPECT_EQ(preview->shownURL(), ResponseHTMLPreview::documentURL());
 }
 
 TEST_F(ResponsePreviewWebEngine, NothingIsFetchedNotEvenFromLoopback)
@@ -161,7 +217,7 @@ TEST_F(ResponsePreviewWebEngine, LinksFormsAndRefreshesGoNowhere)
         }
         ASSERT_TRUE(waitFor(triedToLeave, eventLimit)) << "the engine never tried to leave the page";
         letTheEngineRun();
-        EXPECT_EQ(preview->page()->url(), ResponseHTMLPreview::documentURL());
+        EXPECT_EQ(preview->shownURL(), ResponseHTMLPreview::documentURL());
         EXPECT_EQ(server.connectionCount(), 0u);
         window.reset();
     }
