@@ -175,7 +175,9 @@ TEST_F(GRPCViews, ReflectionLoadsTheServicesAndAUnaryCallShowsItsResponse)
     ASSERT_TRUE(editor->exampleButton()->isEnabled());
     QTest::mouseClick(editor->exampleButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return editing.tab->connection()->message.text.find("\"text\"") != std::string::npos; }));
-    EXPECT_EQ(editor->messageText()->text(), editing.tab->connection()->message.text);
+    // The editor follows the model at a later turn of the loop.
+    EXPECT_TRUE(waitFor([&] { return editor->messageText()->text() == editing.tab->connection()->message.text; }))
+        << editor->messageText()->text();
 
     editing.tab->editConnection([](TrevixKit::Connection& c) { c.message.text = R"({"text":"hello","count":2})"; });
     editing.tab->events.set({TrevixKit::Event(TrevixKit::Event::Listen::afterResponse(), R"(
