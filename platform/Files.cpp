@@ -283,6 +283,20 @@ Bytes readFileBytes(const fs::path& path, std::size_t maxBytes)
     return readWhole<Bytes>(path, maxBytes);
 }
 
+bool isWriteInFlight(std::string_view fileName)
+{
+    constexpr std::string_view marker = ".tmp-";
+    if (fileName.size() < 2 || fileName.front() != '.')
+        return false;
+    const auto at = fileName.rfind(marker);
+    if (at == std::string_view::npos || at < 2)
+        return false;
+    const auto random = fileName.substr(at + marker.size());
+    return !random.empty() && std::ranges::all_of(random, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
+    });
+}
+
 void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t newFileMode)
 {
     if (containsNul(path) || path.filename().empty())

@@ -92,6 +92,10 @@ Bytes readFileBytesInside(const std::filesystem::path& root, std::string_view re
 // and the target is untouched. Throws FileError.
 void writeFileAtomically(const std::filesystem::path&, std::string_view contents, mode_t newFileMode = 0666);
 
+// Whether a file name is that of a write still in flight: ".<name>.tmp-<random letters>", as
+// this program's atomic writes name their temporary files. Such a file is gone a moment later.
+bool isWriteInFlight(std::string_view fileName);
+
 // Moves `from` to `to` only when `to` does not exist (atomically); alreadyExists otherwise.
 void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 

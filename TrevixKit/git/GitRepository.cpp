@@ -1,4 +1,5 @@
 #include <TrevixKit/git/GitRepository.h>
+#include <platform/Files.h>
 
 #include <TrevixKit/git/GitFailure.h>
 #include <TrevixKit/git/GitText.h>
@@ -75,6 +76,11 @@ GitStatus GitRepository::status(const CancelToken& cancel) const
 {
     const auto output = git(withPathspecs({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all"}), true, cancel);
     auto status = GitStatus::parse(output.fields(), prefix);
+    // A save caught in the middle: its temporary file is renamed over the item's a moment
+    // later, and the change shows in the next read.
+    std::erase_if(status.changes, [](const GitChange& change) {
+        return KelvorPlatform::isWriteInFlight(std::filesystem::path(change.path).filename().string());
+    });
     status.isMerging = isMerging(cancel);
     return status;
 }

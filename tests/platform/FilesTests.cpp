@@ -179,6 +179,26 @@ TEST_F(FilesTest, RenameNoReplace)
     EXPECT_EQ(failureKind([&] { renameNoReplace(dir / "folder", dir / "other"); }), FileError::Kind::alreadyExists);
 }
 
+TEST(FilesNames, AWriteInFlightIsKnownByItsTemporaryName)
+{
+    struct Row { const char* name; bool inFlight; };
+    const Row rows[] = {
+        {".get.json.tmp-3f2a9c1e-77d0-4b1e-9a55-0c6d2e8f1b24", true},
+        {".Get user.json.tmp-0a1b2c3d4e5f6789", true},
+        {".kelvortrevix.json.tmp-ABCDEF01", true},
+        {"get.json.tmp-0a1b", false},           // not hidden
+        {".get.json.tmp-", false},              // no random part
+        {".get.json.tmp-notrandom", false},
+        {".tmp-0a1b", false},                   // no name before it
+        {".gitignore", false},
+        {"get.json", false},
+    };
+    for (const auto& [name, inFlight] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(isWriteInFlight(name), inFlight);
+    }
+}
+
 TEST_F(FilesTest, IsInside)
 {
     put(dir / "space" / "requests" / "get.json", "{}");

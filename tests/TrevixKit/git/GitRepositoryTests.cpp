@@ -65,6 +65,8 @@ TEST_F(GitRepositoryTest, StatusOfASpaceInsideAWorkTree)
     sandbox.commitAll(work, "first");
     GitSandbox::write(work / "team/api/users/get.json", "{\"changed\":true}");
     GitSandbox::write(work / "team/api/new/deep/file.json", "{}");
+    // A save caught in the middle: the temporary file is renamed over the item a moment later.
+    GitSandbox::write(work / "team/api/users/.get.json.tmp-3f2a9c1e-77d0-4b1e-9a55-0c6d2e8f1b24", "{\"chang");
     GitSandbox::write(work / "README.md", "y");
     sandbox.git(work, {"mv", "team/api/old.json", "team/api/renamed.json"});
 

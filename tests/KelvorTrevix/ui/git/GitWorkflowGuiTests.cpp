@@ -307,7 +307,11 @@ TEST_F(GitWorkflow, AddTheTeamSpaceChangePushAndMoveAWrittenToken)
     ASSERT_TRUE(waitUntil([&] { return commitOnly->isEnabled() && git->canCommit(); }));
     commitOnly->click();
     auto* sync = window()->findChild<QToolButton*>(QStringLiteral("git.sync"));
-    ASSERT_TRUE(waitUntil([&] { return sync->text() == "Push 1" && !git->operation.get(); })) << sync->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sync->text() == "Push 1" && !git->operation.get(); }))
+        << sync->text().toStdString() << "; ahead " << git->status->ahead << ", behind " << git->status->behind
+        << "; rows " << git->rows->size() << "; notice " << git->notice.get().value_or("none") << "; problem "
+        << (git->problem.get() ? git->problem.get()->message : "none") << "; HEAD "
+        << KtTest::homeGit(home, home / "api", "log --oneline -3");
     sync->click();
     ASSERT_TRUE(waitUntil([&] {
         return git->notice.get() == std::optional<std::string>("Pull stopped on a conflict. Choose which version to keep.");
