@@ -54,13 +54,14 @@ void logApp(const std::string& line)
     KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::notice, line);
 }
 
-// The AI bridge installed with this program: beside it, else in its libexec folder.
+// The AI bridge installed with this program: beside it, else in its libexec folder, else (run
+// from the build folder) in the build's bin folder.
 fs::path bridgeProgram()
 {
     const fs::path self = fs::read_symlink("/proc/self/exe");
     for (const fs::path& candidate : {self.parent_path() / "kelvortrevix-mcp",
                                       self.parent_path().parent_path() / "libexec/kelvortrevix/kelvortrevix-mcp",
-                                      self.parent_path().parent_path().parent_path() / "mcp-bridge/kelvortrevix-mcp"}) {
+                                      self.parent_path().parent_path().parent_path() / "bin/kelvortrevix-mcp"}) {
         std::error_code ignored;
         if (fs::is_regular_file(candidate, ignored))
             return candidate;
