@@ -420,6 +420,14 @@
         <translation>Uno script pre-richiesta ha chiamato pm.execution.skipRequest().</translation>
     </message>
     <message>
+        <source>The response is too large</source>
+        <translation>La risposta è troppo grande</translation>
+    </message>
+    <message>
+        <source>Couldn’t send the request</source>
+        <translation>Impossibile inviare la richiesta</translation>
+    </message>
+    <message>
         <source>Enter a URL and click Send to see the response here.</source>
         <translation>Inserisci un URL e fai clic su Invia per vedere qui la risposta.</translation>
     </message>
