@@ -3,6 +3,7 @@
 // 100 of the files changed. And the status and change rows of a space with 100,000 new request
 // files, against "git status --porcelain" listing the same files.
 #include <KelvorTrevix/model/AppModel.h>
+#include <tests/support/UnsyncedOperations.h>
 #include <KelvorTrevix/model/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -66,32 +67,7 @@ Model* big = nullptr;
 fs::path bigFolder;
 constexpr int bigCount = 100000;
 
-// The real file system without the syncs: only for writing the large space quickly.
-class UnsyncedOperations final : public KelvorPlatform::FileOperations {
-public:
-    Status status(const fs::path& path) override { return m_real.status(path); }
-    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
-    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
-    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
-    {
-        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-            throw std::runtime_error("bench set-up: cannot write " + path.string());
-        ::close(file);
-    }
-    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
-    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
-    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
-    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
-    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
-    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
-    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
-    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
-    void syncFolder(const fs::path&) override {}
-
-private:
-    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
-};
+using KtTest::UnsyncedOperations;
 
 // A space with one committed request, then a collection of 100,000 requests in 500 folders
 // that is not committed.

@@ -1,6 +1,7 @@
 // A git space with tens of thousands of new request files: the change rows are made in time
 // linear in the files, a slice at a time, and the list shows its first rows meanwhile.
 #include "GitModelFixture.h"
+#include <tests/support/UnsyncedOperations.h>
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The real file system without the syncs, which only slow down writing a large fixture.
-class UnsyncedOperations final : public KelvorPlatform::FileOperations {
-public:
-    Status status(const fs::path& path) override { return m_real.status(path); }
-    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
-    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
-    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
-    {
-        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (file < 0)
-            throw KelvorPlatform::FileError::fromErrno(errno, KelvorPlatform::FileError::Kind::writeFailed, path);
-        const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ::close(file);
-        if (!written)
-            throw KelvorPlatform::FileError::fromErrno(EIO, KelvorPlatform::FileError::Kind::writeFailed, path);
-    }
-    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
-    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
-    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
-    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
-    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
-    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
-    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
-    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
-    void syncFolder(const fs::path&) override {}
-
-private:
-    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
-};
+using KtTest::UnsyncedOperations;
 
 } // namespace
 

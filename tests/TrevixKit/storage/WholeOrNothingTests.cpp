@@ -2,6 +2,7 @@
 // carried in from another collection) killed at every file operation, then loaded as the next
 // start loads: the new collection is there whole, or not at all, and nothing is left behind.
 #include "WorkspaceFilesSupport.h"
+#include <tests/support/UnsyncedOperations.h>
 
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/storage/SaveOrder.h>
@@ -92,36 +93,7 @@ Collection imported(int requests)
     return *collection;
 }
 
-// The real file system without the syncs: a kill of the process, not of the machine, is what
-// these tests stand for, and a thousand synced files would only slow them down.
-class UnsyncedOperations final : public KelvorPlatform::FileOperations {
-public:
-    Status status(const fs::path& path) override { return m_real.status(path); }
-    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
-    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
-    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
-    {
-        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (file < 0)
-            throw KelvorPlatform::FileError::fromErrno(errno, KelvorPlatform::FileError::Kind::writeFailed, path);
-        const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        ::close(file);
-        if (!written)
-            throw KelvorPlatform::FileError::fromErrno(EIO, KelvorPlatform::FileError::Kind::writeFailed, path);
-    }
-    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
-    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
-    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
-    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
-    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
-    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
-    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
-    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
-    void syncFolder(const fs::path&) override {}
-
-private:
-    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
-};
+using KtTest::UnsyncedOperations;
 
 bool hasStagingLeftovers(const SpaceFolder& space)
 {
