@@ -9,105 +9,23 @@ set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../shell/window-flow.sh"
+source "$here/silent-space.sh"
 for tool in python3 git; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 flow_prepare
 
-# The silent server: accepts, reads, never writes; "<accepted> <open>" in its state file.
-cat > "$home/silent.py" <<'PY'
-import os, select, socket, sys
-folder = sys.argv[1]
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(16)
-clients = []
-accepted = 0
-def note():
-    with open(os.path.join(folder, "state.tmp"), "w") as out:
-        out.write("%d %d\n" % (accepted, len(clients)))
-    os.replace(os.path.join(folder, "state.tmp"), os.path.join(folder, "state"))
-note()
-with open(os.path.join(folder, "port.tmp"), "w") as out:
-    out.write(str(listener.getsockname()[1]))
-os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-while True:
-    ready, _, _ = select.select([listener] + clients, [], [])
-    for sock in ready:
-        if sock is listener:
-            client, _ = listener.accept()
-            clients.append(client)
-            accepted += 1
-        else:
-            try:
-                data = sock.recv(65536)
-            except OSError:
-                data = b""
-            if not data:
-                clients.remove(sock)
-                sock.close()
-    note()
-PY
-python3 "$home/silent.py" "$home" &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$home"' EXIT
-for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
-[ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
-port="$(cat "$home/port")"
-
-# A team space in a repository whose main is one commit behind its upstream on that server,
-# with a change not committed that the pull must leave as it is.
-space="$home/team"
-mkdir -p "$space"
-export HOME="$home" GIT_CONFIG_NOSYSTEM=1
-git config --global user.name "Test Person"
-git config --global user.email "test@example.invalid"
-git config --global init.defaultBranch main
-git -C "$space" init -q
-printf '{\n  "format" : 1\n}\n' > "$space/kelvortrevix.json"
-git -C "$space" add -A
-git -C "$space" commit -q -m Start
-echo "# Team" > "$space/README.md"
-git -C "$space" add README.md
-git -C "$space" commit -q -m "A teammate's"
-git -C "$space" update-ref refs/remotes/origin/main HEAD
-git -C "$space" reset -q --hard HEAD~1
-git -C "$space" remote add origin "http://127.0.0.1:$port/team.git"
-git -C "$space" config branch.main.remote origin
-git -C "$space" config branch.main.merge refs/heads/main
-echo "local notes" > "$space/notes.txt"
-head="$(git -C "$space" rev-parse HEAD)"
-
-spaces="[{\\\"id\\\":\\\"8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10\\\",\\\"path\\\":\\\"$space\\\"}]"
-cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<JSON
-{"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z",
- "teamSpaces": "$spaces", "currentSpace": "8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10"}
-JSON
-
-# The space as it was: checked after each run.
-as_it_was() {
-    [ "$(cat "$space/notes.txt")" = "local notes" ] || { echo "FAIL ($1): the change not committed is gone"; exit 1; }
-    [ -z "$(git -C "$space" stash list)" ] || { echo "FAIL ($1): a stash is left"; exit 1; }
-    [ "$(git -C "$space" rev-parse HEAD)" = "$head" ] || { echo "FAIL ($1): the commit changed"; exit 1; }
-    [ ! -e "$space/.git/MERGE_HEAD" ] || { echo "FAIL ($1): a merge is left open"; exit 1; }
-}
+silent_space_prepare
 
 inner="$home/inner.sh"
 cat > "$inner" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 source "$FLOW_LIB"
+source "$SILENT_LIB"
 app="$1"
 round="$2"
-alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
-    [ -n "$state" ] && [[ "$state" != Z* ]]
-}
-# Waits until the server's counts pass the test in $1 (a bash condition over $accepted, $open):
-# up to 3 min, as the check at opening comes after the space's first read, late on a loaded
-# machine.
-wait_server() {
+server() {
     local accepted open
     for _ in $(seq 1 900); do
         read -r accepted open < "$HOME/state"
@@ -136,7 +54,7 @@ asked=no
 answer_quit() {
     local window
     for _ in $(seq 1 150); do
-        alive "$pid" || return 0
+        silent_alive "$pid" || return 0
         if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
             xdotool windowactivate --sync "$window" 2>/dev/null || true
             xdotool key Escape
@@ -167,7 +85,7 @@ flow_explain() {
 before="$(server)"
 flow_start "$app"
 flow_dismiss_opening_alert
-wait_server "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" \
+silent_wait "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" \
     || flow_fail "the check at opening never reached the server; running: $(descendants); windows shown: $(shown)"
 
 if [ "$round" = pull ]; then
@@ -181,7 +99,7 @@ if [ "$round" = pull ]; then
     sleep 0.3
     xdotool key Return
     # The pull stops the check and fetches anew: a new connection, held open by a fetch.
-    wait_server "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" || flow_fail "the pull never reached the server"
+    silent_wait "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" || flow_fail "the pull never reached the server"
     started="$(descendants)"
     grep -qE '(^|/)git( .*)? fetch( |$)' <<<"$started" && ! grep -qE '(^|/)git( .*)? push( |$)' <<<"$started" \
         || flow_fail "not a pull's fetch: $started"
@@ -196,7 +114,7 @@ status=0
 wait "$pid" || status=$?
 kill "$wm" 2>/dev/null || true
 [ "$status" = 0 ] || flow_fail "exit status $status after Ctrl+Q"
-wait_server '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
+silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
 grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
 if grep -E "^(QWidget|QObject|QLayout|QPainter|Qt)[A-Za-z:]*[: ]" "$HOME/app.log"; then
     flow_fail "Qt warnings in the log"
@@ -205,9 +123,8 @@ echo "PASS ($round)"
 INNER
 chmod +x "$inner"
 
-flow_env=(GIT_CONFIG_NOSYSTEM=1 "GIT_TRACE=$home/git-trace.log")
 flow_run "$inner" "$app" check
-as_it_was "Ctrl+Q during the check"
+silent_space_as_it_was "Ctrl+Q during the check"
 flow_run "$inner" "$app" pull
-as_it_was "Ctrl+Q during the pull"
+silent_space_as_it_was "Ctrl+Q during the pull"
 echo "PASS"

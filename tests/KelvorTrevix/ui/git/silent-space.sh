@@ -1,0 +1,106 @@
+# Shared steps of the window tests against a silent git server, sourced after window-flow.sh.
+#
+# Outside:  silent_space_prepare   starts the silent server (a loopback port that accepts,
+#                                  reads and never writes; "<accepted> <open>" in $home/state)
+#                                  and makes $space, a team space whose main is one commit
+#                                  behind its upstream there, with a change not committed; sets
+#                                  $server_pid, $port, $space, $head; opens the space at start
+#           silent_space_as_it_was <what>   the space's change, commit, stash and merge as made
+# Inside:   silent_wait <condition>         waits (3 min) for a bash condition over $accepted
+#                                           and $open, the server's counts
+#           silent_alive <pid>              the process runs (not a zombie)
+
+silent_space_prepare() {
+    cat > "$home/silent.py" <<'PY'
+import os, select, socket, sys
+folder = sys.argv[1]
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(16)
+clients = []
+accepted = 0
+def note():
+    with open(os.path.join(folder, "state.tmp"), "w") as out:
+        out.write("%d %d\n" % (accepted, len(clients)))
+    os.replace(os.path.join(folder, "state.tmp"), os.path.join(folder, "state"))
+note()
+with open(os.path.join(folder, "port.tmp"), "w") as out:
+    out.write(str(listener.getsockname()[1]))
+os.replace(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+while True:
+    ready, _, _ = select.select([listener] + clients, [], [])
+    for sock in ready:
+        if sock is listener:
+            client, _ = listener.accept()
+            clients.append(client)
+            accepted += 1
+        else:
+            try:
+                data = sock.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                clients.remove(sock)
+                sock.close()
+    note()
+PY
+    python3 "$home/silent.py" "$home" &
+    server_pid=$!
+    trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+    for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
+    [ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
+    port="$(cat "$home/port")"
+
+    space="$home/team"
+    mkdir -p "$space"
+    export HOME="$home" GIT_CONFIG_NOSYSTEM=1
+    git config --global user.name "Test Person"
+    git config --global user.email "test@example.invalid"
+    git config --global init.defaultBranch main
+    git -C "$space" init -q
+    printf '{\n  "format" : 1\n}\n' > "$space/kelvortrevix.json"
+    git -C "$space" add -A
+    git -C "$space" commit -q -m Start
+    echo "# Team" > "$space/README.md"
+    git -C "$space" add README.md
+    git -C "$space" commit -q -m "A teammate's"
+    git -C "$space" update-ref refs/remotes/origin/main HEAD
+    git -C "$space" reset -q --hard HEAD~1
+    git -C "$space" remote add origin "http://127.0.0.1:$port/team.git"
+    git -C "$space" config branch.main.remote origin
+    git -C "$space" config branch.main.merge refs/heads/main
+    echo "local notes" > "$space/notes.txt"
+    head="$(git -C "$space" rev-parse HEAD)"
+
+    local spaces="[{\\\"id\\\":\\\"8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10\\\",\\\"path\\\":\\\"$space\\\"}]"
+    cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<JSON
+{"termsAcceptedVersion": "2026-12-02", "termsAcceptedAt": "2026-12-10T09:00:00Z",
+ "teamSpaces": "$spaces", "currentSpace": "8c1e53a0-5b7f-4f4e-9a55-2f4c5d3e7a10"}
+JSON
+    flow_env=(GIT_CONFIG_NOSYSTEM=1 "GIT_TRACE=$home/git-trace.log" "SILENT_LIB=${BASH_SOURCE[0]}")
+}
+
+silent_space_as_it_was() {
+    [ "$(cat "$space/notes.txt")" = "local notes" ] || { echo "FAIL ($1): the change not committed is gone"; exit 1; }
+    [ -z "$(git -C "$space" stash list)" ] || { echo "FAIL ($1): a stash is left"; exit 1; }
+    [ "$(git -C "$space" rev-parse HEAD)" = "$head" ] || { echo "FAIL ($1): the commit changed"; exit 1; }
+    [ ! -e "$space/.git/MERGE_HEAD" ] || { echo "FAIL ($1): a merge is left open"; exit 1; }
+}
+
+silent_wait() {
+    local accepted open
+    # Up to 3 min: the check at opening comes after the space's first read, late on a loaded
+    # machine.
+    for _ in $(seq 1 900); do
+        read -r accepted open < "$HOME/state"
+        if eval "$1"; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+
+silent_alive() {
+    local state
+    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
+    [ -n "$state" ] && [[ "$state" != Z* ]]
+}
