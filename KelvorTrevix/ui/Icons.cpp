@@ -1,11 +1,10 @@
 #include <KelvorTrevix/ui/Icons.h>
 
+#include <KelvorTrevix/ui/IconTint.h>
+
 #include <platform/Log.h>
 
-#include <QApplication>
-#include <QIconEngine>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 
 #include <map>
@@ -32,54 +31,6 @@ void logLine(KelvorPlatform::LogLevel level, const std::string& line)
 {
     KelvorPlatform::log(KelvorPlatform::LogCategory::app, level, line);
 }
-
-// Draws the theme icon as a mask filled with the palette's text colour at paint time.
-class TintedEngine final : public QIconEngine {
-public:
-    explicit TintedEngine(QIcon base) : m_base(std::move(base)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        QPixmap drawn = scaledPixmap(rect.size(), mode, state, scale);
-        painter->drawPixmap(rect, drawn);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap mask = m_base.pixmap(size, scale, QIcon::Normal, state);
-        if (mask.isNull())
-            return mask;
-        const QPalette palette = QApplication::palette();
-        QColor color = palette.color(QPalette::Active, QPalette::WindowText);
-        if (mode == QIcon::Disabled)
-            color = palette.color(QPalette::Disabled, QPalette::WindowText);
-        else if (mode == QIcon::Selected)
-            color = palette.color(QPalette::Active, QPalette::HighlightedText);
-        QPainter painter(&mask);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRect(QPoint(), mask.size()), color);
-        return mask;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return m_base.actualSize(size, mode, state);
-    }
-
-    QIconEngine* clone() const override { return new TintedEngine(m_base); }
-    QString key() const override { return QStringLiteral("KelvorTintedIcon"); }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return m_base.availableSizes(mode, state); }
-    QString iconName() override { return m_base.name(); }
-
-private:
-    QIcon m_base;
-};
 
 // A visible stand-in: a crossed box, so a missing icon shows in screens and reviews.
 QIcon placeholder()
@@ -130,7 +81,7 @@ QIcon icon(std::string_view symbol)
         logLine(KelvorPlatform::LogLevel::error, "the icon theme has no icon " + found->second.entry.themeName);
         return placeholder();
     }
-    return QIcon(new TintedEngine(QIcon::fromTheme(name)));
+    return textTintedIcon(QIcon::fromTheme(name));
 }
 
 std::vector<Registered> registered()
