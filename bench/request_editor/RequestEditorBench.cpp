@@ -25,6 +25,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -176,8 +177,9 @@ int typingPlace(const std::string& text)
 }
 
 // The request page over a tab whose body is `text`, on its Body section, in a window the size
-// of a real one.
-void typingBody(benchmark::State& state, std::size_t size)
+// of a real one; each repetition starts from the same text and caret and types with `type`.
+void typingBody(benchmark::State& state, std::size_t size,
+                const std::function<void(QPlainTextEdit*, benchmark::State&)>& type)
 {
     Stage stage;
     const std::string text = jsonBody(size);
@@ -205,10 +207,15 @@ void typingBody(benchmark::State& state, std::size_t size)
         editor->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(editor);
+        type(editor, state);
     }
     if (tab->request->body.raw.size() != text.size() + keys)
         state.SkipWithError("the model did not get every keystroke");
+}
+
+void typingBody(benchmark::State& state, std::size_t size)
+{
+    typingBody(state, size, [](QPlainTextEdit* editor, benchmark::State&) { typeKeys(editor); });
 }
 
 void bareBody(benchmark::State& state, std::size_t size)
@@ -248,32 +255,7 @@ std::vector<double>& keyTimes5MB()
 
 void BM_TypingBody5MB(benchmark::State& state)
 {
-    Stage stage;
-    const std::string text = jsonBody(5'000'000);
-    auto tab = blankTab();
-    tab->request.modify([&](TrevixKit::Request& request) {
-        request.body.mode = TrevixKit::RequestBody::Mode::raw;
-        request.body.language = TrevixKit::RequestBody::Language::json;
-        request.body.raw = text;
-    });
-    tab->section.set(RequestSection::body);
-    QWidget window;
-    window.resize(1000, 800);
-    auto* page = new RequestEditorView(stage.context(), tab, &window);
-    page->resize(1000, 800);
-    window.show();
-    stage.settle();
-    QPlainTextEdit* editor = page->bodyEditor()->rawView()->editor();
-    editor->setFocus();
-    for (auto _ : state) {
-        state.PauseTiming();
-        tab->request.modify([&](TrevixKit::Request& request) { request.body.raw = text; });
-        stage.settle();
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(typingPlace(text));
-        editor->setTextCursor(cursor);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+    typingBody(state, 5'000'000, [](QPlainTextEdit* editor, benchmark::State& state) {
         for (int index = 0; index < keys; ++index) {
             const QChar letter(u'a' + index % 26);
             const auto start = std::chrono::steady_clock::now();
@@ -291,9 +273,7 @@ void BM_TypingBody5MB(benchmark::State& state)
                 state.ResumeTiming();
             }
         }
-    }
-    if (tab->request->body.raw.size() != text.size() + keys)
-        state.SkipWithError("the model did not get every keystroke");
+    });
 }
 
 // The 99th percentile of the keys' times, in milliseconds; 0 when none ran.
