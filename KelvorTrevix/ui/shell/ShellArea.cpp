@@ -126,23 +126,18 @@ PendingEdit savedItemEdit(Stage& stage)
     return edit;
 }
 
-QWidget* alertRename(Stage& stage)
+// The main window with the question about a saved item that `target` asks.
+QWidget* itemQuestion(Stage& stage, Observed<std::optional<PendingEdit>, Notify::always> AppModel::* target)
 {
     const PendingEdit edit = savedItemEdit(stage);
     Shell* shell = nullptr;
     MainWindow* window = mainWindow(stage, shell);
-    stage.model().renameTarget.set(edit);
+    (stage.model().*target).set(edit);
     return window;
 }
 
-QWidget* alertDelete(Stage& stage)
-{
-    const PendingEdit edit = savedItemEdit(stage);
-    Shell* shell = nullptr;
-    MainWindow* window = mainWindow(stage, shell);
-    stage.model().deleteTarget.set(edit);
-    return window;
-}
+QWidget* alertRename(Stage& stage) { return itemQuestion(stage, &AppModel::renameTarget); }
+QWidget* alertDelete(Stage& stage) { return itemQuestion(stage, &AppModel::deleteTarget); }
 
 // The tip panel a quit from the menu offers, drawn over the main window.
 QWidget* tipPrompt(Stage& stage)
