@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/KeptEdits.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -55,6 +56,20 @@ std::string conflictNames(const PullState& state)
     for (const auto& conflict : state.conflicts)
         names.push_back(TrevixKit::SpaceLayout::lastComponent(conflict.path));
     return joinedList(names);
+}
+
+// Edits kept while the cut-short pull changed the files go over what its recovery left, as the
+// user's latest; the model first reads what the recovery wrote. Units edited since the start keep
+// the model's.
+void restoreKeptEdits(AppModel* app)
+{
+    if (!app)
+        return;
+    std::set<std::string> editing = app->dirtyCollections.get();
+    editing.insert(app->dirtyEnvironments->begin(), app->dirtyEnvironments->end());
+    app->reloadFromDisk(true);
+    if (applyKeptEdits(*app, editing))
+        app->saveWorkspace(true);
 }
 
 bool isBlank(std::string_view text)
@@ -147,13 +162,14 @@ Task<void> GitModel::performRecoverPull(GitRepository repo, PullState state)
     } catch (const TrevixKit::PullChangesKept&) {
         // Named in the report as kept in git's stash: not tried again at every start.
         storePull(std::nullopt);
+        restoreKeptEdits(m_app);
         throw;
     }
-    if (outcome->kind == PullOutcome::Kind::upToDate) {
+    if (outcome->kind == PullOutcome::Kind::upToDate)
         storePull(std::nullopt);
-        co_return;
-    }
-    reportPull(*outcome);
+    else
+        reportPull(*outcome);
+    restoreKeptEdits(m_app);
 }
 
 // ---- The read's pull checks ----------------------------------------------------------------

@@ -1,0 +1,339 @@
+#include <KelvorTrevix/model/KeptEdits.h>
+
+#include <KelvorTrevix/model/AppModel.h>
+#include <TrevixKit/merge/PullState.h>
+#include <TrevixKit/model/JSONValue.h>
+#include <TrevixKit/model/JSONWriter.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Error.h>
+#include <platform/Files.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using TrevixKit::Collection;
+using TrevixKit::ConsoleLine;
+using TrevixKit::JSONArray;
+using TrevixKit::JSONObject;
+using TrevixKit::JSONValue;
+using TrevixKit::VariableEnvironment;
+using TrevixKit::WorkspaceFiles;
+
+namespace KelvorTrevix {
+
+namespace {
+
+constexpr std::string_view formatKey = "kelvortrevix.keptEdits";
+constexpr int format = 1;
+// The journal is this application's own file and may hold whole large collections: a bound
+// well above what it writes, yet not the whole disk.
+constexpr std::size_t maxJournalBytes = 1024ull * 1024 * 1024;
+
+Collection withoutSecretValues(Collection collection)
+{
+    for (auto& row : collection.variables) {
+        if (row.isSecret())
+            row.value.clear();
+    }
+    return collection;
+}
+
+JSONValue idList(const std::set<std::string>& ids)
+{
+    JSONArray list;
+    for (const auto& id : ids)
+        list.emplace_back(id);
+    return JSONValue(std::move(list));
+}
+
+const JSONArray& arrayMember(const JSONObject& object, std::string_view key)
+{
+    static const JSONArray none;
+    const JSONValue* value = object.find(key);
+    if (!value)
+        return none;
+    const JSONArray* array = value->asArray();
+    if (!array)
+        throw std::runtime_error("“" + std::string(key) + "” is not a list");
+    return *array;
+}
+
+std::set<std::string> idsMember(const JSONObject& object, std::string_view key)
+{
+    std::set<std::string> ids;
+    for (const auto& entry : arrayMember(object, key)) {
+        const std::string* id = entry.asString();
+        if (!id || id->empty())
+            throw std::runtime_error("“" + std::string(key) + "” holds something other than ids");
+        ids.insert(*id);
+    }
+    return ids;
+}
+
+std::string describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const KelvorPlatform::Error& failure) {
+        return failure.description();
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+// The keyring's values for the units about to be kept, as a save stores them: one read and at
+// most one write for the whole pass.
+void storeSecretValues(AppModel& app, const KeptEdits& edits)
+{
+    WorkspaceFiles& store = *app.files.get();
+    TrevixKit::SecretValues all = store.secrets().load();
+    bool changed = false;
+    const auto put = [&](const std::string& scope, std::map<std::string, std::string> values) {
+        const auto found = all.find(scope);
+        const std::map<std::string, std::string> held = found == all.end() ? std::map<std::string, std::string>() : found->second;
+        if (held == values)
+            return;
+        if (values.empty())
+            all.erase(scope);
+        else
+            all[scope] = std::move(values);
+        changed = true;
+    };
+    for (const auto& collection : edits.collections)
+        put(collection.id, WorkspaceFiles::secretValues(collection.variables));
+    for (const auto& environment : edits.environments)
+        put(store.secretScope(environment.id), WorkspaceFiles::secretValues(environment));
+    if (changed)
+        store.secrets().save(all);
+}
+
+} // namespace
+
+bool KeptEdits::empty() const
+{
+    return collections.empty() && environments.empty() && removedCollections.empty() && removedEnvironments.empty();
+}
+
+std::string KeptEdits::encode() const
+{
+    JSONArray collectionList;
+    collectionList.reserve(collections.size());
+    for (const auto& collection : collections)
+        collectionList.push_back(withoutSecretValues(collection).encode(TrevixKit::CodingOptions {}));
+    JSONArray environmentList;
+    environmentList.reserve(environments.size());
+    for (const auto& environment : environments)
+        environmentList.push_back(WorkspaceFiles::strippingSecrets(environment).encode(TrevixKit::CodingOptions {}));
+    JSONObject object;
+    object.set(std::string(formatKey), JSONValue(format));
+    object.set("collections", JSONValue(std::move(collectionList)));
+    object.set("environments", JSONValue(std::move(environmentList)));
+    object.set("removedCollections", idList(removedCollections));
+    object.set("removedEnvironments", idList(removedEnvironments));
+    TrevixKit::JSONWriter::Options options;
+    options.escapeSlashes = false;
+    return TrevixKit::JSONWriter::write(JSONValue(std::move(object)), options);
+}
+
+KeptEdits KeptEdits::decode(std::string_view bytes)
+{
+    const JSONValue root = JSONValue::parse(bytes);
+    const JSONObject* object = root.asObject();
+    if (!object)
+        throw std::runtime_error("not a JSON object");
+    const JSONValue* version = object->find(formatKey);
+    if (!version || version->asNumber() != std::optional<double>(format))
+        throw std::runtime_error("not a journal of kept edits this version can read");
+    KeptEdits edits;
+    for (const auto& entry : arrayMember(*object, "collections")) {
+        Collection collection = Collection::decode(entry, TrevixKit::CodingOptions {});
+        if (collection.id.empty())
+            throw std::runtime_error("a collection without an id");
+        edits.collections.push_back(std::move(collection));
+    }
+    for (const auto& entry : arrayMember(*object, "environments")) {
+        if (!entry.isObject())
+            throw std::runtime_error("an environment that is not an object");
+        VariableEnvironment environment = VariableEnvironment::decode(entry, TrevixKit::CodingOptions {});
+        if (environment.id.empty())
+            throw std::runtime_error("an environment without an id");
+        edits.environments.push_back(std::move(environment));
+    }
+    edits.removedCollections = idsMember(*object, "removedCollections");
+    edits.removedEnvironments = idsMember(*object, "removedEnvironments");
+    return edits;
+}
+
+fs::path keptEditsFile(const WorkspaceFiles& store)
+{
+    return store.local() / KeptEdits::fileName;
+}
+
+bool pullAwaitsRecovery(const WorkspaceFiles& store)
+{
+    std::string bytes;
+    try {
+        bytes = KelvorPlatform::readFile(store.pullFile(), WorkspaceFiles::maxFileBytes);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return TrevixKit::PullState::isInProgress(bytes);
+}
+
+void keepEdits(AppModel& app)
+{
+    if (!app.files.get())
+        return;
+    const std::set<std::string>& frozen = app.frozen.get();
+    KeptEdits edits;
+    const auto& dirty = app.dirtyCollections.get();
+    for (const auto& collection : app.collections.get()) {
+        if (dirty.contains(collection.id) && !frozen.contains(collection.id))
+            edits.collections.push_back(collection);
+    }
+    for (const auto& id : app.dirtyEnvironments.get()) {
+        if (frozen.contains(id))
+            continue;
+        if (id == app.globals->id)
+            edits.environments.push_back(app.globals.get());
+        else if (auto environment = app.environment(id))
+            edits.environments.push_back(std::move(*environment));
+    }
+    edits.removedCollections = app.removedCollections.get();
+    edits.removedEnvironments = app.removedEnvironments.get();
+    if (edits.empty())
+        return;
+    if (app.secretsLoaded.get()) {
+        try {
+            storeSecretValues(app, edits);
+        } catch (...) {
+            app.log(ConsoleLine::Level::error,
+                    KelvorPlatform::tr("Couldn’t store secret values while Git works: %1", {describe(std::current_exception())}));
+        }
+    }
+    const fs::path file = keptEditsFile(*app.files.get());
+    try {
+        KelvorPlatform::createPrivateFolder(file.parent_path());
+        KelvorPlatform::writeFileAtomically(file, edits.encode(), 0600);
+        KelvorPlatform::makePrivate(file);
+    } catch (...) {
+        app.log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t keep your edits while Git works: %1",
+                                                              {describe(std::current_exception())}));
+    }
+}
+
+void dropKeptEdits(AppModel& app)
+{
+    if (!app.files.get() || !app.frozen->empty())
+        return;
+    const WorkspaceFiles& store = *app.files.get();
+    const fs::path file = keptEditsFile(store);
+    std::error_code error;
+    if (!fs::exists(file, error) || pullAwaitsRecovery(store))
+        return;
+    fs::remove(file, error);
+}
+
+bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
+{
+    if (!app.files.get())
+        return false;
+    WorkspaceFiles& store = *app.files.get();
+    const fs::path file = keptEditsFile(store);
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return false;
+    KeptEdits edits;
+    try {
+        edits = KeptEdits::decode(KelvorPlatform::readFile(file, maxJournalBytes));
+    } catch (...) {
+        // Kept for the user to look at; never applied in part, never tried again.
+        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const fs::path aside = file.parent_path() / ("kept-edits-unreadable-" + std::to_string(stamp) + ".json");
+        fs::rename(file, aside, error);
+        app.log(ConsoleLine::Level::error,
+                KelvorPlatform::tr("Edits kept while Git was working couldn’t be read, so none of them were restored: %1. The file is kept as “%2”.",
+                                   {describe(std::current_exception()), (error ? file : aside).string()}));
+        return false;
+    }
+    if (edits.empty())
+        return false;
+
+    TrevixKit::SecretValues stored;
+    try {
+        stored = store.secrets().load();
+    } catch (...) {
+        // Without the keyring the secret values stay empty, as at any load that can't reach it.
+    }
+    const auto mapFor = [&](const std::string& owner) -> const std::map<std::string, std::string>* {
+        const auto found = stored.find(owner);
+        return found == stored.end() ? nullptr : &found->second;
+    };
+
+    std::vector<Collection> collections = app.collections.get();
+    std::set<std::string> dirty = app.dirtyCollections.get();
+    std::set<std::string> removed = app.removedCollections.get();
+    for (auto& kept : edits.collections) {
+        if (skip.contains(kept.id) || edits.removedCollections.contains(kept.id))
+            continue;
+        Collection filled = std::move(kept);
+        filled.variables = WorkspaceFiles::fillingSecrets(std::move(filled.variables), mapFor(filled.id), true);
+        const auto found = std::ranges::find(collections, filled.id, &Collection::id);
+        dirty.insert(filled.id);
+        removed.erase(filled.id);
+        if (found == collections.end())
+            collections.push_back(std::move(filled));
+        else
+            *found = std::move(filled);
+    }
+    for (const auto& id : edits.removedCollections) {
+        if (skip.contains(id))
+            continue;
+        std::erase_if(collections, [&](const Collection& collection) { return collection.id == id; });
+        dirty.erase(id);
+        removed.insert(id);
+    }
+
+    std::vector<VariableEnvironment> environments = app.environments.get();
+    std::set<std::string> dirtyEnvironments = app.dirtyEnvironments.get();
+    std::set<std::string> removedEnvironments = app.removedEnvironments.get();
+    for (auto& kept : edits.environments) {
+        if (skip.contains(kept.id) || edits.removedEnvironments.contains(kept.id))
+            continue;
+        kept.values = WorkspaceFiles::fillingSecrets(std::move(kept.values), mapFor(store.secretScope(kept.id)), true);
+        dirtyEnvironments.insert(kept.id);
+        if (kept.scope == "globals" || kept.id == app.globals->id) {
+            app.globals.set(std::move(kept));
+            continue;
+        }
+        removedEnvironments.erase(kept.id);
+        const auto found = std::ranges::find(environments, kept.id, &VariableEnvironment::id);
+        if (found == environments.end())
+            environments.push_back(std::move(kept));
+        else
+            *found = std::move(kept);
+    }
+    for (const auto& id : edits.removedEnvironments) {
+        if (skip.contains(id))
+            continue;
+        std::erase_if(environments, [&](const VariableEnvironment& environment) { return environment.id == id; });
+        dirtyEnvironments.erase(id);
+        removedEnvironments.insert(id);
+    }
+
+    app.collections.set(std::move(collections));
+    app.dirtyCollections.set(std::move(dirty));
+    app.removedCollections.set(std::move(removed));
+    app.environments.set(std::move(environments));
+    app.dirtyEnvironments.set(std::move(dirtyEnvironments));
+    app.removedEnvironments.set(std::move(removedEnvironments));
+    app.log(ConsoleLine::Level::info, KelvorPlatform::tr("Restored the edits you made while Git was working."));
+    return true;
+}
+
+} // namespace KelvorTrevix
