@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using TrevixKit::Collection;
@@ -112,7 +113,68 @@ void storeSecretValues(AppModel& app, const KeptEdits& edits)
         store.secrets().save(all);
 }
 
+// A tree's shape (each item's id and folder, in pre-order) and its items by id.
+struct Shape {
+    std::vector<std::pair<std::string, std::optional<std::string>>> order;
+    std::unordered_map<std::string, const TrevixKit::Item*> items;
+
+    explicit Shape(const Collection& collection) { add(collection.items, std::nullopt); }
+    void add(const std::vector<TrevixKit::Item>& list, const std::optional<std::string>& folder)
+    {
+        for (const auto& item : list) {
+            order.emplace_back(item.id, folder);
+            items.emplace(item.id, &item);
+            if (item.children)
+                add(*item.children, item.id);
+        }
+    }
+};
+
+bool sameOwnFields(const TrevixKit::Item& one, const TrevixKit::Item& other)
+{
+    if (!one.children && !other.children)
+        return one == other;
+    return one == other || one.withoutChildren() == other.withoutChildren();
+}
+
 } // namespace
+
+Collection keptOver(Collection left, const Collection& base, const Collection& mine)
+{
+    if (left == base)
+        return mine;
+    const Shape before(base);
+    const Shape edited(mine);
+    if (before.order != edited.order)
+        return mine;
+    if (mine.name != base.name)
+        left.name = mine.name;
+    if (mine.description != base.description)
+        left.description = mine.description;
+    if (mine.auth != base.auth)
+        left.auth = mine.auth;
+    if (mine.events != base.events)
+        left.events = mine.events;
+    if (mine.variables != base.variables)
+        left.variables = mine.variables;
+    for (const auto& [id, folder] : edited.order) {
+        const TrevixKit::Item& item = *edited.items.at(id);
+        if (sameOwnFields(item, *before.items.at(id)))
+            continue;
+        TrevixKit::Item own = item.withoutChildren();
+        const bool there = left.updateItem(id, [&](TrevixKit::Item& current) {
+            auto children = std::move(current.children);
+            current = own;
+            if (children && current.children)
+                current.children = std::move(children);
+        });
+        if (!there) {
+            // Git removed what the user edited: the edit brings it back where it was.
+            left.insert(item, folder && left.containsItem(*folder) ? folder : std::nullopt);
+        }
+    }
+    return left;
+}
 
 bool KeptEdits::empty() const
 {
@@ -125,6 +187,10 @@ std::string KeptEdits::encode() const
     collectionList.reserve(collections.size());
     for (const auto& collection : collections)
         collectionList.push_back(withoutSecretValues(collection).encode(TrevixKit::CodingOptions {}));
+    JSONArray baseList;
+    baseList.reserve(bases.size());
+    for (const auto& collection : bases)
+        baseList.push_back(withoutSecretValues(collection).encode(TrevixKit::CodingOptions {}));
     JSONArray environmentList;
     environmentList.reserve(environments.size());
     for (const auto& environment : environments)
@@ -132,6 +198,7 @@ std::string KeptEdits::encode() const
     JSONObject object;
     object.set(std::string(formatKey), JSONValue(format));
     object.set("collections", JSONValue(std::move(collectionList)));
+    object.set("bases", JSONValue(std::move(baseList)));
     object.set("environments", JSONValue(std::move(environmentList)));
     object.set("removedCollections", idList(removedCollections));
     object.set("removedEnvironments", idList(removedEnvironments));
@@ -155,6 +222,12 @@ KeptEdits KeptEdits::decode(std::string_view bytes)
         if (collection.id.empty())
             throw std::runtime_error("a collection without an id");
         edits.collections.push_back(std::move(collection));
+    }
+    for (const auto& entry : arrayMember(*object, "bases")) {
+        Collection collection = Collection::decode(entry, TrevixKit::CodingOptions {});
+        if (collection.id.empty())
+            throw std::runtime_error("a collection without an id");
+        edits.bases.push_back(std::move(collection));
     }
     for (const auto& entry : arrayMember(*object, "environments")) {
         if (!entry.isObject())
@@ -192,9 +265,13 @@ void keepEdits(AppModel& app)
     const std::set<std::string>& frozen = app.frozen.get();
     KeptEdits edits;
     const auto& dirty = app.dirtyCollections.get();
+    const auto& bases = app.files.get()->base();
     for (const auto& collection : app.collections.get()) {
-        if (dirty.contains(collection.id) && !frozen.contains(collection.id))
-            edits.collections.push_back(collection);
+        if (!dirty.contains(collection.id) || frozen.contains(collection.id))
+            continue;
+        edits.collections.push_back(collection);
+        if (const auto base = bases.find(collection.id); base != bases.end())
+            edits.bases.push_back(base->second);
     }
     for (const auto& id : app.dirtyEnvironments.get()) {
         if (frozen.contains(id))
@@ -281,9 +358,10 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
     for (auto& kept : edits.collections) {
         if (skip.contains(kept.id) || edits.removedCollections.contains(kept.id))
             continue;
-        Collection filled = std::move(kept);
+        const auto found = std::ranges::find(collections, kept.id, &Collection::id);
+        const auto base = std::ranges::find(edits.bases, kept.id, &Collection::id);
+        Collection filled = found != collections.end() && base != edits.bases.end() ? keptOver(*found, *base, kept) : std::move(kept);
         filled.variables = WorkspaceFiles::fillingSecrets(std::move(filled.variables), mapFor(filled.id), true);
-        const auto found = std::ranges::find(collections, filled.id, &Collection::id);
         dirty.insert(filled.id);
         removed.erase(filled.id);
         if (found == collections.end())

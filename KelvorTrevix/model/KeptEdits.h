@@ -25,6 +25,8 @@ struct KeptEdits {
     static constexpr std::string_view fileName = "kept-edits.json";
 
     std::vector<TrevixKit::Collection> collections;
+    // The kept collections as last read or written, where known: what the edits started from.
+    std::vector<TrevixKit::Collection> bases;
     std::vector<TrevixKit::VariableEnvironment> environments;   // the globals among them, by scope
     std::set<std::string> removedCollections;
     std::set<std::string> removedEnvironments;
@@ -35,6 +37,11 @@ struct KeptEdits {
     // A whole journal or an exception: never part of one.
     static KeptEdits decode(std::string_view bytes);
 };
+
+// A kept collection over the one git left: with the same tree as its base (only contents
+// edited), the items and collection fields the user changed go over git's version and the rest
+// stays git's; a tree the user reshaped is taken whole.
+TrevixKit::Collection keptOver(TrevixKit::Collection left, const TrevixKit::Collection& base, const TrevixKit::Collection& mine);
 
 std::filesystem::path keptEditsFile(const TrevixKit::WorkspaceFiles&);
 

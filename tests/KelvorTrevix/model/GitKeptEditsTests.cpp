@@ -154,7 +154,10 @@ TEST(KeptEdits, AJournalReadsBackWholeWithoutItsSecretValues)
                                            "e1", "environment");
     TrevixKit::VariableEnvironment globals("Globals", {TrevixKit::KeyValue("global", "one", std::nullopt, true, "default")}, "globals",
                                            "globals");
-    KeptEdits edits {{collection}, {staging, globals}, {"c9"}, {"e9"}};
+    TrevixKit::Collection base = collection;
+    base.name = "Shop Before";
+    KeptEdits edits {.collections = {collection}, .bases = {base}, .environments = {staging, globals}, .removedCollections = {"c9"},
+                     .removedEnvironments = {"e9"}};
 
     const std::string bytes = edits.encode();
     EXPECT_EQ(bytes.find("collection-secret-1"), std::string::npos);
@@ -164,6 +167,9 @@ TEST(KeptEdits, AJournalReadsBackWholeWithoutItsSecretValues)
     TrevixKit::Collection stripped = collection;
     stripped.variables[1].value.clear();
     EXPECT_EQ(read.collections[0], stripped);
+    ASSERT_EQ(read.bases.size(), 1u);
+    stripped.name = "Shop Before";
+    EXPECT_EQ(read.bases[0], stripped);
     ASSERT_EQ(read.environments.size(), 2u);
     EXPECT_EQ(read.environments[0], TrevixKit::WorkspaceFiles::strippingSecrets(staging));
     EXPECT_EQ(read.environments[1], globals);
@@ -183,6 +189,71 @@ TEST(KeptEdits, AJournalReadsBackWholeWithoutItsSecretValues)
     };
     for (const auto& text : damaged)
         EXPECT_ANY_THROW((void)KeptEdits::decode(text)) << text;
+}
+
+TEST(KeptEdits, KeptCollectionsGoOverWhatGitLeftItemByItem)
+{
+    using TrevixKit::Collection;
+    const Collection base("Shop", {requestItem("r1", "Orders"), folderItem("f1", "Admin", {requestItem("r2", "Users")}), requestItem("r3", "Carts")},
+                          "c1");
+    const auto changed = [&](std::function<void(Collection&)> change) {
+        Collection copy = base;
+        change(copy);
+        return copy;
+    };
+    // Git brought a teammate's request and folder changes.
+    const Collection left = changed([](Collection& c) {
+        setURL(c, "r2", "https://example.test/theirs");
+        c.updateItem("r3", [](TrevixKit::Item& item) { item.name = "Baskets"; });
+    });
+    struct Row {
+        const char* what;
+        Collection mine;
+        Collection left;
+        Collection expected;
+    };
+    const Row rows[] = {
+        {"a request edited: the rest stays git's", changed([](Collection& c) { setURL(c, "r1", "https://example.test/mine"); }), left,
+         [&] {
+             Collection expected = left;
+             setURL(expected, "r1", "https://example.test/mine");
+             return expected;
+         }()},
+        {"the same request edited: the user's edit wins", changed([](Collection& c) { setURL(c, "r2", "https://example.test/mine"); }), left,
+         [&] {
+             Collection expected = left;
+             setURL(expected, "r2", "https://example.test/mine");
+             return expected;
+         }()},
+        {"a folder renamed: its requests stay git's", changed([](Collection& c) {
+             c.updateItem("f1", [](TrevixKit::Item& item) { item.name = "Admins"; });
+             c.name = "Store";
+         }),
+         left,
+         [&] {
+             Collection expected = left;
+             expected.updateItem("f1", [](TrevixKit::Item& item) { item.name = "Admins"; });
+             expected.name = "Store";
+             return expected;
+         }()},
+        {"a request git removed and the user edited comes back", changed([](Collection& c) { setURL(c, "r2", "https://example.test/mine"); }),
+         [&] {
+             Collection removed = left;
+             removed.remove("r2");
+             return removed;
+         }(),
+         [&] {
+             Collection expected = left;
+             setURL(expected, "r2", "https://example.test/mine");
+             return expected;
+         }()},
+        {"a tree the user reshaped is taken whole", changed([](Collection& c) { c.remove("r3"); }), left,
+         changed([](Collection& c) { c.remove("r3"); })},
+        {"git left it as it was: the user's whole", changed([](Collection& c) { setURL(c, "r1", "https://example.test/mine"); }), base,
+         changed([](Collection& c) { setURL(c, "r1", "https://example.test/mine"); })},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(keptOver(row.left, base, row.mine), row.expected) << row.what;
 }
 
 TEST(GitStall, AnEditMadeWhileACommitRunsSurvivesAKill)
@@ -236,9 +307,10 @@ TEST(GitStall, AnEditMadeDuringAPullsMergeSurvivesAKillAndWinsOverTheRecoveredPu
 {
     GitHarness harness;
     HeldGit held(harness);
-    // A teammate changes a request; this space changes it too while the merge runs, and has a
-    // change not committed in another one, which the pull sets aside.
+    // A teammate changes two requests; this space changes one of them too while the merge runs,
+    // and has a change not committed in a third, which the pull sets aside.
     writeURL(harness, harness.teammate, "r2", "https://example.test/theirs");
+    writeURL(harness, harness.teammate, "r1", "https://example.test/theirs-too");
     harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Theirs"});
     harness.run(harness.teammate, {"push", "-q"});
     harness.changeURL("r3", "https://example.test/local");
@@ -269,6 +341,7 @@ TEST(GitStall, AnEditMadeDuringAPullsMergeSurvivesAKillAndWinsOverTheRecoveredPu
     const auto collection = onDisk(harness);
     EXPECT_EQ(urlOf(collection, "r2"), "https://example.test/mine");
     EXPECT_EQ(urlOf(collection, "r3"), "https://example.test/local");
+    EXPECT_EQ(urlOf(collection, "r1"), "https://example.test/theirs-too") << "what the user left alone stays git's";
     EXPECT_EQ(urlOf(*harness.model().collection(std::string("c1")), "r2"), "https://example.test/mine");
     EXPECT_FALSE(harness.model().errorMessage.get());
 }
