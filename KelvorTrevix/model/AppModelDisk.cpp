@@ -83,7 +83,7 @@ void AppModel::startWatching()
     expanded.set({});
     // Edits a kill cut off while git was changing the files win over what git left. A pull cut
     // short is put back first: the git model applies them after it.
-    if (!pullAwaitsRecovery(*files.get()) && applyKeptEdits(*this))
+    if (!pullAwaitsRecovery(*files.get()) && !applyKeptEdits(*this).empty())
         scheduleSave();
 
     std::optional<std::string> remembered = defaults().stringValue(activeEnvironmentKey());

@@ -61,15 +61,14 @@ std::string conflictNames(const PullState& state)
 // Edits kept while the cut-short pull changed the files go over what its recovery left, as the
 // user's latest; the model first reads what the recovery wrote. Units edited since the start keep
 // the model's.
-void restoreKeptEdits(AppModel* app)
+void restoreAfterRecovery(AppModel* app)
 {
     if (!app)
         return;
     std::set<std::string> editing = app->dirtyCollections.get();
     editing.insert(app->dirtyEnvironments->begin(), app->dirtyEnvironments->end());
     app->reloadFromDisk(true);
-    if (applyKeptEdits(*app, editing))
-        app->saveWorkspace(true);
+    restoreKeptEdits(*app, editing);
 }
 
 bool isBlank(std::string_view text)
@@ -162,14 +161,21 @@ Task<void> GitModel::performRecoverPull(GitRepository repo, PullState state)
     } catch (const TrevixKit::PullChangesKept&) {
         // Named in the report as kept in git's stash: not tried again at every start.
         storePull(std::nullopt);
-        restoreKeptEdits(m_app);
+        restoreAfterRecovery(m_app);
+        throw;
+    } catch (const CancellationError&) {
+        throw;   // the program is ending: the journals wait for the next start
+    } catch (...) {
+        // The pull stays journaled for the next start to try again; the edits are the user's
+        // latest either way, and left waiting they would go over later ones.
+        restoreAfterRecovery(m_app);
         throw;
     }
     if (outcome->kind == PullOutcome::Kind::upToDate)
         storePull(std::nullopt);
     else
         reportPull(*outcome);
-    restoreKeptEdits(m_app);
+    restoreAfterRecovery(m_app);
 }
 
 // ---- The read's pull checks ----------------------------------------------------------------

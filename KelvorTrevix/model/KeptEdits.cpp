@@ -316,15 +316,15 @@ void dropKeptEdits(AppModel& app)
     fs::remove(file, error);
 }
 
-bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
+std::set<std::string> applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
 {
     if (!app.files.get())
-        return false;
+        return {};
     WorkspaceFiles& store = *app.files.get();
     const fs::path file = keptEditsFile(store);
     std::error_code error;
     if (!fs::exists(file, error))
-        return false;
+        return {};
     KeptEdits edits;
     try {
         edits = KeptEdits::decode(KelvorPlatform::readFile(file, maxJournalBytes));
@@ -336,10 +336,9 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
         app.log(ConsoleLine::Level::error,
                 KelvorPlatform::tr("Edits kept while Git was working couldn’t be read, so none of them were restored: %1. The file is kept as “%2”.",
                                    {describe(std::current_exception()), (error ? file : aside).string()}));
-        return false;
+        return {};
     }
-    if (edits.empty())
-        return false;
+    std::set<std::string> applied;
 
     TrevixKit::SecretValues stored;
     try {
@@ -362,6 +361,7 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
         const auto base = std::ranges::find(edits.bases, kept.id, &Collection::id);
         Collection filled = found != collections.end() && base != edits.bases.end() ? keptOver(*found, *base, kept) : std::move(kept);
         filled.variables = WorkspaceFiles::fillingSecrets(std::move(filled.variables), mapFor(filled.id), true);
+        applied.insert(filled.id);
         dirty.insert(filled.id);
         removed.erase(filled.id);
         if (found == collections.end())
@@ -373,6 +373,7 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
         if (skip.contains(id))
             continue;
         std::erase_if(collections, [&](const Collection& collection) { return collection.id == id; });
+        applied.insert(id);
         dirty.erase(id);
         removed.insert(id);
     }
@@ -384,6 +385,7 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
         if (skip.contains(kept.id) || edits.removedEnvironments.contains(kept.id))
             continue;
         kept.values = WorkspaceFiles::fillingSecrets(std::move(kept.values), mapFor(store.secretScope(kept.id)), true);
+        applied.insert(kept.id);
         dirtyEnvironments.insert(kept.id);
         if (kept.scope == "globals" || kept.id == app.globals->id) {
             app.globals.set(std::move(kept));
@@ -400,6 +402,7 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
         if (skip.contains(id))
             continue;
         std::erase_if(environments, [&](const VariableEnvironment& environment) { return environment.id == id; });
+        applied.insert(id);
         dirtyEnvironments.erase(id);
         removedEnvironments.insert(id);
     }
@@ -410,8 +413,26 @@ bool applyKeptEdits(AppModel& app, const std::set<std::string>& skip)
     app.environments.set(std::move(environments));
     app.dirtyEnvironments.set(std::move(dirtyEnvironments));
     app.removedEnvironments.set(std::move(removedEnvironments));
+    if (applied.empty())
+        return applied;
     app.log(ConsoleLine::Level::info, KelvorPlatform::tr("Restored the edits you made while Git was working."));
-    return true;
+    return applied;
+}
+
+void restoreKeptEdits(AppModel& app, const std::set<std::string>& skip)
+{
+    const std::set<std::string> applied = applyKeptEdits(app, skip);
+    if (applied.empty())
+        return;
+    app.saveWorkspace(true);
+    const bool written = std::ranges::none_of(applied, [&](const std::string& id) {
+        return app.dirtyCollections->contains(id) || app.dirtyEnvironments->contains(id) || app.removedCollections->contains(id)
+            || app.removedEnvironments->contains(id) || app.frozen->contains(id);
+    });
+    if (!written)
+        return;
+    std::error_code ignored;
+    fs::remove(keptEditsFile(*app.files.get()), ignored);
 }
 
 } // namespace KelvorTrevix

@@ -55,7 +55,10 @@ void dropKeptEdits(AppModel&);
 bool pullAwaitsRecovery(const TrevixKit::WorkspaceFiles&);
 // A journal left by a kill goes over the model's state as the user's latest edits, marked for
 // saving; units in `skip` (edited since the start) keep the model's. A journal that can't be
-// read is moved aside and reported, nothing of it applied. Returns whether edits were applied.
-bool applyKeptEdits(AppModel&, const std::set<std::string>& skip = {});
+// read is moved aside and reported, nothing of it applied. Returns the ids of the units applied.
+std::set<std::string> applyKeptEdits(AppModel&, const std::set<std::string>& skip = {});
+// Applies the journal and saves at once; the journal goes once its units are written, even
+// while a pull cut short still waits to be put back.
+void restoreKeptEdits(AppModel&, const std::set<std::string>& skip = {});
 
 } // namespace KelvorTrevix
