@@ -346,6 +346,39 @@ TEST(GitStall, AnEditMadeDuringAPullsMergeSurvivesAKillAndWinsOverTheRecoveredPu
     EXPECT_FALSE(harness.model().errorMessage.get());
 }
 
+TEST(GitStall, AnEditMadeWhileSwitchingBranchesSurvivesAKillAndLeavesTheRestTheOtherBranchs)
+{
+    GitHarness harness;
+    HeldGit held(harness);
+    harness.run(harness.folder, {"switch", "-q", "-c", "feature"});
+    writeURL(harness, harness.folder, "r2", "https://example.test/feature");
+    harness.run(harness.folder, {"commit", "-q", "-a", "-m", "Feature"});
+    harness.run(harness.folder, {"switch", "-q", "main"});
+    GitModel& git = harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    AppModel& model = harness.model();
+    const auto feature = std::ranges::find(git.branches.get(), std::string("feature"), &TrevixKit::GitBranch::name);
+    ASSERT_NE(feature, git.branches->end());
+
+    held.holdAfter("switch");
+    git.switchBranch(*feature, TrevixKit::SwitchMode::leave);
+    ASSERT_TRUE(held.waitUntilHeld(harness));
+    ASSERT_TRUE(model.filesPaused.get());
+    model.changeCollection("c1", [](TrevixKit::Collection& collection) { setURL(collection, "r1", "https://example.test/mine"); });
+    harness.advance(AppModel::saveDelay + 10ms);
+    const Killed killed(harness);
+    held.release();
+    ASSERT_TRUE(harness.settle());
+
+    killed.restart(harness);
+    harness.advance(AppModel::saveDelay + 10ms);
+    EXPECT_EQ(harness.run(harness.folder, {"branch", "--show-current"}), "feature\n");
+    const auto collection = onDisk(harness);
+    EXPECT_EQ(urlOf(collection, "r1"), "https://example.test/mine");
+    EXPECT_EQ(urlOf(collection, "r2"), "https://example.test/feature") << "the request left alone is the branch's";
+    EXPECT_FALSE(fs::exists(journalOf(harness)));
+}
+
 TEST(GitStall, ADamagedJournalOfKeptEditsIsReportedAndKeptAside)
 {
     const std::string damaged[] = {
