@@ -379,6 +379,38 @@ TEST(GitStall, AnEditMadeWhileSwitchingBranchesSurvivesAKillAndLeavesTheRestTheO
     EXPECT_FALSE(fs::exists(journalOf(harness)));
 }
 
+TEST(GitStall, EditsKeptDuringAPullWhoseRecoveryFailsAreAppliedOnceAndNeverAgain)
+{
+    GitHarness harness;
+    // A pull journaled from a commit the repository doesn't have: putting it back fails at every start.
+    TrevixKit::PullState pull;
+    pull.before = std::string(40, '1');
+    const auto pullFile = harness.space.dataFolder() / "pull.json";
+    harness.write(pullFile, pull.encode(true));
+    TrevixKit::Collection edited = onDisk(harness);
+    edited.name = "Shop Kept";
+    harness.write(journalOf(harness), KeptEdits {.collections = {edited}}.encode());
+
+    harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(harness.git().problem.get()) << "the recovery failed";
+    EXPECT_TRUE(TrevixKit::PullState::isInProgress(harness.read(pullFile)));
+    EXPECT_EQ(harness.model().collection(std::string("c1"))->name, "Shop Kept");
+    EXPECT_EQ(onDisk(harness).name, "Shop Kept");
+    EXPECT_FALSE(fs::exists(journalOf(harness)));
+
+    // A later edit is not undone by the next start, whose recovery fails again.
+    harness.model().changeCollection("c1", [](TrevixKit::Collection& collection) { collection.name = "Shop Later"; });
+    harness.advance(AppModel::saveDelay + 10ms);
+    harness.stop();
+    harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(harness.folder, harness.space.dataFolder(), harness.secrets);
+    harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    harness.advance(AppModel::saveDelay + 10ms);
+    EXPECT_EQ(harness.model().collection(std::string("c1"))->name, "Shop Later");
+    EXPECT_EQ(onDisk(harness).name, "Shop Later");
+}
+
 TEST(GitStall, ADamagedJournalOfKeptEditsIsReportedAndKeptAside)
 {
     const std::string damaged[] = {
