@@ -277,7 +277,7 @@ Task<bool> GitModel::performPull(GitRepository repo)
     const auto file = pullFile();
     std::optional<PullOutcome> outcome;
     // The merge changes the space's files: edits made until now go into it, later ones wait
-    // for it in memory.
+    // for it among the kept edits of the local folder.
     const bool wasPaused = m_app && m_app->filesPaused.get();
     if (m_app && !wasPaused) {
         m_app->saveWorkspace(true);
