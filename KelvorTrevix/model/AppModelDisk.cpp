@@ -2,6 +2,7 @@
 // where an unsaved edit collides with such a change.
 #include <KelvorTrevix/model/AppModel.h>
 
+#include <KelvorTrevix/model/KeptEdits.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/FolderWatcher.h>
@@ -80,6 +81,10 @@ void AppModel::startWatching()
     diskQuestions.set({});
     diskQuestion.set(std::nullopt);
     expanded.set({});
+    // Edits a kill cut off while git was changing the files win over what git left. A pull cut
+    // short is put back first: the git model applies them after it.
+    if (!pullAwaitsRecovery(*files.get()) && !applyKeptEdits(*this).empty())
+        scheduleSave();
 
     std::optional<std::string> remembered = defaults().stringValue(activeEnvironmentKey());
     if (remembered) {

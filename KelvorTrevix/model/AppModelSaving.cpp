@@ -1,6 +1,7 @@
 // Writing the open space: the delayed save pass, late secrets, values kept on this computer.
 #include <KelvorTrevix/model/AppModel.h>
 
+#include <KelvorTrevix/model/KeptEdits.h>
 #include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
@@ -67,8 +68,12 @@ struct PassFailure {
 
 void AppModel::saveWorkspace(bool retry)
 {
-    if (filesPaused.get())
+    if (filesPaused.get()) {
+        // Git is changing the space's files: what this pass would write waits in the local
+        // folder, where a kill can't take it, until git is done.
+        keepEdits(*this);
         return;
+    }
     WorkspaceFiles& store = *files.get();
     PassFailure failure;
     if (!secretsLoaded.get())
@@ -158,6 +163,8 @@ void AppModel::saveWorkspace(bool retry)
         m_lastSaveFailed = failure.first != nullptr;
         if (failure.first)
             errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {failure.description()}));
+        else
+            dropKeptEdits(*this);
     }
     syncChosenFiles();
     git.get()->scheduleRefresh();

@@ -30,9 +30,9 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     m_operationCancel = co_await currentCancelToken();
     operation.set(requested);
     m_credentials->begin(interactive);
-    // Saving waits while git changes the space's files. A pull or push spends most of its time
-    // waiting on the server, where edits are saved as usual; the pull pauses saving around its
-    // merge only.
+    // Saving waits while git changes the space's files, keeping the edits made meanwhile in the
+    // local folder (KeptEdits.h). A pull or push spends most of its time waiting on the server,
+    // where edits are saved as usual; the pull pauses saving around its merge only.
     const bool pausesFiles = requested != Operation::fetch && requested != Operation::pull && requested != Operation::push;
     if (requested != Operation::fetch)
         m_app->saveWorkspace(true);

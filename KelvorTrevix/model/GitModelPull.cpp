@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitModel.h>
 
 #include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/KeptEdits.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -55,6 +56,19 @@ std::string conflictNames(const PullState& state)
     for (const auto& conflict : state.conflicts)
         names.push_back(TrevixKit::SpaceLayout::lastComponent(conflict.path));
     return joinedList(names);
+}
+
+// Edits kept while the cut-short pull changed the files go over what its recovery left, as the
+// user's latest; the model first reads what the recovery wrote. Units edited since the start keep
+// the model's.
+void restoreAfterRecovery(AppModel* app)
+{
+    if (!app)
+        return;
+    std::set<std::string> editing = app->dirtyCollections.get();
+    editing.insert(app->dirtyEnvironments->begin(), app->dirtyEnvironments->end());
+    app->reloadFromDisk(true);
+    restoreKeptEdits(*app, editing);
 }
 
 bool isBlank(std::string_view text)
@@ -147,13 +161,21 @@ Task<void> GitModel::performRecoverPull(GitRepository repo, PullState state)
     } catch (const TrevixKit::PullChangesKept&) {
         // Named in the report as kept in git's stash: not tried again at every start.
         storePull(std::nullopt);
+        restoreAfterRecovery(m_app);
+        throw;
+    } catch (const CancellationError&) {
+        throw;   // the program is ending: the journals wait for the next start
+    } catch (...) {
+        // The pull stays journaled for the next start to try again; the edits are the user's
+        // latest either way, and left waiting they would go over later ones.
+        restoreAfterRecovery(m_app);
         throw;
     }
-    if (outcome->kind == PullOutcome::Kind::upToDate) {
+    if (outcome->kind == PullOutcome::Kind::upToDate)
         storePull(std::nullopt);
-        co_return;
-    }
-    reportPull(*outcome);
+    else
+        reportPull(*outcome);
+    restoreAfterRecovery(m_app);
 }
 
 // ---- The read's pull checks ----------------------------------------------------------------
@@ -255,7 +277,7 @@ Task<bool> GitModel::performPull(GitRepository repo)
     const auto file = pullFile();
     std::optional<PullOutcome> outcome;
     // The merge changes the space's files: edits made until now go into it, later ones wait
-    // for it in memory.
+    // for it among the kept edits of the local folder.
     const bool wasPaused = m_app && m_app->filesPaused.get();
     if (m_app && !wasPaused) {
         m_app->saveWorkspace(true);

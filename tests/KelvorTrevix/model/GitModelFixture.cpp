@@ -74,6 +74,11 @@ GitHarness::GitHarness(bool withShim)
 
 GitHarness::~GitHarness()
 {
+    stop();
+}
+
+void GitHarness::stop()
+{
     const std::weak_ptr<GitModel> left = gitModel;
     m_model.reset();
     gitModel.reset();

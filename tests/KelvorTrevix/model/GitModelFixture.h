@@ -27,6 +27,8 @@ public:
     GitHarness& operator=(const GitHarness&) = delete;
 
     AppModel& start();
+    // Ends the models as the destructor does, leaving the folders for a next start.
+    void stop();
     // Binds the model and waits for the first read of the space.
     GitModel& startAndRead();
     // Replaces the "https://example.test/" of a request's file in the space.
