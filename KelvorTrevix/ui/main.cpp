@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/AppModel.h>
 #include <KelvorTrevix/model/GitCredentials.h>
 #include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/PrefetchedSecretStore.h>
 #include <KelvorTrevix/model/Relauncher.h>
 #include <KelvorTrevix/model/Space.h>
 #include <KelvorTrevix/model/SpaceMocks.h>
@@ -34,11 +35,13 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 using namespace KelvorTrevix;
 namespace fs = std::filesystem;
@@ -98,6 +101,23 @@ int main(int argc, char** argv)
 {
     // A write to a closed socket (the AI link, a live connection) is an error, not the end.
     std::signal(SIGPIPE, SIG_IGN);
+    const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {
+        return std::string_view(argument) == "--background";
+    });
+
+    // One instance per user: a second launch raises the first and ends here, before it opens
+    // the display. Ended before the application object, as its socket notifiers need it.
+    auto instance = std::make_unique<ui::SingleInstance>(std::string(KelvorPlatform::bundleIdentifier));
+    if (instance->forwardToRunning(!background))
+        return 0;
+
+    auto defaults = KelvorPlatform::UserDefaults::standard(KelvorPlatform::UserDefaults::Access::readWrite);
+    // The keyring answers over D-Bus, maybe slowly: the opening space's secrets are read on a
+    // thread of their own while the application connects to the display and builds its window.
+    const std::string secretsSpace = Space::current(*defaults).space.id;
+    auto secrets = std::make_shared<PrefetchedSecretStore>(
+        std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), secretsSpace));
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kelvortrevix"));
     QApplication::setApplicationDisplayName(QStringLiteral("KelvorTrevix"));
@@ -106,15 +126,7 @@ int main(int argc, char** argv)
     // No window stays without the main one, and the terms window quits on its own: the quit
     // coordinator decides when the process ends.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QStringList arguments = QApplication::arguments();
-    const bool background = arguments.contains(QStringLiteral("--background"));
 
-    // One instance per user: a second launch raises the first and ends here.
-    ui::SingleInstance instance {std::string(KelvorPlatform::bundleIdentifier)};
-    if (instance.forwardToRunning(!background))
-        return 0;
-
-    auto defaults = KelvorPlatform::UserDefaults::standard(KelvorPlatform::UserDefaults::Access::readWrite);
     const AppLanguage choice = storedLanguage(*defaults);
     const std::string running = localization(choice, systemLanguages());
     ui::startFoundation(application, QLocale(QString::fromStdString(running)));
@@ -144,8 +156,10 @@ int main(int argc, char** argv)
             problem = error.what();
         }
     }
-    auto secrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), space.id);
-    auto files = std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets, space.files);
+    std::shared_ptr<TrevixKit::SecretStore> spaceSecrets = secrets;
+    if (space.id != secretsSpace)
+        spaceSecrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), space.id);
+    auto files = std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), spaceSecrets, space.files);
     auto terms = std::make_shared<TermsAcceptance>(*defaults);
 
     ui::Shell* shell = nullptr;
@@ -204,13 +218,14 @@ int main(int argc, char** argv)
         if (interacting)
             manager.release();
     });
-    instance.listen([&app](bool activate) { app.reopen(activate); });
+    instance->listen([&app](bool activate) { app.reopen(activate); });
 
     app.start();
     std::unique_ptr<FirstPaintReport> firstPaint;
     if (qEnvironmentVariableIsSet("KT_REPORT_FIRST_PAINT") && app.mainWindow())
         firstPaint = std::make_unique<FirstPaintReport>(app.mainWindow());
     const int result = QApplication::exec();
-    instance.stop();
+    instance->stop();
+    instance.reset();
     return result != 0 ? result : status;
 }
