@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace TrevixMock;
@@ -105,6 +110,102 @@ TEST(MockLog, KeepsTheNewestCallsAndCountsEveryOne)
     EXPECT_TRUE(log.calls.empty());
     EXPECT_TRUE(log.counts.empty());
     EXPECT_EQ(log.lastID, 600);
+}
+
+TEST(MockLog, ABatchCountsEveryCallAndALateCallGoesInItsPlace)
+{
+    MockLog log;
+    log.capacity = 5;
+    std::vector<MockCall> batch;
+    for (std::int64_t id = 1; id <= 8; ++id) {
+        MockCall call;
+        call.id = id;
+        call.operation = id % 2 ? std::optional<std::string>("GET /a") : std::nullopt;
+        batch.push_back(std::move(call));
+    }
+    batch.erase(batch.begin() + 6);   // id 7 comes late
+    log.append(batch);
+    MockCall late;
+    late.id = 7;
+    late.operation = "GET /a";
+    log.append(late);
+    std::vector<std::int64_t> ids;
+    for (const auto& call : log.calls)
+        ids.push_back(call.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(log.counts.at("GET /a"), 4);
+    EXPECT_EQ(log.lastID, 8);
+}
+
+// Serving threads push while one reader takes whenever a push asks for it, as the server does:
+// no call may be left behind without an ask, none may come twice, and each thread's calls keep
+// their order.
+TEST(MockCallInbox, ConcurrentPushesAreAllTakenOnceInOrder)
+{
+    constexpr int threads = 8;
+    constexpr int perThread = 20000;
+    MockCallInbox inbox;
+    std::atomic<std::int64_t> nextID {0};
+    std::mutex mutex;
+    std::condition_variable asked;
+    int asks = 0;
+    bool pushersDone = false;
+    std::vector<std::vector<std::int64_t>> batches;
+    std::thread reader([&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            asked.wait(lock, [&] { return asks > 0 || pushersDone; });
+            if (asks == 0 && pushersDone)
+                return;
+            asks = 0;
+            lock.unlock();
+            std::vector<std::int64_t> batch;
+            for (const auto& call : inbox.take())
+                batch.push_back(call.id);
+            std::lock_guard relock(mutex);
+            batches.push_back(std::move(batch));
+        }
+    });
+    std::vector<std::thread> pushers;
+    std::vector<std::vector<std::int64_t>> pushed(threads);
+    for (int thread = 0; thread < threads; ++thread)
+        pushers.emplace_back([&, thread] {
+            for (int index = 0; index < perThread; ++index) {
+                MockCall call;
+                call.id = nextID.fetch_add(1) + 1;
+                call.operation = std::to_string(thread);
+                pushed[thread].push_back(call.id);
+                if (inbox.push(std::move(call))) {
+                    std::lock_guard lock(mutex);
+                    ++asks;
+                    asked.notify_one();
+                }
+            }
+        });
+    for (auto& pusher : pushers)
+        pusher.join();
+    {
+        std::lock_guard lock(mutex);
+        pushersDone = true;
+        asked.notify_one();
+    }
+    reader.join();
+
+    std::vector<std::int64_t> all;
+    for (const auto& batch : batches) {
+        EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end()));
+        all.insert(all.end(), batch.begin(), batch.end());
+    }
+    EXPECT_TRUE(inbox.take().empty()) << "a call was left without an ask";
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(threads * perThread));
+    // Each thread's calls in the order it pushed them.
+    std::unordered_map<std::int64_t, std::size_t> position;
+    for (std::size_t index = 0; index < all.size(); ++index)
+        EXPECT_TRUE(position.emplace(all[index], index).second) << "id " << all[index] << " came twice";
+    for (const auto& ids : pushed)
+        for (std::size_t index = 1; index < ids.size(); ++index)
+            EXPECT_LT(position.at(ids[index - 1]), position.at(ids[index]));
+    EXPECT_LT(batches.size(), static_cast<std::size_t>(threads * perThread)) << "pushes were batched";
 }
 
 TEST(MockLog, BodiesAreCutAtSixtyFourKiB)
