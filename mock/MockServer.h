@@ -77,7 +77,9 @@ public:
     // Each event is the owner's to keep (the calls' request and answer texts move, not copied).
     using OnEvent = std::function<void(MockEvent)>;
     static constexpr std::chrono::milliseconds watchLatency{200};
-    static constexpr std::chrono::milliseconds callReportLatency{16};
+    // Too short for a person to notice; long enough that a busy mock's owner wakes only twenty
+    // times a second.
+    static constexpr std::chrono::milliseconds callReportLatency{50};
 
     [[nodiscard]] static std::shared_ptr<MockServer> make(KelvorPlatform::IoRuntime& io, std::filesystem::path file,
                                                           std::optional<std::filesystem::path> allowedFolder, MockSettings settings,

@@ -6,6 +6,7 @@
 #include <mock/MockServerError.h>
 #include <mock/MockText.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -245,8 +246,15 @@ void MockItem::logCalls(std::vector<TrevixMock::MockCall> arrived)
                 --place;
             list.insert(place, std::move(call));
         }
-        if (list.size() > callLimit)
-            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - callLimit));
+        if (list.size() > callLimit) {
+            const auto end = list.begin() + static_cast<std::ptrdiff_t>(list.size() - callLimit);
+            // A busy mock drops hundreds of calls a beat, each a handful of blocks another
+            // thread allocated: they are freed off this thread.
+            auto dropped = std::make_shared<std::vector<TrevixMock::MockCall>>(std::make_move_iterator(list.begin()),
+                                                                               std::make_move_iterator(end));
+            list.erase(list.begin(), end);
+            KelvorPlatform::WorkerPool::shared().submit([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+        }
     });
 }
 
