@@ -64,6 +64,12 @@ MockServer::MockServer(KelvorPlatform::IoRuntime& io, std::filesystem::path file
 {
     m_state.settings = std::move(settings);
     m_state.delay = delay;
+    publishAnswering();
+}
+
+void MockServer::publishAnswering()
+{
+    m_answering.store(std::make_shared<const Answering>(Answering{m_state.responder, m_state.settings, m_state.delay}));
 }
 
 MockServer::~MockServer()
@@ -108,6 +114,7 @@ void MockServer::setSettings(MockSettings settings)
 {
     std::lock_guard lock(m_stateMutex);
     m_state.settings = std::move(settings);
+    publishAnswering();
 }
 
 KelvorPlatform::Duration MockServer::delay() const
@@ -120,6 +127,7 @@ void MockServer::setDelay(KelvorPlatform::Duration delay)
 {
     std::lock_guard lock(m_stateMutex);
     m_state.delay = delay > KelvorPlatform::Duration::zero() ? delay : KelvorPlatform::Duration::zero();
+    publishAnswering();
 }
 
 MockLog MockServer::logWithUnreported() const
@@ -291,6 +299,7 @@ void MockServer::read(std::optional<std::int64_t> watcherID)
         } else {
             m_state.responder = std::move(responder);
             m_state.status = MockFileStatus{document, std::chrono::system_clock::now(), std::nullopt};
+            publishAnswering();
         }
         status = m_state.status;
     }
@@ -343,26 +352,21 @@ void MockServer::watch(const std::vector<std::filesystem::path>& files)
 
 boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer> weak, MockRequest request)
 {
-    std::optional<MockResponder> responder;
-    MockSettings settings;
-    KelvorPlatform::Duration delay{};
+    std::shared_ptr<const Answering> answering;
     boost::asio::io_context* context = nullptr;
     if (auto self = weak.lock()) {
-        std::lock_guard lock(self->m_stateMutex);
-        responder = self->m_state.responder;
-        settings = self->m_state.settings;
-        delay = self->m_state.delay;
+        answering = self->m_answering.load();
         context = &self->m_io.context();
     }
-    if (!responder)
+    if (!answering || !answering->responder)
         throw std::runtime_error("the mock has no document to answer from");
     // On a worker (the connection's strand): a check or an answer that takes long holds up
     // nobody else.
-    auto response = responder->respond(request, settings, threadRandom());
-    if (delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
+    auto response = answering->responder->respond(request, answering->settings, threadRandom());
+    if (answering->delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
         // The io context keeps the time; cancelled with the listener, the answer then fails and
         // nothing is written.
-        boost::asio::steady_timer timer(*context, delay);
+        boost::asio::steady_timer timer(*context, answering->delay);
         co_await timer.async_wait(boost::asio::use_awaitable);
     }
     co_return response;

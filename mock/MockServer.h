@@ -151,6 +151,16 @@ private:
     void send(MockEvent event) const;
 
     static boost::asio::awaitable<MockResponse> answer(std::weak_ptr<MockServer> weak, MockRequest request);
+    // What an answer reads: published whole under the state lock whenever one of its parts
+    // changes, so that serving a call reads it without that lock.
+    struct Answering {
+        std::optional<MockResponder> responder;
+        MockSettings settings;
+        KelvorPlatform::Duration delay{};
+    };
+    // Under m_stateMutex.
+    void publishAnswering();
+
     void record(MockListener::Exchange exchange);
     // Moves the calls answered since the last report into the log and reports them.
     void reportCalls();
@@ -163,6 +173,7 @@ private:
 
     mutable std::mutex m_stateMutex;
     State m_state;
+    std::atomic<std::shared_ptr<const Answering>> m_answering;
 
     // The serving threads hand calls over here without a lock; a timer on the io context takes
     // them in batches. The report mutex keeps calls() from reading the inbox while it is taken.
