@@ -137,75 +137,80 @@ TEST(MockLog, ABatchCountsEveryCallAndALateCallGoesInItsPlace)
     EXPECT_EQ(log.lastID, 8);
 }
 
-// Serving threads push while one reader takes whenever a push asks for it, as the server does:
-// no call may be left behind without an ask, none may come twice, and each thread's calls keep
-// their order.
+// Serving threads push bursts while one reader takes whenever a push asks for it, as the server
+// does. After each burst everything pushed must be taken: a call left without an ask would wait
+// for the next burst, and here the next burst waits for it. None may come twice, and each
+// thread's calls keep their order.
 TEST(MockCallInbox, ConcurrentPushesAreAllTakenOnceInOrder)
 {
-    constexpr int threads = 8;
-    constexpr int perThread = 20000;
+    constexpr int threads = 4;
+    constexpr int bursts = 400;
+    constexpr int perBurst = 40;
     MockCallInbox inbox;
     std::atomic<std::int64_t> nextID {0};
     std::mutex mutex;
-    std::condition_variable asked;
+    std::condition_variable changed;
     int asks = 0;
-    bool pushersDone = false;
-    std::vector<std::vector<std::int64_t>> batches;
+    bool done = false;
+    std::size_t takes = 0;
+    std::vector<std::int64_t> all;
     std::thread reader([&] {
         for (;;) {
             std::unique_lock lock(mutex);
-            asked.wait(lock, [&] { return asks > 0 || pushersDone; });
-            if (asks == 0 && pushersDone)
+            changed.wait(lock, [&] { return asks > 0 || done; });
+            if (asks == 0 && done)
                 return;
             asks = 0;
             lock.unlock();
-            std::vector<std::int64_t> batch;
-            for (const auto& call : inbox.take())
-                batch.push_back(call.id);
-            std::lock_guard relock(mutex);
-            batches.push_back(std::move(batch));
+            auto batch = inbox.take();
+            lock.lock();
+            ++takes;
+            EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; }));
+            for (const auto& call : batch)
+                all.push_back(call.id);
+            changed.notify_all();
         }
     });
-    std::vector<std::thread> pushers;
     std::vector<std::vector<std::int64_t>> pushed(threads);
-    for (int thread = 0; thread < threads; ++thread)
-        pushers.emplace_back([&, thread] {
-            for (int index = 0; index < perThread; ++index) {
-                MockCall call;
-                call.id = nextID.fetch_add(1) + 1;
-                call.operation = std::to_string(thread);
-                pushed[thread].push_back(call.id);
-                if (inbox.push(std::move(call))) {
-                    std::lock_guard lock(mutex);
-                    ++asks;
-                    asked.notify_one();
+    for (int burst = 0; burst < bursts; ++burst) {
+        std::vector<std::thread> pushers;
+        for (int thread = 0; thread < threads; ++thread)
+            pushers.emplace_back([&, thread] {
+                for (int index = 0; index < perBurst; ++index) {
+                    MockCall call;
+                    call.id = nextID.fetch_add(1) + 1;
+                    pushed[thread].push_back(call.id);
+                    if (inbox.push(std::move(call))) {
+                        std::lock_guard lock(mutex);
+                        ++asks;
+                        changed.notify_all();
+                    }
                 }
-            }
-        });
-    for (auto& pusher : pushers)
-        pusher.join();
+            });
+        for (auto& pusher : pushers)
+            pusher.join();
+        std::unique_lock lock(mutex);
+        const auto expected = static_cast<std::size_t>((burst + 1) * threads * perBurst);
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return all.size() >= expected; })) {
+            ADD_FAILURE() << "calls of burst " << burst << " were left without an ask";
+            break;
+        }
+    }
     {
         std::lock_guard lock(mutex);
-        pushersDone = true;
-        asked.notify_one();
+        done = true;
+        changed.notify_all();
     }
     reader.join();
 
-    std::vector<std::int64_t> all;
-    for (const auto& batch : batches) {
-        EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end()));
-        all.insert(all.end(), batch.begin(), batch.end());
-    }
-    EXPECT_TRUE(inbox.take().empty()) << "a call was left without an ask";
-    ASSERT_EQ(all.size(), static_cast<std::size_t>(threads * perThread));
-    // Each thread's calls in the order it pushed them.
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(bursts * threads * perBurst));
     std::unordered_map<std::int64_t, std::size_t> position;
     for (std::size_t index = 0; index < all.size(); ++index)
-        EXPECT_TRUE(position.emplace(all[index], index).second) << "id " << all[index] << " came twice";
+        ASSERT_TRUE(position.emplace(all[index], index).second) << "id " << all[index] << " came twice";
     for (const auto& ids : pushed)
         for (std::size_t index = 1; index < ids.size(); ++index)
-            EXPECT_LT(position.at(ids[index - 1]), position.at(ids[index]));
-    EXPECT_LT(batches.size(), static_cast<std::size_t>(threads * perThread)) << "pushes were batched";
+            ASSERT_LT(position.at(ids[index - 1]), position.at(ids[index]));
+    EXPECT_LT(takes, all.size()) << "pushes were batched";
 }
 
 TEST(MockLog, BodiesAreCutAtSixtyFourKiB)
