@@ -1,6 +1,7 @@
 #pragma once
 #include <mock/MockExchange.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -42,6 +43,8 @@ struct MockCall {
 
     MockCall() = default;
     MockCall(const MockListenerExchange& exchange, std::int64_t id);
+    // Takes the texts over instead of copying them.
+    MockCall(MockListenerExchange&& exchange, std::int64_t id);
     static Bytes keptBody(const Bytes& body);
 };
 
@@ -53,9 +56,44 @@ struct MockLog {
     std::map<std::string, std::int64_t> counts;   // never lowered when calls drop out
     std::int64_t lastID = 0;
 
+    // A call that came late (its id below the newest) goes in its place.
     void append(MockCall call);
+    // Counts every call of the batch; copies only those that stay in the log.
+    void append(const std::vector<MockCall>& batch);
     // Empties calls and counts; ids go on from lastID.
     void clear();
+};
+
+// Calls handed over from the serving threads, without a lock: a push is one atomic exchange on
+// a list the reader takes whole. The reader asks for a take when a push says so.
+class MockCallInbox {
+public:
+    MockCallInbox() = default;
+    MockCallInbox(const MockCallInbox&) = delete;
+    MockCallInbox& operator=(const MockCallInbox&) = delete;
+    ~MockCallInbox();
+
+    // Any thread. True for the first push since the last take: the caller arranges a take.
+    bool push(MockCall call);
+    // Everything pushed so far, in id order; a push from here on says true again. One taker at
+    // a time.
+    std::vector<MockCall> take();
+    // Calls the visitor with each call not yet taken, newest push first. The caller keeps
+    // take() from running meanwhile.
+    template<class Visitor>
+    void visit(Visitor&& visitor) const
+    {
+        for (const Node* node = m_head.load(std::memory_order_acquire); node; node = node->next)
+            visitor(node->call);
+    }
+
+private:
+    struct Node {
+        MockCall call;
+        Node* next = nullptr;
+    };
+    std::atomic<Node*> m_head {nullptr};
+    std::atomic<bool> m_takeAsked {false};
 };
 
 } // namespace TrevixMock

@@ -6,6 +6,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace TrevixMock {
@@ -62,6 +64,12 @@ MockServer::MockServer(KelvorPlatform::IoRuntime& io, std::filesystem::path file
 {
     m_state.settings = std::move(settings);
     m_state.delay = delay;
+    publishAnswering();
+}
+
+void MockServer::publishAnswering()
+{
+    m_answering.store(std::make_shared<const Answering>(Answering{m_state.responder, m_state.settings, m_state.delay}));
 }
 
 MockServer::~MockServer()
@@ -106,6 +114,7 @@ void MockServer::setSettings(MockSettings settings)
 {
     std::lock_guard lock(m_stateMutex);
     m_state.settings = std::move(settings);
+    publishAnswering();
 }
 
 KelvorPlatform::Duration MockServer::delay() const
@@ -118,24 +127,41 @@ void MockServer::setDelay(KelvorPlatform::Duration delay)
 {
     std::lock_guard lock(m_stateMutex);
     m_state.delay = delay > KelvorPlatform::Duration::zero() ? delay : KelvorPlatform::Duration::zero();
+    publishAnswering();
+}
+
+MockLog MockServer::logWithUnreported() const
+{
+    std::lock_guard report(m_reportMutex);
+    std::vector<MockCall> unreported;
+    m_unreported.visit([&](const MockCall& call) { unreported.push_back(call); });
+    std::sort(unreported.begin(), unreported.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; });
+    std::lock_guard lock(m_stateMutex);
+    auto log = m_state.log;
+    log.append(unreported);
+    return log;
 }
 
 std::vector<MockCall> MockServer::calls() const
 {
-    std::lock_guard lock(m_stateMutex);
-    return {m_state.log.calls.begin(), m_state.log.calls.end()};
+    auto log = logWithUnreported();
+    return {std::make_move_iterator(log.calls.begin()), std::make_move_iterator(log.calls.end())};
 }
 
 std::map<std::string, std::int64_t> MockServer::counts() const
 {
-    std::lock_guard lock(m_stateMutex);
-    return m_state.log.counts;
+    return logWithUnreported().counts;
 }
 
 void MockServer::clearLog()
 {
-    std::lock_guard lock(m_stateMutex);
-    m_state.log.clear();
+    std::vector<MockCall> dropped;
+    {
+        std::lock_guard report(m_reportMutex);
+        dropped = m_unreported.take();
+        std::lock_guard lock(m_stateMutex);
+        m_state.log.clear();
+    }
 }
 
 void MockServer::prepare()
@@ -189,6 +215,8 @@ void MockServer::stopListening()
     if (!listener)
         return;
     listener->stop();
+    // The stopped listener answers no more: every call it answered is reported before the stop.
+    reportCalls();
     send(MockEvent{MockEvent::State{MockServerState::stopped()}});
 }
 
@@ -271,6 +299,7 @@ void MockServer::read(std::optional<std::int64_t> watcherID)
         } else {
             m_state.responder = std::move(responder);
             m_state.status = MockFileStatus{document, std::chrono::system_clock::now(), std::nullopt};
+            publishAnswering();
         }
         status = m_state.status;
     }
@@ -323,26 +352,21 @@ void MockServer::watch(const std::vector<std::filesystem::path>& files)
 
 boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer> weak, MockRequest request)
 {
-    std::optional<MockResponder> responder;
-    MockSettings settings;
-    KelvorPlatform::Duration delay{};
+    std::shared_ptr<const Answering> answering;
     boost::asio::io_context* context = nullptr;
     if (auto self = weak.lock()) {
-        std::lock_guard lock(self->m_stateMutex);
-        responder = self->m_state.responder;
-        settings = self->m_state.settings;
-        delay = self->m_state.delay;
+        answering = self->m_answering.load();
         context = &self->m_io.context();
     }
-    if (!responder)
+    if (!answering || !answering->responder)
         throw std::runtime_error("the mock has no document to answer from");
     // On a worker (the connection's strand): a check or an answer that takes long holds up
     // nobody else.
-    auto response = responder->respond(request, settings, threadRandom());
-    if (delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
+    auto response = answering->responder->respond(request, answering->settings, threadRandom());
+    if (answering->delay > KelvorPlatform::Duration::zero() && !response.outcome.is<MockOutcome::Preflight>()) {
         // The io context keeps the time; cancelled with the listener, the answer then fails and
         // nothing is written.
-        boost::asio::steady_timer timer(*context, delay);
+        boost::asio::steady_timer timer(*context, answering->delay);
         co_await timer.async_wait(boost::asio::use_awaitable);
     }
     co_return response;
@@ -350,15 +374,41 @@ boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer
 
 void MockServer::record(MockListener::Exchange exchange)
 {
-    // Both copies are made before the lock: under it the call only gets its id and goes in.
-    MockCall call(exchange, 0);
-    MockCall kept = call;
+    // A busy mock answers from several threads: a call takes no lock here and wakes its owner
+    // only once per batch.
+    const auto id = m_lastID.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!m_unreported.push(MockCall(std::move(exchange), id)))
+        return;
+    auto timer = std::make_shared<boost::asio::steady_timer>(m_io.context(), callReportLatency);
+    timer->async_wait([timer, weak = weak_from_this()](const boost::system::error_code&) {
+        if (auto self = weak.lock())
+            self->reportCalls();
+    });
+}
+
+void MockServer::reportCalls()
+{
+    std::vector<MockCall> calls;
+    std::size_t kept = 0;
     {
+        std::lock_guard report(m_reportMutex);
+        calls = m_unreported.take();
+        if (calls.empty())
+            return;
         std::lock_guard lock(m_stateMutex);
-        call.id = kept.id = ++m_state.log.lastID;
-        m_state.log.append(std::move(kept));
+        m_state.log.append(calls);
+        kept = m_state.log.capacity;
     }
-    send(MockEvent{MockEvent::Call{std::move(call)}});
+    // The owner's log keeps no more either: the older calls of a burst end here, on this thread,
+    // instead of on the owner's.
+    MockEvent::Calls batch;
+    for (const auto& call : calls)
+        if (call.operation)
+            ++batch.counts[*call.operation];
+    if (calls.size() > kept)
+        calls.erase(calls.begin(), calls.end() - static_cast<std::ptrdiff_t>(kept));
+    batch.calls = std::move(calls);
+    send(MockEvent{std::move(batch)});
 }
 
 } // namespace TrevixMock

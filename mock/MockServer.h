@@ -10,10 +10,12 @@
 #include <platform/Executor.h>
 #include <platform/IoRuntime.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,10 +48,14 @@ struct MockEvent {
     struct File {
         MockFileStatus status;
     };
-    struct Call {
-        MockCall call;
+    // The calls answered since the last report, in id order. Of a batch larger than a log
+    // keeps, only the newest `MockLog` capacity come; `counts` counts every call of the batch
+    // by operation key.
+    struct Calls {
+        std::vector<MockCall> calls;
+        std::map<std::string, std::int64_t> counts;
     };
-    std::variant<State, File, Call> value;
+    std::variant<State, File, Calls> value;
 
     template<class T>
     const T* as() const { return std::get_if<T>(&value); }
@@ -68,9 +74,12 @@ struct MockEvent {
 // The IoRuntime must outlive the server and that teardown.
 class MockServer : public std::enable_shared_from_this<MockServer> {
 public:
-    // Each event is the owner's to keep (a call's request and answer texts move, not copied).
+    // Each event is the owner's to keep (the calls' request and answer texts move, not copied).
     using OnEvent = std::function<void(MockEvent)>;
     static constexpr std::chrono::milliseconds watchLatency{200};
+    // Too short for a person to notice; long enough that a busy mock's owner wakes only twenty
+    // times a second.
+    static constexpr std::chrono::milliseconds callReportLatency{50};
 
     [[nodiscard]] static std::shared_ptr<MockServer> make(KelvorPlatform::IoRuntime& io, std::filesystem::path file,
                                                           std::optional<std::filesystem::path> allowedFolder, MockSettings settings,
@@ -88,9 +97,10 @@ public:
     void setSettings(MockSettings settings);
     KelvorPlatform::Duration delay() const;
     void setDelay(KelvorPlatform::Duration delay);   // below zero counts as zero
+    // Every call answered so far counts, also those not yet reported.
     std::vector<MockCall> calls() const;
     std::map<std::string, std::int64_t> counts() const;
-    // Empties calls and counts; ids go on.
+    // Empties calls and counts; ids go on. Calls not yet reported go with the log, unreported.
     void clearLog();
 
     // Reads and watches the file unless that is done. Throws MockServerError::file only when no
@@ -141,7 +151,20 @@ private:
     void send(MockEvent event) const;
 
     static boost::asio::awaitable<MockResponse> answer(std::weak_ptr<MockServer> weak, MockRequest request);
+    // What an answer reads: published whole under the state lock whenever one of its parts
+    // changes, so that serving a call reads it without that lock.
+    struct Answering {
+        std::optional<MockResponder> responder;
+        MockSettings settings;
+        KelvorPlatform::Duration delay{};
+    };
+    // Under m_stateMutex.
+    void publishAnswering();
+
     void record(MockListener::Exchange exchange);
+    // Moves the calls answered since the last report into the log and reports them.
+    void reportCalls();
+    MockLog logWithUnreported() const;
 
     KelvorPlatform::IoRuntime& m_io;
     const std::filesystem::path m_file;
@@ -150,6 +173,13 @@ private:
 
     mutable std::mutex m_stateMutex;
     State m_state;
+    std::atomic<std::shared_ptr<const Answering>> m_answering;
+
+    // The serving threads hand calls over here without a lock; a timer on the io context takes
+    // them in batches. The report mutex keeps calls() from reading the inbox while it is taken.
+    std::atomic<std::int64_t> m_lastID {0};
+    MockCallInbox m_unreported;
+    mutable std::mutex m_reportMutex;
 
     std::mutex m_lifecycleMutex;
     std::condition_variable m_lifecycleTurn;

@@ -6,9 +6,11 @@
 #include <mock/MockServerError.h>
 #include <mock/MockText.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace KelvorTrevix {
@@ -206,20 +208,31 @@ void MockItem::handle(std::vector<MockEvent> events)
     if (!m_server)
         return;
     std::vector<TrevixMock::MockCall> arrived;
+    std::optional<std::map<std::string, std::int64_t>> nextCounts;
     for (auto& event : events) {
         if (event.as<MockEvent::State>())
             setStateFromServer();
         else if (event.as<MockEvent::File>())
             apply(m_server->fileStatus());
-        else if (auto* call = std::get_if<MockEvent::Call>(&event.value))
-            arrived.push_back(std::move(call->call));
+        else if (auto* batch = std::get_if<MockEvent::Calls>(&event.value)) {
+            if (!nextCounts)
+                nextCounts = *counts;
+            for (const auto& [operation, count] : batch->counts)
+                (*nextCounts)[operation] += count;
+            if (arrived.empty())
+                arrived = std::move(batch->calls);
+            else
+                std::move(batch->calls.begin(), batch->calls.end(), std::back_inserter(arrived));
+        }
     }
-    if (arrived.empty())
-        return;
-    auto nextCounts = *counts;
-    for (const auto& call : arrived)
-        if (call.operation)
-            ++nextCounts[*call.operation];
+    if (!arrived.empty())
+        logCalls(std::move(arrived));
+    if (nextCounts)
+        counts.set(std::move(*nextCounts));
+}
+
+void MockItem::logCalls(std::vector<TrevixMock::MockCall> arrived)
+{
     // A batch larger than the log keeps only its newest calls: the others would drop out at once.
     if (arrived.size() > callLimit) {
         std::sort(arrived.begin(), arrived.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
@@ -233,10 +246,16 @@ void MockItem::handle(std::vector<MockEvent> events)
                 --place;
             list.insert(place, std::move(call));
         }
-        if (list.size() > callLimit)
-            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - callLimit));
+        if (list.size() > callLimit) {
+            const auto end = list.begin() + static_cast<std::ptrdiff_t>(list.size() - callLimit);
+            // A busy mock drops hundreds of calls a beat, each a handful of blocks another
+            // thread allocated: they are freed off this thread.
+            auto dropped = std::make_shared<std::vector<TrevixMock::MockCall>>(std::make_move_iterator(list.begin()),
+                                                                               std::make_move_iterator(end));
+            list.erase(list.begin(), end);
+            KelvorPlatform::WorkerPool::shared().submit([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+        }
     });
-    counts.set(std::move(nextCounts));
 }
 
 void MockItem::setStateFromServer()
@@ -354,7 +373,7 @@ void MockItem::clearLog()
         m_server->clearLog();
     // Calls still in the inbox came before the clear: they go with it.
     auto pending = m_inbox->take();
-    std::erase_if(pending, [](const MockEvent& event) { return event.as<MockEvent::Call>() != nullptr; });
+    std::erase_if(pending, [](const MockEvent& event) { return event.as<MockEvent::Calls>() != nullptr; });
     handle(std::move(pending));
     calls.set({});
     counts.set({});

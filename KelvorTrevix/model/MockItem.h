@@ -156,6 +156,8 @@ private:
     };
 
     void setStateFromServer();
+    // New calls into the bounded log, in id order.
+    void logCalls(std::vector<TrevixMock::MockCall> arrived);
     void drain();
 
     const std::string m_id;

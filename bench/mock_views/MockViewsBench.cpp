@@ -1,7 +1,9 @@
 // The mock's request rate under wrk (2 threads, 64 connections, 5 s, the mock benchmark's path
 // mix) while its page shows the call log offscreen with the event loop running, next to the same
 // document on a bare MockServer, each in a process of its own (this binary, started again). The
-// page's process also reports the worst lateness of a 16 ms timer on its main thread.
+// page's process also reports the worst lateness of a 16 ms timer on its main thread. Each
+// process reports the CPU time it spent while wrk ran: per request, that cost does not move with
+// the load of a shared machine as the rates do.
 #include <KelvorTrevix/model/SpaceMocks.h>
 #include <KelvorTrevix/model/Tab.h>
 #include <KelvorTrevix/ui/Foundation.h>
@@ -23,6 +25,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -93,13 +96,27 @@ std::optional<std::string> readLine(int fd)
     return std::nullopt;
 }
 
-// Answers the parent: "r" prints the report line, the end of input ends the run.
-void followParent(std::function<void()> report, std::function<void()> end)
+// CPU time of the whole process, user and system, in milliseconds.
+long processCPUMilliseconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& value) { return static_cast<long>(value.tv_sec) * 1000 + value.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Answers the parent: "m" marks the start of the load, "r" prints the report line with the CPU
+// time since the mark, the end of input ends the run.
+void followParent(std::function<std::string()> report, std::function<void()> end)
 {
     std::thread([report, end] {
-        while (auto line = readLine(0))
-            if (*line == "r")
-                report();
+        long mark = processCPUMilliseconds();
+        while (auto line = readLine(0)) {
+            if (*line == "m")
+                mark = processCPUMilliseconds();
+            else if (*line == "r")
+                std::cout << report() << " cpu " << processCPUMilliseconds() - mark << std::endl;
+        }
         end();
     }).detach();
 }
@@ -116,7 +133,7 @@ int serveBareMock(const std::string& file)
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
-    followParent([] { std::cout << "lateness 0" << std::endl; }, [&] {
+    followParent([] { return std::string("lateness 0"); }, [&] {
         std::lock_guard lock(mutex);
         done = true;
         ended.notify_all();
@@ -171,7 +188,7 @@ int servePage(int argc, char** argv, const std::string& file)
             last = now;
         });
         tick.start(16);
-        followParent([&worst] { std::cout << "lateness " << worst.load() << std::endl; },
+        followParent([&worst] { return "lateness " + std::to_string(worst.load()); },
                      [&app] { QMetaObject::invokeMethod(&app, [&app] { app.quit(); }, Qt::QueuedConnection); });
         app.exec();
         (void)port;
@@ -182,6 +199,7 @@ int servePage(int argc, char** argv, const std::string& file)
 struct Measured {
     double requestsPerSecond = 0;
     long latenessMilliseconds = 0;
+    double cpuPerThousand = 0;   // the server's CPU milliseconds per 1,000 requests
 };
 
 std::optional<Measured> measure(const std::string& self, std::vector<std::string> serverArguments, const std::string& script)
@@ -193,6 +211,8 @@ std::optional<Measured> measure(const std::string& self, std::vector<std::string
     auto port = readLine(child->output());
     if (!port)
         return std::nullopt;
+    if (::write(child->input(), "m\n", 2) != 2)
+        return std::nullopt;
     KelvorPlatform::Process::Options wrk;
     wrk.program = "wrk";
     wrk.arguments = {"-t2", "-c64", "-d5s", "-s", script, "http://127.0.0.1:" + *port};
@@ -202,9 +222,16 @@ std::optional<Measured> measure(const std::string& self, std::vector<std::string
     std::smatch match;
     if (std::regex_search(result.standardOutput, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
         measured.requestsPerSecond = std::stod(match[1]);
+    long requests = 0;
+    if (std::regex_search(result.standardOutput, match, std::regex(R"(([0-9]+) requests in)")))
+        requests = std::stol(match[1]);
     if (::write(child->input(), "r\n", 2) == 2)
-        if (auto line = readLine(child->output()); line && line->rfind("lateness ", 0) == 0)
-            measured.latenessMilliseconds = std::stol(line->substr(9));
+        if (auto line = readLine(child->output());
+            line && std::regex_match(*line, match, std::regex(R"(lateness ([0-9]+) cpu ([0-9]+))"))) {
+            measured.latenessMilliseconds = std::stol(match[1]);
+            if (requests > 0)
+                measured.cpuPerThousand = std::stod(match[2]) * 1000.0 / static_cast<double>(requests);
+        }
     if (measured.requestsPerSecond <= 0) {
         std::cerr << "wrk gave no rate:\n" << result.standardOutput << result.standardError << "\n";
         return std::nullopt;
@@ -241,16 +268,19 @@ int main(int argc, char** argv)
     // Rounds alternate, so that a busier moment of a shared machine weighs on both sides; the
     // medians are compared.
     constexpr int rounds = 3;
-    std::vector<double> pageRates, bareRates;
+    std::vector<double> pageRates, bareRates, pageCPU, bareCPU;
     long worstLateness = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto page = measure(self, {"--serve-page", file}, script);
         const auto bare = measure(self, {"--serve-bare", file}, script);
         if (!page || !bare)
             continue;
-        std::printf("round %d: page %.0f requests/s, bare %.0f requests/s\n", round + 1, page->requestsPerSecond, bare->requestsPerSecond);
+        std::printf("round %d: page %.0f requests/s, %.1f CPU ms per 1000; bare %.0f requests/s, %.1f CPU ms per 1000\n", round + 1,
+                    page->requestsPerSecond, page->cpuPerThousand, bare->requestsPerSecond, bare->cpuPerThousand);
         pageRates.push_back(page->requestsPerSecond);
         bareRates.push_back(bare->requestsPerSecond);
+        pageCPU.push_back(page->cpuPerThousand);
+        bareCPU.push_back(bare->cpuPerThousand);
         worstLateness = std::max(worstLateness, page->latenessMilliseconds);
     }
     std::filesystem::remove_all(folder);
@@ -266,6 +296,8 @@ int main(int argc, char** argv)
     std::printf("mock with its log page shown: %.0f requests/s; worst lateness of a 16 ms main-thread timer: %ld ms\n", pageRate,
                 worstLateness);
     std::printf("bare MockServer: %.0f requests/s\n", bareRate);
+    std::printf("CPU per 1000 requests: page %.1f ms, bare %.1f ms (page/bare %.2f)\n", median(pageCPU), median(bareCPU),
+                median(pageCPU) / median(bareCPU));
     std::printf("ratio: mock_rate_page_open = %.3f (target >= 0.9)\n", pageRate / bareRate);
     return 0;
 }

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace TrevixMock;
@@ -105,6 +110,107 @@ TEST(MockLog, KeepsTheNewestCallsAndCountsEveryOne)
     EXPECT_TRUE(log.calls.empty());
     EXPECT_TRUE(log.counts.empty());
     EXPECT_EQ(log.lastID, 600);
+}
+
+TEST(MockLog, ABatchCountsEveryCallAndALateCallGoesInItsPlace)
+{
+    MockLog log;
+    log.capacity = 5;
+    std::vector<MockCall> batch;
+    for (std::int64_t id = 1; id <= 8; ++id) {
+        MockCall call;
+        call.id = id;
+        call.operation = id % 2 ? std::optional<std::string>("GET /a") : std::nullopt;
+        batch.push_back(std::move(call));
+    }
+    batch.erase(batch.begin() + 6);   // id 7 comes late
+    log.append(batch);
+    MockCall late;
+    late.id = 7;
+    late.operation = "GET /a";
+    log.append(late);
+    std::vector<std::int64_t> ids;
+    for (const auto& call : log.calls)
+        ids.push_back(call.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(log.counts.at("GET /a"), 4);
+    EXPECT_EQ(log.lastID, 8);
+}
+
+// Serving threads push bursts while one reader takes whenever a push asks for it, as the server
+// does. After each burst everything pushed must be taken: a call left without an ask would wait
+// for the next burst, and here the next burst waits for it. None may come twice, and each
+// thread's calls keep their order.
+TEST(MockCallInbox, ConcurrentPushesAreAllTakenOnceInOrder)
+{
+    constexpr int threads = 4;
+    constexpr int bursts = 400;
+    constexpr int perBurst = 40;
+    MockCallInbox inbox;
+    std::atomic<std::int64_t> nextID {0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int asks = 0;
+    bool done = false;
+    std::size_t takes = 0;
+    std::vector<std::int64_t> all;
+    std::thread reader([&] {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return asks > 0 || done; });
+            if (asks == 0 && done)
+                return;
+            asks = 0;
+            lock.unlock();
+            auto batch = inbox.take();
+            lock.lock();
+            ++takes;
+            EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; }));
+            for (const auto& call : batch)
+                all.push_back(call.id);
+            changed.notify_all();
+        }
+    });
+    std::vector<std::vector<std::int64_t>> pushed(threads);
+    for (int burst = 0; burst < bursts; ++burst) {
+        std::vector<std::thread> pushers;
+        for (int thread = 0; thread < threads; ++thread)
+            pushers.emplace_back([&, thread] {
+                for (int index = 0; index < perBurst; ++index) {
+                    MockCall call;
+                    call.id = nextID.fetch_add(1) + 1;
+                    pushed[thread].push_back(call.id);
+                    if (inbox.push(std::move(call))) {
+                        std::lock_guard lock(mutex);
+                        ++asks;
+                        changed.notify_all();
+                    }
+                }
+            });
+        for (auto& pusher : pushers)
+            pusher.join();
+        std::unique_lock lock(mutex);
+        const auto expected = static_cast<std::size_t>((burst + 1) * threads * perBurst);
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return all.size() >= expected; })) {
+            ADD_FAILURE() << "calls of burst " << burst << " were left without an ask";
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    }
+    reader.join();
+
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(bursts * threads * perBurst));
+    std::unordered_map<std::int64_t, std::size_t> position;
+    for (std::size_t index = 0; index < all.size(); ++index)
+        ASSERT_TRUE(position.emplace(all[index], index).second) << "id " << all[index] << " came twice";
+    for (const auto& ids : pushed)
+        for (std::size_t index = 1; index < ids.size(); ++index)
+            ASSERT_LT(position.at(ids[index - 1]), position.at(ids[index]));
+    EXPECT_LT(takes, all.size()) << "pushes were batched";
 }
 
 TEST(MockLog, BodiesAreCutAtSixtyFourKiB)

@@ -19,7 +19,9 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
+#include <thread>
 
 using namespace TrevixMock;
 using namespace std::chrono_literals;
@@ -508,7 +510,7 @@ TEST_F(MockServerPeerTest, EventsComeInOrder)
     server->start(port + 1);   // running: nothing happens
     EXPECT_EQ(server->port(), port);
     RawHTTPConnection(port).send(get("/api/pets"));
-    EXPECT_TRUE(waitForEvent([](const MockEvent& event) { return event.as<MockEvent::Call>() != nullptr; }));
+    EXPECT_TRUE(waitForEvent([](const MockEvent& event) { return event.as<MockEvent::Calls>() != nullptr; }));
     server->stop();
     server->stop();
     std::lock_guard lock(mutex);
@@ -543,6 +545,91 @@ TEST_F(MockServerPeerTest, PortTakenOnlyOnIPv6IsInUse)
     ::close(fd);
     EXPECT_THROW(other->start(70000), MockServerError);
     other->close();
+}
+
+TEST_F(MockServerPeerTest, CallsFromManyConnectionsAreReportedOnceEachInTheirOrder)
+{
+    constexpr int connections = 8;
+    constexpr int perConnection = 50;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < connections; ++client)
+        clients.emplace_back([this, client] {
+            RawHTTPConnection connection(port);
+            std::string requests;
+            for (int index = 0; index < perConnection; ++index)
+                requests += get("/api/pets?c=" + std::to_string(client) + "&n=" + std::to_string(index));
+            connection.send(requests);
+            for (int index = 0; index < perConnection; ++index)
+                if (!connection.readResponse())
+                    ADD_FAILURE() << "no answer";
+        });
+    for (auto& client : clients)
+        client.join();
+    // Answered calls count at once, reported or not.
+    EXPECT_EQ(server->calls().size(), static_cast<std::size_t>(connections * perConnection));
+    EXPECT_EQ(server->counts().at("GET /pets"), connections * perConnection);
+
+    const auto reported = [this] {
+        std::size_t count = 0;
+        for (const auto& event : events)
+            if (const auto* batch = event.as<MockEvent::Calls>())
+                count += batch->calls.size();
+        return count;
+    };
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return reported() >= connections * perConnection; }));
+    }
+    server->stop();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(reported(), static_cast<std::size_t>(connections * perConnection));
+    std::map<std::int64_t, std::string> targets;   // by id
+    std::int64_t counted = 0;
+    for (const auto& event : events)
+        if (const auto* batch = event.as<MockEvent::Calls>()) {
+            EXPECT_TRUE(std::is_sorted(batch->calls.begin(), batch->calls.end(),
+                                       [](const MockCall& a, const MockCall& b) { return a.id < b.id; }));
+            for (const auto& call : batch->calls)
+                EXPECT_TRUE(targets.emplace(call.id, call.request.target).second) << "call " << call.id << " came twice";
+            for (const auto& [operation, count] : batch->counts)
+                counted += count;
+        }
+    EXPECT_EQ(counted, connections * perConnection);
+    EXPECT_EQ(targets.begin()->first, 1);
+    EXPECT_EQ(targets.rbegin()->first, connections * perConnection);
+    // Within one connection, ids follow the order of its requests.
+    std::map<std::string, int> lastIndex;
+    for (const auto& [id, target] : targets) {
+        const auto client = target.substr(0, target.find("&n="));
+        const int index = std::stoi(target.substr(target.find("&n=") + 3));
+        const auto found = lastIndex.find(client);
+        EXPECT_TRUE(found == lastIndex.end() ? index == 0 : index == found->second + 1) << target;
+        lastIndex[client] = index;
+    }
+    ASSERT_TRUE(events.back().as<MockEvent::State>());
+    EXPECT_EQ(events.back().as<MockEvent::State>()->state, MockServerState::stopped());
+}
+
+TEST_F(MockServerPeerTest, AStopReportsEveryAnsweredCallBeforeItsState)
+{
+    RawHTTPConnection connection(port);
+    connection.send(get("/api/pets") + get("/api/pets/1"));
+    ASSERT_TRUE(connection.readResponse());
+    ASSERT_TRUE(connection.readResponse());
+    server->stop();   // at once, before the report's timer
+    std::lock_guard lock(mutex);
+    std::size_t reported = 0;
+    bool stoppedSeen = false;
+    for (const auto& event : events) {
+        if (const auto* batch = event.as<MockEvent::Calls>()) {
+            EXPECT_FALSE(stoppedSeen) << "calls reported after the stop";
+            reported += batch->calls.size();
+        }
+        if (const auto* state = event.as<MockEvent::State>(); state && !state->state.isRunning())
+            stoppedSeen = true;
+    }
+    EXPECT_EQ(reported, 2u);
+    EXPECT_TRUE(stoppedSeen);
 }
 
 TEST_F(MockServerPeerTest, LogKeepsFiveHundredCallsAndCountsThemAll)

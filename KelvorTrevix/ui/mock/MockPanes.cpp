@@ -346,8 +346,11 @@ QVariant MockCallsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         switch (index.column()) {
         case time: {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(call->date.time_since_epoch()).count();
-            return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).time(), QLocale::LongFormat).section(u' ', 0, 0);
+            // Calls of a busy mock share their second: its local time is worked out once.
+            const auto second = std::chrono::duration_cast<std::chrono::seconds>(call->date.time_since_epoch()).count();
+            if (m_timeText.first != second || m_timeText.second.isEmpty())
+                m_timeText = {second, QLocale().toString(QDateTime::fromSecsSinceEpoch(second).time(), QLocale::LongFormat).section(u' ', 0, 0)};
+            return m_timeText.second;
         }
         case method: return QString::fromStdString(visibleText(call->request.method));
         case target: return QString::fromStdString(visibleText(TrevixMock::MockText::target(call->request.target)));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QPlainTextEdit;
@@ -70,6 +71,7 @@ public:
 private:
     std::shared_ptr<MockItem> m_item;
     std::vector<std::int64_t> m_ids;   // the calls shown, oldest first, as the item holds them
+    mutable std::pair<std::int64_t, QString> m_timeText;   // the last second shown and its text
 };
 
 class MockLogPane final : public QWidget {

@@ -22,10 +22,14 @@ protected:
     }
     static MockEvent call(std::int64_t id, std::optional<std::string> operation = "GET /pets")
     {
+        MockEvent::Calls batch;
+        if (operation)
+            batch.counts[*operation] = 1;
         MockCall value;
         value.id = id;
         value.operation = std::move(operation);
-        return MockEvent {MockEvent::Call {std::move(value)}};
+        batch.calls.push_back(std::move(value));
+        return MockEvent {std::move(batch)};
     }
     static std::vector<std::int64_t> ids(const MockItem& item)
     {
