@@ -35,18 +35,21 @@ public:
         return m_model.connectionTransport.get()(kind);
     }
     bool isV3(const std::string& collectionID) override { return *m_alive && m_model.repository().isV3(collectionID); }
-    std::optional<TrevixKit::ConnectionMessage> storedConnectionMessage(const std::string& itemID,
-                                                                        const std::string& collectionID) override
+    const TrevixKit::ConnectionMessage* storedConnectionMessage(const std::string& itemID,
+                                                                const std::string& collectionID) override
     {
         if (!*m_alive)
-            return std::nullopt;
-        const auto found = m_model.collection(collectionID);
-        const Item* item = found ? found->item(itemID) : nullptr;
-        if (!item || !item->connection)
-            return std::nullopt;
-        return item->connection->message;
+            return nullptr;
+        // Read in place: a copy of the collection would hold every message in it.
+        for (const auto& collection : m_model.collections.get()) {
+            if (collection.id != collectionID)
+                continue;
+            const Item* item = collection.item(itemID);
+            return item && item->connection ? &item->connection->message : nullptr;
+        }
+        return nullptr;
     }
-    void saveConnectionMessage(TrevixKit::ConnectionMessage message, const std::string& itemID,
+    void saveConnectionMessage(const TrevixKit::ConnectionMessage& message, const std::string& itemID,
                                const std::string& collectionID) override
     {
         if (!*m_alive)

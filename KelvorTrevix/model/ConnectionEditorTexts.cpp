@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/SharedViewTexts.h>
 #include <TrevixKit/connections/ConnectionBuilder.h>
+#include <TrevixKit/model/ConnectionEquality.h>
 #include <json/JSONFormatter.h>
 #include <json/JSONReader.h>
 #include <json/JSONSource.h>
@@ -276,11 +277,7 @@ std::string savedMessageTitle(const ConnectionMessage& message)
 
 bool isComposedMessage(const ConnectionMessage& saved, const ConnectionMessage& composed)
 {
-    auto left = saved;
-    auto right = composed;
-    left.name.clear();
-    right.name.clear();
-    return left == right;
+    return TrevixKit::sameApartFromName(saved, composed);
 }
 
 bool commitMessageName(TrevixKit::Connection& connection, std::optional<std::size_t> index, const std::string& name)

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/ConnectionTab.h>
 
 #include <TrevixKit/connections/ConnectionText.h>
+#include <TrevixKit/model/ConnectionEquality.h>
 
 #include <utility>
 
@@ -51,15 +52,11 @@ void ConnectionTab::setConnection(Connection connection)
     if (connection == *m_connection)
         return;   // an equal value: nobody is told and neither callback runs
     // Both decided before either callback runs: a callback may assign the connection again. No
-    // copy of the previous value: a message may be large and this runs on every key.
+    // copy of the previous value: a message may be large.
     const bool topicsChanged = m_connection->topics != connection.topics;
     const bool messageChanged = !(m_connection->message == connection.message);
-    m_connection.modify([&](Connection& stored) { stored = std::move(connection); });
-    const auto keepAlive = weak_from_this().lock();
-    if (topicsChanged && onTopicsChange)
-        onTopicsChange();
-    if (messageChanged && onMessageChange)
-        onMessageChange();
+    changeConnection(false, topicsChanged, messageChanged,
+                     [&](Connection& stored) { stored = std::move(connection); });
 }
 
 void ConnectionTab::editConnection(const std::function<void(Connection&)>& edit)
@@ -67,6 +64,29 @@ void ConnectionTab::editConnection(const std::function<void(Connection&)>& edit)
     Connection copy = *m_connection;
     edit(copy);
     setConnection(std::move(copy));
+}
+
+bool ConnectionTab::setMessageText(std::string_view text)
+{
+    if (m_connection->message.text == text)
+        return false;
+    changeConnection(true, false, true, [&](Connection& stored) { stored.message.text.assign(text); });
+    return true;
+}
+
+void ConnectionTab::changeConnection(bool textOnly, bool topicsChanged, bool messageChanged,
+                                     const std::function<void(Connection&)>& store)
+{
+    const auto keepAlive = weak_from_this().lock();
+    if (messageChanged)
+        ++m_messageWrites;
+    if (!textOnly)
+        ++m_otherWrites;
+    m_connection.modify(store);
+    if (topicsChanged && onTopicsChange)
+        onTopicsChange();
+    if (messageChanged && onMessageChange)
+        onMessageChange();
 }
 
 bool ConnectionTab::editScripts(const KelvorPlatform::UUID& runID, const std::function<void(GRPCScriptRun&)>& edit)
@@ -90,15 +110,20 @@ bool ConnectionTab::isDirty() const
         return !(connection == Connection(connection.kind())) || !events->empty();
     if (*m_name != reference.name)
         return true;
-    if (savesMessageAtOnce() && !(connection.message == reference.connection.message)) {
-        Connection withSavedMessage = connection;
-        withSavedMessage.message = reference.connection.message;
-        if (!(withSavedMessage == reference.connection))
-            return true;
-    } else if (!(connection == reference.connection)) {
+    if (!compared(m_sameRest, m_otherWrites,
+                  [&] { return TrevixKit::sameApartFromMessage(connection, reference.connection); }))
         return true;
-    }
-    return !(*events == reference.events);
+    if (!savesMessageAtOnce()
+        && !compared(m_sameMessage, m_messageWrites, [&] { return connection.message == reference.connection.message; }))
+        return true;
+    return !compared(m_sameEvents, events.writes(), [&] { return *events == reference.events; });
+}
+
+bool ConnectionTab::compared(Comparison& comparison, std::uint64_t writes, const std::function<bool()>& compare) const
+{
+    if (comparison.writes != writes || comparison.savedWrites != saved.writes())
+        comparison = {writes, saved.writes(), compare()};
+    return comparison.same;
 }
 
 std::optional<TrevixProto::ProtoMethod> ConnectionTab::selectedMethod() const

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KelvorTrevix {
@@ -58,14 +59,21 @@ public:
     const std::shared_ptr<TrevixKit::ConnectionSession>& session() const { return m_session; }
 
     // ---- Observed properties ----
-    // The connection is written only as a whole value, through setConnection: after a real
-    // change the tab calls onTopicsChange when the MQTT topic list changed, then
-    // onMessageChange when the composed message changed.
+    // The connection is written as a whole value, through setConnection, or only its composed
+    // message's text, through setMessageText: after a real change the tab calls onTopicsChange
+    // when the MQTT topic list changed, then onMessageChange when the composed message changed.
     const Observed<TrevixKit::Connection>& connection() const { return m_connection; }
     boost::signals2::signal<void()>& connectionChanged() { return m_connection.changed; }
     void setConnection(TrevixKit::Connection);
     // Edits a copy and assigns it, as the panes do.
     void editConnection(const std::function<void(TrevixKit::Connection&)>& edit);
+    // Writes the composed message's text in place: a key in a large message copies nothing
+    // else of the connection and compares nothing else. False when the text was already so.
+    bool setMessageText(std::string_view text);
+    // How many writes of the connection may have changed more than the composed message's
+    // text (every write but setMessageText's): a view that shows nothing of the text refreshes
+    // only when this moved since it last looked.
+    std::uint64_t otherWrites() const { return m_otherWrites; }
 
     Observed<ConnectionSection> section {ConnectionSection::message};
     Observed<TrevixKit::LogFilter> filter {TrevixKit::LogFilter::all};
@@ -146,12 +154,31 @@ private:
     ConnectionTab(KelvorPlatform::Executor& executor, std::string name, TrevixKit::Connection connection,
                   std::vector<TrevixKit::Event> events, Factory factory);
 
-    void connectionDidChange(const TrevixKit::Connection& previous);
     void startNextScript();
+    // Stores through `store` and runs the callbacks of the change.
+    void changeConnection(bool textOnly, bool topicsChanged, bool messageChanged,
+                          const std::function<void(TrevixKit::Connection&)>& store);
+
+    // The unsaved-changes test's parts, each compared with what was saved only when it or the
+    // saved state was written since the last comparison: a key in the message compares the
+    // message alone, and its text by content only when the sizes agree.
+    struct Comparison {
+        std::uint64_t writes = ~std::uint64_t(0);
+        std::uint64_t savedWrites = ~std::uint64_t(0);
+        bool same = false;
+    };
+    bool compared(Comparison& comparison, std::uint64_t writes, const std::function<bool()>& compare) const;
 
     KelvorPlatform::Executor& m_executor;
     Observed<TrevixKit::Connection> m_connection;
     std::shared_ptr<TrevixKit::ConnectionSession> m_session;
+    // Writes of the composed message, and of the rest of the connection (counted whenever it
+    // may have changed).
+    std::uint64_t m_messageWrites = 0;
+    std::uint64_t m_otherWrites = 0;
+    mutable Comparison m_sameMessage;
+    mutable Comparison m_sameRest;
+    mutable Comparison m_sameEvents;
 
     KelvorPlatform::TaskHandle m_runningScript;
     std::deque<KelvorPlatform::Task<void>> m_waitingScripts;

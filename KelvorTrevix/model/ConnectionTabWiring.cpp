@@ -29,7 +29,8 @@ void messageChanged(const Links& links)
     const auto host = links.host.lock();
     if (!tab || !host || !tab->savesMessageAtOnce() || !tab->collectionID().get() || !tab->itemID().get())
         return;
-    const auto stored = host->storedConnectionMessage(tab->itemID()->value(), tab->collectionID()->value());
+    // Compared and written in place: this runs on every key in the message.
+    const auto* stored = host->storedConnectionMessage(tab->itemID()->value(), tab->collectionID()->value());
     const auto& message = tab->connection()->message;
     if (stored && *stored == message)
         return;

@@ -30,12 +30,12 @@ public:
     virtual std::shared_ptr<TrevixKit::ConnectionTransport> connectionTransport(TrevixKit::Connection::Kind) = 0;
     // Whether the workspace keeps the collection as a Collection v3 folder (nothing cached).
     virtual bool isV3(const std::string& collectionID) = 0;
-    // The composed message of the stored connection item; none when the collection, the
-    // item or its connection is missing.
-    virtual std::optional<TrevixKit::ConnectionMessage> storedConnectionMessage(const std::string& itemID,
-                                                                                const std::string& collectionID) = 0;
+    // The composed message of the stored connection item, read in place (it stays valid until
+    // the model changes); none when the collection, the item or its connection is missing.
+    virtual const TrevixKit::ConnectionMessage* storedConnectionMessage(const std::string& itemID,
+                                                                        const std::string& collectionID) = 0;
     // Writes the message into the stored item, marks its collection changed and schedules a save.
-    virtual void saveConnectionMessage(TrevixKit::ConnectionMessage message, const std::string& itemID,
+    virtual void saveConnectionMessage(const TrevixKit::ConnectionMessage& message, const std::string& itemID,
                                        const std::string& collectionID) = 0;
     // The variables of a collection (none: globals and the active environment only).
     virtual TrevixKit::VariableContext variableContext(const std::optional<std::string>& collectionID) = 0;

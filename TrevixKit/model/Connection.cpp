@@ -1,4 +1,5 @@
 #include <TrevixKit/model/Connection.h>
+#include <TrevixKit/model/ConnectionEquality.h>
 
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/model/Coding.h>
@@ -94,9 +95,14 @@ ConnectionMessage::ConnectionMessage(std::string name, std::optional<std::string
 
 bool ConnectionMessage::operator==(const ConnectionMessage& other) const
 {
-    return name == other.name && format == other.format && text == other.text && encoding == other.encoding
-        && event == other.event && args == other.args && ack == other.ack && ackTimeout == other.ackTimeout
-        && topic == other.topic && qos == other.qos && retain == other.retain && properties == other.properties;
+    return name == other.name && sameApartFromName(*this, other);
+}
+
+bool sameApartFromName(const ConnectionMessage& one, const ConnectionMessage& other)
+{
+    return one.format == other.format && one.text == other.text && one.encoding == other.encoding && one.event == other.event
+        && one.args == other.args && one.ack == other.ack && one.ackTimeout == other.ackTimeout && one.topic == other.topic
+        && one.qos == other.qos && one.retain == other.retain && one.properties == other.properties;
 }
 
 void ConnectionMessage::fit(ConnectionKind kind)
@@ -378,11 +384,16 @@ void Connection::setKind(Kind kind)
 
 bool Connection::operator==(const Connection& other) const
 {
-    return m_kind == other.m_kind && url == other.url && headers == other.headers && auth == other.auth
-        && message == other.message && messages == other.messages && settings == other.settings
-        && description == other.description && events == other.events && handshakePayload == other.handshakePayload
-        && topics == other.topics && will == other.will && service == other.service && method == other.method
-        && protoFiles == other.protoFiles;
+    return sameApartFromMessage(*this, other) && message == other.message;
+}
+
+bool sameApartFromMessage(const Connection& one, const Connection& other)
+{
+    return one.kind() == other.kind() && one.url == other.url && one.headers == other.headers && one.auth == other.auth
+        && one.messages == other.messages && one.settings == other.settings && one.description == other.description
+        && one.events == other.events && one.handshakePayload == other.handshakePayload && one.topics == other.topics
+        && one.will == other.will && one.service == other.service && one.method == other.method
+        && one.protoFiles == other.protoFiles;
 }
 
 Connection Connection::decode(Kind kind, const JSONValue& json, const CodingOptions& options)

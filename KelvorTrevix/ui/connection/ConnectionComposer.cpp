@@ -66,6 +66,14 @@ public:
         setAccessibleDescription(m_preview);
         update();
     }
+    void setCurrent(bool current)
+    {
+        if (current == m_current)
+            return;
+        m_current = current;
+        setProperty("current", current);
+        update();
+    }
     bool isCurrent() const { return m_current; }
     const QString& title() const { return m_name; }
     const QString& preview() const { return m_preview; }
@@ -197,7 +205,15 @@ ConnectionComposer::ConnectionComposer(ViewContext& context, std::shared_ptr<Con
     m_arrangement->addWidget(m_savedMenu, 0, Qt::AlignLeft);
     m_arrangement->addWidget(editor, 1);
 
-    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    observe(this, tab->connectionChanged(), [this] {
+        // When the last write was a key of this composer's and nothing but the text was written
+        // since the last refresh, the view shows the model's text already.
+        auto tab = m_tab.lock();
+        if (tab && tab->connection().writes() == m_keyWrite && tab->otherWrites() == m_seenOtherWrites)
+            followKey();
+        else
+            refresh();
+    });
     observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
     observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
     observe(this, tab->collectionID().changed, [this] { refresh(); });
@@ -305,10 +321,14 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
     m_text->setWraps(true);
     m_text->onTextChanged = [this](const std::string& value) {
         auto tab = m_tab.lock();
-        if (!tab || tab->connection()->message.text == value)
+        if (!tab)
+            return;
+        // Counted before: a write made by the change's callbacks must not pass for the key's.
+        const auto keyWrite = tab->connection().writes() + 1;
+        if (!tab->setMessageText(value))
             return;
         m_typed = true;
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.message.text = value; });
+        m_keyWrite = keyWrite;
         if (tab->connection()->message.format == ConnectionMessage::Format::json)
             m_check->check();   // with the key, so a test waits for the pause from now
     };
@@ -395,6 +415,7 @@ void ConnectionComposer::refresh()
     auto tab = m_tab.lock();
     if (!tab)
         return;
+    m_seenOtherWrites = tab->otherWrites();
     const auto& connection = *tab->connection();
     const auto& message = connection.message;
     if (m_text) {
@@ -440,6 +461,28 @@ void ConnectionComposer::refresh()
     }
     refreshSaved();
     refreshSendState();
+}
+
+void ConnectionComposer::followKey()
+{
+    auto tab = m_tab.lock();
+    if (!tab || !m_text)
+        return;
+    // The format, the encoding, the lists and the send state are as they were: the size line
+    // waits for the pause, the Beautify test was asked for with the key, and a saved message
+    // may have become, or stopped being, the composed one.
+    m_typed = false;
+    const auto& connection = *tab->connection();
+    if (connection.message.format != ConnectionMessage::Format::json) {
+        m_check->cancel();
+        m_beautify->setEnabled(false);
+    }
+    m_sizeTimer->start();
+    if (tab->messageProblem->has_value())
+        tab->messageProblem.set(std::nullopt);
+    const auto rows = savedRows();
+    for (std::size_t index = 0; index < rows.size() && index < connection.messages.size(); ++index)
+        static_cast<SavedRow*>(rows[index])->setCurrent(isComposedMessage(connection.messages[index], connection.message));
 }
 
 void ConnectionComposer::updateSize()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,8 @@ private:
     QWidget* makeSavedList();
     void setNarrow(bool);
     void refresh();
+    // After a key of this composer's own, which changed the message's text alone.
+    void followKey();
     void refreshSaved();
     void refreshSendState();
     void openNaming(Naming);
@@ -105,6 +108,10 @@ private:
     std::string m_lastSizeKey;
     bool m_sized = false;
     bool m_typed = false;   // a key changed the text since the last refresh
+    // The connection's write count after this composer's last key, and the count of its other
+    // writes at the last refresh.
+    std::uint64_t m_keyWrite = 0;
+    std::uint64_t m_seenOtherWrites = 0;
     BeautifyCheck* m_check = nullptr;
     QTimer* m_sizeTimer = nullptr;
     void updateSize();

@@ -239,14 +239,16 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     observe(this, tab->connectionChanged(), [this] {
         // A key in the message changes the connection: of the header only the unsaved mark
         // follows it (the breadcrumb copies the item's path), and the button only when its
-        // action changes (it sets a style sheet).
+        // action changes (it sets a style sheet). Nothing else here shows the message's text.
         refreshUnsaved();
+        auto tab = m_tab.lock();
+        if (!tab || tab->otherWrites() == m_seenOtherWrites)
+            return;
+        m_seenOtherWrites = tab->otherWrites();
         refreshAddress();
-        if (auto tab = m_tab.lock()) {
-            const auto action = connectionAction(tab->connection()->kind(), tab->session()->state(), tab->session()->isActive(), tab->callKind());
-            if (static_cast<int>(action) != m_shownAction)
-                refreshAction();
-        }
+        const auto action = connectionAction(tab->connection()->kind(), tab->session()->state(), tab->session()->isActive(), tab->callKind());
+        if (static_cast<int>(action) != m_shownAction)
+            refreshAction();
         showBottom();
         m_sections->relabel();
     });
@@ -267,6 +269,7 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
         showBottom();
     });
     observe(this, context.model.activeEnvironmentIDChanged(), [this] { refreshAddress(); });
+    m_seenOtherWrites = tab->otherWrites();
     refreshHeader();
     refreshAddress();
     refreshAction();

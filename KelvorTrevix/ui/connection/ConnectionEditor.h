@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class QLabel;
@@ -72,6 +73,9 @@ private:
     std::weak_ptr<ConnectionTab> m_tab;
     bool m_narrow = false;
     int m_shownAction = -1;   // the action the button shows
+    // The tab's count of writes beyond the message's text when the header and address were
+    // last refreshed: a key in the message refreshes only the unsaved mark.
+    std::uint64_t m_seenOtherWrites = 0;
 
     QLabel* m_breadcrumb = nullptr;
     QLineEdit* m_name = nullptr;

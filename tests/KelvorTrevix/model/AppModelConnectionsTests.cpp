@@ -350,6 +350,33 @@ TEST(AppModelConnections, SavingAConnectionOfACollectionV3Folder)
     }
 }
 
+// Each key in the composed message of a Collection v3 item is written into the stored item at
+// once (read and written in place), so the tab never counts it as unsaved; another item's
+// message stays as it was.
+TEST(AppModelConnections, TheComposedMessageOfACollectionV3ItemIsWrittenIntoItAtOnce)
+{
+    ModelHarness harness;
+    Collection collection = orders();
+    collection.items.push_back(connectionItem("w-1", "Chat", Connection(Kind::websocket, "ws://127.0.0.1:9")));
+    collection.items.push_back(connectionItem("w-2", "Other", Connection(Kind::websocket, "ws://127.0.0.1:9")));
+    harness.seed(collection);
+    harness.tweak = [](AppModel::Services& services) {
+        services.repository = [](const Space&) { return std::make_shared<Repository>(std::set<std::string> {"c-1"}); };
+    };
+    AppModel& model = harness.start();
+    model.openItem("w-1", "c-1");
+    const auto tab = selectedConnection(model);
+    ASSERT_TRUE(tab->savesMessageAtOnce());
+    for (const std::string text : {"h", "he", "hx", ""}) {
+        SCOPED_TRACE(text);
+        tab->setMessageText(text);
+        EXPECT_EQ(model.collection("c-1")->item("w-1")->connection->message.text, text);
+        EXPECT_TRUE(model.dirtyCollections->contains("c-1"));
+        EXPECT_FALSE(tab->isDirty());
+    }
+    EXPECT_EQ(model.collection("c-1")->item("w-2")->connection->message.text, "");
+}
+
 TEST(AppModelConnections, SavingATabWithoutItsItemAsksWhereToSave)
 {
     ModelHarness harness;

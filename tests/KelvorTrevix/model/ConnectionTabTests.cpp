@@ -207,6 +207,105 @@ TEST(ConnectionTab, ACallbackThatAssignsAgainDoesNotConfuseTheHook)
     EXPECT_TRUE(tab->connection()->topics.empty());
 }
 
+// A key in the composer writes the text alone: views that show nothing of it tell by the
+// count of the other writes, which every other write moves.
+TEST(ConnectionTab, AMessageTextEditWritesTheTextAloneAndSaysSo)
+{
+    Fixture f;
+    auto tab = f.make("Broker", Connection(Kind::mqtt, "mqtt://127.0.0.1:1"));
+    std::vector<std::string> calls;
+    tab->onTopicsChange = [&] { calls.push_back("topics"); };
+    tab->onMessageChange = [&] { calls.push_back("message"); };
+    int notified = 0;
+    boost::signals2::scoped_connection watch = tab->connectionChanged().connect([&] { ++notified; });
+
+    const Connection before = tab->connection().get();
+    const auto others = tab->otherWrites();
+    EXPECT_TRUE(tab->setMessageText("hello"));
+    EXPECT_EQ(tab->connection()->message.text, "hello");
+    Connection expected = before;
+    expected.message.text = "hello";
+    EXPECT_EQ(tab->connection().get(), expected) << "nothing else written";
+    EXPECT_EQ(calls, std::vector<std::string> {"message"});
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(tab->otherWrites(), others);
+
+    EXPECT_FALSE(tab->setMessageText("hello")) << "the same text";
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(calls.size(), 1u);
+
+    const std::function<void(ConnectionTab&)> otherWrites[] = {
+        [](ConnectionTab& t) { t.editConnection([](Connection& c) { c.message.text = "whole"; }); },
+        [](ConnectionTab& t) { t.editConnection([](Connection& c) { c.url.setRaw("mqtt://127.0.0.1:2"); }); },
+        [](ConnectionTab& t) { t.setConnection(Connection(Kind::mqtt)); },
+    };
+    for (const auto& write : otherWrites) {
+        const auto count = tab->otherWrites();
+        write(*tab);
+        EXPECT_GT(tab->otherWrites(), count);
+    }
+}
+
+// The unsaved-changes test keeps what it compared until the tab or the saved state is
+// written again: every step's answer must be the one a fresh comparison gives.
+TEST(ConnectionTab, TheUnsavedMarkFollowsEveryStepOfTyping)
+{
+    using Step = std::pair<std::function<void(ConnectionTab&)>, bool>;
+    const auto type = [](std::string text) { return [text](ConnectionTab& t) { t.setMessageText(text); }; };
+    const auto address = [](std::string url) {
+        return [url](ConnectionTab& t) { t.editConnection([&](Connection& c) { c.url.setRaw(url); }); };
+    };
+    struct Row {
+        const char* what;
+        bool v3;
+        std::vector<Step> steps;
+    };
+    const std::string original = "abc";
+    const Row rows[] = {
+        {"typing away and back", false, {{type("abcd"), true}, {type("abc"), false}}},
+        {"a text of the saved size", false, {{type("abd"), true}, {type("abc"), false}, {type("xyz"), true}}},
+        {"saved, then typed back", false,
+         {{type("abd"), true}, {[](ConnectionTab& t) { t.markSaved(); }, false}, {type("abc"), true}, {type("abd"), false}}},
+        {"the saved state replaced under an unchanged text", false,
+         {{[](ConnectionTab& t) {
+               Item theirs("Chat", websocket());
+               theirs.connection->message.text = "theirs";
+               t.markSaved(theirs);
+           },
+           true},
+          {type("theirs"), false}}},
+        {"scripts changed after a comparison", false,
+         {{type("abc!"), true}, {type("abc"), false}, {[](ConnectionTab& t) { t.events.set({Event(Event::Listen::beforeInvoke(), "1")}); }, true}}},
+        {"the address with text edits around it", false,
+         {{address("ws://127.0.0.1:2/"), true}, {type("abcd"), true}, {address("ws://127.0.0.1:9/chat"), true}, {type("abc"), false}}},
+        {"saved at once: text never counts", true,
+         {{type("abcd"), false}, {type("abd"), false}, {address("ws://127.0.0.1:2/"), true}, {type("abc"), true},
+          {address("ws://127.0.0.1:9/chat"), false}}},
+        {"saved at once: the saved messages count", true,
+         {{[](ConnectionTab& t) { t.editConnection([](Connection& c) { c.messages.push_back(c.message); }); }, true},
+          {type("abcd"), true},
+          {[](ConnectionTab& t) { t.editConnection([](Connection& c) { c.messages.clear(); }); }, false}}},
+    };
+    Fixture f;
+    for (const auto& [what, v3, steps] : rows) {
+        SCOPED_TRACE(what);
+        Connection connection = websocket();
+        connection.message.text = original;
+        auto tab = f.make("Chat", connection);
+        tab->isV3 = [v3 = v3] { return v3; };
+        tab->itemID().set("item-1");
+        tab->collectionID().set("col-1");
+        EXPECT_FALSE(tab->isDirty());
+        int index = 0;
+        for (const auto& [step, dirty] : steps) {
+            SCOPED_TRACE(index++);
+            step(*tab);
+            EXPECT_EQ(tab->isDirty(), dirty);
+            EXPECT_EQ(tab->isDirty(), dirty) << "asked again";
+        }
+    }
+}
+
 TEST(ConnectionTab, AnUnsavedTabIsDirtyWhenItsConnectionOrScriptsLeaveTheDefaults)
 {
     Fixture f;

@@ -29,11 +29,11 @@ public:
         return std::make_shared<TrevixKit::WebSocketTransport>(m_runtime, m_client);
     }
     bool isV3(const std::string&) override { return false; }
-    std::optional<TrevixKit::ConnectionMessage> storedConnectionMessage(const std::string&, const std::string&) override
+    const TrevixKit::ConnectionMessage* storedConnectionMessage(const std::string&, const std::string&) override
     {
-        return std::nullopt;
+        return nullptr;
     }
-    void saveConnectionMessage(TrevixKit::ConnectionMessage, const std::string&, const std::string&) override {}
+    void saveConnectionMessage(const TrevixKit::ConnectionMessage&, const std::string&, const std::string&) override {}
     TrevixKit::VariableContext variableContext(const std::optional<std::string>&) override { return variables; }
     void log(Level level, std::string text) override { lines.push_back({level, std::move(text)}); }
     void addHistoryEntry(TrevixKit::HistoryEntry entry) override { history.push_back(std::move(entry)); }

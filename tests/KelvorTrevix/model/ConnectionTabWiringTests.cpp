@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace KelvorTrevix;
@@ -34,13 +35,13 @@ public:
         return transports.back();
     }
     bool isV3(const std::string& collectionID) override { return v3Collections.contains(collectionID); }
-    std::optional<TrevixKit::ConnectionMessage> storedConnectionMessage(const std::string& itemID, const std::string&) override
+    const TrevixKit::ConnectionMessage* storedConnectionMessage(const std::string& itemID, const std::string&) override
     {
         if (auto found = stored.find(itemID); found != stored.end())
-            return found->second;
-        return std::nullopt;
+            return &found->second;
+        return nullptr;
     }
-    void saveConnectionMessage(TrevixKit::ConnectionMessage message, const std::string& itemID, const std::string&) override
+    void saveConnectionMessage(const TrevixKit::ConnectionMessage& message, const std::string& itemID, const std::string&) override
     {
         stored.insert_or_assign(itemID, message);
         ++saves;
@@ -204,22 +205,29 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
         {"unsaved websocket tab", Kind::websocket, false, true, false},
         {"gRPC item in v3", Kind::grpc, true, true, false},
     };
-    for (const auto& [what, kind, stored, v3, saves] : rows) {
-        SCOPED_TRACE(what);
-        Fixture f;
-        auto tab = f.make("Chat", Connection(kind, "ws://127.0.0.1:1/"));
-        if (stored) {
-            tab->collectionID().set("c1");
-            tab->itemID().set("i1");
-            f.host->stored.emplace("i1", tab->connection()->message);
-        }
-        if (v3)
-            f.host->v3Collections.insert("c1");
-        tab->editConnection([](Connection& c) { c.message.text = "typed"; });
-        EXPECT_EQ(f.host->saves, saves ? 1 : 0);
-        if (saves) {
-            EXPECT_EQ(f.host->stored.at("i1").text, "typed");
-            EXPECT_FALSE(tab->isDirty());
+    // A pane writes the whole connection; the composer's keys write the text alone.
+    const std::pair<const char*, std::function<void(ConnectionTab&)>> ways[] = {
+        {"whole", [](ConnectionTab& t) { t.editConnection([](Connection& c) { c.message.text = "typed"; }); }},
+        {"text", [](ConnectionTab& t) { t.setMessageText("typed"); }},
+    };
+    for (const auto& [way, type] : ways) {
+        for (const auto& [what, kind, stored, v3, saves] : rows) {
+            SCOPED_TRACE(std::string(what) + ", " + way);
+            Fixture f;
+            auto tab = f.make("Chat", Connection(kind, "ws://127.0.0.1:1/"));
+            if (stored) {
+                tab->collectionID().set("c1");
+                tab->itemID().set("i1");
+                f.host->stored.emplace("i1", tab->connection()->message);
+            }
+            if (v3)
+                f.host->v3Collections.insert("c1");
+            type(*tab);
+            EXPECT_EQ(f.host->saves, saves ? 1 : 0);
+            if (saves) {
+                EXPECT_EQ(f.host->stored.at("i1").text, "typed");
+                EXPECT_FALSE(tab->isDirty());
+            }
         }
     }
 

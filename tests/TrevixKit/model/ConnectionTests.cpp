@@ -1,4 +1,5 @@
 #include <TrevixKit/model/Connection.h>
+#include <TrevixKit/model/ConnectionEquality.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/model/Coding.h>
 
@@ -225,4 +226,73 @@ TEST(ConnectionSettings, Listens)
     connection.setSetting(false, "allEvents");
     EXPECT_FALSE(connection.listens("b"));
     EXPECT_FALSE(connection.listens("A"));
+}
+
+// Each member alone makes two connections differ; leaving out the message (or a message's
+// name) leaves out only that member.
+TEST(Connection, EqualityApartFromOneMemberComparesEveryOther)
+{
+    struct Row {
+        const char* what;
+        std::function<void(Connection&)> edit;
+        bool sameApartFromMessage;
+    };
+    const Row rows[] = {
+        {"kind", [](Connection& c) { c.setKind(Kind::mqtt); }, false},
+        {"url", [](Connection& c) { c.url.setRaw("ws://127.0.0.1:2/"); }, false},
+        {"headers", [](Connection& c) { c.headers.push_back(KeyValue("a", "b")); }, false},
+        {"auth", [](Connection& c) { c.auth = Auth("bearer"); }, false},
+        {"message text", [](Connection& c) { c.message.text += "x"; }, true},
+        {"message name", [](Connection& c) { c.message.name = "named"; }, true},
+        {"saved messages", [](Connection& c) { c.messages.push_back(c.message); }, false},
+        {"saved message text", [](Connection& c) { c.messages[0].text = "other"; }, false},
+        {"settings", [](Connection& c) { c.setSetting(JSONValue(30.0), "keepAlive"); }, false},
+        {"description", [](Connection& c) { c.description = "about"; }, false},
+        {"events", [](Connection& c) { c.events.push_back({"news", true}); }, false},
+        {"handshake payload", [](Connection& c) { c.handshakePayload = "{}"; }, false},
+        {"topics", [](Connection& c) { c.topics.push_back({"a/b", 1, true}); }, false},
+        {"will", [](Connection& c) { c.will.topic = "gone"; }, false},
+        {"service", [](Connection& c) { c.service = "chat.Chat"; }, false},
+        {"method", [](Connection& c) { c.method = "Say"; }, false},
+        {"proto files", [](Connection& c) { c.protoFiles.push_back("chat.proto"); }, false},
+    };
+    Connection base(Kind::websocket, "ws://127.0.0.1:1/");
+    base.message = ConnectionMessage("", Format::json, std::string(4096, 'a'), Encoding::hex);
+    base.messages = {ConnectionMessage("Saved", Format::text, "saved", Encoding::hex)};
+    for (const auto& [what, edit, apart] : rows) {
+        SCOPED_TRACE(what);
+        Connection edited = base;
+        edit(edited);
+        EXPECT_FALSE(edited == base);
+        EXPECT_EQ(sameApartFromMessage(edited, base), apart);
+        EXPECT_EQ(sameApartFromMessage(base, edited), apart);
+    }
+    EXPECT_TRUE(sameApartFromMessage(base, Connection(base)));
+
+    struct MessageRow {
+        const char* what;
+        std::function<void(ConnectionMessage&)> edit;
+        bool sameApartFromName;
+    };
+    const MessageRow messageRows[] = {
+        {"name", [](ConnectionMessage& m) { m.name = "other"; }, true},
+        {"format", [](ConnectionMessage& m) { m.format = Format::xml; }, false},
+        {"text of the same size", [](ConnectionMessage& m) { m.text.back() = 'b'; }, false},
+        {"encoding", [](ConnectionMessage& m) { m.encoding = Encoding::base64; }, false},
+        {"event", [](ConnectionMessage& m) { m.event = "news"; }, false},
+        {"args", [](ConnectionMessage& m) { m.args.push_back({}); }, false},
+        {"ack", [](ConnectionMessage& m) { m.ack = true; }, false},
+        {"ack timeout", [](ConnectionMessage& m) { m.ackTimeout = 9; }, false},
+        {"topic", [](ConnectionMessage& m) { m.topic = "a/b"; }, false},
+        {"qos", [](ConnectionMessage& m) { m.qos = 2; }, false},
+        {"retain", [](ConnectionMessage& m) { m.retain = true; }, false},
+        {"properties", [](ConnectionMessage& m) { m.properties.contentType = "text/plain"; }, false},
+    };
+    for (const auto& [what, edit, apart] : messageRows) {
+        SCOPED_TRACE(what);
+        ConnectionMessage edited = base.message;
+        edit(edited);
+        EXPECT_FALSE(edited == base.message);
+        EXPECT_EQ(sameApartFromName(edited, base.message), apart);
+    }
 }

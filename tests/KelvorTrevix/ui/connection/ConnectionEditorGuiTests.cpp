@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -269,6 +270,90 @@ TEST_F(ConnectionEditorComposer, TypingAMessageTestsBeautifyOnAWorkerOncePerPaus
     std::lock_guard lock(runs->mutex);
     ASSERT_EQ(runs->threads.size(), 1u);
     EXPECT_NE(runs->threads.front(), std::this_thread::get_id());
+}
+
+// A key in the message refreshes only what shows the text; any other write in the same turn of
+// the event loop, before or after the key, still reaches every view, and so does a text
+// written from elsewhere.
+TEST_F(ConnectionEditorComposer, WritesBesideAKeyInOneTurnAllShow)
+{
+    using Connection = TrevixKit::Connection;
+    using Format = TrevixKit::ConnectionMessage::Format;
+    const auto binary = [](ConnectionTab& tab) { tab.editConnection([](Connection& c) { c.message.format = Format::binary; }); };
+    const auto address = [](ConnectionTab& tab) { tab.editConnection([](Connection& c) { c.url.setRaw("ws://127.0.0.1:7/elsewhere"); }); };
+    struct Row {
+        const char* what;
+        std::function<void(ConnectionTab&)> before;
+        std::function<void(ConnectionTab&)> after;
+        std::function<bool(Editing&)> shown;
+    };
+    const auto binaryShown = [](Editing& e) { return e.composer()->encodingPicker()->isVisible(); };
+    const auto addressShown = [](Editing& e) { return e.editor->addressField()->text() == "ws://127.0.0.1:7/elsewhere"; };
+    const Row rows[] = {
+        {"a format chosen before the key", binary, {}, binaryShown},
+        {"a format chosen after the key", {}, binary, binaryShown},
+        {"an address written before the key", address, {}, addressShown},
+        {"an address written after the key", {}, address, addressShown},
+        {"a text written from elsewhere after the key", {}, [](ConnectionTab& tab) { tab.setMessageText("from elsewhere"); },
+         [](Editing& e) { return e.composer()->textView()->text() == "from elsewhere"; }},
+    };
+    for (const auto& [what, before, after, shown] : rows) {
+        SCOPED_TRACE(what);
+        Editing editing;
+        ASSERT_FALSE(binaryShown(editing));
+        auto* field = editing.composer()->textView()->editor();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A);
+        QApplication::processEvents();
+        if (before)
+            before(*editing.tab);
+        // Typed through the document, as a key is, with no turn of the event loop on the way.
+        field->textCursor().insertText(QStringLiteral("b"));
+        if (after)
+            after(*editing.tab);
+        EXPECT_TRUE(waitFor([&] { return shown(editing); }));
+        QApplication::processEvents();
+        EXPECT_EQ(editing.composer()->textView()->text(), editing.tab->connection()->message.text);
+    }
+}
+
+// In a collection kept as one file the message counts as an unsaved change: each key shows
+// or hides the mark, typing back to the saved text too.
+TEST_F(ConnectionEditorComposer, TheUnsavedMarkFollowsKeysInTheMessage)
+{
+    Stage stage;
+    TrevixKit::Item item("Lobby", TrevixKit::Connection(TrevixKit::Connection::Kind::websocket, "ws://127.0.0.1:9/"));
+    item.connection->message.text = "hello";
+    const std::string itemID = item.id;
+    stage.seed(TrevixKit::Collection("Demo", {item}, "demo"));
+    stage.model().openItem(itemID, "demo");
+    ASSERT_TRUE(stage.model().selectedTab() && stage.model().selectedTab()->connectionTab());
+    auto tab = stage.model().selectedTab()->connectionTab();
+    ASSERT_FALSE(tab->savesMessageAtOnce());
+    ConnectionEditor editor(stage.context(), tab);
+    stage.context().window = &editor;
+    editor.resize(1000, 700);
+    editor.show();
+    QApplication::processEvents();
+    auto* field = editor.findChild<ConnectionComposer*>()->textView()->editor();
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(editor.unsavedMark()->isVisible());
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        bool unsaved;
+    };
+    const Key keys[] = {{Qt::Key_X, "hellox", true}, {Qt::Key_Backspace, "hello", false},
+                        {Qt::Key_Backspace, "hell", true}, {Qt::Key_P, "hellp", true}, {Qt::Key_Backspace, "hell", true},
+                        {Qt::Key_O, "hello", false}};
+    for (const auto& [key, text, unsaved] : keys) {
+        SCOPED_TRACE(text);
+        QTest::keyClick(field, key);
+        EXPECT_EQ(tab->connection()->message.text, text);
+        EXPECT_TRUE(waitFor([&] { return editor.unsavedMark()->isVisible() == unsaved; }));
+        EXPECT_EQ(editor.saveButton()->isEnabled(), unsaved);
+    }
 }
 
 TEST_F(ConnectionFormatPicker, TheChosenSegmentStandsOutInBothPalettes)
