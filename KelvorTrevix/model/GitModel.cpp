@@ -352,7 +352,9 @@ Task<void> GitModel::read()
     auto built = co_await changeRows(*read, repo);
     if (generation.get() != g)
         co_return;
-    storeRows(std::move(built));
+    co_await publishRows(std::move(built), g);
+    if (generation.get() != g)
+        co_return;
     co_await readHistory(*read, repo, g);
 }
 
