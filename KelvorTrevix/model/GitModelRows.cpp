@@ -76,7 +76,7 @@ std::optional<std::string> shallowStamp(const GitRepository& repository)
 constexpr std::size_t rowSlice = 1024;
 // How many items a slice of the space's unit listing, and of the rows' containers, takes.
 constexpr std::size_t listingSlice = 2048;
-constexpr std::size_t containerSlice = 4096;
+constexpr std::size_t containerSlice = 1024;
 
 // The folders and collections holding the changes of rows [begin, end), into `result`.
 void addContainers(const GitItemIndex& items, const std::vector<ChangeRow>& list, std::size_t begin, std::size_t end,
