@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/GitItemIndex.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace KelvorTrevix {
 
@@ -25,7 +26,13 @@ std::size_t countItems(const std::vector<TrevixKit::Item>& items)
 } // namespace
 
 GitItemIndex::GitItemIndex(const std::vector<TrevixKit::Collection>& collections, std::uint64_t writes)
-    : m_writes(writes), m_built(true)
+    : GitItemIndex(collections, writes, InSlices {})
+{
+    step(std::numeric_limits<std::size_t>::max());
+}
+
+GitItemIndex::GitItemIndex(const std::vector<TrevixKit::Collection>& collections, std::uint64_t writes, InSlices)
+    : m_source(&collections), m_writes(writes)
 {
     std::size_t total = 0;
     for (const auto& collection : collections)
@@ -33,33 +40,45 @@ GitItemIndex::GitItemIndex(const std::vector<TrevixKit::Collection>& collections
     // No reallocation after this: entries keep pointers to their parents.
     m_entries.reserve(total);
     m_collections.reserve(collections.size());
-    for (std::size_t index = 0; index < collections.size(); ++index) {
-        const auto& collection = collections[index];
-        m_byID.insert_or_assign(std::string_view(collection.id), index);
-        auto& indexed = m_collections.emplace_back();
-        indexed.collection = &collection;
-        indexed.items.reserve(countItems(collection.items));
-        // Depth first, each list in order, without recursion: a deep tree can't overflow the stack.
-        struct Level {
-            const std::vector<TrevixKit::Item>* items;
-            std::size_t next;
-            const Entry* parent;
-        };
-        std::vector<Level> stack {{&collection.items, 0, nullptr}};
-        while (!stack.empty()) {
-            auto& level = stack.back();
+}
+
+bool GitItemIndex::step(std::size_t budget)
+{
+    if (m_built)
+        return true;
+    const auto& collections = *m_source;
+    std::size_t done = 0;
+    while (m_next < collections.size() || !m_stack.empty()) {
+        if (m_stack.empty()) {
+            // The next collection: depth first, each list in order, without recursion (a deep
+            // tree can't overflow the stack).
+            const auto& collection = collections[m_next];
+            m_byID.insert_or_assign(std::string_view(collection.id), m_next);
+            auto& indexed = m_collections.emplace_back();
+            indexed.collection = &collection;
+            indexed.items.reserve(countItems(collection.items));
+            m_stack.push_back({&collection.items, 0, nullptr});
+            ++m_next;
+        }
+        auto& indexed = m_collections.back();
+        while (!m_stack.empty()) {
+            if (done++ == budget)
+                return false;
+            auto& level = m_stack.back();
             if (level.next == level.items->size()) {
-                stack.pop_back();
+                m_stack.pop_back();
                 continue;
             }
             const auto& item = (*level.items)[level.next++];
             const Entry* parent = level.parent;
-            m_entries.push_back(Entry {&collection, &item, parent});
+            m_entries.push_back(Entry {indexed.collection, &item, parent});
             indexed.items.try_emplace(std::string_view(item.id), m_entries.size() - 1);
             if (item.children)
-                stack.push_back({&*item.children, 0, &m_entries.back()});
+                m_stack.push_back({&*item.children, 0, &m_entries.back()});
         }
     }
+    m_built = true;
+    return true;
 }
 
 const GitItemIndex::Entry* GitItemIndex::find(const TrevixKit::Collection& collection, std::string_view itemID) const

@@ -24,8 +24,15 @@ public:
         const Entry* parent = nullptr;   // the enclosing folder's entry; none at the top level
     };
 
+    struct InSlices {};
+
     GitItemIndex() = default;
     GitItemIndex(const std::vector<TrevixKit::Collection>& collections, std::uint64_t writes);
+    // An index made a slice at a time by `step`; it answers nothing until whole. The
+    // collections must stay as they are until then.
+    GitItemIndex(const std::vector<TrevixKit::Collection>& collections, std::uint64_t writes, InSlices);
+    // Indexes up to `budget` items more; true once whole.
+    bool step(std::size_t budget);
     GitItemIndex(const GitItemIndex&) = delete;
     GitItemIndex& operator=(const GitItemIndex&) = delete;
     GitItemIndex(GitItemIndex&&) = default;
@@ -50,6 +57,15 @@ private:
         Items items;   // id -> index in m_entries
     };
 
+    struct Level {
+        const std::vector<TrevixKit::Item>* items;
+        std::size_t next;
+        const Entry* parent;
+    };
+
+    const std::vector<TrevixKit::Collection>* m_source = nullptr;
+    std::size_t m_next = 0;   // the next collection to index
+    std::vector<Level> m_stack;
     std::vector<Entry> m_entries;   // reserved up front: entries point at their parents
     std::vector<Collection> m_collections;
     std::unordered_map<std::string_view, std::size_t> m_byID;   // collection id -> last index

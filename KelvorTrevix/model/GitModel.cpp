@@ -349,10 +349,16 @@ Task<void> GitModel::read()
             co_return;
         remote.set(std::move(found));
     }
-    auto built = co_await changeRows(*read, repo);
+    // The rows take the changes (a hundred thousand new files are as many paths); the history
+    // read takes the rest.
+    GitStatus changed;
+    changed.changes = std::move(read->changes);
+    auto built = co_await changeRows(std::move(changed), repo);
     if (generation.get() != g)
         co_return;
-    storeRows(std::move(built));
+    co_await publishRows(std::move(built), g);
+    if (generation.get() != g)
+        co_return;
     co_await readHistory(*read, repo, g);
 }
 

@@ -44,6 +44,7 @@ class SecretStore;
 namespace KelvorTrevix {
 
 class AppModel;
+class GitItemIndex;
 
 // One row of the changes list: a request, folder, collection, environment or other file,
 // however many files it spans.
@@ -387,6 +388,14 @@ private:
     KelvorPlatform::Task<void> read();
     KelvorPlatform::Task<void> readHistory(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
     void storeRows(std::vector<ChangeRow> rows);
+    // Stores a list of any length without holding the executor: what is derived from the rows
+    // is made on a worker and stored with them at once, unless a reset came first.
+    KelvorPlatform::Task<void> publishRows(std::vector<ChangeRow> rows, std::int64_t g);
+    // The open collections' items by id, made again once the collections were stored. Not to
+    // be held across a suspension.
+    const GitItemIndex& itemIndex();
+    // The ids of the stored rows.
+    std::shared_ptr<const std::set<std::string>> rowIDs();
     KelvorPlatform::Task<void> checkPull(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
     KelvorPlatform::Task<void> debouncedRefresh(std::weak_ptr<GitModel> weak);
     static KelvorPlatform::Task<void> backgroundLoop(std::weak_ptr<GitModel> weak);
@@ -459,6 +468,10 @@ private:
         bool isFor(const TrevixKit::GitRepository& repository, const std::string& head, const std::string& shallow) const;
     };
     std::optional<HeadHistory> m_headHistory;
+    std::shared_ptr<GitItemIndex> m_items;
+    // The ids of the rows as stored after that many stores of `rows`.
+    std::shared_ptr<const std::set<std::string>> m_rowIDs;
+    std::uint64_t m_rowIDsAt = 0;
     // Counts noted failures: an operation that noted one while it ran did not succeed.
     std::int64_t m_failuresNoted = 0;
 };

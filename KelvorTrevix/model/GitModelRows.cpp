@@ -6,6 +6,7 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <json/JSONValue.h>
 #include <platform/Files.h>
+#include <platform/ParallelFor.h>
 #include <platform/Translate.h>
 
 #include <sys/stat.h>
@@ -72,7 +73,78 @@ std::optional<std::string> shallowStamp(const GitRepository& repository)
 }
 
 // How many files a slice of the change rows takes before the window's events run again.
-constexpr std::size_t rowSlice = 256;
+constexpr std::size_t rowSlice = 1024;
+// How many items a slice of the space's unit listing, and of the rows' containers, takes.
+constexpr std::size_t listingSlice = 2048;
+constexpr std::size_t containerSlice = 1024;
+
+// The folders and collections holding the changes of rows [begin, end), into `result`.
+void addContainers(const GitItemIndex& items, const std::vector<ChangeRow>& list, std::size_t begin, std::size_t end,
+                   std::set<std::string>& result)
+{
+    const auto insertAncestors = [&](const TrevixKit::Collection& collection, const std::string& itemID) {
+        if (const auto* entry = items.find(collection, itemID)) {
+            for (const auto* folder = entry->parent; folder; folder = folder->parent)
+                result.insert(folder->item->id);
+        }
+    };
+    for (std::size_t index = begin; index < end; ++index) {
+        const ChangeRow& row = list[index];
+        if (!row.items.empty()) {
+            if (const auto* collection = items.collection(row.id)) {
+                result.insert(row.id);
+                for (const auto& item : row.items) {
+                    if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
+                        insertAncestors(*collection, item.id);
+                }
+            }
+        }
+        if ((row.kind == ChangeRow::Kind::request || row.kind == ChangeRow::Kind::folder) && row.collectionID) {
+            if (const auto* collection = items.collection(*row.collectionID)) {
+                result.insert(collection->id);
+                insertAncestors(*collection, row.id);
+            }
+        }
+    }
+}
+
+// What a list of rows gives the values stored beside it, against the list stored before and
+// the user's ticks: new rows come ticked, a row kept keeps its tick.
+struct RowSets {
+    std::set<std::string> ids;
+    std::set<std::string> ticked;
+    std::set<std::string> allowed;
+    std::map<std::string, GitChange::Kind> lettered;
+};
+
+RowSets rowSets(const std::vector<ChangeRow>& built, const std::set<std::string>& previous, const std::set<std::string>& included,
+                const std::set<std::string>& tokensAllowed)
+{
+    RowSets sets;
+    for (const auto& row : built)
+        sets.ids.insert(row.id);
+    for (const auto& id : sets.ids) {
+        if (!previous.contains(id) || included.contains(id))
+            sets.ticked.insert(sets.ticked.end(), id);
+    }
+    std::set<std::string> keys;
+    for (const auto& row : built) {
+        for (auto& key : GitModel::warningKeys(row))
+            keys.insert(std::move(key));
+    }
+    std::ranges::set_intersection(tokensAllowed, keys, std::inserter(sets.allowed, sets.allowed.end()));
+    for (const auto& row : built)
+        sets.lettered.try_emplace(row.id, row.letter);
+    for (const auto& row : built) {
+        for (const auto& item : row.items) {
+            if (item.isGone)
+                continue;
+            if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
+                sets.lettered[item.id] = item.isNew ? GitChange::Kind::added : GitChange::Kind::modified;
+        }
+    }
+    return sets;
+}
 
 using FoldedUnits = std::unordered_map<std::string, std::pair<std::string, FileUnit>>;
 
@@ -168,9 +240,21 @@ ChangeRow rowFor(const GitModel& model, const GitItemIndex& items, const FileUni
     row.name = item ? item->name : name ? *name : GitModel::fileName(path);
     if (collection) {
         row.place = collection->name;
-        if (entry) {
-            for (const auto* folder : GitItemIndex::folders(*entry))
-                row.place += " \u203A " + folder->name;
+        if (entry && entry->parent) {
+            // The enclosing folders, top level first, without a list made for each row.
+            constexpr std::string_view separator = " \u203A ";
+            std::size_t length = row.place.size();
+            for (const auto* folder = entry->parent; folder; folder = folder->parent)
+                length += separator.size() + folder->item->name.size();
+            row.place.resize(length);
+            std::size_t end = length;
+            for (const auto* folder = entry->parent; folder; folder = folder->parent) {
+                const std::string& folderName = folder->item->name;
+                end -= folderName.size();
+                row.place.replace(end, folderName.size(), folderName);
+                end -= separator.size();
+                row.place.replace(end, separator.size(), separator);
+            }
         }
     }
     row.collectionID = collectionID;
@@ -289,20 +373,38 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     // Only a read pass shows its first rows early, and only into an empty list: a list already
     // shown stays until the new one is whole, so no row's tick is lost on the way.
     const bool showsFirstRows = reading.get() && rows->empty();
-    std::unordered_map<std::string, FileUnit> index;
-    if (m_app && m_app->files.get())
-        index = m_app->files.get()->unitsByPath();
+    // The space's files by path: kept by the store while it is unchanged, else listed a slice
+    // at a time (a listing a save interrupts starts again).
+    std::shared_ptr<const WorkspaceFiles::Units> listed;
+    if (m_app && m_app->files.get()) {
+        const auto files = m_app->files.get();
+        WorkspaceFiles::UnitListing listing(*files);
+        while (!listing.step(listingSlice))
+            co_await sleepFor(Duration::zero());
+        listed = listing.units();
+    }
+    if (!listed)
+        listed = std::make_shared<const WorkspaceFiles::Units>();
+    const auto& index = *listed;
     // Names folded for the case-insensitive match of a file git lists under another case:
     // made on the first file that needs them.
     std::optional<std::unordered_map<std::string, std::pair<std::string, FileUnit>>> byKey;
-    // The open collections' items by id, made again whenever the collections were stored.
-    GitItemIndex items;
-    const auto currentItems = [this, &items]() -> const GitItemIndex& {
-        const std::uint64_t writes = m_app ? m_app->collections.writes() : 0;
-        if (!items.isFor(writes))
-            items = m_app ? GitItemIndex(m_app->collections.get(), writes) : GitItemIndex({}, writes);
-        return items;
-    };
+    // The open collections' items by id, made again whenever the collections were stored:
+    // first a slice at a time, as long as they stay as they are.
+    while (m_app && !(m_items && m_items->isFor(m_app->collections.writes()))) {
+        const auto writes = m_app->collections.writes();
+        auto building = std::make_shared<GitItemIndex>(m_app->collections.get(), writes, GitItemIndex::InSlices {});
+        bool whole = building->step(listingSlice);
+        while (!whole) {
+            co_await sleepFor(Duration::zero());
+            if (!m_app || m_app->collections.writes() != writes)
+                break;
+            whole = building->step(listingSlice);
+        }
+        if (whole && m_app && m_app->collections.writes() == writes)
+            m_items = std::move(building);
+    }
+    const auto currentItems = [this]() -> const GitItemIndex& { return itemIndex(); };
     std::size_t sinceYield = 0;
 
     // Files of chosen Collection v3 folders belong to the item that owns them.
@@ -318,13 +420,39 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
 
     // The rows in status order, found by unit id (or path) while later files join them.
     std::vector<ChangeRow> result;
+    result.reserve(read.changes.size());
     std::unordered_map<std::string, std::size_t> byUnit;
+    byUnit.reserve(read.changes.size());
     bool shownFirst = false;
+    // Rows of requests and folders the listing knows, made together on several threads while
+    // the executor's thread waits for them (nothing changes the model meanwhile): their slots
+    // in the result and what they are made from, which stays as it is until the end.
+    struct Pending {
+        std::size_t slot;
+        const FileUnit* unit;
+        const std::string* path;
+        GitChange::Kind letter;
+    };
+    std::vector<Pending> pending;
+    const auto makePending = [&] {
+        if (pending.empty())
+            return;
+        const GitItemIndex& items = currentItems();
+        KelvorPlatform::forEachIndex(
+            pending.size(),
+            [&](std::size_t index) {
+                const Pending& row = pending[index];
+                result[row.slot] = rowFor(*this, items, *row.unit, *row.path, row.letter, std::nullopt);
+            },
+            64);
+        pending.clear();
+    };
     for (const auto& change : read.changes) {
         // A long list is made in slices, the window's events running in between; the first
         // slice's rows are shown while the rest is made.
         if (++sinceYield >= rowSlice) {
             sinceYield = 0;
+            makePending();
             if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
                 storeRows(result);
             shownFirst = true;
@@ -333,6 +461,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path))
             continue;
         if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
+            makePending();
             const FileUnit unit = v3->second;
             if (unit.kind != FileUnit::Kind::other)
                 itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
@@ -350,9 +479,12 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         std::optional<FileUnit> fromDisk;
         std::optional<std::pair<std::string, FileUnit>> keyed;
         std::optional<std::string> name;
+        bool listedUnit = false;
         if (auto found = index.find(*path); found != index.end() && !found->second.id.empty()) {
             unit = &found->second;
+            listedUnit = true;
         } else if (change.kind == GitChange::Kind::deleted) {
+            makePending();
             const std::string wanted = *path;
             auto bytes = co_await git([repo, wanted](const CancelToken& cancel) { return repo.blob("HEAD", wanted, cancel); });
             std::optional<std::string> text;
@@ -364,6 +496,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             unit = &keyed->second;
             path = &keyed->first;
         } else {
+            makePending();
             const auto top = repo.top;
             const auto relative = repo.prefixed(*path);
             auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
@@ -377,7 +510,9 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             name = jsonName(text);
         }
         const std::string& key = unit->id.empty() ? *path : unit->id;
-        if (auto existing = byUnit.find(key); existing != byUnit.end()) {
+        if (auto [existing, added] = byUnit.try_emplace(key, result.size()); !added) {
+            if (!pending.empty() && existing->second >= pending.front().slot)
+                makePending();
             auto& row = result[existing->second];
             row.paths.push_back(*path);
             if (change.kind == GitChange::Kind::conflicted)
@@ -386,9 +521,14 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 row.letter = GitChange::Kind::modified;
             continue;
         }
-        byUnit.emplace(key, result.size());
+        if (listedUnit && (unit->kind == FileUnit::Kind::request || unit->kind == FileUnit::Kind::folder)) {
+            pending.push_back({result.size(), unit, path, change.kind});
+            result.emplace_back();
+            continue;
+        }
         result.push_back(rowFor(*this, currentItems(), *unit, *path, change.kind, name));
     }
+    makePending();
 
     for (const auto& [id, pairs] : itemLetters) {
         if (const auto row = byUnit.find(id); row != byUnit.end())
@@ -420,69 +560,94 @@ std::set<std::string> GitModel::containers(const std::vector<ChangeRow>& list) c
     if (!m_app)
         return result;
     const GitItemIndex items(m_app->collections.get(), m_app->collections.writes());
-    const auto insertAncestors = [&](const TrevixKit::Collection& collection, const std::string& itemID) {
-        if (const auto* entry = items.find(collection, itemID)) {
-            for (const auto* folder : GitItemIndex::folders(*entry))
-                result.insert(folder->id);
-        }
-    };
-    for (const auto& row : list) {
-        if (!row.items.empty()) {
-            if (const auto* collection = items.collection(row.id)) {
-                result.insert(row.id);
-                for (const auto& item : row.items) {
-                    if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
-                        insertAncestors(*collection, item.id);
-                }
-            }
-        }
-        if ((row.kind == ChangeRow::Kind::request || row.kind == ChangeRow::Kind::folder) && row.collectionID) {
-            if (const auto* collection = items.collection(*row.collectionID)) {
-                result.insert(collection->id);
-                insertAncestors(*collection, row.id);
-            }
-        }
-    }
+    addContainers(items, list, 0, list.size(), result);
     return result;
+}
+
+const GitItemIndex& GitModel::itemIndex()
+{
+    const std::uint64_t writes = m_app ? m_app->collections.writes() : 0;
+    if (!m_items || !m_items->isFor(writes))
+        m_items = std::make_shared<GitItemIndex>(m_app ? GitItemIndex(m_app->collections.get(), writes) : GitItemIndex({}, writes));
+    return *m_items;
+}
+
+std::shared_ptr<const std::set<std::string>> GitModel::rowIDs()
+{
+    if (!m_rowIDs || m_rowIDsAt != rows.writes()) {
+        std::set<std::string> ids;
+        for (const auto& row : rows.get())
+            ids.insert(row.id);
+        m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(ids));
+        m_rowIDsAt = rows.writes();
+    }
+    return m_rowIDs;
 }
 
 void GitModel::storeRows(std::vector<ChangeRow> built)
 {
-    std::set<std::string> ids;
-    for (const auto& row : built)
-        ids.insert(row.id);
-    std::set<std::string> previous;
-    for (const auto& row : rows.get())
-        previous.insert(row.id);
-    std::set<std::string> ticked;
-    for (const auto& id : ids) {
-        if (!previous.contains(id) || included->contains(id))
-            ticked.insert(id);
+    auto sets = rowSets(built, *rowIDs(), included.get(), tokensAllowed.get());
+    std::set<std::string> holding;
+    if (m_app)
+        addContainers(itemIndex(), built, 0, built.size(), holding);
+    rows.set(std::move(built));
+    m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets.ids));
+    m_rowIDsAt = rows.writes();
+    included.set(std::move(sets.ticked));
+    tokensAllowed.set(std::move(sets.allowed));
+    letters.set(std::move(sets.lettered));
+    changedContainers.set(std::move(holding));
+}
+
+Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
+{
+    auto self = shared_from_this();
+    if (built.size() <= rowSlice) {
+        storeRows(std::move(built));
+        co_return;
     }
-    std::set<std::string> keys;
-    for (const auto& row : built) {
-        for (auto& key : warningKeys(row))
-            keys.insert(std::move(key));
-    }
-    std::set<std::string> allowed;
-    std::ranges::set_intersection(tokensAllowed.get(), keys, std::inserter(allowed, allowed.end()));
-    std::map<std::string, GitChange::Kind> lettered;
-    for (const auto& row : built)
-        lettered.try_emplace(row.id, row.letter);
-    for (const auto& row : built) {
-        for (const auto& item : row.items) {
-            if (item.isGone)
-                continue;
-            if (item.kind == TrevixKit::ItemChange::Kind::folder || item.kind == TrevixKit::ItemChange::Kind::request)
-                lettered[item.id] = item.isNew ? GitChange::Kind::added : GitChange::Kind::modified;
+    auto list = std::make_shared<std::vector<ChangeRow>>(std::move(built));
+    // The folders and collections holding changes, a slice at a time; collections stored
+    // meanwhile start it again.
+    std::set<std::string> holding;
+    if (m_app) {
+        std::uint64_t writes = m_app->collections.writes();
+        for (std::size_t begin = 0; begin < list->size();) {
+            const std::size_t end = std::min(begin + containerSlice, list->size());
+            addContainers(itemIndex(), *list, begin, end, holding);
+            begin = end;
+            co_await sleepFor(Duration::zero());
+            if (generation.get() != g || !m_app)
+                co_return;
+            if (m_app->collections.writes() != writes) {
+                writes = m_app->collections.writes();
+                holding.clear();
+                begin = 0;
+            }
         }
     }
-    auto holding = containers(built);
-    rows.set(std::move(built));
-    included.set(std::move(ticked));
-    tokensAllowed.set(std::move(allowed));
-    letters.set(std::move(lettered));
-    changedContainers.set(std::move(holding));
+    // The ids, ticks, letters and allowed tokens on a worker, against the list and ticks as they
+    // stand when stored: a tick changed meanwhile makes them again.
+    for (;;) {
+        const auto rowsAt = rows.writes();
+        const auto includedAt = included.writes();
+        const auto allowedAt = tokensAllowed.writes();
+        auto sets = co_await onWorker([list, previous = rowIDs(), ticks = included.get(), allowed = tokensAllowed.get()] {
+            return std::make_shared<RowSets>(rowSets(*list, *previous, ticks, allowed));
+        });
+        if (generation.get() != g)
+            co_return;
+        if (rows.writes() != rowsAt || included.writes() != includedAt || tokensAllowed.writes() != allowedAt)
+            continue;
+        rows.set(std::move(*list));
+        m_rowIDs = std::make_shared<const std::set<std::string>>(std::move(sets->ids));
+        m_rowIDsAt = rows.writes();
+        included.set(std::move(sets->ticked));
+        tokensAllowed.set(std::move(sets->allowed));
+        letters.set(std::move(sets->lettered));
+        changedContainers.set(std::move(holding));
+        co_return;
+    }
 }
 
 bool GitModel::HeadHistory::isFor(const GitRepository& repository, const std::string& commit, const std::string& boundary) const

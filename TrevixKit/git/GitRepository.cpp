@@ -75,11 +75,13 @@ fs::path GitRepository::url(std::string_view spacePath) const
 GitStatus GitRepository::status(const CancelToken& cancel) const
 {
     const auto output = git(withPathspecs({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all"}), true, cancel);
-    auto status = GitStatus::parse(output.fields(), prefix);
+    auto status = GitStatus::parseOutput(std::string_view(reinterpret_cast<const char*>(output.data.data()), output.data.size()), prefix);
     // A save caught in the middle: its temporary file is renamed over the item's a moment
     // later, and the change shows in the next read.
     std::erase_if(status.changes, [](const GitChange& change) {
-        return KelvorPlatform::isWriteInFlight(std::filesystem::path(change.path).filename().string());
+        const std::string_view path = change.path;
+        const auto slash = path.rfind('/');
+        return KelvorPlatform::isWriteInFlight(slash == std::string_view::npos ? path : path.substr(slash + 1));
     });
     status.isMerging = isMerging(cancel);
     return status;

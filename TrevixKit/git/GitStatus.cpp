@@ -1,6 +1,9 @@
 #include <TrevixKit/git/GitStatus.h>
 
 #include <TrevixKit/git/GitText.h>
+#include <platform/Text.h>
+
+#include <algorithm>
 
 namespace TrevixKit {
 
@@ -51,9 +54,12 @@ std::int64_t countAfterSign(std::string_view piece)
 
 } // namespace
 
-GitStatus GitStatus::parse(const std::vector<std::string>& fields, std::string_view prefix)
+namespace {
+
+GitStatus parseFields(const std::vector<std::string_view>& fields, std::string_view prefix)
 {
     GitStatus status;
+    status.changes.reserve(fields.size());
     auto add = [&](std::string_view path, GitChange::Kind kind) {
         status.changes.push_back({std::string(path.substr(prefix.size())), kind});
     };
@@ -92,7 +98,7 @@ GitStatus GitStatus::parse(const std::vector<std::string>& fields, std::string_v
         } else if (field.starts_with("2 ")) {
             const auto pieces = splitPieces(field, 10);
             if (pieces.size() == 10) {
-                const std::string_view oldPath = index + 1 < fields.size() ? std::string_view(fields[index + 1]) : std::string_view();
+                const std::string_view oldPath = index + 1 < fields.size() ? fields[index + 1] : std::string_view();
                 const char y = pieces[1].size() >= 2 ? pieces[1][1] : '.';
                 if (pieces[9].starts_with(prefix) && y != 'D')
                     add(pieces[9], GitChange::Kind::added);
@@ -112,6 +118,35 @@ GitStatus GitStatus::parse(const std::vector<std::string>& fields, std::string_v
         index = next;
     }
     return status;
+}
+
+} // namespace
+
+GitStatus GitStatus::parse(const std::vector<std::string>& fields, std::string_view prefix)
+{
+    return parseFields(std::vector<std::string_view>(fields.begin(), fields.end()), prefix);
+}
+
+GitStatus GitStatus::parseOutput(std::string_view output, std::string_view prefix)
+{
+    // A hundred thousand new files are as many fields: they are read in place, not copied one
+    // by one, and the text is checked (and repaired) once as a whole.
+    std::string repaired;
+    if (!KelvorPlatform::isValidUTF8(output)) {
+        repaired = KelvorPlatform::repairedUTF8(output);
+        output = repaired;
+    }
+    std::vector<std::string_view> fields;
+    fields.reserve(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\0')) + 1);
+    std::size_t start = 0;
+    for (;;) {
+        const auto end = output.find('\0', start);
+        fields.push_back(output.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return parseFields(fields, prefix);
 }
 
 } // namespace TrevixKit

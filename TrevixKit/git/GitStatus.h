@@ -35,6 +35,9 @@ struct GitStatus {
     // The NUL-separated fields of "status --porcelain=v2 -z --branch" and the space prefix;
     // paths outside the prefix are left out. Never fails: what it does not understand is skipped.
     static GitStatus parse(const std::vector<std::string>& fields, std::string_view prefix);
+    // The same from the run's whole output, its fields separated by NUL (text that is not
+    // UTF-8 repaired as the fields would be).
+    static GitStatus parseOutput(std::string_view output, std::string_view prefix);
 
     bool operator==(const GitStatus&) const = default;
 };

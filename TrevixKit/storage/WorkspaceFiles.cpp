@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -138,56 +139,105 @@ std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
     return m_root / found->second;
 }
 
-std::unordered_map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::unitsByPath()
+WorkspaceFiles::Units WorkspaceFiles::unitsByPath()
 {
     if (m_repo)
         return repositoryUnitsByPath();
-    if (!m_hasRead)
-        load();
-    std::unordered_map<std::string, FileUnit> result;
-    result.reserve(m_paths.size() + m_base.size());
-    for (const auto& [collectionID, collection] : m_base) {
-        // The units' kinds and ids from the item tree: nothing is rendered (a space may hold
-        // a hundred thousand requests). Depth first, each list in order, as the unit map is
-        // filled: a later item with the same id stands for it.
-        const auto add = [&](const std::string& id, Unit::Kind kind) {
-            const auto path = m_paths.find(id);
-            if (path == m_paths.end())
-                return;
-            switch (kind) {
-            case Unit::Kind::collection:
-                result.insert_or_assign(path->second + "/_collection.json", FileUnit {FileUnit::Kind::collection, id, collectionID});
-                break;
-            case Unit::Kind::folder:
-                result.insert_or_assign(path->second + "/_folder.json", FileUnit {FileUnit::Kind::folder, id, collectionID});
-                break;
-            case Unit::Kind::request:
-                result.insert_or_assign(path->second, FileUnit {FileUnit::Kind::request, id, collectionID});
-                break;
-            }
-        };
-        bool collectionUnit = true;
-        std::vector<std::pair<const std::vector<Item>*, std::size_t>> stack {{&collection.items, 0}};
-        while (!stack.empty()) {
-            auto& [items, next] = stack.back();
+    return *sharedUnitsByPath();
+}
+
+std::shared_ptr<const WorkspaceFiles::Units> WorkspaceFiles::sharedUnitsByPath()
+{
+    UnitListing listing(*this);
+    listing.step(std::numeric_limits<std::size_t>::max());
+    return listing.units();
+}
+
+WorkspaceFiles::UnitListing::UnitListing(WorkspaceFiles& store) : m_store(store)
+{
+    if (!store.m_repo && store.m_units && store.m_unitsAt == store.m_changes)
+        m_done = store.m_units;
+}
+
+void WorkspaceFiles::UnitListing::restart()
+{
+    if (m_started)
+        ++m_restarts;
+    m_started = true;
+    if (!m_store.m_hasRead)
+        m_store.load();
+    m_at = m_store.m_changes;
+    m_units = std::make_unique<Units>();
+    m_units->reserve(m_store.m_paths.size() + m_store.m_base.size());
+    m_collection = m_store.m_base.begin();
+    m_stack.clear();
+    m_collectionUnit = true;
+}
+
+bool WorkspaceFiles::UnitListing::step(std::size_t budget)
+{
+    if (m_done)
+        return true;
+    if (m_store.m_repo) {
+        // A repository lists its collection and environment files only: no slices needed.
+        m_done = std::make_shared<const Units>(m_store.repositoryUnitsByPath());
+        return true;
+    }
+    if (!m_started || m_at != m_store.m_changes)
+        restart();
+    const auto& paths = m_store.m_paths;
+    Units& result = *m_units;
+    const auto add = [&](const std::string& id, Unit::Kind kind, const std::string& collectionID) {
+        const auto path = paths.find(id);
+        if (path == paths.end())
+            return;
+        switch (kind) {
+        case Unit::Kind::collection:
+            result.insert_or_assign(path->second + "/_collection.json", FileUnit {FileUnit::Kind::collection, id, collectionID});
+            break;
+        case Unit::Kind::folder:
+            result.insert_or_assign(path->second + "/_folder.json", FileUnit {FileUnit::Kind::folder, id, collectionID});
+            break;
+        case Unit::Kind::request:
+            result.insert_or_assign(path->second, FileUnit {FileUnit::Kind::request, id, collectionID});
+            break;
+        }
+    };
+    // The units' kinds and ids from the item tree: nothing is rendered (a space may hold a
+    // hundred thousand requests). Depth first, each list in order, as the unit map is filled:
+    // a later item with the same id stands for it.
+    std::size_t done = 0;
+    while (m_collection != m_store.m_base.end()) {
+        const auto& [collectionID, collection] = *m_collection;
+        if (m_stack.empty())
+            m_stack.emplace_back(&collection.items, 0);
+        while (!m_stack.empty()) {
+            if (done++ == budget)
+                return false;
+            auto& [items, next] = m_stack.back();
             if (next == items->size()) {
-                stack.pop_back();
+                m_stack.pop_back();
                 continue;
             }
             const Item& item = (*items)[next++];
-            collectionUnit = collectionUnit && item.id != collection.id;
-            add(item.id, item.children ? Unit::Kind::folder : Unit::Kind::request);
+            m_collectionUnit = m_collectionUnit && item.id != collection.id;
+            add(item.id, item.children ? Unit::Kind::folder : Unit::Kind::request, collectionID);
             if (item.children)
-                stack.emplace_back(&*item.children, 0);
+                m_stack.emplace_back(&*item.children, 0);
         }
-        if (collectionUnit)
-            add(collection.id, Unit::Kind::collection);
+        if (m_collectionUnit)
+            add(collection.id, Unit::Kind::collection, collectionID);
+        m_collectionUnit = true;
+        ++m_collection;
     }
-    for (const auto& [id, environment] : m_baseEnvironments) {
-        if (const auto path = m_paths.find(id); path != m_paths.end())
+    for (const auto& [id, environment] : m_store.m_baseEnvironments) {
+        if (const auto path = paths.find(id); path != paths.end())
             result[path->second] = {FileUnit::Kind::environment, id, std::nullopt};
     }
-    return result;
+    m_done = std::shared_ptr<const Units>(std::move(m_units));
+    m_store.m_units = m_done;
+    m_store.m_unitsAt = m_at;
+    return true;
 }
 
 std::optional<Collection> WorkspaceFiles::diskVersion(std::string_view unitID, const Collection& collection) const

@@ -136,7 +136,36 @@ public:
     // A collection's or environment's path in the repository; none outside a repository.
     std::optional<std::string> path(std::string_view id) const;
     std::optional<std::filesystem::path> fileURL(std::string_view id);
-    std::unordered_map<std::string, FileUnit> unitsByPath();
+    using Units = std::unordered_map<std::string, FileUnit>;
+    Units unitsByPath();
+    // The same listing as one value that never changes, kept until the store next changes: a
+    // read of an unchanged store takes it as it is.
+    std::shared_ptr<const Units> sharedUnitsByPath();
+    // The listing made a slice at a time, for a caller that lets other work run between
+    // slices. A store that changes in between (a save, a reread) starts it again, so no slice
+    // walks what a save replaced. The store must outlive it.
+    class UnitListing {
+    public:
+        explicit UnitListing(WorkspaceFiles& store);
+        // Lists up to `budget` items more; true once the listing is whole (see `units`).
+        bool step(std::size_t budget);
+        const std::shared_ptr<const Units>& units() const { return m_done; }
+        // How many times a change of the store started the listing again.
+        std::size_t restarts() const { return m_restarts; }
+
+    private:
+        void restart();
+
+        WorkspaceFiles& m_store;
+        std::uint64_t m_at = 0;
+        bool m_started = false;
+        std::size_t m_restarts = 0;
+        std::unique_ptr<Units> m_units;
+        std::map<std::string, Collection>::const_iterator m_collection;
+        std::vector<std::pair<const std::vector<Item>*, std::size_t>> m_stack;
+        bool m_collectionUnit = true;
+        std::shared_ptr<const Units> m_done;
+    };
     // The collection with one unit taken back from the last reading (removed when that
     // reading does not hold it); none for a collection's own unit that was never read.
     std::optional<Collection> diskVersion(std::string_view unitID, const Collection&) const;
@@ -294,6 +323,11 @@ private:
     bool m_hasRead = false;
     std::unique_ptr<RepoFiles> m_repo;
     KelvorPlatform::FileOperations& m_operations;
+    // Counts what may change the files known (loads, rereads, saves, removals): the listing of
+    // units by path is kept while it stays the same.
+    std::uint64_t m_changes = 0;
+    std::shared_ptr<const Units> m_units;
+    std::uint64_t m_unitsAt = 0;
     std::vector<Parked> m_parked;
 };
 

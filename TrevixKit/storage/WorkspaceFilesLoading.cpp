@@ -271,6 +271,7 @@ void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
 
 WorkspaceFiles::Loaded WorkspaceFiles::load()
 {
+    ++m_changes;
     if (m_repo)
         return loadRepository();
     Loaded loaded;
@@ -297,6 +298,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
                                                                const std::vector<VariableEnvironment>& environments,
                                                                const VariableEnvironment& globals, bool force)
 {
+    ++m_changes;
     if (m_repo)
         return reloadRepository(collections, environments, globals, force);
     // A personal workspace keeps its globals on this computer, never in the space.

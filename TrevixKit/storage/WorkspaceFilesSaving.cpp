@@ -112,6 +112,7 @@ bool WorkspaceFiles::changedSince(const std::string& path, const Known& known) c
 
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
+    ++m_changes;
     if (m_repo) {
         saveInRepository(given, withSecrets);
         return;
@@ -376,6 +377,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 
 void WorkspaceFiles::removeCollection(std::string_view givenID)
 {
+    ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
         // The file stays in the repository; the store only stops keeping it.
@@ -426,6 +428,7 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
 
 void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, bool withSecrets)
 {
+    ++m_changes;
     if (m_repo && (environment.scope != "globals" || hasGlobalsFile())) {
         saveEnvironmentInRepository(environment, withSecrets);
         return;
@@ -512,6 +515,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 
 void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 {
+    ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
         m_repo->forget(id);

@@ -1,7 +1,8 @@
 // One read pass of the git model (status, change rows, commits, unpushed commits, branches) at
 // an unchanged HEAD, against one bare "git status" on the same tree: 10,000 files, 100 commits,
 // 100 of the files changed. And the status and change rows of a space with 100,000 new request
-// files, against "git status --porcelain" listing the same files.
+// files, against "git status --porcelain" listing the same files, and the longest turn of the
+// model's thread in the first read of that space.
 #include <KelvorTrevix/model/AppModel.h>
 #include <tests/support/UnsyncedOperations.h>
 #include <KelvorTrevix/model/GitModel.h>
@@ -19,6 +20,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
 
 using namespace KelvorTrevix;
 using KelvorPlatform::CancelToken;
@@ -129,8 +135,43 @@ void bigStatusGit(benchmark::State& state)
         benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
 }
 
-// Binds a model to a space and waits for its first read.
-void bind(Model& made, const fs::path& root, const Space& space, const std::string& defaultsName)
+std::chrono::microseconds threadTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::microseconds(now.tv_nsec / 1000);
+}
+
+// The longest turn of the executor's thread (its own CPU time) from the status read to the rows
+// stored whole, found by a probe set again at every turn; the window's events wait that long.
+std::chrono::microseconds longestTurn(Model& made, std::size_t rowCount)
+{
+    auto last = threadTime();
+    std::chrono::microseconds longest {0};
+    bool counting = false;
+    bool finished = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    std::function<void()> probe = [&] {
+        const auto now = threadTime();
+        if (counting)
+            longest = std::max(longest, now - last);
+        last = now;
+        const bool whole = made.git->rows->size() >= rowCount && made.git->included->size() >= rowCount;
+        counting = made.git->refreshesDone.get() >= 1 && !whole;
+        finished = (whole && !counting) || std::chrono::steady_clock::now() > deadline;
+        // Due now, as the model's own pauses: those run in the order they were set.
+        if (!finished)
+            made.executor.postAfter(KelvorPlatform::Duration::zero(), probe);
+    };
+    made.executor.postAfter(KelvorPlatform::Duration::zero(), probe);
+    made.executor.runUntil([&] { return finished; }, std::chrono::minutes(5));
+    return longest;
+}
+
+// Binds a model to a space and waits for its first read; with a row count, measures the read's
+// longest turn of the executor's thread.
+void bindModel(Model& made, const fs::path& root, const Space& space, const std::string& defaultsName, std::size_t rowCount = 0,
+          std::chrono::microseconds* longest = nullptr)
 {
     made.defaults = std::make_unique<KelvorPlatform::UserDefaults>(root / defaultsName);
     auto store = std::make_shared<TrevixKit::WorkspaceFiles>(fs::path(space.path), space.dataFolder(),
@@ -143,6 +184,8 @@ void bind(Model& made, const fs::path& root, const Space& space, const std::stri
         return std::make_shared<GitModelLink>(made.git);
     };
     made.app = std::make_unique<AppModel>(std::move(services), space, store, std::make_shared<TermsAcceptance>());
+    if (longest)
+        *longest = longestTurn(made, rowCount);
     made.executor.runUntil([&] { return made.git->refreshesDone.get() >= 1 && !made.git->reading.get(); }, std::chrono::minutes(5));
 }
 
@@ -186,13 +229,15 @@ int main(int argc, char** argv)
     makeWorkTree(root);
 
     Model made;
-    bind(made, root, Space {"7d3c1b7e-0a52-4c8e-9d5f-1b2a3c4d5e6f", folder.string(), std::nullopt}, "defaults.json");
+    bindModel(made, root, Space {"7d3c1b7e-0a52-4c8e-9d5f-1b2a3c4d5e6f", folder.string(), std::nullopt}, "defaults.json");
     model = &made;
 
     const Space bigSpace {"5b0e4c1a-6f2d-4e8b-9c3a-2d1e0f9a8b7c", (root / "big").string(), std::nullopt};
     makeBigSpace(root, bigSpace);
     Model madeBig;
-    bind(madeBig, root, bigSpace, "big-defaults.json");
+    // The first read of the big space lists its files and indexes its items from scratch.
+    std::chrono::microseconds longest {0};
+    bindModel(madeBig, root, bigSpace, "big-defaults.json", bigCount, &longest);
     big = &madeBig;
 
     // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
@@ -206,6 +251,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     recorder.printRatio("read_pass_vs_git_status", "ReadPass", "StatusGit", "<= 3");
     recorder.printRatio("status_100k_new_files", "StatusRows100kNewFiles", "StatusGit100kNewFiles", "<= 2");
+    std::printf("ratio: status_100k_longest_turn_ms = %.1f (target <= 50)\n", double(longest.count()) / 1000.0);
     unbind(madeBig);
     unbind(made);
     return 0;

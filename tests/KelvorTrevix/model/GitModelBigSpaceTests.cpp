@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace KelvorTrevix;
@@ -15,6 +16,34 @@ namespace fs = std::filesystem;
 namespace {
 
 using KtTest::UnsyncedOperations;
+
+// Writes a collection "Big" of `folders` folders ("f0"...) of `perFolder` requests ("b0-0"...)
+// into the harness's space, not committed.
+void writeBigCollection(GitHarness& harness, int folders, int perFolder)
+{
+    UnsyncedOperations unsynced;
+    TrevixKit::WorkspaceFiles writer(harness.folder, harness.space.dataFolder(), harness.secrets, std::nullopt, unsynced);
+    writer.load();
+    std::vector<TrevixKit::Item> items;
+    for (int f = 0; f < folders; ++f) {
+        std::vector<TrevixKit::Item> requests;
+        for (int r = 0; r < perFolder; ++r) {
+            const std::string id = "b" + std::to_string(f) + "-" + std::to_string(r);
+            requests.push_back(requestItem(id, "Request " + id));
+        }
+        auto folder = TrevixKit::Item::folder("Folder " + std::to_string(f), std::move(requests));
+        folder.id = "f" + std::to_string(f);
+        items.push_back(std::move(folder));
+    }
+    writer.save(TrevixKit::Collection("Big", std::move(items), "big"), true);
+}
+
+std::chrono::nanoseconds threadTime()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 } // namespace
 
@@ -31,23 +60,7 @@ TEST(GitModelBigSpace, TwentyThousandNewRequestsAreListedInSlicesFirstRowsFirst)
     bool ranMeanwhile = false;
     bool whole = false;
     GitHarness harness;
-    {
-        UnsyncedOperations unsynced;
-        TrevixKit::WorkspaceFiles writer(harness.folder, harness.space.dataFolder(), harness.secrets, std::nullopt, unsynced);
-        writer.load();
-        std::vector<TrevixKit::Item> items;
-        for (int f = 0; f < folders; ++f) {
-            std::vector<TrevixKit::Item> requests;
-            for (int r = 0; r < perFolder; ++r) {
-                const std::string id = "b" + std::to_string(f) + "-" + std::to_string(r);
-                requests.push_back(requestItem(id, "Request " + id));
-            }
-            auto folder = TrevixKit::Item::folder("Folder " + std::to_string(f), std::move(requests));
-            folder.id = "f" + std::to_string(f);
-            items.push_back(std::move(folder));
-        }
-        writer.save(TrevixKit::Collection("Big", std::move(items), "big"), true);
-    }
+    writeBigCollection(harness, folders, perFolder);
     harness.tweak = [&](AppModel::Services& services) {
         auto make = services.makeGit;
         services.makeGit = [&, make](AppModel& app) {
@@ -89,4 +102,50 @@ TEST(GitModelBigSpace, TwentyThousandNewRequestsAreListedInSlicesFirstRowsFirst)
     KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
     EXPECT_FALSE(git.included->contains("b0-0"));
     EXPECT_EQ(git.included->size(), total - 1);
+}
+
+TEST(GitModelBigSpace, NoStepOfAReadHoldsTheExecutorLong)
+{
+    // While the rows of 20,000 new requests are made, no single turn of the executor's thread
+    // (the window's) may take a large share of the work: listing the space's files, storing the
+    // rows and what is derived from them all let other work run in between. Measured as the
+    // thread's own time, so a loaded machine stretches every turn alike.
+    constexpr int folders = 100;
+    constexpr int perFolder = 200;
+    constexpr std::size_t total = folders * perFolder + folders + 1;
+    GitHarness harness;
+    writeBigCollection(harness, folders, perFolder);
+    harness.start();
+    GitModel& git = harness.git();
+
+    // A probe posted again at every turn: the time between two of its runs is what the work
+    // in between held the thread. Counted from the status read to the rows stored whole.
+    std::chrono::nanoseconds last = threadTime();
+    std::chrono::nanoseconds longest {0};
+    std::chrono::nanoseconds spent {0};
+    bool counting = false;
+    bool finished = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::function<void()> probe = [&] {
+        const auto now = threadTime();
+        if (counting) {
+            longest = std::max(longest, now - last);
+            spent += now - last;
+        }
+        last = now;
+        const bool whole = git.rows->size() == total && git.included->size() == total;
+        counting = git.refreshesDone.get() >= 1 && !whole;
+        finished = (whole && !counting) || std::chrono::steady_clock::now() > deadline;
+        // As a timer due now: those run in the order they were set, after posted work, as the
+        // model's own pauses do.
+        if (!finished)
+            harness.executor.postAfter(KelvorPlatform::Duration::zero(), probe);
+    };
+    harness.executor.postAfter(KelvorPlatform::Duration::zero(), probe);
+    ASSERT_TRUE(harness.waitFor([&] { return finished; }));
+    ASSERT_EQ(git.rows->size(), total);
+    EXPECT_EQ(git.included->size(), total);
+    EXPECT_TRUE(git.changedContainers->contains("f99"));
+    EXPECT_GT(spent.count(), 0);
+    EXPECT_LT(longest * 10, spent) << "longest turn " << longest.count() / 1000 << " us of " << spent.count() / 1000 << " us";
 }

@@ -1,5 +1,6 @@
 #include <TrevixKit/git/GitRepository.h>
 #include <TrevixKit/git/GitStatus.h>
+#include <platform/Text.h>
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,33 @@ TEST(GitRepository, PathList)
     for (const auto& [path, covered] : rows)
         EXPECT_EQ(pathList(list, path), covered) << path;
     EXPECT_FALSE(pathList({"orders.JSON"}, "orders.JSON/x"));   // a file entry, whatever its case
+}
+
+TEST(GitStatus, WholeOutputReadsAsItsFields)
+{
+    using namespace std::string_literals;
+    // The output read in place gives what its fields give, a rename's old name and text that is
+    // not UTF-8 included (an invalid byte before a NUL stays in its own field).
+    const std::vector<std::string> cases = {
+        "",
+        "# branch.oid abc\0# branch.head main\0? s/a.json\0"s,
+        "2 R. N... 100644 100644 100644 abc abc R100 s/new.json\0s/old.json\0? s/\xff\xfe.json\0? s/x\xe2\0? s/y\0"s,
+        "? s/no terminator.json"s,
+    };
+    for (const auto& output : cases) {
+        std::vector<std::string> pieces;
+        std::size_t start = 0;
+        for (;;) {
+            const auto end = output.find('\0', start);
+            pieces.push_back(KelvorPlatform::repairedUTF8(std::string_view(output).substr(start, end == std::string::npos ? end : end - start)));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        EXPECT_EQ(GitStatus::parseOutput(output, "s/"), GitStatus::parse(pieces, "s/")) << output;
+    }
+    const auto repaired = GitStatus::parseOutput("? s/x\xe2\0? s/y\0"s, "s/");
+    ASSERT_EQ(repaired.changes.size(), 2u);
+    EXPECT_EQ(repaired.changes[0].path, "x\uFFFD");
+    EXPECT_EQ(repaired.changes[1].path, "y");
 }

@@ -464,3 +464,53 @@ TEST_F(EmptySpaceTest, LargeSpaceLoadsWholeAndKeepsItsBase)
     EXPECT_EQ(space.snapshot(), before);
     EXPECT_FALSE(store.reload(loaded.collections, loaded.environments, loaded.globals, false));
 }
+
+TEST_F(WorkspaceFilesTest, UnitListingInSlicesStartsAgainWhenASaveComesBetween)
+{
+    const auto loaded = store.load();
+    const auto whole = store.unitsByPath();
+    ASSERT_TRUE(whole.contains("collections/Orders/Item 2.json"));
+
+    // Any slice size lists the same units (a save of nothing new still makes the listing
+    // again).
+    for (const std::size_t budget : {std::size_t(1), std::size_t(3), std::size_t(1000)}) {
+        store.save(orders(loaded), true);
+        WorkspaceFiles::UnitListing listing(store);
+        std::size_t steps = 1;
+        while (!listing.step(budget))
+            ++steps;
+        EXPECT_EQ(*listing.units(), whole) << budget;
+        EXPECT_EQ(steps > 1, budget < whole.size()) << budget;
+    }
+
+    // The listing of an unchanged store is kept as it is; a save makes a new one and leaves
+    // the old one as it was.
+    const auto kept = store.sharedUnitsByPath();
+    EXPECT_EQ(store.sharedUnitsByPath().get(), kept.get());
+    {
+        WorkspaceFiles::UnitListing listing(store);
+        EXPECT_TRUE(listing.step(0));
+        EXPECT_EQ(listing.units().get(), kept.get());
+    }
+
+    // A save between two slices replaces the items walked so far: the listing starts again
+    // and holds the saved collection as it now is.
+    store.save(orders(loaded), true);
+    WorkspaceFiles::UnitListing listing(store);
+    ASSERT_FALSE(listing.step(1));
+    ASSERT_FALSE(listing.step(1));
+    Collection changed = orders(loaded);
+    std::erase_if(changed.items, [](const Item& item) { return item.name == "Item 2"; });
+    for (int index = 0; index < 20; ++index)
+        changed.items.push_back(request("added-" + std::to_string(index), "Added " + std::to_string(index)));
+    store.save(changed, true);
+    while (!listing.step(1)) {
+    }
+    EXPECT_EQ(listing.restarts(), 1u);
+    const auto after = store.unitsByPath();
+    EXPECT_EQ(*listing.units(), after);
+    EXPECT_TRUE(after.contains("collections/Orders/Added 19.json"));
+    EXPECT_FALSE(after.contains("collections/Orders/Item 2.json"));
+    EXPECT_NE(store.sharedUnitsByPath().get(), kept.get());
+    EXPECT_EQ(*kept, whole);
+}
