@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace KelvorTrevix::ui {
@@ -60,8 +61,13 @@ void RoundedBox::paintEvent(QPaintEvent* event)
     // only over the parts of the repaint that reach the line or a corner.
     const int corner = static_cast<int>(std::ceil(m_radius)) + 1;
     const QRegion inside = QRegion(rect().adjusted(1, corner, -1, -corner)) | QRegion(rect().adjusted(corner, 1, -corner, -1));
-    for (const QRect& part : event->region() & inside)
-        painter.fillRect(part, fill);
+    // In bands of fewer rows than the painter hands to its worker threads: waking them for
+    // each translucent fill of a large area costs more than the fill itself.
+    constexpr int bandRows = 64;
+    for (const QRect& part : event->region() & inside) {
+        for (int top = part.top(); top <= part.bottom(); top += bandRows)
+            painter.fillRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)), fill);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(separatorColor(palette()), 1));
