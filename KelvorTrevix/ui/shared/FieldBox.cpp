@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace KelvorTrevix::ui {
@@ -55,19 +56,27 @@ void RoundedBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QColor fill = textBackgroundColor(palette());
     fill.setAlphaF(static_cast<float>(fill.alphaF() * m_fillOpacity));
-    // A repaint clear of the line and the corners (a typed line, the caret) is fill alone: the
-    // rounded path costs far more and draws the same pixels there.
+    // Clear of the line and the corners the box is fill alone, and the rounded path costs far
+    // more than a fill over a large area (a scrolled or retyped content): the path is drawn
+    // only over the parts of the repaint that reach the line or a corner.
     const int corner = static_cast<int>(std::ceil(m_radius)) + 1;
-    const QRect dirty = event->rect();
-    if (rect().adjusted(1, corner, -1, -corner).contains(dirty) || rect().adjusted(corner, 1, -corner, -1).contains(dirty)) {
-        painter.fillRect(dirty, fill);
-        return;
+    const QRegion inside = QRegion(rect().adjusted(1, corner, -1, -corner)) | QRegion(rect().adjusted(corner, 1, -corner, -1));
+    // In bands of fewer rows than the painter hands to its worker threads: waking them for
+    // each translucent fill of a large area costs more than the fill itself.
+    constexpr int bandRows = 64;
+    for (const QRect& part : event->region() & inside) {
+        for (int top = part.top(); top <= part.bottom(); top += bandRows)
+            painter.fillRect(QRect(part.left(), top, part.width(), std::min(bandRows, part.bottom() + 1 - top)), fill);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(separatorColor(palette()), 1));
     painter.setBrush(fill);
-    painter.drawRoundedRect(edge, m_radius, m_radius);
+    // One rectangle at a time: a plain rectangle is the clip the painter handles fastest.
+    for (const QRect& part : event->region() - inside) {
+        painter.setClipRect(part);
+        painter.drawRoundedRect(outline, m_radius, m_radius);
+    }
 }
 
 FieldBox::FieldBox(QWidget* field, QWidget* parent)

@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -169,6 +172,54 @@ TEST_F(SharedViews, BoxesFollowAPaletteChange)
     const QColor fill = pixel(shot(card), 20, 40);
     EXPECT_NE(fill, QColor(0x1e, 0x1e, 0x1e));
     EXPECT_NE(fill, QColor(0x30, 0x30, 0x30));
+}
+
+// A card repainted in parts (a scrolled or retyped content) shows the same pixels as the card
+// drawn whole as one rounded shape over the window: the corners, the line and the fill.
+TEST_F(SharedViews, CardRepaintedInPartsMatchesTheWholeShape)
+{
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        Stage stage(appearance);
+        auto* content = new QWidget;   // draws nothing: only the card shows
+        CardBackground card(content);
+        card.resize(120, 90);
+        card.show();
+        QApplication::processEvents();
+
+        QImage expected(card.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&expected);
+            painter.fillRect(expected.rect(), card.palette().window());
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor fill = textBackgroundColor(card.palette());
+            fill.setAlphaF(fill.alphaF() * 0.6f);
+            painter.setPen(QPen(separatorColor(card.palette()), 1));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(expected.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        }
+        // A part is shaded as the whole within one step of a channel: clipped anti-aliasing rounds
+        // a little differently.
+        const auto same = [&](const QRect& part) {
+            const QImage shown = card.grab(part).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage want = expected.copy(part);
+            if (shown.size() != want.size())
+                return false;
+            for (int y = 0; y < want.height(); ++y) {
+                for (int x = 0; x < want.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = want.pixel(x, y);
+                    if (std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 || std::abs(qBlue(a) - qBlue(b)) > 1)
+                        return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(same(card.rect()));
+        EXPECT_TRUE(same(QRect(1, 1, 100, 88)));    // a content's area: reaches two corners
+        EXPECT_TRUE(same(QRect(0, 30, 120, 20)));   // a band across the middle, through both sides
+        EXPECT_TRUE(same(QRect(20, 20, 60, 40)));   // inside alone
+        EXPECT_TRUE(same(QRect(110, 80, 10, 10)));  // one corner
+    }
 }
 
 TEST_F(SharedViews, LiveDotIsSevenPixelsInItsColour)
