@@ -198,6 +198,13 @@ void AuthEditor::setInherited(std::optional<Inherited> inherited)
     if (!m_inheritedLine)
         return;
     const QString line = qs(AuthEditorText::inheritedLine(m_inherited));
+    // The request's every change comes here (a key in its body too): measuring the same line
+    // in the same font again would give the same sizes.
+    if (line == m_measuredLine && m_inheritedLine->font() == m_measuredFont && m_form->maximumWidth() == m_measuredWidest)
+        return;
+    m_measuredLine = line;
+    m_measuredFont = m_inheritedLine->font();
+    m_measuredWidest = m_form->maximumWidth();
     m_inheritedLine->setText(line);
     // The form sits at its size hint, which for wrapping text is a guessed width and too few
     // lines: the line asks for the width it takes on one line (up to the form's widest) and
@@ -264,6 +271,7 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
     m_fields.clear();
     m_warnings.clear();
     m_inheritedLine = nullptr;
+    m_measuredWidest = -1;
     m_placement = nullptr;
     m_grid = nullptr;
 

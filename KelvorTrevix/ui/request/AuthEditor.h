@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/AuthChoice.h>
 #include <TrevixKit/model/Auth.h>
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -89,6 +90,10 @@ private:
     QWidget* m_form;
     QGridLayout* m_grid = nullptr;
     QLabel* m_inheritedLine = nullptr;
+    // The inherited line as last measured, with the font and widest width it was measured at.
+    QString m_measuredLine;
+    QFont m_measuredFont;
+    int m_measuredWidest = -1;
     QComboBox* m_placement = nullptr;
     std::map<std::string, SecretAwareField*> m_fields;
     std::map<std::string, QLabel*> m_warnings;

@@ -585,8 +585,8 @@ CodeTextView::CodeTextView(QWidget* parent)
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setFocusProxy(m_editor);
 
-    // Each edit is applied to the kept copies of the text (UTF-16 and UTF-8) where it happened,
-    // so a key costs no copy nor conversion of the whole text.
+    // Each edit is applied to the kept UTF-8 copy of the text where it happened, so a key costs
+    // no copy nor conversion of the whole text.
     connect(m_editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         if (!m_applying)
             follow(from, removed, added);
@@ -630,10 +630,19 @@ QString plainRange(QTextDocument* document, int from, int length)
     return text;
 }
 
-// Whether UTF-8 conversions of the parts on either side of `at` add up to that of the whole.
-bool splitsCleanly(const QString& text, qsizetype at)
+// The byte offset in UTF-8 `text` of the UTF-16 offset `units`, walking from byte `at` that is
+// at UTF-16 offset `from`; npos when `units` falls inside a character that takes two units.
+std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units)
 {
-    return at <= 0 || at >= text.size() || !(text[at - 1].isHighSurrogate() && text[at].isLowSurrogate());
+    while (from < units) {
+        if (at >= text.size())
+            return std::string::npos;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        from += bytes == 4 ? 2 : 1;
+        at += static_cast<std::size_t>(bytes);
+    }
+    return from == units ? std::min(at, text.size()) : std::string::npos;
 }
 
 } // namespace
@@ -643,38 +652,36 @@ void CodeTextView::follow(int from, int removed, int added)
     QTextDocument* document = m_editor->document();
     const int size = document->characterCount() - 1;
     // The counts may take in the document's final separator: clipped to the texts.
-    from = std::clamp(from, 0, static_cast<int>(m_shownText.size()));
-    removed = std::clamp(removed, 0, static_cast<int>(m_shownText.size()) - from);
+    from = std::clamp(from, 0, static_cast<int>(m_shownUnits));
+    removed = std::clamp(removed, 0, static_cast<int>(m_shownUnits) - from);
     added = std::clamp(added, 0, size - from);
-    if (static_cast<qsizetype>(size) != m_shownText.size() - removed + added) {
-        // Not the edit it claims to be: take the whole text.
-        QString now = document->toPlainText();
-        if (now == m_shownText)
+    const auto takeWhole = [&] {
+        // Not an edit the kept text can follow: take the whole text.
+        std::string now = document->toPlainText().toStdString();
+        m_shownUnits = size;
+        if (now == m_shownUTF8)
             return;
-        m_shownText = std::move(now);
-        m_shownUTF8 = m_shownText.toStdString();
+        m_shownUTF8 = std::move(now);
         m_edited = true;
-        return;
-    }
+    };
+    if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
+        return takeWhole();
     const QString inserted = plainRange(document, from, added);
-    if (removed == added && QStringView(m_shownText).sliced(from, removed) == inserted)
+    // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
+    // other is walked to the edit.
+    const bool ascii = m_shownUTF8.size() == static_cast<std::size_t>(m_shownUnits);
+    const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(m_shownUTF8, 0, 0, from);
+    const std::size_t end = ascii || start == std::string::npos ? start + static_cast<std::size_t>(removed)
+                                                                 : utf8Offset(m_shownUTF8, start, from, from + removed);
+    // An edit that splits or joins a surrogate pair at either end changes the characters around it.
+    const bool splits = !inserted.isEmpty() && (inserted.front().isLowSurrogate() || inserted.back().isHighSurrogate());
+    if (start == std::string::npos || end == std::string::npos || splits)
+        return takeWhole();
+    std::string replacement = inserted.toStdString();
+    if (removed == added && m_shownUTF8.compare(start, end - start, replacement) == 0)
         return;   // colours only
-    const bool ascii = m_shownUTF8.size() == static_cast<std::size_t>(m_shownText.size());
-    if (ascii) {
-        m_shownUTF8.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(removed), inserted.toStdString());
-    } else if (splitsCleanly(m_shownText, from) && splitsCleanly(m_shownText, from + removed)) {
-        const auto start = static_cast<std::size_t>(QStringView(m_shownText).first(from).toUtf8().size());
-        const auto length = static_cast<std::size_t>(QStringView(m_shownText).sliced(from, removed).toUtf8().size());
-        m_shownUTF8.replace(start, length, inserted.toStdString());
-    } else {
-        m_shownText.replace(from, removed, inserted);
-        m_shownUTF8 = m_shownText.toStdString();
-        m_edited = true;
-        return;
-    }
-    m_shownText.replace(from, removed, inserted);
-    if (!splitsCleanly(m_shownText, from) || !splitsCleanly(m_shownText, from + added))
-        m_shownUTF8 = m_shownText.toStdString();
+    m_shownUTF8.replace(start, end - start, replacement);
+    m_shownUnits = size;
     m_edited = true;
 }
 
@@ -697,14 +704,16 @@ void CodeTextView::setText(const std::string& text)
     stopFilling();
     if (!m_highlighter->document())
         m_highlighter->setDocument(m_editor->document());   // after a long text
-    if (incoming == m_shownText)
+    // Ill-formed bytes are kept as shown (U+FFFD).
+    std::string shownUTF8 = incoming.toStdString();
+    if (shownUTF8 == m_shownUTF8)
         return;
-    m_shownUTF8 = incoming.toStdString();   // ill-formed bytes as shown (U+FFFD)
+    m_shownUTF8 = std::move(shownUTF8);
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
     m_applying = true;
-    m_shownText = incoming;
+    m_shownUnits = incoming.size();
     // Replaced as one edit of the document, so the undo stack holds no empty step.
     m_editor->setPlainText(incoming);
     m_applying = false;
@@ -726,7 +735,7 @@ void CodeTextView::setLongText(std::string text, QString shown)
     }
     stopFilling();
     m_shownUTF8 = std::move(text);
-    m_shownText = shown;
+    m_shownUnits = shown.size();
     {
         // Neither the emptying nor the highlighter's leaving is an edit of the user.
         const QSignalBlocker quiet(m_editor);

@@ -81,8 +81,8 @@ private:
     bool m_editable = true;
     bool m_applying = false;
     bool m_edited = false;   // the user's edit not yet handed to the owner
-    QString m_shownText;
-    std::string m_shownUTF8;   // m_shownText in UTF-8
+    std::string m_shownUTF8;   // the shown text in UTF-8
+    qsizetype m_shownUnits = 0;   // its length in UTF-16
     // A long text going in: the whole of it and how much is in the document.
     QString m_filling;
     qsizetype m_fed = 0;

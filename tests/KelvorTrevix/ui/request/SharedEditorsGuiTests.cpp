@@ -276,6 +276,52 @@ TEST_F(SharedEditorsCode, TypingRecoloursWithoutUndoStepsAndReachesTheOwner)
     EXPECT_EQ(colourAt(open.editor()->document(), 9, palette), shadeColor(Shade::secondary, palette).toRgb());
 }
 
+// Edits of texts beyond ASCII: the owner gets the document's own text in UTF-8 after each,
+// wherever the edit falls against characters of two, three and four bytes and surrogate pairs.
+TEST_F(SharedEditorsCode, EditsOfTextsBeyondAsciiReachTheOwnerAsTheDocumentHoldsThem)
+{
+    Stage stage;
+    struct Case {
+        const char* name;
+        const char* text;
+        int from;
+        int to;   // the selection replaced
+        QString typed;
+    };
+    const std::vector<Case> cases = {
+        {"before everything", "é😀x", 0, 0, QStringLiteral("a")},
+        {"after a pair", "é😀x", 3, 3, QStringLiteral("ü")},
+        {"removing a pair", "é😀x", 1, 3, QString()},
+        {"a pair for a pair", "é😀x€", 1, 3, QString::fromUtf8("😺")},
+        {"inside a pair", "é😀x", 2, 2, QStringLiteral("b")},
+        {"half a pair removed", "é😀x", 2, 3, QString()},
+        {"a line break removed", "ä\n😀\n€", 1, 2, QString()},
+        {"a pair typed in ASCII", "{\"a\": \"\"}", 7, 7, QString::fromUtf8("😀")},
+        {"a lone high surrogate typed", "ab😀", 1, 1, QString(QChar(0xd83d))},
+        {"a lone low surrogate typed", "ab", 1, 1, QString(QChar(0xde00))},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        CodeTextView view;
+        std::vector<std::string> written;
+        view.onTextChanged = [&](const std::string& text) { written.push_back(text); };
+        view.setText(each.text);
+        QTextCursor cursor(view.editor()->document());
+        cursor.setPosition(each.from);
+        cursor.setPosition(each.to, QTextCursor::KeepAnchor);
+        cursor.insertText(each.typed);
+        const std::string now = view.editor()->document()->toPlainText().toStdString();
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), now);
+        EXPECT_EQ(view.text(), now);
+        // A second key after the first follows from the kept text too.
+        QTextCursor end(view.editor()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("z"));
+        EXPECT_EQ(written.back(), view.editor()->document()->toPlainText().toStdString());
+    }
+}
+
 TEST_F(SharedEditorsCode, TypingInAColouredLineRepaintsThatLineAndAWrapMovesTheLinesBelow)
 {
     Stage stage;
