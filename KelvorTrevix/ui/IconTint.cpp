@@ -7,6 +7,8 @@
 #include <QPixmap>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -30,12 +32,30 @@ public:
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        const QColor colour = m_colour(mode);
+        const Drawn key {size.width(), size.height(), scale, state, colour.rgba()};
+        // A theme icon follows a change of theme.
+        if (const QString theme = QIcon::themeName(); theme != m_drawnTheme) {
+            m_drawn.clear();
+            m_drawnTheme = theme;
+        }
+        for (const auto& [drawn, pixmap] : m_drawn) {
+            if (drawn == key)
+                return pixmap;
+        }
         QPixmap shape = m_base.pixmap(size, scale, QIcon::Normal, state);
         if (shape.isNull())
             return shape;
-        QPainter painter(&shape);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRect(QPoint(), shape.size()), m_colour(mode));
+        {
+            QPainter painter(&shape);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(QRect(QPoint(), shape.size()), colour);
+        }
+        // A few sizes and colours per symbol (normal, disabled, selected; a palette change):
+        // kept until the list is full, then begun again.
+        if (m_drawn.size() >= keptPixmaps)
+            m_drawn.clear();
+        m_drawn.emplace_back(key, shape);
         return shape;
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -48,9 +68,21 @@ public:
     QString iconName() override { return m_base.name(); }
 
 private:
+    struct Drawn {
+        int width;
+        int height;
+        qreal scale;
+        QIcon::State state;
+        QRgb colour;
+        bool operator==(const Drawn&) const = default;
+    };
+    static constexpr std::size_t keptPixmaps = 8;
+
     QIcon m_base;
     Colour m_colour;
     QString m_key;
+    std::vector<std::pair<Drawn, QPixmap>> m_drawn;
+    QString m_drawnTheme;
 };
 
 } // namespace

@@ -19,6 +19,10 @@ struct Table {
     std::vector<Registered> conflicting;
     std::vector<std::string> unknown;
     std::set<std::string, std::less<>> unknownSet;
+    // Each symbol's icon as made for the theme in use: one theme lookup per symbol, and one
+    // tinting engine shared by every view that shows it, so its drawn pixmaps are reused.
+    std::map<std::string, QIcon, std::less<>> made;
+    QString madeForTheme;
 };
 
 Table& table()
@@ -76,12 +80,19 @@ QIcon icon(std::string_view symbol)
         }
         return placeholder();
     }
+    const QString theme = QIcon::themeName();
+    if (theme != shared.madeForTheme) {
+        shared.made.clear();
+        shared.madeForTheme = theme;
+    }
+    if (auto made = shared.made.find(symbol); made != shared.made.end())
+        return made->second;
     const QString name = QString::fromStdString(found->second.entry.themeName);
     if (!QIcon::hasThemeIcon(name)) {
         logLine(KelvorPlatform::LogLevel::error, "the icon theme has no icon " + found->second.entry.themeName);
         return placeholder();
     }
-    return textTintedIcon(QIcon::fromTheme(name));
+    return shared.made.emplace(std::string(symbol), textTintedIcon(QIcon::fromTheme(name))).first->second;
 }
 
 std::vector<Registered> registered()
@@ -125,6 +136,7 @@ void useInstalledTheme()
             paths << path;
     }
     QIcon::setThemeSearchPaths(paths);
+    table().made.clear();
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -168,7 +168,9 @@ void CodeSnippetView::refresh()
 
 namespace {
 
-// Holds the panel and follows the model: shown exactly while the inspector should be.
+// Holds the panel and follows the model: shown exactly while the inspector should be. The
+// panel (a code editor with its find bar) is built when the inspector first comes on screen:
+// most starts never show it, and building it would delay the window's first frame.
 class CodeInspector final : public QWidget {
 public:
     CodeInspector(AppModel& model, QWidget* parent) : QWidget(parent), m_model(model)
@@ -178,7 +180,6 @@ public:
         setMaximumWidth(640);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new CodeSnippetView(model, this));
         for (auto* signal : {&model.showsCode.changed, &model.selectedTabID.changed, &model.tabs.changed})
             observe(this, *signal, [this] { follow(); });
         follow();
@@ -189,14 +190,27 @@ private:
     void follow()
     {
         const bool shows = showsCodeInspector(m_model);
+        if (shows)
+            buildPanel();
         if (shows != !isHidden())
             setVisible(shows);
+    }
+
+    void buildPanel()
+    {
+        if (m_panel)
+            return;
+        m_panel = new CodeSnippetView(m_model, this);
+        layout()->addWidget(m_panel);
+        if (isVisible())
+            m_panel->show();
     }
 
 protected:
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
+        buildPanel();
         // Once the splitter has laid the columns out.
         QPointer<CodeInspector> self(this);
         QMetaObject::invokeMethod(
@@ -233,6 +247,7 @@ private:
     }
     static constexpr int idealWidth = 380;
     AppModel& m_model;
+    CodeSnippetView* m_panel = nullptr;
 };
 
 } // namespace

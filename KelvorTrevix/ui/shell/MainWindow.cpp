@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +32,6 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     , m_actions(std::move(actions))
 {
     setObjectName(QString::fromLatin1(mainWindowID.data(), mainWindowID.size()));
-    setWindowIcon(appIcon());
     resize(defaultSize);
     m_context = std::make_unique<ViewContext>(ViewContext {model, this, nullptr});
     m_presenter = new Presenter(this);
@@ -211,8 +211,29 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        showOpeningProblems(m_model);
+        // Should the first frame never come (a window manager that keeps it unmapped), the
+        // work waits no longer than this.
+        QTimer::singleShot(firstFrameWait, this, [this] { afterFirstFrame(); });
     }
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // Once this turn has drawn and flushed the first frame.
+    if (event->type() == QEvent::Paint && m_shownOnce && !m_afterFirstFrame)
+        QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
+    return QMainWindow::event(event);
+}
+
+void MainWindow::afterFirstFrame()
+{
+    if (m_afterFirstFrame)
+        return;
+    m_afterFirstFrame = true;
+    // The icon goes to the window manager, not into the frame; looking it up in the icon
+    // themes and drawing it at every size would hold the first frame back.
+    setWindowIcon(appIcon());
+    showOpeningProblems(m_model);
 }
 
 } // namespace KelvorTrevix::ui

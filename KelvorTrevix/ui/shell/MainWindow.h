@@ -44,8 +44,14 @@ protected:
     void closeEvent(QCloseEvent*) override;
     void changeEvent(QEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool event(QEvent*) override;
 
 private:
+    static constexpr int firstFrameWait = 500;   // ms
+
+    // Work that needn't be in the first frame: the window's icon and the problems met while
+    // opening (their alerts are windows of their own).
+    void afterFirstFrame();
     void buildToolbar();
     void refreshTitle();
     void refreshEnvironments();
@@ -61,6 +67,7 @@ private:
     QComboBox* m_environment = nullptr;
     QToolButton* m_code = nullptr;
     bool m_shownOnce = false;
+    bool m_afterFirstFrame = false;
 };
 
 } // namespace KelvorTrevix::ui

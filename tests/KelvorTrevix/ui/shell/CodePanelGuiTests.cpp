@@ -180,8 +180,15 @@ TEST_F(CodePanelGui, CodeIsMadeOncePerTurnOnlyWhileShownAndSetOnlyOnAChange)
 {
     auto tab = requestTab("{{base}}/echo");
     stage.settle();
+    // The panel is built when the inspector first shows, and stays once hidden again.
+    EXPECT_FALSE(panel());
+    model().showsCode.set(true);
+    stage.settle();
     CodeSnippetView* view = panel();
     ASSERT_TRUE(view);
+    model().showsCode.set(false);
+    stage.settle();
+    ASSERT_EQ(panel(), view);
     EXPECT_FALSE(view->isVisible());
     const int hidden = view->made();
     // Hidden: edits make nothing.
