@@ -1,12 +1,11 @@
 #include <TrevixKit/execution/ScriptWorker.h>
 
+#include <TrevixKit/execution/ScriptFrames.h>
 #include <TrevixKit/model/JSONReader.h>
 #include <TrevixKit/model/JSONWriter.h>
 #include <platform/Error.h>
 #include <platform/Process.h>
 #include <platform/Translate.h>
-
-#include <JavaScriptCore/JavaScript.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,78 +24,19 @@ namespace TrevixKit {
 
 namespace {
 
+using namespace ScriptFrames;
 using Clock = std::chrono::steady_clock;
 
-// The pipes carry frames: a kind byte, then for jobs and answers a length and the bytes.
-// To the worker: 'J' (a job: the count of fields, then each field as length and bytes) and
-// 'S' (stop). From the worker: 'A' (the scripts are starting) and 'D' (the answer, JSON).
-constexpr char jobFrame = 'J';
-constexpr char stopFrame = 'S';
-constexpr char armedFrame = 'A';
-constexpr char answerFrame = 'D';
-
-// What the worker may grow by past the budget before allocations fail: the engine's
-// overhead, code and thread stacks, and one check interval of growth before the heap check
-// ends the script with its own sentence.
-constexpr std::size_t addressSpaceSlack = 256ULL * 1024 * 1024;
 // A worker that holds more than this after a job is ended rather than kept.
 constexpr std::size_t keptResidentBytes = 256ULL * 1024 * 1024;
 constexpr std::size_t keptWorkers = 2;
-
-void appendNumber(std::string& to, std::uint64_t number)
-{
-    for (int i = 0; i < 8; ++i)
-        to.push_back(static_cast<char>((number >> (8 * i)) & 0xff));
-}
-
-std::uint64_t numberAt(std::string_view bytes)
-{
-    std::uint64_t number = 0;
-    for (int i = 0; i < 8; ++i)
-        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    return number;
-}
-
-void appendField(std::string& to, std::string_view field)
-{
-    appendNumber(to, field.size());
-    to.append(field);
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::write(fd, bytes.data(), bytes.size());
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-bool readExactly(int fd, std::size_t size, std::string& into)
-{
-    into.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = ::read(fd, into.data() + done, size - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 std::string encodeJob(const ScriptEngine::Job& job)
 {
     const std::string header = JSONWriter::write(JSONObject {{"limit", job.limit},
                                                              {"budget", static_cast<double>(job.memoryBudget)},
                                                              {"hasBody", job.body.has_value()}});
-    std::string frame(1, jobFrame);
+    std::string frame(1, ScriptFrames::job);
     appendNumber(frame, 3 + job.scripts.size());
     appendField(frame, header);
     appendField(frame, job.state);
@@ -172,86 +112,6 @@ std::unique_ptr<Worker> startWorker(const std::filesystem::path& program)
     return KelvorPlatform::Process::start(options);
 }
 
-// Sets an address-space cap for one job and restores the previous one when it ends.
-class AddressSpaceCap {
-public:
-    explicit AddressSpaceCap(std::size_t budget)
-    {
-        if (::getrlimit(RLIMIT_AS, &m_previous) != 0)
-            return;
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        if (!(statm >> pages))
-            return;
-        const std::size_t now = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t room = budget > (SIZE_MAX - addressSpaceSlack) / 2 ? SIZE_MAX : 2 * budget + addressSpaceSlack;
-        rlim_t cap = room > SIZE_MAX - now ? RLIM_INFINITY : static_cast<rlim_t>(now + room);
-        if (m_previous.rlim_cur != RLIM_INFINITY)
-            cap = std::min(cap, m_previous.rlim_cur);
-        struct rlimit limit = m_previous;
-        limit.rlim_cur = cap;
-        m_set = ::setrlimit(RLIMIT_AS, &limit) == 0;
-    }
-    ~AddressSpaceCap()
-    {
-        if (m_set)
-            ::setrlimit(RLIMIT_AS, &m_previous);
-    }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-
-private:
-    struct rlimit m_previous {};
-    bool m_set = false;
-};
-
-std::optional<ScriptEngine::Job> readJob(int input)
-{
-    std::string bytes;
-    if (!readExactly(input, 8, bytes))
-        return std::nullopt;
-    const std::uint64_t count = numberAt(bytes);
-    if (count < 3)
-        return std::nullopt;
-    std::vector<std::string> fields;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (!readExactly(input, 8, bytes))
-            return std::nullopt;
-        std::string field;
-        if (!readExactly(input, numberAt(bytes), field))
-            return std::nullopt;
-        fields.push_back(std::move(field));
-    }
-    ScriptEngine::Job job;
-    try {
-        const JSONValue header = JSONReader::read(fields[0]);
-        if (const JSONValue* limit = header.member("limit"); limit && limit->isNumber())
-            job.limit = *limit->asNumber();
-        if (const JSONValue* budget = header.member("budget"); budget && budget->isNumber())
-            job.memoryBudget = static_cast<std::size_t>(std::clamp(*budget->asNumber(), 0.0, 1e18));
-        if (const JSONValue* hasBody = header.member("hasBody"); hasBody && hasBody->asBool() == true)
-            job.body = std::move(fields[2]);
-    } catch (const KelvorPlatform::Error&) {
-        return std::nullopt;
-    }
-    job.state = std::move(fields[1]);
-    job.scripts.assign(std::make_move_iterator(fields.begin() + 3), std::make_move_iterator(fields.end()));
-    return job;
-}
-
-// Whether the parent has asked the running job to stop, without waiting: a stop frame, or
-// the end of the input (the parent is gone). The parent sends nothing else until the job
-// has answered.
-bool stopArrived(int input)
-{
-    pollfd fd {input, POLLIN, 0};
-    if (::poll(&fd, 1, 0) <= 0)
-        return false;
-    std::string kind;
-    readExactly(input, 1, kind);   // the stop frame, or nothing at the end of the input
-    return true;
-}
-
 } // namespace
 
 std::optional<std::filesystem::path> ScriptWorker::program()
@@ -317,7 +177,7 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
     while (!answer && !ended && !killedFor) {
         const auto now = Clock::now();
         if (!stopSentAt && stop.isStopped()) {
-            const char stopByte = stopFrame;
+            const char stopByte = ScriptFrames::stop;
             writeAll(worker->input(), std::string_view(&stopByte, 1));
             stopSentAt = now;
         }
@@ -349,16 +209,16 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
             break;
         }
         received.append(buffer, static_cast<std::size_t>(count));
-        if (!armedAt && !received.empty() && received[0] == armedFrame) {
+        if (!armedAt && !received.empty() && received[0] == ScriptFrames::armed) {
             armedAt = Clock::now();
             deadline = *armedAt + seconds(job.limit + killGrace);
             received.erase(0, 1);
         }
-        if (received.size() >= 9 && received[0] == answerFrame) {
+        if (received.size() >= 9 && received[0] == ScriptFrames::answer) {
             const std::uint64_t size = numberAt(std::string_view(received).substr(1, 8));
             if (received.size() - 9 >= size)
                 answer = received.substr(9, size);
-        } else if (!received.empty() && received[0] != answerFrame && received[0] != armedFrame) {
+        } else if (!received.empty() && received[0] != ScriptFrames::answer && received[0] != ScriptFrames::armed) {
             ended = true;   // not our protocol
         }
     }
@@ -385,54 +245,6 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
     if (reusable && residentBytes(worker->pid()).value_or(SIZE_MAX) <= keptResidentBytes)
         pool().give(std::move(worker));
     return outcome;
-}
-
-int ScriptWorker::serve(int input, int output)
-{
-    KelvorPlatform::ignoreSigpipe();
-    // Start the engine before the first job, so a job never pays for it.
-    JSContextGroupRelease(JSContextGroupCreate());
-    const std::optional<ScriptWatchdog::EngineFunctions>& functions = ScriptWatchdog::engineFunctions();
-
-    for (;;) {
-        std::string kind;
-        if (!readExactly(input, 1, kind))
-            break;
-        if (kind[0] == stopFrame)
-            continue;   // for a job that has already answered
-        auto job = kind[0] == jobFrame ? readJob(input) : std::nullopt;
-        if (!job)
-            break;
-        ScriptEngine::Outcome outcome;
-        if (!functions) {
-            outcome.startError = ScriptWatchdog::missingFunctionsText();
-        } else {
-            // The watchdog's checks read the parent's stop: no thread needs to wait for it.
-            const ScriptStop stop;
-            AddressSpaceCap cap(job->memoryBudget);
-            outcome = ScriptEngine::run(
-                *job, stop, *functions,
-                [&] {
-                    const char armedByte = armedFrame;
-                    writeAll(output, std::string_view(&armedByte, 1));
-                },
-                [input] { return stopArrived(input); });
-        }
-        std::string frame(1, answerFrame);
-        std::string text;
-        try {
-            text = JSONWriter::write(ScriptEngine::encode(outcome));
-        } catch (const KelvorPlatform::Error& error) {
-            ScriptEngine::Outcome failure;
-            failure.reason = outcome.reason;
-            failure.readBackError = error.description();
-            text = JSONWriter::write(ScriptEngine::encode(failure));
-        }
-        appendField(frame, text);
-        if (!writeAll(output, frame))
-            break;
-    }
-    return 0;
 }
 
 } // namespace TrevixKit
