@@ -106,6 +106,13 @@ TEST(GitModelBigSpace, TwentyThousandNewRequestsAreListedInSlicesFirstRowsFirst)
 
 TEST(GitModelBigSpace, NoStepOfAReadHoldsTheExecutorLong)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The sanitizer's allocator makes the steps that allocate many times slower than the rest,
+    // so the shares of the steps say nothing about an ordinary build's.
+    GTEST_SKIP() << "the shares of the steps are measured without AddressSanitizer";
+#endif
+#endif
     // While the rows of 20,000 new requests are made, no single turn of the executor's thread
     // (the window's) may take a large share of the work: listing the space's files, storing the
     // rows and what is derived from them all let other work run in between. Measured as the
