@@ -239,6 +239,7 @@ void AppModel::openTab(Tab tab)
 
 void AppModel::openItem(const std::string& itemID, const std::string& collectionID)
 {
+    storeComposedMessages();   // the item read below may be one being typed into
     const auto found = collection(collectionID);
     if (!found)
         return;
@@ -293,6 +294,7 @@ void AppModel::closeTab(const std::string& id, bool force)
 
 void AppModel::closeTabAt(std::size_t index)
 {
+    storeComposedMessages();   // a key just before the close stays
     const Tab closed = tabs.get()[index];
     const std::string id = closed.id();
     if (closed.itemTab())
@@ -397,6 +399,8 @@ bool AppModel::shouldQuit()
 
 void AppModel::changeCollection(const std::string& id, const std::function<void(Collection&)>& change)
 {
+    // Messages typed before this change go in before it, as they were made.
+    storeComposedMessages();
     const auto& list = collections.get();
     const auto found = std::find_if(list.begin(), list.end(), [&](const Collection& c) { return c.id == id; });
     if (found == list.end())

@@ -531,6 +531,17 @@ private:
     TrevixKit::GRPCScriptCall grpcScriptCall(const ConnectionTab&) const;
     std::shared_ptr<ConnectionHost> m_connectionHost;
     std::shared_ptr<KelvorPlatform::IoRuntime> m_connectionRuntime;
+    // Composed messages of Collection v3 items go into their stored items once typing pauses
+    // (saveDelay after the last key, then the save pass runs at once, when the delayed save
+    // would have), so a key copies no large message and tells no collection observer. Every
+    // write, read for a save, close, send, reload or item switch takes them in first.
+    void composedMessageChanged(const std::shared_ptr<ConnectionTab>&);
+    void composedMessagesDue();
+    // Writes the waiting messages into their items; true when one was written.
+    bool storeComposedMessages();
+    std::vector<std::shared_ptr<ConnectionTab>> m_unstoredMessages;   // held until written
+    KelvorPlatform::TimePoint m_messagesDue {};
+    KelvorPlatform::TimerHandle m_messagesTimer;
     // ---- end of live connections and gRPC ----
 
 public:

@@ -15,6 +15,9 @@
 #include <platform/Translate.h>
 #include <platform/WorkerPool.h>
 
+#include <algorithm>
+#include <utility>
+
 using TrevixKit::Collection;
 using TrevixKit::Connection;
 using TrevixKit::ConnectionTransport;
@@ -60,6 +63,11 @@ public:
                     item.connection->message = message;
             });
         });
+    }
+    void composedMessageChanged(const std::shared_ptr<ConnectionTab>& tab) override
+    {
+        if (*m_alive)
+            m_model.composedMessageChanged(tab);
     }
     TrevixKit::VariableContext variableContext(const std::optional<std::string>& collectionID) override
     {
@@ -172,6 +180,51 @@ std::shared_ptr<ConnectionTab> AppModel::makeConnectionTab(std::string name, Con
     return KelvorTrevix::makeConnectionTab(executor(), m_connectionHost, std::move(name), std::move(connection), std::move(events));
 }
 
+// main thread, on every key in a composed message: no copy of it, no observer told.
+void AppModel::composedMessageChanged(const std::shared_ptr<ConnectionTab>& tab)
+{
+    if (std::find(m_unstoredMessages.begin(), m_unstoredMessages.end(), tab) == m_unstoredMessages.end())
+        m_unstoredMessages.push_back(tab);
+    // One timer for all keys: it sleeps on to the new due time instead of being set again.
+    m_messagesDue = executor().now() + saveDelay;
+    if (!m_messagesTimer.isPending())
+        m_messagesTimer = executor().postAfter(saveDelay, [this, alive = m_alive] {
+            if (*alive)
+                composedMessagesDue();
+        });
+}
+
+void AppModel::composedMessagesDue()
+{
+    if (const auto now = executor().now(); now < m_messagesDue) {
+        m_messagesTimer = executor().postAfter(m_messagesDue - now, [this, alive = m_alive] {
+            if (*alive)
+                composedMessagesDue();
+        });
+        return;
+    }
+    if (!storeComposedMessages())
+        return;
+    // The pass the keys would have scheduled runs now, when it would have run had each key
+    // been written at once: a kill loses no more than it did then.
+    if (saveTask.get())
+        saveTask->value().cancel();
+    saveWorkspace(true);
+}
+
+bool AppModel::storeComposedMessages()
+{
+    if (m_unstoredMessages.empty())
+        return false;
+    m_messagesTimer.cancel();
+    // Taken out first: each write goes through changeCollection, which comes back here.
+    const auto waiting = std::exchange(m_unstoredMessages, {});
+    bool wrote = false;
+    for (const auto& tab : waiting)
+        wrote = storeComposedMessage(*tab, *m_connectionHost) || wrote;
+    return wrote;
+}
+
 void AppModel::newConnectionTab(Connection::Kind kind)
 {
     if (space->files) {
@@ -214,6 +267,7 @@ AppModel::EffectiveAuth AppModel::effectiveAuth(const ConnectionTab& tab) const
 
 void AppModel::connect(const std::shared_ptr<ConnectionTab>& tab)
 {
+    storeComposedMessages();
     const auto& session = tab->session();
     if (session->isActive())
         return;
@@ -238,6 +292,7 @@ void AppModel::connect(const std::shared_ptr<ConnectionTab>& tab)
 
 void AppModel::sendConnectionMessage(const std::shared_ptr<ConnectionTab>& tab)
 {
+    storeComposedMessages();
     const auto& session = tab->session();
     if (!session->isOpen())
         return;

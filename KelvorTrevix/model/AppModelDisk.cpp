@@ -148,6 +148,7 @@ std::optional<std::function<bool(const std::string&)>> AppModel::watchedPaths() 
 
 void AppModel::reloadFromDisk(bool force)
 {
+    storeComposedMessages();   // the reread compares with what was typed
     if (filesPaused.get())
         return;
     WorkspaceFiles& store = *files.get();

@@ -29,12 +29,8 @@ void messageChanged(const Links& links)
     const auto host = links.host.lock();
     if (!tab || !host || !tab->savesMessageAtOnce() || !tab->collectionID().get() || !tab->itemID().get())
         return;
-    // Compared and written in place: this runs on every key in the message.
-    const auto* stored = host->storedConnectionMessage(tab->itemID()->value(), tab->collectionID()->value());
-    const auto& message = tab->connection()->message;
-    if (stored && *stored == message)
-        return;
-    host->saveConnectionMessage(message, tab->itemID()->value(), tab->collectionID()->value());
+    // This runs on every key in the message: the host decides when the text goes in.
+    host->composedMessageChanged(tab);
 }
 
 void topicsChanged(const Links& links)
@@ -62,6 +58,19 @@ void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)
 }
 
 } // namespace
+
+bool storeComposedMessage(ConnectionTab& tab, ConnectionTabHost& host)
+{
+    if (!tab.savesMessageAtOnce() || !tab.collectionID().get() || !tab.itemID().get())
+        return false;
+    // Compared and written in place: a message may be large.
+    const auto* stored = host.storedConnectionMessage(tab.itemID()->value(), tab.collectionID()->value());
+    const auto& message = tab.connection()->message;
+    if (stored && *stored == message)
+        return false;
+    host.saveConnectionMessage(message, tab.itemID()->value(), tab.collectionID()->value());
+    return true;
+}
 
 std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& executor, std::weak_ptr<ConnectionTabHost> host,
                                                  std::string name, Connection connection, std::vector<TrevixKit::Event> events)

@@ -37,6 +37,10 @@ public:
     // Writes the message into the stored item, marks its collection changed and schedules a save.
     virtual void saveConnectionMessage(const TrevixKit::ConnectionMessage& message, const std::string& itemID,
                                        const std::string& collectionID) = 0;
+    // The composed message of a tab that saves it at once changed (a key, most often). The
+    // host writes it into the stored item with storeComposedMessage, at once or when typing
+    // pauses, and in any case before anything reads or saves the stored item.
+    virtual void composedMessageChanged(const std::shared_ptr<ConnectionTab>& tab) = 0;
     // The variables of a collection (none: globals and the active environment only).
     virtual TrevixKit::VariableContext variableContext(const std::optional<std::string>& collectionID) = 0;
     // One line of the application's console.
@@ -56,6 +60,10 @@ public:
 std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& executor, std::weak_ptr<ConnectionTabHost> host,
                                                  std::string name, TrevixKit::Connection connection,
                                                  std::vector<TrevixKit::Event> events);
+
+// Writes the tab's composed message into its stored item when the tab saves it at once and
+// the stored one differs (a missing item counts as differing); true when it wrote.
+bool storeComposedMessage(ConnectionTab& tab, ConnectionTabHost& host);
 
 // ---- The console lines and the history entry, as the callbacks write them ----
 

@@ -82,7 +82,14 @@ ConnectionStatusView::ConnectionStatusView(std::shared_ptr<ConnectionTab> tab, Q
     observe(this, session->callChanged, [this] { refresh(); });
     observe(this, tab->isLoadingDefinition.changed, [this] { refresh(); });
     observe(this, tab->definition.changed, [this] { refresh(); });
-    observe(this, tab->connectionChanged(), [this] { refresh(); });
+    // The line reads of the connection only its kind and gRPC method: a key in the composed
+    // message (a write of its text alone) leaves it as it is.
+    observe(this, tab->connectionChanged(), [this] {
+        const auto tab = m_tab.lock();
+        if (tab && tab->otherWrites() == m_seenOtherWrites)
+            return;
+        refresh();
+    });
     refresh();
 }
 
@@ -91,6 +98,7 @@ void ConnectionStatusView::refresh()
     const auto tab = m_tab.lock();
     if (!tab)
         return;
+    m_seenOtherWrites = tab->otherWrites();
     const auto& session = *tab->session();
     std::optional<TrevixKit::GRPCCallKind> call;
     std::optional<TrevixKit::ConnectionSession::Date> callStart;
@@ -99,11 +107,19 @@ void ConnectionStatusView::refresh()
         if (session.call())
             callStart = session.call()->startedAt;
     }
-    m_line = connectionStatusLine(session.state(), session.openedAt(), call, *tab->isLoadingDefinition, callStart, now());
+    auto line = connectionStatusLine(session.state(), session.openedAt(), call, *tab->isLoadingDefinition, callStart, now());
+    const bool closed = session.state().kind == TrevixKit::ConnectionSession::State::Kind::closed;
+    // The same line in the same palette: nothing to set, and no layout pass (the timer ticks
+    // every second; most ticks change nothing).
+    if (m_shown && line == m_line && closed == m_shownClosed && palette().cacheKey() == m_shownPalette)
+        return;
+    m_shown = true;
+    m_shownClosed = closed;
+    m_shownPalette = palette().cacheKey();
+    m_line = std::move(line);
     m_spinner->setVisible(m_line.look == ConnectionStatusLine::Look::spinner);
     m_dot->setVisible(m_line.look == ConnectionStatusLine::Look::dot);
     m_dot->setColour(m_line.colour);
-    const bool closed = session.state().kind == TrevixKit::ConnectionSession::State::Kind::closed;
     m_text->setMaximumWidth(closed ? closedTextWidth : QWIDGETSIZE_MAX);
     m_text->setAlignment(closed ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     QPalette palette = m_text->palette();

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/PlainToolTip.h>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -46,6 +47,13 @@ private:
 
     std::weak_ptr<ConnectionTab> m_tab;
     ConnectionStatusLine m_line;
+    // What the widgets show now: the line was set at least once, for a closed session, in
+    // the palette with this key.
+    bool m_shown = false;
+    bool m_shownClosed = false;
+    qint64 m_shownPalette = 0;
+    // The tab's writes beyond the message text when the line was last built.
+    std::uint64_t m_seenOtherWrites = 0;
     StatusSpinner* m_spinner;
     LiveDot* m_dot;
     QLabel* m_text;

@@ -350,31 +350,86 @@ TEST(AppModelConnections, SavingAConnectionOfACollectionV3Folder)
     }
 }
 
-// Each key in the composed message of a Collection v3 item is written into the stored item at
-// once (read and written in place), so the tab never counts it as unsaved; another item's
-// message stays as it was.
-TEST(AppModelConnections, TheComposedMessageOfACollectionV3ItemIsWrittenIntoItAtOnce)
-{
+// The composed message of a Collection v3 item is written into the stored item without the tab
+// counting it as unsaved; another item's message stays as it was. A key copies nothing: the
+// text goes in once typing pauses, when the save pass would have run, or at once when
+// something else needs the stored item.
+namespace {
+
+struct TypedMessage {
     ModelHarness harness;
-    Collection collection = orders();
-    collection.items.push_back(connectionItem("w-1", "Chat", Connection(Kind::websocket, "ws://127.0.0.1:9")));
-    collection.items.push_back(connectionItem("w-2", "Other", Connection(Kind::websocket, "ws://127.0.0.1:9")));
-    harness.seed(collection);
-    harness.tweak = [](AppModel::Services& services) {
-        services.repository = [](const Space&) { return std::make_shared<Repository>(std::set<std::string> {"c-1"}); };
-    };
-    AppModel& model = harness.start();
-    model.openItem("w-1", "c-1");
-    const auto tab = selectedConnection(model);
-    ASSERT_TRUE(tab->savesMessageAtOnce());
-    for (const std::string text : {"h", "he", "hx", ""}) {
-        SCOPED_TRACE(text);
-        tab->setMessageText(text);
-        EXPECT_EQ(model.collection("c-1")->item("w-1")->connection->message.text, text);
-        EXPECT_TRUE(model.dirtyCollections->contains("c-1"));
-        EXPECT_FALSE(tab->isDirty());
+    AppModel* model = nullptr;
+    std::shared_ptr<ConnectionTab> tab;
+
+    TypedMessage()
+    {
+        Collection collection = orders();
+        collection.items.push_back(connectionItem("w-1", "Chat", Connection(Kind::websocket, "ws://127.0.0.1:9")));
+        collection.items.push_back(connectionItem("w-2", "Other", Connection(Kind::websocket, "ws://127.0.0.1:9")));
+        harness.seed(collection);
+        harness.tweak = [](AppModel::Services& services) {
+            services.repository = [](const Space&) { return std::make_shared<Repository>(std::set<std::string> {"c-1"}); };
+        };
+        model = &harness.start();
+        model->openItem("w-1", "c-1");
+        tab = selectedConnection(*model);
     }
-    EXPECT_EQ(model.collection("c-1")->item("w-2")->connection->message.text, "");
+    std::string stored(const std::string& itemID = "w-1") const
+    {
+        return model->collection("c-1")->item(itemID)->connection->message.text;
+    }
+    // The item's own file in the space.
+    bool onDisk(const std::string& text) const { return harness.read(harness.pathOf("w-1")).find(text) != std::string::npos; }
+};
+
+} // namespace
+
+TEST(AppModelConnections, TheComposedMessageOfACollectionV3ItemGoesInOnceTypingPauses)
+{
+    using namespace std::chrono_literals;
+    TypedMessage typed;
+    ASSERT_TRUE(typed.tab->savesMessageAtOnce());
+    for (const std::string text : {"h", "he", "hx", "hxy"}) {
+        typed.tab->setMessageText(text);
+        EXPECT_FALSE(typed.tab->isDirty());
+        typed.harness.advance(100ms);
+    }
+    // The last key was 100 ms ago: the pass is due 400 ms after it, as a save of each key was.
+    EXPECT_FALSE(typed.onDisk("hxy"));
+    typed.harness.advance(299ms);
+    EXPECT_FALSE(typed.onDisk("hxy"));
+    typed.harness.advance(1ms);
+    EXPECT_EQ(typed.stored(), "hxy");
+    EXPECT_TRUE(typed.onDisk("hxy"));
+    EXPECT_FALSE(typed.model->dirtyCollections->contains("c-1"));
+    EXPECT_FALSE(typed.tab->isDirty());
+    EXPECT_EQ(typed.stored("w-2"), "");
+}
+
+// Whatever needs the stored item right after a key takes the key in first, and the file ends
+// with it: nothing typed is lost to a close, a quit, a send or another edit.
+TEST(AppModelConnections, AKeyJustBeforeAnotherStepIsKept)
+{
+    using namespace std::chrono_literals;
+    const std::pair<const char*, std::function<void(TypedMessage&)>> steps[] = {
+        {"close", [](TypedMessage& t) { t.model->closeTab(*t.model->selectedTabID.get(), false); }},
+        {"quit", [](TypedMessage& t) { t.model->terminate(); }},
+        {"send", [](TypedMessage& t) { t.model->sendConnectionMessage(t.tab); }},
+        {"another edit", [](TypedMessage& t) { t.model->changeCollection("c-1", [](Collection& c) { c.name = "Renamed"; }); }},
+        {"another item", [](TypedMessage& t) { t.model->openItem("w-2", "c-1"); }},
+        {"save pass", [](TypedMessage& t) { t.model->saveWorkspace(true); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        TypedMessage typed;
+        typed.tab->setMessageText("typed");
+        step(typed);
+        EXPECT_EQ(typed.stored(), "typed");
+        if (std::string_view(what) == "quit" || std::string_view(what) == "save pass")
+            EXPECT_TRUE(typed.onDisk("typed"));   // no time passes after these
+        typed.harness.advance(AppModel::saveDelay);
+        EXPECT_TRUE(typed.onDisk("typed"));
+    }
 }
 
 TEST(AppModelConnections, SavingATabWithoutItsItemAsksWhereToSave)

@@ -34,6 +34,7 @@ public:
         return nullptr;
     }
     void saveConnectionMessage(const TrevixKit::ConnectionMessage&, const std::string&, const std::string&) override {}
+    void composedMessageChanged(const std::shared_ptr<ConnectionTab>&) override {}
     TrevixKit::VariableContext variableContext(const std::optional<std::string>&) override { return variables; }
     void log(Level level, std::string text) override { lines.push_back({level, std::move(text)}); }
     void addHistoryEntry(TrevixKit::HistoryEntry entry) override { history.push_back(std::move(entry)); }

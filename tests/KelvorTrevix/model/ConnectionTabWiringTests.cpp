@@ -46,6 +46,12 @@ public:
         stored.insert_or_assign(itemID, message);
         ++saves;
     }
+    // A host that writes each change at once, as it comes.
+    void composedMessageChanged(const std::shared_ptr<ConnectionTab>& tab) override
+    {
+        ++changes;
+        storeComposedMessage(*tab, *this);
+    }
     TrevixKit::VariableContext variableContext(const std::optional<std::string>&) override { return variables; }
     void log(Level level, std::string text) override { lines.push_back({level, std::move(text)}); }
     void addHistoryEntry(TrevixKit::HistoryEntry entry) override { history.push_back(std::move(entry)); }
@@ -63,6 +69,7 @@ public:
     std::set<std::string> v3Collections;
     std::map<std::string, TrevixKit::ConnectionMessage> stored;
     int saves = 0;
+    int changes = 0;
     TrevixKit::VariableContext variables;
     std::vector<ConnectionConsoleLine> lines;
     std::vector<TrevixKit::HistoryEntry> history;
