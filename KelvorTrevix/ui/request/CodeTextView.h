@@ -3,6 +3,7 @@
 #include <json/JSONFormatter.h>
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <cstdint>
@@ -73,6 +74,7 @@ private:
     void follow(int from, int removed, int added);
     void fillStep();
     void stopFilling();
+    void keepCaretLineShaped();
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -88,6 +90,9 @@ private:
     qsizetype m_fed = 0;
     qsizetype m_stepUnits = 32 * 1024;
     QTimer* m_steps = nullptr;
+    // The caret's line, then those beside it (a caret's repaint reaches into them), whose
+    // layouts keep their glyphs; held as cursors, which follow edits.
+    std::vector<QTextCursor> m_shapedLines;
 };
 
 // The find bar of a code text view: a field, the match count, previous, next and close.
