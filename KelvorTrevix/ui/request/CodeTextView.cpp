@@ -846,7 +846,7 @@ void CodeTextView::stopFilling()
     m_fed = 0;
 }
 
-std::string CodeTextView::text() const
+const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
     return m_shownUTF8;

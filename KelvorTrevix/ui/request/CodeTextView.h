@@ -38,7 +38,7 @@ public:
     // A text from the model. A different text replaces the shown one; in an editable view the
     // selection is put back when the new text is long enough. Never calls onTextChanged.
     void setText(const std::string& text);
-    std::string text() const;
+    const std::string& text() const;   // until the next edit or setText()
     // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
     // longer than colourLimit, which is shown uncoloured, goes into the document some whole
     // lines per turn of the event loop, so the window never waits for all of it at once;
