@@ -100,7 +100,12 @@ Role roleOf(KelvorJSON::JSONFormatter::Token token)
 
 QFont codeFont()
 {
-    static const QFont font = systemFont(12, QFont::Normal, true);
+    static const QFont font = [] {
+        QFont font = systemFont(12, QFont::Normal, true);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        font.setKerning(false);
+        return font;
+    }();
     return font;
 }
 
@@ -600,6 +605,12 @@ CodeTextView::CodeTextView(QWidget* parent)
             onTextChanged(m_shownUTF8);
     });
 
+    // The caret's line keeps its shaped glyphs between laying out, placing the caret and
+    // painting, which would otherwise shape it again for each; other lines free theirs.
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepCaretLineShaped(); });
+    connect(m_editor, &QPlainTextEdit::blockCountChanged, this, [this] { keepCaretLineShaped(); });
+    keepCaretLineShaped();
+
     auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
 }
@@ -683,6 +694,32 @@ void CodeTextView::follow(int from, int removed, int added)
     m_shownUTF8.replace(start, end - start, replacement);
     m_shownUnits = size;
     m_edited = true;
+}
+
+void CodeTextView::keepCaretLineShaped()
+{
+    const auto around = [](const QTextBlock& line) {
+        std::vector<QTextBlock> lines;
+        for (const QTextBlock& each : {line, line.previous(), line.next()})
+            if (each.isValid())
+                lines.push_back(each);
+        return lines;
+    };
+    const std::vector<QTextBlock> wanted = around(m_editor->textCursor().block());
+    // A replaced text keeps the cursors but not the lines they marked.
+    if (wanted.size() == m_shapedLines.size() && !wanted.empty() && wanted.front().layout()->cacheEnabled()
+        && std::equal(wanted.begin(), wanted.end(), m_shapedLines.begin(), [](const QTextBlock& line, const QTextCursor& kept) { return kept.block() == line; }))
+        return;
+    // A split or a join leaves a line's layout in the block beside the one its cursor
+    // follows: the blocks beside are let go too.
+    for (const QTextCursor& kept : m_shapedLines)
+        for (const QTextBlock& line : around(kept.block()))
+            line.layout()->setCacheEnabled(false);
+    m_shapedLines.clear();
+    for (const QTextBlock& line : wanted) {
+        line.layout()->setCacheEnabled(true);
+        m_shapedLines.emplace_back(line);
+    }
 }
 
 std::uint64_t CodeTextView::colouredBlocks() const
@@ -809,7 +846,7 @@ void CodeTextView::stopFilling()
     m_fed = 0;
 }
 
-std::string CodeTextView::text() const
+const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
     return m_shownUTF8;

@@ -3,6 +3,7 @@
 #include <json/JSONFormatter.h>
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     // A text from the model. A different text replaces the shown one; in an editable view the
     // selection is put back when the new text is long enough. Never calls onTextChanged.
     void setText(const std::string& text);
-    std::string text() const;
+    const std::string& text() const;   // until the next edit or setText()
     // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
     // longer than colourLimit, which is shown uncoloured, goes into the document some whole
     // lines per turn of the event loop, so the window never waits for all of it at once;
@@ -73,6 +74,7 @@ private:
     void follow(int from, int removed, int added);
     void fillStep();
     void stopFilling();
+    void keepCaretLineShaped();
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -88,6 +90,9 @@ private:
     qsizetype m_fed = 0;
     qsizetype m_stepUnits = 32 * 1024;
     QTimer* m_steps = nullptr;
+    // The caret's line, then those beside it (a caret's repaint reaches into them), whose
+    // layouts keep their glyphs; held as cursors, which follow edits.
+    std::vector<QTextCursor> m_shapedLines;
 };
 
 // The find bar of a code text view: a field, the match count, previous, next and close.

@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace KelvorTrevix;
@@ -372,6 +373,67 @@ TEST_F(SharedEditorsCode, TypingInAColouredLineRepaintsThatLineAndAWrapMovesTheL
     const int typed = document->findBlockByNumber(3).position() + document->findBlockByNumber(3).text().indexOf("xxxx");
     EXPECT_EQ(colourAt(document, typed, palette), stringColour(palette));
     EXPECT_EQ(colourAt(document, document->findBlockByNumber(4).position() + 3, palette), shadeColor(Shade::accent, palette).toRgb());
+}
+
+// A key lays out, places the caret on and paints the caret's line: that line and those beside
+// it (which the caret's repaint reaches) keep their shaped text, and no other line does, however
+// the lines are split, joined, removed or replaced.
+TEST_F(SharedEditorsCode, OnlyTheCaretsLineAndThoseBesideItKeepTheirShapedText)
+{
+    Stage stage;
+    CodeTextView view;
+    view.setLanguage(CodeLanguage::json);
+    std::string text = "[\n";
+    for (int line = 0; line < 30; ++line)
+        text += "  {\"key\": \"value\", \"n\": " + std::to_string(line) + "},\n";
+    view.setText(text + "  {}\n]");
+    view.resize(420, 300);
+    view.show();
+    QPlainTextEdit* editor = view.editor();
+    editor->setFocus();
+    QTextDocument* document = editor->document();
+    const auto caretAt = [&](int blockNumber, int column) {
+        QTextCursor cursor(document->findBlockByNumber(blockNumber));
+        cursor.setPosition(cursor.position() + column);
+        editor->setTextCursor(cursor);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps {
+        {"caret on a middle line", [&] { caretAt(10, 4); }},
+        {"a key", [&] { QTest::keyClicks(editor, "x"); }},
+        {"caret on the first line", [&] { caretAt(0, 0); }},
+        {"caret on the last line", [&] { caretAt(document->blockCount() - 1, 0); }},
+        {"Return within a line", [&] { caretAt(12, 6); QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Return at a line's start", [&] { caretAt(15, 0); QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Return at a line's end", [&] { caretAt(18, int(document->findBlockByNumber(18).length()) - 1); QTest::keyClick(editor, Qt::Key_Return); }},
+        {"Backspace joining two lines", [&] { caretAt(20, 0); QTest::keyClick(editor, Qt::Key_Backspace); }},
+        {"Delete joining two lines", [&] { caretAt(8, int(document->findBlockByNumber(8).length()) - 1); QTest::keyClick(editor, Qt::Key_Delete); }},
+        {"lines removed around the caret's lines", [&] {
+             caretAt(5, 2);
+             QTextCursor cursor = editor->textCursor();
+             cursor.setPosition(document->findBlockByNumber(3).position());
+             cursor.setPosition(document->findBlockByNumber(9).position(), QTextCursor::KeepAnchor);
+             editor->setTextCursor(cursor);
+             QTest::keyClick(editor, Qt::Key_Delete);
+         }},
+        {"lines pasted", [&] { caretAt(6, 3); editor->insertPlainText(QStringLiteral("a\nb\nc\nd\n")); }},
+        {"the owner's new text", [&] { view.setText("{\n  \"a\": 1,\n  \"b\": 2\n}"); }},
+        {"caret after the new text", [&] { caretAt(2, 3); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QApplication::processEvents();
+        const int caret = editor->textCursor().blockNumber();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const bool beside = std::abs(block.blockNumber() - caret) <= 1;
+            EXPECT_EQ(block.layout()->cacheEnabled(), beside) << "line " << block.blockNumber() << ", caret on " << caret;
+        }
+    }
+    EXPECT_EQ(view.text(), document->toPlainText().toStdString());
 }
 
 TEST_F(SharedEditorsCode, SelectionSurvivesAReplacedTextOnlyWhenEditable)
