@@ -100,12 +100,8 @@ Role roleOf(KelvorJSON::JSONFormatter::Token token)
 
 QFont codeFont()
 {
-    static const QFont font = [] {
-        QFont font = systemFont(12, QFont::Normal, true);
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        font.setKerning(false);
-        return font;
-    }();
+    // Shaped as any text: a body may hold combining accents and joined emoji.
+    static const QFont font = systemFont(12, QFont::Normal, true);
     return font;
 }
 
