@@ -701,7 +701,8 @@ void CodeTextView::keepCaretLineShaped()
                 lines.push_back(each);
         return lines;
     };
-    const std::vector<QTextBlock> wanted = around(m_editor->textCursor().block());
+    // Only typing gains from it; a read-only text may be a response of millions of lines.
+    const std::vector<QTextBlock> wanted = m_editable ? around(m_editor->textCursor().block()) : std::vector<QTextBlock>();
     // A replaced text keeps the cursors but not the lines they marked.
     if (wanted.size() == m_shapedLines.size() && !wanted.empty() && wanted.front().layout()->cacheEnabled()
         && std::equal(wanted.begin(), wanted.end(), m_shapedLines.begin(), [](const QTextBlock& line, const QTextCursor& kept) { return kept.block() == line; }))
