@@ -1,4 +1,5 @@
 #include <platform/Error.h>
+#include <platform/ErrorText.h>
 
 namespace KelvorPlatform {
 
@@ -9,6 +10,19 @@ const char* Error::what() const noexcept
         return m_whatCache.c_str();
     } catch (...) {
         return "KelvorPlatform::Error";
+    }
+}
+
+std::string describe(const std::exception_ptr& error, std::string unknown)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& failure) {
+        return failure.description();
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return unknown;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>
+#include <platform/ErrorText.h>
 #include <platform/Files.h>
 #include <platform/Translate.h>
 
@@ -72,19 +73,6 @@ std::set<std::string> idsMember(const JSONObject& object, std::string_view key)
         ids.insert(*id);
     }
     return ids;
-}
-
-std::string describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelvorPlatform::Error& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return {};
-    }
 }
 
 // The keyring's values for the units about to be kept, as a save stores them: one read and at
@@ -290,7 +278,7 @@ void keepEdits(AppModel& app)
             storeSecretValues(app, edits);
         } catch (...) {
             app.log(ConsoleLine::Level::error,
-                    KelvorPlatform::tr("Couldn’t store secret values while Git works: %1", {describe(std::current_exception())}));
+                    KelvorPlatform::tr("Couldn’t store secret values while Git works: %1", {KelvorPlatform::describe(std::current_exception())}));
         }
     }
     const fs::path file = keptEditsFile(*app.files.get());
@@ -300,7 +288,7 @@ void keepEdits(AppModel& app)
         KelvorPlatform::makePrivate(file);
     } catch (...) {
         app.log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t keep your edits while Git works: %1",
-                                                              {describe(std::current_exception())}));
+                                                              {KelvorPlatform::describe(std::current_exception())}));
     }
 }
 
@@ -335,7 +323,7 @@ std::set<std::string> applyKeptEdits(AppModel& app, const std::set<std::string>&
         fs::rename(file, aside, error);
         app.log(ConsoleLine::Level::error,
                 KelvorPlatform::tr("Edits kept while Git was working couldn’t be read, so none of them were restored: %1. The file is kept as “%2”.",
-                                   {describe(std::current_exception()), (error ? file : aside).string()}));
+                                   {KelvorPlatform::describe(std::current_exception()), (error ? file : aside).string()}));
         return {};
     }
     std::set<std::string> applied;

@@ -10,6 +10,8 @@
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <TrevixKit/v3/YAML.h>
+#include <platform/Error.h>
+#include <platform/ErrorText.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/UUID.h>
@@ -88,15 +90,7 @@ std::optional<std::string> itemName(std::string_view data)
 
 std::string describe(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelvorPlatform::Error& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "Unknown failure";
-    }
+    return KelvorPlatform::describe(error, "Unknown failure");
 }
 
 std::vector<std::string> distinctAuthors(const std::vector<std::string>& authors)

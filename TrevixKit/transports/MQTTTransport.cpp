@@ -6,6 +6,7 @@
 #include <TrevixKit/transports/TransportText.h>
 #include <platform/ByteCount.h>
 #include <platform/Error.h>
+#include <platform/ErrorText.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -27,15 +28,7 @@ namespace {
 // The user's sentence of whatever a carrier or a step threw.
 std::string errorText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KelvorPlatform::Error& known) {
-        return known.description();
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return tr("An unknown error occurred.");
-    }
+    return KelvorPlatform::describe(error, tr("An unknown error occurred."));
 }
 
 std::string hexCode(std::uint8_t code)
