@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <fstream>
+#include <tuple>
 #include <unordered_map>
 
 namespace KelvorTrevix {
@@ -405,7 +407,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             m_items = std::move(building);
     }
     const auto currentItems = [this]() -> const GitItemIndex& { return itemIndex(); };
-    std::size_t sinceYield = 0;
 
     // Files of chosen Collection v3 folders belong to the item that owns them.
     std::map<std::string, FileUnit> v3Units;
@@ -421,8 +422,12 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     // The rows in status order, found by unit id (or path) while later files join them.
     std::vector<ChangeRow> result;
     result.reserve(read.changes.size());
-    std::unordered_map<std::string, std::size_t> byUnit;
+    // Keyed by views into the listing or the status, which outlive the rows' making; a unit
+    // made for one file keeps its key in `ownKeys`.
+    std::unordered_map<std::string_view, std::size_t> byUnit;
     byUnit.reserve(read.changes.size());
+    std::deque<std::string> ownKeys;
+    const auto ownKey = [&ownKeys](const std::string& key) -> std::string_view { return ownKeys.emplace_back(key); };
     bool shownFirst = false;
     // Rows of requests and folders the listing knows, made together on several threads while
     // the executor's thread waits for them (nothing changes the model meanwhile): their slots
@@ -447,18 +452,44 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             64);
         pending.clear();
     };
-    for (const auto& change : read.changes) {
+    // Each slice's files are looked up in the listing on several threads first: the lookups
+    // are most of a row's cost, and the listing does not change while the rows are made.
+    std::vector<const FileUnit*> listedUnits;   // null where the listing has no unit with an id
+    std::vector<char> skips;
+    const auto lookUp = [&](std::size_t begin) {
+        const std::size_t end = std::min(begin + rowSlice, read.changes.size());
+        listedUnits.assign(end - begin, nullptr);
+        skips.assign(end - begin, 0);
+        KelvorPlatform::forEachIndex(
+            end - begin,
+            [&](std::size_t offset) {
+                const std::string& path = read.changes[begin + offset].path;
+                if (isIgnoredFile(lastComponent(path)) || isInStaging(path)) {
+                    skips[offset] = 1;
+                    return;
+                }
+                if (auto found = index.find(path); found != index.end() && !found->second.id.empty())
+                    listedUnits[offset] = &found->second;
+            },
+            128);
+    };
+    std::size_t sliceStart = 0;
+    for (std::size_t at = 0; at < read.changes.size(); ++at) {
+        const auto& change = read.changes[at];
         // A long list is made in slices, the window's events running in between; the first
         // slice's rows are shown while the rest is made.
-        if (++sinceYield >= rowSlice) {
-            sinceYield = 0;
-            makePending();
-            if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
-                storeRows(result);
-            shownFirst = true;
-            co_await sleepFor(Duration::zero());
+        if (at == 0 || at - sliceStart >= rowSlice) {
+            if (at != 0) {
+                makePending();
+                if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
+                    storeRows(result);
+                shownFirst = true;
+                co_await sleepFor(Duration::zero());
+            }
+            sliceStart = at;
+            lookUp(at);
         }
-        if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path))
+        if (skips[at - sliceStart])
             continue;
         if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
             makePending();
@@ -470,7 +501,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 continue;
             }
             auto name = co_await v3ItemName(change.path, unit, repo);
-            byUnit.emplace(unit.id, result.size());
+            byUnit.emplace(ownKey(unit.id), result.size());
             result.push_back(rowFor(*this, currentItems(), unit, change.path, change.kind, name));
             continue;
         }
@@ -480,8 +511,8 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         std::optional<std::pair<std::string, FileUnit>> keyed;
         std::optional<std::string> name;
         bool listedUnit = false;
-        if (auto found = index.find(*path); found != index.end() && !found->second.id.empty()) {
-            unit = &found->second;
+        if (const FileUnit* found = listedUnits[at - sliceStart]) {
+            unit = found;
             listedUnit = true;
         } else if (change.kind == GitChange::Kind::deleted) {
             makePending();
@@ -510,7 +541,17 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             name = jsonName(text);
         }
         const std::string& key = unit->id.empty() ? *path : unit->id;
-        if (auto [existing, added] = byUnit.try_emplace(key, result.size()); !added) {
+        auto existing = byUnit.end();
+        bool added = false;
+        if (listedUnit) {
+            std::tie(existing, added) = byUnit.try_emplace(key, result.size());
+        } else {
+            existing = byUnit.find(key);
+            added = existing == byUnit.end();
+            if (added)
+                byUnit.emplace(ownKey(key), result.size());
+        }
+        if (!added) {
             if (!pending.empty() && existing->second >= pending.front().slot)
                 makePending();
             auto& row = result[existing->second];
