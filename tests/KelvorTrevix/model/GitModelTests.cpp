@@ -413,6 +413,24 @@ TEST(GitModelRows, DeletedRequestIsNamedFromHead)
     EXPECT_EQ(git.rows->front().letter, GitChange::Kind::deleted);
 }
 
+TEST(GitModelRows, RequestFileMovedByHandIsOneRowWithBothPaths)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    const auto path = harness.pathOf("r3");
+    const auto moved = fs::path(path).parent_path() / "moved" / "carts-elsewhere.json";
+    fs::create_directories(harness.folder / moved.parent_path());
+    fs::rename(harness.folder / path, harness.folder / moved);
+    // The old path is in the store's listing, the new one only on disk: one item, one row.
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    ASSERT_EQ(git.rows->size(), 1u);
+    const ChangeRow& row = git.rows->front();
+    EXPECT_EQ(row.id, "r3");
+    EXPECT_EQ(row.name, "Carts");
+    EXPECT_EQ(row.paths, (std::vector<std::string> {path, moved.string()}));
+    EXPECT_EQ(row.letter, GitChange::Kind::modified);
+}
+
 TEST(GitModelRows, FileNamesAndContainerLetters)
 {
     EXPECT_EQ(GitModel::fileName("collections/Shop/Orders.json"), "Orders");
