@@ -80,25 +80,12 @@ std::set<std::string> idsMember(const JSONObject& object, std::string_view key)
 void storeSecretValues(AppModel& app, const KeptEdits& edits)
 {
     WorkspaceFiles& store = *app.files.get();
-    TrevixKit::SecretValues all = store.secrets().load();
-    bool changed = false;
-    const auto put = [&](const std::string& scope, std::map<std::string, std::string> values) {
-        const auto found = all.find(scope);
-        const std::map<std::string, std::string> held = found == all.end() ? std::map<std::string, std::string>() : found->second;
-        if (held == values)
-            return;
-        if (values.empty())
-            all.erase(scope);
-        else
-            all[scope] = std::move(values);
-        changed = true;
-    };
+    std::map<std::string, std::map<std::string, std::string>> byScope;
     for (const auto& collection : edits.collections)
-        put(collection.id, WorkspaceFiles::secretValues(collection.variables));
+        byScope[collection.id] = WorkspaceFiles::secretValues(collection.variables);
     for (const auto& environment : edits.environments)
-        put(store.secretScope(environment.id), WorkspaceFiles::secretValues(environment));
-    if (changed)
-        store.secrets().save(all);
+        byScope[store.secretScope(environment.id)] = WorkspaceFiles::secretValues(environment);
+    store.storeSecretScopes(byScope);
 }
 
 // A tree's shape (each item's id and folder, in pre-order) and its items by id.

@@ -513,16 +513,25 @@ UnitMap WorkspaceFiles::storedUnits(const Collection& collection)
 
 void WorkspaceFiles::storeSecrets(const std::map<std::string, std::string>& values, const std::string& scope)
 {
+    storeSecretScopes({{scope, values}});
+}
+
+void WorkspaceFiles::storeSecretScopes(const std::map<std::string, std::map<std::string, std::string>>& byScope)
+{
     SecretValues all = m_secrets->load();
-    const auto found = all.find(scope);
-    const std::map<std::string, std::string> held = found == all.end() ? std::map<std::string, std::string>() : found->second;
-    if (held == values)
-        return;
-    if (values.empty())
-        all.erase(scope);
-    else
-        all[scope] = values;
-    m_secrets->save(all);
+    bool changed = false;
+    for (const auto& [scope, values] : byScope) {
+        const auto found = all.find(scope);
+        if (found == all.end() ? values.empty() : found->second == values)
+            continue;
+        if (values.empty())
+            all.erase(scope);
+        else
+            all[scope] = values;
+        changed = true;
+    }
+    if (changed)
+        m_secrets->save(all);
 }
 
 void WorkspaceFiles::dropSecrets(const std::string& scope)

@@ -194,6 +194,9 @@ public:
     void saveHistory(const std::vector<HistoryEntry>&);
     void saveLocalValues(const LocalValues&);
 
+    // Each scope's secret values into the keyring in one read and one write: a scope given no
+    // values is removed, one whose values are already held is left alone.
+    void storeSecretScopes(const std::map<std::string, std::map<std::string, std::string>>& byScope);
     // Secret values of variable rows: rows of type exactly "secret".
     static std::map<std::string, std::string> secretValues(const std::vector<KeyValue>& rows);
     static std::map<std::string, std::string> secretValues(const VariableEnvironment& environment)
