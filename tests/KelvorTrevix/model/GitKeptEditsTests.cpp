@@ -389,7 +389,9 @@ TEST(GitStall, EditsKeptDuringAPullWhoseRecoveryFailsAreAppliedOnceAndNeverAgain
     harness.write(pullFile, pull.encode(true));
     TrevixKit::Collection edited = onDisk(harness);
     edited.name = "Shop Kept";
-    harness.write(journalOf(harness), KeptEdits {.collections = {edited}}.encode());
+    KeptEdits kept;
+    kept.collections = {edited};
+    harness.write(journalOf(harness), kept.encode());
 
     harness.startAndRead();
     ASSERT_TRUE(harness.settle());

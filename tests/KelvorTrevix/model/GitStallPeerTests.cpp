@@ -294,8 +294,12 @@ TEST(GitStall, QuittingAsksToStopGitThenQuitsOnceThePullIsUndone)
         ASSERT_TRUE(silent.harness.settle());
         AppModel& model = silent.harness.model();
         std::vector<int> exits;
-        TipPrompt tips(silent.harness.home.defaults(), "1.0 (1)", TipPrompt::Hooks {.showPanel = [](std::function<void(bool)> finish) { finish(false); }});
-        AppDelegate delegate(model, tips, AppDelegate::Hooks {.exit = [&](int status) { exits.push_back(status); }});
+        TipPrompt::Hooks tipHooks;
+        tipHooks.showPanel = [](std::function<void(bool)> finish) { finish(false); };
+        TipPrompt tips(silent.harness.home.defaults(), "1.0 (1)", std::move(tipHooks));
+        AppDelegate::Hooks hooks;
+        hooks.exit = [&](int status) { exits.push_back(status); };
+        AppDelegate delegate(model, tips, std::move(hooks));
         KelvorPlatform::spawn(silent.harness.executor, git.pull());
         ASSERT_TRUE(silent.waitFor([&] { return silent.server.accepted() >= 1; }));
 

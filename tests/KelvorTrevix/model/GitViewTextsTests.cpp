@@ -321,9 +321,16 @@ TEST(GitViewTexts, ItemLinesInitialsAndCommitDetails)
 {
     namespace P = KelvorTrevix::GitPanelTexts;
     ChangeRow row;
-    row.items.push_back({"c", TrevixKit::ItemChange::Kind::collection, "Shop"});
+    const auto change = [](std::string id, TrevixKit::ItemChange::Kind kind, std::string name) {
+        TrevixKit::ItemChange made;
+        made.id = std::move(id);
+        made.kind = kind;
+        made.name = std::move(name);
+        return made;
+    };
+    row.items.push_back(change("c", TrevixKit::ItemChange::Kind::collection, "Shop"));
     for (int i = 0; i < 10; ++i)
-        row.items.push_back({"r" + std::to_string(i), TrevixKit::ItemChange::Kind::request, "R"});
+        row.items.push_back(change("r" + std::to_string(i), TrevixKit::ItemChange::Kind::request, "R"));
     auto lines = P::itemLines(row);
     EXPECT_EQ(lines.shown.size(), 8u);
     EXPECT_EQ(lines.more, 2);

@@ -100,7 +100,7 @@ TEST(MockRecordsTest, WritesSortedMembersWithEscapedSlashes)
 
 TEST_F(SpaceMocksTest, UnreadableRecordsAreKeptAsideAndTheSpaceOpensWithNoMocks)
 {
-    for (const std::string text : {std::string("[{"), std::string(R"([{"id":"a","name":"n","file":"f","port":1,"delay":0,"dynamic":true}])")}) {
+    for (const std::string& text : {std::string("[{"), std::string(R"([{"id":"a","name":"n","file":"f","port":1,"delay":0,"dynamic":true}])")}) {
         SCOPED_TRACE(text);
         ModelHarness local;
         std::shared_ptr<SpaceMocks> own;
@@ -199,7 +199,7 @@ TEST_F(SpaceMocksTest, CreatingStoresShowsAndOpensTheNewMock)
 TEST_F(SpaceMocksTest, RecordChangesSaveOnlyWhenTheyChangeSomething)
 {
     writeRecords("[" + goodRecord + "]");
-    auto& model = start();
+    start();
     fs::remove(recordsFile());
     mocks->rename("a1", "Pets");
     EXPECT_FALSE(fs::exists(recordsFile())) << "same name: nothing written";
