@@ -243,8 +243,8 @@ int main(int argc, char** argv)
     // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
     benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-    benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchmark::RegisterBenchmark("StatusGit100kNewFiles", bigStatusGit)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("StatusGit100kNewFiles", bigStatusGit)->Unit(benchmark::kMillisecond)->Iterations(10);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
