@@ -429,49 +429,37 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     std::deque<std::string> ownKeys;
     const auto ownKey = [&ownKeys](const std::string& key) -> std::string_view { return ownKeys.emplace_back(key); };
     bool shownFirst = false;
-    // Rows of requests and folders the listing knows, made together on several threads while
-    // the executor's thread waits for them (nothing changes the model meanwhile): their slots
-    // in the result and what they are made from, which stays as it is until the end.
-    struct Pending {
-        std::size_t slot;
-        const FileUnit* unit;
-        const std::string* path;
-        GitChange::Kind letter;
-    };
-    std::vector<Pending> pending;
-    const auto makePending = [&] {
-        if (pending.empty())
-            return;
-        const GitItemIndex& items = currentItems();
-        KelvorPlatform::forEachIndex(
-            pending.size(),
-            [&](std::size_t index) {
-                const Pending& row = pending[index];
-                result[row.slot] = rowFor(*this, items, *row.unit, *row.path, row.letter, std::nullopt);
-            },
-            64);
-        pending.clear();
-    };
-    // Each slice's files are looked up in the listing on several threads first: the lookups
-    // are most of a row's cost, and the listing does not change while the rows are made.
+    // Each slice's files are looked up in the listing on several threads first, and the rows of
+    // the requests and folders found there made at once, while the executor's thread waits for
+    // them (nothing changes the model meanwhile): the lookups and rows are most of a file's cost.
+    // A row whose unit an earlier file already has is dropped below.
     std::vector<const FileUnit*> listedUnits;   // null where the listing has no unit with an id
     std::vector<char> skips;
+    std::vector<std::optional<ChangeRow>> made;
     const auto lookUp = [&](std::size_t begin) {
         const std::size_t end = std::min(begin + rowSlice, read.changes.size());
         listedUnits.assign(end - begin, nullptr);
         skips.assign(end - begin, 0);
+        made.clear();
+        made.resize(end - begin);
+        const GitItemIndex& items = currentItems();
         KelvorPlatform::forEachIndex(
             end - begin,
             [&](std::size_t offset) {
-                const std::string& path = read.changes[begin + offset].path;
-                if (isIgnoredFile(lastComponent(path)) || isInStaging(path)) {
+                const GitChange& change = read.changes[begin + offset];
+                if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path)) {
                     skips[offset] = 1;
                     return;
                 }
-                if (auto found = index.find(path); found != index.end() && !found->second.id.empty())
-                    listedUnits[offset] = &found->second;
+                const auto found = index.find(change.path);
+                if (found == index.end() || found->second.id.empty())
+                    return;
+                const FileUnit& unit = found->second;
+                listedUnits[offset] = &unit;
+                if ((unit.kind == FileUnit::Kind::request || unit.kind == FileUnit::Kind::folder) && !v3Units.contains(change.path))
+                    made[offset] = rowFor(*this, items, unit, change.path, change.kind, std::nullopt);
             },
-            128);
+            64);
     };
     std::size_t sliceStart = 0;
     for (std::size_t at = 0; at < read.changes.size(); ++at) {
@@ -480,7 +468,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         // slice's rows are shown while the rest is made.
         if (at == 0 || at - sliceStart >= rowSlice) {
             if (at != 0) {
-                makePending();
                 if (showsFirstRows && !shownFirst && generation.get() == g && rows->empty())
                     storeRows(result);
                 shownFirst = true;
@@ -492,7 +479,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         if (skips[at - sliceStart])
             continue;
         if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
-            makePending();
             const FileUnit unit = v3->second;
             if (unit.kind != FileUnit::Kind::other)
                 itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
@@ -515,7 +501,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             unit = found;
             listedUnit = true;
         } else if (change.kind == GitChange::Kind::deleted) {
-            makePending();
             const std::string wanted = *path;
             auto bytes = co_await git([repo, wanted](const CancelToken& cancel) { return repo.blob("HEAD", wanted, cancel); });
             std::optional<std::string> text;
@@ -527,7 +512,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             unit = &keyed->second;
             path = &keyed->first;
         } else {
-            makePending();
             const auto top = repo.top;
             const auto relative = repo.prefixed(*path);
             auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
@@ -552,8 +536,6 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 byUnit.emplace(ownKey(key), result.size());
         }
         if (!added) {
-            if (!pending.empty() && existing->second >= pending.front().slot)
-                makePending();
             auto& row = result[existing->second];
             row.paths.push_back(*path);
             if (change.kind == GitChange::Kind::conflicted)
@@ -563,13 +545,11 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             continue;
         }
         if (listedUnit && (unit->kind == FileUnit::Kind::request || unit->kind == FileUnit::Kind::folder)) {
-            pending.push_back({result.size(), unit, path, change.kind});
-            result.emplace_back();
+            result.push_back(std::move(*made[at - sliceStart]));
             continue;
         }
         result.push_back(rowFor(*this, currentItems(), *unit, *path, change.kind, name));
     }
-    makePending();
 
     for (const auto& [id, pairs] : itemLetters) {
         if (const auto row = byUnit.find(id); row != byUnit.end())
