@@ -524,8 +524,31 @@ class CodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     explicit CodeDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document), m_blocks(document->blockCount()) {}
 
+    // Runs `append`, which adds text at the end, with the view told of the new size and
+    // repainted only when `announce` says: each notice lays out the text's last screenful for
+    // the scroll bar and repaints the view, about as dear as a step of a long text itself.
+    template<class Append>
+    void appendQuietly(const Append& append, bool announce)
+    {
+        {
+            const QSignalBlocker quiet(this);
+            m_appending = true;
+            append();
+            m_appending = false;
+        }
+        if (announce) {
+            Q_EMIT documentSizeChanged(documentSize());
+            Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+        }
+    }
+
     void documentChanged(int from, int removed, int added) override
     {
+        if (m_appending) {
+            QPlainTextDocumentLayout::documentChanged(from, removed, added);
+            m_blocks = document()->blockCount();
+            return;
+        }
         const QTextBlock block = document()->findBlock(from);
         const bool oneLine = document()->blockCount() == m_blocks && block.isValid()
                              && from + added <= block.position() + block.length() && block.layout()->lineCount() == 0
@@ -547,6 +570,7 @@ public:
 
 private:
     int m_blocks;
+    bool m_appending = false;
 };
 
 QPlainTextEdit* codeEditor()
@@ -611,7 +635,10 @@ CodeTextView::CodeTextView(QWidget* parent)
     connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
 }
 
-CodeTextView::~CodeTextView() = default;
+CodeTextView::~CodeTextView()
+{
+    stopFilling();
+}
 
 namespace {
 
@@ -783,6 +810,9 @@ void CodeTextView::setLongText(std::string text, QString shown)
     }
     m_filling = std::move(shown);
     m_fed = 0;
+    m_stepUnits = minimumStepUnits * 4;
+    m_unitCostNs = 0;
+    m_announced.invalidate();
     if (!m_steps) {
         m_steps = new QTimer(this);
         m_steps->setInterval(0);
@@ -795,9 +825,11 @@ void CodeTextView::setLongText(std::string text, QString shown)
 
 void CodeTextView::fillStep()
 {
-    // Each step adds whole lines (shown lines are short), as many as about a frame's time
-    // allows: the document's cost per line varies with the machine and the lines.
-    constexpr qint64 stepBudgetNs = 16'000'000;
+    // Each step adds whole lines (shown lines are short), as many as the last steps' cost per
+    // unit says fit well inside a frame, and at most half as many again as the step before: the
+    // document's cost per line varies with the machine, the lines and how much is in already,
+    // and a single step too many is a stall the user sees.
+    constexpr double stepBudgetNs = 5'000'000;
     const qsizetype left = m_filling.size() - m_fed;
     if (left <= 0) {
         stopFilling();
@@ -816,7 +848,10 @@ void CodeTextView::fillStep()
     QTextDocument* document = m_editor->document();
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    {
+    // The view hears of the text's growth every tenth of a second and with the first and last
+    // steps.
+    const bool announce = m_fed == 0 || take == left || !m_announced.isValid() || m_announced.hasExpired(100);
+    const auto append = [&] {
         const QSignalBlocker quiet(m_editor);
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);
@@ -824,13 +859,20 @@ void CodeTextView::fillStep()
         end.insertText(QStringView(m_filling).mid(m_fed, take).toString());
         m_applying = false;
         document->setUndoRedoEnabled(undo);
-    }
+    };
+    if (auto* layout = dynamic_cast<CodeDocumentLayout*>(document->documentLayout()))
+        layout->appendQuietly(append, announce);
+    else
+        append();
+    if (announce)
+        m_announced.start();
     m_fed += take;
-    const qint64 spent = clock.nsecsElapsed();
-    if (spent > stepBudgetNs * 3 / 2)
-        m_stepUnits = std::max<qsizetype>(m_stepUnits / 2, 4096);
-    else if (spent < stepBudgetNs / 2)
-        m_stepUnits = std::min<qsizetype>(m_stepUnits * 2, 1024 * 1024);
+    // The cost per unit rises at once with a dearer step and falls back slowly, so one cheap
+    // step does not make the next one long.
+    const double perUnit = double(clock.nsecsElapsed()) / double(take);
+    m_unitCostNs = m_unitCostNs <= 0 ? perUnit : std::max(perUnit, (m_unitCostNs * 3 + perUnit) / 4);
+    const auto fits = static_cast<qsizetype>(stepBudgetNs / std::max(m_unitCostNs, 1.0));
+    m_stepUnits = std::clamp<qsizetype>(fits, minimumStepUnits, std::min<qsizetype>(m_stepUnits * 3 / 2, 1024 * 1024));
     if (!isFilling())
         stopFilling();
 }

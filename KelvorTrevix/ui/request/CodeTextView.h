@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/CodeLanguage.h>
 #include <json/JSONFormatter.h>
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QWidget>
@@ -88,7 +89,10 @@ private:
     // A long text going in: the whole of it and how much is in the document.
     QString m_filling;
     qsizetype m_fed = 0;
-    qsizetype m_stepUnits = 32 * 1024;
+    static constexpr qsizetype minimumStepUnits = 4096;
+    qsizetype m_stepUnits = 4 * minimumStepUnits;
+    double m_unitCostNs = 0;   // what a unit took to go in, over the last steps
+    QElapsedTimer m_announced;   // since the view last heard of the text's growth
     QTimer* m_steps = nullptr;
     // The caret's line, then those beside it (a caret's repaint reaches into them), whose
     // layouts keep their glyphs; held as cursors, which follow edits.

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -358,6 +359,10 @@ TEST_F(ResponseViewGui, ALongTextGoesIntoAReadOnlyViewInBoundedSteps)
     EXPECT_TRUE(code.editor()->toPlainText() == shown);
     EXPECT_TRUE(code.text() == text);
     EXPECT_FALSE(code.editor()->document()->isUndoAvailable());
+    // The view hears of the growth only now and then, and of the last step too: the scroll
+    // bar reaches the last line.
+    QCoreApplication::processEvents();
+    EXPECT_GT(code.editor()->verticalScrollBar()->maximum(), document->blockCount() - 100);
 
     // A short text after it replaces it at once, coloured again.
     code.setLanguage(CodeLanguage::json);
