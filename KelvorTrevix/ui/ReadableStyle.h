@@ -2,6 +2,7 @@
 // The application's style: the desktop's own, with check boxes and radio buttons given an edge
 // in the palette's text colour, so an unticked one stands out from any surface, light or dark
 // (the desktop styles fill it with the text field colour, which on the dark surface is lost).
+// The toolbar's overflow arrow and a text field's clear button are read when first drawn.
 class QString;
 class QStyle;
 

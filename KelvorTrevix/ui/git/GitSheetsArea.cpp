@@ -48,13 +48,15 @@ Scene promptScene(std::string name, Kind kind, Appearance appearance = Appearanc
             appearance, QSize()};
 }
 
-Scene problemScene(std::string name, GitProblem problem, bool showOutput, Appearance appearance = Appearance::light)
+// The problem is made when the scene is drawn: a problem's id is random, and the first random
+// id starts the crypto library, which the window's start has no need of.
+Scene problemScene(std::string name, GitProblem (*problem)(), bool showOutput, Appearance appearance = Appearance::light)
 {
     return {std::move(name),
             [problem, showOutput](Stage& stage) -> QWidget* {
                 auto* holder = new QObject;
                 auto git = stageGit(stage, holder);
-                auto* sheet = makeProblemSheet(git, problem, nullptr);
+                auto* sheet = makeProblemSheet(git, problem(), nullptr);
                 holder->setParent(sheet);
                 if (showOutput)
                     if (auto* toggle = sheet->findChild<QPushButton*>(QStringLiteral("problem.output.toggle")))
@@ -62,6 +64,38 @@ Scene problemScene(std::string name, GitProblem problem, bool showOutput, Appear
                 return sheet;
             },
             appearance, QSize()};
+}
+
+GitProblem sshRefusedProblem()
+{
+    GitProblem ssh;
+    ssh.kind = GitProblem::Kind::sshRefused;
+    ssh.title = "The server refused your SSH key";
+    ssh.message = "git@example.test didn’t accept the key this computer offered.";
+    ssh.output = "git@example.test: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\n"
+                 "Please make sure you have the correct access rights\nand the repository exists.";
+    ssh.canRetry = true;
+    return ssh;
+}
+
+GitProblem upstreamNameProblem()
+{
+    GitProblem upstream;
+    upstream.kind = GitProblem::Kind::upstreamName;
+    upstream.branch = "feature/returns";
+    upstream.upstream = "origin/main";
+    upstream.title = "This branch pushes to main";
+    upstream.message = "feature/returns follows main on the server. Publish it under its own name instead?";
+    return upstream;
+}
+
+GitProblem otherProblem()
+{
+    GitProblem other;
+    other.title = "Push failed";
+    other.message = "Git couldn’t finish. Its output says why.";
+    other.output = "error: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
+    return other;
 }
 
 void onBranch(GitModel& git, std::optional<std::string> branch, int changes)
@@ -145,26 +179,9 @@ void registerGitSheetScenes()
                                      Prompt::HostKey {"127.0.0.1", "ED25519", "SHA256:uNiVztksCsDhcc0u9e8BujQXVUpKZIDTMczCvj3tD2s"}));
     registerScene("git", promptScene("git-password-light", Prompt::Password {"Password for 'https://ada@example.test': "}));
 
-    GitProblem ssh;
-    ssh.kind = GitProblem::Kind::sshRefused;
-    ssh.title = "The server refused your SSH key";
-    ssh.message = "git@example.test didn’t accept the key this computer offered.";
-    ssh.output = "git@example.test: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\n"
-                 "Please make sure you have the correct access rights\nand the repository exists.";
-    ssh.canRetry = true;
-    registerScene("git", problemScene("git-problem-ssh-light", ssh, true));
-    GitProblem upstream;
-    upstream.kind = GitProblem::Kind::upstreamName;
-    upstream.branch = "feature/returns";
-    upstream.upstream = "origin/main";
-    upstream.title = "This branch pushes to main";
-    upstream.message = "feature/returns follows main on the server. Publish it under its own name instead?";
-    registerScene("git", problemScene("git-problem-upstream-dark", upstream, false, Appearance::dark));
-    GitProblem other;
-    other.title = "Push failed";
-    other.message = "Git couldn’t finish. Its output says why.";
-    other.output = "error: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
-    registerScene("git", problemScene("git-problem-other-light", other, false));
+    registerScene("git", problemScene("git-problem-ssh-light", sshRefusedProblem, true));
+    registerScene("git", problemScene("git-problem-upstream-dark", upstreamNameProblem, false, Appearance::dark));
+    registerScene("git", problemScene("git-problem-other-light", otherProblem, false));
 
     registerScene("git", {"git-identity-light",
                           [](Stage& stage) -> QWidget* {
