@@ -47,13 +47,6 @@
 namespace KelvorTrevix::ui {
 namespace {
 
-std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
-{
-    if (auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get()))
-        return link->model();
-    return nullptr;
-}
-
 std::string windowIdentifier(const QWidget* window)
 {
     return window ? window->objectName().toStdString() : std::string();
