@@ -544,8 +544,8 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 row.letter = GitChange::Kind::modified;
             continue;
         }
-        if (listedUnit && (unit->kind == FileUnit::Kind::request || unit->kind == FileUnit::Kind::folder)) {
-            result.push_back(std::move(*made[at - sliceStart]));
+        if (auto& ready = made[at - sliceStart]) {
+            result.push_back(std::move(*ready));
             continue;
         }
         result.push_back(rowFor(*this, currentItems(), *unit, *path, change.kind, name));

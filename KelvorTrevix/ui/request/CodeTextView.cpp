@@ -635,10 +635,7 @@ CodeTextView::CodeTextView(QWidget* parent)
     connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
 }
 
-CodeTextView::~CodeTextView()
-{
-    stopFilling();
-}
+CodeTextView::~CodeTextView() = default;
 
 namespace {
 
@@ -848,9 +845,9 @@ void CodeTextView::fillStep()
     QTextDocument* document = m_editor->document();
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    // The view hears of the text's growth every tenth of a second and with the first and last
-    // steps.
-    const bool announce = m_fed == 0 || take == left || !m_announced.isValid() || m_announced.hasExpired(100);
+    // The view hears of the text's growth with the first and last steps and every tenth of a
+    // second between (a new fill starts with the clock unset).
+    const bool announce = take == left || !m_announced.isValid() || m_announced.hasExpired(100);
     const auto append = [&] {
         const QSignalBlocker quiet(m_editor);
         const bool undo = document->isUndoRedoEnabled();
