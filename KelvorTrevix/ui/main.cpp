@@ -27,6 +27,7 @@
 #include <mcp-link/TrevixMCP.h>
 #include <platform/AppPaths.h>
 #include <platform/IoRuntime.h>
+#include <platform/LargeAllocations.h>
 #include <platform/Log.h>
 #include <platform/UserDefaults.h>
 
@@ -99,6 +100,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Big responses and bodies grow by doubling; each must grow in place, not by a copy that
+    // stalls the window.
+    KelvorPlatform::mapLargeAllocations();
     // A write to a closed socket (the AI link, a live connection) is an error, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {

@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <bench/support/TimeRecorder.h>
@@ -150,6 +151,7 @@ BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

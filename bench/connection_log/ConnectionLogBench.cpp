@@ -17,6 +17,7 @@
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <bench/support/TimeRecorder.h>
+#include <platform/LargeAllocations.h>
 #include <platform/Process.h>
 
 #include <QApplication>
@@ -251,6 +252,7 @@ BENCHMARK(BM_BareAppendFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

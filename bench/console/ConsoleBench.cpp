@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
+#include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <QApplication>
@@ -136,6 +137,7 @@ BENCHMARK(BM_BareBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <QApplication>
@@ -178,6 +179,7 @@ BENCHMARK(BM_BarePlainTextFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

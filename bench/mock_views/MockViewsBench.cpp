@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <mock/MockServer.h>
 #include <platform/IoRuntime.h>
+#include <platform/LargeAllocations.h>
 #include <platform/Process.h>
 
 #include <QApplication>
@@ -243,6 +244,7 @@ std::optional<Measured> measure(const std::string& self, std::vector<std::string
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (argc == 3 && std::string(argv[1]) == "--serve-page")
         return servePage(argc, argv, argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--serve-bare")

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
+#include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>
 
 #include <QApplication>
@@ -587,6 +588,7 @@ void printResponseLines(const KtBench::TimeRecorder& recorder)
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

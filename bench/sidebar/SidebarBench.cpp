@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>
 #include <bench/support/TimeRecorder.h>
 
@@ -158,6 +159,7 @@ BENCHMARK(BM_BareBuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    KelvorPlatform::mapLargeAllocations();   // as the window program does
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
