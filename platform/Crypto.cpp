@@ -4,9 +4,12 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
-#include <climits>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace KelvorPlatform {
 
@@ -48,13 +51,18 @@ std::string hexString(std::span<const std::uint8_t> data)
 
 void fillSecureRandom(std::uint8_t* destination, std::size_t count)
 {
-    // RAND_bytes takes an int; large requests go in slices.
+    // The kernel's generator: as good a source as OpenSSL's, which seeds from it, without
+    // setting up OpenSSL's generators first (a noticeable cost in the window's start). A read
+    // may be cut short by a signal or return fewer bytes than asked (above 32 MiB).
     while (count > 0) {
-        const std::size_t slice = count > static_cast<std::size_t>(INT_MAX) ? static_cast<std::size_t>(INT_MAX) : count;
-        if (RAND_bytes(destination, static_cast<int>(slice)) != 1)
-            throw CryptoError("the secure random generator failed");
-        destination += slice;
-        count -= slice;
+        const ssize_t got = ::getrandom(destination, count, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CryptoError(std::string("the secure random generator failed (") + std::strerror(errno) + ")");
+        }
+        destination += got;
+        count -= static_cast<std::size_t>(got);
     }
 }
 

@@ -145,21 +145,7 @@ struct CookieStore::Stored {
     std::string line;
 };
 
-CookieStore::CookieStore()
-{
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_share = curl_share_init();
-    m_control = curl_easy_init();
-    if (!m_share || !m_control)
-        throw std::runtime_error("libcurl could not make the cookie jar");
-    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockShare);
-    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockShare);
-    curl_share_setopt(m_share, CURLSHOPT_USERDATA, &m_mutex);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_easy_setopt(m_control, CURLOPT_SHARE, m_share);
-    // An empty file name switches the cookie engine on without reading any file.
-    curl_easy_setopt(m_control, CURLOPT_COOKIEFILE, "");
-}
+CookieStore::CookieStore() = default;
 
 CookieStore::~CookieStore()
 {
@@ -167,11 +153,41 @@ CookieStore::~CookieStore()
     curl_share_cleanup(m_share);
 }
 
+bool CookieStore::makeLocked() const
+{
+    if (m_control)
+        return true;
+    CURLSH* share = curl_share_init();
+    CURL* control = curl_easy_init();
+    if (!share || !control) {
+        curl_easy_cleanup(control);
+        curl_share_cleanup(share);
+        return false;
+    }
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lockShare);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlockShare);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, &m_mutex);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_easy_setopt(control, CURLOPT_SHARE, share);
+    // An empty file name switches the cookie engine on without reading any file.
+    curl_easy_setopt(control, CURLOPT_COOKIEFILE, "");
+    m_share = share;
+    m_control = control;
+    return true;
+}
+
+CURLSH* CookieStore::share() const
+{
+    std::lock_guard lock(m_mutex);
+    makeLocked();
+    return m_share;
+}
+
 std::vector<CookieStore::Stored> CookieStore::storedLocked() const
 {
     std::vector<Stored> stored;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(m_control, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+    if (!m_control || curl_easy_getinfo(m_control, CURLINFO_COOKIELIST, &list) != CURLE_OK)
         return stored;
     for (auto* item = list; item; item = item->next)
         if (auto cookie = parseNetscapeLine(item->data))
@@ -208,7 +224,8 @@ void CookieStore::remove(const CookieInfo& cookie)
 void CookieStore::clear()
 {
     std::lock_guard lock(m_mutex);
-    curl_easy_setopt(m_control, CURLOPT_COOKIELIST, "ALL");
+    if (m_control)
+        curl_easy_setopt(m_control, CURLOPT_COOKIELIST, "ALL");
 }
 
 std::string CookieStore::cookieHeader(std::string_view url) const
@@ -242,6 +259,8 @@ std::string CookieStore::cookieHeader(std::string_view url) const
 void CookieStore::store(std::string_view url, const std::vector<std::string>& setCookieValues)
 {
     std::lock_guard lock(m_mutex);
+    if (!makeLocked())
+        return;
     for (const auto& value : setCookieValues)
         if (const auto cookie = parseSetCookie(value, url))
             curl_easy_setopt(m_control, CURLOPT_COOKIELIST, netscapeLine(*cookie).c_str());

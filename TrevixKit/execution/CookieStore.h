@@ -23,8 +23,8 @@ public:
     CookieStore(const CookieStore&) = delete;
     CookieStore& operator=(const CookieStore&) = delete;
 
-    // The share handle to attach to each transfer.
-    CURLSH* share() const { return m_share; }
+    // The share handle to attach to each transfer; null when libcurl can't make one.
+    CURLSH* share() const;
 
     // Every unexpired cookie, in the jar's order.
     std::vector<CookieInfo> cookies() const;
@@ -46,10 +46,13 @@ public:
 private:
     struct Stored;
     std::vector<Stored> storedLocked() const;
+    bool makeLocked() const;
 
     mutable std::recursive_mutex m_mutex;   // also the lock libcurl takes for the shared jar
-    CURLSH* m_share = nullptr;
-    CURL* m_control = nullptr;   // reads and edits the jar; used under m_mutex only
+    // Made on first need (a request, a stored cookie), so that libcurl loads with its first use,
+    // not with the client. Both set, or both null.
+    mutable CURLSH* m_share = nullptr;
+    mutable CURL* m_control = nullptr;   // reads and edits the jar; used under m_mutex only
 };
 
 } // namespace TrevixKit

@@ -211,6 +211,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     bool stopping = false;
 
     CURL* takeHandle();
+    bool makeMulti();
     void start(const std::shared_ptr<HTTPTransfer>& transfer);
     void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
     void stop();
@@ -541,6 +542,12 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
         std::lock_guard lock(mutex);
         if (stopping) {
             finished.push_back({std::move(transfer->completion), std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)), {}});
+        } else if (!transfer->easy || !makeMulti()) {
+            // libcurl could not be loaded (the loader logged why): the send fails like any other.
+            finished.push_back({std::move(transfer->completion),
+                                std::make_exception_ptr(HTTPError::fromCurl(CURLE_FAILED_INIT, {})), {},
+                                transfer->completesAnywhere});
+            postToIoThread(finished);
         } else {
             running.emplace(transfer->easy, transfer);
             transfer->lastActivity = SteadyClock::now();
@@ -565,6 +572,23 @@ void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
         }
     }
     complete(finished);
+}
+
+// Under the lock. The multi handle is made by the first send, so that libcurl loads when a
+// request first goes out rather than with the client (which the window makes at start).
+bool HTTPClient::Impl::makeMulti()
+{
+    if (multi)
+        return true;
+    multi = curl_multi_init();
+    if (!multi)
+        return false;
+    curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, onSocket);
+    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, onTimer);
+    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    return true;
 }
 
 CURL* HTTPClient::Impl::takeHandle()
@@ -907,25 +931,11 @@ void HTTPClient::Impl::idleCheck(FinishedList& finished)
 
 HTTPClient::HTTPClient() : HTTPClient(std::make_unique<KelvorPlatform::IoRuntime>(1)) {}
 
-HTTPClient::HTTPClient(KelvorPlatform::IoRuntime& runtime) : m_impl(std::make_shared<Impl>(runtime.context()))
-{
-    setUp();
-}
+HTTPClient::HTTPClient(KelvorPlatform::IoRuntime& runtime) : m_impl(std::make_shared<Impl>(runtime.context())) {}
 
 HTTPClient::HTTPClient(std::unique_ptr<KelvorPlatform::IoRuntime> runtime)
     : m_ownRuntime(std::move(runtime)), m_impl(std::make_shared<Impl>(m_ownRuntime->context()))
 {
-    setUp();
-}
-
-void HTTPClient::setUp()
-{
-    auto* multi = m_impl->multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, onSocket);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, m_impl.get());
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, onTimer);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, m_impl.get());
 }
 
 HTTPClient::~HTTPClient()

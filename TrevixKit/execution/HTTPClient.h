@@ -77,7 +77,6 @@ public:
 
 private:
     explicit HTTPClient(std::unique_ptr<KelvorPlatform::IoRuntime> runtime);
-    void setUp();
 
     std::unique_ptr<KelvorPlatform::IoRuntime> m_ownRuntime;
     std::shared_ptr<Impl> m_impl;

@@ -1,6 +1,8 @@
-# libcurl: the transfer engine of the HTTP client and the URL parser of resolved requests.
-pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-target_link_libraries(TrevixKit PUBLIC PkgConfig::CURL Threads::Threads)
+# libcurl: the transfer engine of the HTTP client and the URL parser of resolved requests. Only its
+# headers at build time: CurlLoader.cpp loads the library on first use (dlopen, below).
+pkg_check_modules(CURL REQUIRED libcurl)
+target_include_directories(TrevixKit PUBLIC ${CURL_INCLUDE_DIRS})
+target_link_libraries(TrevixKit PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 # libsecret: the keyring secret store. ICU: the secret mask's character rules.
 pkg_check_modules(KT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(KT_EXECUTION_ICU REQUIRED IMPORTED_TARGET icu-uc)

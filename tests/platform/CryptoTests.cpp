@@ -31,6 +31,14 @@ TEST(Crypto, SecureRandomBytes)
     ASSERT_EQ(a.size(), 64u);
     EXPECT_NE(a, b);
     EXPECT_NE(a, Bytes(64, 0));
+
+    // The kernel hands out at most 32 MiB - 1 per read: the bytes after the first read are
+    // filled too, not left as they were.
+    constexpr std::size_t large = 40u << 20;
+    const Bytes big = secureRandomBytes(large);
+    ASSERT_EQ(big.size(), large);
+    const std::size_t tail = 4096;
+    EXPECT_NE(Bytes(big.end() - tail, big.end()), Bytes(tail, 0));
 }
 
 TEST(Crypto, HexString)
