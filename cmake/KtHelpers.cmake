@@ -10,6 +10,22 @@ function(kt_add_subfolders)
     endforeach()
 endfunction()
 
+option(KT_PCH "Precompile the outside headers most files include (tests, window library)" ON)
+
+# Test programs: the outside headers nearly every test file parses (GoogleTest, Signals2, the
+# standard library) are precompiled once per program, and the optimiser runs at -O1 with line
+# tables only: at -O2 -g it spent more time on the test bodies than the parser did, and the
+# tests gain nothing from it. The programs and the benchmarks keep their flags.
+function(kt_test_build_flags target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    if(KT_PCH)
+        target_precompile_headers(${target} PRIVATE
+            <gtest/gtest.h> <gmock/gmock.h> <boost/signals2/signal.hpp>
+            <algorithm> <chrono> <filesystem> <functional> <map> <memory> <optional>
+            <string> <string_view> <unordered_map> <variant> <vector>)
+    endif()
+endfunction()
+
 # kt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, each test registered with ctest under the label.
 function(kt_add_gtest name)
@@ -28,6 +44,7 @@ function(kt_add_gtest name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    kt_test_build_flags(${name})
     # Window tests draw offscreen; the few that need an X server start Xvfb themselves.
     set(environment "")
     if(ARG_LABEL STREQUAL "gui")

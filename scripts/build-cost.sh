@@ -1,24 +1,12 @@
 #!/usr/bin/env bash
-# The summed compile time of a build folder: the time of every object's last compile in its
-# .ninja_log, added up. Cold builds (CCACHE_DISABLE=1) give the figure to compare.
-# Usage: scripts/build-cost.sh [build folder] [--slowest N]
+# Prints the summed compile time of a build folder (default: build): the time of every object
+# file's step in its .ninja_log, added up. Build it cold (a fresh folder, CCACHE_DISABLE=1) for
+# a figure that compares across changes.
 set -euo pipefail
-folder="${1:-build}"
-slowest=0
-[ "${2:-}" = "--slowest" ] && slowest="${3:-10}"
-log="$folder/.ninja_log"
-[ -f "$log" ] || { echo "build-cost: no $log" >&2; exit 1; }
-# Columns: start (ms), end (ms), mtime, output, hash; later lines for an output replace earlier.
-awk -F'\t' -v slowest="$slowest" '
-    /^#/ { next }
-    $4 ~ /\.o$/ { took[$4] = $2 - $1 }
-    END {
-        total = 0
-        for (output in took) total += took[output]
-        printf "compile minutes: %.1f\n", total / 60000
-        if (slowest > 0) {
-            command = "sort -rn | head -n " slowest
-            for (output in took) printf "%8.1f s  %s\n", took[output] / 1000, output | command
-            close(command)
-        }
-    }' "$log"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dir="${1:-$root/build}"
+log="$dir/.ninja_log"
+[[ -f "$log" ]] || { echo "build-cost.sh: no .ninja_log in $dir" >&2; exit 1; }
+# A step built twice (an edit, a rebuild) counts once: its last entry.
+awk -F '\t' '!/^#/ && $4 ~ /\.o$/ { took[$4] = $2 - $1 }
+    END { for (o in took) sum += took[o]; printf "compile minutes: %.1f\n", sum / 60000 }' "$log"
