@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -34,14 +35,9 @@ namespace {
 namespace Texts = KelvorTrevix::GitPanelTexts;
 using KelvorDesign::Shade;
 
-struct Text {
+struct ChangesText {
     Q_DECLARE_TR_FUNCTIONS(GitChanges)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QPushButton* linkButton(const QString& text, const char* name)
 {
@@ -105,12 +101,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         auto* column = new QVBoxLayout(m_missing);
         column->setSpacing(10);
         column->addStretch(1);
-        auto* empty = new EmptyNote("terminal", Text::tr("Git isn’t installed on this computer"),
-                                    Text::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
+        auto* empty = new EmptyNote("terminal", ChangesText::tr("Git isn’t installed on this computer"),
+                                    ChangesText::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
                                              "for example sudo apt install git, then choose Check Again."));
         empty->setMaximumHeight(220);
         column->addWidget(empty);
-        auto* again = linkButton(Text::tr("Check Again"), "changes.checkAgain");
+        auto* again = linkButton(ChangesText::tr("Check Again"), "changes.checkAgain");
         connect(again, &QPushButton::clicked, this, [this] {
             if (auto space = m_git->space.get())
                 m_git->open(*space);
@@ -154,7 +150,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     column->addLayout(m_banners);
 
     auto* header = new QHBoxLayout;
-    auto* title = plainLabel(Text::tr("Not Committed"));
+    auto* title = plainLabel(ChangesText::tr("Not Committed"));
     title->setFont(headlineFont());
     header->addWidget(title);
     m_included = plainLabel({});
@@ -163,7 +159,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     header->addWidget(m_included, 1);
     column->addLayout(header);
 
-    m_nothing = plainLabel(Text::tr("Nothing to commit. Everything on this computer is in a commit."));
+    m_nothing = plainLabel(ChangesText::tr("Nothing to commit. Everything on this computer is in a commit."));
     m_nothing->setObjectName(QStringLiteral("changes.nothing"));
     m_nothing->setWordWrap(true);
     m_nothing->setFont(calloutFont());
@@ -192,11 +188,11 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->setSpacing(6);
         m_summary = new QLineEdit;
         m_summary->setObjectName(QStringLiteral("commit.summary"));
-        m_summary->setPlaceholderText(Text::tr("Summary (required)"));
+        m_summary->setPlaceholderText(ChangesText::tr("Summary (required)"));
         form->addWidget(m_summary);
         m_details = new QPlainTextEdit;
         m_details->setObjectName(QStringLiteral("commit.description"));
-        m_details->setPlaceholderText(Text::tr("Description"));
+        m_details->setPlaceholderText(ChangesText::tr("Description"));
         m_details->setTabChangesFocus(true);
         const int line = QFontMetrics(m_details->font()).lineSpacing();
         m_details->setMinimumHeight(2 * line + 12);
@@ -211,7 +207,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->addWidget(m_codeCommits);
         m_commitProblem = note({}, "commit.problem");
         form->addWidget(m_commitProblem);
-        m_commitOnly = linkButton(Text::tr("Commit Only"), "commit.only");
+        m_commitOnly = linkButton(ChangesText::tr("Commit Only"), "commit.only");
         form->addWidget(m_commitOnly, 0, Qt::AlignHCenter);
     }
     connect(m_summary, &QLineEdit::textEdited, this, [this](const QString& text) { m_git->summary.set(text.toStdString()); });
@@ -268,40 +264,40 @@ void ChangesPanel::refresh()
     const auto& status = m_git->status.get();
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
-    m_branch->setText(q(m_git->branchName()));
-    m_sync->setText(QStringLiteral("· ") + q(Texts::syncText(status, server)));
+    m_branch->setText(qString(m_git->branchName()));
+    m_sync->setText(QStringLiteral("· ") + qString(Texts::syncText(status, server)));
 
     const bool stopped = m_git->savedPull->has_value();
     const auto& rows = m_git->rows.get();
     m_included->setVisible(!rows.empty() && !stopped);
-    m_included->setText(q(Texts::includedText(m_git->included->size(), rows.size())));
+    m_included->setText(qString(Texts::includedText(m_git->included->size(), rows.size())));
     m_nothing->setVisible(rows.empty());
     m_changes->setVisible(!rows.empty());
     fitToRows(m_changes);
     m_form->setVisible(!rows.empty() && !stopped);
 
     if (m_summary->text().toStdString() != m_git->summary.get())
-        m_summary->setText(q(m_git->summary.get()));
+        m_summary->setText(qString(m_git->summary.get()));
     if (m_details->toPlainText().toStdString() != m_git->details.get())
-        m_details->setPlainText(q(m_git->details.get()));
+        m_details->setPlainText(qString(m_git->details.get()));
     const bool published = status.upstream.has_value();
     const bool canCommit = m_git->canCommit();
-    m_commitPush->setText(q(Texts::commitButton(published)));
+    m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(q(serverName)));
+    m_commitPush->setToolTip(ChangesText::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
-    m_codeCommits->setText(q(Texts::codeCommitsText(m_git->codeCommits.get())));
+    m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
     const auto problem = m_git->commitProblem();
     m_commitProblem->setVisible(problem.has_value());
-    m_commitProblem->setText(problem ? q(*problem) : QString());
+    m_commitProblem->setText(problem ? qString(*problem) : QString());
 
     m_outside->setVisible(m_git->changesOutside.get() >= 1);
-    m_outside->setText(q(Texts::outsideText(m_git->changesOutside.get())));
-    m_commitsHeader->setText(q(Texts::commitsHeader(status.branch)));
+    m_outside->setText(qString(Texts::outsideText(m_git->changesOutside.get())));
+    m_commitsHeader->setText(qString(Texts::commitsHeader(status.branch)));
     fitToRows(m_commits);
     m_hidden->setVisible(m_git->commitsNotShown.get() >= 1);
-    m_hidden->setText(q(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
+    m_hidden->setText(qString(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
 }
 
 void ChangesPanel::refreshBanners()
@@ -315,14 +311,14 @@ void ChangesPanel::refreshBanners()
         auto* lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(headlineText(q(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
+        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), ChangesText::tr("Nothing is lost: choose which version to keep.")));
         auto* buttons = new QHBoxLayout;
-        auto* resolve = new QPushButton(Text::tr("Resolve"));
+        auto* resolve = new QPushButton(ChangesText::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("changes.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
         buttons->addWidget(resolve);
         if (pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
-            auto* cancel = linkButton(Text::tr("Cancel Pull"), "changes.cancelPull");
+            auto* cancel = linkButton(ChangesText::tr("Cancel Pull"), "changes.cancelPull");
             connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
             buttons->addWidget(cancel);
         }
@@ -342,24 +338,24 @@ void ChangesPanel::refreshBanners()
         lines->setSpacing(6);
         Banner* banner = nullptr;
         if (m_git->tokensAllowed->contains(row.id)) {
-            auto* text = plainLabel(q(Texts::tokenAllowedText(row.name, password)));
+            auto* text = plainLabel(qString(Texts::tokenAllowedText(row.name, password)));
             text->setWordWrap(true);
             lines->addWidget(text);
-            auto* undo = linkButton(q(Texts::tokenUndoButton(password)), "changes.token.undo");
+            auto* undo = linkButton(qString(Texts::tokenUndoButton(password)), "changes.token.undo");
             connect(undo, &QPushButton::clicked, this, [this, id = row.id] {
                 m_git->tokensAllowed.modify([&](auto& ids) { ids.erase(id); });
             });
             lines->addWidget(undo, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
         } else {
-            lines->addWidget(headlineText(q(Texts::tokenHeadline(row.name, password)),
-                                          Text::tr("It would go into the repository with this commit.")));
+            lines->addWidget(headlineText(qString(Texts::tokenHeadline(row.name, password)),
+                                          ChangesText::tr("It would go into the repository with this commit.")));
             // One under the other: side by side they are wider than the sidebar.
-            auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
+            auto* move = new QPushButton(ChangesText::tr("Move to a Secret Variable"));
             move->setObjectName(QStringLiteral("changes.token.move"));
             connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
             lines->addWidget(move, 0, Qt::AlignLeft);
-            auto* anyway = linkButton(Text::tr("Commit Anyway…"), "changes.token.anyway");
+            auto* anyway = linkButton(ChangesText::tr("Commit Anyway…"), "changes.token.anyway");
             connect(anyway, &QPushButton::clicked, this, [this, row] { confirmToken(row); });
             lines->addWidget(anyway, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
@@ -395,16 +391,16 @@ void ChangesPanel::showRowMenu(const QPoint& at)
     menu->setObjectName(QStringLiteral("change.menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (actions.showChanges)
-        connect(menu->addAction(Text::tr("Show Changes")), &QAction::triggered, this,
+        connect(menu->addAction(ChangesText::tr("Show Changes")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::changes(row.id)); });
     if (actions.open)
-        connect(menu->addAction(Text::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
+        connect(menu->addAction(ChangesText::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
     if (actions.showCommits)
-        connect(menu->addAction(Text::tr("Show Commits")), &QAction::triggered, this,
+        connect(menu->addAction(ChangesText::tr("Show Commits")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::history(row.id)); });
     if (actions.discard) {
         menu->addSeparator();
-        auto* discard = menu->addAction(q(Texts::discardMenuText(row)));
+        auto* discard = menu->addAction(qString(Texts::discardMenuText(row)));
         discard->setObjectName(QStringLiteral("change.discard"));
         connect(discard, &QAction::triggered, this, [this, row] { confirmDiscard(row); });
     }
@@ -419,9 +415,9 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 {
     const auto confirmation = Texts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "discard", q(confirmation.title), q(confirmation.message),
-                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", q(confirmation.button), AlertButton::Role::destructive, [weak, row] {
+    auto* alert = makeAlert(window(), "discard", qString(confirmation.title), qString(confirmation.message),
+                            {{"cancel", ChangesText::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
                               }}});
@@ -432,11 +428,11 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(q(row.name)),
-                            Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
+    auto* alert = makeAlert(window(), "commitToken", ChangesText::tr("Commit the token in “%1”?").arg(qString(row.name)),
+                            ChangesText::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
-                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", Text::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
+                            {{"cancel", ChangesText::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", ChangesText::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
                                   if (auto g = weak.lock())
                                       g->tokensAllowed.modify([&](auto& ids) { ids.insert(id); });
                               }}});

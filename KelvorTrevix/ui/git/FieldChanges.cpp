@@ -23,10 +23,10 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-using Kind = TrevixKit::DiffLine::Kind;
+using LineKind = TrevixKit::DiffLine::Kind;
 using KelvorDesign::Shade;
 
-struct Text {
+struct FieldChangesText {
     Q_DECLARE_TR_FUNCTIONS(GitPages)
 };
 
@@ -122,9 +122,9 @@ void DiffLinesView::paintEvent(QPaintEvent* event)
             const auto index = static_cast<std::size_t>(block.blockNumber());
             if (bounds.bottom() < area.top() || index >= m_lines.size() || m_lines[index].isGap)
                 continue;
-            if (m_lines[index].kind == Kind::added)
+            if (m_lines[index].kind == LineKind::added)
                 painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), added);
-            else if (m_lines[index].kind == Kind::removed)
+            else if (m_lines[index].kind == LineKind::removed)
                 painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), removed);
         }
     }
@@ -251,7 +251,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         m_body->addWidget(label);
     };
     if (failed) {
-        note(Text::tr("Couldn’t read this version."));
+        note(FieldChangesText::tr("Couldn’t read this version."));
     } else if (!changes) {
         auto* spinner = new Spinner;
         spinner->setObjectName(QStringLiteral("item.loading"));
@@ -262,7 +262,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         row->addStretch(1);
         m_body->addWidget(holder);
     } else if (changes->empty()) {
-        note(Text::tr("No field changed: only how the file is written."));
+        note(FieldChangesText::tr("No field changed: only how the file is written."));
     } else {
         bool first = true;
         for (const auto& change : *changes) {

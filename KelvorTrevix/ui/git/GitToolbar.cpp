@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -19,16 +20,11 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-namespace Texts = KelvorTrevix::GitToolbarTexts;
+namespace ToolbarTexts = KelvorTrevix::GitToolbarTexts;
 
-struct Text {
+struct ToolbarText {
     Q_DECLARE_TR_FUNCTIONS(GitToolbar)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -76,10 +72,10 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
 
     m_noGit = new QToolButton;
     m_noGit->setObjectName(QStringLiteral("git.noGit"));
-    m_noGit->setText(Text::tr("No Git"));
+    m_noGit->setText(ToolbarText::tr("No Git"));
     m_noGit->setIcon(Icons::icon("exclamationmark.triangle"));
     m_noGit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_noGit->setToolTip(Text::tr("Git isn’t installed on this computer"));
+    m_noGit->setToolTip(ToolbarText::tr("Git isn’t installed on this computer"));
     connect(m_noGit, &QToolButton::clicked, this, [this] {
         if (m_model.sidebarSection.get() != SidebarSection::changes)
             m_model.sidebarSection.set(SidebarSection::changes);
@@ -93,7 +89,7 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_branch->setObjectName(QStringLiteral("git.branch"));
     m_branch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_branch->setIcon(Icons::icon("arrow.triangle.branch"));
-    m_branch->setToolTip(Text::tr("Switch branch, or make a new one"));
+    m_branch->setToolTip(ToolbarText::tr("Switch branch, or make a new one"));
     m_branch->setPopupMode(QToolButton::InstantPopup);
     m_branch->setMenu(m_menu);
     row->addWidget(m_branch);
@@ -105,7 +101,7 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_locked->setAutoRaise(true);
     m_locked->setFocusPolicy(Qt::NoFocus);
     m_locked->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_locked->setToolTip(Text::tr("This repository has code too: switch branches in your editor."));
+    m_locked->setToolTip(ToolbarText::tr("This repository has code too: switch branches in your editor."));
     row->addWidget(m_locked);
 
     m_sync = new QToolButton;
@@ -116,8 +112,8 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_spinner->setObjectName(QStringLiteral("git.sync.progress"));
     m_cancel = new QToolButton;
     m_cancel->setObjectName(QStringLiteral("git.cancel"));
-    m_cancel->setText(Text::tr("Cancel"));
-    m_cancel->setToolTip(Text::tr("Stop git and put everything back as it was"));
+    m_cancel->setText(ToolbarText::tr("Cancel"));
+    m_cancel->setToolTip(ToolbarText::tr("Stop git and put everything back as it was"));
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_git->cancelOperation(); });
     row->addWidget(m_spinner);
     row->addWidget(m_sync);
@@ -142,19 +138,19 @@ void GitToolbar::refresh()
     m_branch->setText(branch);
     m_locked->setText(branch);
     const auto operation = m_git->operation.get();
-    const bool accepts = Texts::acceptsPresses(operation);
+    const bool accepts = ToolbarTexts::acceptsPresses(operation);
     m_branch->setEnabled(accepts);
 
     const auto& failure = m_git->lastFailure.get();
-    const auto label = Texts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
+    const auto label = ToolbarTexts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
                                         failure ? std::optional(failure->operation) : std::nullopt);
     m_sync->setVisible(ready);
     m_spinner->setVisible(ready && label.busy);
-    m_sync->setText(q(label.title));
+    m_sync->setText(qString(label.title));
     m_sync->setIcon(label.busy ? QIcon() : Icons::icon(label.symbol));
     m_sync->setToolButtonStyle(label.busy ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     m_sync->setEnabled(accepts);
-    m_sync->setToolTip(q(Texts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
+    m_sync->setToolTip(qString(ToolbarTexts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
                                          failure ? std::optional(failure->problem.title) : std::nullopt)));
     m_cancel->setVisible(ready && m_git->canCancel());
 }
@@ -165,8 +161,8 @@ void GitToolbar::fillMenu()
     const bool stopped = m_git->savedPull->has_value();
     std::weak_ptr<GitModel> weak = m_git;
     if (stopped)
-        m_menu->addAction(Text::tr("Finish or cancel the pull before switching branch."))->setEnabled(false);
-    m_menu->addSection(Text::tr("Branches on This Computer"));
+        m_menu->addAction(ToolbarText::tr("Finish or cancel the pull before switching branch."))->setEnabled(false);
+    m_menu->addSection(ToolbarText::tr("Branches on This Computer"));
     bool remoteOnly = false;
     bool deletable = false;
     for (const auto& branch : m_git->branches.get()) {
@@ -175,9 +171,9 @@ void GitToolbar::fillMenu()
             continue;
         }
         deletable = deletable || !branch.isCurrent;
-        const std::string detail = Texts::branchDetail(branch);
-        auto* action = m_menu->addAction(menuText(branch.name) + q(detail.empty() ? "" : "    " + detail));
-        action->setObjectName(q("branch." + branch.name));
+        const std::string detail = ToolbarTexts::branchDetail(branch);
+        auto* action = m_menu->addAction(menuText(branch.name) + qString(detail.empty() ? "" : "    " + detail));
+        action->setObjectName(qString("branch." + branch.name));
         action->setCheckable(true);
         action->setChecked(branch.isCurrent);
         action->setEnabled(branch.isCurrent || !stopped);
@@ -188,12 +184,12 @@ void GitToolbar::fillMenu()
         });
     }
     if (remoteOnly) {
-        m_menu->addSection(q(Texts::remoteSection(m_git->hostName())));
+        m_menu->addSection(qString(ToolbarTexts::remoteSection(m_git->hostName())));
         for (const auto& branch : m_git->branches.get()) {
             if (!branch.isRemoteOnly)
                 continue;
             auto* action = m_menu->addAction(menuText(branch.name));
-            action->setObjectName(q("branch." + branch.id()));
+            action->setObjectName(qString("branch." + branch.id()));
             action->setEnabled(!stopped);
             connect(action, &QAction::triggered, this, [weak, branch] {
                 if (auto g = weak.lock())
@@ -202,20 +198,20 @@ void GitToolbar::fillMenu()
         }
     }
     m_menu->addSeparator();
-    auto* create = m_menu->addAction(Text::tr("New Branch…"));
+    auto* create = m_menu->addAction(ToolbarText::tr("New Branch…"));
     create->setObjectName(QStringLiteral("branch.new"));
     create->setEnabled(!stopped);
     connect(create, &QAction::triggered, this, [weak] {
         if (auto g = weak.lock())
             g->showsNewBranch.set(true);
     });
-    auto* deletion = m_menu->addMenu(Text::tr("Delete Branch"));
+    auto* deletion = m_menu->addMenu(ToolbarText::tr("Delete Branch"));
     deletion->setObjectName(QStringLiteral("branch.delete"));
     for (const auto& branch : m_git->branches.get()) {
         if (branch.isRemoteOnly || branch.isCurrent)
             continue;
         auto* action = deletion->addAction(menuText(branch.name));
-        action->setObjectName(q("delete." + branch.name));
+        action->setObjectName(qString("delete." + branch.name));
         connect(action, &QAction::triggered, this, [weak, name = branch.name] {
             if (auto g = weak.lock())
                 g->requestDeletion(name);

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -23,14 +24,9 @@ namespace {
 namespace Strip = KelvorTrevix::GitStripTexts;
 using KelvorDesign::Shade;
 
-struct Text {
+struct StripText {
     Q_DECLARE_TR_FUNCTIONS(GitStrip)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QPushButton* link(const QString& text, const char* name)
 {
@@ -149,13 +145,13 @@ void RequestGitStrip::refresh()
     case Strip::State::conflict: {
         m_fill = tinted(Shade::red, 0.11);
         m_band->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
-        text(q(Strip::conflictText(Strip::conflictAuthor(pull, id))));
-        auto* resolve = new QPushButton(Text::tr("Resolve"));
+        text(qString(Strip::conflictText(Strip::conflictAuthor(pull, id))));
+        auto* resolve = new QPushButton(StripText::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("request.git.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
         m_band->addWidget(resolve);
         if (pull && pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
-            auto* cancel = link(Text::tr("Cancel Pull"), "request.git.cancelPull");
+            auto* cancel = link(StripText::tr("Cancel Pull"), "request.git.cancelPull");
             connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
             m_band->addWidget(cancel);
         }
@@ -164,12 +160,12 @@ void RequestGitStrip::refresh()
     case Strip::State::changed: {
         m_fill = tinted(Shade::orange, 0.12);
         m_band->addWidget(new ChangeLetter(row->letter));
-        text(q(Strip::changedText(row->letter)));
-        auto* show = link(Text::tr("Show Changes"), "request.git.showChanges");
+        text(qString(Strip::changedText(row->letter)));
+        auto* show = link(StripText::tr("Show Changes"), "request.git.showChanges");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::changes(id)); });
         m_band->addWidget(show);
         if (!pull && !m_git->status->isMerging) {
-            auto* discard = link(q(Strip::discardButton(row->letter)), "request.git.discard");
+            auto* discard = link(qString(Strip::discardButton(row->letter)), "request.git.discard");
             connect(discard, &QPushButton::clicked, this, [this, changed = *row] { confirmRowDiscard(this, m_git, changed); });
             m_band->addWidget(discard);
         }
@@ -178,9 +174,9 @@ void RequestGitStrip::refresh()
     case Strip::State::resolved: {
         m_fill = tinted(Shade::green, 0.12);
         m_band->addWidget(new SymbolView("checkmark", 14, Shade::green));
-        text(Text::tr("Conflict resolved in the last pull."));
+        text(StripText::tr("Conflict resolved in the last pull."));
         if (auto commit = m_git->commit(m_git->resolvedInLastPull->at(id))) {
-            auto* show = link(Text::tr("Show Commit"), "request.git.showCommit");
+            auto* show = link(StripText::tr("Show Commit"), "request.git.showCommit");
             connect(show, &QPushButton::clicked, this, [this, found = *commit] { m_git->openCommit(found); });
             m_band->addWidget(show);
         }
@@ -190,9 +186,9 @@ void RequestGitStrip::refresh()
         m_fill = Qt::transparent;
         const auto& commit = m_last->commit;
         m_band->addWidget(new InitialsView(commit.author));
-        auto* label = text(q(Strip::lastChangeText(commit.author, GitPanelTexts::relativeTime(commit.date, m_now()), commit.summary)));
-        label->setToolTip(q(commit.summary));
-        auto* show = link(Text::tr("Show Commits"), "request.git.showCommits");
+        auto* label = text(qString(Strip::lastChangeText(commit.author, GitPanelTexts::relativeTime(commit.date, m_now()), commit.summary)));
+        label->setToolTip(qString(commit.summary));
+        auto* show = link(StripText::tr("Show Commits"), "request.git.showCommits");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::history(id)); });
         m_band->addWidget(show);
         break;
