@@ -35,7 +35,7 @@ namespace {
 namespace Texts = KelvorTrevix::GitPanelTexts;
 using KelvorDesign::Shade;
 
-struct ChangesText {
+struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitChanges)
 };
 
@@ -101,12 +101,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         auto* column = new QVBoxLayout(m_missing);
         column->setSpacing(10);
         column->addStretch(1);
-        auto* empty = new EmptyNote("terminal", ChangesText::tr("Git isn’t installed on this computer"),
-                                    ChangesText::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
+        auto* empty = new EmptyNote("terminal", Text::tr("Git isn’t installed on this computer"),
+                                    Text::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
                                              "for example sudo apt install git, then choose Check Again."));
         empty->setMaximumHeight(220);
         column->addWidget(empty);
-        auto* again = linkButton(ChangesText::tr("Check Again"), "changes.checkAgain");
+        auto* again = linkButton(Text::tr("Check Again"), "changes.checkAgain");
         connect(again, &QPushButton::clicked, this, [this] {
             if (auto space = m_git->space.get())
                 m_git->open(*space);
@@ -150,7 +150,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     column->addLayout(m_banners);
 
     auto* header = new QHBoxLayout;
-    auto* title = plainLabel(ChangesText::tr("Not Committed"));
+    auto* title = plainLabel(Text::tr("Not Committed"));
     title->setFont(headlineFont());
     header->addWidget(title);
     m_included = plainLabel({});
@@ -159,7 +159,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     header->addWidget(m_included, 1);
     column->addLayout(header);
 
-    m_nothing = plainLabel(ChangesText::tr("Nothing to commit. Everything on this computer is in a commit."));
+    m_nothing = plainLabel(Text::tr("Nothing to commit. Everything on this computer is in a commit."));
     m_nothing->setObjectName(QStringLiteral("changes.nothing"));
     m_nothing->setWordWrap(true);
     m_nothing->setFont(calloutFont());
@@ -188,11 +188,11 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->setSpacing(6);
         m_summary = new QLineEdit;
         m_summary->setObjectName(QStringLiteral("commit.summary"));
-        m_summary->setPlaceholderText(ChangesText::tr("Summary (required)"));
+        m_summary->setPlaceholderText(Text::tr("Summary (required)"));
         form->addWidget(m_summary);
         m_details = new QPlainTextEdit;
         m_details->setObjectName(QStringLiteral("commit.description"));
-        m_details->setPlaceholderText(ChangesText::tr("Description"));
+        m_details->setPlaceholderText(Text::tr("Description"));
         m_details->setTabChangesFocus(true);
         const int line = QFontMetrics(m_details->font()).lineSpacing();
         m_details->setMinimumHeight(2 * line + 12);
@@ -207,7 +207,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->addWidget(m_codeCommits);
         m_commitProblem = note({}, "commit.problem");
         form->addWidget(m_commitProblem);
-        m_commitOnly = linkButton(ChangesText::tr("Commit Only"), "commit.only");
+        m_commitOnly = linkButton(Text::tr("Commit Only"), "commit.only");
         form->addWidget(m_commitOnly, 0, Qt::AlignHCenter);
     }
     connect(m_summary, &QLineEdit::textEdited, this, [this](const QString& text) { m_git->summary.set(text.toStdString()); });
@@ -284,7 +284,7 @@ void ChangesPanel::refresh()
     const bool canCommit = m_git->canCommit();
     m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(ChangesText::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
+    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
     m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
@@ -311,14 +311,14 @@ void ChangesPanel::refreshBanners()
         auto* lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), ChangesText::tr("Nothing is lost: choose which version to keep.")));
+        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
         auto* buttons = new QHBoxLayout;
-        auto* resolve = new QPushButton(ChangesText::tr("Resolve"));
+        auto* resolve = new QPushButton(Text::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("changes.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
         buttons->addWidget(resolve);
         if (pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
-            auto* cancel = linkButton(ChangesText::tr("Cancel Pull"), "changes.cancelPull");
+            auto* cancel = linkButton(Text::tr("Cancel Pull"), "changes.cancelPull");
             connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
             buttons->addWidget(cancel);
         }
@@ -349,13 +349,13 @@ void ChangesPanel::refreshBanners()
             banner = new Banner(Banner::Style::warn, "key", content);
         } else {
             lines->addWidget(headlineText(qString(Texts::tokenHeadline(row.name, password)),
-                                          ChangesText::tr("It would go into the repository with this commit.")));
+                                          Text::tr("It would go into the repository with this commit.")));
             // One under the other: side by side they are wider than the sidebar.
-            auto* move = new QPushButton(ChangesText::tr("Move to a Secret Variable"));
+            auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
             move->setObjectName(QStringLiteral("changes.token.move"));
             connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
             lines->addWidget(move, 0, Qt::AlignLeft);
-            auto* anyway = linkButton(ChangesText::tr("Commit Anyway…"), "changes.token.anyway");
+            auto* anyway = linkButton(Text::tr("Commit Anyway…"), "changes.token.anyway");
             connect(anyway, &QPushButton::clicked, this, [this, row] { confirmToken(row); });
             lines->addWidget(anyway, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
@@ -391,12 +391,12 @@ void ChangesPanel::showRowMenu(const QPoint& at)
     menu->setObjectName(QStringLiteral("change.menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (actions.showChanges)
-        connect(menu->addAction(ChangesText::tr("Show Changes")), &QAction::triggered, this,
+        connect(menu->addAction(Text::tr("Show Changes")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::changes(row.id)); });
     if (actions.open)
-        connect(menu->addAction(ChangesText::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
+        connect(menu->addAction(Text::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
     if (actions.showCommits)
-        connect(menu->addAction(ChangesText::tr("Show Commits")), &QAction::triggered, this,
+        connect(menu->addAction(Text::tr("Show Commits")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::history(row.id)); });
     if (actions.discard) {
         menu->addSeparator();
@@ -416,7 +416,7 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
     const auto confirmation = Texts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = m_git;
     auto* alert = makeAlert(window(), "discard", qString(confirmation.title), qString(confirmation.message),
-                            {{"cancel", ChangesText::tr("Cancel"), AlertButton::Role::cancel, {}},
+                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
                              {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
@@ -428,11 +428,11 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", ChangesText::tr("Commit the token in “%1”?").arg(qString(row.name)),
-                            ChangesText::tr("Everyone who can open the repository will be able to read it, also in the history after "
+    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(qString(row.name)),
+                            Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
-                            {{"cancel", ChangesText::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", ChangesText::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
+                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", Text::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
                                   if (auto g = weak.lock())
                                       g->tokensAllowed.modify([&](auto& ids) { ids.insert(id); });
                               }}});

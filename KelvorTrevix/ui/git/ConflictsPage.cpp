@@ -31,7 +31,7 @@ namespace {
 namespace C = KelvorTrevix::ConflictTexts;
 using KelvorDesign::Shade;
 
-struct ConflictsText {
+struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitConflicts)
 };
 
@@ -172,7 +172,7 @@ QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::Pu
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    column->addWidget(cardHeader(git, conflict, ConflictsText::tr("Show in File Manager")));
+    column->addWidget(cardHeader(git, conflict, Text::tr("Show in File Manager")));
     const auto found = git->keepMine->find(conflict.path);
     const std::optional<bool> choice = found == git->keepMine->end() ? std::nullopt : std::optional(found->second);
     std::weak_ptr<GitModel> weak = git;
@@ -184,7 +184,7 @@ QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::Pu
     };
     auto* options = new QHBoxLayout;
     options->setSpacing(8);
-    auto* mine = new OptionBox(ConflictsText::tr("Yours"), std::nullopt, qString(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
+    auto* mine = new OptionBox(Text::tr("Yours"), std::nullopt, qString(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
     mine->setObjectName(QStringLiteral("conflict.mine"));
     auto* theirs = new OptionBox(qString(C::theirName(conflict)), std::nullopt, qString(C::theirsSubtitle(conflict)), choice == false, 2, keep(false));
     theirs->setObjectName(QStringLiteral("conflict.theirs"));
@@ -209,7 +209,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     label->setFont(bold);
     header->addWidget(label);
     if (C::showsBase(field)) {
-        auto* before = plainLabel(ConflictsText::tr("before:"));
+        auto* before = plainLabel(Text::tr("before:"));
         before->setFont(captionFont());
         setShade(before, Shade::secondary);
         header->addWidget(before);
@@ -237,9 +237,9 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     auto* options = new QHBoxLayout;
     options->setSpacing(8);
     const std::optional<QString> reapplyNote = conflict.stage == TrevixKit::PullConflict::Stage::reapply
-                                                   ? std::optional(ConflictsText::tr("Not committed yet"))
+                                                   ? std::optional(Text::tr("Not committed yet"))
                                                    : std::nullopt;
-    auto* mine = new OptionBox(ConflictsText::tr("Yours"), qString(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
+    auto* mine = new OptionBox(Text::tr("Yours"), qString(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
                                lines, choose(TrevixKit::FieldChoice::mine()));
     mine->setObjectName(QStringLiteral("conflict.field.mine"));
     options->addWidget(mine, 1);
@@ -249,7 +249,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     theirs->setObjectName(QStringLiteral("conflict.field.theirs"));
     options->addWidget(theirs, 1);
     if (field.isEditable) {
-        auto* edit = new OptionBox(ConflictsText::tr("Edit…"), std::nullopt, ConflictsText::tr("Write your own version, starting from both."),
+        auto* edit = new OptionBox(Text::tr("Edit…"), std::nullopt, Text::tr("Write your own version, starting from both."),
                                    current && current->kind == Kind::edited, lines,
                                    choose(TrevixKit::FieldChoice::edited(C::startingText(field))));
         edit->setObjectName(QStringLiteral("conflict.field.edit"));
@@ -272,7 +272,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
             auto* editor = new QLineEdit(qString(current->text));
             editor->setObjectName(QStringLiteral("conflict.edit.text"));
             editor->setFont(systemFont(12, QFont::Normal, true));
-            editor->setPlaceholderText(ConflictsText::tr("Your version of %1").arg(qString(field.label)));
+            editor->setPlaceholderText(Text::tr("Your version of %1").arg(qString(field.label)));
             QObject::connect(editor, &QLineEdit::textEdited, editor, store);
             column->addWidget(editor);
         }
@@ -287,7 +287,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    column->addWidget(cardHeader(git, conflict, ConflictsText::tr("Open the File in an Editor")));
+    column->addWidget(cardHeader(git, conflict, Text::tr("Open the File in an Editor")));
     auto* sentence = plainLabel(qString(C::fieldSentence(conflict, merge.conflicts.size())));
     sentence->setObjectName(QStringLiteral("conflict.sentence"));
     sentence->setWordWrap(true);
@@ -302,7 +302,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
         return label;
     };
     if (!merge.combined.empty()) {
-        column->addWidget(heading(ConflictsText::tr("Combined automatically")));
+        column->addWidget(heading(Text::tr("Combined automatically")));
         auto* list = new Frame(8, true, true);
         list->setObjectName(QStringLiteral("conflict.combined"));
         auto* rows = new QVBoxLayout(list);
@@ -342,7 +342,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
         }
         column->addWidget(list);
     }
-    column->addWidget(heading(ConflictsText::tr("Choose a version")));
+    column->addWidget(heading(Text::tr("Choose a version")));
     for (const auto& field : merge.conflicts)
         column->addWidget(fieldChoice(git, conflict, field));
     return card;
@@ -354,7 +354,7 @@ ConflictsPage::ConflictsPage(AppModel&, std::shared_ptr<GitModel> git, QWidget* 
 {
     setObjectName(QStringLiteral("git.conflictsPage"));
     m_pages = new QStackedLayout(this);
-    auto* none = new EmptyNote("checkmark", ConflictsText::tr("No conflict"), ConflictsText::tr("The pull isn’t waiting for anything."));
+    auto* none = new EmptyNote("checkmark", Text::tr("No conflict"), Text::tr("The pull isn’t waiting for anything."));
     none->setObjectName(QStringLiteral("conflict.none"));
     m_pages->addWidget(none);
     auto* scroll = new QScrollArea;
@@ -428,13 +428,13 @@ void ConflictsPage::rebuild()
         column->setSpacing(6);
         auto* heading = new QHBoxLayout;
         heading->addWidget(new SymbolView("chevron.left.forwardslash.chevron.right", 14));
-        auto* label = plainLabel(ConflictsText::tr("Files outside the space"));
+        auto* label = plainLabel(Text::tr("Files outside the space"));
         QFont bold = label->font();
         bold.setWeight(QFont::DemiBold);
         label->setFont(bold);
         heading->addWidget(label, 1);
         column->addLayout(heading);
-        auto* text = plainLabel(ConflictsText::tr("Git couldn’t combine these files of the repository. Resolve them in your editor or in a "
+        auto* text = plainLabel(Text::tr("Git couldn’t combine these files of the repository. Resolve them in your editor or in a "
                                          "terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. "
                                          "Cancel Pull puts everything back as it was."));
         text->setWordWrap(true);
@@ -456,7 +456,7 @@ void ConflictsPage::rebuild()
     finishRow->addWidget(m_finish);
     m_cancel = nullptr;
     if (C::showsCancel(*pull)) {
-        m_cancel = new QPushButton(ConflictsText::tr("Cancel Pull"));
+        m_cancel = new QPushButton(Text::tr("Cancel Pull"));
         m_cancel->setObjectName(QStringLiteral("conflict.cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
         finishRow->addWidget(m_cancel);

@@ -26,7 +26,7 @@ namespace {
 using LineKind = TrevixKit::DiffLine::Kind;
 using KelvorDesign::Shade;
 
-struct FieldChangesText {
+struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitPages)
 };
 
@@ -251,7 +251,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         m_body->addWidget(label);
     };
     if (failed) {
-        note(FieldChangesText::tr("Couldn’t read this version."));
+        note(Text::tr("Couldn’t read this version."));
     } else if (!changes) {
         auto* spinner = new Spinner;
         spinner->setObjectName(QStringLiteral("item.loading"));
@@ -262,7 +262,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         row->addStretch(1);
         m_body->addWidget(holder);
     } else if (changes->empty()) {
-        note(FieldChangesText::tr("No field changed: only how the file is written."));
+        note(Text::tr("No field changed: only how the file is written."));
     } else {
         bool first = true;
         for (const auto& change : *changes) {

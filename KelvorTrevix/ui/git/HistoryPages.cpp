@@ -33,7 +33,7 @@ namespace {
 namespace Pages = KelvorTrevix::GitPageTexts;
 using KelvorDesign::Shade;
 
-struct HistoryText {
+struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitPages)
 };
 
@@ -183,7 +183,7 @@ CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> gi
 {
     setObjectName(QStringLiteral("git.commitPage"));
     m_pages = new QStackedLayout(this);
-    auto* missing = new EmptyNote("questionmark", HistoryText::tr("Commit not found"), HistoryText::tr("It isn’t on this branch any more."));
+    auto* missing = new EmptyNote("questionmark", Text::tr("Commit not found"), Text::tr("It isn’t on this branch any more."));
     missing->setObjectName(QStringLiteral("commit.notFound"));
     m_pages->addWidget(missing);
     auto* content = new QWidget;
@@ -237,7 +237,7 @@ void CommitDetailPage::showItems()
         spinner->setObjectName(QStringLiteral("commit.loading"));
         m_column->addWidget(spinner);
     } else if (m_items->empty()) {
-        auto* none = plainLabel(HistoryText::tr("This commit doesn’t change the space."));
+        auto* none = plainLabel(Text::tr("This commit doesn’t change the space."));
         none->setObjectName(QStringLiteral("commit.empty"));
         setShade(none, Shade::secondary);
         m_column->addWidget(none);

@@ -358,7 +358,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             rect.setLeft(rect.left() + 46);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, true, selected);
             if (auto dot = liveDot(m_model, node->collectionID, node->item->id)) {
-                const QColor fill = shadeColor(dot->colour == LiveDot::Colour::green ? KelvorDesign::Shade::green : KelvorDesign::Shade::orange,
+                const QColor fill = shadeColor(dot->colour == KelvorTrevix::LiveDot::Colour::green ? KelvorDesign::Shade::green : KelvorDesign::Shade::orange,
                                                palette);
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(fill);
