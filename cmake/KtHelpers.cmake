@@ -11,13 +11,27 @@ function(kt_add_subfolders)
 endfunction()
 
 option(KT_PCH "Precompile the outside headers most files include (tests, window library)" ON)
+option(KT_UNITY "Compile the test programs and the window library in batches of files" ON)
+set(KT_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build (0: the whole target)")
+
+# kt_unity_build(<target>): the target's files are compiled in batches, each one translation
+# unit, so the headers they share are parsed and their templates instantiated once per batch
+# rather than once per file. File-local names must therefore be unique within a target.
+function(kt_unity_build target)
+    if(KT_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                                                   UNITY_BUILD_BATCH_SIZE ${KT_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
 
 # Test programs: the outside headers nearly every test file parses (GoogleTest, Signals2, the
 # standard library) are precompiled once per program, and the optimiser runs at -O1 with line
 # tables only: at -O2 -g it spent more time on the test bodies than the parser did, and the
-# tests gain nothing from it. The programs and the benchmarks keep their flags.
+# tests gain nothing from it. Their files are compiled in batches (kt_unity_build). The programs
+# and the benchmarks keep their flags.
 function(kt_test_build_flags target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    kt_unity_build(${target})
     if(KT_PCH)
         target_precompile_headers(${target} PRIVATE
             <gtest/gtest.h> <gmock/gmock.h> <boost/signals2/signal.hpp>
@@ -26,10 +40,11 @@ function(kt_test_build_flags target)
     endif()
 endfunction()
 
-# kt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable, each test registered with ctest under the label.
+# kt_add_gtest(<name> LABEL <label> [NO_UNITY] SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, each test registered with ctest under the label. NO_UNITY compiles
+# its files one by one: for test folders whose files still share file-local names.
 function(kt_add_gtest name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -45,6 +60,9 @@ function(kt_add_gtest name)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KT_BINARY_DIR="${PROJECT_BINARY_DIR}")
     kt_test_build_flags(${name})
+    if(ARG_NO_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    endif()
     # Window tests draw offscreen; the few that need an X server start Xvfb themselves.
     set(environment "")
     if(ARG_LABEL STREQUAL "gui")
@@ -78,7 +96,7 @@ function(kt_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# kt_glob_tests(<prefix> [TIMEOUT <seconds>] LIBS <targets...>)
+# kt_glob_tests(<prefix> [TIMEOUT <seconds>] [NO_UNITY] LIBS <targets...>)
 # Registers the test files of the current folder, by their name:
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
 #   *KeyringTests.cpp -> <prefix>_keyring_tests, label keyring
@@ -87,7 +105,11 @@ endfunction()
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "LIBS" ${ARGN})
+    set(no_unity "")
+    if(ARG_NO_UNITY)
+        set(no_unity NO_UNITY)
+    endif()
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(support "")
     set(unit "")
@@ -119,7 +141,7 @@ function(kt_glob_tests prefix)
             else()
                 set(name ${prefix}_${kind}_tests)
             endif()
-            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
+            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} ${no_unity} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
         endif()
     endforeach()
 endfunction()

@@ -30,7 +30,12 @@ std::vector<std::string> areaNames();
 
 } // namespace KelvorTrevix::ui
 
-#define KT_UI_AREA(name)                                                                                  \
-    static void ktRegisterArea_##name();                                                                 \
-    static const ::KelvorTrevix::ui::detail::AreaRegistrar ktAreaRegistrar_##name {#name, &ktRegisterArea_##name}; \
-    static void ktRegisterArea_##name()
+// Each block's names carry a counter, so two blocks of one area compiled together (one unity
+// batch) stay distinct.
+#define KT_UI_AREA(name) KT_UI_AREA_NUMBERED(name, __COUNTER__)
+#define KT_UI_AREA_NUMBERED(name, number) KT_UI_AREA_BLOCK(name, number)
+#define KT_UI_AREA_BLOCK(name, number)                                                                    \
+    static void ktRegisterArea_##name##_##number();                                                      \
+    static const ::KelvorTrevix::ui::detail::AreaRegistrar ktAreaRegistrar_##name##_##number {            \
+        #name, &ktRegisterArea_##name##_##number};                                                       \
+    static void ktRegisterArea_##name##_##number()

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/shared/MethodBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -33,11 +34,6 @@ namespace KelvorTrevix::ui {
 using Answer = AIQuestion::Answer;
 
 namespace {
-
-QString plain(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Outside text laid out in lines of at most `width` pixels (breaking anywhere when a word is
 // longer than a line: URLs), at most `maxLines` of them, the last one ending in "…" when cut.
@@ -183,11 +179,11 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
     const QFont titleFont = systemFont(14, QFont::DemiBold);
-    auto* title = label(QFontMetrics(titleFont).elidedText(plain(AIPaneModel::confirmTitle(q.client)), Qt::ElideRight, inner - 44),
+    auto* title = label(QFontMetrics(titleFont).elidedText(qString(AIPaneModel::confirmTitle(q.client)), Qt::ElideRight, inner - 44),
                         titleFont);
     title->setObjectName(QStringLiteral("ai.confirm.title"));
     titles->addWidget(title);
-    auto* subtitle = label(plain(AIPaneModel::confirmSubtitle()), caption);
+    auto* subtitle = label(qString(AIPaneModel::confirmSubtitle()), caption);
     subtitle->setObjectName(QStringLiteral("ai.confirm.subtitle"));
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     titles->addWidget(subtitle);
@@ -210,7 +206,7 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
 
     const std::optional<std::string> environment = q.environment;
     const QFont badgeFont = systemFont(11.5, QFont::DemiBold);
-    const QString environmentText = plain(AIPaneModel::visibleText(AIPaneModel::environmentLabel(environment)));
+    const QString environmentText = qString(AIPaneModel::visibleText(AIPaneModel::environmentLabel(environment)));
     const KelvorDesign::Shade badgeShade = AIPaneModel::environmentColour(environment);
     m_environment = new Box([badgeShade](const QPalette& p) { return withAlpha(shadeColor(badgeShade, p), 0.14); }, 5, false);
     m_environment->setObjectName(QStringLiteral("ai.confirm.environment"));
@@ -232,11 +228,11 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     const QFont nameFont = systemFont(13, QFont::DemiBold);
-    const QString nameText = plain(AIPaneModel::visibleText(q.name));
+    const QString nameText = qString(AIPaneModel::visibleText(q.name));
     auto* name = label(QFontMetrics(nameFont).elidedText(nameText, Qt::ElideRight, nameWidth), nameFont);
     name->setObjectName(QStringLiteral("ai.confirm.name"));
     names->addWidget(name);
-    const QString placeText = plain(AIPaneModel::visibleText(q.place));
+    const QString placeText = qString(AIPaneModel::visibleText(q.place));
     auto* place = label(QFontMetrics(caption).elidedText(placeText, Qt::ElideRight, nameWidth), caption);
     place->setObjectName(QStringLiteral("ai.confirm.place"));
     place->setForegroundRole(QPalette::PlaceholderText);
@@ -254,7 +250,7 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
         noteRow->setContentsMargins(7, 7, 7, 7);
         noteRow->setSpacing(6);
         noteRow->addWidget(new SymbolView("exclamationmark.triangle.fill", 13, KelvorDesign::Shade::orange), 0, Qt::AlignTop);
-        auto* text = label(fittedLines(plain(AIPaneModel::visibleText(*q.note)), caption, inner - 14 - 19, 2), caption);
+        auto* text = label(fittedLines(qString(AIPaneModel::visibleText(*q.note)), caption, inner - 14 - 19, 2), caption);
         text->setObjectName(QStringLiteral("ai.confirm.noteText"));
         noteRow->addWidget(text, 1);
         details->addWidget(note);
@@ -279,7 +275,7 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
         facts->addWidget(value, row, 1, Qt::AlignTop);
         ++row;
     };
-    auto* url = label(fittedLines(plain(AIPaneModel::visibleText(q.url)), mono, valueWidth, 3), mono);
+    auto* url = label(fittedLines(qString(AIPaneModel::visibleText(q.url)), mono, valueWidth, 3), mono);
     url->setObjectName(QStringLiteral("ai.confirm.url"));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addFact(toText, url);
@@ -290,14 +286,14 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
         lineColumn->setContentsMargins(0, 0, 0, 0);
         lineColumn->setSpacing(2);
         for (const auto& change : q.changes)
-            lineColumn->addWidget(label(fittedLines(plain(AIPaneModel::visibleText(change)), mono, valueWidth, 2), mono));
+            lineColumn->addWidget(label(fittedLines(qString(AIPaneModel::visibleText(change)), mono, valueWidth, 2), mono));
         addFact(changedText, lines);
     }
     if (q.body) {
         auto* box = new Box([](const QPalette& p) { return textBackgroundColor(p); }, 6, false);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(6, 6, 6, 6);
-        auto* body = label(fittedLines(plain(AIPaneModel::visibleText(*q.body)), mono, valueWidth - 12, 8), mono);
+        auto* body = label(fittedLines(qString(AIPaneModel::visibleText(*q.body)), mono, valueWidth - 12, 8), mono);
         body->setObjectName(QStringLiteral("ai.confirm.body"));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         boxLayout->addWidget(body);
@@ -378,7 +374,7 @@ void AIConfirmView::updateCountdown()
     if (m_stopped)
         return;
     const long long seconds = AIPaneModel::countdownSeconds(m_question->deadline.get(), m_clock.now());
-    m_countdown->setText(plain(AIPaneModel::countdownText(seconds)));
+    m_countdown->setText(qString(AIPaneModel::countdownText(seconds)));
 }
 
 void AIConfirmView::applyColours()
@@ -511,7 +507,7 @@ void AIConfirmPanel::show(const std::shared_ptr<AIQuestion>& question)
     if (!question)
         return;
     auto* window = new PanelWindow;
-    window->setWindowTitle(plain(AIPaneModel::confirmTitle(question->client)));
+    window->setWindowTitle(qString(AIPaneModel::confirmTitle(question->client)));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new AIConfirmView(question, m_clock);

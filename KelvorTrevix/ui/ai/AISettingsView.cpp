@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <platform/AppPaths.h>
 
@@ -21,15 +22,9 @@
 
 namespace KelvorTrevix::ui {
 
-using State = TrevixMCP::ClientSetup::State;
 using Control = AIPaneModel::AppRow::Control;
 
 namespace {
-
-QString plain(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
 
 QLabel* label(const QString& value, QWidget* parent = nullptr)
 {
@@ -371,12 +366,12 @@ QWidget* AISettingsView::snippetRow(const std::string& key)
     auto* box = new SnippetBox;
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(7, 7, 7, 7);
-    const QString snippet = plain(m_pane->snippet(key));
+    const QString snippet = qString(m_pane->snippet(key));
     auto* value = new QLabel(snippet);
     value->setTextFormat(Qt::PlainText);
     value->setFont(systemFont(11, QFont::Normal, true));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    value->setObjectName(QStringLiteral("settings.snippet.") + plain(key));
+    value->setObjectName(QStringLiteral("settings.snippet.") + qString(key));
     // Paths do not break at spaces: wrap anywhere instead of overflowing the pane.
     value->setWordWrap(true);
     value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -385,7 +380,7 @@ QWidget* AISettingsView::snippetRow(const std::string& key)
     boxLayout->addWidget(value);
     layout->addWidget(box, 1);
     auto* copy = new QPushButton(QCoreApplication::translate("AISettingsView", "Copy"));
-    copy->setObjectName(QStringLiteral("settings.copy.") + plain(key));
+    copy->setObjectName(QStringLiteral("settings.copy.") + qString(key));
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, [this, key] { Clipboard::copyText(m_pane->copy(key), false); });
     layout->addWidget(copy, 0, Qt::AlignTop);
@@ -394,9 +389,9 @@ QWidget* AISettingsView::snippetRow(const std::string& key)
 
 void AISettingsView::updateRow(AppControls& controls, const AIPaneModel::AppRow& row)
 {
-    controls.detail->setText(plain(row.detail));
+    controls.detail->setText(qString(row.detail));
     controls.add->setVisible(row.control == Control::add);
-    controls.add->setText(plain(row.button));
+    controls.add->setText(qString(row.button));
     controls.added->setVisible(row.control == Control::added);
 }
 
@@ -410,15 +405,15 @@ void AISettingsView::update()
     }
     const auto& problem = m_model.aiProblem.get();
     m_aiProblem->setVisible(problem.has_value());
-    m_aiProblemText->setText(problem ? plain(*problem) : QString());
+    m_aiProblemText->setText(problem ? qString(*problem) : QString());
     m_footer->setVisible(sections.offFooter);
 
     m_capabilities->setEnabled(sections.capabilities);
     const auto sentence = AIPaneModel::spaceSentence(m_model);
     const auto bold = [](const std::string& name) {
-        return QStringLiteral("<b>") + plain(AIPaneModel::visibleText(name)).toHtmlEscaped() + QStringLiteral("</b>");
+        return QStringLiteral("<b>") + qString(AIPaneModel::visibleText(name)).toHtmlEscaped() + QStringLiteral("</b>");
     };
-    m_sentence->setText(plain(AIPaneModel::spaceSentenceTemplate()).toHtmlEscaped().arg(bold(sentence.space), bold(sentence.environment)));
+    m_sentence->setText(qString(AIPaneModel::spaceSentenceTemplate()).toHtmlEscaped().arg(bold(sentence.space), bold(sentence.environment)));
 
     m_notInstalled->setVisible(sections.notInstalled);
     m_connect->setEnabled(sections.connect);
@@ -427,7 +422,7 @@ void AISettingsView::update()
     updateRow(m_codex, AIPaneModel::codexRow(m_pane->codex.get(), AppModel::codexConfigURL(), KelvorPlatform::AppPaths::homeFolder()));
     const auto& setupProblem = m_pane->problem.get();
     m_setupProblem->setVisible(setupProblem.has_value());
-    m_setupProblemText->setText(setupProblem ? plain(*setupProblem) : QString());
+    m_setupProblemText->setText(setupProblem ? qString(*setupProblem) : QString());
     for (const char* key : {"code", "codex", "json"}) {
         if (auto* copy = findChild<QPushButton*>(QStringLiteral("settings.copy.") + QLatin1String(key)))
             copy->setText(m_pane->copied.get() == std::string(key) ? QCoreApplication::translate("AISettingsView", "Copied") : QCoreApplication::translate("AISettingsView", "Copy"));
@@ -457,10 +452,10 @@ void AISettingsView::updateGrants()
         layout->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = label(plain(AIPaneModel::visibleText(grant.name)));
+        auto* name = label(qString(AIPaneModel::visibleText(grant.name)));
         name->setObjectName(QStringLiteral("settings.grant.name"));
         texts->addWidget(name);
-        auto* environment = label(plain(AIPaneModel::visibleText(grant.environmentName)));
+        auto* environment = label(qString(AIPaneModel::visibleText(grant.environmentName)));
         environment->setObjectName(QStringLiteral("settings.grant.environment"));
         environment->setFont(captionFont());
         environment->setForegroundRole(QPalette::PlaceholderText);

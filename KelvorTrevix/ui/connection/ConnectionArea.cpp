@@ -167,7 +167,7 @@ QWidget* saveMessage(Stage& stage)
     return window;
 }
 
-QWidget* settings(Stage& stage)
+QWidget* settingsScene(Stage& stage)
 {
     auto tab = stageTab(stage, Phase::idle, "wss://chat.example.com/socket");
     tab->section.set(ConnectionSection::settings);
@@ -227,8 +227,8 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-narrow", narrow, Appearance::light, QSize(470, 640)});
     registerScene("connection", {"connection-narrow-dark", narrow, Appearance::dark, QSize(470, 640)});
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
-    registerScene("connection", {"connection-settings", settings, Appearance::light, QSize(1000, 700)});
-    registerScene("connection", {"connection-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
+    registerScene("connection", {"connection-settings", settingsScene, Appearance::light, QSize(1000, 700)});
+    registerScene("connection", {"connection-settings-dark", settingsScene, Appearance::dark, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3", settingsV3, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3-dark", settingsV3, Appearance::dark, QSize(1000, 700)});
 }

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QGridLayout>
@@ -20,11 +21,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A label holding at most `lines` lines of its font.
 void capLines(QLabel* label, int lines)
@@ -103,11 +99,11 @@ HandshakeResponseView::HandshakeResponseView(const TrevixKit::HandshakeResponse&
     const QFont mono = systemFont(10, QFont::Normal, true);
     int row = 0;
     for (const auto& header : response.headers) {
-        auto* name = plainLabel(qs(header.name), this);
+        auto* name = plainLabel(qString(header.name), this);
         name->setFont(mono);
         setSecondary(name);
         name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        auto* value = plainLabel(qs(header.value), this);
+        auto* value = plainLabel(qString(header.value), this);
         value->setFont(mono);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -122,7 +118,7 @@ HandshakeResponseView::HandshakeResponseView(const TrevixKit::HandshakeResponse&
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     if (response.body) {
-        m_body = new LogTextBox(qs(handshakeBodyText(*response.body)), 20);
+        m_body = new LogTextBox(qString(handshakeBodyText(*response.body)), 20);
         m_body->setObjectName(QStringLiteral("connection.refusalBody"));
         column->addWidget(new CardBackground(m_body, this));
     }
@@ -187,14 +183,14 @@ ConnectionBanner::ConnectionBanner(const LogBanner& banner, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    m_title = plainLabel(qs(banner.title), this);
+    m_title = plainLabel(qString(banner.title), this);
     m_title->setObjectName(QStringLiteral("connection.banner.title"));
     m_title->setFont(systemFont(13, QFont::DemiBold));
     m_title->setWordWrap(true);
     capLines(m_title, 2);
     column->addWidget(m_title);
     if (banner.detail) {
-        m_detail = plainLabel(qs(*banner.detail), this);
+        m_detail = plainLabel(qString(*banner.detail), this);
         m_detail->setObjectName(QStringLiteral("connection.banner.detail"));
         m_detail->setFont(calloutFont());
         m_detail->setWordWrap(true);
@@ -214,7 +210,7 @@ ConnectionBanner::ConnectionBanner(const LogBanner& banner, QWidget* parent)
         column->addWidget(m_scroll);
     }
     outer->addLayout(column, 1);
-    setAccessibleName(qs(banner.title) + (banner.detail ? QStringLiteral(". ") + qs(*banner.detail) : QString()));
+    setAccessibleName(qString(banner.title) + (banner.detail ? QStringLiteral(". ") + qString(*banner.detail) : QString()));
 }
 
 void ConnectionBanner::paintEvent(QPaintEvent*)

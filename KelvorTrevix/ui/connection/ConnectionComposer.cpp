@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -38,11 +39,6 @@ using TrevixKit::ConnectionKind;
 using TrevixKit::ConnectionMessage;
 
 namespace {
-
-QString qs(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
 
 // One saved message: its name over its preview line, highlighted while it is the composed one.
 class SavedRow : public QAbstractButton {
@@ -455,7 +451,7 @@ void ConnectionComposer::refresh()
                 tab->messageProblem.set(std::nullopt);
         }
         m_text->setLanguage(languageOf(message.format));
-        m_text->setPlaceholder(qs(messagePlaceholder(message.format, message.encoding)));
+        m_text->setPlaceholder(qString(messagePlaceholder(message.format, message.encoding)));
         if (replaced)
             m_text->setText(message.text);
     }
@@ -490,7 +486,7 @@ void ConnectionComposer::updateSize()
     auto tab = m_tab.lock();
     if (!tab || !m_size)
         return;
-    m_size->setText(qs(messageSizeText(tab->connection()->message, m_context.model.variableContext(*tab->collectionID()))));
+    m_size->setText(qString(messageSizeText(tab->connection()->message, m_context.model.variableContext(*tab->collectionID()))));
 }
 
 void ConnectionComposer::refreshSaved()
@@ -525,7 +521,7 @@ void ConnectionComposer::refreshSaved()
     }
     for (std::size_t index = 0; index < messages.size(); ++index)
         static_cast<SavedRow*>(rows[index])
-            ->set(qs(savedMessageTitle(messages[index])), qs(messages[index].previewLine()),
+            ->set(qString(savedMessageTitle(messages[index])), qString(messages[index].previewLine()),
                   isComposedMessage(messages[index], connection.message));
 
     // The narrow form's menu.
@@ -534,7 +530,7 @@ void ConnectionComposer::refreshSaved()
     if (messages.empty())
         menu->addAction(QCoreApplication::translate("ConnectionEditor", "None yet."))->setEnabled(false);
     for (std::size_t index = 0; index < messages.size(); ++index) {
-        auto* action = menu->addAction(qs(savedMessageTitle(messages[index])));
+        auto* action = menu->addAction(qString(savedMessageTitle(messages[index])));
         connect(action, &QAction::triggered, this, [this, index] { putInEditor(index); });
     }
     menu->addSeparator();
@@ -552,7 +548,7 @@ void ConnectionComposer::refreshSendState()
     const auto& problem = *tab->messageProblem;
     m_problem->setVisible(problem.has_value());
     if (problem) {
-        const QString full = qs(*problem);
+        const QString full = qString(*problem);
         m_problem->setText(QStringLiteral("\u26A0 ") + full);
         m_problem->setToolTip(full);
     }
@@ -634,7 +630,7 @@ void ConnectionComposer::openNaming(Naming naming)
     field->setObjectName(QStringLiteral("alert.messageName.name"));
     field->setPlaceholderText(QCoreApplication::translate("ConnectionEditor", "Name"));
     field->setAccessibleName(QCoreApplication::translate("ConnectionEditor", "Name"));
-    field->setText(qs(m_naming->name));
+    field->setText(qString(m_naming->name));
     field->selectAll();
     column->addWidget(field);
     auto* buttons = new QDialogButtonBox(alert);

@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -36,14 +37,8 @@
 namespace KelvorTrevix::ui {
 
 using TrevixKit::ConnectionKind;
-using State = TrevixKit::ConnectionSession::State;
 
 namespace {
-
-QString qs(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
 
 // The 6-pixel accent dot of unsaved changes.
 class UnsavedDot : public QWidget {
@@ -185,10 +180,10 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
     m_sections = new SectionTabBar("connection.section", names, [weak, kind](const std::string& name) {
         SectionTabBar::Label label;
         const auto section = connectionSectionFrom(name).value_or(ConnectionSection::message);
-        label.title = qs(connectionSectionTitle(section, kind));
+        label.title = qString(connectionSectionTitle(section, kind));
         if (const auto tab = weak.lock()) {
             if (auto badge = connectionSectionBadge(section, *tab->connection()))
-                label.badge = qs(*badge);
+                label.badge = qString(*badge);
             label.marked = connectionSectionMarked(section, *tab->connection(), *tab->events);
         }
         return label;
@@ -353,7 +348,7 @@ QWidget* ConnectionEditor::makeAddressBar()
     m_address = new VariableTextField(inner);
     m_address->setIdentifier(QStringLiteral("connection.url"));
     m_address->setAccessibleName(QCoreApplication::translate("ConnectionEditor", "Address"));
-    m_address->setPlaceholderText(qs(addressPlaceholder(tab->connection()->kind())));
+    m_address->setPlaceholderText(qString(addressPlaceholder(tab->connection()->kind())));
     std::weak_ptr<ConnectionTab> weak = tab;
     m_address->followVariables(m_context.model, [weak]() -> std::optional<std::string> {
         const auto tab = weak.lock();
@@ -419,13 +414,13 @@ void ConnectionEditor::refreshHeader()
     const auto names = m_context.model.breadcrumb(*tab);
     QString crumb;
     for (const auto& name : names)
-        crumb += qs(name) + QStringLiteral(" / ");
+        crumb += qString(name) + QStringLiteral(" / ");
     if (!crumb.isEmpty())
         crumb.chop(1);   // "Demo / Chat /"
     static_cast<HeadElidedLabel*>(m_breadcrumb)->setFullText(crumb);
     m_breadcrumb->setVisible(!crumb.isEmpty());
     if (m_name->text().toStdString() != *tab->name()) {
-        m_name->setText(qs(*tab->name()));
+        m_name->setText(qString(*tab->name()));
         m_name->updateGeometry();
     }
     refreshUnsaved();
@@ -447,8 +442,8 @@ void ConnectionEditor::refreshAddress()
     if (!tab)
         return;
     const auto kind = tab->connection()->kind();
-    m_kind->setText(qs(connectionKindLabel(kind, m_narrow)));
-    m_kind->setToolTip(qs(std::string(TrevixKit::Connection::title(kind))));
+    m_kind->setText(qString(connectionKindLabel(kind, m_narrow)));
+    m_kind->setToolTip(qString(std::string(TrevixKit::Connection::title(kind))));
     QPalette palette = m_kind->palette();
     palette.setColor(QPalette::WindowText, shadeColor(connectionKindColour(kind), this->palette()));
     m_kind->setPalette(palette);

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -39,11 +40,6 @@ constexpr int itemGap = 8;
 constexpr int maxLabelWidth = 220;   // a label chip (an event name, a topic) at its widest
 constexpr int labelPadding = 6;
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 const QFont& timeFont()
 {
     static const QFont font = systemFont(10, QFont::Normal, true);
@@ -74,7 +70,7 @@ const QFont& eventFont()
 QPixmap tintedSymbol(const std::string& symbol, const QColor& colour, int size, qreal ratio)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = qs(symbol) + QLatin1Char('|') + colour.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(size)
+    const QString key = qString(symbol) + QLatin1Char('|') + colour.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(size)
         + QLatin1Char('|') + QString::number(ratio);
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
@@ -113,13 +109,13 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     const int h = line.height();
     parts.icon = QRect(x, top, 14, h);
     x += 14 + itemGap;
-    parts.timeText = qs(logTimeText(entry.date));
+    parts.timeText = qString(logTimeText(entry.date));
     const int timeWidth = QFontMetrics(timeFont()).horizontalAdvance(parts.timeText);
     parts.time = QRect(x, top, timeWidth, h);
     x += timeWidth + itemGap;
     if (entry.label) {
         parts.labelChip = logLabelChip(*entry.label);
-        parts.labelText = qs(parts.labelChip->text);
+        parts.labelText = qString(parts.labelChip->text);
         // One measurement sizes the chip and decides the text drawn in it: the whole text up
         // to the widest chip, elided in the middle beyond. Whole pixels rounded down would
         // leave the text a fraction too wide for its own chip.
@@ -135,7 +131,7 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     if (tests) {
         parts.testsChip = logTestsChip(*tests);
         if (parts.testsChip) {
-            parts.testsText = qs(parts.testsChip->text);
+            parts.testsText = qString(parts.testsChip->text);
             const int width = QFontMetrics(testsFont()).horizontalAdvance(parts.testsText) + 10;
             parts.tests = QRect(x, top + (h - 14) / 2, width, 14);
             x += width + itemGap;
@@ -144,7 +140,7 @@ SummaryParts summaryParts(const QRect& line, const LogEntry& entry, const std::v
     int textRight = right;
     if (entry.isMessage()) {
         parts.copy = QRect(right - 16, top + (h - 16) / 2, 16, 16);
-        parts.sizeText = qs(logSizeText(entry));
+        parts.sizeText = qString(logSizeText(entry));
         const int sizeWidth = QFontMetrics(timeFont()).horizontalAdvance(parts.sizeText);
         parts.size = QRect(parts.copy.left() - itemGap - sizeWidth, top, sizeWidth, h);
         textRight = parts.size.left() - itemGap;
@@ -194,7 +190,7 @@ void paintSummary(QPainter& painter, const QRect& line, const LogEntry& entry, c
     const QFont& font = entry.isMessage() ? messageFont() : eventFont();
     painter.setFont(font);
     painter.setPen(shadeColor(logTextColour(entry.kind), palette));
-    const QString text = qs(logOneLineText(entry.text));
+    const QString text = qString(logOneLineText(entry.text));
     painter.drawText(parts.text, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, parts.text.width()));
 
     if (entry.isMessage()) {
@@ -220,9 +216,9 @@ QString summaryToolTip(const QRect& line, const LogEntry& entry, const std::vect
 {
     const auto parts = summaryParts(line, entry, tests);
     if (parts.icon.contains(at))
-        return qs(logKindLook(entry.kind).tooltip);
+        return qString(logKindLook(entry.kind).tooltip);
     if (parts.testsChip && parts.tests.contains(at))
-        return plainToolTip(qs(parts.testsChip->tooltip));
+        return plainToolTip(qString(parts.testsChip->tooltip));
     if (parts.labelChip && parts.label.contains(at))
         return plainToolTip(parts.labelText);
     if (entry.isMessage() && parts.copy.contains(at))
@@ -295,16 +291,16 @@ QVariant ConnectionLogModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return qs(logOneLineText(entry->text));
+    case Qt::AccessibleTextRole: return qString(logOneLineText(entry->text));
     case idRole: return QVariant::fromValue<qlonglong>(entry->id);
-    case kindRole: return qs(std::string(LogEntry::rawValue(entry->kind)));
-    case timeRole: return qs(logTimeText(entry->date));
-    case sizeRole: return qs(logSizeText(*entry));
-    case labelRole: return entry->label ? qs(logLabelChip(*entry->label).text) : QVariant();
+    case kindRole: return qString(std::string(LogEntry::rawValue(entry->kind)));
+    case timeRole: return qString(logTimeText(entry->date));
+    case sizeRole: return qString(logSizeText(*entry));
+    case labelRole: return entry->label ? qString(logLabelChip(*entry->label).text) : QVariant();
     case testsRole: {
         const auto* tests = testsOf(entry->id);
         const auto chip = tests ? logTestsChip(*tests) : std::nullopt;
-        return chip ? qs(chip->text) : QVariant();
+        return chip ? qString(chip->text) : QVariant();
     }
     default: return {};
     }
@@ -513,7 +509,7 @@ LogRowWidget::LogRowWidget(const LogEntry& entry, const std::vector<TrevixKit::T
     details->setSpacing(6);
     const std::string detailText = logDetailLine(entry);
     if (!detailText.empty()) {
-        m_detail = plainLabel(qs(detailText), this);
+        m_detail = plainLabel(qString(detailText), this);
         m_detail->setObjectName(QStringLiteral("connection.logDetail"));
         m_detail->setFont(captionFont());
         m_detail->setWordWrap(true);
@@ -526,7 +522,7 @@ LogRowWidget::LogRowWidget(const LogEntry& entry, const std::vector<TrevixKit::T
         details->addWidget(m_response);
     }
     if (entry.isMessage()) {
-        m_text = new LogTextBox(qs(logOpenedText(entry)), 40);
+        m_text = new LogTextBox(qString(logOpenedText(entry)), 40);
         m_text->setObjectName(QStringLiteral("connection.logText"));
         details->addWidget(new CardBackground(m_text, this));
         m_copy = new QPushButton(Icons::icon("doc.on.doc"), QCoreApplication::translate("ConnectionLogView", "Copy"), this);
@@ -544,7 +540,7 @@ LogRowWidget::LogRowWidget(const LogEntry& entry, const std::vector<TrevixKit::T
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(qs(logOneLineText(entry.text)));
+    setAccessibleName(qString(logOneLineText(entry.text)));
 }
 
 void LogRowWidget::setTests(const std::vector<TrevixKit::TestResult>* tests)

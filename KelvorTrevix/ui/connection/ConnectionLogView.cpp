@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/request/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,11 +30,6 @@ using TrevixKit::ConnectionKind;
 using TrevixKit::LogFilter;
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The texts the log's Qt-free functions give, so this area's catalogue holds them.
 [[maybe_unused]] const char* const logCoreTexts[] = {
@@ -143,14 +139,14 @@ ConnectionLogView::ConnectionLogView(ViewContext& context, std::shared_ptr<Conne
     m_list = new ConnectionLogList(tab, m_model, m_content);
     m_content->addWidget(m_list);
     const auto empty = logEmptyState(m_kind, true);
-    m_empty = new EmptyNote(empty.symbol, qs(empty.title), qs(empty.message), m_content);
+    m_empty = new EmptyNote(empty.symbol, qString(empty.title), qString(empty.message), m_content);
     m_empty->setObjectName(QStringLiteral("connection.logEmpty"));
     m_content->addWidget(m_empty);
     m_nothingPage = new QWidget(m_content);
     auto* nothing = new QVBoxLayout(m_nothingPage);
     nothing->setSpacing(8);
     nothing->addStretch(1);
-    m_nothing = plainLabel(qs(logEmptyState(m_kind, false).title), m_nothingPage);
+    m_nothing = plainLabel(qString(logEmptyState(m_kind, false).title), m_nothingPage);
     m_nothing->setObjectName(QStringLiteral("connection.nothingMatches"));
     setSecondary(m_nothing);
     nothing->addWidget(m_nothing, 0, Qt::AlignHCenter);
@@ -176,7 +172,7 @@ ConnectionLogView::ConnectionLogView(ViewContext& context, std::shared_ptr<Conne
         if (auto tab = m_tab.lock()) {
             m_filter->setCurrentIndex(indexOf(*tab->filter));
             if (m_search->text().toStdString() != *tab->search)
-                m_search->setText(qs(*tab->search));
+                m_search->setText(qString(*tab->search));
         }
         m_model->refilter();
         refreshCount();
@@ -200,7 +196,7 @@ ConnectionLogView::ConnectionLogView(ViewContext& context, std::shared_ptr<Conne
         });
     }
     m_filter->setCurrentIndex(indexOf(*tab->filter));
-    m_search->setText(qs(*tab->search));
+    m_search->setText(qString(*tab->search));
     refreshCount();
     refreshBanner();
     refreshTests();
@@ -239,7 +235,7 @@ QWidget* ConnectionLogView::makeHeader()
     }
     QStringList titles;
     for (const auto& option : logFilterOptions())
-        titles << qs(option.title);
+        titles << qString(option.title);
     m_filter = new SegmentedOrMenu(titles, QCoreApplication::translate("ConnectionLogView", "Show"), m_header);
     m_filter->setObjectName(QStringLiteral("connection.filter"));
     m_filter->onChosen = [this](int index) {
@@ -284,13 +280,13 @@ QWidget* ConnectionLogView::makeFooter()
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(0);
-    m_footer = new LogElidedLabel(qs(logFooterText()), footer);
+    m_footer = new LogElidedLabel(qString(logFooterText()), footer);
     m_footer->setObjectName(QStringLiteral("connection.logFooter"));
     m_footer->setFont(captionFont());
     setSecondary(m_footer);
     row->addWidget(m_footer, 1);
     row->addSpacing(8);
-    auto* hint = plainLabel(qs(logFooterHint()), footer);
+    auto* hint = plainLabel(qString(logFooterHint()), footer);
     hint->setFont(captionFont());
     hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setSecondary(hint);
@@ -342,7 +338,7 @@ void ConnectionLogView::refreshCount()
     const auto shown = static_cast<std::size_t>(m_model->rowCount());
     // The message count is only worked out when every entry shows.
     const auto messages = shown == log.entries.size() ? log.messageCount() : 0;
-    m_count->setText(qs(logCountText(shown, log.entries.size(), messages)));
+    m_count->setText(qString(logCountText(shown, log.entries.size(), messages)));
     m_clear->setEnabled(!log.entries.empty());
     fitHeader();
 }
@@ -372,7 +368,7 @@ void ConnectionLogView::refreshTests()
     if (!tab || !m_tests)
         return;
     const auto button = logTestsButton(*tab->scripts, *tab->showsTests);
-    m_tests->setText(qs(button.title));
+    m_tests->setText(qString(button.title));
     m_tests->setIcon(Icons::icon(button.symbol));
     QPalette palette = m_tests->palette();
     palette.setColor(QPalette::ButtonText, shadeColor(button.colour, this->palette()));
@@ -383,7 +379,7 @@ void ConnectionLogView::refreshTests()
         m_results = nullptr;
     }
     if (*tab->showsTests) {
-        m_results = new TestResultsView(tab->scripts->tests, tab->scripts->errors, qs(logTestsEmptyMessage()), m_content);
+        m_results = new TestResultsView(tab->scripts->tests, tab->scripts->errors, qString(logTestsEmptyMessage()), m_content);
         m_results->setObjectName(QStringLiteral("connection.logTests"));
         m_content->addWidget(m_results);
     }

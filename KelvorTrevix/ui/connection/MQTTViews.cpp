@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -36,11 +37,6 @@ using TrevixKit::MQTTTopic;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QLabel* helpLine(const QString& text, QWidget* parent, int maxWidth = 560)
 {
     auto* label = plainLabel(text, parent);
@@ -61,7 +57,7 @@ QLabel* rowTitle(const QString& text, QWidget* parent)
 // A plain-text field whose model text is put back only when it differs, so the caret stays.
 void showText(QLineEdit* field, const std::string& text)
 {
-    const QString shown = qs(text);
+    const QString shown = qString(text);
     if (field->text() != shown)
         field->setText(shown);
 }
@@ -222,15 +218,15 @@ QVariant MQTTTopicsModel::rowData(const QModelIndex& index, int role) const
     switch (index.column()) {
     case filter:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return qs(topic.filter);
+            return qString(topic.filter);
         if (role == Qt::FontRole)
             return protocolMonospaced(calloutFont());
         if (role == Qt::ForegroundRole && !topic.isEnabled)
             return shadeColor(KelvorDesign::Shade::secondary, QPalette());
         if (role == problemRole && m_problems[index.row()])
-            return qs(*m_problems[index.row()]);
+            return qString(*m_problems[index.row()]);
         if (role == Qt::ToolTipRole && m_problems[index.row()])
-            return plainToolTip(qs(*m_problems[index.row()]));
+            return plainToolTip(qString(*m_problems[index.row()]));
         break;
     case qos:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
@@ -351,14 +347,14 @@ void MQTTTopicFilterPicker::refresh()
     m_options = mqttFilterOptions(tab->connection()->topics, m_context.model.variableContext(*tab->collectionID()));
     QStringList items {QCoreApplication::translate("MQTTViews", "All topics")};
     for (const auto& option : m_options)
-        items << qs(option);
+        items << qString(option);
     // A stored filter no longer among the options stays chosen, shown as written.
     const auto& chosen = *tab->topicFilter;
     int current = 0;
     if (chosen) {
         const auto found = std::find(m_options.begin(), m_options.end(), *chosen);
         if (found == m_options.end()) {
-            items << qs(*chosen);
+            items << qString(*chosen);
             current = static_cast<int>(items.size()) - 1;
         } else {
             current = static_cast<int>(found - m_options.begin()) + 1;
@@ -415,7 +411,7 @@ MQTTAuthView::MQTTAuthView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     auto* key = new QLabel(m_warning);
     key->setPixmap(Icons::icon("key").pixmap(12, 12));
     warningRow->addWidget(key);
-    auto* warningText = helpLine(qs(mqttPasswordWarning()), m_warning, 420);
+    auto* warningText = helpLine(qString(mqttPasswordWarning()), m_warning, 420);
     warningRow->addWidget(warningText, 1);
     grid->addWidget(m_warning, row, 1);
     grid->setColumnStretch(2, 1);
@@ -433,8 +429,8 @@ void MQTTAuthView::refresh()
     if (!tab)
         return;
     const auto& auth = tab->connection()->auth;
-    m_username->setText(qs(mqttAuthValue(auth, mqttUsernameKey)));
-    m_password->setText(qs(mqttAuthValue(auth, mqttPasswordKey)));
+    m_username->setText(qString(mqttAuthValue(auth, mqttUsernameKey)));
+    m_password->setText(qString(mqttAuthValue(auth, mqttPasswordKey)));
     m_warning->setVisible(mqttShowsPasswordWarning(auth));
 }
 
@@ -531,7 +527,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(12);
     grid->setColumnStretch(2, 1);
-    const auto identifier = [](std::string_view key) { return QStringLiteral("connection.setting.") + qs(std::string(key)); };
+    const auto identifier = [](std::string_view key) { return QStringLiteral("connection.setting.") + qString(std::string(key)); };
     const auto write = [this](std::string_view key, TrevixKit::JSONValue value) {
         if (auto tab = m_tab.lock())
             tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(std::move(value), key); });
@@ -559,7 +555,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     auto* version = new QComboBox(this);
     version->setObjectName(identifier(MQTTSettings::versionKey));
     for (auto value : TrevixKit::MQTT::allVersions)
-        version->addItem(qs(std::string(TrevixKit::MQTT::rawValue(value))));
+        version->addItem(qString(std::string(TrevixKit::MQTT::rawValue(value))));
     connect(version, &QComboBox::activated, this, [this, write](int index) {
         auto tab = m_tab.lock();
         const auto chosen = TrevixKit::MQTT::allVersions[static_cast<std::size_t>(index)];
@@ -573,7 +569,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     clientID->setMaximumWidth(260);
     clientID->setMinimumWidth(220);
     clientID->setFont(protocolMonospaced(clientID->font()));
-    clientID->setPlaceholderText(qs(std::string(MQTTSettings::defaultClientID)));
+    clientID->setPlaceholderText(qString(std::string(MQTTSettings::defaultClientID)));
     connect(clientID, &QLineEdit::textEdited, this, [this, write](const QString& text) {
         auto tab = m_tab.lock();
         if (tab && tab->connection()->mqttSettings().clientID != text.toStdString())
@@ -618,7 +614,7 @@ QWidget* MQTTSettingsRows::secondsField(const std::string& key)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* field = new QLineEdit(row);
-    field->setObjectName(QStringLiteral("connection.setting.") + qs(key));
+    field->setObjectName(QStringLiteral("connection.setting.") + qString(key));
     field->setFixedWidth(64);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(field);
@@ -976,14 +972,14 @@ void MQTTMessageEditor::refresh()
     const bool binary = message.format == ConnectionMessage::Format::binary;
     m_encoding->setVisible(binary);
     for (std::size_t index = 0; index < ConnectionMessage::allEncodings.size(); ++index)
-        m_encoding->setItemText(static_cast<int>(index), qs(mqttEncodingTitle(ConnectionMessage::allEncodings[index], m_narrow)));
+        m_encoding->setItemText(static_cast<int>(index), qString(mqttEncodingTitle(ConnectionMessage::allEncodings[index], m_narrow)));
     m_encoding->setCurrentIndex(message.encoding == ConnectionMessage::Encoding::base64 ? 1 : 0);
 
     const bool v5 = mqttShowsSessionExpiry(connection.settings);
     m_propertiesSwitch->setVisible(v5);
-    m_propertiesSwitch->setText(qs(mqttPropertiesSwitchTitle(m_showsProperties, m_narrow)));
+    m_propertiesSwitch->setText(qString(mqttPropertiesSwitchTitle(m_showsProperties, m_narrow)));
     m_propertiesSwitch->setIcon(m_narrow ? Icons::icon(m_showsProperties ? "chevron.up" : "chevron.down") : QIcon());
-    m_propertiesSwitch->setToolTip(m_narrow ? qs(mqttPropertiesSwitchHelp(m_showsProperties)) : QString());
+    m_propertiesSwitch->setToolTip(m_narrow ? qString(mqttPropertiesSwitchHelp(m_showsProperties)) : QString());
     m_properties->setVisible(mqttShowsProperties(connection.settings, m_showsProperties));
     const auto& properties = message.properties;
     for (const auto& [key, field] : m_propertyFields) {
@@ -999,7 +995,7 @@ void MQTTMessageEditor::refresh()
     m_user->refresh();
 
     m_payload->setLanguage(mqttLanguage(message.format));
-    m_payload->setPlaceholder(qs(mqttPayloadPlaceholder(message.format, message.encoding)));
+    m_payload->setPlaceholder(qString(mqttPayloadPlaceholder(message.format, message.encoding)));
     if (m_payload->text() != message.text)
         m_payload->setText(message.text);
     const bool json = message.format == ConnectionMessage::Format::json;
@@ -1008,7 +1004,7 @@ void MQTTMessageEditor::refresh()
     if (changed) {
         if (json)
             m_beautify->setEnabled(canBeautify(message.text));
-        m_size->setText(qs(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
+        m_size->setText(qString(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
     }
     refreshSendState();
 }
@@ -1020,7 +1016,7 @@ void MQTTMessageEditor::refreshSendState()
         return;
     const bool open = tab->session()->isOpen();
     m_publish->setEnabled(open);
-    m_publish->setToolTip(qs(mqttPublishHelp(open)));
+    m_publish->setToolTip(qString(mqttPublishHelp(open)));
     setProtocolProblem(m_problem, *tab->messageProblem);
 }
 

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/request/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 
 #include <QCheckBox>
@@ -39,11 +40,6 @@ using TrevixKit::ConnectionMessage;
 using TrevixKit::MessageArgument;
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QLabel* captionLine(const QString& text, QWidget* parent)
 {
@@ -163,7 +159,7 @@ QVariant SocketIOEventsModel::rowData(const QModelIndex& index, int role) const
         return {};
     // The name as the user typed it: plain text, never translated.
     if (role == Qt::DisplayRole)
-        return qs(event.name);
+        return qString(event.name);
     if (role == Qt::FontRole)
         return protocolMonospaced(calloutFont());
     if (role == Qt::ForegroundRole && !event.isEnabled)
@@ -278,7 +274,7 @@ HandshakePayloadEditor::HandshakePayloadEditor(std::shared_ptr<ConnectionTab> ta
     auto* key = new QLabel(m_warning);
     key->setPixmap(Icons::icon("key").pixmap(12, 12));
     warningRow->addWidget(key);
-    warningRow->addWidget(captionLine(qs(socketIOPayloadWarning()), m_warning), 1);
+    warningRow->addWidget(captionLine(qString(socketIOPayloadWarning()), m_warning), 1);
     column->addWidget(m_warning);
     column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "Sent as auth in the Socket.IO connect packet, as a JSON object. Some servers read the token here instead of the header."), this));
 
@@ -435,7 +431,7 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     m_text->onTextChanged = [this](const std::string& text) { editArgument([&](MessageArgument& argument) { argument.text = text; }); };
     m_textCard = new CardBackground(m_text, this);
     column->addWidget(m_textCard, 1);
-    m_empty = plainLabel(qs(socketIONoArguments()), this);
+    m_empty = plainLabel(qString(socketIONoArguments()), this);
     m_empty->setObjectName(QStringLiteral("connection.noArguments"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -587,8 +583,8 @@ void SocketIOMessageEditor::refresh()
         return;
     const auto& message = tab->connection()->message;
 
-    if (m_event->text() != qs(message.event.value_or("")))
-        m_event->setText(qs(message.event.value_or("")));
+    if (m_event->text() != qString(message.event.value_or("")))
+        m_event->setText(qString(message.event.value_or("")));
     m_ack->setChecked(message.ack);
     m_timeoutGroup->setVisible(message.ack);
     if (!m_timeout->hasFocus())
@@ -612,7 +608,7 @@ void SocketIOMessageEditor::refresh()
     }
     for (std::size_t position = 0; position < args.size(); ++position) {
         auto* chip = static_cast<ArgumentChip*>(chips[position]);
-        chip->setText(qs(socketIOChipTitle(position, args[position].format)));
+        chip->setText(qString(socketIOChipTitle(position, args[position].format)));
         chip->setSelected(static_cast<int>(position) == index);
         chip->updateGeometry();
     }
@@ -625,10 +621,10 @@ void SocketIOMessageEditor::refresh()
     m_textCard->setVisible(selected);
     m_empty->parentWidget()->setVisible(!selected);
     m_text->setLanguage(argumentLanguage(shown.format));
-    m_text->setPlaceholder(qs(socketIOArgumentPlaceholder(shown.format, shown.encoding)));
+    m_text->setPlaceholder(qString(socketIOArgumentPlaceholder(shown.format, shown.encoding)));
     if (m_text->text() != shown.text)
         m_text->setText(shown.text);
-    m_count->setText(qs(socketIOArgumentCount(args.size())));
+    m_count->setText(qString(socketIOArgumentCount(args.size())));
     const bool json = selected && shown.format == ConnectionMessage::Format::json;
     m_beautify->setVisible(json);
     if (json)
@@ -643,7 +639,7 @@ void SocketIOMessageEditor::refreshSendState()
         return;
     const bool open = tab->session()->isOpen();
     m_emit->setEnabled(open);
-    m_emit->setToolTip(qs(socketIOEmitHelp(open)));
+    m_emit->setToolTip(qString(socketIOEmitHelp(open)));
     setProtocolProblem(m_problem, *tab->messageProblem);
 }
 

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -30,11 +31,6 @@ using KelvorDesign::Shade;
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitAddSpace)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A path on one line, cut at its head when too long: its end names the folder.
 class AddSpacePathLabel final : public QLabel {
@@ -298,16 +294,16 @@ void AddSpaceSheet::refresh()
         const std::string address = m_address->text().toStdString();
         m_cloneButton->setEnabled(CloneRun::canClone(address, gitFound));
         m_noGit->setVisible(!gitFound);
-        m_errorLine->setText(q(m_error.value_or("")));
+        m_errorLine->setText(qString(m_error.value_or("")));
         m_errorLine->setVisible(m_error.has_value());
-        static_cast<AddSpacePathLabel*>(m_where)->setPath(q(CloneRun::shownPath(m_parent / CloneRun::folderName(address), homeFolder())));
+        static_cast<AddSpacePathLabel*>(m_where)->setPath(qString(CloneRun::shownPath(m_parent / CloneRun::folderName(address), homeFolder())));
         main = m_mode == Mode::clone ? m_cloneButton : m_chooseFolder;
     } else if (cloning) {
-        m_cloningTitle->setText(Text::tr("Cloning %1…").arg(q(CloneRun::folderName(m_address->text().toStdString()))));
-        static_cast<AddSpacePathLabel*>(m_line)->setPath(q(m_lastLine ? *m_lastLine : *m_progress));
+        m_cloningTitle->setText(Text::tr("Cloning %1…").arg(qString(CloneRun::folderName(m_address->text().toStdString()))));
+        static_cast<AddSpacePathLabel*>(m_line)->setPath(qString(m_lastLine ? *m_lastLine : *m_progress));
     } else {
         const auto outcome = CloneRun::outcome(*m_cloned);
-        m_outcome->setText(q(outcome.message));
+        m_outcome->setText(qString(outcome.message));
         delete m_outcomeSymbol;
         m_outcomeSymbol = new SymbolView(outcome.ok ? "checkmark.circle" : "folder", 16);
         m_outcomeSymbol->setObjectName(QString::fromLatin1(outcome.ok ? "clone.outcome.ok" : "clone.outcome.folder"));
@@ -357,7 +353,7 @@ void AddSpaceSheet::startClone()
         if (!guard || !guard->m_progress || guard->m_lastLine == piece)
             return;
         guard->m_lastLine = std::move(piece);
-        static_cast<AddSpacePathLabel*>(guard->m_line)->setPath(q(*guard->m_lastLine));
+        static_cast<AddSpacePathLabel*>(guard->m_line)->setPath(qString(*guard->m_lastLine));
     };
     m_task = KelvorPlatform::spawn(m_git->executor(), CloneRun::run(m_git, std::get<CloneRun::Prepared>(std::move(prepared)), progress),
                                    [guard](KelvorPlatform::Outcome<CloneRun::Finished> outcome) {

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,11 +28,6 @@ namespace {
 
 namespace Texts = KelvorTrevix::GitPanelTexts;
 using Letter = TrevixKit::GitChange::Kind;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The shared badges drawn once into pixmaps per look and palette, then copied into rows
 // instead of living in them.
@@ -161,15 +157,15 @@ QVariant ChangeRowsModel::data(const QModelIndex& index, int role) const
     if (!row)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return q(row->name);
-    case Qt::AccessibleTextRole: return q(row->name + " " + row->place);
+    case Qt::DisplayRole: return qString(row->name);
+    case Qt::AccessibleTextRole: return qString(row->name + " " + row->place);
     case Qt::ToolTipRole: {
         std::string joined;
         for (const auto& path : row->paths)
             joined += (joined.empty() ? "" : "\n") + path;
-        return q(joined);
+        return qString(joined);
     }
-    case RowRole: return q(row->id);
+    case RowRole: return qString(row->id);
     default: return {};
     }
 }
@@ -281,13 +277,13 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(palette.color(QPalette::Text));
     const QFontMetrics nameMetrics(nameFont);
     painter->drawText(QRect(x, main.top() + 3, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(q(row->name), Qt::ElideRight, textWidth));
+                      nameMetrics.elidedText(qString(row->name), Qt::ElideRight, textWidth));
     QFont caption = captionFont();
     painter->setFont(caption);
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
     const QString place = m_rows->hasUnsavedEdits(*row) ? QCoreApplication::translate("GitChanges", "Unsaved edits · saved on commit")
-                                                        : q(row->place);
+                                                        : qString(row->place);
     painter->drawText(QRect(x, main.top() + 4 + nameMetrics.height(), textWidth, captionMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(place, Qt::ElideRight, textWidth));
 
@@ -311,14 +307,14 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setPen(palette.color(QPalette::Text));
             const int width = std::max(0, option.rect.right() - 6 - ix);
             painter->drawText(QRect(ix, y, width, itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              QFontMetrics(callout).elidedText(q(item.name), Qt::ElideRight, width));
+                              QFontMetrics(callout).elidedText(qString(item.name), Qt::ElideRight, width));
             y += itemHeight;
         }
         if (lines.more > 0) {
             painter->setFont(caption);
             painter->setPen(secondary(palette));
             painter->drawText(QRect(left, y, std::max(0, option.rect.right() - left), itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              q(Texts::moreItemsText(lines.more)));
+                              qString(Texts::moreItemsText(lines.more)));
         }
     }
     painter->restore();
@@ -404,12 +400,12 @@ QVariant CommitRowsModel::data(const QModelIndex& index, int role) const
     if (!commit)
         return {};
     if (role == Qt::DisplayRole)
-        return q(commit->summary);
+        return qString(commit->summary);
     if (role == Qt::ToolTipRole) {
         const QDateTime date = QDateTime::fromSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::seconds>(commit->date.time_since_epoch()).count());
-        return q(commit->author) + QStringLiteral(" · ") + QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" · ")
-               + q(commit->id.substr(0, 7));
+        return qString(commit->author) + QStringLiteral(" · ") + QLocale().toString(date, QLocale::ShortFormat) + QStringLiteral(" · ")
+               + qString(commit->id.substr(0, 7));
     }
     return {};
 }
@@ -460,13 +456,13 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(option.font);
     painter->setPen(palette.color(QPalette::Text));
     painter->drawText(QRect(x, rect.top(), width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(q(commit->summary), Qt::ElideRight, width));
+                      metrics.elidedText(qString(commit->summary), Qt::ElideRight, width));
     QFont caption = captionFont();
     painter->setFont(caption);
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
     painter->drawText(QRect(x, rect.top() + metrics.height() + 1, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(q(GitPanelTexts::commitDetail(*commit, m_commits->now())), Qt::ElideRight, width));
+                      captionMetrics.elidedText(qString(GitPanelTexts::commitDetail(*commit, m_commits->now())), Qt::ElideRight, width));
     if (unpushed)
         Icons::icon("arrow.up").paint(painter, QRect(rect.right() - 12, rect.top() + 2, 12, 12));
     painter->restore();

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -37,11 +38,6 @@ using KelvorDesign::Shade;
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitChanges)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QPushButton* linkButton(const QString& text, const char* name)
 {
@@ -268,40 +264,40 @@ void ChangesPanel::refresh()
     const auto& status = m_git->status.get();
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
-    m_branch->setText(q(m_git->branchName()));
-    m_sync->setText(QStringLiteral("· ") + q(Texts::syncText(status, server)));
+    m_branch->setText(qString(m_git->branchName()));
+    m_sync->setText(QStringLiteral("· ") + qString(Texts::syncText(status, server)));
 
     const bool stopped = m_git->savedPull->has_value();
     const auto& rows = m_git->rows.get();
     m_included->setVisible(!rows.empty() && !stopped);
-    m_included->setText(q(Texts::includedText(m_git->included->size(), rows.size())));
+    m_included->setText(qString(Texts::includedText(m_git->included->size(), rows.size())));
     m_nothing->setVisible(rows.empty());
     m_changes->setVisible(!rows.empty());
     fitToRows(m_changes);
     m_form->setVisible(!rows.empty() && !stopped);
 
     if (m_summary->text().toStdString() != m_git->summary.get())
-        m_summary->setText(q(m_git->summary.get()));
+        m_summary->setText(qString(m_git->summary.get()));
     if (m_details->toPlainText().toStdString() != m_git->details.get())
-        m_details->setPlainText(q(m_git->details.get()));
+        m_details->setPlainText(qString(m_git->details.get()));
     const bool published = status.upstream.has_value();
     const bool canCommit = m_git->canCommit();
-    m_commitPush->setText(q(Texts::commitButton(published)));
+    m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(q(serverName)));
+    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
-    m_codeCommits->setText(q(Texts::codeCommitsText(m_git->codeCommits.get())));
+    m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
     const auto problem = m_git->commitProblem();
     m_commitProblem->setVisible(problem.has_value());
-    m_commitProblem->setText(problem ? q(*problem) : QString());
+    m_commitProblem->setText(problem ? qString(*problem) : QString());
 
     m_outside->setVisible(m_git->changesOutside.get() >= 1);
-    m_outside->setText(q(Texts::outsideText(m_git->changesOutside.get())));
-    m_commitsHeader->setText(q(Texts::commitsHeader(status.branch)));
+    m_outside->setText(qString(Texts::outsideText(m_git->changesOutside.get())));
+    m_commitsHeader->setText(qString(Texts::commitsHeader(status.branch)));
     fitToRows(m_commits);
     m_hidden->setVisible(m_git->commitsNotShown.get() >= 1);
-    m_hidden->setText(q(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
+    m_hidden->setText(qString(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
 }
 
 void ChangesPanel::refreshBanners()
@@ -315,7 +311,7 @@ void ChangesPanel::refreshBanners()
         auto* lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(headlineText(q(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
+        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
         auto* buttons = new QHBoxLayout;
         auto* resolve = new QPushButton(Text::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("changes.resolve"));
@@ -342,17 +338,17 @@ void ChangesPanel::refreshBanners()
         lines->setSpacing(6);
         Banner* banner = nullptr;
         if (m_git->tokensAllowed->contains(row.id)) {
-            auto* text = plainLabel(q(Texts::tokenAllowedText(row.name, password)));
+            auto* text = plainLabel(qString(Texts::tokenAllowedText(row.name, password)));
             text->setWordWrap(true);
             lines->addWidget(text);
-            auto* undo = linkButton(q(Texts::tokenUndoButton(password)), "changes.token.undo");
+            auto* undo = linkButton(qString(Texts::tokenUndoButton(password)), "changes.token.undo");
             connect(undo, &QPushButton::clicked, this, [this, id = row.id] {
                 m_git->tokensAllowed.modify([&](auto& ids) { ids.erase(id); });
             });
             lines->addWidget(undo, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
         } else {
-            lines->addWidget(headlineText(q(Texts::tokenHeadline(row.name, password)),
+            lines->addWidget(headlineText(qString(Texts::tokenHeadline(row.name, password)),
                                           Text::tr("It would go into the repository with this commit.")));
             // One under the other: side by side they are wider than the sidebar.
             auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
@@ -404,7 +400,7 @@ void ChangesPanel::showRowMenu(const QPoint& at)
                 [this, row] { m_model.openTab(Tab::history(row.id)); });
     if (actions.discard) {
         menu->addSeparator();
-        auto* discard = menu->addAction(q(Texts::discardMenuText(row)));
+        auto* discard = menu->addAction(qString(Texts::discardMenuText(row)));
         discard->setObjectName(QStringLiteral("change.discard"));
         connect(discard, &QAction::triggered, this, [this, row] { confirmDiscard(row); });
     }
@@ -419,9 +415,9 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 {
     const auto confirmation = Texts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "discard", q(confirmation.title), q(confirmation.message),
+    auto* alert = makeAlert(window(), "discard", qString(confirmation.title), qString(confirmation.message),
                             {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", q(confirmation.button), AlertButton::Role::destructive, [weak, row] {
+                             {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
                               }}});
@@ -432,7 +428,7 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(q(row.name)),
+    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(qString(row.name)),
                             Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
                             {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},

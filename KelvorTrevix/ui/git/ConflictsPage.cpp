@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,11 +34,6 @@ using KelvorDesign::Shade;
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitConflicts)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // Takes every item out, its widgets to be deleted, nested layouts included.
 void clearLayout(QLayout* layout)
@@ -144,7 +140,7 @@ QWidget* cardHeader(const std::shared_ptr<GitModel>& git, const TrevixKit::PullC
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
-    auto* name = plainLabel(q(conflict.displayName()));
+    auto* name = plainLabel(qString(conflict.displayName()));
     QFont bold = name->font();
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
@@ -152,8 +148,8 @@ QWidget* cardHeader(const std::shared_ptr<GitModel>& git, const TrevixKit::PullC
     auto* path = plainLabel({});
     path->setFont(captionFont());
     setShade(path, Shade::secondary);
-    path->setText(path->fontMetrics().elidedText(q(conflict.path), Qt::ElideLeft, 300));
-    path->setToolTip(q(conflict.path));
+    path->setText(path->fontMetrics().elidedText(qString(conflict.path), Qt::ElideLeft, 300));
+    path->setToolTip(qString(conflict.path));
     row->addWidget(path, 1);
     auto* reveal = new QPushButton(revealText);
     reveal->setObjectName(QStringLiteral("conflict.reveal"));
@@ -188,9 +184,9 @@ QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::Pu
     };
     auto* options = new QHBoxLayout;
     options->setSpacing(8);
-    auto* mine = new OptionBox(Text::tr("Yours"), std::nullopt, q(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
+    auto* mine = new OptionBox(Text::tr("Yours"), std::nullopt, qString(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
     mine->setObjectName(QStringLiteral("conflict.mine"));
-    auto* theirs = new OptionBox(q(C::theirName(conflict)), std::nullopt, q(C::theirsSubtitle(conflict)), choice == false, 2, keep(false));
+    auto* theirs = new OptionBox(qString(C::theirName(conflict)), std::nullopt, qString(C::theirsSubtitle(conflict)), choice == false, 2, keep(false));
     theirs->setObjectName(QStringLiteral("conflict.theirs"));
     options->addWidget(mine, 1);
     options->addWidget(theirs, 1);
@@ -207,7 +203,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* label = plainLabel(q(field.label));
+    auto* label = plainLabel(qString(field.label));
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);
     label->setFont(bold);
@@ -217,7 +213,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
         before->setFont(captionFont());
         setShade(before, Shade::secondary);
         header->addWidget(before);
-        auto* base = plainLabel(q(*field.base));
+        auto* base = plainLabel(qString(*field.base));
         base->setFont(systemFont(10, QFont::Normal, true));
         setShade(base, Shade::secondary);
         header->addWidget(base);
@@ -243,12 +239,12 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     const std::optional<QString> reapplyNote = conflict.stage == TrevixKit::PullConflict::Stage::reapply
                                                    ? std::optional(Text::tr("Not committed yet"))
                                                    : std::nullopt;
-    auto* mine = new OptionBox(Text::tr("Yours"), q(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
+    auto* mine = new OptionBox(Text::tr("Yours"), qString(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
                                lines, choose(TrevixKit::FieldChoice::mine()));
     mine->setObjectName(QStringLiteral("conflict.field.mine"));
     options->addWidget(mine, 1);
-    auto* theirs = new OptionBox(q(C::theirName(conflict)), q(C::valueLine(field.theirs)),
-                                 conflict.theirSummary ? std::optional(q(*conflict.theirSummary)) : std::nullopt,
+    auto* theirs = new OptionBox(qString(C::theirName(conflict)), qString(C::valueLine(field.theirs)),
+                                 conflict.theirSummary ? std::optional(qString(*conflict.theirSummary)) : std::nullopt,
                                  current && current->kind == Kind::theirs, lines, choose(TrevixKit::FieldChoice::theirs()));
     theirs->setObjectName(QStringLiteral("conflict.field.theirs"));
     options->addWidget(theirs, 1);
@@ -266,17 +262,17 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
                 g->setFieldChoice(TrevixKit::FieldChoice::edited(text.toStdString()), id, path);
         };
         if (field.isMultiline) {
-            auto* editor = new QPlainTextEdit(q(current->text));
+            auto* editor = new QPlainTextEdit(qString(current->text));
             editor->setObjectName(QStringLiteral("conflict.edit.text"));
             editor->setFont(systemFont(12, QFont::Normal, true));
             editor->setFixedHeight(120);
             QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [editor, store] { store(editor->toPlainText()); });
             column->addWidget(editor);
         } else {
-            auto* editor = new QLineEdit(q(current->text));
+            auto* editor = new QLineEdit(qString(current->text));
             editor->setObjectName(QStringLiteral("conflict.edit.text"));
             editor->setFont(systemFont(12, QFont::Normal, true));
-            editor->setPlaceholderText(Text::tr("Your version of %1").arg(q(field.label)));
+            editor->setPlaceholderText(Text::tr("Your version of %1").arg(qString(field.label)));
             QObject::connect(editor, &QLineEdit::textEdited, editor, store);
             column->addWidget(editor);
         }
@@ -292,7 +288,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     column->addWidget(cardHeader(git, conflict, Text::tr("Open the File in an Editor")));
-    auto* sentence = plainLabel(q(C::fieldSentence(conflict, merge.conflicts.size())));
+    auto* sentence = plainLabel(qString(C::fieldSentence(conflict, merge.conflicts.size())));
     sentence->setObjectName(QStringLiteral("conflict.sentence"));
     sentence->setWordWrap(true);
     setShade(sentence, Shade::secondary);
@@ -325,20 +321,20 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
             row->setContentsMargins(10, 6, 10, 6);
             row->setSpacing(8);
             row->addWidget(new SymbolView("checkmark", 12, Shade::green));
-            auto* label = plainLabel(q(combined.change.label));
+            auto* label = plainLabel(qString(combined.change.label));
             QFont medium = label->font();
             medium.setWeight(QFont::Medium);
             label->setFont(medium);
             row->addWidget(label);
             if (auto value = C::combinedValue(combined.change)) {
-                auto* text = plainLabel(q(*value));
+                auto* text = plainLabel(qString(*value));
                 text->setFont(systemFont(12, QFont::Normal, true));
                 text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 row->addWidget(text, 1);
             } else {
                 row->addStretch(1);
             }
-            auto* source = plainLabel(q(C::combinedSource(combined.source, conflict)));
+            auto* source = plainLabel(qString(C::combinedSource(combined.source, conflict)));
             source->setFont(captionFont());
             setShade(source, Shade::secondary);
             row->addWidget(source);
@@ -403,12 +399,12 @@ void ConflictsPage::rebuild()
     headerColumn->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new SymbolView("exclamationmark.triangle", 18));
-    auto* title = plainLabel(q(C::pageTitle(*pull)));
+    auto* title = plainLabel(qString(C::pageTitle(*pull)));
     title->setObjectName(QStringLiteral("conflict.title"));
     title->setFont(systemFont(15, QFont::DemiBold));
     titleRow->addWidget(title, 1);
     headerColumn->addLayout(titleRow);
-    auto* explanation = plainLabel(q(C::explanation(*pull)));
+    auto* explanation = plainLabel(qString(C::explanation(*pull)));
     explanation->setObjectName(QStringLiteral("conflict.explanation"));
     explanation->setWordWrap(true);
     setShade(explanation, Shade::secondary);
@@ -445,7 +441,7 @@ void ConflictsPage::rebuild()
         setShade(text, Shade::secondary);
         column->addWidget(text);
         for (const auto& path : pull->outside) {
-            auto* line = plainLabel(q(path));
+            auto* line = plainLabel(qString(path));
             line->setFont(systemFont(12, QFont::Normal, true));
             column->addWidget(line);
         }
@@ -453,7 +449,7 @@ void ConflictsPage::rebuild()
     }
     auto* finishRow = new QHBoxLayout;
     finishRow->setSpacing(10);
-    m_finish = new QPushButton(q(C::finishButton(*pull)));
+    m_finish = new QPushButton(qString(C::finishButton(*pull)));
     m_finish->setObjectName(QStringLiteral("conflict.finish"));
     m_finish->setDefault(true);
     connect(m_finish, &QPushButton::clicked, this, [this] { m_git->finishPull(); });
@@ -486,7 +482,7 @@ void ConflictsPage::refreshFinish()
     m_finish->setEnabled(ready && idle);
     if (m_cancel)
         m_cancel->setEnabled(idle);
-    m_help->setText(q(C::help(*pull, ready)));
+    m_help->setText(qString(C::help(*pull, ready)));
 }
 
 // ---- Notice
@@ -515,7 +511,7 @@ void GitNotice::refresh()
     const auto& notice = m_git->notice.get();
     setVisible(notice.has_value());
     if (notice) {
-        m_text->setText(q(*notice));
+        m_text->setText(qString(*notice));
         place();
         raise();
     }

@@ -23,7 +23,7 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-using Kind = TrevixKit::DiffLine::Kind;
+using LineKind = TrevixKit::DiffLine::Kind;
 using KelvorDesign::Shade;
 
 struct Text {
@@ -122,9 +122,9 @@ void DiffLinesView::paintEvent(QPaintEvent* event)
             const auto index = static_cast<std::size_t>(block.blockNumber());
             if (bounds.bottom() < area.top() || index >= m_lines.size() || m_lines[index].isGap)
                 continue;
-            if (m_lines[index].kind == Kind::added)
+            if (m_lines[index].kind == LineKind::added)
                 painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), added);
-            else if (m_lines[index].kind == Kind::removed)
+            else if (m_lines[index].kind == LineKind::removed)
                 painter.fillRect(QRectF(0, bounds.top(), viewport()->width(), bounds.height()), removed);
         }
     }

@@ -18,7 +18,7 @@
 namespace KelvorTrevix::ui {
 namespace {
 
-using Kind = TrevixKit::GitChange::Kind;
+using ChangeKind = TrevixKit::GitChange::Kind;
 
 QWidget* sidebarRow(GitModel& git, const QString& name, const std::string& id, bool isOpen, int depth)
 {
@@ -40,7 +40,7 @@ QWidget* marks(Stage& stage)
     GitModel::Options options;
     options.findGit = [] { return std::optional<std::filesystem::path>(); };
     auto git = GitModel::create(stage.model(), std::move(options));
-    git->letters.set({{"orders", Kind::added}, {"create", Kind::modified}, {"old", Kind::deleted}, {"clash", Kind::conflicted}});
+    git->letters.set({{"orders", ChangeKind::added}, {"create", ChangeKind::modified}, {"old", ChangeKind::deleted}, {"clash", ChangeKind::conflicted}});
     git->changedContainers.set({"orders", "admin", "reports"});
     // The window keeps the model alive for as long as its marks watch it.
     QObject::connect(window, &QObject::destroyed, [git] {});
@@ -51,7 +51,7 @@ QWidget* marks(Stage& stage)
 
     auto* letters = new QHBoxLayout;
     letters->setSpacing(10);
-    for (Kind kind : {Kind::added, Kind::modified, Kind::deleted, Kind::conflicted}) {
+    for (ChangeKind kind : {ChangeKind::added, ChangeKind::modified, ChangeKind::deleted, ChangeKind::conflicted}) {
         auto* letter = new ChangeLetter(kind);
         letters->addWidget(letter);
         auto* help = new QLabel(letter->toolTip());

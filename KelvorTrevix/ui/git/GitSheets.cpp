@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -37,17 +38,12 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-namespace Texts = KelvorTrevix::GitSheetTexts;
+namespace SheetTexts = KelvorTrevix::GitSheetTexts;
 using KelvorDesign::Shade;
 
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitSheets)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A monospaced, selectable block on the text background: a command, a key, git's output.
 QLabel* codeBlock(const QString& text, QFont font, int margin)
@@ -106,15 +102,15 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
             using K = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<K, Credentials::Prompt::SignIn>) {
                 sheet->setObjectName(QStringLiteral("git.credentials.signIn"));
-                sheet->setTitle("lock", q(Texts::signInTitle(kind.host)));
-                sheet->addText(q(Texts::signInHint(kind.host)));
+                sheet->setTitle("lock", qString(SheetTexts::signInTitle(kind.host)));
+                sheet->addText(qString(SheetTexts::signInHint(kind.host)));
                 auto* form = new QFormLayout;
                 form->setContentsMargins(0, 0, 0, 0);
                 auto* user = field(Text::tr("Username"), "signin.username", false);
-                user->setText(q(kind.username));
+                user->setText(qString(kind.username));
                 auto* token = field(Text::tr("Token"), "signin.token", true);
                 form->addRow(Text::tr("Username"), user);
-                form->addRow(Texts::hostingService(kind.host) ? Text::tr("Personal access token") : Text::tr("Password or token"),
+                form->addRow(SheetTexts::hostingService(kind.host) ? Text::tr("Personal access token") : Text::tr("Password or token"),
                              token);
                 auto* holder = new QWidget;
                 holder->setLayout(form);
@@ -127,8 +123,8 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                     remember->setToolTip(Text::tr("Saved in your keyring: KelvorTrevix answers git with it next time."));
                     sheet->addWidget(remember);
                 }
-                if (auto service = Texts::hostingService(kind.host)) {
-                    auto* link = new QPushButton(Text::tr("How to create a token on %1").arg(q(service->name)));
+                if (auto service = SheetTexts::hostingService(kind.host)) {
+                    auto* link = new QPushButton(Text::tr("How to create a token on %1").arg(qString(service->name)));
                     link->setObjectName(QStringLiteral("signin.help"));
                     link->setFlat(true);
                     link->setAutoDefault(false);
@@ -138,14 +134,14 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                     sheet->addWidget(link);
                 }
                 if (kind.error) {
-                    auto* error = sheet->addText(q(*kind.error), Shade::red);
+                    auto* error = sheet->addText(qString(*kind.error), Shade::red);
                     error->setObjectName(QStringLiteral("signin.error"));
                 }
                 sheet->addWidget(refused);
                 sheet->addButton("signin.cancel", Text::tr("Cancel"), cancel, false, true);
                 auto* send = sheet->addButton("signin.send", Text::tr("Sign In"), {}, true);
                 auto update = [=] {
-                    send->setEnabled(Texts::canSend(user->text().toStdString(), token->text().toStdString(), true));
+                    send->setEnabled(SheetTexts::canSend(user->text().toStdString(), token->text().toStdString(), true));
                 };
                 QObject::connect(user, &QLineEdit::textChanged, send, update);
                 QObject::connect(token, &QLineEdit::textChanged, send, update);
@@ -164,7 +160,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 sheet->setTitle("key", Text::tr("Unlock your SSH key"));
                 std::error_code error;
                 const bool exists = std::filesystem::is_regular_file(kind.key, error);
-                sheet->addText(q(Texts::passphraseMessage(kind.key, exists)));
+                sheet->addText(qString(SheetTexts::passphraseMessage(kind.key, exists)));
                 auto* secret = field(Text::tr("Passphrase"), "ssh.passphrase", true);
                 sheet->addWidget(secret);
                 if (kind.retry)
@@ -173,7 +169,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 sheet->addWidget(refused);
                 sheet->addButton("ssh.cancel", Text::tr("Cancel"), cancel, false, true);
                 auto* send = sheet->addButton("ssh.unlock", Text::tr("Unlock"), {}, true);
-                auto update = [=] { send->setEnabled(Texts::canSend({}, secret->text().toStdString(), false)); };
+                auto update = [=] { send->setEnabled(SheetTexts::canSend({}, secret->text().toStdString(), false)); };
                 QObject::connect(secret, &QLineEdit::textChanged, send, update);
                 update();
                 QObject::connect(send, &QPushButton::clicked, send, [=] {
@@ -184,9 +180,9 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 secret->setFocus();
             } else if constexpr (std::is_same_v<K, Credentials::Prompt::HostKey>) {
                 sheet->setObjectName(QStringLiteral("git.credentials.hostKey"));
-                sheet->setTitle("network", q(Texts::hostKeyTitle(kind.host)));
-                sheet->addText(q(Texts::hostKeyMessage(kind.host)));
-                auto* key = codeBlock(q(kind.keyType + " " + kind.fingerprint), calloutFont(), 8);
+                sheet->setTitle("network", qString(SheetTexts::hostKeyTitle(kind.host)));
+                sheet->addText(qString(SheetTexts::hostKeyMessage(kind.host)));
+                auto* key = codeBlock(qString(kind.keyType + " " + kind.fingerprint), calloutFont(), 8);
                 key->setObjectName(QStringLiteral("ssh.fingerprint"));
                 sheet->addWidget(key);
                 auto* note = sheet->addText(Text::tr("Connecting remembers the server in ~/.ssh/known_hosts, as a terminal does."));
@@ -202,13 +198,13 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
             } else {
                 sheet->setObjectName(QStringLiteral("git.credentials.password"));
                 sheet->setTitle("lock", Text::tr("Git needs a password"));
-                sheet->addText(q(kind.prompt), std::nullopt);
+                sheet->addText(qString(kind.prompt), std::nullopt);
                 auto* secret = field(Text::tr("Password"), "password.secret", true);
                 sheet->addWidget(secret);
                 sheet->addWidget(refused);
                 sheet->addButton("password.cancel", Text::tr("Cancel"), cancel, false, true);
                 auto* send = sheet->addButton("password.ok", Text::tr("OK"), {}, true);
-                auto update = [=] { send->setEnabled(Texts::canSend({}, secret->text().toStdString(), false)); };
+                auto update = [=] { send->setEnabled(SheetTexts::canSend({}, secret->text().toStdString(), false)); };
                 QObject::connect(secret, &QLineEdit::textChanged, send, update);
                 update();
                 QObject::connect(send, &QPushButton::clicked, send, [=] {
@@ -239,8 +235,8 @@ QDialog* makeCredentialSheet(const std::shared_ptr<Credentials>& credentials, co
 QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem& problem, QWidget* window)
 {
     auto* sheet = new GitSheet("git.problem", 480, window);
-    sheet->setTitle("exclamationmark.triangle", q(problem.title));
-    sheet->addText(q(problem.message))->setObjectName(QStringLiteral("problem.message"));
+    sheet->setTitle("exclamationmark.triangle", qString(problem.title));
+    sheet->addText(qString(problem.message))->setObjectName(QStringLiteral("problem.message"));
     if (problem.kind == GitProblem::Kind::sshRefused) {
         auto* hint = new QWidget;
         hint->setObjectName(QStringLiteral("problem.sshHint"));
@@ -255,8 +251,8 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         };
         line(Text::tr("1. Load your key in a terminal:"));
         auto* commandRow = new QHBoxLayout;
-        const std::string command(Texts::sshAddCommand);
-        commandRow->addWidget(codeBlock(q(command), calloutFont(), 6), 1);
+        const std::string command(SheetTexts::sshAddCommand);
+        commandRow->addWidget(codeBlock(qString(command), calloutFont(), 6), 1);
         auto* copy = new QPushButton(Text::tr("Copy"));
         copy->setObjectName(QStringLiteral("problem.copy"));
         copy->setAutoDefault(false);
@@ -268,7 +264,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         sheet->addWidget(hint);
     }
     if (!problem.output.empty()) {
-        auto* toggle = new QPushButton(q(Texts::outputToggle(false)));
+        auto* toggle = new QPushButton(qString(SheetTexts::outputToggle(false)));
         toggle->setObjectName(QStringLiteral("problem.output.toggle"));
         toggle->setFlat(true);
         toggle->setAutoDefault(false);
@@ -286,7 +282,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setMaximumHeight(140);
-        auto* output = codeBlock(q(problem.output), captionFont(), 8);
+        auto* output = codeBlock(qString(problem.output), captionFont(), 8);
         output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(output);
         scroll->hide();
@@ -294,34 +290,34 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         QObject::connect(toggle, &QPushButton::clicked, sheet, [toggle, scroll, sheet] {
             const bool shows = scroll->isHidden();
             scroll->setVisible(shows);
-            toggle->setText(q(Texts::outputToggle(shows)));
+            toggle->setText(qString(SheetTexts::outputToggle(shows)));
             sheet->adjustSize();
         });
     }
     std::weak_ptr<GitModel> weak = git;
-    for (const auto& button : Texts::problemButtons(problem)) {
+    for (const auto& button : SheetTexts::problemButtons(problem)) {
         std::function<void()> action;
         switch (button.action) {
-        case Texts::ProblemButton::Action::close:
+        case SheetTexts::ProblemButton::Action::close:
             action = [weak] {
                 if (auto g = weak.lock())
                     g->problem.set(std::nullopt);
             };
             break;
-        case Texts::ProblemButton::Action::retry:
+        case SheetTexts::ProblemButton::Action::retry:
             action = [weak] {
                 if (auto g = weak.lock())
                     g->tryAgain();
             };
             break;
-        case Texts::ProblemButton::Action::publish:
+        case SheetTexts::ProblemButton::Action::publish:
             action = [weak] {
                 if (auto g = weak.lock())
                     g->publishFromProblem();
             };
             break;
         }
-        sheet->addButton("problem." + button.name, q(button.text), std::move(action), button.isDefault, button.isCancel);
+        sheet->addButton("problem." + button.name, qString(button.text), std::move(action), button.isDefault, button.isCancel);
     }
     return sheet;
 }
@@ -335,7 +331,7 @@ QDialog* makeIdentitySheet(const std::shared_ptr<GitModel>& git, QWidget* window
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     auto* name = field(Text::tr("Name"), "identity.name", false);
-    name->setText(q(Texts::currentUserFullName()));
+    name->setText(qString(SheetTexts::currentUserFullName()));
     auto* email = field(Text::tr("Email"), "identity.email", false);
     form->addRow(Text::tr("Name"), name);
     form->addRow(Text::tr("Email"), email);
@@ -350,14 +346,14 @@ QDialog* makeIdentitySheet(const std::shared_ptr<GitModel>& git, QWidget* window
                      },
                      false, true);
     auto* commit = sheet->addButton("identity.commit", Text::tr("Commit"), {}, true);
-    auto update = [=] { commit->setEnabled(Texts::canSaveIdentity(name->text().toStdString(), email->text().toStdString())); };
+    auto update = [=] { commit->setEnabled(SheetTexts::canSaveIdentity(name->text().toStdString(), email->text().toStdString())); };
     QObject::connect(name, &QLineEdit::textChanged, commit, update);
     QObject::connect(email, &QLineEdit::textChanged, commit, update);
     update();
     QObject::connect(commit, &QPushButton::clicked, commit, [=] {
         auto g = weak.lock();
         if (g && commit->isEnabled())
-            g->saveIdentity(Texts::trimmed(name->text().toStdString()), Texts::trimmed(email->text().toStdString()));
+            g->saveIdentity(SheetTexts::trimmed(name->text().toStdString()), SheetTexts::trimmed(email->text().toStdString()));
     });
     (name->text().isEmpty() ? name : email)->setFocus();
     return sheet;
@@ -368,8 +364,8 @@ QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::S
     auto* sheet = new GitSheet("git.switchBranch", 460, window);
     const auto current = git->status->branch;
     const auto changes = static_cast<std::int64_t>(git->rows->size());
-    sheet->setTitle("arrow.triangle.branch", q(Texts::switchTitle(request.target.name)));
-    sheet->addText(q(Texts::switchQuestion(changes, current)))->setObjectName(QStringLiteral("switch.question"));
+    sheet->setTitle("arrow.triangle.branch", qString(SheetTexts::switchTitle(request.target.name)));
+    sheet->addText(qString(SheetTexts::switchQuestion(changes, current)))->setObjectName(QStringLiteral("switch.question"));
     auto* group = new QButtonGroup(sheet);
     auto* options = new QWidget;
     options->setObjectName(QStringLiteral("switch.mode"));
@@ -377,7 +373,7 @@ QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::S
     optionColumn->setContentsMargins(0, 0, 0, 0);
     optionColumn->setSpacing(8);
     auto option = [&](TrevixKit::SwitchMode mode, const std::string& title, const QString& detail, const char* name) {
-        auto* radio = new QRadioButton(q(title));
+        auto* radio = new QRadioButton(qString(title));
         radio->setObjectName(QString::fromLatin1(name));
         group->addButton(radio, static_cast<int>(mode));
         radio->setChecked(mode == request.mode);
@@ -389,10 +385,10 @@ QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::S
         setShade(second, Shade::secondary);
         optionColumn->addWidget(second);
     };
-    option(TrevixKit::SwitchMode::bring, Texts::bringTitle(request.target.name),
+    option(TrevixKit::SwitchMode::bring, SheetTexts::bringTitle(request.target.name),
            Text::tr("Useful when you started on the wrong branch."), "switch.bring");
-    if (Texts::offersLeave(current))
-        option(TrevixKit::SwitchMode::leave, Texts::leaveTitle(*current),
+    if (SheetTexts::offersLeave(current))
+        option(TrevixKit::SwitchMode::leave, SheetTexts::leaveTitle(*current),
                Text::tr("They wait there and come back when you return. The branch menu shows them."), "switch.leave");
     if (!group->checkedButton())
         group->buttons().first()->setChecked(true);
@@ -418,12 +414,12 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     auto* name = field(Text::tr("Name"), "branch.name", false);
-    name->setText(q(std::string(Texts::newBranchStart)));
+    name->setText(qString(std::string(SheetTexts::newBranchStart)));
     form->addRow(Text::tr("Name"), name);
     auto* holder = new QWidget;
     holder->setLayout(form);
     sheet->addWidget(holder);
-    sheet->addText(q(Texts::newBranchExplanation(git->status->branch, static_cast<std::int64_t>(git->rows->size()))))
+    sheet->addText(qString(SheetTexts::newBranchExplanation(git->status->branch, static_cast<std::int64_t>(git->rows->size()))))
         ->setObjectName(QStringLiteral("branch.explanation"));
     auto* problem = sheet->addText({}, Shade::red);
     problem->setObjectName(QStringLiteral("branch.problem"));
@@ -453,7 +449,7 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
                                   if (!g || !guard)
                                       return;
                                   if (text) {
-                                      problem->setText(q(*text));
+                                      problem->setText(qString(*text));
                                       problem->show();
                                       guard->adjustSize();
                                       return;
@@ -485,16 +481,16 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
     const auto names = model.suggestedTokenNames(itemID, environmentID);
     const std::size_t count = places.size();
 
-    sheet->setTitle("key", q(Move::title(count)));
-    sheet->addText(q(Move::explanation(count, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
+    sheet->setTitle("key", qString(Move::title(count)));
+    sheet->addText(qString(Move::explanation(count, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     std::vector<QLineEdit*> fields;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        auto* edit = new QLineEdit(q(names[i]));
+        auto* edit = new QLineEdit(qString(names[i]));
         edit->setPlaceholderText(Text::tr("Variable name"));
         edit->setObjectName(count <= 1 ? QStringLiteral("token.name") : QStringLiteral("token.name.%1").arg(i));
-        const QString label = count <= 1 ? Text::tr("Variable name") : q(i < places.size() ? Move::tokenPlaceLabel(places[i]) : std::string());
+        const QString label = count <= 1 ? Text::tr("Variable name") : qString(i < places.size() ? Move::tokenPlaceLabel(places[i]) : std::string());
         form->addRow(label, edit);
         fields.push_back(edit);
     }
@@ -508,16 +504,16 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         picker = new QComboBox;
         picker->setObjectName(QStringLiteral("token.environment"));
         for (const auto& environment : environments) {
-            picker->addItem(q(environment.name), q(environment.id));
+            picker->addItem(qString(environment.name), qString(environment.id));
             if (environmentID == environment.id)
                 picker->setCurrentIndex(picker->count() - 1);
         }
-        row->addRow(q(Move::pickerTitle(count)), picker);
+        row->addRow(qString(Move::pickerTitle(count)), picker);
         auto* pickerHolder = new QWidget;
         pickerHolder->setLayout(row);
         sheet->addWidget(pickerHolder);
         if (environments.size() >= 2)
-            sheet->addText(q(Move::otherEnvironmentsNote(count)))->setFont(captionFont());
+            sheet->addText(qString(Move::otherEnvironmentsNote(count)))->setFont(captionFont());
     }
     auto* message = plainLabel({});
     message->setObjectName(QStringLiteral("token.message"));
@@ -537,7 +533,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         return typed;
     };
     sheet->addButton("token.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
-    auto* move = sheet->addButton("token.move", q(Move::moveButton(count)), {}, true);
+    auto* move = sheet->addButton("token.move", qString(Move::moveButton(count)), {}, true);
     AppModel* app = &model;
     auto update = [=] {
         const auto typed = typedNames();
@@ -545,7 +541,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         move->setEnabled(!typed.empty() && !problem);
         message->setObjectName(QStringLiteral("token.message"));
         if (problem) {
-            message->setText(q(*problem));
+            message->setText(qString(*problem));
             setShade(message, Shade::red);
             message->show();
             return;
@@ -554,7 +550,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         for (std::size_t i = 0; i < trimmed.size(); ++i) {
             const std::optional<std::string> token = i < tokens.size() ? tokens[i] : std::nullopt;
             if (auto holder = app->otherValueHolder(trimmed[i], token, currentEnvironment())) {
-                message->setText(q(Move::replaceWarning(trimmed[i], *holder)));
+                message->setText(qString(Move::replaceWarning(trimmed[i], *holder)));
                 message->setObjectName(QStringLiteral("token.replaces"));
                 setShade(message, Shade::orange);
                 message->show();
@@ -586,7 +582,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
     auto request = std::make_shared<ChooseFilesRequest>(original);
     const std::string folderName = request->top.filename().empty() ? request->top.parent_path().filename().string()
                                                                     : request->top.filename().string();
-    sheet->setTitle("chevron.left.forwardslash.chevron.right", q(folderName));
+    sheet->setTitle("chevron.left.forwardslash.chevron.right", qString(folderName));
     auto* intro = sheet->addText({});
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("chooseFiles.list"));
@@ -599,7 +595,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
     auto* choose = sheet->addLeadingButton("chooseFiles.add", Text::tr("Choose a File or Folder…"));
     auto* create = sheet->addLeadingButton("chooseFiles.create", Text::tr("Create a Folder…"));
     sheet->addButton("chooseFiles.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
-    auto* open = sheet->addButton("chooseFiles.open", q(Files::confirmButton(*request)), {}, true);
+    auto* open = sheet->addButton("chooseFiles.open", qString(Files::confirmButton(*request)), {}, true);
     auto fill = std::make_shared<std::function<void()>>();
     *fill = [=] {
         const QSignalBlocker quiet(list);
@@ -618,7 +614,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
                 if (entry.kind != kind)
                     continue;
                 if (!any) {
-                    auto* section = new QListWidgetItem(q(Files::sectionTitle(kind)), list);
+                    auto* section = new QListWidgetItem(qString(Files::sectionTitle(kind)), list);
                     section->setFlags(Qt::NoItemFlags);
                     QFont bold = list->font();
                     bold.setWeight(QFont::DemiBold);
@@ -628,8 +624,8 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
                 }
                 globals = globals || kind == FoundFile::Kind::globals;
                 const std::string tag = Files::isV3(entry.path) ? "   v3" : "";
-                auto* item = new QListWidgetItem(q(isolated(visibleText(entry.name.empty() ? entry.path : entry.name)) + "\n" + visibleText(entry.path) + tag), list);
-                item->setData(Qt::UserRole, q(entry.path));
+                auto* item = new QListWidgetItem(qString(isolated(visibleText(entry.name.empty() ? entry.path : entry.name)) + "\n" + visibleText(entry.path) + tag), list);
+                item->setData(Qt::UserRole, qString(entry.path));
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
                 item->setCheckState(request->chosen.contains(entry.path) ? Qt::Checked : Qt::Unchecked);
                 item->setSizeHint(QSize(0, 40));
@@ -696,9 +692,9 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
 QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitModel::BranchDeletion& request, QWidget* window)
 {
     std::weak_ptr<GitModel> weak = git;
-    return makeAlert(window, "deleteBranch", q(Texts::deleteTitle(request.name)), q(request.message),
+    return makeAlert(window, "deleteBranch", qString(SheetTexts::deleteTitle(request.name)), qString(request.message),
                      {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                      {"delete", q(Texts::deleteButton(request.loses)), AlertButton::Role::destructive, [weak, name = request.name] {
+                      {"delete", qString(SheetTexts::deleteButton(request.loses)), AlertButton::Role::destructive, [weak, name = request.name] {
                            if (auto g = weak.lock())
                                g->deleteBranch(name);
                        }}});

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/Observe.h>
 #include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -19,16 +20,11 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-namespace Texts = KelvorTrevix::GitToolbarTexts;
+namespace ToolbarTexts = KelvorTrevix::GitToolbarTexts;
 
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitToolbar)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -142,19 +138,19 @@ void GitToolbar::refresh()
     m_branch->setText(branch);
     m_locked->setText(branch);
     const auto operation = m_git->operation.get();
-    const bool accepts = Texts::acceptsPresses(operation);
+    const bool accepts = ToolbarTexts::acceptsPresses(operation);
     m_branch->setEnabled(accepts);
 
     const auto& failure = m_git->lastFailure.get();
-    const auto label = Texts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
+    const auto label = ToolbarTexts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
                                         failure ? std::optional(failure->operation) : std::nullopt);
     m_sync->setVisible(ready);
     m_spinner->setVisible(ready && label.busy);
-    m_sync->setText(q(label.title));
+    m_sync->setText(qString(label.title));
     m_sync->setIcon(label.busy ? QIcon() : Icons::icon(label.symbol));
     m_sync->setToolButtonStyle(label.busy ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
     m_sync->setEnabled(accepts);
-    m_sync->setToolTip(q(Texts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
+    m_sync->setToolTip(qString(ToolbarTexts::syncHelp(m_git->hostName(), m_git->fetchProblem.get(),
                                          failure ? std::optional(failure->problem.title) : std::nullopt)));
     m_cancel->setVisible(ready && m_git->canCancel());
 }
@@ -175,9 +171,9 @@ void GitToolbar::fillMenu()
             continue;
         }
         deletable = deletable || !branch.isCurrent;
-        const std::string detail = Texts::branchDetail(branch);
-        auto* action = m_menu->addAction(menuText(branch.name) + q(detail.empty() ? "" : "    " + detail));
-        action->setObjectName(q("branch." + branch.name));
+        const std::string detail = ToolbarTexts::branchDetail(branch);
+        auto* action = m_menu->addAction(menuText(branch.name) + qString(detail.empty() ? "" : "    " + detail));
+        action->setObjectName(qString("branch." + branch.name));
         action->setCheckable(true);
         action->setChecked(branch.isCurrent);
         action->setEnabled(branch.isCurrent || !stopped);
@@ -188,12 +184,12 @@ void GitToolbar::fillMenu()
         });
     }
     if (remoteOnly) {
-        m_menu->addSection(q(Texts::remoteSection(m_git->hostName())));
+        m_menu->addSection(qString(ToolbarTexts::remoteSection(m_git->hostName())));
         for (const auto& branch : m_git->branches.get()) {
             if (!branch.isRemoteOnly)
                 continue;
             auto* action = m_menu->addAction(menuText(branch.name));
-            action->setObjectName(q("branch." + branch.id()));
+            action->setObjectName(qString("branch." + branch.id()));
             action->setEnabled(!stopped);
             connect(action, &QAction::triggered, this, [weak, branch] {
                 if (auto g = weak.lock())
@@ -215,7 +211,7 @@ void GitToolbar::fillMenu()
         if (branch.isRemoteOnly || branch.isCurrent)
             continue;
         auto* action = deletion->addAction(menuText(branch.name));
-        action->setObjectName(q("delete." + branch.name));
+        action->setObjectName(qString("delete." + branch.name));
         connect(action, &QAction::triggered, this, [weak, name = branch.name] {
             if (auto g = weak.lock())
                 g->requestDeletion(name);

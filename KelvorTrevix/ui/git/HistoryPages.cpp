@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,11 +36,6 @@ using KelvorDesign::Shade;
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitPages)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // One line of plain text cut with "…" at the width it gets: a commit summary in a narrow list.
 class HistoryElidedLabel final : public QLabel {
@@ -124,7 +120,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(new InitialsBadge(commit.author, commit.isMerge(), true));
-    auto* summary = plainLabel(q(commit.summary));
+    auto* summary = plainLabel(qString(commit.summary));
     summary->setObjectName(QStringLiteral("commit.summary"));
     summary->setFont(systemFont(15, QFont::DemiBold));
     summary->setWordWrap(true);
@@ -132,7 +128,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     column->addLayout(top);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    auto* who = plainLabel(q(commit.author) + QStringLiteral(" · ") + commitDate(commit));
+    auto* who = plainLabel(qString(commit.author) + QStringLiteral(" · ") + commitDate(commit));
     who->setFont(calloutFont());
     setShade(who, Shade::secondary);
     line->addWidget(who);
@@ -149,14 +145,14 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     };
     auto* id = new IdLabel;
     id->setTextFormat(Qt::PlainText);
-    id->setText(q(commit.id.substr(0, 7)));
+    id->setText(qString(commit.id.substr(0, 7)));
     id->setObjectName(QStringLiteral("commit.id"));
     id->setFont(systemFont(10, QFont::Normal, true));
     id->setTextInteractionFlags(Qt::TextSelectableByMouse);
     id->setContentsMargins(5, 0, 5, 0);
     line->addWidget(id);
     if (unpushed) {
-        auto* badge = plainLabel(q(Pages::notOnServer(server)));
+        auto* badge = plainLabel(qString(Pages::notOnServer(server)));
         badge->setObjectName(QStringLiteral("commit.unpushed"));
         QFont font = captionFont();
         font.setWeight(QFont::DemiBold);
@@ -171,7 +167,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
     line->addStretch(1);
     column->addLayout(line);
     if (commit.isMerge()) {
-        auto* merge = plainLabel(q(Pages::mergeSentence(server)));
+        auto* merge = plainLabel(qString(Pages::mergeSentence(server)));
         merge->setObjectName(QStringLiteral("commit.merge"));
         merge->setWordWrap(true);
         setShade(merge, Shade::secondary);
@@ -248,7 +244,7 @@ void CommitDetailPage::showItems()
     } else {
         for (const auto& item : *m_items) {
             auto* card = new ItemChangesCard(Pages::commitLetter(item.file.status, false), Pages::pathSymbol(item.file.path),
-                                             q(item.name), q(item.file.path));
+                                             qString(item.name), qString(item.file.path));
             card->setChanges(item.changes ? *item.changes : std::vector<TrevixKit::FieldChange> {}, !item.changes);
             m_column->addWidget(card);
         }
@@ -266,7 +262,7 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* header = gitPageHeader(q(m_model.displayName(m_itemID)), q(Pages::historyMessage(std::nullopt)));
+    auto* header = gitPageHeader(qString(m_model.displayName(m_itemID)), qString(Pages::historyMessage(std::nullopt)));
     header->layout()->setContentsMargins(20, 20, 20, 20);
     m_title = header->findChild<QLabel*>(QStringLiteral("page.title"));
     m_message = header->findChild<QLabel*>(QStringLiteral("page.message"));
@@ -330,8 +326,8 @@ void ItemHistoryPage::loadHistory()
 
 void ItemHistoryPage::showEntries()
 {
-    m_message->setText(q(Pages::historyMessage(m_entries ? std::optional(m_entries->size()) : std::nullopt)));
-    m_title->setText(q(m_model.displayName(m_itemID)));
+    m_message->setText(qString(Pages::historyMessage(m_entries ? std::optional(m_entries->size()) : std::nullopt)));
+    m_title->setText(qString(m_model.displayName(m_itemID)));
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     if (!m_entries)
@@ -339,7 +335,7 @@ void ItemHistoryPage::showEntries()
     const auto now = std::chrono::system_clock::now();
     for (const auto& entry : *m_entries) {
         auto* item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, q(entry.commit.id));
+        item->setData(Qt::UserRole, qString(entry.commit.id));
         item->setSizeHint(QSize(260, 42));
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("history.row"));
@@ -349,10 +345,10 @@ void ItemHistoryPage::showEntries()
         layout->addWidget(new InitialsBadge(entry.commit.author, false, false), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* summary = new HistoryElidedLabel(q(entry.commit.summary));
+        auto* summary = new HistoryElidedLabel(qString(entry.commit.summary));
         summary->setObjectName(QStringLiteral("history.summary"));
         texts->addWidget(summary);
-        auto* detail = new HistoryElidedLabel(q(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
+        auto* detail = new HistoryElidedLabel(qString(entry.commit.author + " · " + GitPanelTexts::relativeTime(entry.commit.date, now)));
         detail->setFont(captionFont());
         setShade(detail, Shade::secondary);
         texts->addWidget(detail);
@@ -374,13 +370,13 @@ void ItemHistoryPage::showSelection()
     const auto entry = *found;
     m_detail->addWidget(commitHeader(entry.commit, m_git->unpushed->contains(entry.commit.id), m_git->hostName()));
     auto* card = new ItemChangesCard(Pages::commitLetter(entry.file.status, true), Pages::pathSymbol(entry.file.path),
-                                     q(m_model.displayName(m_itemID)), q(entry.file.path));
+                                     qString(m_model.displayName(m_itemID)), qString(entry.file.path));
     m_detail->addWidget(card);
     m_card = card;
     if (m_loaded && m_loadedFor == *m_selection)
         card->setChanges(*m_loaded ? **m_loaded : std::vector<TrevixKit::FieldChange> {}, !*m_loaded);
     if (entry.commit.files.size() >= 2) {
-        auto* all = new QPushButton(q(Pages::showAllItems(entry.commit.files.size())));
+        auto* all = new QPushButton(qString(Pages::showAllItems(entry.commit.files.size())));
         all->setObjectName(QStringLiteral("history.showAll"));
         all->setFlat(true);
         all->setCursor(Qt::PointingHandCursor);

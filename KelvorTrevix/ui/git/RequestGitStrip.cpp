@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -26,11 +27,6 @@ using KelvorDesign::Shade;
 struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitStrip)
 };
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QPushButton* link(const QString& text, const char* name)
 {
@@ -149,7 +145,7 @@ void RequestGitStrip::refresh()
     case Strip::State::conflict: {
         m_fill = tinted(Shade::red, 0.11);
         m_band->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
-        text(q(Strip::conflictText(Strip::conflictAuthor(pull, id))));
+        text(qString(Strip::conflictText(Strip::conflictAuthor(pull, id))));
         auto* resolve = new QPushButton(Text::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("request.git.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
@@ -164,12 +160,12 @@ void RequestGitStrip::refresh()
     case Strip::State::changed: {
         m_fill = tinted(Shade::orange, 0.12);
         m_band->addWidget(new ChangeLetter(row->letter));
-        text(q(Strip::changedText(row->letter)));
+        text(qString(Strip::changedText(row->letter)));
         auto* show = link(Text::tr("Show Changes"), "request.git.showChanges");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::changes(id)); });
         m_band->addWidget(show);
         if (!pull && !m_git->status->isMerging) {
-            auto* discard = link(q(Strip::discardButton(row->letter)), "request.git.discard");
+            auto* discard = link(qString(Strip::discardButton(row->letter)), "request.git.discard");
             connect(discard, &QPushButton::clicked, this, [this, changed = *row] { confirmRowDiscard(this, m_git, changed); });
             m_band->addWidget(discard);
         }
@@ -190,8 +186,8 @@ void RequestGitStrip::refresh()
         m_fill = Qt::transparent;
         const auto& commit = m_last->commit;
         m_band->addWidget(new InitialsView(commit.author));
-        auto* label = text(q(Strip::lastChangeText(commit.author, GitPanelTexts::relativeTime(commit.date, m_now()), commit.summary)));
-        label->setToolTip(q(commit.summary));
+        auto* label = text(qString(Strip::lastChangeText(commit.author, GitPanelTexts::relativeTime(commit.date, m_now()), commit.summary)));
+        label->setToolTip(qString(commit.summary));
         auto* show = link(Text::tr("Show Commits"), "request.git.showCommits");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::history(id)); });
         m_band->addWidget(show);

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/Presenter.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,20 +27,15 @@ struct Text {
     Q_DECLARE_TR_FUNCTIONS(GitPages)
 };
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 void confirmRowDiscard(QWidget* over, const std::shared_ptr<GitModel>& git, const ChangeRow& row)
 {
     const auto confirmation = GitPanelTexts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = git;
-    auto* alert = makeAlert(over->window(), "discard", q(confirmation.title), q(confirmation.message),
+    auto* alert = makeAlert(over->window(), "discard", qString(confirmation.title), qString(confirmation.message),
                             {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", q(confirmation.button), AlertButton::Role::destructive, [weak, row] {
+                             {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
                               }}});
@@ -132,15 +128,15 @@ void UncommittedChangesPage::refresh()
                 item->widget()->deleteLater();
             delete item;
         }
-        m_column->addWidget(gitPageHeader(q(Pages::yourChangesTitle(current->name)),
+        m_column->addWidget(gitPageHeader(qString(Pages::yourChangesTitle(current->name)),
                                           Text::tr("Not committed yet. Each change is listed by field; body and scripts show the "
                                                    "changed lines.")));
-        m_card = new ItemChangesCard(current->letter, Pages::rowSymbol(*current), q(current->name), q(current->place));
+        m_card = new ItemChangesCard(current->letter, Pages::rowSymbol(*current), qString(current->name), qString(current->place));
         m_card->setChanges(m_changes);
         m_column->addWidget(m_card);
         auto* buttons = new QHBoxLayout;
         if (auto open = Pages::openButton(*current)) {
-            auto* button = new QPushButton(q(*open));
+            auto* button = new QPushButton(qString(*open));
             button->setObjectName(QStringLiteral("changes.open"));
             connect(button, &QPushButton::clicked, this, [this, id = current->id, collection = *current->collectionID] {
                 m_model.openItem(id, collection);
@@ -148,7 +144,7 @@ void UncommittedChangesPage::refresh()
             buttons->addWidget(button);
         }
         if (Pages::canDiscard(*current, stopped, merging)) {
-            auto* button = new QPushButton(q(GitPanelTexts::discardMenuText(*current)));
+            auto* button = new QPushButton(qString(GitPanelTexts::discardMenuText(*current)));
             button->setObjectName(QStringLiteral("changes.discard"));
             connect(button, &QPushButton::clicked, this, [this, row = *current] { confirmRowDiscard(this, m_git, row); });
             buttons->addWidget(button);

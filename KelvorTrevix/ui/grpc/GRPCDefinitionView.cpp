@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,8 +31,6 @@ namespace KelvorTrevix::ui {
 namespace texts = GRPCViewTexts;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QString loadTime(std::chrono::system_clock::time_point when)
 {
@@ -173,11 +172,11 @@ QWidget* GRPCDefinitionView::makeReflectionBox(ConnectionTab& tab)
         const auto& definition = *tab.definition.get();
         auto* header = new QHBoxLayout;
         header->setSpacing(6);
-        auto* title = headline(qs(texts::servicesTitle(texts::visibleServices(tab.definition.get()).size())), "checkmark.circle.fill",
+        auto* title = headline(qString(texts::servicesTitle(texts::visibleServices(tab.definition.get()).size())), "checkmark.circle.fill",
                                group, KelvorDesign::Shade::green);
         title->setObjectName(QStringLiteral("grpc.servicesTitle"));
         header->addWidget(rowOf(title));
-        auto* loaded = plainLabel(qs(texts::loadedLine(definition, loadTime(definition.loadedAt).toStdString())), group);
+        auto* loaded = plainLabel(qString(texts::loadedLine(definition, loadTime(definition.loadedAt).toStdString())), group);
         loaded->setObjectName(QStringLiteral("grpc.loadedLine"));
         setSecondary(loaded);
         header->addWidget(loaded);
@@ -204,7 +203,7 @@ QWidget* GRPCDefinitionView::makeFileBox(ConnectionTab& tab)
     if (!files.empty()) {
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
-        auto* title = headline(qs(texts::filesTitle(files.size())), "doc.on.doc", group);
+        auto* title = headline(qString(texts::filesTitle(files.size())), "doc.on.doc", group);
         title->setObjectName(QStringLiteral("grpc.filesTitle"));
         header->addWidget(rowOf(title));
         if (*tab.isLoadingDefinition)
@@ -222,12 +221,12 @@ QWidget* GRPCDefinitionView::makeFileBox(ConnectionTab& tab)
         grid->setVerticalSpacing(4);
         int row = 0;
         for (const auto& entry : files) {
-            auto* path = plainLabel(QStringLiteral("proto/") + qs(entry), group);
+            auto* path = plainLabel(QStringLiteral("proto/") + qString(entry), group);
             path->setObjectName(QStringLiteral("grpc.file"));
             path->setFont(systemFont(12, QFont::Normal, true));
             path->setTextInteractionFlags(Qt::TextSelectableByMouse);
             grid->addWidget(path, row, 0, Qt::AlignLeft | Qt::AlignBaseline);
-            auto* count = plainLabel(qs(texts::methodCountText(tab.definition.get(), entry)), group);
+            auto* count = plainLabel(qString(texts::methodCountText(tab.definition.get(), entry)), group);
             count->setObjectName(QStringLiteral("grpc.fileMethods"));
             setSecondary(count);
             grid->addWidget(count, row, 1, Qt::AlignLeft | Qt::AlignBaseline);
@@ -281,11 +280,11 @@ QWidget* GRPCDefinitionView::makeServiceList(ConnectionTab& tab, QWidget* parent
     grid->setVerticalSpacing(4);
     int row = 0;
     for (const auto* service : texts::visibleServices(tab.definition.get())) {
-        auto* name = plainLabel(qs(service->fullName), list);
+        auto* name = plainLabel(qString(service->fullName), list);
         name->setFont(systemFont(12, QFont::Normal, true));
         name->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
-        auto* methods = plainLabel(qs(texts::methodNames(*service)), list);
+        auto* methods = plainLabel(qString(texts::methodNames(*service)), list);
         setSecondary(methods);
         grid->addWidget(methods, row, 1, Qt::AlignLeft | Qt::AlignTop);
         ++row;
@@ -299,7 +298,7 @@ QLabel* GRPCDefinitionView::makeProblemLine(ConnectionTab& tab, QWidget* parent)
     const auto& problem = tab.definitionProblem.get();
     if (!problem)
         return nullptr;
-    auto* label = GRPCStyle::symbolLabel(qs(*problem), "exclamationmark.triangle.fill", KelvorDesign::Shade::red, parent);
+    auto* label = GRPCStyle::symbolLabel(qString(*problem), "exclamationmark.triangle.fill", KelvorDesign::Shade::red, parent);
     label->setObjectName(QStringLiteral("grpc.definitionProblem"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -25,12 +26,6 @@
 namespace KelvorTrevix::ui {
 
 namespace texts = GRPCViewTexts;
-
-namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
 
 GRPCMessageEditor::GRPCMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     : QWidget(parent)
@@ -248,7 +243,7 @@ void GRPCMessageEditor::refresh()
             m_tags.clear();
             auto* model = qobject_cast<QStandardItemModel*>(m_picker->model());
             for (const auto& item : items) {
-                m_picker->addItem(qs(item.title), qs(item.tag));
+                m_picker->addItem(qString(item.title), qString(item.tag));
                 m_tags.push_back(item.tag);
                 const int index = m_picker->count() - 1;
                 if (item.kind == texts::MethodItem::Kind::section) {
@@ -269,7 +264,7 @@ void GRPCMessageEditor::refresh()
         m_filling = false;
     } else {
         m_selection->setFont(systemFont(13, QFont::Normal, !selection.empty()));
-        m_selection->setText(selection.empty() ? QCoreApplication::translate("GRPCViews", "Load the service definition first") : qs(selection));
+        m_selection->setText(selection.empty() ? QCoreApplication::translate("GRPCViews", "Load the service definition first") : qString(selection));
         if (selection.empty())
             setSecondary(m_selection);
         else
@@ -281,7 +276,7 @@ void GRPCMessageEditor::refresh()
     const auto kind = tab->callKind();
     m_badge->setVisible(kind.has_value());
     if (kind) {
-        m_badge->setText(qs(TrevixKit::title(*kind)));
+        m_badge->setText(qString(TrevixKit::title(*kind)));
         QColor fill = palette().color(QPalette::PlaceholderText);
         fill.setAlphaF(0.15);
         m_badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 8px; }")
@@ -299,8 +294,8 @@ void GRPCMessageEditor::refresh()
     m_problem->parentWidget()->setVisible(problem.has_value());
     m_hint->setVisible(!problem);
     if (problem) {
-        m_problem->setText(qs(*problem));
-        m_problem->setToolTip(plainToolTip(qs(*problem)));
+        m_problem->setText(qString(*problem));
+        m_problem->setToolTip(plainToolTip(qString(*problem)));
     }
 
     const auto controls = texts::streamControls(kind, tab->session()->isOpen(), tab->session()->streamEnded());
@@ -308,7 +303,7 @@ void GRPCMessageEditor::refresh()
     m_send->setVisible(controls.shown);
     m_endStream->setEnabled(controls.enabled);
     m_send->setEnabled(controls.enabled);
-    m_send->setToolTip(qs(controls.sendTooltip));
+    m_send->setToolTip(qString(controls.sendTooltip));
 }
 
 void GRPCMessageEditor::choose(int index)

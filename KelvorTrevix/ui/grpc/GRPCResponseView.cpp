@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <design/KelvorTheme.h>
 
 #include <QCoreApplication>
@@ -32,8 +33,6 @@ namespace texts = GRPCViewTexts;
 using Layout = GRPCViewTexts::ResponseLayout;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* headerList(const std::vector<TrevixKit::HTTPHeader>& headers, QWidget* parent)
 {
@@ -83,7 +82,7 @@ GRPCResponseView::GRPCResponseView(ViewContext& context, std::shared_ptr<Connect
     connect(timer, &QTimer::timeout, this, [this] {
         auto tab = m_tab.lock();
         if (tab && m_info && tab->session()->call() && !tab->session()->call()->endedAt)
-            m_info->setText(qs(texts::infoText(*tab->session()->call(), std::chrono::system_clock::now())));
+            m_info->setText(qString(texts::infoText(*tab->session()->call(), std::chrono::system_clock::now())));
     });
     timer->start();
     refresh();
@@ -125,7 +124,7 @@ void GRPCResponseView::refresh()
         column->setSpacing(10);
         column->addStretch();
         column->addWidget(new StatusSpinner(m_content), 0, Qt::AlignHCenter);
-        auto* line = plainLabel(qs(texts::progressText(method)), m_content);
+        auto* line = plainLabel(qString(texts::progressText(method)), m_content);
         line->setObjectName(QStringLiteral("grpc.progress"));
         setSecondary(line);
         column->addWidget(line, 0, Qt::AlignHCenter);
@@ -141,7 +140,7 @@ void GRPCResponseView::refresh()
         title->setObjectName(QStringLiteral("grpc.failureTitle"));
         title->setFont(headlineFont());
         column->addWidget(title->parentWidget());
-        auto* text = plainLabel(qs(session.state().ending->reason().value_or("")), m_content);
+        auto* text = plainLabel(qString(session.state().ending->reason().value_or("")), m_content);
         text->setObjectName(QStringLiteral("grpc.failure"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -151,7 +150,7 @@ void GRPCResponseView::refresh()
     }
     case Layout::result: m_content = makeResult(*tab); break;
     case Layout::beforeCall:
-        m_content = new EmptyNote("play.circle", QCoreApplication::translate("GRPCViews", "No response yet"), qs(texts::beforeCallMessage(method)), this);
+        m_content = new EmptyNote("play.circle", QCoreApplication::translate("GRPCViews", "No response yet"), qString(texts::beforeCallMessage(method)), this);
         m_content->setObjectName(QStringLiteral("grpc.beforeCall"));
         break;
     }
@@ -171,18 +170,18 @@ QWidget* GRPCResponseView::makeResult(ConnectionTab& tab)
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    auto* status = plainLabel(qs(call.status->codeText()), bar);
+    auto* status = plainLabel(qString(call.status->codeText()), bar);
     status->setObjectName(QStringLiteral("grpc.status"));
     status->setFont(headlineFont());
     GRPCStyle::setShade(status, call.status->code == 0 ? KelvorDesign::Shade::green : KelvorDesign::Shade::red);
     row->addWidget(status);
-    m_info = plainLabel(qs(texts::infoText(call, std::chrono::system_clock::now())), bar);
+    m_info = plainLabel(qString(texts::infoText(call, std::chrono::system_clock::now())), bar);
     m_info->setObjectName(QStringLiteral("grpc.info"));
     setSecondary(m_info);
     row->addWidget(m_info);
     row->addStretch();
-    auto* parts = new SegmentedOrMenu({QCoreApplication::translate("GRPCViews", "Message"), qs(texts::metadataTitle(call.metadata.size())),
-                                       qs(texts::trailersTitle(call.trailers.size())), qs(texts::testsTitle(*tab.scripts))},
+    auto* parts = new SegmentedOrMenu({QCoreApplication::translate("GRPCViews", "Message"), qString(texts::metadataTitle(call.metadata.size())),
+                                       qString(texts::trailersTitle(call.trailers.size())), qString(texts::testsTitle(*tab.scripts))},
                                       QCoreApplication::translate("GRPCViews", "Part"), bar);
     parts->setObjectName(QStringLiteral("grpc.responsePart"));
     int index = 0;
@@ -238,7 +237,7 @@ QWidget* GRPCResponseView::makePart(ConnectionTab& tab)
             auto* column = new QVBoxLayout(holder);
             column->setContentsMargins(16, 16, 16, 16);
             column->setSpacing(6);
-            auto* message = plainLabel(qs(texts::statusMessageText(*call.status)), holder);
+            auto* message = plainLabel(qString(texts::statusMessageText(*call.status)), holder);
             message->setObjectName(QStringLiteral("grpc.statusMessage"));
             message->setWordWrap(true);
             message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -260,7 +259,7 @@ QWidget* GRPCResponseView::makePart(ConnectionTab& tab)
     case GRPCResponsePart::metadata: return padded(headerList(call.metadata, nullptr), !call.metadata.empty());
     case GRPCResponsePart::trailers: return padded(headerList(call.trailers, nullptr), !call.trailers.empty());
     case GRPCResponsePart::tests:
-        return new TestResultsView(tab.scripts->tests, tab.scripts->errors, qs(texts::testsEmptyMessage()));
+        return new TestResultsView(tab.scripts->tests, tab.scripts->errors, qString(texts::testsEmptyMessage()));
     }
     return new QWidget;
 }

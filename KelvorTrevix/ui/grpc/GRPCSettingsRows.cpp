@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <grpc/GRPCIdentities.h>
 #include <platform/Error.h>
@@ -31,8 +32,6 @@ using TrevixGRPC::GRPCIdentities;
 using TrevixKit::GRPCSettings;
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int helpWidth = 320;
 constexpr std::int64_t certificateLimit = 1024 * 1024;
@@ -91,7 +90,7 @@ GRPCSettingsRows::GRPCSettingsRows(ViewContext& context, std::shared_ptr<Connect
         auto tab = m_tab.lock();
         if (!tab)
             return;
-        const auto shown = qs(texts::shownServerName(*tab->connection()));
+        const auto shown = qString(texts::shownServerName(*tab->connection()));
         if (m_serverName->text() != shown)
             m_serverName->setText(shown);
     });
@@ -163,7 +162,7 @@ void GRPCSettingsRows::refresh()
     const auto items = texts::identityItems(m_identities);
     m_certificate->clear();
     for (const auto& item : items)
-        m_certificate->addItem(qs(item.title));
+        m_certificate->addItem(qString(item.title));
     m_certificate->insertSeparator(m_certificate->count());
     m_certificate->addItem(QCoreApplication::translate("GRPCViews", "Add from File…"));
     const auto selected = texts::selectedIdentityItem(items, tab->clientIdentity.get());
@@ -203,7 +202,7 @@ void GRPCSettingsRows::askForCertificateFile()
         try {
             contents = KelvorPlatform::readFile(file.toStdString(), certificateLimit);
         } catch (const KelvorPlatform::Error& error) {
-            m_importProblem->setText(qs(error.description()));
+            m_importProblem->setText(qString(error.description()));
             GRPCStyle::setShade(m_importProblem, KelvorDesign::Shade::red);
             m_importProblem->show();
             return;
@@ -249,9 +248,9 @@ void GRPCSettingsRows::addIdentity(const std::string& path, const std::string& p
                                   readIdentities();
                                   return;
                               } catch (const KelvorPlatform::Error& error) {
-                                  m_importProblem->setText(qs(error.description()));
+                                  m_importProblem->setText(qString(error.description()));
                               } catch (const std::exception& error) {
-                                  m_importProblem->setText(qs(error.what()));
+                                  m_importProblem->setText(qString(error.what()));
                               }
                               GRPCStyle::setShade(m_importProblem, KelvorDesign::Shade::red);
                               m_importProblem->show();

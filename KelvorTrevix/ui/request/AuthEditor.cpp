@@ -5,6 +5,8 @@
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,24 +30,12 @@ using KelvorDesign::Shade;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 void setSecondary(QLabel* label)
 {
     // From the application's palette, not the label's own (already secondary) one.
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, shadeColor(Shade::secondary, QApplication::palette()));
     label->setPalette(palette);
-}
-
-QLabel* plainLabel(const QString& content, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 } // namespace
@@ -197,7 +187,7 @@ void AuthEditor::setInherited(std::optional<Inherited> inherited)
     m_inherited = std::move(inherited);
     if (!m_inheritedLine)
         return;
-    const QString line = qs(AuthEditorText::inheritedLine(m_inherited));
+    const QString line = qString(AuthEditorText::inheritedLine(m_inherited));
     // The request's every change comes here (a key in its body too): measuring the same line
     // in the same font again would give the same sizes.
     if (line == m_measuredLine && m_inheritedLine->font() == m_measuredFont && m_form->maximumWidth() == m_measuredWidest)
@@ -238,10 +228,10 @@ void AuthEditor::refresh()
         m_choices = entries;
         m_picker->clear();
         for (const auto& choice : m_choices)
-            m_picker->addItem(qs(choice.title()));
+            m_picker->addItem(qString(choice.title()));
     }
     m_picker->setCurrentIndex(static_cast<int>(std::find(m_choices.begin(), m_choices.end(), current) - m_choices.begin()));
-    m_caption->setText(qs(current.help()));
+    m_caption->setText(qString(current.help()));
     if (m_formChoice != current)
         rebuildForm(current);
     updateForm();
@@ -295,9 +285,9 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
     m_grid->setVerticalSpacing(10);
     int row = 0;
     for (const auto& each : AuthEditorText::fields(*kind)) {
-        auto* label = plainLabel(qs(each.label), m_form);
+        auto* label = plainLabel(qString(each.label), m_form);
         m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        auto* field = new SecretAwareField(each.isSecure, QStringLiteral("auth.") + qs(each.key), m_form);
+        auto* field = new SecretAwareField(each.isSecure, QStringLiteral("auth.") + qString(each.key), m_form);
         label->setBuddy(field->field());
         const std::string key = each.key;
         field->onTextChanged = [this, key](const std::string& value) {
@@ -317,8 +307,8 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
         noteLayout->setContentsMargins(0, 0, 0, 0);
         noteLayout->setSpacing(4);
         noteLayout->addWidget(new SymbolView("key", 12, Shade::secondary), 0, Qt::AlignTop);
-        auto* noteText = plainLabel(qs(AuthEditorText::writtenSecretNote()));
-        noteText->setObjectName(QStringLiteral("auth.") + qs(key) + QStringLiteral(".written"));
+        auto* noteText = plainLabel(qString(AuthEditorText::writtenSecretNote()));
+        noteText->setObjectName(QStringLiteral("auth.") + qString(key) + QStringLiteral(".written"));
         noteText->setFont(captionFont());
         noteText->setWordWrap(true);
         setSecondary(noteText);
@@ -364,7 +354,7 @@ void AuthEditor::updateForm()
 {
     const auto auth = m_read();
     for (const auto& [key, field] : m_fields) {
-        field->setText(qs(AuthEditorText::attribute(auth, key)));
+        field->setText(qString(AuthEditorText::attribute(auth, key)));
         if (auto* note = warning(key))
             note->parentWidget()->setVisible(AuthEditorText::showsWrittenSecretNote(auth, key));
     }

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -34,8 +35,6 @@ constexpr std::array modes {RequestBody::Mode::none, RequestBody::Mode::formdata
                             RequestBody::Mode::raw,  RequestBody::Mode::file,     RequestBody::Mode::graphql};
 constexpr std::array languages {RequestBody::Language::text, RequestBody::Language::javascript, RequestBody::Language::json,
                                 RequestBody::Language::html, RequestBody::Language::xml};
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 CodeLanguage codeLanguage(RequestBody::Language language)
 {
@@ -91,7 +90,7 @@ BodyEditor::BodyEditor(std::function<const RequestBody&()> read, std::function<v
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(10);
     for (std::size_t index = 0; index < modes.size(); ++index) {
-        auto* button = new QRadioButton(qText(BodyEditorText::title(modes[index])));
+        auto* button = new QRadioButton(qString(BodyEditorText::title(modes[index])));
         button->setObjectName(QStringLiteral("body.mode.%1").arg(index));
         button->setAccessibleDescription(QCoreApplication::translate("BodyEditor", "Body"));
         m_modes->addButton(button, static_cast<int>(index));
@@ -103,7 +102,7 @@ BodyEditor::BodyEditor(std::function<const RequestBody&()> read, std::function<v
     m_language->setObjectName(QStringLiteral("body.language"));
     m_language->setAccessibleName(QCoreApplication::translate("BodyEditor", "Language"));
     for (auto language : languages)
-        m_language->addItem(qText(BodyEditorText::title(language)));
+        m_language->addItem(qString(BodyEditorText::title(language)));
     m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addWidget(m_language);
     bar->addStretch(1);
@@ -245,9 +244,9 @@ void BodyEditor::refresh()
         m_raw->setText(body.raw);
         break;
     case RequestBody::Mode::file: {
-        m_fileButton->setText(qText(BodyEditorText::fileButtonLabel(body)));
+        m_fileButton->setText(qString(BodyEditorText::fileButtonLabel(body)));
         const bool hasFile = body.file.has_value();
-        const QString path = hasFile ? qText(*body.file) : QString();
+        const QString path = hasFile ? qString(*body.file) : QString();
         m_filePath->setVisible(hasFile);
         m_filePath->setToolTip(path);
         m_filePath->setText(m_filePath->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(m_filePath->width(), 240)));

@@ -20,6 +20,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -45,8 +46,6 @@ using TrevixKit::KeyValue;
 using TrevixKit::Request;
 
 namespace {
-
-QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // The unsaved mark: a 6-point dot in the accent colour.
 class UnsavedDot : public QWidget {
@@ -208,9 +207,9 @@ QWidget* RequestEditorView::buildEditor()
         sections.emplace_back(rawValue(section));
     m_sections = new SectionTabBar("request.section", sections, [this](const std::string& raw) {
         const auto label = sectionLabel(*m_tab, requestSection(raw).value_or(RequestSection::params));
-        SectionTabBar::Label shown {qText(label.title), std::nullopt, label.marked};
+        SectionTabBar::Label shown {qString(label.title), std::nullopt, label.marked};
         if (label.badge)
-            shown.badge = qText(*label.badge);
+            shown.badge = qString(*label.badge);
         return shown;
     });
     connect(m_sections, &SectionTabBar::selected, this, [this](const QString& raw) {
@@ -369,7 +368,7 @@ QWidget* RequestEditorView::buildAddressRow()
     m_method->setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(m_method);
     for (const auto& method : Request::methods()) {
-        menu->addAction(qText(method), this, [this, method] {
+        menu->addAction(qString(method), this, [this, method] {
             m_tab->request.modify([&](Request& request) { request.method = method; });
         });
     }
@@ -525,12 +524,12 @@ void RequestEditorView::updateHeader()
     const auto place = requestPlace(m_context.model.collection(m_tab->collectionID().get()), m_tab->itemID().get());
     m_place->setVisible(place.has_value());
     if (place) {
-        const QString text = qText(*place);
+        const QString text = qString(*place);
         m_place->setToolTip(text);
         m_place->setText(m_place->fontMetrics().elidedText(text, Qt::ElideLeft, 360));
         m_place->setMinimumWidth(1);
     }
-    const QString name = qText(m_tab->name().get());
+    const QString name = qString(m_tab->name().get());
     if (m_name->text() != name) {
         const int caret = m_name->cursorPosition();
         m_name->setText(name);
@@ -583,7 +582,7 @@ void RequestEditorView::updateRequest()
     const auto& request = m_tab->request.get();
     Shown& shown = *m_shown;
     if (!shown.valid || shown.method != request.method) {
-        m_method->setText(qText(request.method));
+        m_method->setText(qString(request.method));
         updateMethodColour();
     }
     m_url->setText(request.url.raw);

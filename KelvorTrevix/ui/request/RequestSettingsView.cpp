@@ -11,7 +11,7 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-QLabel* plainLabel(const std::string& text, QFont font, bool secondary)
+QLabel* settingLabel(const std::string& text, QFont font, bool secondary)
 {
     auto* label = new QLabel(QString::fromStdString(text));
     label->setTextFormat(Qt::PlainText);
@@ -40,9 +40,9 @@ RequestSettingsView::RequestSettingsView(std::function<TrevixKit::ProtocolProfil
     for (auto setting : RequestSettingsForm::allSettings) {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = plainLabel(RequestSettingsForm::title(setting), systemFont(13), false);
+        auto* title = settingLabel(RequestSettingsForm::title(setting), systemFont(13), false);
         texts->addWidget(title);
-        texts->addWidget(plainLabel(RequestSettingsForm::description(setting), captionFont(), true));
+        texts->addWidget(settingLabel(RequestSettingsForm::description(setting), captionFont(), true));
         grid->addLayout(texts, row, 0);
         auto* picker = new QComboBox;
         picker->setObjectName(setting == Setting::redirects ? QStringLiteral("settings.followRedirects")
@@ -63,7 +63,7 @@ RequestSettingsView::RequestSettingsView(std::function<TrevixKit::ProtocolProfil
     }
     grid->setColumnStretch(0, 1);
     layout->addLayout(grid);
-    auto* footer = plainLabel(RequestSettingsForm::footer(), captionFont(), true);
+    auto* footer = settingLabel(RequestSettingsForm::footer(), captionFont(), true);
     footer->setObjectName(QStringLiteral("settings.footer"));
     layout->addWidget(footer);
     layout->addStretch(1);

@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SegmentButton.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -28,11 +29,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString plain(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QString modeTitle(BodyMode mode)
 {
@@ -56,7 +52,7 @@ QString kindText(const std::string& kind)
         return QCoreApplication::translate("ResponseBodyView", "Text");
     if (kind == "Binary")
         return QCoreApplication::translate("ResponseBodyView", "Binary");
-    return plain(kind);
+    return qString(kind);
 }
 
 QToolButton* toolButton(const char* symbol, const QString& help, const char* name, QWidget* parent)
@@ -253,7 +249,7 @@ void ResponseBodyView::present(Prepared prepared)
     column->setSpacing(6);
 
     if (content.truncationNote) {
-        auto* note = new QLabel(plain(*content.truncationNote), m_content);
+        auto* note = new QLabel(qString(*content.truncationNote), m_content);
         note->setTextFormat(Qt::PlainText);
         note->setObjectName(QStringLiteral("response.truncated"));
         note->setFont(captionFont());
@@ -313,7 +309,7 @@ void ResponseBodyView::present(Prepared prepared)
         QString title = content.title == "Binary response" ? QCoreApplication::translate("ResponseBodyView", "Binary response") : QCoreApplication::translate("ResponseBodyView", "No preview for this content");
         std::optional<QString> message;
         if (content.message)
-            message = plain(*content.message);
+            message = qString(*content.message);
         column->addWidget(new CardBackground(new EmptyNote(content.symbol, title, message), m_content), 1);
         break;
     }

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/Icons.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -27,11 +28,6 @@ namespace KelvorTrevix::ui {
 
 namespace {
 
-QString plain(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 // A header list as rows; DisplayRole is plain text in a view that never reads rich text.
 class HeaderListModel : public QAbstractTableModel {
 public:
@@ -47,9 +43,9 @@ public:
             return {};
         const auto& header = m_headers[std::size_t(index.row())];
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return plain(visibleText(index.column() == 0 ? header.name : header.value));
+            return qString(visibleText(index.column() == 0 ? header.name : header.value));
         if (role == Qt::EditRole)   // what Copy copies: the exact characters
-            return plain(index.column() == 0 ? header.name : header.value);
+            return qString(index.column() == 0 ? header.name : header.value);
         if (role == Qt::FontRole) {
             QFont font = systemFont(12, index.column() == 0 ? QFont::Medium : QFont::Normal, true);
             return font;
@@ -145,7 +141,7 @@ public:
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
             return {};
         const std::string& cell = m_cells[std::size_t(index.row())][std::size_t(index.column())];
-        const QString text = index.column() >= 5 ? (cell == "true" ? QCoreApplication::translate("ResponseSections", "true") : QCoreApplication::translate("ResponseSections", "false")) : plain(visibleText(cell));
+        const QString text = index.column() >= 5 ? (cell == "true" ? QCoreApplication::translate("ResponseSections", "true") : QCoreApplication::translate("ResponseSections", "false")) : qString(visibleText(cell));
         return text;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -452,26 +448,26 @@ void TestResultsView::fill()
         return;
     m_model->clear();
     for (const auto& error : m_errors) {
-        auto* item = new QStandardItem(plain(error));
+        auto* item = new QStandardItem(qString(error));
         item->setData(errorRow, kindRole);
-        item->setToolTip(plainToolTip(plain(error)));
+        item->setToolTip(plainToolTip(qString(error)));
         m_model->appendRow(item);
     }
     for (const auto& section : ResponsePaneText::testSections(m_tests, m_filter)) {
         if (section.listen) {
-            auto* header = new QStandardItem(plain(section.title));
+            auto* header = new QStandardItem(qString(section.title));
             header->setData(sectionRow, kindRole);
             m_model->appendRow(header);
         }
         for (const auto& result : section.results) {
-            auto* item = new QStandardItem(plain(result.name));
+            auto* item = new QStandardItem(qString(result.name));
             item->setData(resultRow, kindRole);
-            item->setData(plain(ResponsePaneText::badgeText(result)), badgeRole);
+            item->setData(qString(ResponsePaneText::badgeText(result)), badgeRole);
             if (result.message)
-                item->setData(plain(*result.message), messageRole);
+                item->setData(qString(*result.message), messageRole);
             if (result.messageNumber)
                 item->setData(QCoreApplication::translate("ResponseSections", "message %1").arg(*result.messageNumber), numberRole);
-            item->setToolTip(plainToolTip(result.message ? plain(result.name + "\n" + *result.message) : plain(result.name)));
+            item->setToolTip(plainToolTip(result.message ? qString(result.name + "\n" + *result.message) : qString(result.name)));
             m_model->appendRow(item);
         }
     }

@@ -14,6 +14,8 @@
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -30,11 +32,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString plain(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A wrapped line of at most 420 points: as wide as its text needs, and as tall as its lines at
 // that width, which a centred layout item would otherwise take from the one-line size hint.
@@ -57,13 +54,6 @@ QString sectionTitle(ResponseSection section)
         return QCoreApplication::translate("ResponseView", "Test Results");
     }
     return {};
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 void setShade(QLabel* label, KelvorDesign::Shade shade)
@@ -205,7 +195,7 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
     title->setFont(headlineFont());
     head->addWidget(title);
     head->addStretch(1);
-    auto* total = plainLabel(plain(ResponseMetricsText::timeText(response.duration)));
+    auto* total = plainLabel(qString(ResponseMetricsText::timeText(response.duration)));
     total->setFont(monospacedDigits(total->font()));
     head->addWidget(total);
     column->addLayout(head);
@@ -219,7 +209,7 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
         label->setFixedWidth(120);
         row->addWidget(label);
         row->addWidget(new TimingBar(phase.barWidth, this), 0, Qt::AlignVCenter);
-        auto* time = plainLabel(plain(phase.time));
+        auto* time = plainLabel(qString(phase.time));
         time->setFont(monospacedDigits(calloutFont()));
         time->setFixedWidth(64);
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -231,13 +221,13 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
     const auto protocol = ResponseMetricsText::protocolLine(response);
     if (protocol) {
         column->addWidget(new Separator(this));
-        auto* label = plainLabel(plain(*protocol));
+        auto* label = plainLabel(qString(*protocol));
         label->setFont(captionFont());
         setShade(label, KelvorDesign::Shade::secondary);
         column->addWidget(label);
     }
     if (const auto remote = ResponseMetricsText::remoteAddressLine(response)) {
-        auto* label = plainLabel(plain(*remote));
+        auto* label = plainLabel(qString(*remote));
         label->setFont(captionFont());
         setShade(label, KelvorDesign::Shade::secondary);
         column->addWidget(label);
@@ -272,9 +262,9 @@ ResponseMetrics::ResponseMetrics(const TrevixKit::HTTPResponse& response, QWidge
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    m_status = new StatusChip(plain(ResponseMetricsText::statusChipText(m_response)), statusShade(m_response.statusCode), this);
+    m_status = new StatusChip(qString(ResponseMetricsText::statusChipText(m_response)), statusShade(m_response.statusCode), this);
     m_status->setObjectName(QStringLiteral("response.status"));
-    m_status->setToolTip(plain(visibleText(m_response.url)));
+    m_status->setToolTip(qString(visibleText(m_response.url)));
     m_status->setToolTipDuration(-1);
     row->addWidget(m_status);
 
@@ -290,8 +280,8 @@ ResponseMetrics::ResponseMetrics(const TrevixKit::HTTPResponse& response, QWidge
         button->setPalette(colours);
         return button;
     };
-    m_time = flat(plain(ResponseMetricsText::timeText(m_response.duration)), QCoreApplication::translate("ResponseView", "Show where the time went"), "response.time");
-    m_size = flat(plain(ResponseMetricsText::totalSizeText(m_response)), QCoreApplication::translate("ResponseView", "Show the response size"), "response.size");
+    m_time = flat(qString(ResponseMetricsText::timeText(m_response.duration)), QCoreApplication::translate("ResponseView", "Show where the time went"), "response.time");
+    m_size = flat(qString(ResponseMetricsText::totalSizeText(m_response)), QCoreApplication::translate("ResponseView", "Show the response size"), "response.size");
     row->addWidget(m_time);
     row->addWidget(m_size);
     connect(m_time, &QToolButton::clicked, this, &ResponseMetrics::showTiming);
@@ -324,7 +314,7 @@ void ResponseMetrics::showSize()
     int line = 0;
     for (const auto& [label, text] : m_sizeRows) {
         grid->addWidget(plainLabel(QCoreApplication::translate("ResponseView", label.c_str())), line, 0);
-        auto* size = plainLabel(plain(text));
+        auto* size = plainLabel(qString(text));
         size->setFont(monospacedDigits(size->font()));
         grid->addWidget(size, line, 1);
         ++line;
@@ -487,12 +477,12 @@ QWidget* ResponseView::buildFailure(const std::string& message)
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(new SymbolView("exclamationmark.triangle", 30, KelvorDesign::Shade::orange, view), 0, Qt::AlignHCenter);
-    auto* title = plainLabel(plain(ResponsePaneText::failureTitle(message)), view);
+    auto* title = plainLabel(qString(ResponsePaneText::failureTitle(message)), view);
     title->setObjectName(QStringLiteral("response.failure.title"));
     title->setFont(headlineFont());
     column->addWidget(title, 0, Qt::AlignHCenter);
     // The message is the client's or the server's text: plain, selectable, wrapped.
-    auto* text = plainLabel(plain(message), view);
+    auto* text = plainLabel(qString(message), view);
     text->setObjectName(QStringLiteral("response.failure.message"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
@@ -507,7 +497,7 @@ QWidget* ResponseView::buildFailure(const std::string& message)
         column->addWidget(retry, 0, Qt::AlignHCenter);
     }
     for (const auto& error : *m_tab->scriptErrors) {
-        auto* line = plainLabel(plain(error), view);
+        auto* line = plainLabel(qString(error), view);
         line->setObjectName(QStringLiteral("response.failure.scriptError"));
         line->setFont(captionFont());
         line->setWordWrap(true);

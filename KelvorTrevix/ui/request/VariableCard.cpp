@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/request/VariableCard.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int margin = 12;
 constexpr int valueLines = 4;
-
-QLabel* plainLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void colour(QLabel* label, const QColor& colour)
 {

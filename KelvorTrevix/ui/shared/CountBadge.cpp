@@ -8,7 +8,7 @@ namespace KelvorTrevix::ui {
 
 namespace {
 constexpr int minimumSide = 14;
-constexpr int horizontalPadding = 4;
+constexpr int countPadding = 4;
 } // namespace
 
 CountBadge::CountBadge(std::int64_t count, QWidget* parent)
@@ -36,7 +36,7 @@ QString CountBadge::text() const
 QSize CountBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {std::max(minimumSide, metrics.horizontalAdvance(text()) + 2 * horizontalPadding),
+    return {std::max(minimumSide, metrics.horizontalAdvance(text()) + 2 * countPadding),
             std::max(minimumSide, metrics.height())};
 }
 

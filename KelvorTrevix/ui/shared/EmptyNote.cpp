@@ -17,7 +17,7 @@ constexpr int padding = 16;
 constexpr int symbolSize = 36;
 constexpr int messageWidth = 360;
 
-QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent)
+QLabel* noteLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -40,12 +40,12 @@ EmptyNote::EmptyNote(std::string symbol, QString title, std::optional<QString> m
     m_symbol = new SymbolView(std::move(symbol), symbolSize, KelvorDesign::Shade::tertiary, this);
     column->addWidget(m_symbol, 0, Qt::AlignHCenter);
 
-    m_title = plainLabel(title, headlineFont(), this);
+    m_title = noteLabel(title, headlineFont(), this);
     m_title->setObjectName(QStringLiteral("emptyNote.title"));
     column->addWidget(m_title, 0, Qt::AlignHCenter);
 
     if (message) {
-        m_message = plainLabel(*message, calloutFont(), this);
+        m_message = noteLabel(*message, calloutFont(), this);
         m_message->setObjectName(QStringLiteral("emptyNote.message"));
         m_message->setWordWrap(true);
         m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -11,7 +11,7 @@ using KelvorDesign::Shade;
 namespace {
 constexpr int itemSpacing = 18;
 constexpr int partSpacing = 4;
-constexpr int verticalPadding = 8;
+constexpr int tabVerticalPadding = 8;
 constexpr int barHeight = 2;
 constexpr int markSide = 5;
 } // namespace
@@ -105,7 +105,7 @@ QSize SectionTab::sizeHint() const
     }
     if (m_label.marked)
         width += partSpacing + markSide;
-    return {width, height + 2 * verticalPadding};
+    return {width, height + 2 * tabVerticalPadding};
 }
 
 void SectionTab::paintEvent(QPaintEvent*)
@@ -114,7 +114,7 @@ void SectionTab::paintEvent(QPaintEvent*)
     const QPalette& colours = palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect row(0, verticalPadding, width(), height() - 2 * verticalPadding);
+    const QRect row(0, tabVerticalPadding, width(), height() - 2 * tabVerticalPadding);
     int x = 0;
 
     const QFont title = titleFont();

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <TrevixKit/importing/CodeGenerator.h>
 
 #include <QApplication>
@@ -33,11 +34,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const char* identifierOf(const OutlineNode& node)
 {
@@ -115,29 +111,29 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return qs(held->name);
+        return qString(held->name);
     case SidebarRole::identifier:
         return QString::fromLatin1(identifierOf(*held));
     case SidebarRole::kind:
         return int(held->kind);
     case Qt::ToolTipRole:
         if (held->kind == OutlineNode::Kind::broken && held->broken)
-            return qs(held->broken->message());
+            return qString(held->broken->message());
         if (held->kind == OutlineNode::Kind::unavailable && held->item && held->item->unavailable)
-            return qs(held->item->unavailable->message);
+            return qString(held->item->unavailable->message);
         if (held->kind == OutlineNode::Kind::collection) {
             const std::string tip = collectionTooltip(m_model, held->collectionID);
-            return tip.empty() ? QVariant() : QVariant(qs(tip));
+            return tip.empty() ? QVariant() : QVariant(qString(tip));
         }
         if (held->kind == OutlineNode::Kind::request && held->item) {
             if (auto dot = liveDot(m_model, held->collectionID, held->item->id))
-                return qs(dot->tooltip);
+                return qString(dot->tooltip);
         }
         return {};
     case Qt::AccessibleTextRole:
         if (held->broken)
-            return qs(BrokenFileLabel::of(*held->broken).accessibilityLabel);
-        return qs(held->name);
+            return qString(BrokenFileLabel::of(*held->broken).accessibilityLabel);
+        return qString(held->name);
     default:
         return {};
     }
@@ -339,7 +335,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             const bool open = !option.widget || static_cast<const QTreeView*>(option.widget)->isExpanded(index);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, open, selected);
         }
-        drawName(qs(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::request: {
@@ -348,11 +344,11 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             QString badge;
             QColor colour;
             if (const auto* method = std::get_if<std::string>(&choice)) {
-                badge = qs(methodAbbreviation(*method));
+                badge = qString(methodAbbreviation(*method));
                 colour = shadeColor(methodColor(*method), palette);
             } else {
                 const auto look = connectionBadgeLook(std::get<TrevixKit::ConnectionKind>(choice));
-                badge = qs(look.text);
+                badge = qString(look.text);
                 colour = shadeColor(look.colour, palette);
             }
             if (selected)
@@ -362,7 +358,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             rect.setLeft(rect.left() + 46);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, true, selected);
             if (auto dot = liveDot(m_model, node->collectionID, node->item->id)) {
-                const QColor fill = shadeColor(dot->colour == LiveDot::Colour::green ? KelvorDesign::Shade::green : KelvorDesign::Shade::orange,
+                const QColor fill = shadeColor(dot->colour == KelvorTrevix::LiveDot::Colour::green ? KelvorDesign::Shade::green : KelvorDesign::Shade::orange,
                                                palette);
                 painter->setPen(Qt::NoPen);
                 painter->setBrush(fill);
@@ -370,12 +366,12 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                 rect.setRight(rect.right() - 13);
             }
         }
-        drawName(qs(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::unavailable: {
         const QColor faint = selected ? text : shadeColor(KelvorDesign::Shade::tertiary, palette);
-        const QString kind = node->item && node->item->unavailable ? qs(node->item->unavailable->kind).toUpper() : QString();
+        const QString kind = node->item && node->item->unavailable ? qString(node->item->unavailable->kind).toUpper() : QString();
         const QFont small = systemFont(9, QFont::Bold, true);
         const int width = QFontMetrics(small).horizontalAdvance(kind) + 6;
         const QRect frame(rect.left(), rect.center().y() - 7, std::min(width, 40), 14);
@@ -384,7 +380,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         drawName(kind, faint, small, frame, Qt::AlignCenter);
         rect.setLeft(rect.left() + 46);
-        drawName(qs(node->name), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(qString(node->name), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::broken: {
@@ -395,8 +391,8 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                                        : shadeColor(label.isSecondary ? KelvorDesign::Shade::secondary : KelvorDesign::Shade::red, palette);
         drawSymbol(label.symbol.c_str(), colour);
         const int line = option.fontMetrics.height();
-        drawName(qs(label.name), colour, option.font, QRect(rect.left(), rect.top() + 3, rect.width(), line), Qt::AlignLeft | Qt::AlignVCenter);
-        drawName(qs(label.status), colour, captionFont(), QRect(rect.left(), rect.top() + 3 + line, rect.width(), rect.height() - line - 3),
+        drawName(qString(label.name), colour, option.font, QRect(rect.left(), rect.top() + 3, rect.width(), line), Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(qString(label.status), colour, captionFont(), QRect(rect.left(), rect.top() + 3 + line, rect.width(), rect.height() - line - 3),
                  Qt::AlignLeft | Qt::AlignTop);
         break;
     }
@@ -586,7 +582,7 @@ void CollectionsSection::refreshBanner()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto* message = new QLabel(qs(*text));
+    auto* message = new QLabel(qString(*text));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     column->addWidget(message);

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>
@@ -31,11 +32,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QLineEdit* titleField(QWidget* parent)
 {
@@ -263,21 +259,21 @@ void ContainerPage::refresh()
     }
     m_stack->setCurrentWidget(m_page);
     m_syncing = true;
-    const QString name = qs(folder ? folder->name : collection->name);
+    const QString name = qString(folder ? folder->name : collection->name);
     if (m_name->text() != name)
         m_name->setText(name);
-    const QString description = qs((folder ? folder->description : collection->description).value_or(""));
+    const QString description = qString((folder ? folder->description : collection->description).value_or(""));
     if (m_description->toPlainText() != description)
         m_description->setPlainText(description);
     m_syncing = false;
     if (const auto count = containerRequestCount(model, m_collectionID, m_folderID))
-        m_count->setText(qs(requestCountText(*count)));
+        m_count->setText(qString(requestCountText(*count)));
     if (m_folderID)
         m_auth->setInherited(AuthEditorText::inheritedAuth(model.inheritedAuth(m_collectionID, m_folderID)));
     m_auth->refresh();
     m_scripts->refresh();
     if (m_variables) {
-        m_variablesNote->setText(qs(collectionVariablesNote(model.files.get() && model.files.get()->isV3(m_collectionID))));
+        m_variablesNote->setText(qString(collectionVariablesNote(model.files.get() && model.files.get()->isV3(m_collectionID))));
         m_variables->refresh();
     }
 }
@@ -390,12 +386,12 @@ void EnvironmentPage::refresh()
     }
     m_stack->setCurrentWidget(m_page);
     m_syncing = true;
-    if (m_name && m_name->text() != qs(environment->name))
-        m_name->setText(qs(environment->name));
+    if (m_name && m_name->text() != qString(environment->name))
+        m_name->setText(qString(environment->name));
     if (m_active)
         m_active->setChecked(model.activeEnvironmentID() == std::optional<std::string>(m_id));
     m_syncing = false;
-    m_note->setText(qs(environmentNote(model, m_id)));
+    m_note->setText(qString(environmentNote(model, m_id)));
     m_values->refresh();
 
     const auto rows = localValueRows(model, m_id);
@@ -404,10 +400,10 @@ void EnvironmentPage::refresh()
     m_local->clear();
     m_local->setColumnCount(3);
     for (const LocalValueRow& row : rows) {
-        auto* name = new QStandardItem(qs(row.name));
+        auto* name = new QStandardItem(qString(row.name));
         name->setFont(systemFont(12, QFont::Normal, true));
         name->setData(QStringLiteral("environment.local"), Qt::UserRole + 1);
-        QString detail = qs(row.value.value_or(""));
+        QString detail = qString(row.value.value_or(""));
         if (row.switchedOnHere)
             detail += (detail.isEmpty() ? QString() : QStringLiteral("  ·  ")) + tr("switched on here, off in the file");
         auto* value = new QStandardItem(detail);

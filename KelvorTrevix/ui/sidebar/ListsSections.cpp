@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
+#include <KelvorTrevix/ui/QtString.h>
 #include <TrevixKit/model/Connection.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
@@ -33,11 +34,6 @@ using KelvorDesign::Shade;
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QStandardItem* headerItem(const QString& title)
 {
     auto* item = new QStandardItem(title);
@@ -49,15 +45,15 @@ QStandardItem* headerItem(const QString& title)
 QStandardItem* brokenItem(const TrevixKit::BrokenFile& file)
 {
     const BrokenFileLabel label = BrokenFileLabel::of(file);
-    auto* item = new QStandardItem(qs(label.name));
+    auto* item = new QStandardItem(qString(label.name));
     item->setFlags(Qt::ItemIsEnabled);
     item->setData(QStringLiteral("sidebar.broken"), SidebarRole::identifier);
-    item->setData(qs(label.symbol), Qt::UserRole + 30);
-    item->setData(qs(label.status), ListRole::caption);
+    item->setData(qString(label.symbol), Qt::UserRole + 30);
+    item->setData(qString(label.status), ListRole::caption);
     item->setData(label.isSecondary, ListRole::secondary);
-    item->setData(qs(label.tooltip), Qt::ToolTipRole);
-    item->setData(qs(label.accessibilityLabel), Qt::AccessibleTextRole);
-    item->setData(qs(file.path), ListRole::id);
+    item->setData(qString(label.tooltip), Qt::ToolTipRole);
+    item->setData(qString(label.accessibilityLabel), Qt::AccessibleTextRole);
+    item->setData(qString(file.path), ListRole::id);
     return item;
 }
 
@@ -259,24 +255,24 @@ void EnvironmentsSection::refresh()
     const EnvironmentsList list = environmentsList(m_context.model, m_filter.toStdString());
     m_syncing = true;
     m_items->clear();
-    m_items->appendRow(headerItem(qs(list.globalsHeader)));
+    m_items->appendRow(headerItem(qString(list.globalsHeader)));
     auto* globals = new QStandardItem(tr("Globals"));
     globals->setData(QStringLiteral("sidebar.environment"), SidebarRole::identifier);
     globals->setData(QStringLiteral("globals"), ListRole::id);
     globals->setData(QStringLiteral("globe"), Qt::UserRole + 30);
     m_items->appendRow(globals);
-    m_items->appendRow(headerItem(qs(list.environmentsHeader)));
+    m_items->appendRow(headerItem(qString(list.environmentsHeader)));
     QModelIndex selected;
     if (list.selectedID && *list.selectedID == "globals")
         selected = globals->index();
     for (const EnvironmentRow& row : list.rows) {
-        auto* item = new QStandardItem(qs(row.name));
+        auto* item = new QStandardItem(qString(row.name));
         item->setData(QStringLiteral("sidebar.environment"), SidebarRole::identifier);
-        item->setData(qs(row.id), ListRole::id);
+        item->setData(qString(row.id), ListRole::id);
         item->setData(QStringLiteral("server.rack"), Qt::UserRole + 30);
         if (row.showsBadge) {
             item->setData(QString::number(row.secretsToEnter), ListRole::badge);
-            item->setData(qs(row.badgeHelp), Qt::ToolTipRole);
+            item->setData(qString(row.badgeHelp), Qt::ToolTipRole);
         }
         item->setData(row.isActive, ListRole::active);
         if (row.isActive && !row.showsBadge)
@@ -383,13 +379,13 @@ void HistorySection::refresh()
     m_stack->setCurrentWidget(history.empty() ? m_empty : m_list);
     m_items->clear();
     for (const HistoryDayGroup& group : historyDayGroups(history, m_filter.toStdString(), std::chrono::system_clock::now())) {
-        m_items->appendRow(headerItem(qs(group.title)));
+        m_items->appendRow(headerItem(qString(group.title)));
         for (const HistoryRow& row : group.rows) {
-            auto* item = new QStandardItem(qs(row.title));
+            auto* item = new QStandardItem(qString(row.title));
             item->setFlags(Qt::ItemIsEnabled);
             item->setData(QStringLiteral("history.row"), SidebarRole::identifier);
-            item->setData(qs(row.entry->id), ListRole::id);
-            item->setData(qs(row.status), ListRole::status);
+            item->setData(qString(row.entry->id), ListRole::id);
+            item->setData(qString(row.status), ListRole::status);
             item->setData(int(row.colour == StatusColour::green    ? Shade::green
                               : row.colour == StatusColour::blue   ? Shade::blue
                               : row.colour == StatusColour::orange ? Shade::orange
@@ -398,13 +394,13 @@ void HistorySection::refresh()
                           ListRole::statusColour);
             if (row.entry->connection) {
                 const auto look = connectionBadgeLook(row.entry->connection->kind());
-                item->setData(qs(look.text), ListRole::method);
+                item->setData(qString(look.text), ListRole::method);
                 item->setData(int(look.colour), ListRole::methodColour);
             } else {
-                item->setData(qs(methodAbbreviation(row.entry->request.method)), ListRole::method);
+                item->setData(qString(methodAbbreviation(row.entry->request.method)), ListRole::method);
                 item->setData(int(methodColor(row.entry->request.method)), ListRole::methodColour);
             }
-            item->setData(qs(row.help), Qt::ToolTipRole);
+            item->setData(qString(row.help), Qt::ToolTipRole);
             m_items->appendRow(item);
         }
     }

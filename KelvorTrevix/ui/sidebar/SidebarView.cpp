@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <KelvorTrevix/ui/QtString.h>
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -28,11 +29,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 const char* symbolOf(SidebarSection section)
 {
@@ -101,7 +97,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
         button->setIconSize(QSize(16, 16));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setAccessibleName(qs(title(section)));
+        button->setAccessibleName(qString(title(section)));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(26);
         connect(button, &QToolButton::clicked, this, [this, section] {
@@ -242,8 +238,8 @@ void SidebarView::refreshSpace()
     // The location keeps its end: the folder's own name matters more than its start.
     const QFontMetrics metrics(m_spaceButton->font());
     const int room = std::max(80, width() - 70);
-    m_spaceButton->setText(isolatedText(label.name) + QLatin1Char('\n') + metrics.elidedText(qs(label.location), Qt::ElideLeft, room));
-    m_spaceButton->setToolTip(qs(label.location));
+    m_spaceButton->setText(isolatedText(label.name) + QLatin1Char('\n') + metrics.elidedText(qString(label.location), Qt::ElideLeft, room));
+    m_spaceButton->setToolTip(qString(label.location));
 }
 
 void SidebarView::refreshButtons()
@@ -262,7 +258,7 @@ void SidebarView::refreshButtons()
         const bool shown = std::find(visible.begin(), visible.end(), section) != visible.end();
         button->setVisible(shown);
         button->setChecked(section == *m_model.sidebarSection && shown);
-        button->setToolTip(qs(sectionHelp(section, secrets, changeRows)));
+        button->setToolTip(qString(sectionHelp(section, secrets, changeRows)));
     }
     m_badge->setCount(changeRows);
     m_badge->setVisible(hasGit && changeRows > 0);
@@ -297,7 +293,7 @@ void SidebarView::refreshNotice()
     auto git = gitModel();
     const bool shows = git && !git->newFiles->empty();
     if (shows)
-        m_noticeText->setText(qs(newFilesSummary(*git->newFiles)));
+        m_noticeText->setText(qString(newFilesSummary(*git->newFiles)));
     m_notice->setVisible(shows);
 }
 

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A transport the test plays the server of; its closes wait until the test lets them end.
-class HeldTransport final : public TrevixKit::ConnectionTransport {
+class HeldEndingTransport final : public TrevixKit::ConnectionTransport {
 public:
     void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override { sink = std::move(events); }
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
@@ -52,7 +52,7 @@ Collection feeds()
 // get held transports.
 struct Live {
     ModelHarness harness;
-    std::vector<std::shared_ptr<HeldTransport>> transports;
+    std::vector<std::shared_ptr<HeldEndingTransport>> transports;
 
     Live() { harness.seed(feeds()); }
     ~Live()
@@ -73,7 +73,7 @@ struct Live {
         };
         AppModel& model = harness.start();
         model.connectionTransport.set([this](Kind) {
-            transports.push_back(std::make_shared<HeldTransport>());
+            transports.push_back(std::make_shared<HeldEndingTransport>());
             return transports.back();
         });
         return model;

@@ -24,12 +24,12 @@ std::pair<ino_t, std::int64_t> identity(const fs::path& file)
     return {info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
 }
 
-Collection users()
+Collection filesUsers()
 {
     return Collection("Users", {requestItem("get-user", "Get user", "https://example.test/users/1")}, "c-users");
 }
 
-Collection orders()
+Collection filesOrders()
 {
     return Collection("Orders", {requestItem("list-orders", "List orders", "https://example.test/orders")}, "c-orders");
 }
@@ -44,8 +44,8 @@ void renameItem(AppModel& model, const std::string& collectionID, const std::str
 TEST(AppModelFiles, ABurstOfEditsIsSavedOnceAfterTheLast)
 {
     ModelHarness harness;
-    harness.seed(users());
-    harness.seed(orders());
+    harness.seed(filesUsers());
+    harness.seed(filesOrders());
     AppModel& model = harness.start();
     const fs::path usersFile = fs::path(harness.space.path) / harness.pathOf("get-user");
     const fs::path ordersFile = fs::path(harness.space.path) / harness.pathOf("list-orders");
@@ -76,7 +76,7 @@ TEST(AppModelFiles, ABurstOfEditsIsSavedOnceAfterTheLast)
 TEST(AppModelFiles, PausedFilesKeepTheMarks)
 {
     ModelHarness harness;
-    harness.seed(users());
+    harness.seed(filesUsers());
     AppModel& model = harness.start();
     model.filesPaused.set(true);
     renameItem(model, "c-users", "get-user", "Renamed");
@@ -110,7 +110,7 @@ TEST(AppModelFiles, MarksOfVanishedUnitsAreDropped)
 TEST(AppModelFiles, AnOutsideEditFreezesTheCollectionAndAsks)
 {
     ModelHarness harness;
-    harness.seed(users());
+    harness.seed(filesUsers());
     AppModel& model = harness.start();
     const std::string path = harness.pathOf("get-user");
     renameItem(model, "c-users", "get-user", "Mine");
@@ -144,7 +144,7 @@ TEST(AppModelFiles, AnOutsideEditFreezesTheCollectionAndAsks)
 TEST(AppModelFiles, UsingTheVersionOnDisk)
 {
     ModelHarness harness;
-    harness.seed(users());
+    harness.seed(filesUsers());
     AppModel& model = harness.start();
     const std::string path = harness.pathOf("get-user");
     renameItem(model, "c-users", "get-user", "Mine");

@@ -19,7 +19,7 @@ const std::string mixedText = "Requests can’t move between a Collection v2.1 f
 const std::string connectionsText = "Collection v2.1 files in a code repository can’t hold connections. "
                                     "Add them to a Collection v3, in a team space or in Personal.";
 
-Item connectionItem(std::string id, std::string name)
+Item movingConnectionItem(std::string id, std::string name)
 {
     Item item = requestItem(std::move(id), std::move(name));
     item.request.reset();
@@ -27,7 +27,7 @@ Item connectionItem(std::string id, std::string name)
     return item;
 }
 
-Collection orders()
+Collection movingOrders()
 {
     return Collection("Orders",
                       {requestItem("r-1", "List orders"),
@@ -36,7 +36,7 @@ Collection orders()
                       "c-orders");
 }
 
-Collection users()
+Collection movingUsers()
 {
     return Collection("Users", {requestItem("u-1", "Get user"), folderItem("f-team", "Team", {folderItem("f-sub", "Sub", {})})},
                       "c-users");
@@ -76,7 +76,7 @@ bool isLowerUUID(const std::string& text)
 TEST(AppModelMoving, AReorderKeepsTheIDAndRenumbers)
 {
     ModelHarness harness;
-    harness.seed(orders());
+    harness.seed(movingOrders());
     AppModel& model = harness.start();
 
     model.moveItem("r-3", "c-orders", "c-orders", std::nullopt, "r-1");
@@ -114,7 +114,7 @@ TEST(AppModelMoving, MovesThatChangeNothingMarkNothing)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         ModelHarness harness;
-        harness.seed(orders());
+        harness.seed(movingOrders());
         AppModel& model = harness.start();
         const Collection before = *model.collection("c-orders");
         model.moveItem(row.item, "c-orders", "c-orders", row.folder, row.before);
@@ -129,8 +129,8 @@ TEST(AppModelMoving, MovesThatChangeNothingMarkNothing)
 TEST(AppModelMoving, BetweenCollectionsOfThePersonalSpaceIDsStayAndTabsFollow)
 {
     ModelHarness harness;
-    harness.seed(orders());
-    harness.seed(users());
+    harness.seed(movingOrders());
+    harness.seed(movingUsers());
     AppModel& model = harness.start();
     model.openItem("r-2", "c-orders");
     const auto tab = model.tabs->front().itemTab();
@@ -156,8 +156,8 @@ TEST(AppModelMoving, BetweenCollectionsOfThePersonalSpaceIDsStayAndTabsFollow)
 TEST(AppModelMoving, BetweenCollectionsOfATeamSpaceEveryMovedItemGetsANewID)
 {
     TeamHarness team;
-    team.harness.seed(orders());
-    team.harness.seed(users());
+    team.harness.seed(movingOrders());
+    team.harness.seed(movingUsers());
     AppModel& model = team.start();
     model.openItem("r-2", "c-orders");
     model.openTab(Tab::folder("c-orders", "f-deep"));
@@ -216,11 +216,11 @@ TEST(AppModelMoving, Refusals)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
         TeamHarness team;
-        Collection source = orders();
-        source.items.push_back(folderItem("f-live", "Live", {connectionItem("w-1", "Chat")}));
+        Collection source = movingOrders();
+        source.items.push_back(folderItem("f-live", "Live", {movingConnectionItem("w-1", "Chat")}));
         source.items.push_back(requestItem("k-1", "Kafka topic"));
         team.harness.seed(source);
-        team.harness.seed(users());
+        team.harness.seed(movingUsers());
         team.repository->v3 = row.v3;
         AppModel& model = row.team ? team.start() : team.harness.start();
         model.frozen.set(row.frozen);
@@ -243,8 +243,8 @@ TEST(AppModelMoving, Refusals)
 TEST(AppModelMoving, ThePlacesOfTheMoveToMenu)
 {
     ModelHarness harness;
-    harness.seed(orders());
-    harness.seed(users());
+    harness.seed(movingOrders());
+    harness.seed(movingUsers());
     AppModel& model = harness.start();
     using T = AppModel::MoveTarget;
 

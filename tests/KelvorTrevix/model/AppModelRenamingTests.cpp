@@ -20,7 +20,7 @@ Item unavailableItem(std::string id, std::string name, std::string kind)
     return item;
 }
 
-Collection orders()
+Collection renamingOrders()
 {
     return Collection("Orders",
                       {requestItem("r-1", "List orders"),
@@ -43,14 +43,14 @@ public:
     void remove(const std::string& id) override { removed.push_back(id); }
 };
 
-struct Fixture {
+struct RenamingFixture {
     ModelHarness harness;
     std::shared_ptr<FakeRepository> repository = std::make_shared<FakeRepository>();
     std::shared_ptr<RecordingMocks> mocks = std::make_shared<RecordingMocks>();
 
     AppModel& start()
     {
-        harness.seed(orders());
+        harness.seed(renamingOrders());
         harness.seedEnvironment(VariableEnvironment("Staging", {}, "e-staging", "environment"));
         harness.tweak = [this](AppModel::Services& services) {
             services.repository = [this](const Space&) { return repository; };
@@ -107,7 +107,7 @@ TEST(AppModelRenaming, RenameNotes)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.what);
-        Fixture fixture;
+        RenamingFixture fixture;
         if (row.v3)
             fixture.repository->v3 = {"c-orders"};
         fixture.repository->paths = {{"c-orders", "postman/collections/Orders"},
@@ -119,14 +119,14 @@ TEST(AppModelRenaming, RenameNotes)
     }
     // In the personal workspace nothing is said.
     ModelHarness personal;
-    personal.seed(orders());
+    personal.seed(renamingOrders());
     EXPECT_FALSE(personal.start().renameNote(edit(IT {"c-orders", "r-2"})));
 }
 
 TEST(AppModelRenaming, DeleteNotes)
 {
     using IT = PendingEdit::ItemTarget;
-    Fixture fixture;
+    RenamingFixture fixture;
     fixture.repository->v3 = {"c-orders"};
     fixture.mocks->files = {{"m-abs", "/srv/mocks/orders.yaml"}, {"m-rel", "mocks/orders.yaml"}};
     AppModel& model = fixture.start();
@@ -157,7 +157,7 @@ TEST(AppModelRenaming, DeleteNotes)
 
 TEST(AppModelRenaming, DeletingACollectionClosesItsTabsOnly)
 {
-    Fixture fixture;
+    RenamingFixture fixture;
     AppModel& model = fixture.start();
     model.openItem("r-1", "c-orders");
     model.tabs->front().itemTab()->name().set("Edited");   // unsaved edits close all the same
@@ -180,7 +180,7 @@ TEST(AppModelRenaming, DeletingACollectionClosesItsTabsOnly)
 
 TEST(AppModelRenaming, DeletingAFolderClosesTheTabsUnderIt)
 {
-    Fixture fixture;
+    RenamingFixture fixture;
     AppModel& model = fixture.start();
     model.openItem("r-1", "c-orders");
     model.openItem("r-2", "c-orders");
@@ -198,7 +198,7 @@ TEST(AppModelRenaming, DeletingAFolderClosesTheTabsUnderIt)
 
 TEST(AppModelRenaming, DeletingTheActiveEnvironmentAndAMock)
 {
-    Fixture fixture;
+    RenamingFixture fixture;
     AppModel& model = fixture.start();
     model.setActiveEnvironmentID("e-staging");
     model.openTab(Tab::environment("e-staging"));

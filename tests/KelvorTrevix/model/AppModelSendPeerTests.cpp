@@ -21,7 +21,7 @@ using TrevixKit::VariableEnvironment;
 
 namespace {
 
-Event script(Event::Listen listen, std::string text)
+Event scriptEvent(Event::Listen listen, std::string text)
 {
     return Event(std::move(listen), std::move(text));
 }
@@ -56,19 +56,19 @@ protected:
     void SetUp() override
     {
         Item request = requestItem("get-echo", "Echo", "{{base}}/echo?order={{order}}&g={{g}}&e={{e}}&c={{cv}}");
-        request.events = {script(Event::Listen::prerequest(), appending("R")),
-                          script(Event::Listen::test(),
+        request.events = {scriptEvent(Event::Listen::prerequest(), appending("R")),
+                          scriptEvent(Event::Listen::test(),
                                  "for (let i = 0; i < 9; i++) pm.test('status ' + i, function () { pm.expect(pm.response.code).to.equal(200); });"
                                  "pm.test('auth', function () { pm.expect(pm.response.text()).to.include('Bearer tok-1'); });"
                                  "pm.environment.set('seen', 'yes');")};
         Item folder = folderItem("folder", "Admin", {request});
-        folder.events = {script(Event::Listen::prerequest(), appending("F"))};
+        folder.events = {scriptEvent(Event::Listen::prerequest(), appending("F"))};
         folder.auth = TrevixKit::Auth("bearer");
         folder.auth->parameters["bearer"] = {TrevixKit::Auth::Attribute("token", KelvorJSON::JSONValue("{{token}}"), "string")};
         Item cookie = requestItem("set-cookie", "Set cookie", "{{base}}/set-cookie?c=session%3Dabc");
         Item refused = requestItem("refused", "Refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
         Collection collection("Shop", {folder, cookie, refused}, "c-shop");
-        collection.events = {script(Event::Listen::prerequest(), appending("C"))};
+        collection.events = {scriptEvent(Event::Listen::prerequest(), appending("C"))};
         collection.variables = {KeyValue("cv", "collection-value"), KeyValue("base", server.url(""))};
         harness.seed(collection);
         harness.seedEnvironment(VariableEnvironment("Local", {KeyValue("e", "env-value"), KeyValue("token", "tok-1")}, "env-1", "environment"));
@@ -166,7 +166,7 @@ TEST_F(AppModelSend, ACancelDuringTheTestScriptAddsNoEntry)
 {
     AppModel& model = harness.model();
     auto tab = open("get-echo");
-    tab->events.set({script(Event::Listen::test(), "pm.environment.set('late', '1'); while (true) {}")});
+    tab->events.set({scriptEvent(Event::Listen::test(), "pm.environment.set('late', '1'); while (true) {}")});
     model.sendOpenTab(tab);
     // The network line is logged just before the test script starts.
     ASSERT_TRUE(harness.executor.runUntil([&] { return !model.console->empty(); }, 60s));
@@ -185,7 +185,7 @@ TEST_F(AppModelSend, SkippingAndUnbuildableRequests)
 {
     AppModel& model = harness.model();
     auto tab = open("get-echo");
-    tab->events.set({script(Event::Listen::prerequest(), "pm.environment.set('skipped', 'yes'); pm.execution.skipRequest();")});
+    tab->events.set({scriptEvent(Event::Listen::prerequest(), "pm.environment.set('skipped', 'yes'); pm.execution.skipRequest();")});
     send(tab);
     EXPECT_TRUE(tab->state->isSkipped());
     EXPECT_EQ(model.localValues->valuesFor("env-1").at("skipped"), "yes");
@@ -202,7 +202,7 @@ TEST_F(AppModelSend, SkippingAndUnbuildableRequests)
     EXPECT_TRUE(model.history->empty());
 
     // A pre-request script that throws: the error is told, the request still goes out.
-    tab->events.set({script(Event::Listen::prerequest(), "pm.environment.set('before', '1'); throw new Error('boom');")});
+    tab->events.set({scriptEvent(Event::Listen::prerequest(), "pm.environment.set('before', '1'); throw new Error('boom');")});
     send(tab);
     EXPECT_TRUE(tab->state->isReceived());
     ASSERT_EQ(tab->scriptErrors->size(), 1u);

@@ -11,7 +11,7 @@ using namespace KelvorTrevix::Testing;
 using TrevixKit::BrokenFile;
 using TrevixKit::Collection;
 using TrevixKit::Item;
-using Kind = OutlineNode::Kind;
+using NodeKind = OutlineNode::Kind;
 
 namespace {
 
@@ -44,7 +44,7 @@ void markUnavailable(AppModel& model)
     });
 }
 
-Collection users()
+Collection outlineUsers()
 {
     return Collection("Users", {requestItem("r-user", "Get user", "https://shop.test/users/1")}, "c-users");
 }
@@ -83,21 +83,21 @@ TEST(OutlineTree, RowsKindsAndKeys)
     OutlineTree tree;
     const std::vector<BrokenFile> broken {brokenFile("Shop/Billing/Broken.json", "Broken", BrokenFile::Kind::request, "f-billing"),
                                           brokenFile("Old.json", "Old", BrokenFile::Kind::collection, std::nullopt)};
-    EXPECT_EQ(tree.update({shop(), users()}, broken, {}, "", std::nullopt), OutlineTree::Update::rebuilt);
+    EXPECT_EQ(tree.update({shop(), outlineUsers()}, broken, {}, "", std::nullopt), OutlineTree::Update::rebuilt);
     EXPECT_EQ(rows(tree.roots()), (std::vector<std::string> {"Shop", "  List orders", "  Billing", "    Get receipt", "    Refund",
                                                              "    Broken", "  Admin", "    Deep", "      Purge", "  Feed",
                                                              "  Kafka topic", "Users", "  Get user", "Old"}));
     const struct {
         std::string collection, row;
-        Kind kind;
+        NodeKind kind;
     } cases[] = {
-        {"c-shop", "collection:c-shop", Kind::collection},
-        {"c-shop", "f-billing", Kind::folder},
-        {"c-shop", "r-list", Kind::request},
-        {"c-shop", "ws-feed", Kind::request},   // a live connection is a request row
-        {"c-shop", "u-kafka", Kind::unavailable},
-        {"c-shop", "broken:Shop/Billing/Broken.json", Kind::broken},
-        {"", "broken:Old.json", Kind::broken},   // an unreadable collection file at the top
+        {"c-shop", "collection:c-shop", NodeKind::collection},
+        {"c-shop", "f-billing", NodeKind::folder},
+        {"c-shop", "r-list", NodeKind::request},
+        {"c-shop", "ws-feed", NodeKind::request},   // a live connection is a request row
+        {"c-shop", "u-kafka", NodeKind::unavailable},
+        {"c-shop", "broken:Shop/Billing/Broken.json", NodeKind::broken},
+        {"", "broken:Old.json", NodeKind::broken},   // an unreadable collection file at the top
     };
     for (const auto& [collection, row, kind] : cases) {
         SCOPED_TRACE(row);
@@ -154,8 +154,8 @@ TEST(OutlineTree, RebuildsOnlyOnANewFingerprintAndKeepsNodes)
 
 TEST(OutlineTree, CopiesOfOneFileHaveRowsOfTheirOwn)
 {
-    Collection a = users();
-    Collection b = users();
+    Collection a = outlineUsers();
+    Collection b = outlineUsers();
     b.id = "c-copy";
     OutlineTree tree;
     tree.update({a, b}, {}, {"c-users", "c-copy"}, "", OutlineRowKey {"c-copy", "r-user"});
@@ -208,7 +208,7 @@ TEST(OutlineFilter, NarrowsByNameAndURL)
         SCOPED_TRACE(filter);
         OutlineTree tree;
         const Collection archive("Archive", {requestItem("r-old", "Old", "https://old.test/")}, "c-archive");
-        tree.update({shop(), users(), archive}, {}, {}, filter, std::nullopt);
+        tree.update({shop(), outlineUsers(), archive}, {}, {}, filter, std::nullopt);
         EXPECT_EQ(rows(tree.roots()), expected);
     }
 }
@@ -307,7 +307,7 @@ struct Dragging {
     AppModel& start()
     {
         harness.seed(shop());
-        harness.seed(users());
+        harness.seed(outlineUsers());
         AppModel& model = harness.start();
         markUnavailable(model);
         model.expanded.set({"c-shop", "c-users", "f-billing"});

@@ -77,7 +77,7 @@ public:
     std::vector<std::pair<std::string, ConnectionEnding>> endedCalls;
 };
 
-struct Fixture {
+struct WiringFixture {
     KelvorPlatform::ManualExecutor executor;
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
 
@@ -163,7 +163,7 @@ TEST(ConnectionTabTexts, ShortDurationsAndMessageCounts)
 
 TEST(ConnectionTabWiring, CallbacksGiveNeutralAnswersOnceTheHostIsGone)
 {
-    Fixture f;
+    WiringFixture f;
     auto tab = f.make("Chat", Connection(Kind::socketio, "http://127.0.0.1:1"));
     tab->collectionID().set("c1");
     tab->itemID().set("i1");
@@ -187,7 +187,7 @@ TEST(ConnectionTabWiring, CallbacksGiveNeutralAnswersOnceTheHostIsGone)
 
 TEST(ConnectionTabWiring, TheFactoryIsAskedAtEveryAttempt)
 {
-    Fixture f;
+    WiringFixture f;
     auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1/"));
     EXPECT_EQ(f.host->transportsAsked, 0);
     f.connect(*tab);
@@ -220,7 +220,7 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
     for (const auto& [way, type] : ways) {
         for (const auto& [what, kind, stored, v3, saves] : rows) {
             SCOPED_TRACE(std::string(what) + ", " + way);
-            Fixture f;
+            WiringFixture f;
             auto tab = f.make("Chat", Connection(kind, "ws://127.0.0.1:1/"));
             if (stored) {
                 tab->collectionID().set("c1");
@@ -239,7 +239,7 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
     }
 
     // The stored message already equal: nothing to write.
-    Fixture f;
+    WiringFixture f;
     auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1/"));
     tab->collectionID().set("c1");
     tab->itemID().set("i1");
@@ -253,7 +253,7 @@ TEST(ConnectionTabWiring, TheComposedMessageIsSavedAtOnceOnlyInACollectionV3Item
 
 TEST(ConnectionTabWiring, TopicsReachTheSessionOnlyWhileItIsActive)
 {
-    Fixture f;
+    WiringFixture f;
     f.host->variables.environment = {TrevixKit::KeyValue("room", "kitchen")};
     auto tab = f.make("Broker", Connection(Kind::mqtt, "mqtt://127.0.0.1:1"));
     tab->editConnection([](Connection& c) { c.topics.push_back({"home/{{room}}/+ ", 1, true}); });   // idle: nothing live
@@ -276,7 +276,7 @@ TEST(ConnectionTabWiring, TopicsReachTheSessionOnlyWhileItIsActive)
 
 TEST(ConnectionTabWiring, EachEndingWritesOneLineAndOneHistoryEntry)
 {
-    Fixture f;
+    WiringFixture f;
     auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1/{{path}}"));
     f.host->variables.environment = {TrevixKit::KeyValue("path", "room")};
     f.connect(*tab);
@@ -312,7 +312,7 @@ TEST(ConnectionTabWiring, EachEndingWritesOneLineAndOneHistoryEntry)
 
 TEST(ConnectionTabWiring, GRPCMessagesAndCallEndsGoToTheHost)
 {
-    Fixture f;
+    WiringFixture f;
     Connection connection(Kind::grpc, "http://127.0.0.1:1");
     connection.service = "chat.Chat";
     connection.method = "Listen";

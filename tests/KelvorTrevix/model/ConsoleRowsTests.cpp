@@ -9,7 +9,7 @@
 using namespace KelvorTrevix;
 using TrevixKit::ConsoleLine;
 using Level = TrevixKit::ConsoleLine::Level;
-using Kind = ConsoleRows::Edit::Kind;
+using EditKind = ConsoleRows::Edit::Kind;
 
 namespace {
 
@@ -42,12 +42,12 @@ std::vector<std::string> expected(const std::deque<ConsoleLine>& console, std::s
 void applyAll(ConsoleRows& rows, const std::vector<ConsoleRows::Edit>& edits)
 {
     for (const auto& edit : edits) {
-        if (edit.kind == Kind::remove)
+        if (edit.kind == EditKind::remove)
             ASSERT_LE(edit.first + edit.count, rows.rows().size());
         else
             ASSERT_LE(edit.first, rows.rows().size());
         ASSERT_GT(edit.count, 0u);
-        ASSERT_EQ(edit.kind == Kind::insert ? edit.lines.size() : edit.count, edit.count);
+        ASSERT_EQ(edit.kind == EditKind::insert ? edit.lines.size() : edit.count, edit.count);
         rows.apply(edit);
     }
 }
@@ -56,7 +56,7 @@ std::string describe(const std::vector<ConsoleRows::Edit>& edits)
 {
     std::string text;
     for (const auto& edit : edits)
-        text += (edit.kind == Kind::remove ? "-" : "+") + std::to_string(edit.first) + ":" + std::to_string(edit.count) + " ";
+        text += (edit.kind == EditKind::remove ? "-" : "+") + std::to_string(edit.first) + ":" + std::to_string(edit.count) + " ";
     if (!text.empty())
         text.pop_back();
     return text;

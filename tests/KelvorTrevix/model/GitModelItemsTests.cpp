@@ -12,12 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void refresh(GitHarness& harness)
+void refreshItems(GitHarness& harness)
 {
     KelvorPlatform::runToCompletion(harness.executor, harness.git().refresh(false));
 }
 
-bool hasChange(const std::vector<FieldChange>& changes, const std::string& before, const std::string& after)
+bool hasItemChange(const std::vector<FieldChange>& changes, const std::string& before, const std::string& after)
 {
     return std::ranges::any_of(changes, [&](const FieldChange& change) {
         return change.before && change.after && change.before->find(before) != std::string::npos
@@ -43,20 +43,20 @@ TEST(GitModelItems, UncommittedChangesHistoryAndCommitEntries)
     GitHarness harness;
     GitModel& git = harness.startAndRead();
     harness.changeURL("r1", "https://example.test/one");
-    refresh(harness);
+    refreshItems(harness);
     ASSERT_EQ(git.rows->size(), 1u);
     const auto changes = KelvorPlatform::runToCompletion(harness.executor, git.uncommittedChanges(git.rows->front()));
-    EXPECT_TRUE(hasChange(changes, "https://example.test/", "https://example.test/one")) << changes.size();
+    EXPECT_TRUE(hasItemChange(changes, "https://example.test/", "https://example.test/one")) << changes.size();
 
     harness.run(harness.folder, {"commit", "-q", "-a", "-m", "One"});
-    refresh(harness);
+    refreshItems(harness);
     auto history = KelvorPlatform::runToCompletion(harness.executor, git.history("r1"));
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history.front().commit.summary, "One");
     EXPECT_EQ(git.histories->size(), 1u);
     const auto fieldChanges = KelvorPlatform::runToCompletion(harness.executor, git.historyChanges(history.front()));
     ASSERT_TRUE(fieldChanges);
-    EXPECT_TRUE(hasChange(*fieldChanges, "https://example.test/", "https://example.test/one"));
+    EXPECT_TRUE(hasItemChange(*fieldChanges, "https://example.test/", "https://example.test/one"));
     // The root commit has nothing before.
     const auto added = KelvorPlatform::runToCompletion(harness.executor, git.historyChanges(history.back()));
     ASSERT_TRUE(added);
@@ -80,7 +80,7 @@ TEST(GitModelItems, UncommittedChangesReadTheTabOfTheRowsOwnCollection)
     GitModel& git = harness.startAndRead();
     AppModel& app = harness.model();
     harness.changeURL("r1", "https://example.test/one");
-    refresh(harness);
+    refreshItems(harness);
     ASSERT_EQ(git.rows->size(), 1u);
     const ChangeRow row = git.rows->front();
     ASSERT_EQ(row.collectionID, std::optional<std::string>("c1"));
@@ -94,8 +94,8 @@ TEST(GitModelItems, UncommittedChangesReadTheTabOfTheRowsOwnCollection)
     app.selectedTab()->requestTab()->request.modify([](TrevixKit::Request& r) { r.url.setRaw("https://example.test/copy-edit"); });
 
     const auto changes = KelvorPlatform::runToCompletion(harness.executor, git.uncommittedChanges(row));
-    EXPECT_TRUE(hasChange(changes, "https://example.test/", "https://example.test/one")) << changes.size();
-    EXPECT_FALSE(hasChange(changes, "https://example.test/", "https://example.test/copy-edit")) << "the copy's tab is not this row's";
+    EXPECT_TRUE(hasItemChange(changes, "https://example.test/", "https://example.test/one")) << changes.size();
+    EXPECT_FALSE(hasItemChange(changes, "https://example.test/", "https://example.test/copy-edit")) << "the copy's tab is not this row's";
 }
 
 TEST(GitModelItems, TokenMovedIntoASecretVariable)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+const fs::path keyringAskPass = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 
 bool anyFileHolds(const fs::path& folder, const std::string& text)
 {
@@ -71,7 +71,7 @@ TEST(GitModelKeyring, RememberedSignInLivesOnlyInTheKeyring)
     keyring->save({});
     harness.options.io = &io.context();
     harness.options.signIns = keyring;
-    harness.options.askPassProgram = askPassProgram;
+    harness.options.askPassProgram = keyringAskPass;
     harness.start();
     ASSERT_TRUE(harness.waitFor([&] { return harness.git().refreshesDone.get() >= 1 && !harness.git().reading.get(); }));
     ASSERT_TRUE(harness.settle());

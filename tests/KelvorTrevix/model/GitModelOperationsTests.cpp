@@ -29,7 +29,7 @@ std::set<std::string> filesOf(GitHarness& harness, const std::string& revision)
     return files;
 }
 
-void refresh(GitHarness& harness)
+void refreshOperations(GitHarness& harness)
 {
     KelvorPlatform::runToCompletion(harness.executor, harness.git().refresh(false));
 }
@@ -44,7 +44,7 @@ TEST(GitModelCommit, CommitAndPushOfTwoTickedRowsOfThree)
     harness.changeURL("r2", "https://example.test/two");
     harness.changeURL("r3", "https://example.test/three");
     harness.write(harness.folder / "kelvortrevix.json", harness.read(harness.folder / "kelvortrevix.json") + "\n");
-    refresh(harness);
+    refreshOperations(harness);
     ASSERT_EQ(git.rows->size(), 4u);
     git.included.set({"r1", "r3"});
     EXPECT_FALSE(git.canCommit());   // no summary yet
@@ -76,7 +76,7 @@ TEST(GitModelCommit, ProblemsBeforeTheCommit)
     git.summary.set("Message");
     EXPECT_EQ(git.commitProblem(), std::optional<std::string>("Tick at least one change."));
     harness.changeURL("r1", "https://example.test/one");
-    refresh(harness);
+    refreshOperations(harness);
     EXPECT_EQ(git.commitProblem(), std::nullopt);
     git.status.modify([](auto& status) { status.isMerging = true; });
     EXPECT_EQ(git.commitProblem(),
@@ -100,7 +100,7 @@ TEST(GitModelCommit, WrittenTokensBlockUntilAllowed)
         });
     });
     app.saveWorkspace(true);
-    refresh(harness);
+    refreshOperations(harness);
     git.summary.set("Token");
     git.included.set({"r1"});
     EXPECT_EQ(git.commitProblem(),
@@ -127,7 +127,7 @@ TEST(GitModelCommit, TokenWrittenFromOutsideIsCaughtAtTheCommit)
     text.insert(at, "\"auth\":{\"type\":\"bearer\",\"bearer\":[{\"key\":\"token\",\"value\":\"outside-token-123\",\"type\":\"string\"}]},");
     harness.write(path, text);
     // The watcher of the application model does not run here: the model keeps its version.
-    refresh(harness);
+    refreshOperations(harness);
     ASSERT_EQ(git.rows->size(), 1u);
     git.summary.set("From outside");
     const auto head = harness.run(harness.folder, {"rev-parse", "HEAD"});
@@ -146,7 +146,7 @@ TEST(GitModelCommit, NoIdentityAsksAndTheSavedIdentityCommits)
     harness.write(harness.home.path() / ".gitconfig", "[init]\n\tdefaultBranch = main\n");
     GitModel& git = harness.startAndRead();
     harness.changeURL("r1", "https://example.test/one");
-    refresh(harness);
+    refreshOperations(harness);
     git.summary.set("Mine");
     git.commit(false);
     ASSERT_TRUE(harness.waitFor([&] { return git.identityRequest.get().has_value(); }));
@@ -166,7 +166,7 @@ TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
     harness.write(harness.remote / "hooks" / "pre-receive", "#!/bin/sh\necho 'protected branch: main' >&2\nexit 1\n");
     fs::permissions(harness.remote / "hooks" / "pre-receive", fs::perms::owner_all);
     harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "Local"});
-    refresh(harness);
+    refreshOperations(harness);
     KelvorPlatform::runToCompletion(harness.executor, git.push());
     ASSERT_TRUE(git.problem.get());
     EXPECT_EQ(git.problem.get()->kind, GitProblem::Kind::protectedBranch);
@@ -198,7 +198,7 @@ TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
 
     // A merge open in the repository refuses a discard with its own problem.
     harness.changeURL("r1", "https://example.test/one");
-    refresh(harness);
+    refreshOperations(harness);
     const auto head = harness.run(harness.folder, {"rev-parse", "HEAD"});
     harness.write(harness.folder / ".git" / "MERGE_HEAD", head);
     git.discard(git.rows->front());
@@ -214,7 +214,7 @@ TEST(GitModelFailures, UpstreamOfAnotherNameAndNoRemote)
     GitHarness harness;
     GitModel& git = harness.startAndRead();
     harness.run(harness.folder, {"switch", "-q", "-c", "feature", "--track", "origin/main"});
-    refresh(harness);
+    refreshOperations(harness);
     KelvorPlatform::runToCompletion(harness.executor, git.push());
     ASSERT_TRUE(git.problem.get());
     EXPECT_EQ(git.problem.get()->kind, GitProblem::Kind::upstreamName);
@@ -314,7 +314,7 @@ TEST(GitModelBranches, NamesCreationAndDeletion)
     harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "One"});
     harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "Two"});
     harness.run(harness.folder, {"switch", "-q", "main"});
-    refresh(harness);
+    refreshOperations(harness);
 
     git.requestDeletion("feature/x");
     ASSERT_TRUE(harness.waitFor([&] { return git.deleteRequest.get().has_value(); }));

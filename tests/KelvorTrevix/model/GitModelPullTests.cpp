@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GitModel& started(GitHarness& harness)
+GitModel& startedForPull(GitHarness& harness)
 {
     GitModel& git = harness.startAndRead();
     EXPECT_TRUE(harness.settle());
@@ -79,7 +79,7 @@ bool conflictsTabOpen(GitHarness& harness)
     return std::ranges::any_of(harness.model().tabs.get(), [](const Tab& tab) { return tab.id() == "conflicts"; });
 }
 
-void refresh(GitHarness& harness)
+void refreshForPull(GitHarness& harness)
 {
     KelvorPlatform::runToCompletion(harness.executor, harness.git().refresh(false));
     ASSERT_TRUE(harness.settle());
@@ -127,9 +127,9 @@ unsigned modeOf(const fs::path& path)
 TEST(GitModelPull, StoppedPullIsSavedCancelledAndFinished)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     const auto path = divergeOn(harness, "r1");
-    refresh(harness);
+    refreshForPull(harness);
     const auto mine = head(harness);
 
     KelvorPlatform::runToCompletion(harness.executor, git.pull());
@@ -147,7 +147,7 @@ TEST(GitModelPull, StoppedPullIsSavedCancelledAndFinished)
     EXPECT_EQ(git.commitProblem(), std::optional<std::string>("Finish or cancel the pull first."));
     EXPECT_FALSE(git.canDiscard());
     // The read after the operation keeps a pull of its own while git shows its merge.
-    refresh(harness);
+    refreshForPull(harness);
     EXPECT_TRUE(git.savedPull.get());
     // Sync only shows the conflicts while a pull waits.
     harness.model().closeTab("conflicts", true);
@@ -209,13 +209,13 @@ TEST(GitModelPull, StoppedPullIsSavedCancelledAndFinished)
 TEST(GitModelPull, ChangesPutAsideComeBackAfterAPull)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     setURL(harness, harness.teammate, harness.pathOf("r2"), "https://example.test/theirs");
     harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Theirs"});
     harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "More"});
     harness.run(harness.teammate, {"push", "-q"});
     setURL(harness, harness.folder, harness.pathOf("r3"), "https://example.test/local");
-    refresh(harness);
+    refreshForPull(harness);
 
     KelvorPlatform::runToCompletion(harness.executor, git.pull());
     ASSERT_TRUE(harness.settle());
@@ -232,13 +232,13 @@ TEST(GitModelPull, ChangesPutAsideComeBackAfterAPull)
 TEST(GitModelPull, PushOfABranchThatIsBehindPullsFirst)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     setURL(harness, harness.teammate, harness.pathOf("r2"), "https://example.test/theirs");
     harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Theirs"});
     harness.run(harness.teammate, {"push", "-q"});
     setURL(harness, harness.folder, harness.pathOf("r3"), "https://example.test/mine");
     harness.run(harness.folder, {"commit", "-q", "-a", "-m", "Mine"});
-    refresh(harness);
+    refreshForPull(harness);
 
     KelvorPlatform::runToCompletion(harness.executor, git.push());
     ASSERT_TRUE(harness.settle());
@@ -250,7 +250,7 @@ TEST(GitModelPull, PushOfABranchThatIsBehindPullsFirst)
     harness.run(harness.teammate, {"pull", "-q", "--ff-only"});
     divergeOn(harness, "r1");
     const auto remoteHead = harness.run(harness.remote, {"rev-parse", "main"});
-    refresh(harness);
+    refreshForPull(harness);
     KelvorPlatform::runToCompletion(harness.executor, git.push());
     ASSERT_TRUE(harness.settle());
     EXPECT_EQ(git.notice.get(), std::optional<std::string>("Pull stopped on a conflict. Choose which version to keep."));
@@ -262,13 +262,13 @@ TEST(GitModelPull, ChangedCodeFileThePullWouldOverwriteIsAProblem)
 {
     GitHarness harness;
     useSpaceNextToCode(harness);
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     harness.write(harness.teammate / "src" / "app.txt", "theirs\n");
     harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Theirs"});
     harness.run(harness.teammate, {"push", "-q"});
     harness.write(harness.folder / "src" / "app.txt", "mine, not committed\n");
     setURL(harness, harness.folder, harness.pathOf("r1"), "https://example.test/local");
-    refresh(harness);
+    refreshForPull(harness);
     const auto before = head(harness);
 
     KelvorPlatform::runToCompletion(harness.executor, git.pull());
@@ -300,13 +300,13 @@ TEST(GitModelPull, PullStoppedOnACodeFileIsSettledOnceGitShowsNoMerge)
         SCOPED_TRACE(test.name);
         GitHarness harness;
         useSpaceNextToCode(harness);
-        GitModel& git = started(harness);
+        GitModel& git = startedForPull(harness);
         harness.write(harness.teammate / "src" / "app.txt", "theirs\n");
         harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Theirs"});
         harness.run(harness.teammate, {"push", "-q"});
         harness.write(harness.folder / "src" / "app.txt", "mine\n");
         harness.run(harness.folder, {"commit", "-q", "-a", "-m", "Mine"});
-        refresh(harness);
+        refreshForPull(harness);
         const auto before = head(harness);
 
         KelvorPlatform::runToCompletion(harness.executor, git.pull());
@@ -326,7 +326,7 @@ TEST(GitModelPull, PullStoppedOnACodeFileIsSettledOnceGitShowsNoMerge)
         } else {
             harness.run(harness.folder, {"merge", "--abort"});
         }
-        refresh(harness);
+        refreshForPull(harness);
         ASSERT_TRUE(harness.settle());
         EXPECT_EQ(git.notice.get(), std::optional<std::string>(test.notice));
         EXPECT_FALSE(git.savedPull.get());
@@ -342,10 +342,10 @@ TEST(GitModelPull, PullStoppedOnACodeFileIsSettledOnceGitShowsNoMerge)
 TEST(GitModelPull, EditorMergeIsAdoptedThenDroppedAfterAShellCommit)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     const auto path = mergeInATerminal(harness, "r2");
     git.keepMine.set({{path, true}, {"gone.json", false}});
-    refresh(harness);
+    refreshForPull(harness);
     ASSERT_TRUE(git.savedPull.get());
     EXPECT_TRUE(git.savedPull.get()->byEditor.value_or(false));
     EXPECT_EQ(git.notice.get(), std::optional<std::string>("A merge in your editor stopped on " + fs::path(path).filename().string()
@@ -363,14 +363,14 @@ TEST(GitModelPull, EditorMergeIsAdoptedThenDroppedAfterAShellCommit)
 
     // A read at the same merge changes nothing and tells nothing again.
     git.notice.set(std::nullopt);
-    refresh(harness);
+    refreshForPull(harness);
     EXPECT_TRUE(git.savedPull.get());
     EXPECT_FALSE(git.notice.get());
 
     harness.run(harness.folder, {"checkout", "-q", "--theirs", "--", path});
     harness.run(harness.folder, {"add", "--", path});
     harness.run(harness.folder, {"commit", "-q", "--no-edit"});
-    refresh(harness);
+    refreshForPull(harness);
     EXPECT_FALSE(git.savedPull.get());
     EXPECT_TRUE(git.keepMine->empty());
     EXPECT_FALSE(conflictsTabOpen(harness));
@@ -380,9 +380,9 @@ TEST(GitModelPull, EditorMergeIsAdoptedThenDroppedAfterAShellCommit)
 TEST(GitModelPull, EditorMergeFinishedHereIsStagedForTheEditor)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     const auto path = mergeInATerminal(harness, "r2");
-    refresh(harness);
+    refreshForPull(harness);
     ASSERT_TRUE(git.savedPull.get());
     const auto conflict = git.savedPull.get()->conflicts.front();
     const auto commits = harness.run(harness.folder, {"rev-list", "--count", "HEAD"});
@@ -426,7 +426,7 @@ TEST(GitModelPull, SavedPullIsReadAtBindingAndAJournaledOneRecovered)
         state.stash->pop_back();
         state.before = head(harness);
         harness.write(harness.space.dataFolder() / "pull.json", state.encode(true));
-        GitModel& git = started(harness);
+        GitModel& git = startedForPull(harness);
         ASSERT_TRUE(harness.waitFor([&] { return !fs::exists(harness.space.dataFolder() / "pull.json"); }));
         ASSERT_TRUE(harness.settle());
         EXPECT_FALSE(git.savedPull.get());
@@ -438,7 +438,7 @@ TEST(GitModelPull, SavedPullIsReadAtBindingAndAJournaledOneRecovered)
     {
         GitHarness harness;
         harness.write(harness.space.dataFolder() / "pull.json", "{\"before\": 3");
-        GitModel& git = started(harness);
+        GitModel& git = startedForPull(harness);
         EXPECT_FALSE(git.savedPull.get());
         EXPECT_EQ(harness.read(harness.space.dataFolder() / "pull.json"), "{\"before\": 3");
     }
@@ -447,7 +447,7 @@ TEST(GitModelPull, SavedPullIsReadAtBindingAndAJournaledOneRecovered)
 TEST(GitModelPull, ReportTexts)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     auto stopped = [](std::size_t conflicts, std::vector<std::string> outside, std::optional<std::string> switchedTo) {
         PullState state;
         state.before = "0000000000000000000000000000000000000000";
@@ -496,9 +496,9 @@ TEST(GitModelPull, ReportTexts)
 TEST(GitModelBranches, SwitchingBringsOrLeavesTheChanges)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     harness.run(harness.folder, {"branch", "feature"});
-    refresh(harness);
+    refreshForPull(harness);
     ASSERT_TRUE(git.canSwitchBranch.get());
     auto branch = [&](const std::string& name) {
         const auto found = std::ranges::find_if(git.branches.get(), [&](const auto& each) { return each.name == name; });
@@ -516,7 +516,7 @@ TEST(GitModelBranches, SwitchingBringsOrLeavesTheChanges)
 
     // Changes ask first; leaving them sets them aside on the branch left.
     setURL(harness, harness.folder, harness.pathOf("r1"), "https://example.test/left");
-    refresh(harness);
+    refreshForPull(harness);
     git.requestSwitch(branch("main"));
     ASSERT_TRUE(git.switchRequest.get());
     EXPECT_EQ(git.switchRequest.get()->mode, TrevixKit::SwitchMode::bring);
@@ -536,7 +536,7 @@ TEST(GitModelBranches, SwitchingBringsOrLeavesTheChanges)
     EXPECT_NE(harness.read(harness.folder / harness.pathOf("r1")).find("example.test/left"), std::string::npos);
 
     // Bringing them along keeps them in the work tree.
-    refresh(harness);
+    refreshForPull(harness);
     git.switchBranch(branch("main"), TrevixKit::SwitchMode::bring);
     finish(harness);
     EXPECT_EQ(git.notice.get(), std::optional<std::string>("Switched to main."));
@@ -544,12 +544,12 @@ TEST(GitModelBranches, SwitchingBringsOrLeavesTheChanges)
 
     // An open merge: the notice, no sheet; a saved pull: nothing at all.
     harness.write(harness.folder / ".git" / "MERGE_HEAD", harness.run(harness.folder, {"rev-parse", "HEAD"}));
-    refresh(harness);
+    refreshForPull(harness);
     git.requestSwitch(branch("feature"));
     EXPECT_EQ(git.notice.get(), std::optional<std::string>("A merge is still open: commit it in your editor or in a terminal first."));
     EXPECT_FALSE(git.switchRequest.get());
     fs::remove(harness.folder / ".git" / "MERGE_HEAD");
-    refresh(harness);
+    refreshForPull(harness);
     PullState waiting;
     waiting.before = head(harness);
     git.savedPull.set(waiting);
@@ -562,7 +562,7 @@ TEST(GitModelPull, NoOverlappingGitAcrossFetchTicksReadsAndAPull)
 {
     GitHarness harness(true);
     harness.terms->isAccepted = true;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Teammate"});
     harness.run(harness.teammate, {"push", "-q"});
     setURL(harness, harness.folder, harness.pathOf("r1"), "https://example.test/local");
@@ -584,11 +584,11 @@ TEST(GitModelPull, NoOverlappingGitAcrossFetchTicksReadsAndAPull)
 TEST(GitModelPull, CancelPutsBackChangesThatMeetNewEditsAsConflicts)
 {
     GitHarness harness;
-    GitModel& git = started(harness);
+    GitModel& git = startedForPull(harness);
     divergeOn(harness, "r1");
     const auto r3 = harness.folder / harness.pathOf("r3");
     setURL(harness, harness.folder, harness.pathOf("r3"), "https://example.test/before-the-pull");
-    refresh(harness);
+    refreshForPull(harness);
     KelvorPlatform::runToCompletion(harness.executor, git.pull());
     ASSERT_TRUE(harness.settle());
     ASSERT_TRUE(git.savedPull.get());
@@ -609,7 +609,7 @@ TEST(GitModelPull, CancelPutsBackChangesThatMeetNewEditsAsConflicts)
     EXPECT_TRUE(conflictsTabOpen(harness));
     EXPECT_EQ(PullState::decode(harness.read(harness.space.dataFolder() / "pull.json")), git.savedPull.get());
     // Reads keep it (it has conflicts left); Cancel does nothing on it.
-    refresh(harness);
+    refreshForPull(harness);
     EXPECT_TRUE(git.savedPull.get());
     git.cancelPull();
     harness.executor.runUntilIdle();

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+const fs::path sshAskPass = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const std::string passphrase = "correct horse";
 
 class GitModelOverSsh : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
         sshd = std::make_unique<KtTest::SshServer>(folder, passphrase);
         harness.run(harness.folder, {"remote", "set-url", "origin", sshd->url(harness.remote)});
         harness.options.io = &io.context();
-        harness.options.askPassProgram = askPassProgram;
+        harness.options.askPassProgram = sshAskPass;
     }
 
     void TearDown() override

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+const fs::path stallAskPass = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 
 // The harness's space with its origin on a silent server, git's questions answered through the
 // built askpass program.
@@ -33,7 +33,7 @@ struct SilentSpace {
         harness.run(harness.folder, {"remote", "set-url", "origin", server.url()});
         harness.options.io = &io.context();
         harness.options.signIns = keyring;
-        harness.options.askPassProgram = askPassProgram;
+        harness.options.askPassProgram = stallAskPass;
         harness.options.checkIdleLimit = checkLimit;
         harness.options.stepIdleLimit = stepLimit;
     }

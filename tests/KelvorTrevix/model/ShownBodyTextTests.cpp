@@ -14,16 +14,16 @@ using KelvorJSON::JSONFormatter;
 
 namespace {
 
-TrevixKit::HTTPResponse response(const std::string& type, const std::string& body)
+TrevixKit::HTTPResponse bodyResponse(const std::string& type, const std::string& body)
 {
-    TrevixKit::HTTPResponse response;
-    response.statusCode = 200;
+    TrevixKit::HTTPResponse bodyResponse;
+    bodyResponse.statusCode = 200;
     if (!type.empty())
-        response.headers = {{"Content-Type", type}};
-    response.body.assign(body.begin(), body.end());
-    response.bodyBytes = std::int64_t(body.size());
-    response.url = "http://127.0.0.1/users";
-    return response;
+        bodyResponse.headers = {{"Content-Type", type}};
+    bodyResponse.body.assign(body.begin(), body.end());
+    bodyResponse.bodyBytes = std::int64_t(body.size());
+    bodyResponse.url = "http://127.0.0.1/users";
+    return bodyResponse;
 }
 
 std::string withoutBreaks(std::string text)
@@ -175,7 +175,7 @@ TEST(ShownBodyText, LargeJSONShowsFormattedAndLongLinesBroken)
 {
     using Kind = ResponseBodyKind::Content::Kind;
     const std::string body = compactRecords(ResponseBodyKind::formattingLimit + 1000);
-    const auto typed = response("application/json", body);
+    const auto typed = bodyResponse("application/json", body);
     const auto pretty = ResponseBodyKind::content(typed, BodyMode::pretty, false);
     EXPECT_EQ(pretty.kind, Kind::code);
     EXPECT_EQ(pretty.text, JSONFormatter::format(body, 2)->text);
@@ -189,12 +189,12 @@ TEST(ShownBodyText, LargeJSONShowsFormattedAndLongLinesBroken)
     EXPECT_EQ(ResponseBodyKind::content(typed, BodyMode::preview, false).text, body);
 
     // Untyped, it is text, shown as received (in bounded lines) in both modes.
-    const auto untyped = ResponseBodyKind::content(response("", body), BodyMode::pretty, false);
+    const auto untyped = ResponseBodyKind::content(bodyResponse("", body), BodyMode::pretty, false);
     EXPECT_EQ(withoutBreaks(untyped.text), body);
 
     // A body past the shown part: the part shown is laid out, with the note.
     const std::string huge = compactRecords(ResponseBodyKind::shownLimit + 100'000);
-    const auto cut = ResponseBodyKind::content(response("application/json", huge), BodyMode::pretty, false);
+    const auto cut = ResponseBodyKind::content(bodyResponse("application/json", huge), BodyMode::pretty, false);
     EXPECT_TRUE(cut.text.starts_with("[\n  {\n    \"id\": 0,\n"));
     EXPECT_TRUE(cut.truncationNote);
     EXPECT_LE(longestLine(cut.text), ShownBodyText::lineLimit);

@@ -38,7 +38,7 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QLabel* toolTipLabel()
+QLabel* shownToolTipLabel()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->inherits("QTipLabel") && widget->isVisible())
@@ -50,17 +50,17 @@ QLabel* toolTipLabel()
 void hideToolTip()
 {
     QToolTip::hideText();
-    waitFor([] { return toolTipLabel() == nullptr; });
+    waitFor([] { return shownToolTipLabel() == nullptr; });
 }
 
 // Asks `widget` for its tooltip at `at` as the mouse resting there does.
-QLabel* hover(QWidget* widget, QPoint at)
+QLabel* hoverForToolTip(QWidget* widget, QPoint at)
 {
     hideToolTip();
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);
-    waitFor([] { return toolTipLabel() != nullptr; }, std::chrono::seconds(2));
-    return toolTipLabel();
+    waitFor([] { return shownToolTipLabel() != nullptr; }, std::chrono::seconds(2));
+    return shownToolTipLabel();
 }
 
 // Counts the times a file is opened while the watch lives.
@@ -196,7 +196,7 @@ TEST_F(OutsideTextInWindow, TooltipsShowMarkupLiterally)
             window.show();
             ASSERT_TRUE(waitFor([&window] { return window.isVisible(); }));
             const OpenWatch watch(red);
-            QLabel* tip = hover(widget, at);
+            QLabel* tip = hoverForToolTip(widget, at);
             ASSERT_TRUE(tip);
             EXPECT_EQ(tip->textFormat(), Qt::PlainText);
             EXPECT_EQ(tip->text(), text);
@@ -213,9 +213,9 @@ TEST_F(OutsideTextInWindow, TooltipsShowMarkupLiterally)
         window.show();
         const OpenWatch watch(red);
         QToolTip::showText(window.mapToGlobal(QPoint(2, 2)), texts[0], &window);
-        ASSERT_TRUE(waitFor([] { return toolTipLabel() != nullptr; }));
-        EXPECT_EQ(toolTipLabel()->textFormat(), Qt::PlainText);
-        toolTipLabel()->grab();
+        ASSERT_TRUE(waitFor([] { return shownToolTipLabel() != nullptr; }));
+        EXPECT_EQ(shownToolTipLabel()->textFormat(), Qt::PlainText);
+        shownToolTipLabel()->grab();
         EXPECT_EQ(watch.opens(), 0);
         hideToolTip();
     }
@@ -235,7 +235,7 @@ TEST_F(OutsideTextInWindow, TooltipsShowMarkupLiterally)
         ASSERT_TRUE(title);
         EXPECT_EQ(title->textFormat(), Qt::PlainText);
         const OpenWatch watch(red);
-        QLabel* tip = hover(title, QPoint(2, 2));
+        QLabel* tip = hoverForToolTip(title, QPoint(2, 2));
         ASSERT_TRUE(tip);
         EXPECT_EQ(tip->textFormat(), Qt::PlainText);
         EXPECT_EQ(tip->text(), isolatedText(texts[0]));
@@ -262,12 +262,12 @@ TEST_F(OutsideTextInWindow, OnlyWidgetsMarkedOursShowRichText)
     window.show();
     ASSERT_TRUE(waitFor([&window] { return window.isVisible(); }));
 
-    QLabel* tip = hover(ours, QPoint(2, 2));
+    QLabel* tip = hoverForToolTip(ours, QPoint(2, 2));
     ASSERT_TRUE(tip);
     EXPECT_NE(tip->textFormat(), Qt::PlainText);
     // The next tooltip, outside text, reuses the window: plain again.
     ours->setProperty("kt.richToolTip", false);
-    tip = hover(ours, QPoint(2, 2));
+    tip = hoverForToolTip(ours, QPoint(2, 2));
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->textFormat(), Qt::PlainText);
 

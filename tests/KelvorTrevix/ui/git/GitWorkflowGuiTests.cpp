@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+const fs::path askPassPath = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const fs::path pictures = KT_BINARY_DIR "/screens/git/workflow";
 
 class GitWorkflow : public GuiTest {
@@ -81,7 +81,7 @@ protected:
             GitModel::Options options;
             options.io = &io.context();
             options.signIns = keyring;
-            options.askPassProgram = askPassProgram;
+            options.askPassProgram = askPassPath;
             options.environment = KtTest::gitHomeEnvironment(home);
             git = GitModel::create(app, std::move(options));
             return std::make_shared<GitModelLink>(git);

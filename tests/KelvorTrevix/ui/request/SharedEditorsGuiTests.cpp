@@ -72,11 +72,11 @@ QColor stringColour(const QPalette& palette)
 
 // A collection "Store" whose folder "Users" sets a bearer auth over the request "List", and
 // an active environment "Staging" with a host and a secret token.
-struct World {
+struct EditorsWorld {
     Stage stage;
     std::shared_ptr<RequestTab> tab;
 
-    World()
+    EditorsWorld()
     {
         stage.seedEnvironment(TrevixKit::VariableEnvironment(
             "Staging", {KeyValue("host", "https://staging.example.com"), KeyValue("token", "s3cr3t-value", std::nullopt, true, "secret")},
@@ -488,7 +488,7 @@ TEST_F(SharedEditorsCode, CtrlFFindsInUtf16PositionsAndWraps)
 
 TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
 {
-    World world;
+    EditorsWorld world;
     auto& tab = world.tab;
     KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), false, false, true, false},
                           [&] { return tab->request->headers; },
@@ -552,7 +552,7 @@ TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
 
 TEST_F(SharedEditorsKeyValue, SecretsMaskedDeleteByIdAndLongListsHaveOneField)
 {
-    World world;
+    EditorsWorld world;
     std::vector<KeyValue> rows {KeyValue("token", "abc123", std::nullopt, true, "secret"), KeyValue("plain", "1")};
     rows.push_back(rows[1]);   // two rows sharing one id
     KeyValueEditor editor({QStringLiteral("Variable"), QStringLiteral("Value"), false, true, false, false}, [&] { return rows; },
@@ -611,7 +611,7 @@ TEST_F(SharedEditorsKeyValue, SecretsMaskedDeleteByIdAndLongListsHaveOneField)
 
 TEST_F(SharedEditorsAuth, ShowsTheInheritedAuthAndWarnsOfATypedPassword)
 {
-    World world;
+    EditorsWorld world;
     auto& tab = world.tab;
     std::unique_ptr<AuthEditor> editor(AuthEditor::forRequest(world.stage.model(), tab));
     editor->show();
@@ -702,7 +702,7 @@ TEST_F(SharedEditorsAuth, KeptTypesAndApiKeyPlacement)
 
 TEST_F(SharedEditorsVariableField, ReferencesTakeAccentOrRedAtUtf16Positions)
 {
-    World world;
+    EditorsWorld world;
     const QPalette palette = QApplication::palette();
     for (const QString& prefix : {QString(), QStringLiteral("é"), QStringLiteral("e\u0301"), QStringLiteral("🚀")}) {
         SCOPED_TRACE(prefix.toStdString());
@@ -735,7 +735,7 @@ TEST_F(SharedEditorsVariableField, ReferencesTakeAccentOrRedAtUtf16Positions)
 
 TEST_F(SharedEditorsVariableField, ReturnSubmitsAndPasteMakesOneLine)
 {
-    World world;
+    EditorsWorld world;
     VariableTextField field;
     int submits = 0;
     std::vector<std::string> written;
@@ -797,7 +797,7 @@ TEST_F(SharedEditorsVariableField, ReturnSubmitsAndPasteMakesOneLine)
 
 TEST_F(SharedEditorsCard, RestingOnAReferenceOpensItsCardOnlyInTheActiveWindow)
 {
-    World world;
+    EditorsWorld world;
     QWidget window;
     auto* field = new VariableTextField(&window);
     field->followVariables(world.stage.model(), [] { return std::optional<std::string>("col-store"); });
@@ -881,7 +881,7 @@ TEST_F(SharedEditorsCard, OnThisComputerMarkKeepsItsSize)
 
 TEST_F(SharedEditorsCode, ColoursFollowASwitchToDark)
 {
-    World world;
+    EditorsWorld world;
     CodeTextView code;
     code.setLanguage(CodeLanguage::json);
     code.setText("{\"id\": 1}");
@@ -901,7 +901,7 @@ TEST_F(SharedEditorsCode, ColoursFollowASwitchToDark)
 
 TEST_F(SharedEditorsKeyValue, FileRowsChooseTheirFileAndWarnWhenUnreadable)
 {
-    World world;
+    EditorsWorld world;
     Testing::TempFolder folder;
     const auto readable = folder.path() / "avatar.png";
     std::ofstream(readable) << "png";
