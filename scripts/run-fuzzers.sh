@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz_* binary in the given folder for its time (fuzz/<name>/seconds, else 60 s),
 # several at once, starting from its committed seed corpus. Fails when any finds a crash.
+# KT_FUZZ_SECONDS, when set, gives every fuzzer that time instead (a quick check that each starts).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="$1"
@@ -18,6 +19,7 @@ for bin in "${fuzzers[@]}"; do
     name="$(basename "$bin")"
     seconds=60
     [ -f "$root/fuzz/$name/seconds" ] && seconds="$(cat "$root/fuzz/$name/seconds")"
+    seconds="${KT_FUZZ_SECONDS:-$seconds}"
     mkdir -p "$work/$name/corpus" "$work/$name/artifacts"
     [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/$name/corpus/"
     "$bin" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=10 \

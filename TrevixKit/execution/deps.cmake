@@ -10,7 +10,7 @@ target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_SECRET PRIVATE PkgConfig::K
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::JSC ${CMAKE_DL_LIBS})
 # The script worker's helper program as this build makes it, found when no installed one is.
-if(NOT KT_FUZZ)
+if(NOT KT_FUZZ OR KT_TESTS)
     set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/ScriptWorker.cpp APPEND PROPERTY COMPILE_DEFINITIONS
                  KT_SCRIPT_WORKER_BUILD_PATH="$<TARGET_FILE:kelvortrevix-script-worker>")
 endif()
