@@ -6,7 +6,7 @@ namespace Davazure {
 
 namespace {
 
-std::size_t mix(std::size_t seed, std::size_t value)
+std::size_t mixedSeed(std::size_t seed, std::size_t value)
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -39,11 +39,11 @@ std::size_t OpenAPIViolation::hash() const
 {
     const std::hash<std::string_view> text;
     std::size_t seed = text(rawText(location));
-    seed = mix(seed, text(at));
-    seed = mix(seed, text(message));
-    seed = mix(seed, static_cast<std::size_t>(kind.kind()));
+    seed = mixedSeed(seed, text(at));
+    seed = mixedSeed(seed, text(message));
+    seed = mixedSeed(seed, static_cast<std::size_t>(kind.kind()));
     if (kind.kind() == Kind::Case::schema)
-        seed = mix(seed, text(kind.keyword()));
+        seed = mixedSeed(seed, text(kind.keyword()));
     return seed;
 }
 

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/KtLibraries.cmake)
+
 # Adds every direct subfolder of the current source folder that has a CMakeLists.txt,
 # so areas can be added without touching a shared list.
 function(kt_add_subfolders)
@@ -157,6 +159,7 @@ function(kt_glob_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC KelvorPlatform)
+    kt_library_build_flags(${target})
     file(GLOB deps CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/deps.cmake ${CMAKE_CURRENT_SOURCE_DIR}/*/deps.cmake)
     list(SORT deps)
     foreach(dep IN LISTS deps)

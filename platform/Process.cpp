@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace KelvorPlatform {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // How long output is still collected after the program itself has exited.
 constexpr std::chrono::milliseconds lingerAfterExit {500};
@@ -260,25 +260,25 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
     if (options.standardInput.empty())
         input.closeWrite();
 
-    const auto started = Clock::now();
+    const auto started = SteadyClock::now();
     auto lastActivity = started;
-    std::optional<Clock::time_point> terminatedAt;
+    std::optional<SteadyClock::time_point> terminatedAt;
     bool outputOpen = true;
     bool errorOpen = true;
     bool killed = false;
     int status = 0;
     bool reaped = false;
-    std::optional<Clock::time_point> exitedAt;
+    std::optional<SteadyClock::time_point> exitedAt;
 
     auto terminate = [&] {
         if (!terminatedAt) {
             ::kill(-pid, SIGTERM);
-            terminatedAt = Clock::now();
+            terminatedAt = SteadyClock::now();
         }
     };
 
     while (outputOpen || errorOpen) {
-        const auto now = Clock::now();
+        const auto now = SteadyClock::now();
         if (!reaped && ::waitpid(pid, &status, WNOHANG) == pid) {
             reaped = true;
             exitedAt = now;
@@ -355,7 +355,7 @@ Process::Result Process::run(const Options& options, const std::function<bool()>
         if (errorIndex >= 0 && fds[errorIndex].revents)
             errorOpen = drain(error.readEnd(), result.standardError, options.onStandardError);
         if (result.standardOutput.size() + result.standardError.size() != received)
-            lastActivity = Clock::now();
+            lastActivity = SteadyClock::now();
         if (inputIndex >= 0 && fds[inputIndex].revents) {
             if (fds[inputIndex].revents & (POLLERR | POLLHUP)) {
                 input.closeWrite();   // the child closed its end without reading everything

@@ -88,7 +88,7 @@ void appendLengthDelimited(int number, std::string_view text, Bytes& out)
     appendLengthDelimited(number, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out);
 }
 
-[[noreturn]] void fail(const std::string& path, std::string reason) { throw ProtoCodecError(path, std::move(reason)); }
+[[noreturn]] void throwCodecError(const std::string& path, std::string reason) { throw ProtoCodecError(path, std::move(reason)); }
 
 } // namespace
 
@@ -264,14 +264,14 @@ void ProtoCodec::encodeWellKnown(ProtoWellKnownType kind, const ProtoJSON& json,
             parsed = isTime ? ProtoWellKnown::parseTimestamp(json.stringValue())
                             : ProtoWellKnown::parseDuration(json.stringValue());
         if (!parsed)
-            fail(path, isTime ? trFormat("expected a time such as “2026-11-24T10:44:02Z”, got %1", {describe(json)})
+            throwCodecError(path, isTime ? trFormat("expected a time such as “2026-11-24T10:44:02Z”, got %1", {describe(json)})
                               : trFormat("expected a duration such as “1.5s”, got %1", {describe(json)}));
         ProtoWellKnown::appendSecondsNanos(parsed->seconds, parsed->nanos, out);
         return;
     }
     case ProtoWellKnownType::struct_: {
         if (json.kind() != ProtoJSON::Kind::object)
-            fail(path, trFormat("expected an object, got %1", {describe(json)}));
+            throwCodecError(path, trFormat("expected an object, got %1", {describe(json)}));
         Bytes entry;
         Bytes value;
         for (const ProtoJSON::Member& member : json.objectValue()) {
@@ -289,7 +289,7 @@ void ProtoCodec::encodeWellKnown(ProtoWellKnownType kind, const ProtoJSON& json,
         return;
     case ProtoWellKnownType::listValue: {
         if (json.kind() != ProtoJSON::Kind::array)
-            fail(path, trFormat("expected an array, got %1", {describe(json)}));
+            throwCodecError(path, trFormat("expected an array, got %1", {describe(json)}));
         Bytes element;
         const ProtoJSON::Array& elements = json.arrayValue();
         for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -301,7 +301,7 @@ void ProtoCodec::encodeWellKnown(ProtoWellKnownType kind, const ProtoJSON& json,
     }
     case ProtoWellKnownType::fieldMask: {
         if (json.kind() != ProtoJSON::Kind::string)
-            fail(path, trFormat("expected paths such as “name,address.city”, got %1", {describe(json)}));
+            throwCodecError(path, trFormat("expected paths such as “name,address.city”, got %1", {describe(json)}));
         const std::string& text = json.stringValue();
         std::size_t start = 0;
         while (start <= text.size()) {
@@ -314,7 +314,7 @@ void ProtoCodec::encodeWellKnown(ProtoWellKnownType kind, const ProtoJSON& json,
                 continue;
             auto converted = ProtoWellKnown::protoPath(piece);
             if (!converted)
-                fail(path, trFormat("“%1” isn’t a path in lowerCamelCase", {piece}));
+                throwCodecError(path, trFormat("“%1” isn’t a path in lowerCamelCase", {piece}));
             appendLengthDelimited(1, *converted, out);
         }
         return;
@@ -328,7 +328,7 @@ void ProtoCodec::encodeWellKnown(ProtoWellKnownType kind, const ProtoJSON& json,
 void ProtoCodec::encodeAny(const ProtoJSON& json, const std::string& path, int depth, Bytes& out) const
 {
     if (json.kind() != ProtoJSON::Kind::object)
-        fail(path, trFormat("expected an object with “@type”, got %1", {describe(json)}));
+        throwCodecError(path, trFormat("expected an object with “@type”, got %1", {describe(json)}));
     const ProtoJSON::Object& members = json.objectValue();
     // {} is the empty Any: what the decoder gives for one and what example messages hold.
     if (members.empty())
@@ -340,7 +340,7 @@ void ProtoCodec::encodeAny(const ProtoJSON& json, const std::string& path, int d
             break;
         }
     if (typeIndex == members.size() || members[typeIndex].value.kind() != ProtoJSON::Kind::string)
-        fail(path, trFormat("“@type” is missing, such as “%1”", {"type.googleapis.com/lab.v1.Sample"}));
+        throwCodecError(path, trFormat("“@type” is missing, such as “%1”", {"type.googleapis.com/lab.v1.Sample"}));
     const std::string& url = members[typeIndex].value.stringValue();
     ProtoJSON::Object rest;
     rest.reserve(members.size() - 1);
@@ -350,13 +350,13 @@ void ProtoCodec::encodeAny(const ProtoJSON& json, const std::string& path, int d
     const std::string typeName = typeNameOfURL(url);
     const ProtoMessageType* type = m_schema->message(typeName);
     if (!type)
-        fail(memberPath(path, "@type"), trFormat("the description of %1 is missing", {typeName}));
+        throwCodecError(memberPath(path, "@type"), trFormat("the description of %1 is missing", {typeName}));
     Bytes body;
     if (!wellKnownTypeFromName(type->fullName)) {
         encodeMessage(ProtoJSON::object(std::move(rest)), *type, path, depth + 1, body);
     } else {
         if (rest.size() != 1 || rest.front().key != "value")
-            fail(path, trFormat("an Any of %1 holds its JSON in “value”", {typeName}));
+            throwCodecError(path, trFormat("an Any of %1 holds its JSON in “value”", {typeName}));
         encodeMessage(rest.front().value, *type, memberPath(path, "value"), depth + 1, body);
     }
     appendLengthDelimited(1, url, out);
@@ -369,7 +369,7 @@ namespace ProtoWellKnown {
 void encodeValueMessage(const ProtoJSON& value, const std::string& path, int depth, Bytes& out)
 {
     if (depth > 99)
-        fail(path, tr("nested too deep"));
+        throwCodecError(path, tr("nested too deep"));
     switch (value.kind()) {
     case ProtoJSON::Kind::null:
         out.push_back(0x08);
@@ -384,7 +384,7 @@ void encodeValueMessage(const ProtoJSON& value, const std::string& path, int dep
         double d = 0;
         const auto parsed = std::from_chars(text.data(), text.data() + text.size(), d);
         if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() || !std::isfinite(d))
-            fail(path, trFormat("%1 is too large", {text}));
+            throwCodecError(path, trFormat("%1 is too large", {text}));
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         out.push_back(0x11);

@@ -46,7 +46,7 @@ bool isInStaging(std::string_view path)
     return path.starts_with(".kelvortrevix-") || path.find("/.kelvortrevix-") != std::string_view::npos;
 }
 
-std::string asText(const std::optional<Bytes>& bytes)
+std::string bytesAsText(const std::optional<Bytes>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
@@ -505,7 +505,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             auto bytes = co_await git([repo, wanted](const CancelToken& cancel) { return repo.blob("HEAD", wanted, cancel); });
             std::optional<std::string> text;
             if (bytes)
-                text = asText(bytes);
+                text = bytesAsText(bytes);
             unit = &fromDisk.emplace(WorkspaceFiles::unit(*path, text ? &*text : nullptr));
             name = jsonName(text);
         } else if ((keyed = foldedMatch(index, byKey, *path))) {
@@ -516,7 +516,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             const auto relative = repo.prefixed(*path);
             auto text = co_await onWorker([top, relative]() -> std::optional<std::string> {
                 try {
-                    return asText(readFileBytesInside(top, relative, WorkspaceFiles::maxFileBytes));
+                    return bytesAsText(readFileBytesInside(top, relative, WorkspaceFiles::maxFileBytes));
                 } catch (const std::exception&) {
                     return std::nullopt;
                 }
@@ -568,7 +568,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             auto before = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
             std::optional<std::string> text;
             if (before)
-                text = asText(before);
+                text = bytesAsText(before);
             row.items = TrevixKit::CollectionFileChanges::changesSince(text, *open, path);
         }
     }

@@ -20,7 +20,7 @@ void appendFormEncoded(Bytes& out, std::string_view text)
     append(out, KelvorPlatform::percentEncoded(text, KelvorPlatform::isUnreservedURLByte));
 }
 
-std::string lastPathComponent(std::string path)
+std::string partFileName(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -101,7 +101,7 @@ std::optional<std::vector<std::uint8_t>> ResolvedBody::data() const
                 append(out, "Content-Disposition: form-data; name=\"");
                 appendQuotedName(out, part.name);
                 append(out, "\"; filename=\"");
-                appendQuotedName(out, lastPathComponent(*part.filePath));
+                appendQuotedName(out, partFileName(*part.filePath));
                 append(out, "\"\r\nContent-Type: ");
                 append(out, part.contentType.value_or("application/octet-stream"));
                 append(out, "\r\n\r\n");

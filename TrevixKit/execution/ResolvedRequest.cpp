@@ -29,7 +29,7 @@ bool isSendableURL(const std::string& url)
     return !parsed->text(CURLUPART_HOST).empty();
 }
 
-std::size_t combine(std::size_t seed, std::size_t value)
+std::size_t mixedHash(std::size_t seed, std::size_t value)
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -101,16 +101,16 @@ URLRequest ResolvedRequest::urlRequest() const
 
 std::size_t std::hash<TrevixKit::ResolvedRequest>::operator()(const TrevixKit::ResolvedRequest& request) const noexcept
 {
-    using TrevixKit::combine;
+    using TrevixKit::mixedHash;
     std::size_t seed = std::hash<std::string>{}(request.method);
-    seed = combine(seed, std::hash<std::string>{}(request.url));
+    seed = mixedHash(seed, std::hash<std::string>{}(request.url));
     for (const auto& header : request.headers)
-        seed = combine(seed, std::hash<TrevixKit::HTTPHeader>{}(header));
-    seed = combine(seed, std::hash<TrevixKit::ResolvedBody>{}(request.body));
-    seed = combine(seed, std::hash<bool>{}(request.followRedirects));
-    seed = combine(seed, std::hash<bool>{}(request.verifyTLS));
-    seed = combine(seed, std::hash<double>{}(request.timeout));
+        seed = mixedHash(seed, std::hash<TrevixKit::HTTPHeader>{}(header));
+    seed = mixedHash(seed, std::hash<TrevixKit::ResolvedBody>{}(request.body));
+    seed = mixedHash(seed, std::hash<bool>{}(request.followRedirects));
+    seed = mixedHash(seed, std::hash<bool>{}(request.verifyTLS));
+    seed = mixedHash(seed, std::hash<double>{}(request.timeout));
     for (const auto& name : request.defaultHeaderNames)
-        seed = combine(seed, std::hash<std::string>{}(name));
+        seed = mixedHash(seed, std::hash<std::string>{}(name));
     return seed;
 }

@@ -33,7 +33,7 @@ bool writtenAsText(const KelvorPlatform::Bytes& payload, bool binary)
     return !binary && KelvorPlatform::isValidUTF8(text) && text.find('\0') == std::string_view::npos;
 }
 
-bool verificationOff(const ResolvedConnection& connection, const MQTTTarget& target)
+bool mqttVerificationOff(const ResolvedConnection& connection, const MQTTTarget& target)
 {
     return target.secure && !connection.settings.verifyTLS;
 }
@@ -103,7 +103,7 @@ std::string mosquittoText(const ResolvedConnection& connection, const Outgoing& 
     }
     if (target->secure) {
         common.push_back("--tls-use-os-certs");
-        if (verificationOff(connection, *target)) {
+        if (mqttVerificationOff(connection, *target)) {
             common.push_back("--insecure");
             topNotes.push_back(tr("--insecure skips only the server name: mosquitto still checks the certificate (add --cafile with the server's CA)."));
         }
@@ -214,7 +214,7 @@ std::string nodeMQTTText(const ResolvedConnection& connection, const Outgoing& m
     }
     if (connect.version == MQTT::Version::v5 && connect.sessionExpiry != 0)
         options.push_back("properties: { sessionExpiryInterval: " + std::to_string(connect.sessionExpiry) + " }");
-    if (verificationOff(connection, *target))
+    if (mqttVerificationOff(connection, *target))
         options.push_back("rejectUnauthorized: false");
 
     std::vector<std::string> lines {"// npm install mqtt", "import mqtt from \"mqtt\";", "",
@@ -286,7 +286,7 @@ std::string pythonPahoText(const ResolvedConnection& connection, const Outgoing&
     const MQTTPublish* publish = publishOf(message);
     const bool messageProperties = v5 && publish && hasMessageProperties(*publish);
     const bool propertiesNeeded = v5 && (messageProperties || connect.sessionExpiry != 0);
-    const bool insecure = verificationOff(connection, *target);
+    const bool insecure = mqttVerificationOff(connection, *target);
 
     std::vector<std::string> lines {"# pip install paho-mqtt"};
     if (insecure)

@@ -54,7 +54,7 @@ std::string pythonLiteral(const JSONSource::Node& node)
     return "None";
 }
 
-std::string invalidAddress(const ResolvedConnection& connection)
+std::string invalidSocketIOAddress(const ResolvedConnection& connection)
 {
     return ConnectionError::invalidURL(connection.url).description();
 }
@@ -122,7 +122,7 @@ std::string nodeSocketIOText(const ResolvedConnection& connection, const Outgoin
 {
     const auto target = socketIOTarget(connection);
     if (!target)
-        return invalidAddress(connection);
+        return invalidSocketIOAddress(connection);
     std::vector<std::string> options;
     if (target->path != "/socket.io/")
         options.push_back("path: " + jsonStringLiteral(target->path));
@@ -172,7 +172,7 @@ std::string pythonSocketIOText(const ResolvedConnection& connection, const Outgo
 {
     const auto target = socketIOTarget(connection);
     if (!target)
-        return invalidAddress(connection);
+        return invalidSocketIOAddress(connection);
     const std::string suffix = target->nameSpace == "/" ? "" : ", namespace=" + jsonStringLiteral(target->nameSpace);
     std::vector<std::string> lines {"# pip install \"python-socketio[client]\"", "import socketio", "",
                                     verificationOff(connection) ? "sio = socketio.Client(ssl_verify=False)" : "sio = socketio.Client()"};

@@ -158,7 +158,7 @@ std::optional<JSONObject> savedObject(std::string_view json)
     return std::nullopt;
 }
 
-bool isEnvironmentPath(std::string_view path)
+bool isEnvironmentFilePath(std::string_view path)
 {
     constexpr std::string_view globals = "postman/globals/workspace.globals.yaml";
     return path.ends_with(".environment.yaml") || path == globals ||
@@ -288,7 +288,7 @@ std::optional<FieldMerge> PullConflict::fieldMerge(const FieldChoices& choices) 
 {
     if (byField != true)
         return std::nullopt;
-    if (isEnvironmentPath(path))
+    if (isEnvironmentFilePath(path))
         return EnvironmentV3::mergeFile(path, base, mine, theirs, choices);
     if (v3Folder) {
         if (!textHasPrefix(path, *v3Folder + "/"))

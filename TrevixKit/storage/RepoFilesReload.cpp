@@ -26,7 +26,7 @@ std::optional<Collection> withoutSeq(const std::optional<Collection>& collection
     return copy;
 }
 
-UnitMap unitsOf(const std::optional<Collection>& collection)
+UnitMap reloadUnitsOf(const std::optional<Collection>& collection)
 {
     if (!collection)
         return {};
@@ -148,7 +148,7 @@ RepoFiles::mergeReloaded(const std::optional<Collection>& base, const std::optio
     const auto baseClean = withoutSeq(base);
     const auto mineClean = withoutSeq(mine);
     const auto theirsClean = withoutSeq(theirs);
-    auto [merged, conflicts] = SpaceLayout::merge(unitsOf(baseClean), unitsOf(mineClean), unitsOf(theirsClean));
+    auto [merged, conflicts] = SpaceLayout::merge(reloadUnitsOf(baseClean), reloadUnitsOf(mineClean), reloadUnitsOf(theirsClean));
     const std::optional<Collection>& source = mineClean ? mineClean : theirsClean ? theirsClean : baseClean;
     if (!source)
         return {std::nullopt, std::move(conflicts)};

@@ -30,7 +30,7 @@ std::string joinedPath(const std::string& folder, const std::string& name)
     return folder.empty() ? name : folder + "/" + name;
 }
 
-bool isYAMLPath(std::string_view path)
+bool isYAMLFilePath(std::string_view path)
 {
     const std::string lower = KelvorPlatform::lowercased(path);
     return lower.ends_with(".yaml") || lower.ends_with(".yml");
@@ -250,7 +250,7 @@ void RepoFiles::saveEnvironment(const VariableEnvironment& environment)
     const std::string old = known->second.disk;
     const VariableEnvironment saved = keepingSecretValues(environment, base);
     std::string data;
-    if (isYAMLPath(file))
+    if (isYAMLFilePath(file))
         data = EnvironmentV3::fileData(saved, old, CollectionV3::displayName(file)).value_or(old);
     else
         data = CollectionFile::writeEnvironment(saved, old, base);
@@ -272,7 +272,7 @@ void RepoFiles::createEnvironmentFile(const VariableEnvironment& environment, co
     if (contents(path))
         throw ChangedOnDisk(path);
     const VariableEnvironment stripped = WorkspaceFiles::strippingSecrets(environment);
-    const std::string data = isYAMLPath(path) ? EnvironmentV3::newFileData(stripped) : CollectionFile::newEnvironmentFile(stripped);
+    const std::string data = isYAMLFilePath(path) ? EnvironmentV3::newFileData(stripped) : CollectionFile::newEnvironmentFile(stripped);
     createFile(data, path);
     if (std::find(m_chosen.begin(), m_chosen.end(), path) == m_chosen.end())
         m_chosen.push_back(path);

@@ -13,7 +13,7 @@ namespace TrevixKit::CollectionV3 {
 
 namespace {
 
-constexpr std::string_view requestSuffix = ".request.yaml";
+constexpr std::string_view requestFileSuffix = ".request.yaml";
 
 std::string scalarText(const YAMLTree* node)
 {
@@ -294,8 +294,8 @@ std::optional<std::string> editedRequestFile(const Item& item, std::string_view 
                                              const std::set<std::string>& forcing)
 {
     std::string_view stem = fileName;
-    if (stem.size() >= requestSuffix.size() && stem.substr(stem.size() - requestSuffix.size()) == requestSuffix)
-        stem.remove_suffix(requestSuffix.size());
+    if (stem.size() >= requestFileSuffix.size() && stem.substr(stem.size() - requestFileSuffix.size()) == requestFileSuffix)
+        stem.remove_suffix(requestFileSuffix.size());
 
     const EditedFile file {std::string(data)};
     const Item old = requestItem(file.yaml, stem);

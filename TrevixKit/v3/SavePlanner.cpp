@@ -16,7 +16,7 @@ namespace TrevixKit::CollectionV3 {
 
 namespace {
 
-constexpr std::string_view requestSuffix = ".request.yaml";
+constexpr std::string_view requestNameSuffix = ".request.yaml";
 constexpr std::string_view temporaryPrefix = ".kelvortrevix-";
 constexpr std::string_view rootDefinition = ".resources/definition.yaml";
 
@@ -30,7 +30,7 @@ std::string join(std::string_view folder, std::string_view name)
     return out;
 }
 
-std::string parentFolder(std::string_view path)
+std::string parentFolderOf(std::string_view path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
@@ -254,7 +254,7 @@ private:
         if (isFolder) {
             names.push_back(candidate);
         } else {
-            names.push_back(candidate + std::string(requestSuffix));
+            names.push_back(candidate + std::string(requestNameSuffix));
             names.push_back(".resources/" + candidate + ".resources");
         }
         for (const auto& name : names) {
@@ -303,7 +303,7 @@ private:
             std::string candidate = stem;
             for (int counter = 1; isTaken(candidate, isFolder, folder, oldFolder); ++counter)
                 candidate = stem + "-" + std::to_string(counter);
-            const std::string name = isFolder ? candidate : candidate + std::string(requestSuffix);
+            const std::string name = isFolder ? candidate : candidate + std::string(requestNameSuffix);
             const std::string path = join(folder, name);
             // What is written must read back as this item.
             if (!readsAsItem(path, isFolder))
@@ -695,10 +695,10 @@ std::string relinkingResources(const std::string& data, std::string_view oldPath
     const EditedFile file {data};
     if (!file.yaml.isMapping())
         return data;
-    const std::string oldFolder = parentFolder(oldPath);
+    const std::string oldFolder = parentFolderOf(oldPath);
     std::string stem = SpaceLayout::lastComponent(newPath);
-    if (stem.ends_with(requestSuffix))
-        stem.resize(stem.size() - requestSuffix.size());
+    if (stem.ends_with(requestNameSuffix))
+        stem.resize(stem.size() - requestNameSuffix.size());
     const auto kind = file.yaml["$kind"].string();
     YAMLTree tree = file.patch.tree();
     std::vector<std::pair<std::string, std::string>> remembered;
