@@ -13,7 +13,6 @@ function(kt_add_subfolders)
 endfunction()
 
 option(KT_PCH "Precompile the outside headers most files include (tests, window library)" ON)
-option(KT_UNITY "Compile the test programs and the window library in batches of files" ON)
 set(KT_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build (0: the whole target)")
 
 # kt_unity_build(<target>): the target's files are compiled in batches, each one translation

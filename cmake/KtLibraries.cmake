@@ -1,5 +1,5 @@
 # Build flags of our static libraries (the model, TrevixKit, Davazure and the small ones).
-# KT_PCH is defined beside the test flags in KtHelpers.cmake.
+# KT_PCH is defined beside the test flags in KtHelpers.cmake; KT_UNITY here serves both.
 
 option(KT_UNITY "Compile each library's and test program's files a few at a time (unity build)" ON)
 
