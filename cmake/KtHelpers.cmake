@@ -41,11 +41,10 @@ function(kt_test_build_flags target)
     endif()
 endfunction()
 
-# kt_add_gtest(<name> LABEL <label> [NO_UNITY] SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable, each test registered with ctest under the label. NO_UNITY compiles
-# its files one by one: for test folders whose files still share file-local names.
+# kt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, each test registered with ctest under the label.
 function(kt_add_gtest name)
-    cmake_parse_arguments(ARG "NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -61,9 +60,6 @@ function(kt_add_gtest name)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KT_BINARY_DIR="${PROJECT_BINARY_DIR}")
     kt_test_build_flags(${name})
-    if(ARG_NO_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
-    endif()
     # Window tests draw offscreen; the few that need an X server start Xvfb themselves.
     set(environment "")
     if(ARG_LABEL STREQUAL "gui")
@@ -97,7 +93,7 @@ function(kt_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# kt_glob_tests(<prefix> [TIMEOUT <seconds>] [NO_UNITY] LIBS <targets...>)
+# kt_glob_tests(<prefix> [TIMEOUT <seconds>] LIBS <targets...>)
 # Registers the test files of the current folder, by their name:
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
 #   *KeyringTests.cpp -> <prefix>_keyring_tests, label keyring
@@ -106,11 +102,7 @@ endfunction()
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
-    cmake_parse_arguments(ARG "NO_UNITY" "TIMEOUT" "LIBS" ${ARGN})
-    set(no_unity "")
-    if(ARG_NO_UNITY)
-        set(no_unity NO_UNITY)
-    endif()
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
     file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(support "")
     set(unit "")
@@ -142,7 +134,7 @@ function(kt_glob_tests prefix)
             else()
                 set(name ${prefix}_${kind}_tests)
             endif()
-            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} ${no_unity} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
+            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
         endif()
     endforeach()
 endfunction()

@@ -1,6 +1,7 @@
 #include <Davazure/JSONReader.h>
 #include <Davazure/JSONStrings.h>
 #include <Davazure/OpenAPIValue.h>
+#include <tests/Davazure/SchemaFixtures.h>
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,9 @@
 #include <unordered_set>
 
 using namespace Davazure;
+using DavazureTest::json;
 
 namespace {
-
-OpenAPIValue json(std::string_view text)
-{
-    return JSONReader::parse(text);
-}
 
 OpenAPIValue num(std::string text)
 {

@@ -2,20 +2,13 @@
 #include <Davazure/JSONReader.h>
 #include <Davazure/OpenAPIDocument.h>
 #include <tests/Davazure/IssueTexts.h>
+#include <tests/Davazure/SchemaFixtures.h>
 
 #include <gtest/gtest.h>
 
 using namespace Davazure;
 using DavazureTest::issueTexts;
-
-namespace {
-
-OpenAPIValue json(std::string_view text)
-{
-    return JSONReader::parse(text);
-}
-
-} // namespace
+using DavazureTest::json;
 
 TEST(SwaggerSchema, Upgrade)
 {

@@ -17,10 +17,10 @@ using KelvorPlatform::UserDefaults;
 
 namespace {
 
-struct TempFolder {
+struct RecordFolder {
     fs::path path = fs::temp_directory_path() / ("terms-record-" + std::to_string(std::random_device {}()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() { fs::remove_all(path); }
+    RecordFolder() { fs::create_directories(path); }
+    ~RecordFolder() { fs::remove_all(path); }
     void write(const fs::path& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
 };
 
@@ -33,7 +33,7 @@ std::chrono::system_clock::time_point at(std::int64_t seconds)
 
 TEST(TermsRecord, WrittenByTheApplicationAndReadByTheBridge)
 {
-    TempFolder folder;
+    RecordFolder folder;
     const fs::path file = folder.path / "defaults.json";
     UserDefaults app(file);
     UserDefaults bridge(file, UserDefaults::Access::readOnly);
@@ -71,7 +71,7 @@ TEST(TermsRecord, OnlyTheCurrentVersionAsTextCounts)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        TempFolder folder;
+        RecordFolder folder;
         const fs::path file = folder.path / "defaults.json";
         folder.write(file, row.json);
         EXPECT_EQ(TrevixMCP::termsAccepted(UserDefaults(file, UserDefaults::Access::readOnly)), row.accepted);
@@ -81,7 +81,7 @@ TEST(TermsRecord, OnlyTheCurrentVersionAsTextCounts)
 
 TEST(TermsRecord, AnUnreadableDefaultsFileCountsAsNotAccepted)
 {
-    TempFolder folder;
+    RecordFolder folder;
     // A folder where the file should be cannot be read as one, whoever runs the test.
     const fs::path file = folder.path / "defaults.json";
     fs::create_directories(file / "inside");
@@ -91,7 +91,7 @@ TEST(TermsRecord, AnUnreadableDefaultsFileCountsAsNotAccepted)
 
 TEST(TermsRecord, AFailedWriteThrowsAndKeepsTheAcceptanceForThisProcess)
 {
-    TempFolder folder;
+    RecordFolder folder;
     // The defaults' folder is a file: nothing can be written below it, whoever runs the test.
     folder.write(folder.path / "config", "not a folder");
     UserDefaults app(folder.path / "config" / "defaults.json");

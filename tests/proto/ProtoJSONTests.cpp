@@ -5,7 +5,7 @@
 using namespace TrevixProto;
 
 namespace {
-std::optional<ProtoJSONSyntaxError> failure(std::string_view text, int maxDepth = 200)
+std::optional<ProtoJSONSyntaxError> syntaxFailure(std::string_view text, int maxDepth = 200)
 {
     try {
         ProtoJSON::parse(text, maxDepth);
@@ -89,7 +89,7 @@ TEST(ProtoJSON, SyntaxErrorsPointAtTheProblem)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        const auto error = failure(row.text);
+        const auto error = syntaxFailure(row.text);
         ASSERT_TRUE(error);
         EXPECT_EQ(*error, ProtoJSONSyntaxError(row.line, row.column, row.reason));
     }
@@ -119,7 +119,7 @@ TEST(ProtoJSON, SyntaxErrorsNearLookalikes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        const auto error = failure(row.text);
+        const auto error = syntaxFailure(row.text);
         ASSERT_TRUE(error);
         EXPECT_EQ(*error, ProtoJSONSyntaxError(row.line, row.column, row.reason));
     }
@@ -127,18 +127,18 @@ TEST(ProtoJSON, SyntaxErrorsNearLookalikes)
 
 TEST(ProtoJSON, NestingLimit)
 {
-    EXPECT_FALSE(failure("7", 1));
-    EXPECT_FALSE(failure("[]", 1));
-    EXPECT_EQ(*failure("[1]", 1), ProtoJSONSyntaxError(1, 2, "nested too deep"));
-    EXPECT_TRUE(failure("0", 0));   // even a scalar at the limit fails
+    EXPECT_FALSE(syntaxFailure("7", 1));
+    EXPECT_FALSE(syntaxFailure("[]", 1));
+    EXPECT_EQ(*syntaxFailure("[1]", 1), ProtoJSONSyntaxError(1, 2, "nested too deep"));
+    EXPECT_TRUE(syntaxFailure("0", 0));   // even a scalar at the limit fails
 
     // With the limit of 200, a value may sit inside 199 levels.
-    EXPECT_FALSE(failure(std::string(199, '[') + "1" + std::string(199, ']')));
-    EXPECT_FALSE(failure(std::string(200, '[') + std::string(200, ']')));
-    EXPECT_EQ(failure(std::string(200, '[') + "1" + std::string(200, ']')),
+    EXPECT_FALSE(syntaxFailure(std::string(199, '[') + "1" + std::string(199, ']')));
+    EXPECT_FALSE(syntaxFailure(std::string(200, '[') + std::string(200, ']')));
+    EXPECT_EQ(syntaxFailure(std::string(200, '[') + "1" + std::string(200, ']')),
               ProtoJSONSyntaxError(1, 201, "nested too deep"));
     // Deep input beyond any limit fails cleanly instead of exhausting the stack.
-    EXPECT_EQ(failure(std::string(100000, '[')), ProtoJSONSyntaxError(1, 201, "nested too deep"));
+    EXPECT_EQ(syntaxFailure(std::string(100000, '[')), ProtoJSONSyntaxError(1, 201, "nested too deep"));
 }
 
 TEST(ProtoJSON, Printing)

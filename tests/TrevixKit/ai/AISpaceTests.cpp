@@ -1,3 +1,5 @@
+#include "AITestSupport.h"
+
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Collection.h>
@@ -7,16 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using AITesting::makeAuth;
 
 namespace {
-
-Auth makeAuth(std::string type, std::vector<std::pair<std::string, JSONValue>> attributes)
-{
-    Auth auth(type);
-    for (auto& [key, value] : attributes)
-        auth.parameters[type].emplace_back(key, std::move(value), "string");
-    return auth;
-}
 
 Item request(std::string id, std::string name, std::string method, std::string url, std::vector<KeyValue> headers = {})
 {
@@ -34,7 +29,7 @@ Item folder(std::string id, std::string name, std::vector<Item> children)
 
 // A small space: a secret token in the environment, a literal bearer token in one request,
 // folders, a connection and a second collection.
-AISpace fixture()
+AISpace smallSpace()
 {
     AISpace space;
     space.spaceName = "Team";
@@ -85,7 +80,7 @@ JSONValue parsed(const AISpace::Answer& answer)
 
 TEST(AISpaceTools, DispatchRefusesBadArgumentsAndUnknownTools)
 {
-    const AISpace space = fixture();
+    const AISpace space = smallSpace();
     struct Row { const char* tool; const char* arguments; const char* text; };
     const Row rows[] = {
         {"list_requests", "[1]", "The arguments must be a JSON object."},
@@ -109,7 +104,7 @@ TEST(AISpaceTools, DispatchRefusesBadArgumentsAndUnknownTools)
 
 TEST(AISpaceTools, ListRequestsSearchesFoldersAndNotes)
 {
-    const AISpace space = fixture();
+    const AISpace space = smallSpace();
     const auto all = space.answer("list_requests", R"({"search":5})");   // a number lists everything
     EXPECT_TRUE(all.text.starts_with(R"({"space":"Team","environment":"Staging","collections":[{"collection":"Users API","requests":[)")) << all.text;
     const auto list = parsed(all);
@@ -160,7 +155,7 @@ TEST(AISpaceTools, ListRequestsKeepsWithinItsRowBudget)
 
 TEST(AISpaceTools, GetRequestHidesSecretsAndCutsLongTexts)
 {
-    AISpace space = fixture();
+    AISpace space = smallSpace();
     const auto answer = space.answer("get_request", R"({"request":"r2"})");
     EXPECT_EQ(answer.text.find("literal-abcdef123456"), std::string::npos);
     const auto json = parsed(answer);
@@ -212,7 +207,7 @@ TEST(AISpaceSecrets, NamesValuesAndTheEnvelope)
 
 TEST(AISpaceSecrets, SecretValuesOfTheSpace)
 {
-    AISpace space = fixture();
+    AISpace space = smallSpace();
     space.globals.current.push_back(KeyValue("apiKey", "{{token}}", std::nullopt, true, "secret"));   // only a reference: no literal
     space.collections[0].items[1].request->headers.push_back(KeyValue("X-Password", "short7!"));
     Item basic = request("b1", "Basic", "GET", "http://h/");
@@ -233,7 +228,7 @@ TEST(AISpaceSecrets, SecretValuesOfTheSpace)
 
 TEST(AISpaceVariables, ScopesSecretsAndUse)
 {
-    AISpace space = fixture();
+    AISpace space = smallSpace();
     space.globals.current.push_back(KeyValue("copy", "s3cr3t-token-value"));
     space.globals.current.push_back(KeyValue("myPassword", "x"));
     const auto all = parsed(space.answer("list_variables", "{}"));

@@ -1,3 +1,5 @@
+#include "AITestSupport.h"
+
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/ai/AISummary.h>
 #include <TrevixKit/execution/VariableContext.h>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using AITesting::makeAuth;
 
 namespace {
 
@@ -21,14 +24,6 @@ std::string quoted(std::string_view text)
 std::string text(const std::optional<AIJSON>& json)
 {
     return json ? json->text() : "absent";
-}
-
-Auth makeAuth(std::string type, std::vector<std::pair<std::string, JSONValue>> attributes)
-{
-    Auth auth(type);
-    for (auto& [key, value] : attributes)
-        auth.parameters[type].emplace_back(key, std::move(value), "string");
-    return auth;
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 using namespace TrevixKit;
 using Bytes = KelvorPlatform::Bytes;
-using Kind = Connection::Kind;
 
 namespace {
 
@@ -17,7 +16,7 @@ const std::string handshakeText
     = "The handshake payload in Authorization must be a JSON object, such as { \"token\": \"\u2026\" }.";
 const std::string notHex = "This isn\u2019t hexadecimal: use pairs of 0\u20139 and a\u2013f, such as 48 65 6c 6c 6f.";
 
-Connection connection(Kind kind, std::string_view url, std::vector<KeyValue> headers = {},
+Connection connection(ConnectionKind kind, std::string_view url, std::vector<KeyValue> headers = {},
                       std::map<std::string, JSONValue> settings = {})
 {
     return Connection(kind, url, std::move(headers), std::nullopt, std::nullopt, {}, std::move(settings));
@@ -53,23 +52,23 @@ ConnectionMessage socketMessage(std::optional<std::string> event, std::vector<Me
 TEST(ConnectionResolve, AddressesAndSchemes)
 {
     struct Row {
-        Kind kind;
+        ConnectionKind kind;
         std::string_view url;
         std::string expected;   // the url, or the failure text
     };
     const Row rows[] = {
-        {Kind::websocket, "   ", "Enter an address to connect to."},
-        {Kind::websocket, "echo.test/a", "ws://echo.test/a"},
-        {Kind::socketio, "chat.test", "http://chat.test"},
-        {Kind::mqtt, "broker.test", "mqtt://broker.test"},
-        {Kind::grpc, "api.test:443", "grpc://api.test:443"},
-        {Kind::mqtt, "MQTTS://broker.test", "MQTTS://broker.test"},
-        {Kind::websocket, "https://echo.test", "WebSocket can\u2019t use \u201Chttps://\u201D. Use ws:// or wss://."},
-        {Kind::socketio, "ftp://x.test", "Socket.IO can\u2019t use \u201Cftp://\u201D. Use http://, https://, ws://, or wss://."},
-        {Kind::socketio, "wss://chat.test", "wss://chat.test"},
-        {Kind::mqtt, "ws://broker.test", "ws://broker.test"},
-        {Kind::grpc, "https://api.test", "https://api.test"},
-        {Kind::websocket, "ws://", "\u201Cws://\u201D is not a valid address."},
+        {ConnectionKind::websocket, "   ", "Enter an address to connect to."},
+        {ConnectionKind::websocket, "echo.test/a", "ws://echo.test/a"},
+        {ConnectionKind::socketio, "chat.test", "http://chat.test"},
+        {ConnectionKind::mqtt, "broker.test", "mqtt://broker.test"},
+        {ConnectionKind::grpc, "api.test:443", "grpc://api.test:443"},
+        {ConnectionKind::mqtt, "MQTTS://broker.test", "MQTTS://broker.test"},
+        {ConnectionKind::websocket, "https://echo.test", "WebSocket can\u2019t use \u201Chttps://\u201D. Use ws:// or wss://."},
+        {ConnectionKind::socketio, "ftp://x.test", "Socket.IO can\u2019t use \u201Cftp://\u201D. Use http://, https://, ws://, or wss://."},
+        {ConnectionKind::socketio, "wss://chat.test", "wss://chat.test"},
+        {ConnectionKind::mqtt, "ws://broker.test", "ws://broker.test"},
+        {ConnectionKind::grpc, "https://api.test", "https://api.test"},
+        {ConnectionKind::websocket, "ws://", "\u201Cws://\u201D is not a valid address."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.url);
@@ -89,7 +88,7 @@ TEST(ConnectionResolve, HeadersAuthorizationAndSubprotocols)
     variables.environment = {KeyValue("token", "t0k"), KeyValue("proto", "chat")};
 
     // WebSocket: the setting adds the header; a header row of that name (any case) wins.
-    auto ws = connection(Kind::websocket, "ws://echo.test", {KeyValue("X-A", "{{token}}")},
+    auto ws = connection(ConnectionKind::websocket, "ws://echo.test", {KeyValue("X-A", "{{token}}")},
                          {{"subprotocols", " {{proto}} "}});
     auto resolved = ConnectionBuilder::resolve(ws, std::nullopt, variables);
     EXPECT_EQ(resolved.headers,
@@ -104,7 +103,7 @@ TEST(ConnectionResolve, HeadersAuthorizationAndSubprotocols)
     // An API key in the query goes into the address for WebSocket, into metadata for gRPC.
     EXPECT_EQ(ConnectionBuilder::resolve(ws, apiKey("query"), variables).url, "ws://echo.test?X-Key=k1");
     const auto grpc = ConnectionBuilder::resolve(
-        connection(Kind::grpc, "grpc://api.test", {KeyValue("X-Token", "v")}), apiKey("query"), variables);
+        connection(ConnectionKind::grpc, "grpc://api.test", {KeyValue("X-Token", "v")}), apiKey("query"), variables);
     EXPECT_EQ(grpc.url, "grpc://api.test");
     EXPECT_EQ(grpc.headers, (std::vector<HTTPHeader> {{"x-token", "v"}, {"x-key", "k1"}}));
     EXPECT_EQ(grpc.settings.handshakeTimeout, 0);
@@ -114,7 +113,7 @@ TEST(ConnectionResolve, HeadersAuthorizationAndSubprotocols)
     // MQTT uses neither header rows nor the authorization passed in.
     Auth bearer("bearer");
     bearer.setValue("t", "token");
-    const auto mqtt = ConnectionBuilder::resolve(connection(Kind::mqtt, "mqtt://b.test", {KeyValue("X", "1")}),
+    const auto mqtt = ConnectionBuilder::resolve(connection(ConnectionKind::mqtt, "mqtt://b.test", {KeyValue("X", "1")}),
                                                  bearer, variables);
     EXPECT_TRUE(mqtt.headers.empty());
     ASSERT_TRUE(mqtt.mqtt);
@@ -125,7 +124,7 @@ TEST(ConnectionResolve, HeadersAuthorizationAndSubprotocols)
 
 TEST(ConnectionResolve, SocketIOHandshake)
 {
-    auto io = connection(Kind::socketio, "http://chat.test/room");
+    auto io = connection(ConnectionKind::socketio, "http://chat.test/room");
     auto resolved = ConnectionBuilder::resolve(io, std::nullopt, VariableContext());
     EXPECT_EQ(resolved.handshakePath, "/socket.io/");
     EXPECT_FALSE(resolved.handshakePayload);
@@ -141,10 +140,10 @@ TEST(ConnectionResolve, SocketIOHandshake)
 
 TEST(ConnectionKindRules, TablesAndErrorEquality)
 {
-    EXPECT_EQ(ConnectionKindRules::headersTitle(Kind::grpc), "Metadata");
-    EXPECT_EQ(ConnectionKindRules::headersTitle(Kind::mqtt), "Headers");
+    EXPECT_EQ(ConnectionKindRules::headersTitle(ConnectionKind::grpc), "Metadata");
+    EXPECT_EQ(ConnectionKindRules::headersTitle(ConnectionKind::mqtt), "Headers");
     EXPECT_EQ(ConnectionError::invalidURL("a"), ConnectionError::invalidURL("a"));
-    EXPECT_FALSE(ConnectionError::wrongScheme("a", Kind::mqtt) == ConnectionError::wrongScheme("a", Kind::grpc));
+    EXPECT_FALSE(ConnectionError::wrongScheme("a", ConnectionKind::mqtt) == ConnectionError::wrongScheme("a", ConnectionKind::grpc));
     EXPECT_EQ(ConnectionError::invalidMessage("Whole text.").description(), "Whole text.");
 }
 

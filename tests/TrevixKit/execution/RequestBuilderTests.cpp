@@ -20,7 +20,7 @@ using Headers = std::vector<HTTPHeader>;
 
 namespace {
 
-KeyValue row(std::string key, std::string value, bool enabled = true)
+KeyValue keyValue(std::string key, std::string value, bool enabled = true)
 {
     return KeyValue(std::move(key), std::move(value), std::nullopt, enabled);
 }
@@ -79,10 +79,10 @@ protected:
 TEST(RequestBuilder, HeaderRowsInOrderWithDefaultsLast)
 {
     VariableContext context;
-    context.environment = {row("name", "X-Trace"), row("id", "42")};
+    context.environment = {keyValue("name", "X-Trace"), keyValue("id", "42")};
     Request request("get", "example.test/items",
-                    {row("X-One", "1"), row("X-Off", "0", false), row("", "no key"), row("{{name}}", "{{id}}"),
-                     row("X-One", "again")});
+                    {keyValue("X-One", "1"), keyValue("X-Off", "0", false), keyValue("", "no key"), keyValue("{{name}}", "{{id}}"),
+                     keyValue("X-One", "again")});
     const auto resolved = build(request, std::nullopt, context);
     EXPECT_EQ(resolved.method, "GET");
     EXPECT_EQ(resolved.url, "http://example.test/items");
@@ -93,9 +93,9 @@ TEST(RequestBuilder, HeaderRowsInOrderWithDefaultsLast)
                                           {"Accept", "*/*"}}));
     EXPECT_EQ(resolved.defaultHeaderNames, (std::set<std::string> {"user-agent", "accept"}));
 
-    request.headers = {row("user-agent", "curl/8"), row("ACCEPT", "text/html")};
+    request.headers = {keyValue("user-agent", "curl/8"), keyValue("ACCEPT", "text/html")};
     EXPECT_TRUE(build(request).defaultHeaderNames.empty());
-    request.headers = {row("User-Agent", "mine")};
+    request.headers = {keyValue("User-Agent", "mine")};
     const auto ownAgent = build(request);
     EXPECT_EQ(ownAgent.defaultHeaderNames, std::set<std::string> {"accept"});
     EXPECT_EQ(ownAgent.headers, (Headers {{"User-Agent", "mine"}, {"Accept", "*/*"}}));
@@ -104,9 +104,9 @@ TEST(RequestBuilder, HeaderRowsInOrderWithDefaultsLast)
 TEST(RequestBuilder, Authorization)
 {
     VariableContext context;
-    context.environment = {row("user", "ana"), row("pass", "s\u00e9cret"), row("empty", "")};
+    context.environment = {keyValue("user", "ana"), keyValue("pass", "s\u00e9cret"), keyValue("empty", "")};
     const Request withUserHeader("GET", "http://h/",
-                                 {row("authorization", "mine"), row("X-After", "1")});
+                                 {keyValue("authorization", "mine"), keyValue("X-After", "1")});
     struct Case {
         std::string name;
         std::optional<Auth> auth;
@@ -198,13 +198,13 @@ TEST(RequestBuilder, EncodeURL)
 TEST(RequestBuilder, PathVariablesAndScheme)
 {
     VariableContext context;
-    context.environment = {row("uid", "7"), row("host", "example.test")};
+    context.environment = {keyValue("uid", "7"), keyValue("host", "example.test")};
     RequestURL url(" \t{{host}}/users/:id/:empty/:other?x=:id#:id\n");
-    url.pathVariables = {row("id", "{{uid}}", false), row("empty", ""), row("id", "{{uid}}")};
+    url.pathVariables = {keyValue("id", "{{uid}}", false), keyValue("empty", ""), keyValue("id", "{{uid}}")};
     EXPECT_EQ(RequestBuilder::resolvedURL(url, context, "http"), "http://example.test/users/7/:empty/:other?x=:id#:id");
 
     url = RequestURL("https://h/:a/:a");
-    url.pathVariables = {row("a", "1"), row("a", "2")};   // the later row wins
+    url.pathVariables = {keyValue("a", "1"), keyValue("a", "2")};   // the later row wins
     EXPECT_EQ(RequestBuilder::resolvedURL(url, context, "http"), "https://h/2/2");
 
     url = RequestURL("h:8080/x");
@@ -216,7 +216,7 @@ TEST(RequestBuilder, PathVariablesAndScheme)
 TEST(RequestBuilder, EmptyURLStopsTheBuild)
 {
     VariableContext context;
-    context.environment = {row("blank", "   ")};
+    context.environment = {keyValue("blank", "   ")};
     for (const char* url : {"", "  ", "{{blank}}"}) {
         SCOPED_TRACE(url);
         const auto error = buildError(Request("GET", url), std::nullopt, context);
@@ -250,7 +250,7 @@ TEST(RequestBuilder, MethodsWithoutBody)
 TEST(RequestBuilder, RawAndUrlencodedBodies)
 {
     VariableContext context;
-    context.environment = {row("v", "1")};
+    context.environment = {keyValue("v", "1")};
     struct Row {
         RequestBody::Language language;
         std::string contentType;
@@ -279,7 +279,7 @@ TEST(RequestBuilder, RawAndUrlencodedBodies)
 
     RequestBody form;
     form.mode = RequestBody::Mode::urlencoded;
-    form.urlencoded = {row("a", "{{v}}"), row("off", "x", false), row("", "no key"), row("a", "2")};
+    form.urlencoded = {keyValue("a", "{{v}}"), keyValue("off", "x", false), keyValue("", "no key"), keyValue("a", "2")};
     Headers headers;
     EXPECT_EQ(RequestBuilder::body(form, context, headers),
               ResolvedBody::urlencoded({{"a", "1"}, {"a", "2"}}));
@@ -289,7 +289,7 @@ TEST(RequestBuilder, RawAndUrlencodedBodies)
 TEST(RequestBuilder, GraphQLBody)
 {
     VariableContext context;
-    context.environment = {row("id", "7"), row("path", "a/b")};
+    context.environment = {keyValue("id", "7"), keyValue("path", "a/b")};
     struct Row {
         std::string variables;
         std::optional<JSONValue> expected;   // the "variables" member, none when left out
@@ -325,15 +325,15 @@ TEST(RequestBuilder, GraphQLBody)
 TEST_F(RequestBuilderFiles, MultipartBody)
 {
     VariableContext context;
-    context.environment = {row("field", "name"), row("v", "Ana")};
+    context.environment = {keyValue("field", "name"), keyValue("v", "Ana")};
     RequestBody body;
     body.mode = RequestBody::Mode::formdata;
-    KeyValue typed = row("meta", "{}");
+    KeyValue typed = keyValue("meta", "{}");
     typed.contentType = "application/json";
     KeyValue typedFile = fileRow("doc", m_file);
     typedFile.contentType = "image/x-mine";
-    body.formdata = {row("{{field}}", "{{v}}"), typed, fileRow("{{field}}-photo", m_file), typedFile,
-                     row("off", "x", false)};
+    body.formdata = {keyValue("{{field}}", "{{v}}"), typed, fileRow("{{field}}-photo", m_file), typedFile,
+                     keyValue("off", "x", false)};
     Headers headers = {{"CONTENT-TYPE", "application/json"}, {"X-Other", "1"}};
     const auto resolved = RequestBuilder::body(body, context, headers);
     ASSERT_EQ(resolved.kind(), ResolvedBody::Kind::multipart);
@@ -376,7 +376,7 @@ TEST_F(RequestBuilderFiles, FilesThatCantBeReadStopTheBuild)
     };
     RequestBody noSource;
     noSource.mode = RequestBody::Mode::formdata;
-    noSource.formdata = {row("ok", "1"), fileRow("upload", std::nullopt)};
+    noSource.formdata = {keyValue("ok", "1"), fileRow("upload", std::nullopt)};
     RequestBody missingSource = noSource;
     missingSource.formdata[1].src = absent;
     RequestBody noFile;
@@ -404,7 +404,7 @@ TEST_F(RequestBuilderFiles, FilesThatCantBeReadStopTheBuild)
 TEST(RequestBuilder, FieldsThatWouldBreakTheRequestAreRefused)
 {
     VariableContext context;
-    context.environment = {row("crlf", "a\r\nInjected: yes"), row("spaced", "X Bad"), row("nul", std::string("a\0b", 3))};
+    context.environment = {keyValue("crlf", "a\r\nInjected: yes"), keyValue("spaced", "X Bad"), keyValue("nul", std::string("a\0b", 3))};
     struct Row {
         std::string name;
         Request request;
@@ -414,21 +414,21 @@ TEST(RequestBuilder, FieldsThatWouldBreakTheRequestAreRefused)
     const auto formRequest = [](std::string contentType) {
         Request request("POST", "http://h/");
         request.body.mode = RequestBody::Mode::formdata;
-        KeyValue part = row("meta", "{}");
+        KeyValue part = keyValue("meta", "{}");
         part.contentType = std::move(contentType);
-        request.body.formdata = {row("ok", "1"), part};
+        request.body.formdata = {keyValue("ok", "1"), part};
         return request;
     };
     const Row rows[] = {
-        {"value with a line break", Request("GET", "http://h/", {row("X-A", "{{crlf}}")}), std::nullopt,
+        {"value with a line break", Request("GET", "http://h/", {keyValue("X-A", "{{crlf}}")}), std::nullopt,
          RequestError::invalidHeaderValue("X-A")},
         {"form part content type with a line break", formRequest("application/json\r\nX-Evil: 1"), std::nullopt,
          RequestError::invalidPartContentType("meta")},
         {"form part content type with NUL", formRequest(std::string("text/plain\0x", 12)), std::nullopt,
          RequestError::invalidPartContentType("meta")},
-        {"value with NUL", Request("GET", "http://h/", {row("X-A", "{{nul}}")}), std::nullopt,
+        {"value with NUL", Request("GET", "http://h/", {keyValue("X-A", "{{nul}}")}), std::nullopt,
          RequestError::invalidHeaderValue("X-A")},
-        {"name that is not a token", Request("GET", "http://h/", {row("{{spaced}}", "1")}), std::nullopt,
+        {"name that is not a token", Request("GET", "http://h/", {keyValue("{{spaced}}", "1")}), std::nullopt,
          RequestError::invalidHeaderName("X Bad")},
         {"api key header name", Request("GET", "http://h/"),
          makeAuth("apikey", {{"key", "X: y"}, {"value", "1"}}), RequestError::invalidHeaderName("X: y")},
@@ -478,10 +478,10 @@ TEST_F(RequestBuilderFiles, MultipartNamesCannotBreakTheBody)
     const std::string oddFile = (m_folder / "we\"ird\nname.txt").string();
     std::ofstream(oddFile) << "data";
     VariableContext context;
-    context.environment = {row("field", "a\"b\r\nX-Injected: yes")};
+    context.environment = {keyValue("field", "a\"b\r\nX-Injected: yes")};
     RequestBody body;
     body.mode = RequestBody::Mode::formdata;
-    body.formdata = {row("{{field}}", "v"), fileRow("f\"", oddFile)};
+    body.formdata = {keyValue("{{field}}", "v"), fileRow("f\"", oddFile)};
     Headers headers;
     const auto resolved = RequestBuilder::body(body, context, headers);
     const auto& multipart = std::get<ResolvedBody::Multipart>(resolved.value);

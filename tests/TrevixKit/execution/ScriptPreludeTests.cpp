@@ -29,14 +29,14 @@ ScriptInput variablesInput()
     return in;
 }
 
-struct Row {
+struct ExpressionRow {
     const char* expression;   // evaluated in a fresh run; its text form is compared
     const char* expected;
 };
 
-void expectRows(const std::vector<Row>& rows, const ScriptInput& in)
+void expectExpressions(const std::vector<ExpressionRow>& rows, const ScriptInput& in)
 {
-    for (const Row& row : rows) {
+    for (const ExpressionRow& row : rows) {
         SCOPED_TRACE(row.expression);
         const auto messages = logs(std::string("console.log(String((function () { ") + row.expression + " })()));", in);
         ASSERT_EQ(messages.size(), 1u);
@@ -48,7 +48,7 @@ void expectRows(const std::vector<Row>& rows, const ScriptInput& in)
 
 TEST(ScriptPrelude, Variables)
 {
-    expectRows({
+    expectExpressions({
         {"pm.environment.set('n', 5); return typeof pm.environment.get('n') + ' ' + pm.environment.get('n')", "string 5"},
         {"pm.environment.set('o', {a: [1]}); return pm.environment.get('o')", "{\"a\":[1]}"},
         {"pm.globals.set('x', null); pm.globals.set('y', undefined); return pm.globals.get('x') + pm.globals.get('y')", "nullundefined"},
@@ -80,7 +80,7 @@ TEST(ScriptPrelude, RequestAndHeaders)
     in.request.headers = {KeyValue("Accept", "text/plain"), KeyValue("accept", "application/json"), off};
     in.request.body.mode = RequestBody::Mode::raw;
     in.request.body.raw = "{}";
-    expectRows({
+    expectExpressions({
         {"return pm.request.headers.get('ACCEPT')", "application/json"},
         {"return pm.request.headers.get('x-off') + ' ' + pm.request.headers.has('X-Off')", "undefined false"},
         {"return pm.request.headers.count() + ' ' + JSON.stringify(pm.request.headers.toObject())",
@@ -105,7 +105,7 @@ TEST(ScriptPrelude, ResponseCookiesAndLegacyGlobals)
     ScriptInput in = ScriptTest::input();
     in.response = ScriptTest::response(404, R"({"ok":false})", {{"Content-Type", "application/json"}, {"X-A", "1"}});
     in.response->cookies = {CookieInfo {"sid", "1"}, CookieInfo {"sid", "2"}, CookieInfo {"theme", "dark"}};
-    expectRows({
+    expectExpressions({
         {"return pm.response.code + ' ' + pm.response.status + ' ' + pm.response.responseTime + ' ' + pm.response.responseSize",
          "404 Not Found 123 112"},
         {"return pm.response.json().ok + ' ' + pm.response.text()", "false {\"ok\":false}"},
@@ -162,8 +162,8 @@ tests["legacy falsy"] = 0;
 
 TEST(ScriptPrelude, ErrorTexts)
 {
-    struct Row { const char* script; const char* error; };
-    const Row rows[] = {
+    struct ExpressionRow { const char* script; const char* error; };
+    const ExpressionRow rows[] = {
         {"throw new Error('x')", "There was an error in the post-response script: Error: x"},
         {"throw 'just text'", "There was an error in the post-response script: just text"},
         {"pm.expect(1).to.equal(2)", "There was an error in the post-response script: AssertionError: expected 1 to equal 2"},
@@ -219,7 +219,7 @@ TEST(ScriptPrelude, GRPCCall)
     call.messages = {{R"({"want":1})", system_clock::time_point(milliseconds(1500))}};
     call.message = ScriptMessage {R"({"id":9,"kind":"a"})", system_clock::time_point(microseconds(2000500))};
     in.grpc = call;
-    expectRows({
+    expectExpressions({
         {"return pm.request.url + ' ' + pm.request.methodPath + ' ' + pm.request.auth.type + ' ' + pm.request.metadata.get('X-KEY')",
          "127.0.0.1:50051 shop.Store/Watch noauth v"},
         {"try { pm.request.metadata.add('a', 'b'); } catch (e) { return e.message; }",

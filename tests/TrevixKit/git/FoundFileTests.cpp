@@ -9,7 +9,7 @@
 using namespace TrevixKit;
 using KtTest::GitSandbox;
 using KelvorPlatform::CancelToken;
-using Kind = FoundFile::Kind;
+using FoundKind = FoundFile::Kind;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,10 +52,10 @@ TEST(FoundFile, V3Candidates)
         "postman/globals/other.yaml",
     };
     const std::vector<FoundFile> expected = {
-        {"api/postman/collections/Orders", Kind::collection, ""},
-        {"postman/collections/Shop", Kind::collection, ""},
-        {"postman/environments/Dev.environment.yaml", Kind::environment, ""},
-        {"postman/globals/workspace.globals.yaml", Kind::globals, ""},
+        {"api/postman/collections/Orders", FoundKind::collection, ""},
+        {"postman/collections/Shop", FoundKind::collection, ""},
+        {"postman/environments/Dev.environment.yaml", FoundKind::environment, ""},
+        {"postman/globals/workspace.globals.yaml", FoundKind::globals, ""},
     };
     EXPECT_EQ(FoundFile::v3Candidates(paths), expected);
 }
@@ -77,11 +77,11 @@ TEST(FoundFile, SearchOfARepository)
 
     EXPECT_EQ(repository.trackedFiles(CancelToken()).front(), "a.json");
     const std::vector<FoundFile> expected = {
-        {"a.json", Kind::environment, "Staging"},
-        {"b.json", Kind::collection, "Shop API"},
-        {"unnamed.json", Kind::collection, "unnamed"},   // no "name": the file name without extension
-        {"postman/collections/Bare", Kind::collection, "Bare"},
-        {"postman/collections/Shop", Kind::collection, "Shop Definition"},
+        {"a.json", FoundKind::environment, "Staging"},
+        {"b.json", FoundKind::collection, "Shop API"},
+        {"unnamed.json", FoundKind::collection, "unnamed"},   // no "name": the file name without extension
+        {"postman/collections/Bare", FoundKind::collection, "Bare"},
+        {"postman/collections/Shop", FoundKind::collection, "Shop Definition"},
     };
     EXPECT_EQ(repository.findFiles(CancelToken()), expected);
 
@@ -93,9 +93,9 @@ TEST(FoundFile, SearchOfARepository)
     EXPECT_EQ(repository.jsonFiles({"big.json", "bigger.json"}).size(), 1u);
 
     // A chosen path is always recognised.
-    EXPECT_EQ(FoundFile::recognised("other.json", work), (FoundFile {"other.json", Kind::collection, "other"}));
-    EXPECT_EQ(FoundFile::recognised("envs/Dev.YML", work).kind, Kind::environment);
-    EXPECT_EQ(FoundFile::recognised("x/postman/globals/workspace.globals.yaml", work).kind, Kind::globals);
+    EXPECT_EQ(FoundFile::recognised("other.json", work), (FoundFile {"other.json", FoundKind::collection, "other"}));
+    EXPECT_EQ(FoundFile::recognised("envs/Dev.YML", work).kind, FoundKind::environment);
+    EXPECT_EQ(FoundFile::recognised("x/postman/globals/workspace.globals.yaml", work).kind, FoundKind::globals);
 
     // A linked JSON file is not read through the link.
     fs::create_symlink(work / "b.json", work / "link.json");

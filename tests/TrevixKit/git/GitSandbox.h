@@ -51,4 +51,7 @@ private:
     TrevixKit::GitTool m_tool;
 };
 
+// The askpass helper the build puts next to the app.
+inline const std::filesystem::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
+
 } // namespace KtTest

@@ -20,11 +20,11 @@ using AskPass::Answer;
 using AskPass::Question;
 using KelvorPlatform::CancelToken;
 using KtTest::GitSandbox;
+using KtTest::askPassProgram;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 const std::string passphrase = "correct horse";
 
 class GitOverSsh : public ::testing::Test {

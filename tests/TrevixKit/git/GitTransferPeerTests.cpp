@@ -25,12 +25,11 @@ using AskPass::Answer;
 using AskPass::Question;
 using KelvorPlatform::CancelToken;
 using KtTest::GitSandbox;
+using KtTest::askPassProgram;
 using Reason = GitFailure::Reason;
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path askPassProgram = KT_BINARY_DIR "/bin/kelvortrevix-askpass";
 
 // The askpass server with a handler that answers from a function and keeps every question.
 class Asker {

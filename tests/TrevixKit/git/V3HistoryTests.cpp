@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view folder = "postman/collections/Shop";
+constexpr std::string_view shopFolder = "postman/collections/Shop";
 
 class V3HistoryTest : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
     }
     GitRepository repository() { return *GitRepository::open(work, sandbox.tool(), cancel); }
     std::string commit(const std::string& message) { return sandbox.commitAll(work, message); }
-    fs::path file(const std::string& relative) { return work / std::string(folder) / relative; }
+    fs::path file(const std::string& relative) { return work / std::string(shopFolder) / relative; }
     void write(const std::string& relative, const std::string& text)
     {
         fs::create_directories(file(relative).parent_path());
@@ -32,7 +32,7 @@ protected:
     }
     std::vector<FileHistoryEntry> historyOf(const Owner& owner)
     {
-        return CollectionV3::history(owner, folder, "item-1", 100, repository(), cancel);
+        return CollectionV3::history(owner, shopFolder, "item-1", 100, repository(), cancel);
     }
     static std::vector<std::string> ids(const std::vector<FileHistoryEntry>& entries)
     {
@@ -72,12 +72,12 @@ TEST_F(V3HistoryTest, NoCommitsNoLog)
     fs::permissions(wrapper, fs::perms::owner_all);
     GitRepository noted = repository();
     noted.tool.executable = wrapper;
-    EXPECT_TRUE(CollectionV3::history(Owner::request("Get.request.yaml"), folder, "item-1", 100, noted, cancel).empty());
+    EXPECT_TRUE(CollectionV3::history(Owner::request("Get.request.yaml"), shopFolder, "item-1", 100, noted, cancel).empty());
     const std::string ran = GitSandbox::read(calls);
     EXPECT_NE(ran.find("rev-parse -q --verify HEAD"), std::string::npos) << ran;
     EXPECT_EQ(ran.find(" log "), std::string::npos) << ran;
     EXPECT_TRUE(historyOf(Owner::other()).empty());
-    EXPECT_EQ(CollectionV3::committedData(Owner::request("Get.request.yaml"), folder, "HEAD", "item-1", repository(), cancel),
+    EXPECT_EQ(CollectionV3::committedData(Owner::request("Get.request.yaml"), shopFolder, "HEAD", "item-1", repository(), cancel),
               std::nullopt);
 }
 
@@ -95,7 +95,7 @@ TEST_F(V3HistoryTest, FollowsRenamesAndPairedEditsToTheCreatingCommit)
     const auto edited = commit("edit");
     write("Get.request.yaml", "$kind: \"http-request\"\nmethod: 'GET'\nurl: \"https://shop.example/users?page=1\"  # same\n");
     commit("layout only");
-    sandbox.git(work, {"mv", std::string(folder) + "/Get.request.yaml", std::string(folder) + "/Fetch.request.yaml"});
+    sandbox.git(work, {"mv", std::string(shopFolder) + "/Get.request.yaml", std::string(shopFolder) + "/Fetch.request.yaml"});
     const auto renamed = commit("rename");
     // Renamed and rewritten at once: git sees a deletion and an addition.
     fs::remove(file("Fetch.request.yaml"));
@@ -117,7 +117,7 @@ TEST_F(V3HistoryTest, FollowsRenamesAndPairedEditsToTheCreatingCommit)
 TEST_F(V3HistoryTest, DeletionInAnotherFolderIsNotPaired)
 {
     write("Admin/Get.request.yaml", request("https://shop.example/users"));
-    write("Admin/.resources/definition.yaml", "$kind: folder\n");
+    write("Admin/.resources/definition.yaml", "$kind: shopFolder\n");
     commit("create");
     fs::remove(file("Admin/Get.request.yaml"));
     write("Pull.request.yaml", request("https://shop.example/users", manyHeaders(12)));
@@ -141,7 +141,7 @@ TEST_F(V3HistoryTest, SavedMessagesBelongToTheirRequest)
     EXPECT_EQ(ids(history), (std::vector<std::string>{message, created}));
     ASSERT_EQ(history.size(), 2u);
     EXPECT_NE(history[0].itemBefore, history[0].itemAfter);
-    auto head = CollectionV3::committedData(Owner::request("Live.request.yaml"), folder, "HEAD", "item-1", repository(), cancel);
+    auto head = CollectionV3::committedData(Owner::request("Live.request.yaml"), shopFolder, "HEAD", "item-1", repository(), cancel);
     ASSERT_TRUE(head);
     EXPECT_NE(head->find("Ping"), std::string::npos);
 

@@ -15,7 +15,7 @@ using ImportTest::rowsText;
 
 namespace {
 
-const std::string fixtures = std::string(KT_SOURCE_DIR) + "/tests/fixtures/openapi/";
+const std::string openAPIFixtures = std::string(KT_SOURCE_DIR) + "/tests/fixtures/openapi/";
 
 OpenAPIDocument document(std::string_view text)
 {
@@ -165,7 +165,7 @@ TEST(OpenAPIExampleValues, Bodies)
 
 TEST(OpenAPICollectionBuilder, BuildsTheFixture)
 {
-    const auto doc = OpenAPIDocument::read(fixtures + "import/shop.yaml");
+    const auto doc = OpenAPIDocument::read(openAPIFixtures + "import/shop.yaml");
     OpenAPICollectionBuilder builder(doc);
     const Collection collection = builder.build(std::nullopt);
 
@@ -350,7 +350,7 @@ TEST(OpenAPICollectionBuilder, SampleBodiesPassTheRequestChecker)
 {
     for (const std::string file : {"import/shop.yaml", "v31/api.json", "swagger/api.json"}) {
         SCOPED_TRACE(file);
-        const auto doc = OpenAPIDocument::read(fixtures + file);
+        const auto doc = OpenAPIDocument::read(openAPIFixtures + file);
         const Collection collection = OpenAPICollectionBuilder(doc).build(std::nullopt);
         std::vector<const Item*> requests;
         std::function<void(const std::vector<Item>&)> walk = [&](const std::vector<Item>& items) {

@@ -7,9 +7,9 @@ using namespace TrevixKit;
 
 namespace {
 
-const std::string path = "postman/environments/Staging.environment.yaml";
+const std::string environmentPath = "postman/environments/Staging.environment.yaml";
 
-const std::string base = R"(# Staging servers
+const std::string baseEnvironment = R"(# Staging servers
 name: Staging
 values:
   - key: host
@@ -28,13 +28,13 @@ values:
 // A version as the application's writer makes it from the base.
 std::string writtenFromBase(const std::function<void(VariableEnvironment&)>& change)
 {
-    VariableEnvironment environment = EnvironmentV3::read(base, path);
+    VariableEnvironment environment = EnvironmentV3::read(baseEnvironment, environmentPath);
     change(environment);
-    auto data = EnvironmentV3::fileData(environment, base, "Staging");
-    return data.value_or(base);
+    auto data = EnvironmentV3::fileData(environment, baseEnvironment, "Staging");
+    return data.value_or(baseEnvironment);
 }
 
-std::string replaced(std::string text, std::string_view from, std::string_view to)
+std::string replacedFirst(std::string text, std::string_view from, std::string_view to)
 {
     text.replace(text.find(from), from.size(), to);
     return text;
@@ -43,7 +43,7 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 VariableEnvironment readBack(const FieldMerge& merge)
 {
     EXPECT_TRUE(merge.data);
-    return EnvironmentV3::read(merge.data.value_or(""), path);
+    return EnvironmentV3::read(merge.data.value_or(""), environmentPath);
 }
 
 } // namespace
@@ -54,8 +54,8 @@ TEST(EnvironmentMerge, OneSideEachKeepsTheOtherLayout)
     const std::string theirs = writtenFromBase([](VariableEnvironment& environment) {
         environment.values.push_back(KeyValue("region", "eu", std::string("where it runs")));
     });
-    const std::string mine = replaced(replaced(base, "staging.example.com", "\"stage.example.com\""), "# Staging servers", "# Mine");
-    auto merged = EnvironmentV3::mergeFile(path, base, mine, theirs);
+    const std::string mine = replacedFirst(replacedFirst(baseEnvironment, "staging.example.com", "\"stage.example.com\""), "# Staging servers", "# Mine");
+    auto merged = EnvironmentV3::mergeFile(environmentPath, baseEnvironment, mine, theirs);
     ASSERT_TRUE(merged);
     EXPECT_TRUE(merged->conflicts.empty());
     ASSERT_TRUE(merged->data);
@@ -77,7 +77,7 @@ TEST(EnvironmentMerge, HandReformattedSides)
                                     "- {key: token, value: s3cret, type: secret, enabled: true}\n"
                                     "- {key: user, value: ada, description: who signs in, enabled: true}\n- {key: extra, value: '1'}\n";
     const std::string mine = writtenFromBase([](VariableEnvironment& environment) { environment.values[2].value = "grace"; });
-    auto merged = EnvironmentV3::mergeFile(path, base, mine, reformatted);
+    auto merged = EnvironmentV3::mergeFile(environmentPath, baseEnvironment, mine, reformatted);
     ASSERT_TRUE(merged);
     ASSERT_TRUE(merged->data);
     // Theirs can't be made from the base, mine can: the result goes onto theirs.
@@ -87,29 +87,29 @@ TEST(EnvironmentMerge, HandReformattedSides)
     EXPECT_EQ(environment.values[3].key, "extra");
 
     // Both reformatted by hand: no field merge.
-    const std::string other = replaced(reformatted, "{key: extra, value: '1'}", "{key: other, value: '2'}");
-    EXPECT_EQ(EnvironmentV3::mergeFile(path, base, other, reformatted), std::nullopt);
+    const std::string other = replacedFirst(reformatted, "{key: extra, value: '1'}", "{key: other, value: '2'}");
+    EXPECT_EQ(EnvironmentV3::mergeFile(environmentPath, baseEnvironment, other, reformatted), std::nullopt);
 }
 
 TEST(EnvironmentMerge, RefusalsAndConflicts)
 {
-    EXPECT_EQ(EnvironmentV3::mergeFile(path, std::nullopt, base, base), std::nullopt);
-    EXPECT_EQ(EnvironmentV3::mergeFile(path, base, std::string("values: [unclosed"), base), std::nullopt);
-    EXPECT_EQ(EnvironmentV3::mergeFile(path, base, std::string("name: x\n"), base), std::nullopt);
+    EXPECT_EQ(EnvironmentV3::mergeFile(environmentPath, std::nullopt, baseEnvironment, baseEnvironment), std::nullopt);
+    EXPECT_EQ(EnvironmentV3::mergeFile(environmentPath, baseEnvironment, std::string("values: [unclosed"), baseEnvironment), std::nullopt);
+    EXPECT_EQ(EnvironmentV3::mergeFile(environmentPath, baseEnvironment, std::string("name: x\n"), baseEnvironment), std::nullopt);
 
     const std::string mine = writtenFromBase([](VariableEnvironment& environment) { environment.values[0].value = "a.example"; });
     const std::string theirs = writtenFromBase([](VariableEnvironment& environment) { environment.values[0].value = "b.example"; });
-    auto conflict = EnvironmentV3::mergeFile(path, base, mine, theirs);
+    auto conflict = EnvironmentV3::mergeFile(environmentPath, baseEnvironment, mine, theirs);
     ASSERT_TRUE(conflict);
     ASSERT_EQ(conflict->conflicts.size(), 1u);
     EXPECT_EQ(conflict->conflicts[0].id, "/values/host#0/value");
     EXPECT_EQ(conflict->data, std::nullopt);
-    auto answered = EnvironmentV3::mergeFile(path, base, mine, theirs, {{"/values/host#0/value", FieldChoice::theirs()}});
+    auto answered = EnvironmentV3::mergeFile(environmentPath, baseEnvironment, mine, theirs, {{"/values/host#0/value", FieldChoice::theirs()}});
     ASSERT_TRUE(answered);
     EXPECT_EQ(readBack(*answered).values[0].value, "b.example");
 
     // Both deleted it: whatever the field merge says (no file, nothing to write).
-    auto gone = EnvironmentV3::mergeFile(path, base, std::nullopt, std::nullopt);
+    auto gone = EnvironmentV3::mergeFile(environmentPath, baseEnvironment, std::nullopt, std::nullopt);
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->data, std::nullopt);
 }

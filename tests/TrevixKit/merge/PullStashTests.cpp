@@ -17,12 +17,12 @@ using namespace TrevixKit;
 using KelvorPlatform::CancelToken;
 using KtTest::PullRepos;
 using KtTest::request;
+using KtTest::login;
+using KtTest::users;
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string login = "collections/API/Login.json";
-const std::string users = "collections/API/Users.json";
 const std::string baseLogin = request("Login", "r-login", "POST", "https://x/login");
 const std::string baseUsers = request("Users", "r-users", "GET", "https://x/users");
 

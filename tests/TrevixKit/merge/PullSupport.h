@@ -79,4 +79,8 @@ private:
 std::string request(const std::string& name, const std::string& id, const std::string& method, const std::string& url,
                     const std::string& description = "");
 
+// The collection's two request files.
+inline const std::string login = "collections/API/Login.json";
+inline const std::string users = "collections/API/Users.json";
+
 } // namespace KtTest

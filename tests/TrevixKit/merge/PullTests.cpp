@@ -19,12 +19,11 @@ using namespace TrevixKit;
 using KelvorPlatform::CancelToken;
 using KtTest::PullRepos;
 using KtTest::request;
+using KtTest::login;
+using KtTest::users;
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string login = "collections/API/Login.json";
-const std::string users = "collections/API/Users.json";
 
 std::map<std::string, std::string> startFiles()
 {

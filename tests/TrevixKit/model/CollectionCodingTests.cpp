@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
@@ -9,11 +11,9 @@
 #include <regex>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
-const CodingOptions spaceFile = CodingOptions::spaceFile();
 const std::regex lowerUUID("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
 
 std::string readError(std::string_view document)

@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/ConnectionEquality.h>
 #include <TrevixKit/model/ConnectionSettings.h>
@@ -9,10 +11,9 @@
 #include <functional>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
 using Format = ConnectionMessage::Format;
 using Encoding = ConnectionMessage::Encoding;
 using Kind = Connection::Kind;

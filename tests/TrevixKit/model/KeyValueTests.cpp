@@ -1,19 +1,14 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/KeyValue.h>
 
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
-
-KeyValue row(std::string key, std::string value, bool enabled = true)
-{
-    return KeyValue(std::move(key), std::move(value), std::nullopt, enabled);
-}
-
 std::vector<std::pair<std::string, std::string>> pairs(const std::vector<KeyValue>& rows)
 {
     std::vector<std::pair<std::string, std::string>> result;

@@ -1,22 +1,14 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/LocalValues.h>
 
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
-
-KeyValue row(std::string key, std::string value, bool enabled = true, bool secret = false)
-{
-    KeyValue result(std::move(key), std::move(value), std::nullopt, enabled);
-    if (secret)
-        result.type = "secret";
-    return result;
-}
-
 std::string text(const std::vector<KeyValue>& rows)
 {
     std::string result;

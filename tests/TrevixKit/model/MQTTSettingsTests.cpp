@@ -1,13 +1,14 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/MQTTSettings.h>
 
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
 const std::string plusOrHash = "A topic to publish to can\u2019t contain + or #: those are only for subscribing.";
 const std::string hashLevel = "# must be a whole level at the end, as in sensors/#.";
 const std::string plusLevel = "+ must be a whole level, as in sensors/+/temperature.";

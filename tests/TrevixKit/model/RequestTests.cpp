@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/Event.h>
@@ -8,11 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
-const CodingOptions spaceFile = CodingOptions::spaceFile();
 } // namespace
 
 TEST(RequestBody, Reads)

@@ -1,3 +1,5 @@
+#include "ModelTestSupport.h"
+
 #include <TrevixKit/model/Coding.h>
 #include <TrevixKit/model/RequestURL.h>
 #include <TrevixKit/model/URLParts.h>
@@ -5,16 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace TrevixKit;
+using namespace ModelTesting;
 
 namespace {
-JSONValue json(std::string_view text) { return JSONValue::parse(text); }
-const CodingOptions plain;
 using Opt = std::optional<std::string>;
-
-KeyValue row(std::string key, std::string value, bool enabled = true)
-{
-    return KeyValue(std::move(key), std::move(value), std::nullopt, enabled);
-}
 
 std::string rowsText(const std::vector<KeyValue>& rows)
 {

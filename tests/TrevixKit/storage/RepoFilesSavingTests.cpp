@@ -31,13 +31,6 @@ struct SavedSpace {
     VariableEnvironment dev() const { return parsed.environments.at(0); }
 };
 
-KeyValue secretRow(std::string key, std::string value)
-{
-    KeyValue row(std::move(key), std::move(value));
-    row.type = "secret";
-    return row;
-}
-
 } // namespace
 
 TEST(RepoFilesSaving, OneFieldChangesOneLineAndTheIdOutlivesTheRelaunch)

@@ -48,4 +48,12 @@ std::pair<unsigned long, long long> stamp(const std::filesystem::path& file);
 
 const Collection* collectionNamed(const std::vector<Collection>& collections, const std::string& name);
 
+// A variable row of the secret type.
+inline KeyValue secretRow(std::string key, std::string value)
+{
+    KeyValue row(std::move(key), std::move(value));
+    row.type = "secret";
+    return row;
+}
+
 } // namespace TrevixKit::Testing

@@ -65,13 +65,6 @@ void expectRefusedFor(ShopSpace& loaded, const std::string& path)
     }
 }
 
-KeyValue secretRow(std::string key, std::string value)
-{
-    KeyValue row(std::move(key), std::move(value));
-    row.type = "secret";
-    return row;
-}
-
 } // namespace
 
 TEST(RepoFilesV3Saving, AnUnchangedSaveTouchesNothing)

@@ -11,7 +11,7 @@ using namespace TrevixKit;
 
 namespace {
 
-Item request(std::string name, std::string url, std::string raw = {})
+Item urlRequest(std::string name, std::string url, std::string raw = {})
 {
     Request request;
     request.url = RequestURL(url);
@@ -33,7 +33,7 @@ TEST(SpaceFileData, MarkerFile)
 
 TEST(SpaceFileData, SortedPrettyUnescapedWithALineFeed)
 {
-    const auto data = request("Users", "https://example.com/a/b").spaceFileData();
+    const auto data = urlRequest("Users", "https://example.com/a/b").spaceFileData();
     EXPECT_NE(data.find("https://example.com/a/b"), std::string::npos);   // no backslash before "/"
     EXPECT_EQ(data.back(), '\n');
     EXPECT_NE(data.find("\n  \""), std::string::npos);   // two-space indentation
@@ -46,10 +46,10 @@ TEST(SpaceFileData, SortedPrettyUnescapedWithALineFeed)
 
 TEST(SpaceFileData, EqualValuesGiveEqualBytes)
 {
-    auto a = request("Users", "https://example.com");
+    auto a = urlRequest("Users", "https://example.com");
     a.request->method = "POST";
     a.request->description = "d";
-    auto b = request("Users", "https://example.com");
+    auto b = urlRequest("Users", "https://example.com");
     b.request->description = "d";
     b.request->method = "POST";
     EXPECT_EQ(a.spaceFileData(), b.spaceFileData());
@@ -57,15 +57,15 @@ TEST(SpaceFileData, EqualValuesGiveEqualBytes)
 
 TEST(SpaceFileData, SpaceFileFormOfItems)
 {
-    auto folder = Item::folder("Folder", {request("Child", "https://example.com")});
+    auto folder = Item::folder("Folder", {urlRequest("Child", "https://example.com")});
     folder.id = "folder-id";
     const auto data = folder.spaceFileData();
     EXPECT_EQ(data.find("\"item\""), std::string::npos);   // children are units of their own
     EXPECT_NE(JSONWriter::write(folder.encode(CodingOptions {})).find("\"item\""), std::string::npos);
 
-    const auto lines = request("Raw", "https://example.com", "one\ntwo\nthree").spaceFileData();
+    const auto lines = urlRequest("Raw", "https://example.com", "one\ntwo\nthree").spaceFileData();
     EXPECT_NE(lines.find("\"one\",\n"), std::string::npos) << lines;   // a raw body of lines is an array
-    const auto single = request("Raw", "https://example.com", "one line").spaceFileData();
+    const auto single = urlRequest("Raw", "https://example.com", "one line").spaceFileData();
     EXPECT_NE(single.find("\"one line\""), std::string::npos);
 }
 

@@ -28,15 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void collectIDs(const std::vector<Item>& items, std::set<std::string>& ids)
-{
-    for (const auto& item : items) {
-        ids.insert(item.id);
-        if (item.children)
-            collectIDs(*item.children, ids);
-    }
-}
-
 // Per collection name, the ids of every item it holds.
 std::map<std::string, std::set<std::string>> contents(const std::vector<Collection>& collections)
 {

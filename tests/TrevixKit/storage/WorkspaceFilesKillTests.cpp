@@ -14,15 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void collectIDs(const std::vector<Item>& items, std::set<std::string>& ids)
-{
-    for (const auto& item : items) {
-        ids.insert(item.id);
-        if (item.children)
-            collectIDs(*item.children, ids);
-    }
-}
-
 std::set<std::string> itemIDs(const std::vector<Collection>& collections)
 {
     std::set<std::string> ids;

@@ -18,13 +18,6 @@ namespace {
 
 constexpr const char* globalsFile = "postman/globals/workspace.globals.yaml";
 
-KeyValue secretRow(std::string key, std::string value)
-{
-    KeyValue row(std::move(key), std::move(value));
-    row.type = "secret";
-    return row;
-}
-
 const KeyValue* row(const std::vector<KeyValue>& rows, const std::string& key)
 {
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const KeyValue& r) { return r.key == key; });

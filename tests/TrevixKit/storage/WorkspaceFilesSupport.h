@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -89,5 +90,15 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_local;
 };
+
+// Adds the ids of the items and of everything under them.
+inline void collectIDs(const std::vector<Item>& items, std::set<std::string>& ids)
+{
+    for (const auto& item : items) {
+        ids.insert(item.id);
+        if (item.children)
+            collectIDs(*item.children, ids);
+    }
+}
 
 } // namespace TrevixKit::Testing

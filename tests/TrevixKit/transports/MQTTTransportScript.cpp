@@ -7,13 +7,13 @@ namespace TrevixKitTests {
 using KelvorPlatform::Bytes;
 using TrevixKit::MQTT::Version;
 
-void ScriptedCarrier::open(TrevixKit::ResolvedConnection opened, TrevixKit::TransportEventSink sink)
+void ScriptedMQTTCarrier::open(TrevixKit::ResolvedConnection opened, TrevixKit::TransportEventSink sink)
 {
     connection = std::move(opened);
     events = std::move(sink);
 }
 
-KelvorPlatform::Task<void> ScriptedCarrier::send(TrevixKit::ConnectionPayload payload)
+KelvorPlatform::Task<void> ScriptedMQTTCarrier::send(TrevixKit::ConnectionPayload payload)
 {
     if (sendFailure)
         throw KelvorPlatform::MessageError(*sendFailure);
@@ -23,7 +23,7 @@ KelvorPlatform::Task<void> ScriptedCarrier::send(TrevixKit::ConnectionPayload pa
     co_return;
 }
 
-KelvorPlatform::Task<void> ScriptedCarrier::close()
+KelvorPlatform::Task<void> ScriptedMQTTCarrier::close()
 {
     ++closeCount;
     co_return;

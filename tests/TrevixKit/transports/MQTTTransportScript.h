@@ -13,7 +13,7 @@
 namespace TrevixKitTests {
 
 // A carrier that records what it is given and lets the test play the network.
-class ScriptedCarrier final : public TrevixKit::ConnectionTransport {
+class ScriptedMQTTCarrier final : public TrevixKit::ConnectionTransport {
 public:
     void open(TrevixKit::ResolvedConnection connection, TrevixKit::TransportEventSink events) override;
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload payload) override;

@@ -66,7 +66,7 @@ public:
     {
         transport = std::make_shared<MQTTTransport>(executor, [this](MQTTTransport::CarrierKind kind) {
             kinds.push_back(kind);
-            carriers.push_back(std::make_shared<ScriptedCarrier>());
+            carriers.push_back(std::make_shared<ScriptedMQTTCarrier>());
             return carriers.back();
         });
         sink = TransportEventSink(executor, [this](TransportEvent event) { events.push_back(std::move(event)); });
@@ -81,7 +81,7 @@ public:
 
     void run() { executor.runUntilIdle(); }
     void advance(KelvorPlatform::Duration duration) { executor.advance(duration); }
-    ScriptedCarrier& carrier() { return *carriers.back(); }
+    ScriptedMQTTCarrier& carrier() { return *carriers.back(); }
 
     void open(MQTTConnect connect, std::string url = "mqtt://127.0.0.1:1883")
     {
@@ -137,7 +137,7 @@ public:
     }
 
     KelvorPlatform::ManualExecutor executor;
-    std::vector<std::shared_ptr<ScriptedCarrier>> carriers;
+    std::vector<std::shared_ptr<ScriptedMQTTCarrier>> carriers;
     std::vector<MQTTTransport::CarrierKind> kinds;
     std::vector<TransportEvent> events;
     std::shared_ptr<MQTTTransport> transport;

@@ -18,12 +18,12 @@ using KtTest::MosquittoListener;
 using KtTest::MosquittoPeer;
 
 // MQTT 5 CONNECT with clean start, keep-alive 60 and client id "kt".
-const std::vector<unsigned char> connectPacket{0x10, 15, 0, 4, 'M', 'Q', 'T', 'T', 5, 0x02, 0, 60, 0, 0, 2, 'k', 't'};
+const std::vector<unsigned char> mqtt5ConnectPacket{0x10, 15, 0, 4, 'M', 'Q', 'T', 'T', 5, 0x02, 0, 60, 0, 0, 2, 'k', 't'};
 
 template<class Stream>
 std::string exchangeConnect(Stream& stream)
 {
-    asio::write(stream, asio::buffer(connectPacket));
+    asio::write(stream, asio::buffer(mqtt5ConnectPacket));
     unsigned char header[2];
     asio::read(stream, asio::buffer(header));
     EXPECT_EQ(header[0], 0x20) << "CONNACK expected";

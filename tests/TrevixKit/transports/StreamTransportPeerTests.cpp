@@ -34,7 +34,7 @@ using TrevixKit::StreamTransport;
 using TrevixKit::TransportEvent;
 
 // MQTT 3.1.1 CONNECT with clean session, keep-alive 60 and client id "kt", and its CONNACK.
-const Bytes connectPacket{0x10, 14, 0, 4, 'M', 'Q', 'T', 'T', 4, 0x02, 0, 60, 0, 2, 'k', 't'};
+const Bytes mqtt311ConnectPacket{0x10, 14, 0, 4, 'M', 'Q', 'T', 'T', 4, 0x02, 0, 60, 0, 2, 'k', 't'};
 const Bytes acceptedConnack{0x20, 2, 0, 0};
 
 // Events as the session would get them, on its executor.
@@ -208,7 +208,7 @@ TEST_F(StreamTransportPeerTest, PlainConnectionCarriesBytesBothWays)
     expectElapsed(opening->details[1]);
     EXPECT_FALSE(opening->response);
 
-    EXPECT_EQ(send(connectPacket), "");
+    EXPECT_EQ(send(mqtt311ConnectPacket), "");
     EXPECT_EQ(recorder.waitForBytes(acceptedConnack.size()), acceptedConnack);
     for (const auto& event : recorder.events())
         if (const auto* received = std::get_if<TransportEvent::Received>(&event.value)) {
@@ -223,7 +223,7 @@ TEST_F(StreamTransportPeerTest, PlainConnectionCarriesBytesBothWays)
     const std::size_t count = recorder.events().size();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(recorder.events().size(), count);
-    EXPECT_EQ(send(connectPacket), "Not connected.");
+    EXPECT_EQ(send(mqtt311ConnectPacket), "Not connected.");
 }
 
 TEST_F(StreamTransportPeerTest, TLSWithoutVerificationOpensAndCarriesBytes)
@@ -245,7 +245,7 @@ TEST_F(StreamTransportPeerTest, TLSWithoutVerificationOpensAndCarriesBytes)
         EXPECT_EQ(opening->details.at(0), "TLS 1.3");
         expectElapsed(opening->details.at(1));
 
-        EXPECT_EQ(run(secure->send(ConnectionPayload::binary(connectPacket))), "");
+        EXPECT_EQ(run(secure->send(ConnectionPayload::binary(mqtt311ConnectPacket))), "");
         EXPECT_EQ(attempt.waitForBytes(acceptedConnack.size()), acceptedConnack);
         EXPECT_EQ(run(secure->close()), "");
         secure.reset();
@@ -327,7 +327,7 @@ TEST_F(StreamTransportPeerTest, BrokerDroppingTheConnectionIsALoss)
     const auto* ending = closed(events[1]);
     ASSERT_TRUE(ending);
     EXPECT_EQ(ending->closure, (TrevixKit::TransportClosure{std::nullopt, "The broker ended the connection.", true, std::nullopt, {}}));
-    EXPECT_EQ(send(connectPacket), "Not connected.");
+    EXPECT_EQ(send(mqtt311ConnectPacket), "Not connected.");
 }
 
 TEST_F(StreamTransportPeerTest, BytesBeforeTheEndArriveInBoundedChunksFirst)
@@ -438,10 +438,10 @@ TEST_F(StreamTransportPeerTest, SendsAreRefusedUntilOpenAndCloseWhileConnectingY
     // Accepts but never answers the TLS hello, so the attempt stays in its handshake.
     OneShotListener silent([](tcp::socket& socket) { readAll(socket); });
 
-    EXPECT_EQ(send(connectPacket), "Not connected.");   // before open
+    EXPECT_EQ(send(mqtt311ConnectPacket), "Not connected.");   // before open
     open("mqtts://127.0.0.1:" + std::to_string(silent.port), false);
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(send(connectPacket), "Not connected.");   // while connecting
+    EXPECT_EQ(send(mqtt311ConnectPacket), "Not connected.");   // while connecting
     EXPECT_EQ(run(transport->send(ConnectionPayload::text("hello"))), "Only bytes go on this connection.");
 
     EXPECT_EQ(run(transport->close()), "");

@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path fixture = fs::path(KT_SOURCE_DIR) / "tests/fixtures/v3/space/postman/collections/Shop";
+const fs::path shopFixture = fs::path(KT_SOURCE_DIR) / "tests/fixtures/v3/space/postman/collections/Shop";
 constexpr std::string_view shopPath = "postman/collections/Shop";
 
 // A private copy of the fixture, removed at the end.
-class TempFolder {
+class FixtureCopy {
 public:
-    TempFolder() : m_path(fs::temp_directory_path() / ("kt-v3-" + KelvorPlatform::UUID::random().string())) { fs::create_directories(m_path); }
-    ~TempFolder()
+    FixtureCopy() : m_path(fs::temp_directory_path() / ("kt-v3-" + KelvorPlatform::UUID::random().string())) { fs::create_directories(m_path); }
+    ~FixtureCopy()
     {
         std::error_code ignored;
         fs::remove_all(m_path, ignored);
@@ -49,7 +49,7 @@ std::vector<std::string> names(const std::vector<Item>& items)
     return result;
 }
 
-const Item& named(const std::vector<Item>& items, std::string_view name)
+const Item& namedItem(const std::vector<Item>& items, std::string_view name)
 {
     for (const auto& item : items) {
         if (item.name == name)
@@ -74,7 +74,7 @@ std::string requestID(std::string_view path)
 
 TEST(V3FolderReading, ReadsTheFixtureCollection)
 {
-    const auto files = CollectionV3::readFolder(fixture);
+    const auto files = CollectionV3::readFolder(shopFixture);
     EXPECT_TRUE(CollectionV3::isCollectionFolder(files));
     EXPECT_FALSE(files.contains("notes.txt"));
     EXPECT_FALSE(files.contains(".resources/Ping.resources/examples/ok.request.yaml"));   // examples are not read
@@ -98,26 +98,26 @@ TEST(V3FolderReading, ReadsTheFixtureCollection)
     EXPECT_EQ(names(shop.items), std::vector<std::string>({"First", "Orders", "Broken folder", "Broker", "Chat", "Greeter", "Item 2",
                                                             "Item 10", "Live", "Nothing here yet", "Order stream", "Query"}));
 
-    const Item& orders = named(shop.items, "Orders");
+    const Item& orders = namedItem(shop.items, "Orders");
     ASSERT_TRUE(orders.children);
     EXPECT_EQ(orders.id, folderID("Orders"));
     EXPECT_EQ(orders.description, "Everything about orders");
     EXPECT_EQ(orders.auth->type, "noauth");
     EXPECT_EQ(names(*orders.children), std::vector<std::string>({"List orders", "Archive"}));
-    const Item& list = named(*orders.children, "List orders");
+    const Item& list = namedItem(*orders.children, "List orders");
     EXPECT_EQ(list.id, requestID("Orders/List.request.yaml"));
     EXPECT_EQ(list.request->url.raw, "{{base}}/orders?page=1");
     EXPECT_EQ(list.request->url.query.size(), 2u);
     EXPECT_EQ(list.behavior.values.at("followRedirects"), JSONValue(false));
-    const Item& archive = named(*orders.children, "Archive");
+    const Item& archive = namedItem(*orders.children, "Archive");
     EXPECT_EQ(names(*archive.children), std::vector<std::string>({"Old"}));
 
-    EXPECT_EQ(named(shop.items, "First").request->body.raw, "{\"item\": \"book\"}");
-    EXPECT_TRUE(named(shop.items, "Nothing here yet").children->empty());
-    EXPECT_TRUE(named(shop.items, "Broken folder").children);
-    EXPECT_EQ(names(*named(shop.items, "Broken folder").children), std::vector<std::string>({"Inside"}));
+    EXPECT_EQ(namedItem(shop.items, "First").request->body.raw, "{\"item\": \"book\"}");
+    EXPECT_TRUE(namedItem(shop.items, "Nothing here yet").children->empty());
+    EXPECT_TRUE(namedItem(shop.items, "Broken folder").children);
+    EXPECT_EQ(names(*namedItem(shop.items, "Broken folder").children), std::vector<std::string>({"Inside"}));
 
-    const Connection& live = *named(shop.items, "Live").connection;
+    const Connection& live = *namedItem(shop.items, "Live").connection;
     EXPECT_EQ(live.description, "Live feed");
     ASSERT_EQ(live.messages.size(), 2u);   // the broken message file is left out silently
     EXPECT_EQ(live.messages[0].name, "Subscribe");
@@ -126,23 +126,23 @@ TEST(V3FolderReading, ReadsTheFixtureCollection)
     EXPECT_EQ(live.messages[1].format, ConnectionMessage::Format::binary);
     EXPECT_EQ(live.settings.at("reconnectTries"), JSONValue(3));
 
-    const Connection& chat = *named(shop.items, "Chat").connection;
+    const Connection& chat = *namedItem(shop.items, "Chat").connection;
     ASSERT_EQ(chat.messages.size(), 1u);
     EXPECT_EQ(chat.messages[0].event, std::optional<std::string>("greet"));
     EXPECT_EQ(chat.events.size(), 2u);
 
-    const Connection& broker = *named(shop.items, "Broker").connection;
+    const Connection& broker = *namedItem(shop.items, "Broker").connection;
     ASSERT_EQ(broker.messages.size(), 1u);
     EXPECT_EQ(broker.messages[0].topic, std::optional<std::string>("orders/new"));
     EXPECT_TRUE(broker.messages[0].retain);
     EXPECT_EQ(broker.will.topic, "clients/gone");
 
-    const Connection& greeter = *named(shop.items, "Greeter").connection;
+    const Connection& greeter = *namedItem(shop.items, "Greeter").connection;
     EXPECT_EQ(greeter.url.raw, "grpc://localhost:50051");
     EXPECT_EQ(greeter.service, "shop.Greeter");
 
-    EXPECT_EQ(named(shop.items, "Query").request->body.graphQLQuery, "{ orders { id } }\n");
-    const Item& stream = named(shop.items, "Order stream");
+    EXPECT_EQ(namedItem(shop.items, "Query").request->body.graphQLQuery, "{ orders { id } }\n");
+    const Item& stream = namedItem(shop.items, "Order stream");
     ASSERT_TRUE(stream.unavailable);
     EXPECT_EQ(stream.unavailable->kind, "Kafka");
     EXPECT_EQ(stream.id, requestID("Stream.request.yaml"));
@@ -177,7 +177,7 @@ TEST(V3FolderReading, ReadsTheFixtureCollection)
 
 TEST(V3FolderReading, IDsAreStableAndFollowPaths)
 {
-    const auto files = CollectionV3::readFolder(fixture);
+    const auto files = CollectionV3::readFolder(shopFixture);
     const auto first = CollectionV3::read(files, shopPath);
     const auto second = CollectionV3::read(files, shopPath);
     EXPECT_EQ(Item::ids(first.collection.items), Item::ids(second.collection.items));
@@ -234,7 +234,7 @@ TEST(V3FolderReading, SmallFolders)
 
 TEST(V3FolderReading, LinksAndLeftoversAreReportedNotRead)
 {
-    TempFolder temp;
+    FixtureCopy temp;
     const fs::path outside = temp.path() / "outside";
     const fs::path shop = temp.path() / "Shop";
     write(outside / "Secret.request.yaml", "name: Secret\nurl: https://leak\n");
@@ -336,7 +336,7 @@ void removeChain(const fs::path& top, const std::string& name)
 
 TEST(V3FolderReading, DeepFoldersTakeNoDescriptorPerLevel)
 {
-    TempFolder temp;
+    FixtureCopy temp;
     const fs::path shop = temp.path() / "Shop";
     for (int i = 0; i < 40; ++i)
         write(shop / ("R" + std::to_string(i) + ".request.yaml"), "url: https://x\n");
@@ -357,7 +357,7 @@ TEST(V3FolderReading, DeepFoldersTakeNoDescriptorPerLevel)
 
 TEST(V3FolderReading, WhatCantBeReadIsShownNeverDropped)
 {
-    TempFolder temp;
+    FixtureCopy temp;
     const fs::path shop = temp.path() / "Shop";
     write(shop / "Kept.request.yaml", "url: https://kept\n");
     // Past what one path may hold: the folder that can't be opened is reported.
@@ -398,7 +398,7 @@ TEST(V3FolderReading, WhatCantBeReadIsShownNeverDropped)
 
 TEST(V3FolderReading, OneReadTakesInABoundedAmount)
 {
-    TempFolder temp;
+    FixtureCopy temp;
     const fs::path shop = temp.path() / "Shop";
     // Each file under the size of one file, together past the bound of one read.
     const CollectionV3::FolderLimits limits {100, 250};
@@ -421,8 +421,8 @@ TEST(V3FolderReading, OneReadTakesInABoundedAmount)
 
 TEST(V3FolderReading, CollectionNameOnDisk)
 {
-    TempFolder temp;
-    EXPECT_EQ(CollectionV3::collectionName(fixture), "Shop API");
+    FixtureCopy temp;
+    EXPECT_EQ(CollectionV3::collectionName(shopFixture), "Shop API");
     EXPECT_EQ(CollectionV3::collectionName(temp.path() / "Nowhere"), "Nowhere");
     write(temp.path() / "Named" / ".resources" / "definition.yaml", "description: no name\n");
     EXPECT_EQ(CollectionV3::collectionName(temp.path() / "Named"), "Named");

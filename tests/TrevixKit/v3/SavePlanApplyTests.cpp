@@ -83,12 +83,7 @@ private:
     bool m_dead = false;
 };
 
-std::string httpFile(std::string_view url, int order)
-{
-    return "$kind: http-request\nmethod: GET\nurl: " + std::string(url) + "\norder: " + std::to_string(order) + "\n";
-}
-
-std::map<std::string, std::string> shopFiles()
+std::map<std::string, std::string> shopFilesWithoutMessages()
 {
     return {
         {".resources/definition.yaml", "$kind: collection\nname: Shop\n"},
@@ -146,7 +141,7 @@ void expectOldOrNewAtEveryFailure(const CollectionV3::SavePlan& plan, std::size_
 {
     TempFolder temp;
     const fs::path reference = temp.path() / "Shop";
-    writeFiles(reference, shopFiles());
+    writeFiles(reference, shopFilesWithoutMessages());
     const auto old = contents(snapshot(reference));
     FaultyOperations counting(0, FaultyOperations::Mode::error);
     plan.apply(reference, counting);
@@ -161,7 +156,7 @@ void expectOldOrNewAtEveryFailure(const CollectionV3::SavePlan& plan, std::size_
                          + std::to_string(k));
             TempFolder run;
             const fs::path folder = run.path() / "Shop";
-            writeFiles(folder, shopFiles());
+            writeFiles(folder, shopFilesWithoutMessages());
             FaultyOperations faulty(k, mode);
             bool failed = false;
             try {
@@ -191,7 +186,7 @@ TEST(SavePlanApply, EveryFailureLeavesTheFolderOldOrNew)
 {
     TempFolder temp;
     const fs::path folder = temp.path() / "Shop";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     expectOldOrNewAtEveryFailure(everyKindOfChange(folder), 21);
 }
 
@@ -212,8 +207,8 @@ TEST(SavePlanApply, OneWrittenFileIsOldOrNewAtEveryFailure)
         SCOPED_TRACE(row.why);
         TempFolder temp;
         const fs::path folder = temp.path() / "Shop";
-        writeFiles(folder, shopFiles());
-        auto files = shopFiles();
+        writeFiles(folder, shopFilesWithoutMessages());
+        auto files = shopFilesWithoutMessages();
         files[row.path] = httpFile("https://changed.example", 1000);
         CollectionV3::SavePlan plan;
         plan.writes = {{row.path, files[row.path]}};
@@ -226,7 +221,7 @@ TEST(SavePlanApply, AReplacedFileKeepsItsPermissions)
 {
     TempFolder temp;
     const fs::path folder = temp.path() / "Shop";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     fs::permissions(folder / "A.request.yaml", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     CollectionV3::SavePlan plan;
     plan.writes = {{"A.request.yaml", httpFile("https://a.example/v2", 1000)}};
@@ -241,7 +236,7 @@ TEST(SavePlanApply, RecoveryAfterACrashIsItselfCrashSafe)
 {
     TempFolder temp;
     const fs::path reference = temp.path() / "Shop";
-    writeFiles(reference, shopFiles());
+    writeFiles(reference, shopFilesWithoutMessages());
     const auto old = snapshot(reference);
     const auto plan = everyKindOfChange(reference);
     plan.apply(reference);
@@ -249,7 +244,7 @@ TEST(SavePlanApply, RecoveryAfterACrashIsItselfCrashSafe)
 
     // Crash the save half-way through its renames, then crash the recovery at each of its calls.
     TempFolder probe;
-    writeFiles(probe.path() / "Shop", shopFiles());
+    writeFiles(probe.path() / "Shop", shopFilesWithoutMessages());
     FaultyOperations counting(0, FaultyOperations::Mode::error);
     plan.apply(probe.path() / "Shop", counting);
     const std::size_t crashAt = counting.calls() * 3 / 4;
@@ -257,7 +252,7 @@ TEST(SavePlanApply, RecoveryAfterACrashIsItselfCrashSafe)
         SCOPED_TRACE("recovery crash at call " + std::to_string(k));
         TempFolder run;
         const fs::path folder = run.path() / "Shop";
-        writeFiles(folder, shopFiles());
+        writeFiles(folder, shopFilesWithoutMessages());
         FaultyOperations save(crashAt, FaultyOperations::Mode::crash);
         EXPECT_THROW(plan.apply(folder, save), Crash);
         FaultyOperations recovery(k, FaultyOperations::Mode::crash);
@@ -280,7 +275,7 @@ TEST(SavePlanApply, FullDiskWhileStagingChangesNothing)
 {
     TempFolder temp;
     const fs::path folder = temp.path() / "Shop";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     const auto old = snapshot(folder);
     const auto base = load(folder);
     Collection edited = base.collection;
@@ -354,7 +349,7 @@ TEST(SavePlanApply, MissingSourcesAndOccupiedTargets)
         SCOPED_TRACE(row.why);
         TempFolder temp;
         const fs::path folder = temp.path() / "Shop";
-        writeFiles(folder, shopFiles());
+        writeFiles(folder, shopFilesWithoutMessages());
         const auto old = snapshot(folder);
         if (row.fails) {
             EXPECT_THROW(row.plan.apply(folder), FileError);
@@ -388,7 +383,7 @@ TEST(SavePlanApply, TidyingRemovesOnlyEmptiedResourcesFolders)
         SCOPED_TRACE(row.why);
         TempFolder temp;
         const fs::path folder = temp.path() / "Shop";
-        writeFiles(folder, shopFiles());
+        writeFiles(folder, shopFilesWithoutMessages());
         writeFiles(folder, row.extra);
         CollectionV3::SavePlan plan;
         plan.deletes = {"Sub/.resources/X.resources/messages/M.message.yaml"};
@@ -406,7 +401,7 @@ TEST(SavePlanApply, NothingOutsideTheFolderIsTouched)
     TempFolder temp;
     const fs::path folder = temp.path() / "Shop";
     const fs::path outside = temp.path() / "Outside";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     writeFiles(outside, {{"x.request.yaml", httpFile("https://outside.example", 1)}, {"messages/M.message.yaml", "m"}});
     fs::create_directory_symlink(outside, folder / "Ext");
     fs::create_symlink(outside / "x.request.yaml", folder / "Linked.request.yaml");
@@ -465,7 +460,7 @@ TEST(SavePlanApply, MessagesLinkedOutsideTheFolderAreNeverWritten)
     TempFolder temp;
     const fs::path space = temp.path() / "space";
     const fs::path folder = space / "postman/collections/Shop";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     writeFiles(space, {{"x/Out.message.yaml", "$kind: websocket-message\nname: Out\ncontent: o\n"}});
     writeFile(folder / "Live.request.yaml", "$kind: websocket-request\nurl: wss://live.example\nmessages: ../../x\norder: 5000\n");
     const auto outsideBefore = snapshot(space / "x");
@@ -488,7 +483,7 @@ TEST(SavePlanApply, LeftoverStagingFoldersThatAreNotOursStay)
 {
     TempFolder temp;
     const fs::path folder = temp.path() / "Shop";
-    writeFiles(folder, shopFiles());
+    writeFiles(folder, shopFilesWithoutMessages());
     // A staging folder with a journal that came from elsewhere (a checkout, say) is not acted on.
     writeFiles(folder, {{".kelvortrevix-1/journal", "kelvortrevix staged change 1 1 1\na A.request.yaml a0 \nend\n"},
                         {".kelvortrevix-1/progress", "b 0 -\n"},

@@ -9,11 +9,6 @@ using CollectionV3::Move;
 
 namespace {
 
-std::string httpFile(std::string_view url, int order)
-{
-    return "$kind: http-request\nmethod: GET\nurl: " + std::string(url) + "\norder: " + std::to_string(order) + "\n";
-}
-
 // A small collection: three requests, a folder with one request, a live request with one saved
 // message in its resources folder.
 std::map<std::string, std::string> shopFiles()

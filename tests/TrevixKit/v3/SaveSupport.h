@@ -113,4 +113,10 @@ inline TrevixKit::Item& named(std::vector<TrevixKit::Item>& items, std::string_v
     return none;
 }
 
+// A request file as the app writes it: a GET to the address, at the order given.
+inline std::string httpFile(std::string_view url, int order)
+{
+    return "$kind: http-request\nmethod: GET\nurl: " + std::string(url) + "\norder: " + std::to_string(order) + "\n";
+}
+
 } // namespace V3SaveTest

@@ -7,7 +7,7 @@ namespace CollectionV3 = TrevixKit::CollectionV3;
 
 namespace {
 
-YAMLTree tree(std::string_view text)
+YAMLTree parsedTree(std::string_view text)
 {
     auto parsed = YAMLTree::parse(text);
     EXPECT_TRUE(parsed) << text;
@@ -16,7 +16,7 @@ YAMLTree tree(std::string_view text)
 
 YAMLTree valueOf(std::string_view text)
 {
-    return *tree("k: " + std::string(text) + "\n")["k"];
+    return *parsedTree("k: " + std::string(text) + "\n")["k"];
 }
 
 } // namespace
