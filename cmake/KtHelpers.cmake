@@ -12,19 +12,6 @@ function(kt_add_subfolders)
     endforeach()
 endfunction()
 
-option(KT_PCH "Precompile the outside headers most files include (tests, window library)" ON)
-set(KT_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build (0: the whole target)")
-
-# kt_unity_build(<target>): the target's files are compiled in batches, each one translation
-# unit, so the headers they share are parsed and their templates instantiated once per batch
-# rather than once per file. File-local names must therefore be unique within a target.
-function(kt_unity_build target)
-    if(KT_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                                   UNITY_BUILD_BATCH_SIZE ${KT_UNITY_BATCH_SIZE})
-    endif()
-endfunction()
-
 # Test programs: the outside headers nearly every test file parses (GoogleTest, Signals2, the
 # standard library) are precompiled once per program, and the optimiser runs at -O1 with line
 # tables only: at -O2 -g it spent more time on the test bodies than the parser did, and the
@@ -35,9 +22,7 @@ function(kt_test_build_flags target)
     kt_unity_build(${target})
     if(KT_PCH)
         target_precompile_headers(${target} PRIVATE
-            <gtest/gtest.h> <gmock/gmock.h> <boost/signals2/signal.hpp>
-            <algorithm> <chrono> <filesystem> <functional> <map> <memory> <optional>
-            <string> <string_view> <unordered_map> <variant> <vector>)
+            <gtest/gtest.h> <gmock/gmock.h> ${KT_PCH_COMMON_HEADERS})
     endif()
 endfunction()
 
