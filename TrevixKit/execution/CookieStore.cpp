@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <stdexcept>
 
@@ -14,6 +15,15 @@ namespace TrevixKit {
 namespace {
 
 using Clock = std::chrono::system_clock;
+
+// The clock counts nanoseconds (about 1678 to 2262); servers send "Expires" dates far past that.
+Clock::time_point clockTime(time_t when)
+{
+    const auto latest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max());
+    const auto earliest = std::chrono::ceil<std::chrono::seconds>(Clock::time_point::min());
+    const std::chrono::sys_seconds moment {std::chrono::seconds(when)};
+    return std::clamp(moment, earliest, latest);
+}
 
 void lockShare(CURL*, curl_lock_data, curl_lock_access, void* mutex)
 {
@@ -301,7 +311,7 @@ std::optional<CookieInfo> CookieStore::parseSetCookie(std::string_view value, st
         if (key == "expires") {
             const time_t when = curl_getdate(std::string(argument).c_str(), nullptr);
             if (when != -1)
-                expires = Clock::from_time_t(when);
+                expires = clockTime(when);
         } else if (key == "max-age") {
             long long seconds = 0;
             const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), seconds);

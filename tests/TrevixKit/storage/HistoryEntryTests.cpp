@@ -104,7 +104,14 @@ TEST(ISODate, TextAndReading)
 {
     EXPECT_EQ(KelvorPlatform::isoDateText(date), "2023-11-14T22:13:20Z");
     for (const std::string bad : {"2023-11-14", "2023-11-14T22:13:20", "2023-11-14T22:13:20.5Z", "2023-13-14T22:13:20Z",
-                                  "2023-02-30T00:00:00Z", "2023-11-14T22:13:20+0100"}) {
+                                  "2023-02-30T00:00:00Z", "2023-11-14T22:13:20+0100",
+                                  // Beyond what the clock can hold: an error, not a wrapped date.
+                                  "3641-11-14T22:13:20Z", "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {
         EXPECT_FALSE(KelvorPlatform::isoDate(bad)) << bad;
+    }
+    for (const std::string good : {"1700-01-01T00:00:00Z", "2200-12-31T23:59:59+01:00"}) {
+        const auto read = KelvorPlatform::isoDate(good);
+        ASSERT_TRUE(read) << good;
+        EXPECT_EQ(KelvorPlatform::isoDate(KelvorPlatform::isoDateText(*read)), read) << good;
     }
 }
