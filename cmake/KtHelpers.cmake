@@ -12,66 +12,6 @@ function(kt_add_subfolders)
     endforeach()
 endfunction()
 
-# Test programs: the outside headers nearly every test file parses (GoogleTest, Signals2, the
-# standard library) are precompiled once for all of them (kt_shared_pch), and the test bodies
-# are not optimised: they call into the optimised libraries, and at -O1 the optimiser took more
-# than half of each test file's compile time for tests that ran no faster. Line tables only.
-# Their files are compiled in batches (kt_unity_build). The programs, the test servers and the
-# benchmarks keep their flags. -pthread everywhere: one header serves them all, and only some
-# get it from their libraries.
-set(KT_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-O0 -g1> -pthread)
-
-# kt_shared_pch(<target> <test|bench>): <target> reuses the precompiled header that all test
-# programs (or all benchmarks) share, made with the first of them. A header only serves files
-# compiled with its flags and macros, and Qt makes its users position-independent with macros of
-# its own, so programs that link the window share a second one, which also holds the Qt headers
-# they all parse.
-function(kt_shared_pch target kind)
-    get_target_property(libraries ${target} LINK_LIBRARIES)
-    set(qt OFF)
-    foreach(library IN LISTS libraries)
-        if(library MATCHES "^(KelvorTrevixUI|KtGuiTesting|Qt6::.*)$")
-            set(qt ON)
-        endif()
-    endforeach()
-    set(owner kt_${kind}_pch)
-    if(qt)
-        set(owner kt_${kind}_pch_qt)
-    endif()
-    if(NOT TARGET ${owner})
-        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${owner}.cpp CONTENT "// Owns a precompiled header.\n")
-        add_library(${owner} OBJECT ${PROJECT_BINARY_DIR}/${owner}.cpp)
-        target_link_libraries(${owner} PRIVATE Threads::Threads)
-        if(kind STREQUAL "test")
-            target_compile_options(${owner} PRIVATE ${KT_TEST_COMPILE_OPTIONS})
-            target_link_libraries(${owner} PRIVATE GTest::gtest GTest::gmock)
-            set(headers <gtest/gtest.h> <gmock/gmock.h>)
-        else()
-            target_compile_options(${owner} PRIVATE -pthread)
-            target_link_libraries(${owner} PRIVATE benchmark::benchmark)
-            set(headers <benchmark/benchmark.h>)
-        endif()
-        list(APPEND headers ${KT_PCH_COMMON_HEADERS})
-        if(qt)
-            find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
-            target_link_libraries(${owner} PRIVATE Qt6::Widgets)
-            target_compile_definitions(${owner} PRIVATE QT_NO_KEYWORDS)
-            list(APPEND headers <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>
-                 <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QPlainTextEdit>
-                 <QtWidgets/QApplication> <QtCore/QObject> <QtCore/QTimer>)
-            if(kind STREQUAL "test")
-                # Qt Test's headers without its target, whose macros name each test folder.
-                target_include_directories(${owner} PRIVATE
-                    $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-                target_compile_definitions(${owner} PRIVATE QT_TESTLIB_LIB)
-                list(APPEND headers <QtTest/QTest>)
-            endif()
-        endif()
-        target_precompile_headers(${owner} PRIVATE ${headers})
-    endif()
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-endfunction()
-
 function(kt_test_build_flags target)
     target_compile_options(${target} PRIVATE ${KT_TEST_COMPILE_OPTIONS})
     kt_unity_build(${target})
@@ -119,8 +59,8 @@ function(kt_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
     target_compile_definitions(${name} PRIVATE KT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE ${KT_BENCH_COMPILE_OPTIONS})
     if(KT_PCH)
-        target_compile_options(${name} PRIVATE -pthread)
         kt_shared_pch(${name} bench)
     endif()
 endfunction()
