@@ -56,8 +56,8 @@ std::optional<std::chrono::system_clock::time_point> isoDate(std::string_view te
     if (!date.ok() || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
     const sys_seconds moment = sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - minutes(offsetMinutes);
-    // The clock counts nanoseconds, so it holds only about 1678 to 2262; a date outside that would overflow.
-    if (moment < ceil<seconds>(system_clock::time_point::min()) || moment > floor<seconds>(system_clock::time_point::max()))
+    // A date the clock can't hold would overflow it.
+    if (moment < earliestClockSecond || moment > latestClockSecond)
         return std::nullopt;
     return time_point_cast<system_clock::duration>(moment);
 }

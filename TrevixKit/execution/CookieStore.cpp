@@ -1,6 +1,7 @@
 #include <TrevixKit/execution/CookieStore.h>
 #include <TrevixKit/execution/CurlURL.h>
 
+#include <platform/ISODate.h>
 #include <platform/Text.h>
 
 #include <curl/curl.h>
@@ -16,13 +17,11 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-// The clock counts nanoseconds (about 1678 to 2262); servers send "Expires" dates far past that.
+// Servers send "Expires" dates far past what the clock can hold.
 Clock::time_point clockTime(time_t when)
 {
-    const auto latest = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max());
-    const auto earliest = std::chrono::ceil<std::chrono::seconds>(Clock::time_point::min());
     const std::chrono::sys_seconds moment {std::chrono::seconds(when)};
-    return std::clamp(moment, earliest, latest);
+    return std::clamp(moment, KelvorPlatform::earliestClockSecond, KelvorPlatform::latestClockSecond);
 }
 
 void lockShare(CURL*, curl_lock_data, curl_lock_access, void* mutex)
