@@ -1,7 +1,7 @@
 // The application model's send against the loopback test server, on a real executor thread:
 // with a ten-test after-response script against a bare client send plus a bare script run,
 // and without scripts against the bare client send.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>

@@ -2,14 +2,14 @@
 // holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
 // saving at once all live), against a bare text view given the same text and keys in the same
 // run: 200 keys, each followed by the event loop running until idle.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/AppModelLinks.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>

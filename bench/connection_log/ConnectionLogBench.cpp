@@ -9,12 +9,12 @@
 // The bare list lays out every row at each turn, so its time grows with the square of the
 // messages: 10,000 of them per pass kept the run busy for minutes. The sizes above keep it
 // under one.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <bench/support/TimeRecorder.h>
 #include <platform/LargeAllocations.h>

@@ -8,9 +8,9 @@
 // Line by line the bare list lays out every row at each turn: 10,000 single lines from empty
 // kept it busy for minutes, 8,000 of them in that full state. The full state alone, on fewer
 // lines, keeps the run under a minute.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>

@@ -5,12 +5,12 @@
 // - diff_page: the first paint of an item card whose body changed on 5,000 lines, in a scroll
 //   area as the pages hold it, against a QPlainTextEdit holding those lines.
 // Each step runs the event loop until idle and paints the window.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>
 

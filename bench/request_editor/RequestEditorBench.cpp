@@ -1,17 +1,17 @@
 // Typing into the shared editors over a real request tab, against bare widgets given the same
 // text and the same keys in the same run: 100 keys, each followed by the event loop running
 // until idle (the model write, the observers' refresh, colouring and painting).
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShownBodyText.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>
 

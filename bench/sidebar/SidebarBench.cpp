@@ -3,9 +3,9 @@
 // filter) in the same run: typing a 6-letter filter key by key, and one rename (fingerprint,
 // rebuild, sync and paint) against building and showing the bare tree expanded alike. Each
 // step runs the event loop until idle.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The application's AI link: the link server on the AI socket while AI access is on and the
 // terms are accepted.
-#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
 
 #include <mcp-link/MCPLinkServer.h>
 

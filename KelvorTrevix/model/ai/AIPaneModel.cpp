@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/AIPaneModel.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AIPaneModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <platform/AppPaths.h>
 #include <platform/Files.h>

@@ -1,9 +1,9 @@
 #pragma once
 // The decisions and texts of the AI confirm panel and the AI settings pane. Qt-free, so each
 // rule is tested as a table; the views only draw what these give.
-#include <KelvorTrevix/model/AIQuestion.h>
-#include <KelvorTrevix/model/Observed.h>
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/ai/AIQuestion.h>
+#include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <design/Shade.h>
 #include <mcp-link/ClientSetup.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A send of an AI app waiting for the user's OK, and the grant an Allow Until Quit leaves.
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/Observed.h>
 
 #include <platform/Executor.h>
 #include <platform/Task.h>

@@ -1,10 +1,10 @@
-#include <KelvorTrevix/model/AppDelegate.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <platform/Log.h>
 #include <platform/Translate.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <KelvorTrevix/model/AppLanguage.h>
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
+#include <KelvorTrevix/model/app/Observed.h>
 #include <platform/Executor.h>
 #include <platform/Task.h>
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/AppLanguage.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
 
 #include <platform/Log.h>
 #include <platform/UserDefaults.h>

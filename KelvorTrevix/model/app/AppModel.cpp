@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RepositoryLayerFiles.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>

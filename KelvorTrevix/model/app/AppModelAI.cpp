@@ -1,7 +1,7 @@
 // The application's side of the AI link: starting and stopping it, answering the calls of AI
 // apps from snapshots of the open space, and sending for them through the send pipeline with
 // the same-server rule and the user's OK.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <mcp-link/TrevixMCP.h>

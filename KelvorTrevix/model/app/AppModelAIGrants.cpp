@@ -1,5 +1,5 @@
 // Taking back an Allow Until Quit grant from the AI settings pane.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Adding the kelvortrevix-mcp entry to, and removing it from, the settings of Claude Desktop
 // and Codex.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <platform/AppPaths.h>
 #include <platform/Files.h>

@@ -1,7 +1,7 @@
 // Live connections of the application model: the transport factory, connection tabs and
 // items, connect, send, ending every connection, and the breadcrumb of an item tab.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/execution/HTTPClient.h>

@@ -1,8 +1,8 @@
 // Loading and watching the open space, rereading it after changes on disk, and the questions
 // where an unsaved edit collides with such a change.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
-#include <KelvorTrevix/model/KeptEdits.h>
+#include <KelvorTrevix/model/app/KeptEdits.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/FolderWatcher.h>

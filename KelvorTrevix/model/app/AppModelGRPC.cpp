@@ -1,6 +1,6 @@
 // gRPC on a connection tab: its definition from .proto files or server reflection, the
 // client certificate chosen on this computer, starting a call and sending on a client stream.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/model/ConnectionSettings.h>

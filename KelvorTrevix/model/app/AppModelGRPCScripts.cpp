@@ -1,6 +1,6 @@
 // The scripts of a gRPC call: before it is made, on every response message, and after it
 // ended. They run one at a time through the tab's script queue, with bounded queues.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <platform/Translate.h>
 

@@ -3,8 +3,8 @@
 // the mock list, the AI link, the repository layer of a team space, the window's panels).
 // Each is a narrow interface whose default does nothing, or answers as a personal workspace
 // without git would, so the model works on its own.
-#include <KelvorTrevix/model/Space.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/shell/TermsAcceptance.h>
 #include <TrevixKit/model/Collection.h>
 #include <mcp-link/MCPLink.h>
 #include <mcp-link/TrevixMCP.h>

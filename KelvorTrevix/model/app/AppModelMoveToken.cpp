@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/TokenMove.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/TokenMove.h>
 #include <platform/Translate.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Moving requests, connections and folders inside a collection or between collections: the
 // refusals, the places of the Move To menu, and the move itself. Only the model changes here;
 // the delayed save writes the collections.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <platform/Translate.h>
 

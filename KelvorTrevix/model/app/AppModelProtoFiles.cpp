@@ -1,6 +1,6 @@
 // .proto files of the open space: copying chosen files into its proto folder and attaching
 // them to a gRPC connection, taking one off again, and the example message of a method.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <proto/ProtoCodec.h>
 #include <platform/Files.h>

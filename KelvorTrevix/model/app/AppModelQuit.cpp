@@ -1,7 +1,7 @@
 // The model's side of quitting and terminating: live connections end before anything else,
 // and a quit waits for the transports of the ended connections to close.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
 #include <TrevixKit/connections/ConnectionTransport.h>
 

@@ -1,6 +1,6 @@
 // Renames and deletes: the sentences that tell what they do to a team space's files, and a
 // confirmed delete. The files go when the next save writes the removal.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/ListFormat.h>

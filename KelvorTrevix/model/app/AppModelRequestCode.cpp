@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 

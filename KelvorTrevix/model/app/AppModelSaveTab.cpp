@@ -1,5 +1,5 @@
 // Saving item tabs into their items, or into collections through the Save sheet.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 #include <platform/Translate.h>
 

@@ -1,7 +1,7 @@
 // Writing the open space: the delayed save pass, late secrets, values kept on this computer.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
-#include <KelvorTrevix/model/KeptEdits.h>
+#include <KelvorTrevix/model/app/KeptEdits.h>
 #include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>

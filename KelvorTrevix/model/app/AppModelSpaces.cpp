@@ -2,8 +2,8 @@
 // of everything bound to the open space, adding a team space from a chosen folder or from
 // files of a git repository, moving a team space whose folder went missing, keeping the saved
 // record in step with the chosen files, and closing a space a newer version rewrote.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RepositoryLayerFiles.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/KeychainSecretStore.h>
 #include <TrevixKit/git/GitRepository.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/Observed.h>
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/KeptEdits.h>
+#include <KelvorTrevix/model/app/KeptEdits.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/merge/PullState.h>
 #include <TrevixKit/model/JSONValue.h>
 #include <TrevixKit/model/JSONWriter.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/Panels.h>
+#include <KelvorTrevix/model/app/Panels.h>
 
 namespace KelvorTrevix {
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/PrefetchedSecretStore.h>
+#include <KelvorTrevix/model/app/PrefetchedSecretStore.h>
 
 namespace KelvorTrevix {
 

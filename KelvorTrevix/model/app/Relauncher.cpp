@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/Relauncher.h>
+#include <KelvorTrevix/model/app/Relauncher.h>
 
 #include <platform/Log.h>
 

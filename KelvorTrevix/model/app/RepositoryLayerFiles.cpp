@@ -1,5 +1,5 @@
 // The repository layer of a team space over its files store.
-#include <KelvorTrevix/model/RepositoryLayerFiles.h>
+#include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/OnThisMac.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
 
 #include <memory>
 

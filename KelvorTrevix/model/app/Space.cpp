@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/app/Space.h>
 
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/model/app/Tab.h>
 
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <algorithm>
 #include <cctype>

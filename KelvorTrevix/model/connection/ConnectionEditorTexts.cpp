@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/model/ConnectionEquality.h>
 #include <json/JSONFormatter.h>

@@ -2,7 +2,7 @@
 // The decisions and texts of the connection editor (kind label, address placeholder, section
 // labels, the action button's variant, the status line, the composer's width classes and its
 // size line). Qt-free, so each is tested as a table; the views only draw them.
-#include <KelvorTrevix/model/ConnectionSection.h>
+#include <KelvorTrevix/model/connection/ConnectionSection.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/execution/VariableContext.h>

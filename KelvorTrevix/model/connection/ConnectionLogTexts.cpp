@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/ConnectionLogTexts.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <json/JSONFormatter.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>

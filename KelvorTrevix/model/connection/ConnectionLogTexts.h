@@ -3,7 +3,7 @@
 // its four looks fits, the rows' one-line, opened and copied texts, the chips, the banner, the
 // empty state and the gRPC tests button. Qt-free, so each is tested as a table; the views
 // only draw them.
-#include <KelvorTrevix/model/GRPCTabState.h>
+#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/execution/ScriptOutput.h>

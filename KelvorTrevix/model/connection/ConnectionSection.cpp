@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ConnectionSection.h>
+#include <KelvorTrevix/model/connection/ConnectionSection.h>
 
 namespace KelvorTrevix {
 

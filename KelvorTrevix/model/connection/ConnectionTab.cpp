@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/model/ConnectionEquality.h>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
-#include <KelvorTrevix/model/ConsoleRows.h>
+#include <KelvorTrevix/model/shell/ConsoleRows.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 

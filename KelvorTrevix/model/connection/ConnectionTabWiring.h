@@ -3,7 +3,7 @@
 // Socket.IO events it shows, how the composed message and the MQTT topics follow edits, the
 // console lines of an opening and an ending, the gRPC hand-offs and the history entry of
 // every ended connection.
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <TrevixKit/connections/ResolvedConnection.h>

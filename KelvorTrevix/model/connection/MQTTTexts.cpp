@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/MQTTTexts.h>
+#include <KelvorTrevix/model/connection/MQTTTexts.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/model/MQTTSettings.h>
 #include <platform/Text.h>

@@ -2,7 +2,7 @@
 // The decisions and texts of the MQTT panes (topics, topic filter picker, authorization, will,
 // settings rows, message editor). Qt-free, so each is tested as a table; the views only draw
 // them and write what these functions give.
-#include <KelvorTrevix/model/ConnectionListCounts.h>
+#include <KelvorTrevix/model/connection/ConnectionListCounts.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/model/Connection.h>

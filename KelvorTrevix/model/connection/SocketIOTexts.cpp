@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SocketIOTexts.h>
+#include <KelvorTrevix/model/connection/SocketIOTexts.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/v3/OnThisMac.h>

@@ -2,7 +2,7 @@
 // The decisions and texts of the Socket.IO panes (events, handshake payload, message editor).
 // Qt-free, so each is tested as a table; the views only draw them and write what these give.
 // Event names compare under canonical equivalence: "\u00e9cho" and "e\u0301cho" are one name.
-#include <KelvorTrevix/model/ConnectionListCounts.h>
+#include <KelvorTrevix/model/connection/ConnectionListCounts.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/model/Connection.h>
 #include <platform/Text.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ChooseFilesTexts.h>
+#include <KelvorTrevix/model/git/ChooseFilesTexts.h>
 
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/Translate.h>

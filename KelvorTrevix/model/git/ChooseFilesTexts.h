@@ -1,7 +1,7 @@
 #pragma once
 // The choose-files sheet without widgets: list sections and height, ticking rules, and the
 // file or folder a user adds by hand.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/git/FoundFile.h>
 
 #include <filesystem>

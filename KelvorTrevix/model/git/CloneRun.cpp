@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/CloneRun.h>
+#include <KelvorTrevix/model/git/CloneRun.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitSheetTexts.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>

@@ -3,7 +3,7 @@
 // the address, made with one mkdir, removed after a failed or cancelled clone only while it is
 // still the folder made here), the run itself through the open space's answerer, and what the
 // sheet says before, during and after it.
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/git/GitFailure.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/Task.h>

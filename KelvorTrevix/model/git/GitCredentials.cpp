@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitCredentials.h>
+#include <KelvorTrevix/model/git/GitCredentials.h>
 
 #include <TrevixKit/git/GitPrompt.h>
 #include <TrevixKit/git/GitRepository.h>

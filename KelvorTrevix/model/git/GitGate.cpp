@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitGate.h>
+#include <KelvorTrevix/model/git/GitGate.h>
 
 #include <algorithm>
 

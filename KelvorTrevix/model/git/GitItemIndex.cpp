@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitItemIndex.h>
+#include <KelvorTrevix/model/git/GitItemIndex.h>
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitMarkTexts.h>
+#include <KelvorTrevix/model/git/GitMarkTexts.h>
 
 #include <platform/Translate.h>
 

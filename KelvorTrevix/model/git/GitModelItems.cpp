@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModelText.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModelText.h>
 #include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
 #include <TrevixKit/merge/SpaceFileKind.h>

@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitItemIndex.h>
-#include <KelvorTrevix/model/GitModelText.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitItemIndex.h>
+#include <KelvorTrevix/model/git/GitModelText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <json/JSONValue.h>
 #include <platform/Files.h>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/GitPanelTexts.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #pragma once
 // What the Changes panel and its rows say for the git model's state.
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/git/CommitFile.h>
 #include <TrevixKit/git/GitCommit.h>

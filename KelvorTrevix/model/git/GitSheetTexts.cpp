@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // The texts and rules of the git sheets without widgets: what each sheet says for the model's
 // state, which buttons it offers and when they are enabled. The views only lay them out.
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitToolbarTexts.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
 
 #include <platform/Translate.h>
 

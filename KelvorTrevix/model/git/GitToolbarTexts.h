@@ -1,6 +1,6 @@
 #pragma once
 // What the git group of the toolbar and its branch menu say for the git model's state.
-#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <TrevixKit/git/GitBranch.h>
 #include <TrevixKit/git/GitStatus.h>
 

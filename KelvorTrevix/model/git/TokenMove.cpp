@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/TokenMove.h>
+#include <KelvorTrevix/model/git/TokenMove.h>
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GRPCTabState.h>
+#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 
 #include <algorithm>
 

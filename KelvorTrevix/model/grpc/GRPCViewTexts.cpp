@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/ConnectionTabWiring.h>
-#include <KelvorTrevix/model/GRPCViewTexts.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <platform/Error.h>
 #include <platform/Translate.h>

@@ -3,7 +3,7 @@
 // section (source, titles, method counts), the message editor (method items, stream
 // controls), the unary response pane (layout, header texts, message text) and the settings
 // rows. Qt-free, so each is tested as a table; the views only draw them.
-#include <KelvorTrevix/model/GRPCTabState.h>
+#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/model/Connection.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/MockItem.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
 
 #include <json/JSONReader.h>
 #include <json/JSONValue.h>

@@ -2,7 +2,7 @@
 // The live model of one mock of the open space: its stored record, its server and what the mock
 // page shows of it. Confined to the model's executor; the server works on its own threads and
 // reaches the item only through events posted onto that executor.
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/Observed.h>
 #include <mock/MockServer.h>
 #include <platform/Executor.h>
 #include <platform/IoRuntime.h>

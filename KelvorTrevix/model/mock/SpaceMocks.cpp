@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/CollectionsOutline.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/importing/ImportedItem.h>
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 #include <mock/MockText.h>

@@ -3,9 +3,9 @@
 // computer only, never in the space folder), one MockItem per record, and the operations that
 // create, delete, start and stop them. The application model reaches it as its MockLink; the
 // views find it with SpaceMocks::of(model). Confined to the model's executor.
-#include <KelvorTrevix/model/AppModelLinks.h>
-#include <KelvorTrevix/model/MockItem.h>
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
+#include <KelvorTrevix/model/app/Observed.h>
 
 #include <Davazure/OpenAPIDocument.h>
 #include <platform/Executor.h>

@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/BodyEditorText.h>
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/request/BodyEditorText.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 
 #include <json/JSONFormatter.h>
 #include <platform/Translate.h>

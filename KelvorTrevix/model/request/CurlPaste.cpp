@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/CurlPaste.h>
+#include <KelvorTrevix/model/request/CurlPaste.h>
 
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/importing/Importer.h>

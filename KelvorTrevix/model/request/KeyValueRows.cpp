@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/KeyValueRows.h>
+#include <KelvorTrevix/model/request/KeyValueRows.h>
 
 #include <platform/Translate.h>
 

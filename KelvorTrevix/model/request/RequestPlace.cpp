@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/RequestPlace.h>
+#include <KelvorTrevix/model/request/RequestPlace.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 namespace KelvorTrevix {
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/RequestSettingsForm.h>
+#include <KelvorTrevix/model/request/RequestSettingsForm.h>
 
 #include <platform/Translate.h>
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <platform/Translate.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <KelvorTrevix/model/Observed.h>
-#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/model/app/Tab.h>
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/execution/ScriptOutput.h>

@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/ResponseBodyKind.h>
+#include <KelvorTrevix/model/request/ResponseBodyKind.h>
 
-#include <KelvorTrevix/model/ResponseMetricsText.h>
-#include <KelvorTrevix/model/ShownBodyText.h>
+#include <KelvorTrevix/model/request/ResponseMetricsText.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
 #include <platform/MimeTypes.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/CodeLanguage.h>
+#include <KelvorTrevix/model/request/CodeLanguage.h>
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <json/JSONFormatter.h>
 

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/ResponseMetricsText.h>
+#include <KelvorTrevix/model/request/ResponseMetricsText.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <platform/ByteCount.h>
 #include <platform/Translate.h>
 

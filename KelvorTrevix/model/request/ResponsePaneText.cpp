@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ResponsePaneText.h>
+#include <KelvorTrevix/model/request/ResponsePaneText.h>
 
 #include <TrevixKit/execution/HTTPError.h>
 #include <platform/Translate.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ScriptSnippets.h>
+#include <KelvorTrevix/model/request/ScriptSnippets.h>
 
 #include <platform/Translate.h>
 

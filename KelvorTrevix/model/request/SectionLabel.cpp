@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SectionLabel.h>
+#include <KelvorTrevix/model/request/SectionLabel.h>
 
 #include <TrevixKit/model/KeyValue.h>
 #include <platform/Translate.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ShownBodyText.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
 
 #include <json/JSONParser.h>
 #include <json/JSONReader.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
 
 #include <platform/Text.h>
 #include <platform/Translate.h>

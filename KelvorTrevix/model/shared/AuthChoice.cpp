@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/AuthChoice.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <platform/Translate.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/model/Auth.h>
 
 #include <optional>

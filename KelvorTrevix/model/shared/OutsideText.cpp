@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 
 #include <TrevixKit/model/Item.h>
 #include <platform/ByteCount.h>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/CloseQuestion.h>
+#include <KelvorTrevix/model/shell/CloseQuestion.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 
 namespace KelvorTrevix {
 

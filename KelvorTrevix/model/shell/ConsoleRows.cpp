@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/ConsoleRows.h>
+#include <KelvorTrevix/model/shell/ConsoleRows.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/SecretMask.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/CookiesSheet.h>
+#include <KelvorTrevix/model/shell/CookiesSheet.h>
 
 #include <platform/Translate.h>
 

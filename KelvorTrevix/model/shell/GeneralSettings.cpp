@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/GeneralSettings.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>

@@ -2,8 +2,8 @@
 // The General pane of the settings window: its texts, choices and decisions, Qt-free. Every
 // setting is a user default written the moment its control changes; the application reads it
 // where it uses it. Main thread.
-#include <KelvorTrevix/model/AppLanguage.h>
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
+#include <KelvorTrevix/model/app/Observed.h>
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/ImportSheet.h>
+#include <KelvorTrevix/model/shell/ImportSheet.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/importing/Importer.h>
 #include <platform/Error.h>

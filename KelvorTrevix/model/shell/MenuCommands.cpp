@@ -1,10 +1,10 @@
-#include <KelvorTrevix/model/MenuCommands.h>
+#include <KelvorTrevix/model/shell/MenuCommands.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/UpdateController.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/UpdateController.h>
 #include <platform/Translate.h>
 
 namespace KelvorTrevix {

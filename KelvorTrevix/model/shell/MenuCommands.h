@@ -2,7 +2,7 @@
 // The menu bar as data: every menu's items with their titles, shortcuts, presence and enabled
 // state, from the state the menus read. The window builds its menus from it and rebuilds
 // them when that state changes; shortcuts are key-sequence texts ("Ctrl+Shift+S").
-#include <KelvorTrevix/model/AppModelLinks.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
 
 #include <optional>
 #include <string>

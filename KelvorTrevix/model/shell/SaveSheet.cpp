@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/SaveSheet.h>
+#include <KelvorTrevix/model/shell/SaveSheet.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <platform/Translate.h>
 

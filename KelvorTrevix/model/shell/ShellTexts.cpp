@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/git/GitOutput.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/ListFormat.h>

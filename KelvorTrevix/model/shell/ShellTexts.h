@@ -2,7 +2,7 @@
 // The texts and small decisions of the main window's frame, dialogs, space alerts, tab strip,
 // web pages, about panel and problem report, as plain functions of the model's state: the
 // views show what these give and hold no rules of their own.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/model/Connection.h>
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/shell/TermsAcceptance.h>
 
 #include <platform/Error.h>
 #include <platform/Log.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 
 #include <platform/Error.h>
 #include <platform/Log.h>

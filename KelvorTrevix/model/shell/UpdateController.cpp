@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/UpdateController.h>
+#include <KelvorTrevix/model/shell/UpdateController.h>
 
 #include <platform/Error.h>
 #include <platform/Log.h>

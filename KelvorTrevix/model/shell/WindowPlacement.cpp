@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/WindowPlacement.h>
+#include <KelvorTrevix/model/shell/WindowPlacement.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/WindowTitle.h>
+#include <KelvorTrevix/model/shell/WindowTitle.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
 namespace KelvorTrevix {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's title, kept in step with everything it is made of. Main thread.
-#include <KelvorTrevix/model/Observed.h>
+#include <KelvorTrevix/model/app/Observed.h>
 
 #include <boost/signals2/connection.hpp>
 

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/model/SidebarLists.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 
-#include <KelvorTrevix/model/CollectionsOutline.h>
+#include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/DateText.h>

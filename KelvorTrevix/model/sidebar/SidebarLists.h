@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 #include <TrevixKit/storage/BrokenFile.h>

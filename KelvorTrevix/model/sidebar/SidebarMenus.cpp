@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/SidebarMenus.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/CollectionsOutline.h>
+#include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
 #include <filesystem>
 #include <functional>

@@ -4,8 +4,8 @@
 // gRPC tests button, kind filter, MQTT topic filter, search, clear), the banner of a reconnect
 // or an ending, the rows newest first (or the empty state, or a gRPC stream's test results),
 // and a footer. Everything it shows or changes lives in the tab and its session.
-#include <KelvorTrevix/model/ConnectionLogTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The Settings section of a connection editor: the settings every kind shares and the
 // WebSocket and Socket.IO ones, with the kind's own rows (MQTT, gRPC) from its pane slot. A
 // setting is written only when the user changes it; values come from the connection each time.
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/shared/LiveDot.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -3,9 +3,9 @@
 // running time, reconnecting with the countdown, closed with the short reason (the whole
 // sentence in the tooltip), or the same for a gRPC call. A timer ticks once a second while
 // the line is visible.
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 
-#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <QWidget>
 
 #include <cstdint>

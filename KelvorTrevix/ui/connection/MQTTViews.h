@@ -3,8 +3,8 @@
 // received counts), the log's topic filter picker, the authorization and will panes, the
 // kind's settings rows and the message editor. Each edits the tab's connection in place,
 // one whole-value write per change, and keeps only presentation state.
-#include <KelvorTrevix/model/MQTTTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/MQTTTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
 #include <QComboBox>

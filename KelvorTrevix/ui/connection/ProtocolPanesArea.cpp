@@ -1,12 +1,12 @@
 // The MQTT and Socket.IO panes' registration: the connection editor's pane slots of both
 // kinds, their icons, the texts the models give them, and their review scenes (a stage
 // transport stands in for the broker or server, so traffic shows without a network).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>

@@ -3,8 +3,8 @@
 // shows, with their counts), the handshake payload editor under Authorization, and the
 // message editor with its arguments. Each edits the tab's connection in place, one
 // whole-value write per change, and keeps only presentation state.
-#include <KelvorTrevix/model/SocketIOTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/SocketIOTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
 
 #include <QClipboard>
 #include <QGuiApplication>

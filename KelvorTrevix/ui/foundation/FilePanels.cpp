@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
 
 #include <QDir>
 #include <QFileDialog>

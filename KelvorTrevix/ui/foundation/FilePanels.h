@@ -1,7 +1,7 @@
 #pragma once
 // The model's file panels as window-modal Qt file dialogs on the main window. Each answer is
 // the result of the panel's task: the chosen paths, or empty/none when cancelled.
-#include <KelvorTrevix/model/Panels.h>
+#include <KelvorTrevix/model/app/Panels.h>
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/ui/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/FileRevealer.h>
 
-#include <KelvorTrevix/ui/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/ui/FinishWork.h>
+#include <KelvorTrevix/ui/foundation/FinishWork.h>
 
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 #include <platform/Log.h>
 #include <platform/WorkerJobs.h>
 

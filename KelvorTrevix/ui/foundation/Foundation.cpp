@@ -1,9 +1,9 @@
-#include <KelvorTrevix/ui/Foundation.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
 
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/ReadableStyle.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 #include <platform/Translate.h>
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/IconTint.h>
+#include <KelvorTrevix/ui/foundation/IconTint.h>
 
 #include <QApplication>
 #include <QIconEngine>

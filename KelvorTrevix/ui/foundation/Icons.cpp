@@ -1,6 +1,6 @@
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 
-#include <KelvorTrevix/ui/IconTint.h>
+#include <KelvorTrevix/ui/foundation/IconTint.h>
 
 #include <platform/Log.h>
 

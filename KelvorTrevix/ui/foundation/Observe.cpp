@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 
 #include <QMetaObject>
 #include <QPointer>

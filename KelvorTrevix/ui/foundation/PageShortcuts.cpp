@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/PageShortcuts.h>
+#include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 
 #include <QAction>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <QApplication>
 #include <QEvent>

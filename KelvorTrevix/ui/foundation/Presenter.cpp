@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 
 #include <platform/Log.h>
 

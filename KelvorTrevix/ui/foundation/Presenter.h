@@ -9,8 +9,8 @@
 // values are a new question on each store. A question cleared while queued is dropped, one
 // cleared while shown is closed, and when the shown dialog finishes the property is cleared
 // (after the dialog's own answer, which usually clears it already). GUI thread.
-#include <KelvorTrevix/model/Observed.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 
 #include <QDialog>
 #include <QObject>

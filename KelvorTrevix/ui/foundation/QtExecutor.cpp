@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 
 #include <platform/Log.h>
 

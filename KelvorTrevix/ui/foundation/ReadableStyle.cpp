@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/ReadableStyle.h>
+#include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <platform/Log.h>

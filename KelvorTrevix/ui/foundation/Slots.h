@@ -2,9 +2,9 @@
 // The places of the window that areas fill: each registry is empty until an area registers
 // an entry from its registration block, and a missing entry builds a placeholder note, so a
 // window always shows something. GUI thread.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/Tab.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <TrevixKit/model/Connection.h>
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
 
 #include <platform/Log.h>
 

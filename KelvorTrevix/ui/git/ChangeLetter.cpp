@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitMarkTexts.h>
+#include <KelvorTrevix/model/git/GitMarkTexts.h>
 #include <KelvorTrevix/ui/git/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

@@ -1,6 +1,6 @@
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 
-#include <KelvorTrevix/model/GitPanelTexts.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/git/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>

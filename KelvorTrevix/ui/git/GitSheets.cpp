@@ -1,20 +1,20 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ChooseFilesTexts.h>
-#include <KelvorTrevix/model/GitSheetTexts.h>
-#include <KelvorTrevix/model/MoveTokenTexts.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/UrlOpener.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/ChooseFilesTexts.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/MoveTokenTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

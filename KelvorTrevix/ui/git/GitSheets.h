@@ -2,8 +2,8 @@
 // The git sheets and the delete-branch alert of a main window: each shows while its model
 // property holds a value and clears it when it closes (the credential sheet closes only when
 // the answerer moves on).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
 #include <memory>
 

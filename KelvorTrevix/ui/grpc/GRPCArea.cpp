@@ -1,13 +1,13 @@
 // The gRPC area's registration: the connection editor's gRPC panes (definition, message,
 // response, scripts, settings), their icons, and review scenes. A stage transport answers
 // the scenes' call, so the response shows without a network.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/connection/ConnectionScenes.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>

@@ -1,8 +1,8 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

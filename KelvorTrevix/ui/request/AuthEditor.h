@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/AuthChoice.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <TrevixKit/model/Auth.h>
 
 #include <QFont>

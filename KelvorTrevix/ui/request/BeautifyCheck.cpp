@@ -1,6 +1,6 @@
 #include <KelvorTrevix/ui/request/BeautifyCheck.h>
 
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 
 #include <QCoreApplication>
 #include <QPointer>

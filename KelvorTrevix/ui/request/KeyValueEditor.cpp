@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/KeyValueRows.h>
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/model/request/KeyValueRows.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

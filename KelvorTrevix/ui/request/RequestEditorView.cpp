@@ -1,15 +1,15 @@
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CurlPaste.h>
-#include <KelvorTrevix/model/RequestPlace.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/SectionLabel.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PageShortcuts.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/CurlPaste.h>
+#include <KelvorTrevix/model/request/RequestPlace.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/SectionLabel.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PageShortcuts.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
@@ -20,7 +20,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include <KelvorTrevix/ui/request/ResponseSections.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // The Headers, Cookies and Test Results sections of a received response. Lists are item
 // models over the client's lists, shown as they are: rows keyed by position, never sorted,
 // merged or split.
-#include <KelvorTrevix/model/ResponsePaneText.h>
+#include <KelvorTrevix/model/request/ResponsePaneText.h>
 
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <TrevixKit/execution/ScriptOutput.h>
 
 #include <QTableView>
-#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <QWidget>
 
 class QAbstractButton;

@@ -1,7 +1,7 @@
 #include <KelvorTrevix/ui/request/ScriptsEditor.h>
 
-#include <KelvorTrevix/model/ScriptSnippets.h>
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/model/request/ScriptSnippets.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>

@@ -1,10 +1,10 @@
 // The request area's shared editors: their icons and review scenes (every editor in one
 // window, in the light and the dark palette, and the hover cards of each kind of variable).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>

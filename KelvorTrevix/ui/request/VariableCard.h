@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
 
 #include <QFrame>
 

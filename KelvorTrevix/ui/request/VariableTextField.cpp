@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CurlPaste.h>
-#include <KelvorTrevix/model/VariableCard.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/CurlPaste.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/VariableCard.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
 #include <KelvorTrevix/ui/request/VariableCard.h>
 #include <TrevixKit/execution/VariableContext.h>
 

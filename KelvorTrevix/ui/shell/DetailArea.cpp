@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shell/TabStrip.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 

@@ -1,8 +1,8 @@
 #include <KelvorTrevix/ui/shell/ImportView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ImportSheet.h>
-#include <KelvorTrevix/ui/FilePanels.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/ImportSheet.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/git/GitSheet.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>

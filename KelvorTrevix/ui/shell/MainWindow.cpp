@@ -1,14 +1,14 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/WindowTitle.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/WindowTitle.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>

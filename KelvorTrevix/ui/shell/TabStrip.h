@@ -2,7 +2,7 @@
 // The strip of open tabs above the detail page: one button per tab (mark, title, unsaved dot,
 // close button), then the new-tab button. Rebuilt whenever the tabs, the selection or what a
 // label reads changes.
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
 #include <boost/signals2/connection.hpp>
 

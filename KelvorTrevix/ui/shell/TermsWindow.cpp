@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/TermsAcceptance.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/ShellStyle.h>

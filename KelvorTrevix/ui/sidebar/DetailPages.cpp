@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/AuthChoice.h>
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/ScriptsEditor.h>
@@ -11,7 +11,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 #include "support/GuiTesting.h"
 #include "git/GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/Tab.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <platform/Process.h>

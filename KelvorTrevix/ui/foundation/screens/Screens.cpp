@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 
 #include <QApplication>
 #include <QDialog>

@@ -8,7 +8,7 @@
 //     }, Appearance::dark, QSize(900, 700)});
 //
 // A builder that throws fails its scene by name; kt_screens then exits non-zero.
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
-#include <KelvorTrevix/ui/FinishWork.h>
+#include <KelvorTrevix/ui/foundation/FinishWork.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/UserDefaults.h>

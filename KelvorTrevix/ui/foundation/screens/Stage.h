@@ -3,9 +3,9 @@
 // temporary folder with its secrets in memory, and the application model running on a
 // QtExecutor over a virtual clock (time moves only through advance()). The application
 // palette is the stage's appearance while it lives. GUI thread, with a QApplication.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 
 #include <QPalette>

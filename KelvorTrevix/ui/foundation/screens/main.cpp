@@ -1,9 +1,9 @@
 // kt_screens: renders the registered scenes to PNG files.
 //   kt_screens --all | --area NAME | --list   [--out DIR]   (default DIR: build/screens)
 // Every scene that fails is named on stderr and the exit status is non-zero.
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 
 #include <QApplication>
 #include <QDir>

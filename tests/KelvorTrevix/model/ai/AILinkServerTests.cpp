@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/AILinkServer.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
 
 #include <boost/asio/io_context.hpp>
 

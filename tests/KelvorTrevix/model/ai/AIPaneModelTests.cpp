@@ -1,8 +1,8 @@
 // The rules of the AI confirm panel and settings pane, and taking back a grant.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AIPaneModel.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AIPaneModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/AIQuestion.h>
+#include <KelvorTrevix/model/ai/AIQuestion.h>
 
 #include <platform/ManualExecutor.h>
 

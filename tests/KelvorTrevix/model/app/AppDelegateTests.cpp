@@ -2,12 +2,12 @@
 // in a private home with virtual time: every quit source enters one coordinator, the model's
 // checks come first, the tip panel only for the menu's Quit, and live connections get at most
 // three seconds to close.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AppDelegate.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/Log.h>
 

@@ -1,7 +1,7 @@
 // The relaunch after a language change: the program starts again from its own binary once
 // the old process has gone, or when the wait runs out. The test program plays both parts: it
 // relaunches itself to run only RelaunchedInstance, which leaves a marker.
-#include <KelvorTrevix/model/Relauncher.h>
+#include <KelvorTrevix/model/app/Relauncher.h>
 
 #include <gtest/gtest.h>
 

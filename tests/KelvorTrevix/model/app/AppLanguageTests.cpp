@@ -1,9 +1,9 @@
 // The language choice: how it is stored, how the desktop's languages are read, and when a
 // changed choice needs a relaunch (never for a language the application has no texts in,
 // which shows English as the running application does).
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AppLanguage.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
 #include <platform/Log.h>
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // AI apps' calls through the real link server to a real application model, whose sends go to
 // the loopback test server.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
 
 #include <json/JSONReader.h>
 #include <platform/IoRuntime.h>

@@ -1,9 +1,9 @@
 // The whole road an AI app takes: the official MCP SDK client (npm @modelcontextprotocol/sdk)
 // starts the built kelvortrevix-mcp over stdio, which reaches a real application model over
 // the AI link; its sends go to the loopback test server.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
 #include <mcp-link/TrevixMCP.h>
 
 #include <json/JSONReader.h>

@@ -1,6 +1,6 @@
 // The AI link's answers keep the space's secret values between calls: whatever writes a value
 // they come from, the very next answer hides the new one.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 

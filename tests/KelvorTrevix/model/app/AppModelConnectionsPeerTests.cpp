@@ -1,8 +1,8 @@
 // Connection tabs of the application model against real peers on loopback: npm ws for
 // WebSocket and mosquitto for MQTT, through the model's own transports.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <tests/support/MosquittoPeer.h>
 #include <tests/support/PeerProcess.h>
 

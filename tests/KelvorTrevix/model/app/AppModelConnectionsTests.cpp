@@ -1,13 +1,13 @@
 // The application model's live connections: new tabs and items, the refusal in a code
 // repository, connect and send against a scripted transport, ending every connection, the
 // sidebar state, the breadcrumb, saving a connection tab and the client certificate choice.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <TrevixKit/importing/ConnectionCodeGenerator.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <platform/UserDefaults.h>
-#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
+#include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Live connections end where the open space changes, where a quit goes on and where the
 // application terminates: before the pending changes are written, and a quit is answered
 // only once the transports of the ended connections have closed.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/UUID.h>

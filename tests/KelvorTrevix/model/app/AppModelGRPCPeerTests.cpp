@@ -1,9 +1,9 @@
 // gRPC from the application model against the npm gRPC server (tests/peers/grpc-server.js)
 // on loopback and the real protoc: definitions from .proto files and by reflection, calls
 // with their scripts, a long stream, client streams and the .proto import.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <proto/ProtoCodec.h>
 #include <tests/support/PeerProcess.h>
 

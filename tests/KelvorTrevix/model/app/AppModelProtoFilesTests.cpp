@@ -1,8 +1,8 @@
 // .proto files copied into the space and attached to a gRPC tab: which files count as
 // declaring a service, the file list after imports, and files that are never copied.
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <gtest/gtest.h>
 

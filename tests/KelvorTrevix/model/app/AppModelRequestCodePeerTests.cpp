@@ -1,7 +1,7 @@
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 #include <tests/support/HTTPTestServer.h>
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <platform/Process.h>
 
 #include <gtest/gtest.h>

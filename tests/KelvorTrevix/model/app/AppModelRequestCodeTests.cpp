@@ -1,6 +1,6 @@
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/RequestError.h>
 
 #include <gtest/gtest.h>

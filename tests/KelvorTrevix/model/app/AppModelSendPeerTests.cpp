@@ -1,5 +1,5 @@
 // Sends through the real HTTP client and script runner to the test server on loopback.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
 #include <tests/support/HTTPTestServer.h>
 

@@ -1,6 +1,6 @@
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/CancelToken.h>
 

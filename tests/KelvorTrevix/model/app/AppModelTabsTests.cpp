@@ -1,6 +1,6 @@
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/CloseQuestion.h>
+#include <KelvorTrevix/model/shell/CloseQuestion.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Files the store creates in a team space kept in git (new collections and environments,
 // items moved between files, Collection v3 folders taken in) join the space's chosen files:
 // the store, the saved space record, the git model and the watcher all follow.
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
 #include <TrevixKit/git/GitTool.h>
 #include <platform/CancelToken.h>

@@ -1,12 +1,12 @@
 // Two copies of one collection file keep the same item ids under different collection ids: an
 // item's tab is the tab of that collection's item, for opening, saving, renaming, reverting
 // and the sidebar's live dot.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/AuthChoice.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The secret store read ahead at start-up: the first load answers with the read that began
 // when the store was made, later loads and saves go to the keyring itself, and a save never
 // lets an older read ahead come back.
-#include <KelvorTrevix/model/PrefetchedSecretStore.h>
+#include <KelvorTrevix/model/app/PrefetchedSecretStore.h>
 #include <TrevixKit/execution/KeychainSecretStore.h>
 
 #include <gtest/gtest.h>

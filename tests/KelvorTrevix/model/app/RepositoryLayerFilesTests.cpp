@@ -1,7 +1,7 @@
 // The repository layer of a team space over its files store, alone and under the model.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/RepositoryLayerFiles.h>
+#include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <gtest/gtest.h>
 

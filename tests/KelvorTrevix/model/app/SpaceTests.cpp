@@ -1,6 +1,6 @@
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/Space.h>
+#include <KelvorTrevix/model/app/Space.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <gtest/gtest.h>

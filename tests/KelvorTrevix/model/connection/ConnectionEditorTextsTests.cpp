@@ -1,7 +1,7 @@
 // The connection editor's decisions as tables: kind labels, the action button's variant, the
 // status line at a given moment, section labels, the composer's width classes, its
 // placeholder and size line, Beautify, and what a settings number field commits.
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The message log's decisions as tables: the count text, which header look fits a width, the
 // rows' one-line, opened and copied texts, chips, the banner, the empty state and the gRPC
 // tests button.
-#include <KelvorTrevix/model/ConnectionLogTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
 
 #include <gtest/gtest.h>
 

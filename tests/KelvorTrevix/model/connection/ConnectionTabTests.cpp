@@ -1,9 +1,9 @@
 // The connection tab: observed properties, the connection's change hook, the unsaved-changes
 // test, loading and saving items, and its gRPC state.
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <platform/ManualExecutor.h>
-#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
+#include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A wired WebSocket tab against a real npm ws server on loopback: one console line when it
 // opens, one when it ends, one history entry per connection, secret values masked.
-#include <KelvorTrevix/model/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/execution/HTTPClient.h>

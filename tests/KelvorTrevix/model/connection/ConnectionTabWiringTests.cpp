@@ -1,11 +1,11 @@
 // A connection tab wired to its host: the callbacks' weak links and neutral answers, the
 // composed message and the MQTT topics following edits, the console lines and the history
 // entry of each ending, and the gRPC hand-offs.
-#include <KelvorTrevix/model/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <platform/ManualExecutor.h>
-#include <tests/KelvorTrevix/model/ConnectionTestTransport.h>
+#include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
 

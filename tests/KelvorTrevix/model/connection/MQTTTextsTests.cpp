@@ -1,7 +1,7 @@
 // The MQTT panes' decisions as tables: filter problems after substitution, received counts
 // kept one entry at a time, adding topics, the log's filter options, authorization writes and
 // the literal-password warning, the will's problem, and the message editor's small choices.
-#include <KelvorTrevix/model/MQTTTexts.h>
+#include <KelvorTrevix/model/connection/MQTTTexts.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The Socket.IO panes' decisions as tables: event counts kept one entry at a time under
 // canonical equivalence, adding events, the payload warning, the argument selection and its
 // removal rule, chip and count texts, and the acknowledgement time-out's floor.
-#include <KelvorTrevix/model/SocketIOTexts.h>
+#include <KelvorTrevix/model/connection/SocketIOTexts.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/CloneRun.h>
+#include <KelvorTrevix/model/git/CloneRun.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/VariableEnvironment.h>

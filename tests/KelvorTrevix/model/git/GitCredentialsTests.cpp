@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitCredentials.h>
+#include <KelvorTrevix/model/git/GitCredentials.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <platform/ManualExecutor.h>
 

@@ -2,9 +2,9 @@
 // killed: the edits wait in the space's local folder, secret values in the keyring, and the next
 // start applies them over what git left, after a pull cut short is put back. A journal that
 // can't be read is reported and kept aside, none of it applied.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
-#include <KelvorTrevix/model/KeptEdits.h>
+#include <KelvorTrevix/model/app/KeptEdits.h>
 #include <TrevixKit/merge/PullState.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // A git space with tens of thousands of new request files: the change rows are made in time
 // linear in the files, a slice at a time, and the list shows its first rows meanwhile.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 #include <tests/support/UnsyncedOperations.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Item files, histories and field rows of a code repository of which the space shows chosen
 // files: a Collection v2.1 file, a Collection v3 folder and an environment file, in real git.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <gtest/gtest.h>
 

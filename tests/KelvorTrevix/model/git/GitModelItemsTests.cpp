@@ -1,6 +1,6 @@
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
-#include <KelvorTrevix/model/TokenMove.h>
+#include <KelvorTrevix/model/git/TokenMove.h>
 
 #include <gtest/gtest.h>
 

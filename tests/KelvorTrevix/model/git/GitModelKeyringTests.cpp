@@ -1,7 +1,7 @@
 // A remembered git sign-in in a real Secret Service: scripts/with-test-session.sh gives each run a
 // private session bus with a throwaway, unlocked gnome-keyring. git fetches over HTTP from the test
 // server's git route and asks through the built askpass program.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <TrevixKit/execution/KeychainSecretStore.h>
 #include <platform/IoRuntime.h>

@@ -1,6 +1,6 @@
 // "Show" of the new-files notice: the choose-files sheet of the open space, with the new files
 // ticked besides the space's own choice; nothing without a repository.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
-#include <KelvorTrevix/model/GitToolbarTexts.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <gtest/gtest.h>
 

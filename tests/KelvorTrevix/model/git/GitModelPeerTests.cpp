@@ -1,7 +1,7 @@
 // The git model against git's smart HTTP protocol on loopback (the test server's git
 // http-backend route behind Basic auth), with git's questions answered by the built askpass
 // program through the model's credentials answerer.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <platform/IoRuntime.h>
 #include <tests/support/HTTPTestServer.h>

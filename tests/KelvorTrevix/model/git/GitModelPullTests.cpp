@@ -1,4 +1,4 @@
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <TrevixKit/merge/PullState.h>
 

@@ -1,6 +1,6 @@
 // The git model fetching over ssh from an sshd run by the test on a free loopback port, with
 // ssh's questions answered by the built askpass program through the model's credentials.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
 #include <platform/IoRuntime.h>
 #include <tests/support/PeerProcess.h>

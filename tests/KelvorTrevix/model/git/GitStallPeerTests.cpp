@@ -2,10 +2,10 @@
 // cancelled and leaves the space as it was, a silent step ends after its idle limit with a
 // sentence naming the remote, a question nobody can be asked is refused at once, a quit stops
 // git, and edits made while a step waits on the server are saved.
-#include "GitModelFixture.h"
+#include "../support/GitModelFixture.h"
 
-#include <KelvorTrevix/model/AppDelegate.h>
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <platform/IoRuntime.h>
 #include <platform/Process.h>

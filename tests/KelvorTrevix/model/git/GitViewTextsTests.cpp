@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +154,7 @@ TEST(GitViewTexts, AddressPiecesDropEmptyOnes)
     EXPECT_EQ(T::addressPieces(":/:"), Pieces {});
 }
 
-#include <KelvorTrevix/model/GitToolbarTexts.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
 
 namespace {
 
@@ -241,7 +241,7 @@ TEST(GitViewTexts, SyncHelpAndBranchDetails)
     }
 }
 
-#include <KelvorTrevix/model/GitPanelTexts.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 
 TEST(GitViewTexts, PanelSyncText)
 {
@@ -443,7 +443,7 @@ TEST(GitViewTexts, RequestStripStates)
     EXPECT_EQ(S::discardButton(K::modified), "Discard…");
 }
 
-#include <KelvorTrevix/model/MoveTokenTexts.h>
+#include <KelvorTrevix/model/git/MoveTokenTexts.h>
 
 TEST(GitViewTexts, MoveTokenPlacesAndNameRules)
 {
@@ -560,7 +560,7 @@ TEST(GitViewTexts, ConflictPageTexts)
     EXPECT_EQ(C::combinedValue({"/url", "URL", "a", std::nullopt, {}}), std::optional<std::string>("a"));
 }
 
-#include <KelvorTrevix/model/ChooseFilesTexts.h>
+#include <KelvorTrevix/model/git/ChooseFilesTexts.h>
 
 #include <fstream>
 

@@ -1,7 +1,7 @@
 // The script run of a gRPC call: its bounds, its tests, and the script tasks of a tab that
 // run one at a time and leave a newer run alone.
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/GRPCTabState.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/ManualExecutor.h>

@@ -1,7 +1,7 @@
 // The gRPC sections' decisions as tables: visible services and titles, method counts per
 // file, the method picker's items and tags, the stream controls, the response pane's layout
 // and header texts, and the certificate pop-up's items.
-#include <KelvorTrevix/model/GRPCViewTexts.h>
+#include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 
 #include <gtest/gtest.h>
 

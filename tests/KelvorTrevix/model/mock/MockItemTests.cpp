@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/MockItem.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
 #include <platform/ManualExecutor.h>
 
 #include <gtest/gtest.h>

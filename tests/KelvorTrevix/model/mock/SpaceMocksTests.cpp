@@ -1,6 +1,6 @@
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <platform/Files.h>
 
 #include <gtest/gtest.h>

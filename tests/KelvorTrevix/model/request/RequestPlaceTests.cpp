@@ -1,5 +1,5 @@
 // The place shown before a saved request's name: collection and folders, or nothing.
-#include <KelvorTrevix/model/RequestPlace.h>
+#include <KelvorTrevix/model/request/RequestPlace.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Large bodies made fit for a text view: the one-pass JSON layout against the formatter, the
 // breaking of long lines, and what the Body section shows of large bodies.
-#include <KelvorTrevix/model/ResponseBodyKind.h>
-#include <KelvorTrevix/model/ShownBodyText.h>
+#include <KelvorTrevix/model/request/ResponseBodyKind.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
 #include <json/JSONFormatter.h>
 #include <platform/Text.h>
 

@@ -1,6 +1,6 @@
 // The console's line about a sent request hides a secret variable's characters, while the
 // request that reaches the server on loopback carries them.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
 #include <tests/support/HTTPTestServer.h>
 

@@ -1,9 +1,9 @@
 // Outside text as the window shows it, the console's secrets, and the modes of the files the
 // program keeps for the user.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConsoleRows.h>
-#include <KelvorTrevix/model/OutsideText.h>
+#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>

@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/GitMarkTexts.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/git/GitMarkTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <TrevixKit/model/Item.h>
 
 #include <gtest/gtest.h>

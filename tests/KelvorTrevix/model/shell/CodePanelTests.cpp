@@ -1,8 +1,8 @@
 // The code inspector's targets, remembered choices, code and masking over a real model.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/CodePanel.h>
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/shell/CodePanel.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The order of the Cookies sheet's rows.
-#include <KelvorTrevix/model/CookiesSheet.h>
+#include <KelvorTrevix/model/shell/CookiesSheet.h>
 
 #include <gtest/gtest.h>
 

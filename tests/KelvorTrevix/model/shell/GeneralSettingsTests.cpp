@@ -1,11 +1,11 @@
 // The settings window's General pane on a real model in a private home: its sections and
 // texts, the stored settings, the language choice with its relaunch row, and the note that
 // live connections and mocks end with a relaunch.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/GeneralSettings.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/UserDefaults.h>
 #include <tests/support/PeerProcess.h>

@@ -1,8 +1,8 @@
 // The Import sheet's work over a real application model on a temporary space: chosen and
 // dropped files and folders, their problem lines, and pasted text.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ImportSheet.h>
+#include <KelvorTrevix/model/shell/ImportSheet.h>
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/ManualExecutor.h>

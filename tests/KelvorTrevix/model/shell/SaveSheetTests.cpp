@@ -1,8 +1,8 @@
 // The Save sheet's rules: the destination rows, the name, when Save is on and what a save does.
-#include "SpacesFixtures.h"
+#include "../support/SpacesFixtures.h"
 
-#include <KelvorTrevix/model/SaveSheet.h>
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/shell/SaveSheet.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
 #include <gtest/gtest.h>
 

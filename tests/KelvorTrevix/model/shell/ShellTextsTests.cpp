@@ -1,12 +1,12 @@
 // The texts and small decisions the shell's views show, as functions of the model: dialogs,
 // space alerts, the window title, the tab strip, the menus, web pages and the problem report.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/MenuCommands.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/WindowPlacement.h>
-#include <KelvorTrevix/model/WindowTitle.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shell/MenuCommands.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/WindowPlacement.h>
+#include <KelvorTrevix/model/shell/WindowTitle.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/ManualExecutor.h>
 

@@ -1,9 +1,9 @@
 // The thank-you panel at a quit from the menu: shown until the tip page has been opened for
 // the running version, never when the terms wait, and a panel that goes away unanswered is a
 // Not Now.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <platform/ManualExecutor.h>
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Updates on Linux: a build without an update feed has no updater and no menu item; a build
 // with one tells the user that updates come from the system's package manager.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/UpdateController.h>
+#include <KelvorTrevix/model/shell/UpdateController.h>
 #include <platform/Log.h>
 
 #include <gtest/gtest.h>

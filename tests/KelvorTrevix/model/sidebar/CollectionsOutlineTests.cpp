@@ -1,8 +1,8 @@
 // The collections outline without its view: the tree and its row keys, rebuilds only on a new
 // fingerprint, filtering, expansion and selection, and where drops land.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/CollectionsOutline.h>
+#include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
 #include <gtest/gtest.h>
 

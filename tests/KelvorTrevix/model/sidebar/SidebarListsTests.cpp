@@ -1,9 +1,9 @@
 // What the sidebar's lists show: empty secrets and their banner, the environments list, the
 // history's day groups and statuses, broken-file labels, the new-files notice, section
 // tooltips and the values kept on this computer.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/SidebarLists.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <platform/DateText.h>
 

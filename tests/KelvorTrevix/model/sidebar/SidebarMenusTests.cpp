@@ -1,9 +1,9 @@
 // The sidebar's menus as the views build them: the outline rows' context menus, the space
 // menu, and the environment and history rows' menus, with what their entries do.
-#include "ModelFixtures.h"
+#include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <KelvorTrevix/model/SidebarMenus.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // and its git model running the system's git (optionally through a shim that logs overlaps).
 #include "ModelFixtures.h"
 
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/ManualExecutor.h>

@@ -33,7 +33,7 @@ private:
 
 } // namespace KelvorTrevix::Testing
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/ManualExecutor.h>

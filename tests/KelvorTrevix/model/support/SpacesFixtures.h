@@ -3,7 +3,7 @@
 // spaces, moves, renames and export.
 #include "ModelFixtures.h"
 
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/v3/Transfer.h>
 
 #include <chrono>

@@ -4,9 +4,9 @@
 // writes, and the header's breadcrumb, unsaved mark and Save.
 #include "ConnectionEditing.h"
 
-#include <KelvorTrevix/model/AppModelLinks.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/connection/ConnectionStatusView.h>

@@ -5,7 +5,7 @@
 // refusal's headers and body, and the gRPC tests button.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>

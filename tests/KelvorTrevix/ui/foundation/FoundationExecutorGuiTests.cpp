@@ -1,8 +1,8 @@
 // QtExecutor, observe and the model's timers on Qt's event loop.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 

@@ -1,7 +1,7 @@
 // The window's presenter over the application model's questions.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 
 #include <QDialog>
 #include <QGuiApplication>

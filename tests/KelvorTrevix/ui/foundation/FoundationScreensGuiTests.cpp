@@ -1,8 +1,8 @@
 // The screenshot program and the translation catalogues.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <platform/Translate.h>
 
 #include <QDomDocument>
@@ -185,7 +185,7 @@ TEST_F(FoundationTranslations, EveryAreaWithTextsHasACatalogue)
     const fs::path ui = KT_SOURCE_DIR "/KelvorTrevix/ui";
     for (const auto& folder : fs::directory_iterator(ui)) {
         const auto name = folder.path().filename().string();
-        if (!folder.is_directory() || name == "screens" || name == "translations")
+        if (!folder.is_directory())
             continue;
         SCOPED_TRACE(name);
         QStringList sources;

@@ -1,12 +1,12 @@
 // The window's services: clipboard, icons, slots, links, revealing files and file panels.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/FileRevealer.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // The application's style reads a few of its icons when they are first drawn: the toolbar's
 // overflow arrow and a text field's clear button must still look as the desktop style draws
 // them, at each size, state and pixel ratio, and in a toolbar that overflows.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/ui/ReadableStyle.h>
+#include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 
 #include <QIcon>
 #include <QImage>

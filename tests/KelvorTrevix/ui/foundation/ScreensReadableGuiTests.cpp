@@ -2,14 +2,14 @@
 // drawn, then its widgets are walked. A text wider than its room, a check box or a symbol on
 // a filled button that does not stand out from what it is drawn on, and a colour of the other
 // appearance are each named with the scene, the widget and its text.
-#include "support/GuiTesting.h"
+#include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

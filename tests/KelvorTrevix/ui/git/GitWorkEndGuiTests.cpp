@@ -4,7 +4,7 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <platform/WorkerJobs.h>
 
 #include <atomic>

@@ -3,10 +3,10 @@
 // and the body, scripts and settings sections writing through the tab.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
-#include <KelvorTrevix/model/GeneralSettings.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/request/BeautifyCheck.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>

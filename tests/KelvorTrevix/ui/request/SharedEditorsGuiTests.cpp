@@ -4,8 +4,8 @@
 // the hover card with its secrets.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/AuthEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/request/KeyValueEditor.h>

@@ -3,8 +3,8 @@
 // and the column's section buttons and filter field.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/SidebarLists.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
@@ -18,13 +18,13 @@
 #include <TrevixKit/model/LocalValues.h>
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "GuiTesting.h"
 
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 #include <platform/Log.h>
 
 #include <QStyleFactory>

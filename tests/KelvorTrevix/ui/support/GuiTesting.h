@@ -2,9 +2,9 @@
 // The gui test library: one QApplication per test program (offscreen unless QT_QPA_PLATFORM
 // names another platform) with the window foundation started, a fixture that makes sure of
 // it, and waiting in real time for what other processes and threads do.
-// A test's models run on a Stage (KelvorTrevix/ui/screens/Stage.h): a temporary HOME, the
+// A test's models run on a Stage (KelvorTrevix/ui/foundation/screens/Stage.h): a temporary HOME, the
 // personal space on a temporary folder with MemorySecretStore, a QtExecutor on a virtual clock.
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <gtest/gtest.h>
 

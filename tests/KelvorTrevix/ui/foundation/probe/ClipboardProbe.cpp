@@ -2,7 +2,7 @@
 // the selection, reads it back with xclip. Prints "offered=yes|no" (the hint among the
 // offered types), "hint=<…>" and "text=<…>" lines.
 //   kt_clipboard_probe TEXT secret|plain
-#include <KelvorTrevix/ui/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
 
 #include <QApplication>
 #include <QProcess>
