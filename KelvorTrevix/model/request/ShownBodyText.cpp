@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/request/ShownBodyText.h>
 
+#include <json/JSONFormatter.h>
 #include <json/JSONParser.h>
 #include <json/JSONReader.h>
 
@@ -52,54 +53,6 @@ bool endsTooSoon(std::string_view text, const ParseError& error)
     }
 }
 
-bool isWhiteCodePoint(char32_t c)
-{
-    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
-           || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point at `i` and its length; a stray byte is itself and never white.
-char32_t decodeAt(std::string_view text, std::size_t i, std::size_t& length)
-{
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const auto next = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F); };
-    length = 1;
-    if (b0 < 0x80)
-        return b0;
-    if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size()) {
-        length = 2;
-        return (static_cast<char32_t>(b0 & 0x1F) << 6) | next(1);
-    }
-    if ((b0 & 0xF0) == 0xE0 && i + 2 < text.size()) {
-        length = 3;
-        return (static_cast<char32_t>(b0 & 0x0F) << 12) | (next(1) << 6) | next(2);
-    }
-    return 0xFFFD;
-}
-
-// Trimmed as the formatter trims: Unicode white space at both ends.
-std::string_view trimmed(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t length = 1;
-        if (!isWhiteCodePoint(decodeAt(text, start, length)))
-            break;
-        start += length;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        std::size_t begin = end - 1;
-        while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
-            --begin;
-        std::size_t length = 1;
-        if (!isWhiteCodePoint(decodeAt(text, begin, length)) || begin + length != end)
-            break;
-        end = begin;
-    }
-    return text.substr(start, end - start);
-}
-
 bool isLayoutSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -124,7 +77,7 @@ std::size_t utf16Units(std::string_view text)
 
 std::optional<std::string> reindentedJSON(std::string_view input, std::size_t indentWidth, bool cutShort)
 {
-    const std::string_view text = trimmed(input);
+    const std::string_view text = KelvorJSON::JSONFormatter::trimmed(input);
     if (text.empty() || (text.front() != '{' && text.front() != '['))
         return std::nullopt;
     KelvorJSON::JSONSource::Options options;
