@@ -9,7 +9,7 @@
 #include <KelvorTrevix/model/app/Relauncher.h>
 #include <KelvorTrevix/model/app/Space.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/FinishWork.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>

@@ -4,7 +4,7 @@
 // Each is a narrow interface whose default does nothing, or answers as a personal workspace
 // without git would, so the model works on its own.
 #include <KelvorTrevix/model/app/Space.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <TrevixKit/model/Collection.h>
 #include <mcp-link/MCPLink.h>
 #include <mcp-link/TrevixMCP.h>

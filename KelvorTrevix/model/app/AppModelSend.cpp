@@ -1,6 +1,6 @@
 // Sending a request end to end, and the variables and auth a send uses.
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/HTTPError.h>

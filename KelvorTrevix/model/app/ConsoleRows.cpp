@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/SecretMask.h>

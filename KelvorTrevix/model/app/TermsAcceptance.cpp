@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 
 #include <platform/Error.h>
 #include <platform/Log.h>

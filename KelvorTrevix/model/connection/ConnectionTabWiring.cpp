@@ -1,6 +1,6 @@
 #include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
-#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 

@@ -6,7 +6,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/shell/WindowPlacement.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>

@@ -3,7 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>

@@ -3,7 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/FrontWindow.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/AppMark.h>
 #include <KelvorTrevix/ui/shell/ShellStyle.h>

@@ -1,6 +1,6 @@
 // The console window's rows: the filter rule, and following the console by row edits that,
 // applied in order, always leave exactly the console's matching lines.
-#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // program keeps for the user.
 #include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/shell/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>

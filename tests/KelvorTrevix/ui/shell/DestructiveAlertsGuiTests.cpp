@@ -7,7 +7,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/shell/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
