@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ordersJSON = R"({"info": {"_postman_id": "orders-id", "name": "Orders",
+const char* const ordersCollectionJSON = R"({"info": {"_postman_id": "orders-id", "name": "Orders",
  "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},
  "item": [{"name": "List", "request": {"method": "GET", "url": "https://shop.example/orders"}}]})";
 
@@ -24,7 +24,7 @@ const char* const ordersJSON = R"({"info": {"_postman_id": "orders-id", "name": 
 void makeTeamSpace(ModelHarness& harness)
 {
     const fs::path root = harness.home.folder("team");
-    harness.home.write(root / "orders.json", ordersJSON);
+    harness.home.write(root / "orders.json", ordersCollectionJSON);
     harness.home.write(root / "postman/collections/Shop/.resources/definition.yaml", "$kind: collection\nname: Shop\n");
     harness.home.write(root / "postman/collections/Shop/Ping.request.yaml",
                        "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\norder: 1\n");

@@ -14,7 +14,7 @@ using TrevixKit::MessageArgument;
 
 namespace {
 
-void receive(TrevixKit::ConnectionLog& log, const std::string& event, LogEntry::Kind kind = LogEntry::Kind::received)
+void receiveEvent(TrevixKit::ConnectionLog& log, const std::string& event, LogEntry::Kind kind = LogEntry::Kind::received)
 {
     log.append(kind, "[]", false, 2, {}, std::nullopt, TrevixKit::MessageLabel::event(event), {});
 }
@@ -22,10 +22,10 @@ void receive(TrevixKit::ConnectionLog& log, const std::string& event, LogEntry::
 TEST(SocketIOTextsEvents, CountsByCanonicallyEquivalentName)
 {
     TrevixKit::ConnectionLog log;
-    receive(log, "\u00e9cho");
-    receive(log, "e\u0301cho");
-    receive(log, "echo");
-    receive(log, "echo", LogEntry::Kind::sent);
+    receiveEvent(log, "\u00e9cho");
+    receiveEvent(log, "e\u0301cho");
+    receiveEvent(log, "echo");
+    receiveEvent(log, "echo", LogEntry::Kind::sent);
     log.append(LogEntry::Kind::received, "x", false, 1, {}, std::nullopt, TrevixKit::MessageLabel::ack("echo"), {});
     SocketIOEventCounts counts;
     counts.follow(log.entries);
@@ -34,14 +34,14 @@ TEST(SocketIOTextsEvents, CountsByCanonicallyEquivalentName)
     EXPECT_EQ(counts.count("echo"), 1) << "sent entries and acknowledgements are not counted";
     EXPECT_EQ(counts.count("Echo"), 0) << "case counts";
 
-    receive(log, "echo");
+    receiveEvent(log, "echo");
     counts.follow(log.entries);
     counts.follow(log.entries);
     EXPECT_EQ(counts.count("echo"), 2);
     log.clear();
     counts.follow(log.entries);
     EXPECT_EQ(counts.count("echo"), 0);
-    receive(log, "echo");
+    receiveEvent(log, "echo");
     counts.follow(log.entries);
     EXPECT_EQ(counts.count("echo"), 1);
 }
@@ -50,10 +50,10 @@ TEST(SocketIOTextsEvents, CountsDropWhatTheLogTrims)
 {
     TrevixKit::ConnectionLog log;
     SocketIOEventCounts counts;
-    receive(log, "first");
+    receiveEvent(log, "first");
     counts.follow(log.entries);
     for (std::size_t index = 0; index < TrevixKit::ConnectionLog::maxEntries; ++index)
-        receive(log, "tick");
+        receiveEvent(log, "tick");
     counts.follow(log.entries);
     EXPECT_EQ(counts.count("first"), 0);
     EXPECT_EQ(counts.count("tick"), static_cast<int>(TrevixKit::ConnectionLog::maxEntries));

@@ -11,7 +11,6 @@ using TrevixKit::ConnectionEnding;
 using TrevixKit::GRPCCallKind;
 using CallResult = TrevixKit::ConnectionSession::CallResult;
 using State = TrevixKit::ConnectionSession::State;
-using Item = MethodItem;
 
 namespace {
 
@@ -104,16 +103,16 @@ TEST(GRPCViewTexts, TheSourceFollowsTheFilesUntilTheUserPicks)
 TEST(GRPCViewTexts, MethodItemsKeepTheStoredChoiceVisible)
 {
     const std::optional<GRPCDefinition> loaded = definition({file("o.proto", {{"Orders", 2}, {"Reflect", 1}})});
-    const std::vector<Item> listed {{Item::Kind::section, "pkg.Orders", ""},
-                                    {Item::Kind::method, "M1", "pkg.Orders/M1"},
-                                    {Item::Kind::method, "M2", "pkg.Orders/M2"}};
+    const std::vector<MethodItem> listed {{MethodItem::Kind::section, "pkg.Orders", ""},
+                                    {MethodItem::Kind::method, "M1", "pkg.Orders/M1"},
+                                    {MethodItem::Kind::method, "M2", "pkg.Orders/M2"}};
     auto expected = listed;
-    expected.insert(expected.begin(), {Item::Kind::choose, "Choose a method", ""});
+    expected.insert(expected.begin(), {MethodItem::Kind::choose, "Choose a method", ""});
     EXPECT_EQ(methodItems(connection("", ""), loaded, false), expected);
     EXPECT_EQ(methodItems(connection("pkg.Orders", ""), loaded, false), expected) << "a half choice is no choice";
 
     expected = listed;
-    expected.insert(expected.begin(), {Item::Kind::stored, "pkg.Gone/Get", "pkg.Gone/Get"});
+    expected.insert(expected.begin(), {MethodItem::Kind::stored, "pkg.Gone/Get", "pkg.Gone/Get"});
     EXPECT_EQ(methodItems(connection("pkg.Gone", "Get"), loaded, false), expected);
     EXPECT_EQ(methodItems(connection("pkg.Orders", "M1"), loaded, true), listed);
     EXPECT_EQ(selectionText(connection("pkg.Orders", "M1")), "pkg.Orders/M1");
