@@ -1,4 +1,5 @@
 #include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -29,9 +30,7 @@ KelvorDesign::Shade shadeOf(Banner::Style style)
 
 QLabel* plainMessage(const QString& text)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = plainLabel(text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;

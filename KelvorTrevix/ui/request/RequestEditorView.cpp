@@ -18,6 +18,7 @@
 #include <KelvorTrevix/ui/request/ScriptsEditor.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -76,8 +77,7 @@ QIcon tinted(const QIcon& icon, const QColor& colour)
 
 QLabel* subheading(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text);
     label->setFont(systemFont(11, QFont::DemiBold));
     return label;
 }

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/request/VariableCard.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -55,8 +56,7 @@ void seedVariables(Stage& stage)
 
 QLabel* heading(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text);
     label->setFont(headlineFont());
     return label;
 }

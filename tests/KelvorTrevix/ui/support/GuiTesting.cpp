@@ -47,6 +47,24 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return true;
 }
 
+bool waitUntil(Stage& stage, const std::function<bool()>& done, StagePace pace, std::chrono::milliseconds limit)
+{
+    using std::chrono::milliseconds;
+    auto last = std::chrono::steady_clock::now();
+    return waitFor(
+        [&] {
+            if (pace == StagePace::steps) {
+                stage.advance(milliseconds(50));
+            } else {
+                const auto now = std::chrono::steady_clock::now();
+                stage.advance(std::chrono::duration_cast<milliseconds>(2 * (now - last)));
+                last = now;
+            }
+            return done();
+        },
+        limit);
+}
+
 LogCapture::LogCapture()
 {
     KelvorPlatform::setLogSink([this](KelvorPlatform::LogLevel, std::string_view line) { m_lines.emplace_back(line); });
