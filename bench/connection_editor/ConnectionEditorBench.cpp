@@ -8,7 +8,7 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>

@@ -6,11 +6,11 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <platform/LargeAllocations.h>
 #include <bench/support/TimeRecorder.h>

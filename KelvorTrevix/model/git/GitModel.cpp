@@ -51,6 +51,12 @@ std::string joinedList(const std::vector<std::string>& names)
     return tr("%1 and %2", {head, names.back()});
 }
 
+std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
+{
+    auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get());
+    return link ? link->model() : nullptr;
+}
+
 GitModelLink::~GitModelLink()
 {
     m_model->close();

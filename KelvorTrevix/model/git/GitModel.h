@@ -505,6 +505,9 @@ private:
     std::shared_ptr<GitModel> m_model;
 };
 
+// The git model behind the application model's git link, if it has one.
+std::shared_ptr<GitModel> gitModelOf(const AppModel&);
+
 // The askpass program installed with this one: beside it, else in its libexec folder.
 std::filesystem::path defaultAskPassProgram();
 // Text with the password of every "scheme://user:password@" written as "***".

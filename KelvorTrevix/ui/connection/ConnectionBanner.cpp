@@ -1,5 +1,5 @@
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

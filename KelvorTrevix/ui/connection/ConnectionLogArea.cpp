@@ -8,7 +8,7 @@
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 

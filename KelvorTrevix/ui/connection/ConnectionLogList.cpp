@@ -4,7 +4,7 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -26,12 +26,6 @@ struct Connection;
 
 namespace KelvorTrevix::ui {
 
-// A number setting's row: its on-this-computer mark, the field and the unit (none when empty).
-// Return or leaving the field writes what parses and otherwise puts the shown value back;
-// the row's refresher, added to `refreshers`, shows the value `shown` gives again (not while typing).
-QWidget* connectionNumberRow(QWidget* parent, std::weak_ptr<ConnectionTab>, const std::string& key, const QString& unit,
-                             std::function<double(const TrevixKit::Connection&, const std::string& key)> shown, std::vector<std::function<void()>>& refreshers);
-
 class ConnectionSettingsView : public QWidget {
     Q_OBJECT
 

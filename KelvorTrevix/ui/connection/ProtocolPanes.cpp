@@ -4,7 +4,7 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

@@ -3,12 +3,12 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>

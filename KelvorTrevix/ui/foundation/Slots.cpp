@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/foundation/Slots.h>
 
-#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <platform/Log.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QString>
 
 #include <map>
@@ -35,12 +35,15 @@ private:
 
 struct Registries {
     Registry<Tab::Kind, DetailPage> details;
-    Registry<SidebarSection, SidebarPage> sidebar;
+    Registry<SidebarSection, SidebarPage> sidebarSections;
     Registry<int, ToolbarGroup> gitToolbar;
     Registry<int, RequestStrip> gitStrip;
     Registry<std::pair<TrevixKit::ConnectionKind, std::string>, ConnectionPane> connectionPanes;
     Registry<std::string, SettingsTab> settings;
     Registry<std::string, Window> windows;
+    Registry<int, Sidebar> sidebar;
+    Registry<std::string, Sheets> sheets;
+    Registry<int, MissingNote> missingNote;
 };
 
 Registries& registries()
@@ -86,7 +89,7 @@ void addDetailPage(Tab::Kind kind, DetailPage builder)
 
 void addSidebarSection(SidebarSection section, SidebarPage builder)
 {
-    registries().sidebar.add(section, std::move(builder), "the sidebar section " + std::string(rawValue(section)));
+    registries().sidebarSections.add(section, std::move(builder), "the sidebar section " + std::string(rawValue(section)));
 }
 
 void setGitToolbarGroup(ToolbarGroup builder)
@@ -115,6 +118,37 @@ void addWindow(const std::string& name, Window builder)
     registries().windows.add(name, std::move(builder), "the window " + name);
 }
 
+void setSidebar(Sidebar builder)
+{
+    registries().sidebar.add(0, std::move(builder), "the sidebar");
+}
+
+void addSheets(const std::string& name, Sheets registration)
+{
+    registries().sheets.add(name, std::move(registration), "the sheets " + name);
+}
+
+void setMissingNote(MissingNote builder)
+{
+    registries().missingNote.add(0, std::move(builder), "the missing entry's note");
+}
+
+QWidget* sidebar(ViewContext& context, QWidget* parent)
+{
+    if (auto* builder = registries().sidebar.find(0))
+        return (*builder)(context, parent);
+    return missing(QStringLiteral("sidebar"), parent);
+}
+
+void sheets(const std::string& name, Presenter& presenter, ViewContext& context)
+{
+    if (auto* registration = registries().sheets.find(name)) {
+        (*registration)(presenter, context);
+        return;
+    }
+    KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::fault, "the sheets " + name + " are not registered");
+}
+
 QWidget* detailPage(ViewContext& context, const Tab& tab, QWidget* parent)
 {
     if (auto* builder = registries().details.find(tab.kind()))
@@ -124,7 +158,7 @@ QWidget* detailPage(ViewContext& context, const Tab& tab, QWidget* parent)
 
 QWidget* sidebarSection(ViewContext& context, SidebarSection section, QWidget* parent)
 {
-    if (auto* builder = registries().sidebar.find(section))
+    if (auto* builder = registries().sidebarSections.find(section))
         return (*builder)(context, parent);
     return missing(QStringLiteral("sidebar section: ") + QString::fromUtf8(rawValue(section)), parent);
 }
@@ -168,7 +202,7 @@ QWidget* window(ViewContext& context, const std::string& name, QWidget* parent)
 }
 
 bool hasDetailPage(Tab::Kind kind) { return registries().details.find(kind) != nullptr; }
-bool hasSidebarSection(SidebarSection section) { return registries().sidebar.find(section) != nullptr; }
+bool hasSidebarSection(SidebarSection section) { return registries().sidebarSections.find(section) != nullptr; }
 bool hasConnectionPane(TrevixKit::ConnectionKind kind, const std::string& slot)
 {
     return registries().connectionPanes.find({kind, slot}) != nullptr;
@@ -179,7 +213,15 @@ bool hasWindow(const std::string& name) { return registries().windows.find(name)
 QWidget* missing(const QString& what, QWidget* parent)
 {
     // Stands in until the area that owns this place registers it.
-    auto* note = new EmptyNote("puzzlepiece", QCoreApplication::translate("Slots", "Not available yet"), what, parent);
+    const QString title = QCoreApplication::translate("Slots", "Not available yet");
+    QWidget* note = nullptr;
+    if (auto* builder = registries().missingNote.find(0)) {
+        note = (*builder)(title, what, parent);
+    } else {
+        auto* label = new QLabel(title + QLatin1Char('\n') + what, parent);
+        label->setTextFormat(Qt::PlainText);
+        note = label;
+    }
     note->setObjectName(QStringLiteral("slot.missing"));
     return note;
 }

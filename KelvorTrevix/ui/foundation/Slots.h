@@ -21,6 +21,10 @@ class ConnectionTab;
 class RequestTab;
 } // namespace KelvorTrevix
 
+namespace KelvorTrevix::ui {
+class Presenter;
+}
+
 namespace KelvorTrevix::ui::Slots {
 
 // The page of a tab in the detail area, by Tab::Kind.
@@ -37,6 +41,12 @@ using ConnectionPane = std::function<QWidget*(ViewContext&, const std::shared_pt
 using SettingsTab = std::function<QWidget*(ViewContext&, QWidget* parent)>;
 // A separate window, by name ("console", "settings"); parent is the main window.
 using Window = std::function<QWidget*(ViewContext&, QWidget* parent)>;
+// The whole sidebar of the main window.
+using Sidebar = std::function<QWidget*(ViewContext&, QWidget* parent)>;
+// An area's sheets, registered on the main window's presenter, by name ("git", "newMock").
+using Sheets = std::function<void(Presenter&, ViewContext&)>;
+// How a missing entry's note looks: a title and what is missing.
+using MissingNote = std::function<QWidget*(const QString& title, const QString& what, QWidget* parent)>;
 
 void addDetailPage(Tab::Kind, DetailPage);
 void addSidebarSection(SidebarSection, SidebarPage);
@@ -45,6 +55,9 @@ void setRequestGitStrip(RequestStrip);
 void addConnectionPane(TrevixKit::ConnectionKind, const std::string& slot, ConnectionPane);
 void addSettingsTab(const std::string& name, SettingsTab);
 void addWindow(const std::string& name, Window);
+void setSidebar(Sidebar);
+void addSheets(const std::string& name, Sheets);
+void setMissingNote(MissingNote);
 
 // Builders: the registered view, or the placeholder note naming what is missing.
 QWidget* detailPage(ViewContext&, const Tab&, QWidget* parent);
@@ -55,6 +68,9 @@ QWidget* connectionPane(ViewContext&, TrevixKit::ConnectionKind, const std::stri
                         const std::shared_ptr<ConnectionTab>&, QWidget* parent);
 QWidget* settingsTab(ViewContext&, const std::string& name, QWidget* parent);
 QWidget* window(ViewContext&, const std::string& name, QWidget* parent);
+QWidget* sidebar(ViewContext&, QWidget* parent);
+// Registers the named sheets on the presenter; a missing name registers nothing and logs.
+void sheets(const std::string& name, Presenter&, ViewContext&);
 
 // Whether an entry is registered (a window shows a menu item only for a registered window).
 bool hasDetailPage(Tab::Kind);

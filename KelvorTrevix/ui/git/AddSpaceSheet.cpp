@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>

@@ -4,7 +4,7 @@
 // questions itself (the credential sheet shows over it, not over the window).
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/CloneRun.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <platform/Task.h>
 
 #include <QPointer>

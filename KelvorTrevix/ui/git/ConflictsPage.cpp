@@ -3,8 +3,8 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

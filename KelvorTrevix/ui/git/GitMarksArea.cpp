@@ -4,8 +4,8 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
-#include <KelvorTrevix/ui/git/Banner.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>

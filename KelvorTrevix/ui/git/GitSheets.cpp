@@ -12,7 +12,7 @@
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 
@@ -220,12 +220,6 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
 }
 
 } // namespace
-
-std::shared_ptr<GitModel> gitModelOf(AppModel& model)
-{
-    auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get());
-    return link ? link->model() : nullptr;
-}
 
 QDialog* makeCredentialSheet(const std::shared_ptr<Credentials>& credentials, const Credentials::Prompt& prompt, QWidget* window)
 {

@@ -19,9 +19,6 @@ namespace KelvorTrevix::ui {
 class Presenter;
 struct ViewContext;
 
-// The git model behind an application model's git link; none when it has no real one.
-std::shared_ptr<GitModel> gitModelOf(AppModel& model);
-
 // Registers the git sheets with the window's presenter, in the order they take precedence:
 // credential, problem, identity, move token, add space, switch branch, new branch, delete branch.
 void registerGitSheets(Presenter& presenter, ViewContext& context);

@@ -16,7 +16,7 @@
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
@@ -419,6 +419,7 @@ QWidget* itemGitStrip(ViewContext& context, const std::shared_ptr<ItemTab>& tab,
 
 void registerGitViews()
 {
+    Slots::addSheets("git", registerGitSheets);
     Icons::add("git", {
                           {"arrow.up", "go-up-symbolic"},
                           {"arrow.down", "go-down-symbolic"},

@@ -5,7 +5,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -8,10 +8,10 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
-#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/shared/ConnectionScenes.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 
 #include <QCoreApplication>

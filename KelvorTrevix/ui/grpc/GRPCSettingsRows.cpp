@@ -3,8 +3,8 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionNumberRow.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -8,7 +8,7 @@
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -321,6 +321,7 @@ KT_UI_AREA(mock)
 {
     Icons::add("mock", {{"exclamationmark.octagon", "dialog-error-symbolic"}});
     Slots::addDetailPage(Tab::Kind::mock, makeMockPage);
+    Slots::addSheets("newMock", registerNewMockSheet);
     Slots::addSidebarSection(SidebarSection::mocks, makeMocksList);
     registerScene("mock", {"mock-operations", operationsScene, Appearance::light, QSize(900, 640)});
     registerScene("mock", {"mock-operations-dark", operationsScene, Appearance::dark, QSize(900, 640)});

@@ -3,7 +3,7 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>

@@ -10,13 +10,13 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestSettingsView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>

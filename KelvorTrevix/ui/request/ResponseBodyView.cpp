@@ -4,7 +4,7 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>

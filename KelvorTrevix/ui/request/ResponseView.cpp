@@ -9,7 +9,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>

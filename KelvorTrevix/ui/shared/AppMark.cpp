@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

@@ -2,7 +2,7 @@
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>

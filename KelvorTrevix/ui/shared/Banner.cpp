@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -12,9 +12,9 @@ namespace KelvorTrevix::ui {
 
 namespace {
 constexpr int inset = 8;
-constexpr int spacing = 8;
+constexpr int bannerSpacing = 8;
 constexpr int contentSpacing = 6;
-constexpr int symbolSize = 16;
+constexpr int bannerSymbolSize = 16;
 constexpr qreal radius = 8;
 constexpr qreal fillOpacity = 0.13;
 
@@ -44,8 +44,8 @@ Banner::Banner(Style style, std::string symbol, QWidget* content, QWidget* paren
     setObjectName(QStringLiteral("banner"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(inset, inset, inset, inset);
-    row->setSpacing(spacing);
-    m_symbol = new SymbolView(std::move(symbol), symbolSize, shadeOf(style), this);
+    row->setSpacing(bannerSpacing);
+    m_symbol = new SymbolView(std::move(symbol), bannerSymbolSize, shadeOf(style), this);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     m_column = new QVBoxLayout;
     m_column->setSpacing(contentSpacing);

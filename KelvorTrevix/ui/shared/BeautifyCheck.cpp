@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/request/BeautifyCheck.h>
+#include <KelvorTrevix/ui/shared/BeautifyCheck.h>
 
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 

@@ -1,5 +1,5 @@
 #include <KelvorTrevix/model/git/GitMarkTexts.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QApplication>

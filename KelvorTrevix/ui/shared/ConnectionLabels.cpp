@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
+#include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/shared/LiveDot.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

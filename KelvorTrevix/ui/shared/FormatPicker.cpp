@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 
 #include <KelvorTrevix/ui/shared/SegmentButton.h>
 

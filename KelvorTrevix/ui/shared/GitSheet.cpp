@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

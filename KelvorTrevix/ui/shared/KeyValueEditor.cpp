@@ -1,6 +1,6 @@
 #include <KelvorTrevix/model/request/KeyValueRows.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -32,7 +32,7 @@ constexpr int typeWidth = 94;   // 86 and its padding
 constexpr int deleteWidth = 28;
 constexpr int rowHeight = 30;
 constexpr int headerHeight = 26;
-constexpr int padding = 8;
+constexpr int cellPadding = 8;
 constexpr int iconSize = 14;
 
 QString masked(const QString& value)
@@ -44,12 +44,12 @@ QString masked(const QString& value)
 QRect kindRect(const QRect& cell, const QFontMetrics& metrics)
 {
     const int width = std::max(metrics.horizontalAdvance(QStringLiteral("Text")), metrics.horizontalAdvance(QStringLiteral("File"))) + 14;
-    return {cell.right() - padding - width + 1, cell.top(), width, cell.height()};
+    return {cell.right() - cellPadding - width + 1, cell.top(), width, cell.height()};
 }
 
 QRect eyeRect(const QRect& cell)
 {
-    return {cell.right() - padding - iconSize + 1, cell.center().y() - iconSize / 2, iconSize, iconSize};
+    return {cell.right() - cellPadding - iconSize + 1, cell.center().y() - iconSize / 2, iconSize, iconSize};
 }
 
 QRect trashRect(const QRect& cell)
@@ -97,7 +97,7 @@ public:
         field->setObjectName(column == Column::key ? QStringLiteral("kv.key")
                              : column == Column::value ? QStringLiteral("kv.value")
                                                        : QStringLiteral("kv.description"));
-        field->setTextMargins(padding - 2, 0, padding - 2, 0);
+        field->setTextMargins(cellPadding - 2, 0, cellPadding - 2, 0);
         if (column == Column::key)
             field->setPlaceholderText(m_model->options().keyPlaceholder);
         else if (column == Column::value)
@@ -171,7 +171,7 @@ public:
         if (column != Column::enabled && column != Column::remove && index.column() > 0)
             painter->fillRect(QRect(cell.left(), cell.top(), 1, cell.height() - 1), rule);
 
-        const QRect textRect = cell.adjusted(padding, 0, -padding, 0);
+        const QRect textRect = cell.adjusted(cellPadding, 0, -cellPadding, 0);
         const auto drawText = [&](const QString& text, const QColor& colour, const QRect& rect, const QFont& font) {
             painter->setFont(font);
             painter->setPen(colour);
@@ -646,7 +646,7 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
                                              "QHeaderView::section:first { border-left: none; }")
                                   .arg(band.name(QColor::HexArgb), shadeColor(Shade::secondary, palette).name(QColor::HexArgb),
                                        separatorColor(palette).name(QColor::HexArgb))
-                                  .arg(padding - 1));
+                                  .arg(cellPadding - 1));
     };
     styleHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {

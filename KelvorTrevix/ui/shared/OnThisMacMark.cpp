@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>

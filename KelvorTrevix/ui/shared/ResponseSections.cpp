@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>

@@ -1,8 +1,8 @@
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 
 #include <KelvorTrevix/model/request/ScriptSnippets.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

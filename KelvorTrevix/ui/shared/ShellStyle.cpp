@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>

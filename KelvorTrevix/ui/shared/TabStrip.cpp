@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
@@ -7,7 +7,7 @@
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/LiveDot.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/request/VariableCard.h>
+#include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 

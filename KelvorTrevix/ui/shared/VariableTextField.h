@@ -1,6 +1,6 @@
 #pragma once
 #include <KelvorTrevix/model/request/VariableCard.h>
-#include <KelvorTrevix/ui/request/VariableCard.h>
+#include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <TrevixKit/execution/VariableContext.h>
 
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 
 #include <QStackedWidget>

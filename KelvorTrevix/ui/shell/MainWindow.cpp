@@ -9,10 +9,9 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
-#include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,7 +59,7 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     setCentralWidget(split);
 
     // The column keeps its own section, buttons and filter in step with the model.
-    m_sidebar = new SidebarView(*m_context, m_sidebarHolder);
+    m_sidebar = Slots::sidebar(*m_context, m_sidebarHolder);
     sidebarLayout->addWidget(m_sidebar);
     m_title = std::make_unique<WindowTitle>(model);
     observe(this, m_title->text.changed, [this] { refreshTitle(); });

@@ -4,8 +4,8 @@
 #include <KelvorTrevix/model/shell/ShellTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <design/KelvorTheme.h>
 
 #include <QEvent>

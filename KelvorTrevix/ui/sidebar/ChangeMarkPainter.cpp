@@ -13,13 +13,6 @@
 
 namespace KelvorTrevix::ui {
 
-std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
-{
-    if (auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get()))
-        return link->model();
-    return nullptr;
-}
-
 void paintSymbol(QPainter* painter, const std::string& symbol, const QRect& rect, const QColor& colour)
 {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;

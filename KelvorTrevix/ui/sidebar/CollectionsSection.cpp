@@ -7,7 +7,7 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
-#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>

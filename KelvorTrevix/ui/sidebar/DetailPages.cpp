@@ -3,9 +3,9 @@
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>

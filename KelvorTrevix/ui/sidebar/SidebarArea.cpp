@@ -11,7 +11,7 @@
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -210,6 +210,7 @@ QWidget* globalsPage(Stage& stage)
 
 KT_UI_AREA(sidebar)
 {
+    Slots::setSidebar([](ViewContext& context, QWidget* parent) -> QWidget* { return new SidebarView(context, parent); });
     Icons::add("sidebar", {
                               {"clock", "document-open-recent-symbolic"},
                               {"doc.badge.ellipsis", "x-office-document-symbolic"},

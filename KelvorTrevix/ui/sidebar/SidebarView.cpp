@@ -8,7 +8,7 @@
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>

@@ -6,8 +6,8 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/request/RequestPlace.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 
 #include <QHelpEvent>
 #include <QImage>

@@ -11,8 +11,8 @@
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/model/Event.h>
 #include <tests/support/PeerProcess.h>

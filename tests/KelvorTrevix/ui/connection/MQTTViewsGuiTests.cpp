@@ -4,11 +4,11 @@
 // rows hide the session expiry for 3.1.1; the auth and will panes show their warnings.
 #include "ConnectionEditing.h"
 
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <tests/support/MosquittoPeer.h>
 #include <tests/support/PeerProcess.h>
 

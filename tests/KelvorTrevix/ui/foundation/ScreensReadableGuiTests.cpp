@@ -13,7 +13,7 @@
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
 

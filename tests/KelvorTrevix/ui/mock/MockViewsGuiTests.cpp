@@ -8,7 +8,7 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>

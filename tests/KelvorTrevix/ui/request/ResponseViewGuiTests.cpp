@@ -9,9 +9,9 @@
 #include <KelvorTrevix/model/app/Panels.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/ShownBodyText.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>

@@ -5,7 +5,7 @@
 
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <tests/support/HTTPTestServer.h>
 

@@ -3,7 +3,7 @@
 #include "SheetsFixture.h"
 
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shell/ImportView.h>
 #include <TrevixKit/v3/Transfer.h>
 

@@ -14,7 +14,7 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -10,8 +10,8 @@
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <TrevixKit/model/Collection.h>
@@ -26,7 +26,7 @@
 #include <QProcess>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
