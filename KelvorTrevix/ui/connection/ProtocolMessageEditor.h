@@ -59,7 +59,8 @@ protected:
     void followMessage();
 
     // Shows `text` coloured for `format`, with `placeholder` while it is empty; text equal to
-    // the shown one is not put back, so the caret stays. Beautify shows for JSON text only.
+    // the shown one is not put back, so the caret stays. Beautify shows when `json`, enabled
+    // when the text parses.
     void showMessageText(const std::string& text, TrevixKit::ConnectionMessage::Format format, const std::string& placeholder, bool json);
     // The send button's state and tooltip and the message's problem line.
     void refreshSendState();
