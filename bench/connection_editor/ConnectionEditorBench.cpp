@@ -5,21 +5,17 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
-#include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/WindowBench.h>
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -151,23 +147,8 @@ BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three
-    // keep the run under a minute on a busy machine.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
-    benchmark::Shutdown();
-    return 0;
+    // Three repetitions keep the run under a minute on a busy machine.
+    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
+    });
 }

@@ -3,7 +3,6 @@
 // until idle (the model write, the observers' refresh, colouring and painting).
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/ShownBodyText.h>
-#include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/CodeTextView.h>
@@ -12,8 +11,7 @@
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
-#include <platform/LargeAllocations.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/WindowBench.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -588,36 +586,21 @@ void printResponseLines(const KtBench::TimeRecorder& recorder)
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three
-    // keep the run under a minute on a busy machine.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
-    recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
-    recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
-    if (!keyTimes5MB().empty())
-    {
-        auto times = keyTimes5MB();
-        std::sort(times.begin(), times.end());
-        std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
-                    times[times.size() * 9 / 10], times.back());
-        std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
-    }
-    recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
-    recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
-    printResponseLines(recorder);
-    benchmark::Shutdown();
-    return 0;
+    // Three repetitions keep the run under a minute on a busy machine.
+    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
+        recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
+        recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
+        if (!keyTimes5MB().empty())
+        {
+            auto times = keyTimes5MB();
+            std::sort(times.begin(), times.end());
+            std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
+                        times[times.size() * 9 / 10], times.back());
+            std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
+        }
+        recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
+        recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
+        printResponseLines(recorder);
+    });
 }
