@@ -11,9 +11,9 @@
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
+#include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -25,18 +25,6 @@ namespace {
 
 constexpr int keys = 200;
 const std::string collectionID = "c-bench";
-
-void typeKeys(QWidget* target)
-{
-    for (int index = 0; index < keys; ++index) {
-        const QChar letter(u'a' + index % 26);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    }
-}
 
 // 1 MiB of JSON, one record a line, with an empty string value near the start, typed into.
 std::string message()
@@ -112,7 +100,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
         field->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
         stage.settle();
     }
     if (tab->connection()->message.text.size() != text.size() + keys)
@@ -136,7 +124,7 @@ void BM_BareKeystroke(benchmark::State& state)
         field->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
 }
 

@@ -11,13 +11,13 @@
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/VariableTextField.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -37,18 +37,6 @@ namespace {
 
 constexpr int keys = 100;
 const std::string url = "{{scheme}}://{{host}}:{{port}}/v1/{{tenant}}/users?id={{userId}}&q=";
-
-void typeKeys(QWidget* target)
-{
-    for (int index = 0; index < keys; ++index) {
-        const QChar letter(u'a' + index % 26);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    }
-}
 
 std::shared_ptr<RequestTab> blankTab()
 {
@@ -74,7 +62,7 @@ void BM_TypingURL(benchmark::State& state)
         field.moveCursor(QTextCursor::End);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(&field);
+        KtBench::typeKeys(&field, keys);
     }
 }
 
@@ -89,7 +77,7 @@ void BM_BareURL(benchmark::State& state)
         field.moveCursor(QTextCursor::End);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(&field);
+        KtBench::typeKeys(&field, keys);
     }
 }
 
@@ -129,7 +117,7 @@ void BM_TypingHeaders1000(benchmark::State& state)
             state.SkipWithError("no field opened on the last row");
             break;
         }
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
     if (tab->request->headers[999].value.size() != 5 + keys)
         state.SkipWithError("the model did not get every keystroke");
@@ -149,7 +137,7 @@ void BM_BareLineEdit(benchmark::State& state)
         field->setFocus();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
 }
 
@@ -214,7 +202,7 @@ void typingBody(benchmark::State& state, std::size_t size,
 
 void typingBody(benchmark::State& state, std::size_t size)
 {
-    typingBody(state, size, [](QPlainTextEdit* editor, benchmark::State&) { typeKeys(editor); });
+    typingBody(state, size, [](QPlainTextEdit* editor, benchmark::State&) { KtBench::typeKeys(editor, keys); });
 }
 
 void bareBody(benchmark::State& state, std::size_t size)
@@ -234,7 +222,7 @@ void bareBody(benchmark::State& state, std::size_t size)
         editor->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(editor);
+        KtBench::typeKeys(editor, keys);
     }
 }
 
@@ -256,13 +244,8 @@ void BM_TypingBody5MB(benchmark::State& state)
 {
     typingBody(state, 5'000'000, [](QPlainTextEdit* editor, benchmark::State& state) {
         for (int index = 0; index < keys; ++index) {
-            const QChar letter(u'a' + index % 26);
             const auto start = std::chrono::steady_clock::now();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-            QCoreApplication::sendEvent(editor, &press);
-            QCoreApplication::sendEvent(editor, &release);
-            QCoreApplication::processEvents();
+            KtBench::typeKey(editor, index);
             keyTimes5MB().push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             if (index % 10 == 9) {
                 state.PauseTiming();
@@ -284,21 +267,43 @@ double p99(std::vector<double> times)
     return times[std::min(times.size() - 1, static_cast<std::size_t>(static_cast<double>(times.size()) * 0.99))];
 }
 
-// A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
-// formatted text.
-TrevixKit::HTTPResponse jsonResponse()
+// Received bodies are compact JSON, typed, as servers send them.
+std::string compactJSON(std::size_t size)
+{
+    std::string compact;
+    compact.reserve(size + 200);
+    for (char c : jsonBody(size))
+        if (c != '\n')
+            compact += c;
+    return compact;
+}
+
+TrevixKit::HTTPResponse typedJSON(const std::string& body)
 {
     TrevixKit::HTTPResponse response;
     response.statusCode = 200;
     response.headers = {{"Content-Type", "application/json"}};
-    std::string compact;
-    for (char c : jsonBody(1'900'000))
-        if (c != '\n')
-            compact += c;
-    response.body.assign(compact.begin(), compact.end());
+    response.body.assign(body.begin(), body.end());
     response.bodyBytes = std::int64_t(response.body.size());
     response.url = "http://127.0.0.1/users";
     return response;
+}
+
+// The reference's view of a body: a read-only plain text view where the response view sits.
+QPlainTextEdit* bareBodyView(QWidget* window, const QString& text)
+{
+    auto* editor = new QPlainTextEdit(window);
+    editor->setGeometry(12, 40, 976, 748);
+    editor->setReadOnly(true);
+    editor->setPlainText(text);
+    return editor;
+}
+
+// A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
+// formatted text.
+TrevixKit::HTTPResponse jsonResponse()
+{
+    return typedJSON(compactJSON(1'900'000));
 }
 
 void BM_ResponsePretty2MB(benchmark::State& state)
@@ -333,10 +338,7 @@ void BM_BarePretty2MB(benchmark::State& state)
     for (auto _ : state) {
         QWidget window;
         window.resize(1000, 800);
-        auto* editor = new QPlainTextEdit(&window);
-        editor->setGeometry(12, 40, 976, 748);
-        editor->setReadOnly(true);
-        editor->setPlainText(text);
+        bareBodyView(&window, text);
         window.show();
         QCoreApplication::processEvents();
         window.repaint();
@@ -348,27 +350,6 @@ void BM_BarePretty2MB(benchmark::State& state)
 
 // Opening large received bodies: how long until the whole text is in the view and painted,
 // and the longest turn of the window's event loop meanwhile (a zero timer ticks once a turn).
-// The bodies are compact JSON, typed, as servers send them.
-std::string compactJSON(std::size_t size)
-{
-    std::string compact;
-    compact.reserve(size + 200);
-    for (char c : jsonBody(size))
-        if (c != '\n')
-            compact += c;
-    return compact;
-}
-
-TrevixKit::HTTPResponse typedJSON(const std::string& body)
-{
-    TrevixKit::HTTPResponse response;
-    response.statusCode = 200;
-    response.headers = {{"Content-Type", "application/json"}};
-    response.body.assign(body.begin(), body.end());
-    response.bodyBytes = std::int64_t(response.body.size());
-    response.url = "http://127.0.0.1/users";
-    return response;
-}
 
 // The longest gap between turns of the event loop while it runs.
 class StallMeter {
@@ -474,10 +455,7 @@ void BM_BareOpen10MBCompact(benchmark::State& state)
         window.resize(1000, 800);
         window.show();
         QCoreApplication::processEvents();
-        auto* editor = new QPlainTextEdit(&window);
-        editor->setGeometry(12, 40, 976, 748);
-        editor->setReadOnly(true);
-        editor->setPlainText(text);
+        auto* editor = bareBodyView(&window, text);
         editor->show();
         QCoreApplication::processEvents();
         window.repaint();
@@ -495,14 +473,22 @@ void BM_ResponseOpen20MBLine(benchmark::State& state)
     openResponse(state, response, {BodyMode::pretty, BodyMode::raw}, "response_open_20mb_line_max_stall_ms");
 }
 
-// Twenty pages down the shown 10 MB body, each painted.
-void scrollPages(QPlainTextEdit* editor)
+// Twenty pages down the shown 10 MB body, each painted, from a third of the way down (where
+// each iteration starts again, untimed).
+void scrollPages(benchmark::State& state, QPlainTextEdit* editor)
 {
     auto* bar = editor->verticalScrollBar();
-    for (int page = 0; page < 20; ++page) {
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(bar->maximum() / 3);
         QCoreApplication::processEvents();
         editor->viewport()->repaint();
+        state.ResumeTiming();
+        for (int page = 0; page < 20; ++page) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QCoreApplication::processEvents();
+            editor->viewport()->repaint();
+        }
     }
 }
 
@@ -520,14 +506,7 @@ void BM_Scroll10MBPage(benchmark::State& state)
         return;
     }
     QPlainTextEdit* editor = view->codeView()->editor();
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
-        QCoreApplication::processEvents();
-        editor->viewport()->repaint();
-        state.ResumeTiming();
-        scrollPages(editor);
-    }
+    scrollPages(state, editor);
     state.SetItemsProcessed(state.iterations() * 20);
 }
 
@@ -536,20 +515,10 @@ void BM_BareScroll10MBPage(benchmark::State& state)
     const QString text = QString::fromStdString(ShownBodyText::reindentedJSON(compactJSON(10'000'000), 2).value_or(""));
     QWidget window;
     window.resize(1000, 800);
-    auto* editor = new QPlainTextEdit(&window);
-    editor->setGeometry(12, 40, 976, 748);
-    editor->setReadOnly(true);
-    editor->setPlainText(text);
+    auto* editor = bareBodyView(&window, text);
     window.show();
     QCoreApplication::processEvents();
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
-        QCoreApplication::processEvents();
-        editor->viewport()->repaint();
-        state.ResumeTiming();
-        scrollPages(editor);
-    }
+    scrollPages(state, editor);
 }
 
 } // namespace
