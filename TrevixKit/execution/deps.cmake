@@ -9,6 +9,12 @@ pkg_check_modules(KT_EXECUTION_ICU REQUIRED IMPORTED_TARGET icu-uc)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_SECRET PRIVATE PkgConfig::KT_EXECUTION_ICU)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::JSC ${CMAKE_DL_LIBS})
+# The files that call JavaScriptCore stay out of the unity batches: batched with the runner's
+# files, they would come with them into the window program, which would then load the engine
+# (32 MB, bound at load) at every start although only the script worker runs scripts.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/ScriptEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptEngineFunctions.cpp
+                            ${CMAKE_CURRENT_LIST_DIR}/ScriptWatchdog.cpp ${CMAKE_CURRENT_LIST_DIR}/ScriptWorkerServe.cpp
+                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The script worker's helper program as this build makes it, found when no installed one is.
 if(NOT KT_FUZZ OR KT_TESTS)
     set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/ScriptWorker.cpp APPEND PROPERTY COMPILE_DEFINITIONS

@@ -116,7 +116,7 @@ JSONValue RequestURL::encode(const CodingOptions& options) const
     return Coding::object(std::move(members));
 }
 
-static std::vector<KeyValue> lenientRows(const JSONValue* value, const CodingOptions& options)
+static std::vector<KeyValue> lenientURLRows(const JSONValue* value, const CodingOptions& options)
 {
     if (!value)
         return {};
@@ -177,7 +177,7 @@ RequestURL RequestURL::decode(const JSONValue& json, const CodingOptions& option
         return RequestURL(*text);
     Coding::requireObject(json);
 
-    auto stored = lenientRows(Coding::member(json, "query"), options);
+    auto stored = lenientURLRows(Coding::member(json, "query"), options);
     std::string rawText;
     if (auto text = Coding::string(Coding::member(json, "raw")))
         rawText = *text;
@@ -204,7 +204,7 @@ RequestURL RequestURL::decode(const JSONValue& json, const CodingOptions& option
         }
     }
 
-    auto variables = lenientRows(Coding::member(json, "variable"), options);
+    auto variables = lenientURLRows(Coding::member(json, "variable"), options);
     std::vector<KeyValue> pathVariables;
     for (auto& derived : url.pathVariables) {
         auto found = std::find_if(variables.begin(), variables.end(),

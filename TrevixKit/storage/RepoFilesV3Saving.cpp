@@ -26,7 +26,7 @@ namespace TrevixKit {
 
 namespace {
 
-std::string joinedPath(const std::string& folder, const std::string& name)
+std::string pathInFolder(const std::string& folder, const std::string& name)
 {
     return folder.empty() ? name : folder + "/" + name;
 }
@@ -443,7 +443,7 @@ void RepoFiles::createV3(const Collection& collection)
     // hidden folder.
     const auto slash = folder.rfind('/');
     const std::string parent = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    const std::string staged = joinedPath(parent, ".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
+    const std::string staged = pathInFolder(parent, ".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
     const fs::path stagedURL = KelvorPlatform::pathInside(m_root, staged);
     const fs::path target = KelvorPlatform::pathInside(m_root, folder);
     std::error_code error;
@@ -482,7 +482,7 @@ void RepoFiles::copyFolder(const std::string& from, const std::string& to) const
     const fs::path source = KelvorPlatform::pathInside(m_root, from);
     const fs::path target = KelvorPlatform::pathInside(m_root, to);
     const auto slash = to.rfind('/');
-    const std::string staged = joinedPath(slash == std::string::npos ? std::string() : to.substr(0, slash),
+    const std::string staged = pathInFolder(slash == std::string::npos ? std::string() : to.substr(0, slash),
                                           ".kelvortrevix-copy-" + KelvorPlatform::UUID::random().string());
     const fs::path stagedURL = KelvorPlatform::pathInside(m_root, staged);
     std::error_code error;

@@ -27,7 +27,7 @@ std::string fileOf(Unit::Kind kind, const std::string& path)
     return path;
 }
 
-std::string parentOf(const std::string& path)
+std::string parentPathOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -80,8 +80,8 @@ std::map<std::string, FileWrites> newTrees(const std::filesystem::path& root, Ke
         const std::string& file = write.first;
         std::string top;
         if (file.starts_with(collectionsPrefix)) {
-            for (std::string folder = parentOf(file); folder.size() > collectionsPrefix.size() && !exists(folder);
-                 folder = parentOf(folder))
+            for (std::string folder = parentPathOf(file); folder.size() > collectionsPrefix.size() && !exists(folder);
+                 folder = parentPathOf(folder))
                 top = folder;
         }
         if (top.empty())
@@ -226,7 +226,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
                 const std::string& from = oldPaths.at(id);
                 if (from == planned.at(id))
                     continue;
-                parked.push_back({temporaryName(parentOf(from)), from, planned.at(id)});
+                parked.push_back({temporaryName(parentPathOf(from)), from, planned.at(id)});
             }
             if (!parked.empty())
                 journalMoves(parked);
@@ -237,7 +237,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
             for (std::size_t index = 0; index < parked.size(); ++index) {
                 const std::string& to = parked[index].to;
                 try {
-                    createFolder(parentOf(to));
+                    createFolder(parentPathOf(to));
                     rename(parked[index].temporary, to);
                 } catch (const KelvorPlatform::Error&) {
                     for (std::size_t back = index; back < parked.size(); ++back) {
@@ -280,7 +280,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
         };
         std::vector<Parked> parked;
         for (auto& request : moving) {
-            request.temporary = temporaryName(parentOf(request.from));
+            request.temporary = temporaryName(parentPathOf(request.from));
             parked.push_back({request.temporary, request.from, request.to});
         }
         if (!parked.empty())
@@ -292,7 +292,7 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
         for (std::size_t index = 0; index < moving.size(); ++index) {
             Moving& request = moving[index];
             try {
-                createFolder(parentOf(request.to));
+                createFolder(parentPathOf(request.to));
                 rename(request.temporary, request.to);
             } catch (const KelvorPlatform::Error&) {
                 // Parked files go back to their names before the save gives up.

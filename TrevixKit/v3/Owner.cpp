@@ -7,10 +7,10 @@ namespace TrevixKit::CollectionV3 {
 
 namespace {
 
-constexpr std::string_view requestSuffix = ".request.yaml";
+constexpr std::string_view requestFileEnding = ".request.yaml";
 constexpr std::string_view resources = ".resources";
 
-bool endsWith(std::string_view text, std::string_view suffix)
+bool hasEnding(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -60,13 +60,13 @@ Owner::Owner(std::string_view path)
         if (i + 1 == n)
             return;
         const std::string_view next = pieces[i + 1];
-        if (next.size() > resources.size() && endsWith(next, resources)) {
+        if (next.size() > resources.size() && hasEnding(next, resources)) {
             const std::string name(next.substr(0, next.size() - resources.size()));
-            *this = Owner::request((prefix.empty() ? std::string() : prefix + "/") + name + std::string(requestSuffix));
+            *this = Owner::request((prefix.empty() ? std::string() : prefix + "/") + name + std::string(requestFileEnding));
         }
         return;
     }
-    if (endsWith(path, requestSuffix))
+    if (hasEnding(path, requestFileEnding))
         *this = Owner::request(std::string(path));
 }
 
@@ -90,7 +90,7 @@ bool isItemFile(std::string_view path)
     }
     if (pieces.size() >= 2 && pieces[pieces.size() - 2] == resources && pieces.back() == "definition.yaml")
         return true;
-    if (!endsWith(path, requestSuffix))
+    if (!hasEnding(path, requestFileEnding))
         return false;
     for (auto piece : pieces) {
         if (piece == resources)
@@ -128,8 +128,8 @@ std::optional<std::string> requestName(std::string_view data, const Owner& owner
         return SpaceLayout::lastComponent(std::string_view(payload).substr(0, payload.size() - 1));
     case Owner::Kind::request: {
         std::string last = SpaceLayout::lastComponent(payload);
-        if (endsWith(last, requestSuffix))
-            last.resize(last.size() - requestSuffix.size());
+        if (hasEnding(last, requestFileEnding))
+            last.resize(last.size() - requestFileEnding.size());
         return last;
     }
     case Owner::Kind::collection:
@@ -156,8 +156,8 @@ std::optional<std::string> requestPath(std::string_view data, const std::vector<
         if (owner.kind() != Owner::Kind::request)
             continue;
         std::string stem = SpaceLayout::lastComponent(owner.payload());
-        if (endsWith(stem, requestSuffix))
-            stem.resize(stem.size() - requestSuffix.size());
+        if (hasEnding(stem, requestFileEnding))
+            stem.resize(stem.size() - requestFileEnding.size());
         if (KelvorPlatform::lowercased(stem) == wanted)
             return candidate;
     }

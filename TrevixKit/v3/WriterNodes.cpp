@@ -61,7 +61,7 @@ bool isPlainRow(const KeyValue& row)
     return row.isEnabled && !(row.description && !row.description->empty()) && !row.type && !row.key.empty();
 }
 
-std::string scalarText(const YAMLTree* node)
+std::string scalarTextOf(const YAMLTree* node)
 {
     return node && node->isScalar() && !node->isNull() ? node->scalarValue() : std::string();
 }
@@ -143,7 +143,7 @@ std::vector<KeyValue> rows(const YAMLTree* node)
         }
     } else if (node->isMap()) {
         for (const auto& pair : node->pairs())
-            result.emplace_back(pair.key, scalarText(&pair.value));
+            result.emplace_back(pair.key, scalarTextOf(&pair.value));
     }
     return result;
 }
