@@ -39,7 +39,7 @@ using TrevixKit::MQTTTopic;
 namespace {
 
 // The width where the panes' help lines wrap.
-constexpr int helpWidth = 560;
+constexpr int mqttHelpWidth = 560;
 
 QLabel* rowTitle(const QString& text, QWidget* parent)
 {
@@ -276,7 +276,7 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addTopic(); });
     m_column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
                                             "Switching a topic on or off while connected subscribes or unsubscribes at once."),
-                                         m_content, helpWidth));
+                                         m_content, mqttHelpWidth));
     m_column->addStretch(1);
 
     observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
@@ -394,7 +394,7 @@ MQTTAuthView::MQTTAuthView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     grid->setColumnStretch(2, 1);
     column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "Sent in CONNECT. Use a secret variable for the password: its value stays in the keyring, and a password written "
                                           "here stops the commit. MQTT connections don\u2019t take the auth of their folder or collection."),
-                                       this, helpWidth));
+                                       this, mqttHelpWidth));
     column->addStretch(1);
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     refresh();
@@ -473,7 +473,7 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     column->addWidget(m_problem);
     column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, "
                                           "so it isn\u2019t sent then. Leave the topic empty for none."),
-                                       content, helpWidth));
+                                       content, mqttHelpWidth));
     column->addStretch(1);
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     refresh();
