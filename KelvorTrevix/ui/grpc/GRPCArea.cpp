@@ -46,25 +46,8 @@ namespace {
 
 QWidget* scriptsPane(ViewContext&, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent)
 {
-    std::weak_ptr<ConnectionTab> weak = tab;
-    auto* editor = new ScriptsEditor(
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->events.get() : ScriptsEditor::Events();
-        },
-        [weak](ScriptsEditor::Events events) {
-            if (const auto tab = weak.lock())
-                tab->events.set(std::move(events));
-        },
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->scriptListen.get() : TrevixKit::Event::Listen::beforeInvoke();
-        },
-        [weak](TrevixKit::Event::Listen listen) {
-            if (const auto tab = weak.lock())
-                tab->scriptListen.set(std::move(listen));
-        },
-        TrevixKit::Event::Listen::connectionCases(), parent);
+    auto* editor = scriptsEditorFor(std::weak_ptr<ConnectionTab>(tab), TrevixKit::Event::Listen::beforeInvoke(),
+                                    TrevixKit::Event::Listen::connectionCases(), parent);
     editor->setObjectName(QStringLiteral("grpc.scripts"));
     observe(editor, tab->events.changed, [editor] { editor->refresh(); });
     observe(editor, tab->scriptListen.changed, [editor] { editor->refresh(); });

@@ -256,24 +256,8 @@ QWidget* RequestEditorView::buildEditor()
     bodyLayout->addWidget(m_body);
     m_content->addWidget(bodyPage);
 
-    m_scripts = new ScriptsEditor(
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->events.get() : ScriptsEditor::Events();
-        },
-        [weak](ScriptsEditor::Events events) {
-            if (const auto tab = weak.lock())
-                tab->events.set(std::move(events));
-        },
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->scriptListen.get() : TrevixKit::Event::Listen::prerequest();
-        },
-        [weak](TrevixKit::Event::Listen listen) {
-            if (const auto tab = weak.lock())
-                tab->scriptListen.set(std::move(listen));
-        },
-        {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()});
+    m_scripts = scriptsEditorFor(weak, TrevixKit::Event::Listen::prerequest(),
+                                 {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()});
     m_content->addWidget(m_scripts);
 
     auto& model = m_context.model;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,5 +47,31 @@ private:
     CodeTextView* m_editor;
     std::optional<Listen> m_shownListen;
 };
+
+// An editor over a tab's own scripts: its `events` and `scriptListen` properties, `fallback` the
+// case shown once the tab is gone.
+template<class OwnerTab>
+ScriptsEditor* scriptsEditorFor(std::weak_ptr<OwnerTab> weak, ScriptsEditor::Listen fallback, std::vector<ScriptsEditor::Listen> listens,
+                                QWidget* parent = nullptr)
+{
+    return new ScriptsEditor(
+        [weak] {
+            const auto tab = weak.lock();
+            return tab ? tab->events.get() : ScriptsEditor::Events();
+        },
+        [weak](ScriptsEditor::Events events) {
+            if (const auto tab = weak.lock())
+                tab->events.set(std::move(events));
+        },
+        [weak, fallback] {
+            const auto tab = weak.lock();
+            return tab ? tab->scriptListen.get() : fallback;
+        },
+        [weak](ScriptsEditor::Listen listen) {
+            if (const auto tab = weak.lock())
+                tab->scriptListen.set(std::move(listen));
+        },
+        std::move(listens), parent);
+}
 
 } // namespace KelvorTrevix::ui
