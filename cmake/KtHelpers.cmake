@@ -76,8 +76,9 @@ function(kt_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# kt_glob_tests(<prefix> [TIMEOUT <seconds>] LIBS <targets...>)
-# Registers the test files of the current folder, by their name:
+# kt_glob_tests(<prefix> [RECURSE] [TIMEOUT <seconds>] LIBS <targets...>)
+# Registers the test files of the current folder (with RECURSE, and of the folders below it), by
+# their name:
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
 #   *KeyringTests.cpp -> <prefix>_keyring_tests, label keyring
 #   *GuiTests.cpp     -> <prefix>_gui_tests,     label gui
@@ -85,8 +86,12 @@ endfunction()
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
-    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "RECURSE" "TIMEOUT" "LIBS" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+        file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     set(support "")
     set(unit "")
     set(peers "")

@@ -37,7 +37,25 @@ char32_t decodeAt(std::string_view text, std::size_t i, std::size_t& length)
     return 0xFFFD;
 }
 
-std::string_view trimmed(std::string_view text)
+// UTF-16 units of a UTF-8 text: one per code point, two for those outside the BMP.
+std::size_t utf16Units(std::string_view text)
+{
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+bool isLayoutSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+std::string_view JSONFormatter::trimmed(std::string_view text)
 {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -59,24 +77,6 @@ std::string_view trimmed(std::string_view text)
     }
     return text.substr(start, end - start);
 }
-
-// UTF-16 units of a UTF-8 text: one per code point, two for those outside the BMP.
-std::size_t utf16Units(std::string_view text)
-{
-    std::size_t units = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-bool isLayoutSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-} // namespace
 
 std::optional<JSONFormatter::Result> JSONFormatter::format(std::string_view input, std::size_t indentWidth)
 {

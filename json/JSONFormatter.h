@@ -35,6 +35,9 @@ public:
     // None when the text, trimmed of white space, is not a JSON object or array.
     // `indentWidth` is the number of spaces per level.
     [[nodiscard]] static std::optional<Result> format(std::string_view text, std::size_t indentWidth);
+
+    // The text as `format` reads it: Unicode white space and line breaks trimmed at both ends.
+    [[nodiscard]] static std::string_view trimmed(std::string_view text);
 };
 
 } // namespace KelvorJSON

@@ -1,19 +1,19 @@
 // kelvortrevix: the application's window. One process per user: a second launch asks the first
 // to come forward and exits.
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppLanguage.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitCredentials.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/PrefetchedSecretStore.h>
-#include <KelvorTrevix/model/Relauncher.h>
-#include <KelvorTrevix/model/Space.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/ui/FileRevealer.h>
-#include <KelvorTrevix/ui/FinishWork.h>
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitCredentials.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/app/PrefetchedSecretStore.h>
+#include <KelvorTrevix/model/app/Relauncher.h>
+#include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/FinishWork.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>

@@ -1,7 +1,7 @@
 // get_request through kelvortrevix-mcp and the AI link to a real application model, against a
 // bare echo answering the same bytes over the same kind of stdio pipe, in the same run.
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <bench/support/IoThreads.h>

@@ -1,7 +1,7 @@
 // The application model's send against the loopback test server, on a real executor thread:
 // with a ten-test after-response script against a bare client send plus a bare script run,
 // and without scripts against the bare client send.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>
@@ -9,7 +9,7 @@
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <bench/support/OnExecutor.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/RunBenchmarks.h>
 #include <platform/ThreadExecutor.h>
 #include <platform/UserDefaults.h>
 #include <tests/support/HTTPTestServer.h>
@@ -147,24 +147,12 @@ BENCHMARK(BM_ModelSend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // The machine is shared: repetitions of the four run in a random interleaved order and
-    // each ratio takes their medians, so that a busy spell weighs on the model and the
-    // references alike. Flags given on the command line win.
-    std::string repetitions = "--benchmark_repetitions=7";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    const double withTests = recorder.time("BM_ModelSendWithTests");
-    const double bare = recorder.time("BM_BareSend");
-    const double script = recorder.time("BM_BareScript");
-    if (withTests > 0 && bare > 0 && script > 0)
-        std::printf("ratio: send_with_tests = %.3f (target <= 1.2)\n", withTests / (bare + script));
-    recorder.printRatio("send_pipeline", "BM_ModelSend", "BM_BareSend", "<= 1.5");
-    benchmark::Shutdown();
-    return 0;
+    return KtBench::runBenchmarks(argc, argv, 7, [](const KtBench::TimeRecorder& recorder) {
+        const double withTests = recorder.time("BM_ModelSendWithTests");
+        const double bare = recorder.time("BM_BareSend");
+        const double script = recorder.time("BM_BareScript");
+        if (withTests > 0 && bare > 0 && script > 0)
+            std::printf("ratio: send_with_tests = %.3f (target <= 1.2)\n", withTests / (bare + script));
+        recorder.printRatio("send_pipeline", "BM_ModelSend", "BM_BareSend", "<= 1.5");
+    });
 }

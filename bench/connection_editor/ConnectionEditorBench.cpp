@@ -2,24 +2,20 @@
 // holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
 // saving at once all live), against a bare text view given the same text and keys in the same
 // run: 200 keys, each followed by the event loop running until idle.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/AppModelLinks.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
-#include <platform/LargeAllocations.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/TypeKeys.h>
+#include <bench/support/WindowBench.h>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -29,18 +25,6 @@ namespace {
 
 constexpr int keys = 200;
 const std::string collectionID = "c-bench";
-
-void typeKeys(QWidget* target)
-{
-    for (int index = 0; index < keys; ++index) {
-        const QChar letter(u'a' + index % 26);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    }
-}
 
 // 1 MiB of JSON, one record a line, with an empty string value near the start, typed into.
 std::string message()
@@ -116,7 +100,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
         field->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
         stage.settle();
     }
     if (tab->connection()->message.text.size() != text.size() + keys)
@@ -140,7 +124,7 @@ void BM_BareKeystroke(benchmark::State& state)
         field->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
 }
 
@@ -151,23 +135,8 @@ BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three
-    // keep the run under a minute on a busy machine.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
-    benchmark::Shutdown();
-    return 0;
+    // Three repetitions keep the run under a minute on a busy machine.
+    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
+    });
 }

@@ -9,18 +9,15 @@
 // The bare list lays out every row at each turn, so its time grows with the square of the
 // messages: 10,000 of them per pass kept the run busy for minutes. The sizes above keep it
 // under one.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
-#include <bench/support/TimeRecorder.h>
-#include <platform/LargeAllocations.h>
+#include <bench/support/WindowBench.h>
 #include <platform/Process.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
@@ -252,28 +249,15 @@ BENCHMARK(BM_BareAppendFiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
+    KtBench::WindowApp app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--memory")
         return measureMemory(std::string(argv[2]) == "ours");
 
-    // The machine is shared: repetitions interleaved at random, each ratio from medians.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("log_append_5000", "BM_LogAppend5000", "BM_BareAppend5000", "<= 1.5");
-    recorder.printRatio("log_append_at_limit", "BM_LogAppendAtLimit", "BM_BareAppendAtLimit", "<= 1.5");
-    recorder.printRatio("log_append_filtered", "BM_LogAppendFiltered", "BM_BareAppendFiltered", "<= 1.5");
-    benchmark::Shutdown();
+    KtBench::runBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("log_append_5000", "BM_LogAppend5000", "BM_BareAppend5000", "<= 1.5");
+        recorder.printRatio("log_append_at_limit", "BM_LogAppendAtLimit", "BM_BareAppendAtLimit", "<= 1.5");
+        recorder.printRatio("log_append_filtered", "BM_LogAppendFiltered", "BM_BareAppendFiltered", "<= 1.5");
+    });
 
     const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
     const long ours = memoryOf(self, "ours");

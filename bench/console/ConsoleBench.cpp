@@ -8,14 +8,11 @@
 // Line by line the bare list lays out every row at each turn: 10,000 single lines from empty
 // kept it busy for minutes, 8,000 of them in that full state. The full state alone, on fewer
 // lines, keeps the run under a minute.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
-#include <platform/LargeAllocations.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/WindowBench.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QStringListModel>
 
@@ -137,23 +134,8 @@ BENCHMARK(BM_BareBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("console_single_lines_when_full_250", "BM_ConsoleSingly", "BM_BareSingly", "<= 2");
-    recorder.printRatio("console_blocks_of_100_10k", "BM_ConsoleBlocks", "BM_BareBlocks", "<= 2");
-    benchmark::Shutdown();
-    return 0;
+    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("console_single_lines_when_full_250", "BM_ConsoleSingly", "BM_BareSingly", "<= 2");
+        recorder.printRatio("console_blocks_of_100_10k", "BM_ConsoleBlocks", "BM_BareBlocks", "<= 2");
+    });
 }

@@ -3,9 +3,9 @@
 // 100 of the files changed. And the status and change rows of a space with 100,000 new request
 // files, against "git status --porcelain" listing the same files, and the longest turn of the
 // model's thread in the first read of that space.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <tests/support/UnsyncedOperations.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/ManualExecutor.h>

@@ -5,22 +5,18 @@
 // - diff_page: the first paint of an item card whose body changed on 5,000 lines, in a scroll
 //   area as the pages hold it, against a QPlainTextEdit holding those lines.
 // Each step runs the event loop until idle and paints the window.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Areas.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
-#include <platform/LargeAllocations.h>
-#include <bench/support/TimeRecorder.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <bench/support/WindowBench.h>
 
-#include <QApplication>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStandardItemModel>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -179,23 +175,8 @@ BENCHMARK(BM_BarePlainTextFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians.
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("changes_update", "BM_ChangesPanelUpdate", "BM_BareListUpdate", "<= 3");
-    recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 1.5");
-    benchmark::Shutdown();
-    return 0;
+    return KtBench::runWindowBenchmarks(argc, argv, 5, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("changes_update", "BM_ChangesPanelUpdate", "BM_BareListUpdate", "<= 3");
+        recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 1.5");
+    });
 }

@@ -2,9 +2,9 @@
 // parameter and 404 paths) against a realistic OpenAPI 3.1 document of 100 operations, next to a
 // bare Asio + llhttp server that answers a fixed body of the same size. Each server runs in a
 // process of its own (this binary, started again), so their peak memory is their own.
+#include <bench/support/MockLoad.h>
 #include <mock/MockServer.h>
 #include <platform/IoRuntime.h>
-#include <platform/Process.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -24,7 +24,6 @@
 #include <iostream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace asio = boost::asio;
@@ -32,47 +31,7 @@ using asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t ioThreads = 2;
-
-// 100 operations on 75 paths, behind the server base path /api.
-std::string documentText()
-{
-    std::ostringstream out;
-    out << R"({"openapi":"3.1.0","info":{"title":"Bench","version":"1"},"servers":[{"url":"http://localhost/api"}],)"
-        << R"("components":{"schemas":{"Item":{"type":"object","required":["id","name"],"properties":{)"
-        << R"("id":{"type":"integer","format":"int64"},"name":{"type":"string","minLength":3},"tags":{"type":"array","items":{"type":"string"},"maxItems":3},)"
-        << R"("created":{"type":"string","format":"date-time"},"email":{"type":"string","format":"email"},"price":{"type":"number","minimum":0}}}}},)"
-        << R"("paths":{)";
-    for (int index = 0; index < 25; ++index) {
-        if (index)
-            out << ",";
-        out << R"("/r)" << index << R"(/items":{"get":{"parameters":[{"name":"limit","in":"query","schema":{"type":"integer","maximum":100}}],)"
-            << R"("responses":{"200":{"description":"list","content":{"application/json":{"schema":{"type":"array","items":{"$ref":"#/components/schemas/Item"}},)"
-            << R"("example":[{"id":1,"name":"Rex","tags":["a","b"]},{"id":2,"name":"Tom","tags":[]},{"id":3,"name":"Ada","tags":["c"]}]}}},"404":{"description":"no"}}},)"
-            << R"("post":{"requestBody":{"content":{"application/json":{"schema":{"$ref":"#/components/schemas/Item"}}}},)"
-            << R"("responses":{"201":{"description":"made","content":{"application/json":{"schema":{"$ref":"#/components/schemas/Item"}}}}}}},)";
-        out << R"("/r)" << index << R"(/items/{id}":{"get":{"parameters":[{"name":"id","in":"path","required":true,"schema":{"type":"integer"}}],)"
-            << R"("responses":{"200":{"description":"one","headers":{"X-Rate-Limit":{"schema":{"type":"integer"},"example":100}},)"
-            << R"("content":{"application/json":{"schema":{"$ref":"#/components/schemas/Item"}}}},"404":{"description":"no"}}}},)";
-        out << R"("/r)" << index << R"(/search":{"get":{"parameters":[{"name":"q","in":"query","required":true,"schema":{"type":"string"}},)"
-            << R"({"name":"offset","in":"query","schema":{"type":"integer","minimum":0}}],)"
-            << R"("responses":{"200":{"description":"found","content":{"application/json":{"examples":{"few":{"value":{"total":2,"items":[1,2]}},)"
-            << R"("none":{"value":{"total":0,"items":[]}}}}}}}}})";
-    }
-    out << "}}";
-    return out.str();
-}
-
-const char* const luaScript = R"(local paths = {
-  "/api/r3/items", "/api/r7/items/42", "/api/r9/search?q=cat&offset=2", "/api/r12/items?limit=5",
-  "/api/r21/items/7?__code=404", "/api/r5/search?q=x&__example=none", "/api/nowhere", "/api/r18/items"
-}
-local index = 0
-request = function()
-  index = index % #paths + 1
-  return wrk.format("GET", paths[index])
-end
-)";
+using namespace KtBench::MockLoad;
 
 // Waits until the parent closes our standard input.
 void waitForParent()
@@ -84,7 +43,7 @@ void waitForParent()
 
 int serveMock(const std::string& file)
 {
-    KelvorPlatform::IoRuntime io(ioThreads);
+    KelvorPlatform::IoRuntime io(serverThreads);
     auto server = TrevixMock::MockServer::make(io, file, std::nullopt, {}, {}, nullptr);
     server->start(0);
     std::cout << *server->port() << std::endl;
@@ -141,7 +100,7 @@ asio::awaitable<void> acceptBare(tcp::acceptor& acceptor, std::shared_ptr<const 
 
 int serveBare(std::size_t bodySize)
 {
-    KelvorPlatform::IoRuntime io(ioThreads);
+    KelvorPlatform::IoRuntime io(serverThreads);
     auto answer = std::make_shared<const std::string>("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                                       std::to_string(bodySize) + "\r\n\r\n" + std::string(bodySize, 'x'));
     tcp::acceptor acceptor(io.context(), tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), 0));
@@ -158,18 +117,6 @@ struct Measured {
     double p99Milliseconds = 0;
     long peakKiB = 0;
 };
-
-std::optional<std::string> readLine(int fd)
-{
-    std::string line;
-    char c;
-    while (::read(fd, &c, 1) == 1) {
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-    return std::nullopt;
-}
 
 long peakResidentKiB(int pid)
 {
@@ -193,32 +140,18 @@ double milliseconds(const std::string& number, const std::string& unit)
 
 std::optional<Measured> measure(const std::string& self, std::vector<std::string> serverArguments, const std::string& script)
 {
-    KelvorPlatform::Process::Options options;
-    options.program = self;
-    options.arguments = std::move(serverArguments);
-    auto child = KelvorPlatform::Process::start(options);
-    auto port = readLine(child->output());
-    if (!port)
+    auto server = startServer(self, std::move(serverArguments));
+    if (!server)
         return std::nullopt;
-    const std::string url = "http://127.0.0.1:" + *port;
-
-    KelvorPlatform::Process::Options wrk;
-    wrk.program = "wrk";
-    wrk.arguments = {"--latency", "-t2", "-c64", "-d5s", "-s", script, url};
-    wrk.timeLimit = std::chrono::seconds(60);
-    const auto result = KelvorPlatform::Process::run(wrk);
+    const auto result = runWrk(script, server->port, {"--latency"});
     Measured measured;
-    measured.peakKiB = peakResidentKiB(child->pid());
-    std::smatch match;
-    const std::string& text = result.standardOutput;
-    if (std::regex_search(text, match, std::regex(R"(Requests/sec:\s+([0-9.]+))")))
-        measured.requestsPerSecond = std::stod(match[1]);
-    if (std::regex_search(text, match, std::regex(R"(\n\s+99%\s+([0-9.]+)(us|ms|s)\b)")))
-        measured.p99Milliseconds = milliseconds(match[1], match[2]);
-    if (measured.requestsPerSecond <= 0) {
-        std::cerr << "wrk gave no rate:\n" << text << result.standardError << "\n";
+    measured.peakKiB = peakResidentKiB(server->child->pid());
+    measured.requestsPerSecond = requestRate(result);
+    if (measured.requestsPerSecond <= 0)
         return std::nullopt;
-    }
+    std::smatch match;
+    if (std::regex_search(result.standardOutput, match, std::regex(R"(\n\s+99%\s+([0-9.]+)(us|ms|s)\b)")))
+        measured.p99Milliseconds = milliseconds(match[1], match[2]);
     return measured;
 }
 
@@ -239,28 +172,11 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--serve-bare")
         return serveBare(std::stoul(argv[2]));
 
-    char folderPattern[] = "/tmp/kt-bench-mock-XXXXXX";
-    if (!::mkdtemp(folderPattern))
+    const Run run("mock");
+    if (!run.ready)
         return 0;
-    const std::string folder = folderPattern;
-    const std::string file = folder + "/bench.json";
-    const std::string script = folder + "/paths.lua";
-    std::ofstream(file) << documentText();
-    std::ofstream(script) << luaScript;
-
-    char self[4096];
-    const auto length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return 0;
-    self[length] = '\0';
-
-    if (::access("/usr/bin/wrk", X_OK) != 0) {
-        std::printf("wrk is missing: no measurement\n");
-        return 0;
-    }
-    const auto mock = measure(self, {"--serve-mock", file}, script);
-    const auto bare = measure(self, {"--serve-bare", std::to_string(exampleBodySize(file))}, script);
-    std::filesystem::remove_all(folder);
+    const auto mock = measure(run.self, {"--serve-mock", run.document}, run.script);
+    const auto bare = measure(run.self, {"--serve-bare", std::to_string(exampleBodySize(run.document))}, run.script);
     if (!mock || !bare) {
         std::printf("a measurement failed\n");
         return 0;

@@ -1,25 +1,23 @@
 // Typing into the shared editors over a real request tab, against bare widgets given the same
 // text and the same keys in the same run: 100 keys, each followed by the event loop running
 // until idle (the model write, the observers' refresh, colouring and painting).
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShownBodyText.h>
-#include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
-#include <platform/LargeAllocations.h>
-#include <bench/support/TimeRecorder.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <bench/support/TypeKeys.h>
+#include <bench/support/WindowBench.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -39,18 +37,6 @@ namespace {
 
 constexpr int keys = 100;
 const std::string url = "{{scheme}}://{{host}}:{{port}}/v1/{{tenant}}/users?id={{userId}}&q=";
-
-void typeKeys(QWidget* target)
-{
-    for (int index = 0; index < keys; ++index) {
-        const QChar letter(u'a' + index % 26);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-        QCoreApplication::sendEvent(target, &press);
-        QCoreApplication::sendEvent(target, &release);
-        QCoreApplication::processEvents();
-    }
-}
 
 std::shared_ptr<RequestTab> blankTab()
 {
@@ -76,7 +62,7 @@ void BM_TypingURL(benchmark::State& state)
         field.moveCursor(QTextCursor::End);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(&field);
+        KtBench::typeKeys(&field, keys);
     }
 }
 
@@ -91,7 +77,7 @@ void BM_BareURL(benchmark::State& state)
         field.moveCursor(QTextCursor::End);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(&field);
+        KtBench::typeKeys(&field, keys);
     }
 }
 
@@ -131,7 +117,7 @@ void BM_TypingHeaders1000(benchmark::State& state)
             state.SkipWithError("no field opened on the last row");
             break;
         }
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
     if (tab->request->headers[999].value.size() != 5 + keys)
         state.SkipWithError("the model did not get every keystroke");
@@ -151,7 +137,7 @@ void BM_BareLineEdit(benchmark::State& state)
         field->setFocus();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(field);
+        KtBench::typeKeys(field, keys);
     }
 }
 
@@ -216,7 +202,7 @@ void typingBody(benchmark::State& state, std::size_t size,
 
 void typingBody(benchmark::State& state, std::size_t size)
 {
-    typingBody(state, size, [](QPlainTextEdit* editor, benchmark::State&) { typeKeys(editor); });
+    typingBody(state, size, [](QPlainTextEdit* editor, benchmark::State&) { KtBench::typeKeys(editor, keys); });
 }
 
 void bareBody(benchmark::State& state, std::size_t size)
@@ -236,7 +222,7 @@ void bareBody(benchmark::State& state, std::size_t size)
         editor->setTextCursor(cursor);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        typeKeys(editor);
+        KtBench::typeKeys(editor, keys);
     }
 }
 
@@ -258,13 +244,8 @@ void BM_TypingBody5MB(benchmark::State& state)
 {
     typingBody(state, 5'000'000, [](QPlainTextEdit* editor, benchmark::State& state) {
         for (int index = 0; index < keys; ++index) {
-            const QChar letter(u'a' + index % 26);
             const auto start = std::chrono::steady_clock::now();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + index % 26, Qt::NoModifier, QString(letter));
-            QCoreApplication::sendEvent(editor, &press);
-            QCoreApplication::sendEvent(editor, &release);
-            QCoreApplication::processEvents();
+            KtBench::typeKey(editor, index);
             keyTimes5MB().push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             if (index % 10 == 9) {
                 state.PauseTiming();
@@ -286,21 +267,43 @@ double p99(std::vector<double> times)
     return times[std::min(times.size() - 1, static_cast<std::size_t>(static_cast<double>(times.size()) * 0.99))];
 }
 
-// A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
-// formatted text.
-TrevixKit::HTTPResponse jsonResponse()
+// Received bodies are compact JSON, typed, as servers send them.
+std::string compactJSON(std::size_t size)
+{
+    std::string compact;
+    compact.reserve(size + 200);
+    for (char c : jsonBody(size))
+        if (c != '\n')
+            compact += c;
+    return compact;
+}
+
+TrevixKit::HTTPResponse typedJSON(const std::string& body)
 {
     TrevixKit::HTTPResponse response;
     response.statusCode = 200;
     response.headers = {{"Content-Type", "application/json"}};
-    std::string compact;
-    for (char c : jsonBody(1'900'000))
-        if (c != '\n')
-            compact += c;
-    response.body.assign(compact.begin(), compact.end());
+    response.body.assign(body.begin(), body.end());
     response.bodyBytes = std::int64_t(response.body.size());
     response.url = "http://127.0.0.1/users";
     return response;
+}
+
+// The reference's view of a body: a read-only plain text view where the response view sits.
+QPlainTextEdit* bareBodyView(QWidget* window, const QString& text)
+{
+    auto* editor = new QPlainTextEdit(window);
+    editor->setGeometry(12, 40, 976, 748);
+    editor->setReadOnly(true);
+    editor->setPlainText(text);
+    return editor;
+}
+
+// A received 1.9 MB JSON body shown in Pretty until painted, against a bare text view given the
+// formatted text.
+TrevixKit::HTTPResponse jsonResponse()
+{
+    return typedJSON(compactJSON(1'900'000));
 }
 
 void BM_ResponsePretty2MB(benchmark::State& state)
@@ -335,10 +338,7 @@ void BM_BarePretty2MB(benchmark::State& state)
     for (auto _ : state) {
         QWidget window;
         window.resize(1000, 800);
-        auto* editor = new QPlainTextEdit(&window);
-        editor->setGeometry(12, 40, 976, 748);
-        editor->setReadOnly(true);
-        editor->setPlainText(text);
+        bareBodyView(&window, text);
         window.show();
         QCoreApplication::processEvents();
         window.repaint();
@@ -350,27 +350,6 @@ void BM_BarePretty2MB(benchmark::State& state)
 
 // Opening large received bodies: how long until the whole text is in the view and painted,
 // and the longest turn of the window's event loop meanwhile (a zero timer ticks once a turn).
-// The bodies are compact JSON, typed, as servers send them.
-std::string compactJSON(std::size_t size)
-{
-    std::string compact;
-    compact.reserve(size + 200);
-    for (char c : jsonBody(size))
-        if (c != '\n')
-            compact += c;
-    return compact;
-}
-
-TrevixKit::HTTPResponse typedJSON(const std::string& body)
-{
-    TrevixKit::HTTPResponse response;
-    response.statusCode = 200;
-    response.headers = {{"Content-Type", "application/json"}};
-    response.body.assign(body.begin(), body.end());
-    response.bodyBytes = std::int64_t(response.body.size());
-    response.url = "http://127.0.0.1/users";
-    return response;
-}
 
 // The longest gap between turns of the event loop while it runs.
 class StallMeter {
@@ -476,10 +455,7 @@ void BM_BareOpen10MBCompact(benchmark::State& state)
         window.resize(1000, 800);
         window.show();
         QCoreApplication::processEvents();
-        auto* editor = new QPlainTextEdit(&window);
-        editor->setGeometry(12, 40, 976, 748);
-        editor->setReadOnly(true);
-        editor->setPlainText(text);
+        auto* editor = bareBodyView(&window, text);
         editor->show();
         QCoreApplication::processEvents();
         window.repaint();
@@ -497,14 +473,22 @@ void BM_ResponseOpen20MBLine(benchmark::State& state)
     openResponse(state, response, {BodyMode::pretty, BodyMode::raw}, "response_open_20mb_line_max_stall_ms");
 }
 
-// Twenty pages down the shown 10 MB body, each painted.
-void scrollPages(QPlainTextEdit* editor)
+// Twenty pages down the shown 10 MB body, each painted, from a third of the way down (where
+// each iteration starts again, untimed).
+void scrollPages(benchmark::State& state, QPlainTextEdit* editor)
 {
     auto* bar = editor->verticalScrollBar();
-    for (int page = 0; page < 20; ++page) {
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(bar->maximum() / 3);
         QCoreApplication::processEvents();
         editor->viewport()->repaint();
+        state.ResumeTiming();
+        for (int page = 0; page < 20; ++page) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QCoreApplication::processEvents();
+            editor->viewport()->repaint();
+        }
     }
 }
 
@@ -522,14 +506,7 @@ void BM_Scroll10MBPage(benchmark::State& state)
         return;
     }
     QPlainTextEdit* editor = view->codeView()->editor();
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
-        QCoreApplication::processEvents();
-        editor->viewport()->repaint();
-        state.ResumeTiming();
-        scrollPages(editor);
-    }
+    scrollPages(state, editor);
     state.SetItemsProcessed(state.iterations() * 20);
 }
 
@@ -538,20 +515,10 @@ void BM_BareScroll10MBPage(benchmark::State& state)
     const QString text = QString::fromStdString(ShownBodyText::reindentedJSON(compactJSON(10'000'000), 2).value_or(""));
     QWidget window;
     window.resize(1000, 800);
-    auto* editor = new QPlainTextEdit(&window);
-    editor->setGeometry(12, 40, 976, 748);
-    editor->setReadOnly(true);
-    editor->setPlainText(text);
+    auto* editor = bareBodyView(&window, text);
     window.show();
     QCoreApplication::processEvents();
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum() / 3);
-        QCoreApplication::processEvents();
-        editor->viewport()->repaint();
-        state.ResumeTiming();
-        scrollPages(editor);
-    }
+    scrollPages(state, editor);
 }
 
 } // namespace
@@ -588,36 +555,21 @@ void printResponseLines(const KtBench::TimeRecorder& recorder)
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians. Three
-    // keep the run under a minute on a busy machine.
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
-    recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
-    recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
-    if (!keyTimes5MB().empty())
-    {
-        auto times = keyTimes5MB();
-        std::sort(times.begin(), times.end());
-        std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
-                    times[times.size() * 9 / 10], times.back());
-        std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
-    }
-    recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
-    recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
-    printResponseLines(recorder);
-    benchmark::Shutdown();
-    return 0;
+    // Three repetitions keep the run under a minute on a busy machine.
+    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("typing_url", "BM_TypingURL", "BM_BareURL", "<= 2");
+        recorder.printRatio("typing_body_20k", "BM_TypingBody20k", "BM_BareBody20k", "<= 2");
+        recorder.printRatio("typing_body_300k", "BM_TypingBody300k", "BM_BareBody300k", "<= 3");
+        if (!keyTimes5MB().empty())
+        {
+            auto times = keyTimes5MB();
+            std::sort(times.begin(), times.end());
+            std::printf("typing in 5 MB: %zu keys, median %.2f ms, p90 %.2f ms, max %.2f ms\n", times.size(), times[times.size() / 2],
+                        times[times.size() * 9 / 10], times.back());
+            std::printf("ratio: typing_body_5mb_p99_ms = %.2f (target <= 16)\n", p99(keyTimes5MB()));
+        }
+        recorder.printRatio("typing_headers_1000", "BM_TypingHeaders1000", "BM_BareLineEdit", "<= 3");
+        recorder.printRatio("response_pretty_2mb", "BM_ResponsePretty2MB", "BM_BarePretty2MB", "<= 3");
+        printResponseLines(recorder);
+    });
 }

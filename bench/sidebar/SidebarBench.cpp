@@ -3,20 +3,16 @@
 // filter) in the same run: typing a 6-letter filter key by key, and one rename (fingerprint,
 // rebuild, sync and paint) against building and showing the bare tree expanded alike. Each
 // step runs the event loop until idle.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
-#include <platform/LargeAllocations.h>
 #include <TrevixKit/model/Collection.h>
-#include <bench/support/TimeRecorder.h>
+#include <bench/support/WindowBench.h>
 
-#include <QApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -159,23 +155,8 @@ BENCHMARK(BM_BareBuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    KelvorPlatform::mapLargeAllocations();   // as the window program does
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    registerAreas();
-    // The machine is shared: repetitions interleaved at random, each ratio from medians.
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_display_aggregates_only=true";
-    std::vector<char*> args(argv, argv + argc);
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data(), aggregates.data()});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    KtBench::TimeRecorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    recorder.printRatio("outline_filter_10k", "BM_OutlineFilter10k", "BM_BareFilter10k", "<= 2");
-    recorder.printRatio("outline_rebuild_10k", "BM_OutlineRebuild10k", "BM_BareBuild10k", "<= 1.5");
-    benchmark::Shutdown();
-    return 0;
+    return KtBench::runWindowBenchmarks(argc, argv, 5, [](const KtBench::TimeRecorder& recorder) {
+        recorder.printRatio("outline_filter_10k", "BM_OutlineFilter10k", "BM_BareFilter10k", "<= 2");
+        recorder.printRatio("outline_rebuild_10k", "BM_OutlineRebuild10k", "BM_BareBuild10k", "<= 1.5");
+    });
 }

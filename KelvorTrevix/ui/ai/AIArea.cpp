@@ -1,11 +1,11 @@
 // The AI area: the confirm panel's and the settings pane's symbols, the settings tab "ai",
 // and the scenes of both.
-#include <KelvorTrevix/model/AIPaneModel.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AIPaneModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <TrevixKit/model/VariableEnvironment.h>

@@ -1,12 +1,13 @@
-#include <KelvorTrevix/model/AIPaneModel.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/ai/AIPaneModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -84,8 +85,7 @@ QString fittedLines(const QString& text, const QFont& font, int width, int maxLi
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent = nullptr)
 {
-    auto* result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto* result = plainLabel(text, parent);
     result->setFont(font);
     return result;
 }

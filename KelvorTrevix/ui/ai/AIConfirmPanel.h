@@ -1,7 +1,7 @@
 #pragma once
 // The confirm panel: a small floating window over every application that shows an AI app's
 // send waiting for the user's OK and passes the chosen answer back to the question.
-#include <KelvorTrevix/model/AIQuestion.h>
+#include <KelvorTrevix/model/ai/AIQuestion.h>
 
 #include <QPointer>
 #include <QWidget>

@@ -1,10 +1,11 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <platform/AppPaths.h>
 
@@ -28,8 +29,7 @@ namespace {
 
 QLabel* label(const QString& value, QWidget* parent = nullptr)
 {
-    auto* result = new QLabel(value, parent);
-    result->setTextFormat(Qt::PlainText);
+    auto* result = plainLabel(value, parent);
     result->setWordWrap(true);
     return result;
 }

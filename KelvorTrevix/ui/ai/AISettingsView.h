@@ -1,7 +1,7 @@
 #pragma once
 // The "AI" tab of the settings window: AI access, what an AI app may do, connecting the AI
 // apps, and the requests allowed until quit.
-#include <KelvorTrevix/model/AIPaneModel.h>
+#include <KelvorTrevix/model/ai/AIPaneModel.h>
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
 // The connection area's registration: the connection editor as the detail page of connection
 // tabs, its icons, and its review scenes (a stage transport stands in for the server, so the
 // states show without a network).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/AppModelLinks.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/AppModelLinks.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
-#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
+#include <KelvorTrevix/ui/shared/ConnectionScenes.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <TrevixKit/model/Collection.h>
@@ -231,17 +231,6 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-settings-dark", settingsScene, Appearance::dark, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3", settingsV3, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3-dark", settingsV3, Appearance::dark, QSize(1000, 700)});
-}
-
-QWidget* connectionEditorScene(Stage& stage, const std::shared_ptr<ConnectionTab>& tab, const char* name)
-{
-    auto* window = new SurfaceWidget;
-    window->setObjectName(QString::fromLatin1(name));
-    stage.context().window = window;
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ConnectionEditor(stage.context(), tab, window));
-    return window;
 }
 
 } // namespace KelvorTrevix::ui

@@ -2,7 +2,7 @@
 // The log's notice of a reconnect under way or of why the connection ended, and the view of
 // a handshake response's headers and body (in the banner and in an opened log row). Every
 // text from the server is shown as plain text.
-#include <KelvorTrevix/model/ConnectionLogTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
 
 #include <QTextEdit>
 #include <QWidget>

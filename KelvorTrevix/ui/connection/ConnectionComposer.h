@@ -3,7 +3,7 @@
 // the saved messages beside it (a list when wide, a menu when narrow) and the naming alert
 // that saves and renames them. A WebSocket message is edited here; the other kinds host the
 // message editor of their pane slot, with the "narrow" property set on it.
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QDialog>
 #include <QPointer>

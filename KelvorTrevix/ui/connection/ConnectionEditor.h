@@ -3,8 +3,8 @@
 // the address bar (kind, address, status line, one action button), the section tabs of the
 // kind and the chosen section, and below a split the message log (or a unary call's
 // response). It keeps no state but its width class; everything else lives in the tab.
-#include <KelvorTrevix/model/ConnectionSection.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/ConnectionSection.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

@@ -1,14 +1,14 @@
 // The message log's registration: the log pane of every connection kind, its icons, and its
 // review scenes (a stage transport answers like an echo server, so rows, an opened row and
 // a refused handshake show without a network).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 

@@ -1,11 +1,11 @@
 #pragma once
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 // The message log pane of a connection tab: a header that fits its width (title, count,
 // gRPC tests button, kind filter, MQTT topic filter, search, clear), the banner of a reconnect
 // or an ending, the rows newest first (or the empty state, or a gRPC stream's test results),
 // and a footer. Everything it shows or changes lives in the tab and its session.
-#include <KelvorTrevix/model/ConnectionLogTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The Settings section of a connection editor: the settings every kind shares and the
 // WebSocket and Socket.IO ones, with the kind's own rows (MQTT, gRPC) from its pane slot. A
 // setting is written only when the user changes it; values come from the connection each time.
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 
@@ -25,12 +25,6 @@ struct Connection;
 }
 
 namespace KelvorTrevix::ui {
-
-// A number setting's row: its on-this-computer mark, the field and the unit (none when empty).
-// Return or leaving the field writes what parses and otherwise puts the shown value back;
-// the row's refresher, added to `refreshers`, shows the value `shown` gives again (not while typing).
-QWidget* connectionNumberRow(QWidget* parent, std::weak_ptr<ConnectionTab>, const std::string& key, const QString& unit,
-                             std::function<double(const TrevixKit::Connection&, const std::string& key)> shown, std::vector<std::function<void()>>& refreshers);
 
 class ConnectionSettingsView : public QWidget {
     Q_OBJECT

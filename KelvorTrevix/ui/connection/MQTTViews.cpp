@@ -1,19 +1,20 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
+#include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -37,15 +38,8 @@ using TrevixKit::MQTTTopic;
 
 namespace {
 
-QLabel* helpLine(const QString& text, QWidget* parent, int maxWidth = 560)
-{
-    auto* label = plainLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(captionFont());
-    label->setMaximumWidth(maxWidth);
-    setSecondary(label);
-    return label;
-}
+// The width where the panes' help lines wrap.
+constexpr int mqttHelpWidth = 560;
 
 QLabel* rowTitle(const QString& text, QWidget* parent)
 {
@@ -280,9 +274,9 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
     m_add->setFont(protocolMonospaced(calloutFont()));
     m_add->setMinimumWidth(120);
     connect(m_add, &QLineEdit::returnPressed, this, [this] { addTopic(); });
-    m_column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
-                                    "Switching a topic on or off while connected subscribes or unsubscribes at once."),
-                                 m_content));
+    m_column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "+ matches one level, # matches everything below, as in sensors/+/temperature or sensors/#. "
+                                            "Switching a topic on or off while connected subscribes or unsubscribes at once."),
+                                         m_content, mqttHelpWidth));
     m_column->addStretch(1);
 
     observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
@@ -293,15 +287,7 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
 
 void MQTTTopicsView::addTopic()
 {
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    std::string text = m_add->text().toStdString();
-    auto topics = tab->connection()->topics;
-    const bool added = mqttAddTopic(topics, text);
-    m_add->clear();
-    if (added)
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.topics = std::move(topics); });
+    addRowFromField(m_tab, m_add, &TrevixKit::Connection::topics, mqttAddTopic);
 }
 
 // ---- Topic filter picker ----
@@ -403,21 +389,12 @@ MQTTAuthView::MQTTAuthView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
         };
         ++row;
     }
-    m_warning = new QWidget(this);
-    m_warning->setObjectName(QStringLiteral("auth.password.written"));
-    auto* warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(0, 0, 0, 0);
-    warningRow->setSpacing(4);
-    auto* key = new QLabel(m_warning);
-    key->setPixmap(Icons::icon("key").pixmap(12, 12));
-    warningRow->addWidget(key);
-    auto* warningText = helpLine(qString(mqttPasswordWarning()), m_warning, 420);
-    warningRow->addWidget(warningText, 1);
+    m_warning = protocolSecretWarning(QStringLiteral("auth.password.written"), qString(mqttPasswordWarning()), this, 420);
     grid->addWidget(m_warning, row, 1);
     grid->setColumnStretch(2, 1);
-    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "Sent in CONNECT. Use a secret variable for the password: its value stays in the keyring, and a password written "
-                                  "here stops the commit. MQTT connections don\u2019t take the auth of their folder or collection."),
-                               this));
+    column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "Sent in CONNECT. Use a secret variable for the password: its value stays in the keyring, and a password written "
+                                          "here stops the commit. MQTT connections don\u2019t take the auth of their folder or collection."),
+                                       this, mqttHelpWidth));
     column->addStretch(1);
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     refresh();
@@ -494,9 +471,9 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     grid->setColumnStretch(2, 1);
     m_problem = protocolProblemLabel(content);
     column->addWidget(m_problem);
-    column->addWidget(helpLine(QCoreApplication::translate("MQTTViews", "The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, "
-                                  "so it isn\u2019t sent then. Leave the topic empty for none."),
-                               content));
+    column->addWidget(protocolHelpLine(QCoreApplication::translate("MQTTViews", "The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, "
+                                          "so it isn\u2019t sent then. Leave the topic empty for none."),
+                                       content, mqttHelpWidth));
     column->addStretch(1);
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     refresh();
@@ -540,7 +517,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
         lines->setSpacing(1);
         lines->addWidget(plainLabel(title, label));
         if (!help.isEmpty()) {
-            auto* helpLabel = helpLine(help, label, 320);
+            auto* helpLabel = protocolHelpLine(help, label, 320);
             helpLabel->setFixedWidth(320);
             helpLabel->setMinimumHeight(helpLabel->heightForWidth(320));
             lines->addWidget(helpLabel);
@@ -671,15 +648,6 @@ void MQTTSettingsRows::changeEvent(QEvent* event)
 
 namespace {
 
-CodeLanguage mqttLanguage(ConnectionMessage::Format format)
-{
-    switch (format) {
-    case ConnectionMessage::Format::json: return CodeLanguage::json;
-    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
-    default: return CodeLanguage::plain;
-    }
-}
-
 // The properties block's frame: a rounded rectangle with a separator-coloured border.
 class PropertiesFrame : public QWidget {
 public:
@@ -698,21 +666,10 @@ protected:
 } // namespace
 
 MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_tab(tab)
+    : ProtocolMessageEditor(context, tab, parent)
 {
     setObjectName(QStringLiteral("connection.mqttMessage"));
     m_showsProperties = !tab->connection()->message.properties.isEmpty();
-    const auto edit = [this](const std::function<void(ConnectionMessage&)>& change) {
-        auto tab = m_tab.lock();
-        if (!tab)
-            return;
-        auto message = tab->connection()->message;
-        change(message);
-        if (!(message == tab->connection()->message))
-            tab->editConnection([&](TrevixKit::Connection& connection) { connection.message = std::move(message); });
-    };
     // Where the composer is short, the editor scrolls rather than squeezing the properties.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -736,32 +693,32 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_topic->setPlaceholderText(QStringLiteral("sensors/line-1/command"));
     m_topic->setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
     m_topic->setFont(protocolMonospaced(m_topic->font()));
-    connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& message) { message.topic = text.toStdString(); }); });
+    connect(m_topic, &QLineEdit::textEdited, this, [this](const QString& text) { editMessage([&](auto& message) { message.topic = text.toStdString(); }); });
     topicRow->addWidget(m_topic, 1);
     auto* qosTitle = plainLabel(QCoreApplication::translate("MQTTViews", "QoS"), this);
     setSecondary(qosTitle);
     topicRow->addWidget(qosTitle);
     m_qos = new QoSPicker(QStringLiteral("connection.qos"), this);
-    m_qos->onQoS = [edit](int qos) { edit([&](auto& message) { message.qos = qos; }); };
+    m_qos->onQoS = [this](int qos) { editMessage([&](auto& message) { message.qos = qos; }); };
     topicRow->addWidget(m_qos);
     m_retain = new QCheckBox(QCoreApplication::translate("MQTTViews", "Retain"), this);
     m_retain->setObjectName(QStringLiteral("connection.retain"));
-    connect(m_retain, &QCheckBox::clicked, this, [edit](bool on) { edit([&](auto& message) { message.retain = on; }); });
+    connect(m_retain, &QCheckBox::clicked, this, [this](bool on) { editMessage([&](auto& message) { message.retain = on; }); });
     topicRow->addWidget(m_retain);
     column->addLayout(topicRow);
 
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(10);
     m_format = new FormatPicker(this);
-    m_format->onFormat = [edit](ConnectionMessage::Format format) { edit([&](auto& message) { message.format = format; }); };
+    m_format->onFormat = [this](ConnectionMessage::Format format) { editMessage([&](auto& message) { message.format = format; }); };
     formatRow->addWidget(m_format);
     m_encoding = new QComboBox(this);
     m_encoding->setObjectName(QStringLiteral("connection.encoding"));
     m_encoding->setAccessibleName(QCoreApplication::translate("MQTTViews", "Encoding"));
     m_encoding->addItems({QString(), QString()});
     m_encoding->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_encoding, &QComboBox::activated, this, [edit](int index) {
-        edit([&](auto& message) { message.encoding = ConnectionMessage::allEncodings[static_cast<std::size_t>(index)]; });
+    connect(m_encoding, &QComboBox::activated, this, [this](int index) {
+        editMessage([&](auto& message) { message.encoding = ConnectionMessage::allEncodings[static_cast<std::size_t>(index)]; });
     });
     formatRow->addWidget(m_encoding);
     formatRow->addStretch(1);
@@ -813,8 +770,8 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
         field->setPlaceholderText(QLatin1String(property.placeholder));
         field->setAccessibleName(QCoreApplication::translate("MQTTViews", property.title));
         const auto member = property.member;
-        connect(field, &QLineEdit::textEdited, this, [edit, member](const QString& text) {
-            edit([&](auto& message) { message.properties.*member = text.toStdString(); });
+        connect(field, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+            editMessage([&](auto& message) { message.properties.*member = text.toStdString(); });
         });
         grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", property.title)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row++, 1);
@@ -828,7 +785,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_expiry->setAccessibleName(QCoreApplication::translate("MQTTViews", "Expires after"));
     m_expiry->setFixedWidth(64);
     m_expiry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(m_expiry, &QLineEdit::editingFinished, this, [this, edit] {
+    connect(m_expiry, &QLineEdit::editingFinished, this, [this] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
@@ -837,7 +794,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
         const qlonglong parsed = QLocale().toLongLong(text, &ok);
         const auto current = tab->connection()->message.properties.messageExpiry;
         const auto stored = mqttExpiryToStore(text.isEmpty(), ok ? std::optional<std::int64_t>(parsed) : std::nullopt, current);
-        edit([&](auto& message) { message.properties.messageExpiry = stored; });
+        editMessage([&](auto& message) { message.properties.messageExpiry = stored; });
         refresh();
     });
     expiryRow->addWidget(m_expiry);
@@ -853,7 +810,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
             auto tab = m_tab.lock();
             return tab ? tab->connection()->message.properties.userProperties : KeyValueEditor::Rows {};
         },
-        [edit](KeyValueEditor::Rows rows) { edit([&](auto& message) { message.properties.userProperties = std::move(rows); }); },
+        [this](KeyValueEditor::Rows rows) { editMessage([&](auto& message) { message.properties.userProperties = std::move(rows); }); },
         m_properties);
     // The block keeps its own height; the payload editor takes what is left.
     m_user->setMinimumHeight(84);
@@ -864,53 +821,22 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_properties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_properties);
 
-    m_payload = new CodeTextView;
-    m_payload->setIdentifier(QStringLiteral("connection.message"));
-    m_payload->setEditable(true);
-    m_payload->setWraps(true);
-    m_payload->onTextChanged = [edit](const std::string& text) { edit([&](auto& message) { message.text = text; }); };
-    auto* payloadCard = new CardBackground(m_payload, this);
+    auto* payloadCard = new CardBackground(makeTextView([this](const std::string& text) { editMessage([&](auto& message) { message.text = text; }); }), this);
     payloadCard->setMinimumHeight(90);
     column->addWidget(payloadCard, 1);
 
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(10);
-    m_size = plainLabel({}, this);
-    m_size->setObjectName(QStringLiteral("connection.size"));
-    m_size->setFont(captionFont());
-    setSecondary(m_size);
-    footer->addWidget(m_size);
-    m_beautify = new QPushButton(QCoreApplication::translate("MQTTViews", "Beautify"), this);
-    m_beautify->setObjectName(QStringLiteral("connection.beautify"));
-    m_beautify->setToolTip(QCoreApplication::translate("MQTTViews", "Indent the JSON"));
-    m_beautify->setAutoDefault(false);
-    connect(m_beautify, &QPushButton::clicked, this, [this, edit] {
+    const FooterTexts footerTexts {QCoreApplication::translate("MQTTViews", "Beautify"), QCoreApplication::translate("MQTTViews", "Indent the JSON"),
+                             QCoreApplication::translate("MQTTViews", "Publish"), mqttPublishHelp};
+    // The footer stays in view: Publish is never scrolled away.
+    outer->addLayout(makeFooter(QStringLiteral("connection.size"), footerTexts, [this] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
         if (auto result = beautified(tab->connection()->message.text))
-            edit([&](auto& message) { message.text = *result; });
-    });
-    footer->addWidget(m_beautify);
-    m_problem = protocolMessageProblemLabel(this);
-    footer->addWidget(m_problem, 1);
-    footer->addStretch(0);
-    m_publish = protocolSendButton(QCoreApplication::translate("MQTTViews", "Publish"), m_tab, m_context.model, this);
-    footer->addWidget(m_publish);
-    // The footer stays in view: Publish is never scrolled away.
-    outer->addLayout(footer);
+            editMessage([&](auto& message) { message.text = *result; });
+    }));
 
-    // Every store counts: a change of the composed message clears a shown problem at once,
-    // before a send in the same turn can set a new one.
-    m_shownMessage = tab->connection()->message;
-    observeEach(this, tab->connectionChanged(), [this] {
-        auto tab = m_tab.lock();
-        if (!tab || (m_shownMessage && *m_shownMessage == tab->connection()->message))
-            return;
-        m_shownMessage = tab->connection()->message;
-        if (tab->messageProblem->has_value())
-            tab->messageProblem.set(std::nullopt);
-    });
+    followMessage();
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     // The size line resolves variables: a change of them sizes the message again.
     const auto resize = [this] {
@@ -919,8 +845,6 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     };
     observe(this, tab->collectionID().changed, resize);
     observeVariables(this, context.model, resize);
-    observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
-    observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
     refresh();
 }
 
@@ -932,18 +856,10 @@ QLineEdit* MQTTMessageEditor::propertyField(const std::string& name) const
     return name == "messageExpiry" ? m_expiry : nullptr;
 }
 
-bool MQTTMessageEditor::event(QEvent* event)
+void MQTTMessageEditor::narrowChanged()
 {
-    // The composer tells the editor its width class through the "narrow" property.
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const bool narrow = property("narrow").toBool();
-        if (narrow != m_narrow) {
-            m_narrow = narrow;
-            m_format->setSegmented(!narrow);
-            refresh();
-        }
-    }
-    return QWidget::event(event);
+    m_format->setSegmented(!m_narrow);
+    refresh();
 }
 
 void MQTTMessageEditor::showEvent(QShowEvent* event)
@@ -994,30 +910,11 @@ void MQTTMessageEditor::refresh()
         m_expiry->setText(properties.messageExpiry ? QLocale().toString(static_cast<qlonglong>(*properties.messageExpiry)) : QString());
     m_user->refresh();
 
-    m_payload->setLanguage(mqttLanguage(message.format));
-    m_payload->setPlaceholder(qString(mqttPayloadPlaceholder(message.format, message.encoding)));
-    if (m_payload->text() != message.text)
-        m_payload->setText(message.text);
-    const bool json = message.format == ConnectionMessage::Format::json;
-    m_beautify->setVisible(json);
-    // The size and the Beautify test run once per change of the message, not per repaint.
-    if (changed) {
-        if (json)
-            m_beautify->setEnabled(canBeautify(message.text));
-        m_size->setText(qString(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
-    }
+    showMessageText(message.text, message.format, mqttPayloadPlaceholder(message.format, message.encoding), message.format == ConnectionMessage::Format::json);
+    // The size is worked out once per change of the message, not per repaint.
+    if (changed)
+        m_caption->setText(qString(messageSizeText(message, m_context.model.variableContext(*tab->collectionID()))));
     refreshSendState();
-}
-
-void MQTTMessageEditor::refreshSendState()
-{
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    const bool open = tab->session()->isOpen();
-    m_publish->setEnabled(open);
-    m_publish->setToolTip(qString(mqttPublishHelp(open)));
-    setProtocolProblem(m_problem, *tab->messageProblem);
 }
 
 } // namespace KelvorTrevix::ui

@@ -3,8 +3,9 @@
 // received counts), the log's topic filter picker, the authorization and will panes, the
 // kind's settings rows and the message editor. Each edits the tab's connection in place,
 // one whole-value write per change, and keeps only presentation state.
-#include <KelvorTrevix/model/MQTTTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/MQTTTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <KelvorTrevix/ui/connection/ProtocolMessageEditor.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
 #include <QComboBox>
@@ -13,18 +14,10 @@
 #include <memory>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
-
-namespace KelvorTrevix {
-class ConnectionTab;
-}
 
 namespace KelvorTrevix::ui {
 
-class CodeTextView;
 class FormatPicker;
 class KeyValueEditor;
 class SecretAwareField;
@@ -157,7 +150,7 @@ private:
     QWidget* m_expiryControl = nullptr;
 };
 
-class MQTTMessageEditor : public QWidget {
+class MQTTMessageEditor : public ProtocolMessageEditor {
     Q_OBJECT
 
 public:
@@ -173,26 +166,19 @@ public:
     QLineEdit* propertyField(const std::string& name) const;
     QLineEdit* expiryField() const { return m_expiry; }
     KeyValueEditor* userProperties() const { return m_user; }
-    CodeTextView* payload() const { return m_payload; }
-    QLabel* sizeLabel() const { return m_size; }
-    QPushButton* beautifyButton() const { return m_beautify; }
-    QLabel* problemLabel() const { return m_problem; }
-    QPushButton* publishButton() const { return m_publish; }
+    CodeTextView* payload() const { return m_text; }
+    QLabel* sizeLabel() const { return m_caption; }
+    QPushButton* publishButton() const { return m_send; }
     bool showsProperties() const { return m_showsProperties; }
 
 protected:
-    bool event(QEvent*) override;
+    void narrowChanged() override;
     void showEvent(QShowEvent*) override;
 
 private:
     void refresh();
-    void refreshSendState();
 
-    ViewContext& m_context;
-    std::weak_ptr<ConnectionTab> m_tab;
-    bool m_narrow = false;
     bool m_showsProperties = false;
-    std::optional<TrevixKit::ConnectionMessage> m_shownMessage;
     std::optional<TrevixKit::ConnectionMessage> m_sizedMessage;
     QLineEdit* m_topic;
     QoSPicker* m_qos;
@@ -204,11 +190,6 @@ private:
     std::vector<std::pair<std::string, QLineEdit*>> m_propertyFields;
     QLineEdit* m_expiry;
     KeyValueEditor* m_user;
-    CodeTextView* m_payload;
-    QLabel* m_size;
-    QPushButton* m_beautify;
-    QLabel* m_problem;
-    QPushButton* m_publish;
 };
 
 } // namespace KelvorTrevix::ui

@@ -1,14 +1,14 @@
 // The MQTT and Socket.IO panes' registration: the connection editor's pane slots of both
 // kinds, their icons, the texts the models give them, and their review scenes (a stage
 // transport stands in for the broker or server, so traffic shows without a network).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
-#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/shared/ConnectionScenes.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
@@ -207,7 +207,7 @@ KT_UI_AREA(connectionProtocols)
     Slots::addConnectionPane(ConnectionKind::mqtt, will, pane([](ViewContext&, const auto& tab, QWidget* parent) {
                                  return new MQTTWillView(tab, parent);
                              }));
-    Slots::addConnectionPane(ConnectionKind::mqtt, settings, pane([](ViewContext&, const auto& tab, QWidget* parent) {
+    Slots::addConnectionPane(ConnectionKind::mqtt, ConnectionPaneSlots::settings, pane([](ViewContext&, const auto& tab, QWidget* parent) {
                                  return new MQTTSettingsRows(tab, parent);
                              }));
     Slots::addConnectionPane(ConnectionKind::mqtt, message, pane([](ViewContext& context, const auto& tab, QWidget* parent) {

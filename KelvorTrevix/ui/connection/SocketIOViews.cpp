@@ -1,17 +1,18 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionEditorTexts.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
+#include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 
 #include <QCheckBox>
@@ -40,24 +41,6 @@ using TrevixKit::ConnectionMessage;
 using TrevixKit::MessageArgument;
 
 namespace {
-
-QLabel* captionLine(const QString& text, QWidget* parent)
-{
-    auto* label = plainLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(captionFont());
-    setSecondary(label);
-    return label;
-}
-
-CodeLanguage argumentLanguage(ConnectionMessage::Format format)
-{
-    switch (format) {
-    case ConnectionMessage::Format::json: return CodeLanguage::json;
-    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
-    default: return CodeLanguage::plain;
-    }
-}
 
 // One argument's chip: its title in a rounded outline, accented while selected.
 class ArgumentChip : public QPushButton {
@@ -197,9 +180,9 @@ SocketIOEventsView::SocketIOEventsView(std::shared_ptr<ConnectionTab> tab, QWidg
     allRow->addWidget(m_mark);
     allRow->addStretch(1);
     m_column->addLayout(allRow);
-    m_column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "The list only decides what the log shows: the server sends every event anyway. "
-                                       "Changes count at once, also while connected."),
-                                    m_content));
+    m_column->addWidget(protocolHelpLine(QCoreApplication::translate("SocketIOViews", "The list only decides what the log shows: the server sends every event anyway. "
+                                            "Changes count at once, also while connected."),
+                                         m_content));
     m_column->addStretch(1);
 
     observe(this, tab->connectionChanged(), [this] { refresh(); });
@@ -220,15 +203,7 @@ void SocketIOEventsView::refresh()
 
 void SocketIOEventsView::addEvent()
 {
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    std::string text = m_add->text().toStdString();
-    auto events = tab->connection()->events;
-    const bool added = socketIOAddEvent(events, text);
-    m_add->clear();
-    if (added)
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.events = std::move(events); });
+    addRowFromField(m_tab, m_add, &TrevixKit::Connection::events, socketIOAddEvent);
 }
 
 // ---- Handshake payload ----
@@ -266,17 +241,9 @@ HandshakePayloadEditor::HandshakePayloadEditor(std::shared_ptr<ConnectionTab> ta
     card->setMaximumHeight(140);
     column->addWidget(card);
 
-    m_warning = new QWidget(this);
-    m_warning->setObjectName(QStringLiteral("connection.handshakePayload.written"));
-    auto* warningRow = new QHBoxLayout(m_warning);
-    warningRow->setContentsMargins(0, 0, 0, 0);
-    warningRow->setSpacing(4);
-    auto* key = new QLabel(m_warning);
-    key->setPixmap(Icons::icon("key").pixmap(12, 12));
-    warningRow->addWidget(key);
-    warningRow->addWidget(captionLine(qString(socketIOPayloadWarning()), m_warning), 1);
+    m_warning = protocolSecretWarning(QStringLiteral("connection.handshakePayload.written"), qString(socketIOPayloadWarning()), this);
     column->addWidget(m_warning);
-    column->addWidget(captionLine(QCoreApplication::translate("SocketIOViews", "Sent as auth in the Socket.IO connect packet, as a JSON object. Some servers read the token here instead of the header."), this));
+    column->addWidget(protocolHelpLine(QCoreApplication::translate("SocketIOViews", "Sent as auth in the Socket.IO connect packet, as a JSON object. Some servers read the token here instead of the header."), this));
 
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     observe(this, tab->collectionID().changed, [this] { refresh(); });
@@ -298,9 +265,7 @@ void HandshakePayloadEditor::refresh()
 // ---- Message editor ----
 
 SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_tab(tab)
+    : ProtocolMessageEditor(context, tab, parent)
 {
     setObjectName(QStringLiteral("connection.socketIOMessage"));
     auto* column = new QVBoxLayout(this);
@@ -424,12 +389,7 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     m_formatLine = new QHBoxLayout;
     column->addLayout(m_formatLine);
 
-    m_text = new CodeTextView;
-    m_text->setIdentifier(QStringLiteral("connection.message"));
-    m_text->setEditable(true);
-    m_text->setWraps(true);
-    m_text->onTextChanged = [this](const std::string& text) { editArgument([&](MessageArgument& argument) { argument.text = text; }); };
-    m_textCard = new CardBackground(m_text, this);
+    m_textCard = new CardBackground(makeTextView([this](const std::string& text) { editArgument([&](MessageArgument& argument) { argument.text = text; }); }), this);
     column->addWidget(m_textCard, 1);
     m_empty = plainLabel(qString(socketIONoArguments()), this);
     m_empty->setObjectName(QStringLiteral("connection.noArguments"));
@@ -440,18 +400,9 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     emptyCard->setObjectName(QStringLiteral("connection.noArgumentsCard"));
     column->addWidget(emptyCard, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(10);
-    m_count = plainLabel({}, this);
-    m_count->setObjectName(QStringLiteral("connection.argumentCount"));
-    m_count->setFont(captionFont());
-    setSecondary(m_count);
-    bottom->addWidget(m_count);
-    m_beautify = new QPushButton(QCoreApplication::translate("SocketIOViews", "Beautify"), this);
-    m_beautify->setObjectName(QStringLiteral("connection.beautify"));
-    m_beautify->setToolTip(QCoreApplication::translate("SocketIOViews", "Indent the JSON"));
-    m_beautify->setAutoDefault(false);
-    connect(m_beautify, &QPushButton::clicked, this, [this] {
+    const FooterTexts footerTexts {QCoreApplication::translate("SocketIOViews", "Beautify"), QCoreApplication::translate("SocketIOViews", "Indent the JSON"),
+                             QCoreApplication::translate("SocketIOViews", "Emit"), socketIOEmitHelp};
+    column->addLayout(makeFooter(QStringLiteral("connection.argumentCount"), footerTexts, [this] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
@@ -460,31 +411,12 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
             return;
         if (auto result = beautified(args[socketIOSelectedIndex(*tab->argument, args.size())].text))
             editArgument([&](MessageArgument& argument) { argument.text = *result; });
-    });
-    bottom->addWidget(m_beautify);
-    m_problem = protocolMessageProblemLabel(this);
-    bottom->addWidget(m_problem, 1);
-    bottom->addStretch(0);
-    m_emit = protocolSendButton(QCoreApplication::translate("SocketIOViews", "Emit"), m_tab, m_context.model, this);
-    bottom->addWidget(m_emit);
-    column->addLayout(bottom);
+    }));
 
     arrange();
-    // Every store counts: a change of the composed message clears a shown problem at once,
-    // before a send in the same turn can set a new one.
-    m_shownMessage = tab->connection()->message;
-    observeEach(this, tab->connectionChanged(), [this] {
-        auto tab = m_tab.lock();
-        if (!tab || (m_shownMessage && *m_shownMessage == tab->connection()->message))
-            return;
-        m_shownMessage = tab->connection()->message;
-        if (tab->messageProblem->has_value())
-            tab->messageProblem.set(std::nullopt);
-    });
+    followMessage();
     observe(this, tab->connectionChanged(), [this] { refresh(); });
     observe(this, tab->argument.changed, [this] { refresh(); });
-    observe(this, tab->messageProblem.changed, [this] { refreshSendState(); });
-    observe(this, tab->session()->stateChanged, [this] { refreshSendState(); });
     refresh();
 }
 
@@ -495,17 +427,6 @@ std::vector<QPushButton*> SocketIOMessageEditor::chips() const
         if (auto* chip = dynamic_cast<ArgumentChip*>(m_chipRow->itemAt(index)->widget()))
             chips.push_back(chip);
     return chips;
-}
-
-void SocketIOMessageEditor::editMessage(const std::function<void(ConnectionMessage&)>& change)
-{
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    auto message = tab->connection()->message;
-    change(message);
-    if (!(message == tab->connection()->message))
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.message = std::move(message); });
 }
 
 void SocketIOMessageEditor::editArgument(const std::function<void(MessageArgument&)>& change)
@@ -537,19 +458,6 @@ void SocketIOMessageEditor::removeArgument(int at)
     editMessage([&](ConnectionMessage& message) { selection = socketIORemoveArgument(message.args, at, *tab->argument); });
     if (selection)
         tab->argument.set(*selection);
-}
-
-bool SocketIOMessageEditor::event(QEvent* event)
-{
-    // The composer tells the editor its width class through the "narrow" property.
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const bool narrow = property("narrow").toBool();
-        if (narrow != m_narrow) {
-            m_narrow = narrow;
-            arrange();
-        }
-    }
-    return QWidget::event(event);
 }
 
 void SocketIOMessageEditor::arrange()
@@ -620,27 +528,10 @@ void SocketIOMessageEditor::refresh()
     m_encoding->setCurrentIndex(shown.encoding == ConnectionMessage::Encoding::base64 ? 1 : 0);
     m_textCard->setVisible(selected);
     m_empty->parentWidget()->setVisible(!selected);
-    m_text->setLanguage(argumentLanguage(shown.format));
-    m_text->setPlaceholder(qString(socketIOArgumentPlaceholder(shown.format, shown.encoding)));
-    if (m_text->text() != shown.text)
-        m_text->setText(shown.text);
-    m_count->setText(qString(socketIOArgumentCount(args.size())));
-    const bool json = selected && shown.format == ConnectionMessage::Format::json;
-    m_beautify->setVisible(json);
-    if (json)
-        m_beautify->setEnabled(canBeautify(shown.text));
+    showMessageText(shown.text, shown.format, socketIOArgumentPlaceholder(shown.format, shown.encoding),
+                    selected && shown.format == ConnectionMessage::Format::json);
+    m_caption->setText(qString(socketIOArgumentCount(args.size())));
     refreshSendState();
-}
-
-void SocketIOMessageEditor::refreshSendState()
-{
-    auto tab = m_tab.lock();
-    if (!tab)
-        return;
-    const bool open = tab->session()->isOpen();
-    m_emit->setEnabled(open);
-    m_emit->setToolTip(qString(socketIOEmitHelp(open)));
-    setProtocolProblem(m_problem, *tab->messageProblem);
 }
 
 } // namespace KelvorTrevix::ui

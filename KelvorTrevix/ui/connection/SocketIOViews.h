@@ -3,8 +3,9 @@
 // shows, with their counts), the handshake payload editor under Authorization, and the
 // message editor with its arguments. Each edits the tab's connection in place, one
 // whole-value write per change, and keeps only presentation state.
-#include <KelvorTrevix/model/SocketIOTexts.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/connection/SocketIOTexts.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <KelvorTrevix/ui/connection/ProtocolMessageEditor.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 
 #include <QWidget>
@@ -13,19 +14,11 @@
 
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QToolButton;
-
-namespace KelvorTrevix {
-class ConnectionTab;
-}
 
 namespace KelvorTrevix::ui {
 
-class CodeTextView;
 class FormatPicker;
 class OnThisMacMark;
 
@@ -92,7 +85,7 @@ private:
     OnThisMacMark* m_mark;
 };
 
-class SocketIOMessageEditor : public QWidget {
+class SocketIOMessageEditor : public ProtocolMessageEditor {
     Q_OBJECT
 
 public:
@@ -109,28 +102,20 @@ public:
     QComboBox* encodingPicker() const { return m_encoding; }
     CodeTextView* argumentView() const { return m_text; }
     QLabel* emptyNote() const { return m_empty; }
-    QLabel* countLabel() const { return m_count; }
-    QPushButton* beautifyButton() const { return m_beautify; }
-    QLabel* problemLabel() const { return m_problem; }
-    QPushButton* emitButton() const { return m_emit; }
+    QLabel* countLabel() const { return m_caption; }
+    QPushButton* emitButton() const { return m_send; }
 
     void selectArgument(int);
     void removeArgument(int at);
 
 protected:
-    bool event(QEvent*) override;
+    void narrowChanged() override { arrange(); }
 
 private:
     void refresh();
-    void refreshSendState();
     void arrange();
-    void editMessage(const std::function<void(TrevixKit::ConnectionMessage&)>&);
     void editArgument(const std::function<void(TrevixKit::MessageArgument&)>&);
 
-    ViewContext& m_context;
-    std::weak_ptr<ConnectionTab> m_tab;
-    bool m_narrow = false;
-    std::optional<TrevixKit::ConnectionMessage> m_shownMessage;
     QHBoxLayout* m_eventRow;
     QHBoxLayout* m_ackRow;
     QWidget* m_ackControls;
@@ -148,12 +133,7 @@ private:
     FormatPicker* m_format;
     QComboBox* m_encoding;
     QWidget* m_textCard;
-    CodeTextView* m_text;
     QLabel* m_empty;
-    QLabel* m_count;
-    QPushButton* m_beautify;
-    QLabel* m_problem;
-    QPushButton* m_emit;
 };
 
 } // namespace KelvorTrevix::ui

@@ -1,12 +1,13 @@
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 
-#include <KelvorTrevix/model/GitSheetTexts.h>
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QButtonGroup>
 #include <QCloseEvent>

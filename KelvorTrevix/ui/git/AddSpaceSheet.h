@@ -2,9 +2,9 @@
 // The sheet that adds a team space: clones a repository into a folder of this computer, or
 // hands the choice of a folder to the application model. While it is up it asks its clone's
 // questions itself (the credential sheet shows over it, not over the window).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CloneRun.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/CloneRun.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <platform/Task.h>
 
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include <KelvorTrevix/model/GitMarkTexts.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/model/git/GitMarkTexts.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 

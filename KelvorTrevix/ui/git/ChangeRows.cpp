@@ -1,14 +1,14 @@
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitPanelTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QApplication>
 #include <QDateTime>

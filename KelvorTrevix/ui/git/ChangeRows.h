@@ -2,7 +2,7 @@
 // The rows of the Changes panel as item models with painting delegates: one list entry per
 // change row (with the items changed inside it) and per commit, so thousands of rows cost one
 // view each.
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>

@@ -1,19 +1,19 @@
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/GitPanelTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,14 +1,14 @@
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitPanelTexts.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,11 +1,11 @@
 // The git marks' icons and their review scene: the change letters, the sidebar marks over a
 // git model, and the banners.
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/git/Banner.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>

@@ -1,20 +1,20 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ChooseFilesTexts.h>
-#include <KelvorTrevix/model/GitSheetTexts.h>
-#include <KelvorTrevix/model/MoveTokenTexts.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/UrlOpener.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/ChooseFilesTexts.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/MoveTokenTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -220,12 +220,6 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
 }
 
 } // namespace
-
-std::shared_ptr<GitModel> gitModelOf(AppModel& model)
-{
-    auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get());
-    return link ? link->model() : nullptr;
-}
 
 QDialog* makeCredentialSheet(const std::shared_ptr<Credentials>& credentials, const Credentials::Prompt& prompt, QWidget* window)
 {

@@ -2,8 +2,8 @@
 // The git sheets and the delete-branch alert of a main window: each shows while its model
 // property holds a value and clears it when it closes (the credential sheet closes only when
 // the answerer moves on).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 
 #include <memory>
 
@@ -18,9 +18,6 @@ namespace KelvorTrevix::ui {
 
 class Presenter;
 struct ViewContext;
-
-// The git model behind an application model's git link; none when it has no real one.
-std::shared_ptr<GitModel> gitModelOf(AppModel& model);
 
 // Registers the git sheets with the window's presenter, in the order they take precedence:
 // credential, problem, identity, move token, add space, switch branch, new branch, delete branch.

@@ -2,9 +2,9 @@
 // worth reviewing.
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <TrevixKit/execution/MemorySecretStore.h>

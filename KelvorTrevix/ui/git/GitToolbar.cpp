@@ -1,12 +1,12 @@
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/GitToolbarTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 // The git views' slots and the toolbar's scene.
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
@@ -14,10 +14,10 @@
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
@@ -419,6 +419,7 @@ QWidget* itemGitStrip(ViewContext& context, const std::shared_ptr<ItemTab>& tab,
 
 void registerGitViews()
 {
+    Slots::addSheets("git", registerGitSheets);
     Icons::add("git", {
                           {"arrow.up", "go-up-symbolic"},
                           {"arrow.down", "go-down-symbolic"},

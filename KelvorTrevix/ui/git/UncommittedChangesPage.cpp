@@ -1,12 +1,12 @@
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitPanelTexts.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QDialog>

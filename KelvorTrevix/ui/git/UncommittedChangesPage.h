@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/git/KeyedLoad.h>
 
 #include <QWidget>

@@ -1,17 +1,17 @@
 // The gRPC area's registration: the connection editor's gRPC panes (definition, message,
 // response, scripts, settings), their icons, and review scenes. A stage transport answers
 // the scenes' call, so the response shows without a network.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/connection/ConnectionPaneSlots.h>
-#include <KelvorTrevix/ui/connection/ConnectionScenes.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/shared/ConnectionScenes.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 
 #include <QCoreApplication>
@@ -46,25 +46,8 @@ namespace {
 
 QWidget* scriptsPane(ViewContext&, const std::shared_ptr<ConnectionTab>& tab, QWidget* parent)
 {
-    std::weak_ptr<ConnectionTab> weak = tab;
-    auto* editor = new ScriptsEditor(
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->events.get() : ScriptsEditor::Events();
-        },
-        [weak](ScriptsEditor::Events events) {
-            if (const auto tab = weak.lock())
-                tab->events.set(std::move(events));
-        },
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->scriptListen.get() : TrevixKit::Event::Listen::beforeInvoke();
-        },
-        [weak](TrevixKit::Event::Listen listen) {
-            if (const auto tab = weak.lock())
-                tab->scriptListen.set(std::move(listen));
-        },
-        TrevixKit::Event::Listen::connectionCases(), parent);
+    auto* editor = scriptsEditorFor(std::weak_ptr<ConnectionTab>(tab), TrevixKit::Event::Listen::beforeInvoke(),
+                                    TrevixKit::Event::Listen::connectionCases(), parent);
     editor->setObjectName(QStringLiteral("grpc.scripts"));
     observe(editor, tab->events.changed, [editor] { editor->refresh(); });
     observe(editor, tab->scriptListen.changed, [editor] { editor->refresh(); });

@@ -1,16 +1,16 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/GRPCViewTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/connection/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/ConnectionStatusView.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

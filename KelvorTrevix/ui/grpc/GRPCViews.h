@@ -2,7 +2,7 @@
 // The gRPC sections of the connection editor: the service definition, the message editor,
 // the unary response pane and the gRPC settings rows. Each observes its connection tab and
 // redraws from it; the buttons call the application model's gRPC operations.
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <TrevixKit/model/Connection.h>
 
 #include <QWidget>

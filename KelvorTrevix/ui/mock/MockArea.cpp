@@ -1,14 +1,14 @@
 // The mock area's registration: its symbols, the mock page of a mock's tab, the mocks section
 // of the sidebar, and scenes of the page (with its tab), the list and the new-mock sheet over real mocks.
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -321,6 +321,7 @@ KT_UI_AREA(mock)
 {
     Icons::add("mock", {{"exclamationmark.octagon", "dialog-error-symbolic"}});
     Slots::addDetailPage(Tab::Kind::mock, makeMockPage);
+    Slots::addSheets("newMock", registerNewMockSheet);
     Slots::addSidebarSection(SidebarSection::mocks, makeMocksList);
     registerScene("mock", {"mock-operations", operationsScene, Appearance::light, QSize(900, 640)});
     registerScene("mock", {"mock-operations-dark", operationsScene, Appearance::dark, QSize(900, 640)});

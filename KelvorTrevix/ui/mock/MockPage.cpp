@@ -1,9 +1,9 @@
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/Tab.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/FileRevealer.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/git/Banner.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>

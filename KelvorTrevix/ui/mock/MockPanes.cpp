@@ -1,10 +1,11 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockText.h>
@@ -395,8 +396,7 @@ QPlainTextEdit* textBlock(QWidget* parent, const char* name)
 
 QLabel* blockTitle(const QString& text, QWidget* parent)
 {
-    auto* title = new QLabel(text, parent);
-    title->setTextFormat(Qt::PlainText);
+    auto* title = plainLabel(text, parent);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);

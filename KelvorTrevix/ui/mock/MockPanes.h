@@ -1,7 +1,7 @@
 #pragma once
 // The two panes of the mock page: the operations table with its answer menus, and the call log
 // with the detail of the selected call. Both are item models over the mock item's lists.
-#include <KelvorTrevix/model/MockItem.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SpaceMocks.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 
 #include <mock/MockText.h>
@@ -130,7 +130,7 @@ void runTask(AppModel& model, KelvorPlatform::Task<void> task)
 
 } // namespace KelvorTrevix::ui
 
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 

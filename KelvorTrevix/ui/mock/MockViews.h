@@ -1,9 +1,9 @@
 #pragma once
 // The mock views: the page of a mock's tab, the mocks section of the sidebar and the new-mock
 // sheet. They keep no state of their own: everything lives in the space's mocks and their items.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/MockItem.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QString>
 

@@ -1,7 +1,8 @@
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockFileFinder.h>
@@ -278,8 +279,7 @@ QFrame* NewMockSheet::divider()
 
 QLabel* secondary(const QString& text, QWidget* parent, const QFont& font)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);

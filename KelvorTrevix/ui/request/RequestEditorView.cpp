@@ -1,26 +1,27 @@
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CurlPaste.h>
-#include <KelvorTrevix/model/RequestPlace.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/SectionLabel.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PageShortcuts.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/CurlPaste.h>
+#include <KelvorTrevix/model/request/RequestPlace.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/SectionLabel.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PageShortcuts.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestSettingsView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,8 +77,7 @@ QIcon tinted(const QIcon& icon, const QColor& colour)
 
 QLabel* subheading(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text);
     label->setFont(systemFont(11, QFont::DemiBold));
     return label;
 }
@@ -256,24 +256,8 @@ QWidget* RequestEditorView::buildEditor()
     bodyLayout->addWidget(m_body);
     m_content->addWidget(bodyPage);
 
-    m_scripts = new ScriptsEditor(
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->events.get() : ScriptsEditor::Events();
-        },
-        [weak](ScriptsEditor::Events events) {
-            if (const auto tab = weak.lock())
-                tab->events.set(std::move(events));
-        },
-        [weak] {
-            const auto tab = weak.lock();
-            return tab ? tab->scriptListen.get() : TrevixKit::Event::Listen::prerequest();
-        },
-        [weak](TrevixKit::Event::Listen listen) {
-            if (const auto tab = weak.lock())
-                tab->scriptListen.set(std::move(listen));
-        },
-        {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()});
+    m_scripts = scriptsEditorFor(weak, TrevixKit::Event::Listen::prerequest(),
+                                 {TrevixKit::Event::Listen::prerequest(), TrevixKit::Event::Listen::test()});
     m_content->addWidget(m_scripts);
 
     auto& model = m_context.model;

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

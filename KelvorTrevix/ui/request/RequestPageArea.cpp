@@ -1,11 +1,11 @@
 // The request page: the detail page of request tabs, its icons and its review scenes (one
 // per section, and a request on its way, light and dark).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 

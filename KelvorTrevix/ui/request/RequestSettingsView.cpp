@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/request/RequestSettingsView.h>
 
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QComboBox>
@@ -13,8 +14,7 @@ namespace {
 
 QLabel* settingLabel(const std::string& text, QFont font, bool secondary)
 {
-    auto* label = new QLabel(QString::fromStdString(text));
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(QString::fromStdString(text));
     label->setFont(font);
     label->setWordWrap(true);
     if (secondary)

@@ -1,5 +1,5 @@
 #pragma once
-#include <KelvorTrevix/model/RequestSettingsForm.h>
+#include <KelvorTrevix/model/request/RequestSettingsForm.h>
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Body section of a received response: a toolbar (mode, kind, wrapping, copy, save) over
 // what the mode shows of the body. The mode and the wrapping live only as long as the view.
-#include <KelvorTrevix/model/ResponseBodyKind.h>
+#include <KelvorTrevix/model/request/ResponseBodyKind.h>
 
 #include <TrevixKit/execution/HTTPResponse.h>
 

@@ -1,20 +1,20 @@
 #include <KelvorTrevix/ui/request/ResponseView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ResponseMetricsText.h>
-#include <KelvorTrevix/model/ResponsePaneText.h>
-#include <KelvorTrevix/model/SectionLabel.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/ResponseMetricsText.h>
+#include <KelvorTrevix/model/request/ResponsePaneText.h>
+#include <KelvorTrevix/model/request/SectionLabel.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The response pane's icons and review scenes: a JSON answer, the timing popover, a failed
 // send offering the retry without certificate checks, test results, an image and a binary body.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>

@@ -1,17 +1,18 @@
 // The request area's shared editors: their icons and review scenes (every editor in one
 // window, in the light and the dark palette, and the hover cards of each kind of variable).
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/VariableCard.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/VariableCard.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
-#include <KelvorTrevix/ui/request/VariableCard.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/VariableCard.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -55,8 +56,7 @@ void seedVariables(Stage& stage)
 
 QLabel* heading(const QString& text)
 {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text);
     label->setFont(headlineFont());
     return label;
 }

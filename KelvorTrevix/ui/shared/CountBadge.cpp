@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

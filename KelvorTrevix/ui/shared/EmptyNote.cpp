@@ -1,4 +1,5 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -19,9 +20,7 @@ constexpr int messageWidth = 360;
 
 QLabel* noteLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = plainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;

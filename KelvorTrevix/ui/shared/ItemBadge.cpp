@@ -1,4 +1,4 @@
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/ItemBadge.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>

@@ -1,9 +1,10 @@
 // The shared kit's icons and its review scene: every small view of the kit in one window,
 // drawn in the light and the dark palette.
-#include <KelvorTrevix/model/SharedViewTexts.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
@@ -143,6 +144,9 @@ QWidget* kit(Stage& stage)
 
 KT_UI_AREA(shared)
 {
+    Slots::setMissingNote([](const QString& title, const QString& what, QWidget* parent) -> QWidget* {
+        return new EmptyNote("puzzlepiece", title, what, parent);
+    });
     Icons::add("shared", {
                              {"magnifyingglass", "edit-find-symbolic"},
                          });

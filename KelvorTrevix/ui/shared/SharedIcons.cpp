@@ -2,7 +2,7 @@
 // registered would keep whichever came first; each such symbol is mapped once, here, to an
 // icon that the Adwaita theme shipped with the system has.
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 
 namespace KelvorTrevix::ui {
 

@@ -1,4 +1,4 @@
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

@@ -3,7 +3,7 @@
 // the remembered target, with secrets masked; Copy copies the real code. Shown while
 // AppModel::showsCode is on and a request or connection tab is selected. The code is made at
 // most once per event-loop turn, and only while the panel is on screen.
-#include <KelvorTrevix/model/CodePanel.h>
+#include <KelvorTrevix/model/shell/CodePanel.h>
 
 #include <boost/signals2/connection.hpp>
 

@@ -2,7 +2,7 @@
 // The console window: the application model's console lines, narrowed by a filter, with Clear.
 // The list is an item model kept in step with the console by row edits at the next loop turn
 // after a change, never rebuilt per line. GUI thread.
-#include <KelvorTrevix/model/ConsoleRows.h>
+#include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QAbstractListModel>

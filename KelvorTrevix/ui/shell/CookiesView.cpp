@@ -1,10 +1,10 @@
 #include <KelvorTrevix/ui/shell/CookiesView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CookiesSheet.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/CookiesSheet.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/execution/HTTPClient.h>

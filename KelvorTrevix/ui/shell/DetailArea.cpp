@@ -1,10 +1,10 @@
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/ViewContext.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 
 #include <QStackedWidget>

@@ -1,10 +1,10 @@
 #include <KelvorTrevix/ui/shell/ImportView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ImportSheet.h>
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/git/GitSheet.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/ImportSheet.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>

@@ -1,18 +1,17 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/WindowTitle.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/ViewContext.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/shell/WindowTitle.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
-#include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,7 +59,7 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     setCentralWidget(split);
 
     // The column keeps its own section, buttons and filter in step with the model.
-    m_sidebar = new SidebarView(*m_context, m_sidebarHolder);
+    m_sidebar = Slots::sidebar(*m_context, m_sidebarHolder);
     sidebarLayout->addWidget(m_sidebar);
     m_title = std::make_unique<WindowTitle>(model);
     observe(this, m_title->text.changed, [this] { refreshTitle(); });

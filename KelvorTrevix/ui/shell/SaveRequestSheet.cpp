@@ -1,8 +1,8 @@
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

@@ -2,7 +2,7 @@
 // The Save sheet: places a request or connection tab into a collection or folder of the open
 // space under a confirmed name. Shown while AppModel::saveTarget holds the tab; the presenter
 // clears it when the sheet closes.
-#include <KelvorTrevix/model/SaveSheet.h>
+#include <KelvorTrevix/model/shell/SaveSheet.h>
 #include <KelvorTrevix/ui/shell/ShellSheetFrame.h>
 
 #include <memory>

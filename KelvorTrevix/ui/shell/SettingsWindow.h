@@ -2,7 +2,7 @@
 // The settings window: the General pane and, when the AI area fills the settings tab "ai", the
 // AI pane, with the chosen tab kept in the user defaults. Every control writes its setting the
 // moment it changes. GUI thread.
-#include <KelvorTrevix/model/GeneralSettings.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <filesystem>

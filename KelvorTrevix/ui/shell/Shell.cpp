@@ -1,22 +1,20 @@
 #include <KelvorTrevix/ui/shell/Shell.h>
 
-#include <KelvorTrevix/model/AppLanguage.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/model/WindowPlacement.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Slots.h>
-#include <KelvorTrevix/ui/UrlOpener.h>
-#include <KelvorTrevix/ui/ViewContext.h>
-#include <KelvorTrevix/ui/git/GitSheets.h>
-#include <KelvorTrevix/ui/mock/MockViews.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/model/app/AppLanguage.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/model/shell/WindowPlacement.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/UrlOpener.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/ShellDialogs.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
@@ -226,9 +224,9 @@ void Shell::openMain()
         m_main = new MainWindow(m_model, std::move(actions));
         // The sheets first, then the window's questions.
         registerImportSheet(m_main->presenter(), m_main->context());
-        registerGitSheets(m_main->presenter(), m_main->context());
+        Slots::sheets("git", m_main->presenter(), m_main->context());
         registerSaveAndCookiesSheets(m_main->presenter(), m_main->context());
-        registerNewMockSheet(m_main->presenter(), m_main->context());
+        Slots::sheets("newMock", m_main->presenter(), m_main->context());
         registerWindowDialogs(m_main->presenter(), m_model, *m_delegate, &m_updates);
         m_main->presenter().add<std::string>("problemReport", problemReport, [this](const std::string& details, QWidget* window) {
             auto* box = static_cast<QMessageBox*>(shellAlert(

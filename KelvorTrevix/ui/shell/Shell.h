@@ -3,12 +3,12 @@
 // accepted, then the main window; the console and settings windows; the menus and their
 // commands; and the one quit coordinator (AppDelegate) that the menu, the window's close
 // button, signals and a relaunch all go through. GUI thread.
-#include <KelvorTrevix/model/AppDelegate.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/MenuCommands.h>
-#include <KelvorTrevix/model/Observed.h>
-#include <KelvorTrevix/model/TipPrompt.h>
-#include <KelvorTrevix/model/UpdateController.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/shell/MenuCommands.h>
+#include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
+#include <KelvorTrevix/model/shell/UpdateController.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 

@@ -1,11 +1,11 @@
 #include <KelvorTrevix/ui/shell/ShellDialogs.h>
 
-#include <KelvorTrevix/model/AppDelegate.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/CloseQuestion.h>
-#include <KelvorTrevix/model/Space.h>
-#include <KelvorTrevix/model/UpdateController.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/CloseQuestion.h>
+#include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/shell/UpdateController.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

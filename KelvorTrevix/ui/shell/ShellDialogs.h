@@ -2,7 +2,7 @@
 // The main window's questions: the window dialogs (close, quit, rename, delete, error) and the
 // space alerts (disk, switch, missing folder), each shown by the window's presenter while its
 // model property holds a question.
-#include <KelvorTrevix/model/ShellTexts.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // shortcuts of the other windows (console, settings, terms), which have no menu bar of their
 // own. Each command keeps one action for the life of the menus, so a shortcut added to a
 // window stays valid when the menus are rebuilt.
-#include <KelvorTrevix/model/MenuCommands.h>
+#include <KelvorTrevix/model/shell/MenuCommands.h>
 
 #include <QObject>
 

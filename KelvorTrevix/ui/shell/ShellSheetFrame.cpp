@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/shell/ShellSheetFrame.h>
 
-#include <KelvorTrevix/ui/git/GitSheet.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include <KelvorTrevix/ui/shell/ShellSheets.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shell/CookiesView.h>
 #include <KelvorTrevix/ui/shell/ImportView.h>
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>

@@ -1,13 +1,13 @@
 // The review scenes of the main window's sheets and code inspector, and the texts the models
 // give them (their context is the core modules' "KelvorTrevix"), listed so that the shell's
 // catalogue carries their Italian.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Screens.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/shell/ImportView.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>

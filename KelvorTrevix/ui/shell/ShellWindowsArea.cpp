@@ -1,12 +1,12 @@
 // The console and settings windows: their places in the window registry, the symbols they
 // draw and their review scenes.
-#include <KelvorTrevix/model/AppDelegate.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/TipPrompt.h>
+#include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <KelvorTrevix/ui/shell/SettingsWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>

@@ -1,12 +1,13 @@
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/FrontWindow.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <design/KelvorTheme.h>
 
 #include <QCheckBox>
@@ -21,14 +22,6 @@
 
 namespace KelvorTrevix::ui {
 namespace {
-
-QLabel* plainLabel(const std::string& text, QWidget* parent, bool wraps = true)
-{
-    auto* label = new QLabel(QString::fromStdString(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wraps);
-    return label;
-}
 
 void useSecondary(QLabel* label)
 {
@@ -95,7 +88,7 @@ TermsWindow::TermsWindow(AppModel& model, Actions actions, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new AppMark(56, false, this));
-    auto* name = plainLabel("KelvorTrevix", this, false);
+    auto* name = plainLabel(QStringLiteral("KelvorTrevix"), this);
     name->setFont(headlineFont());
     header->addWidget(name);
     header->addStretch(1);
@@ -103,11 +96,13 @@ TermsWindow::TermsWindow(AppModel& model, Actions actions, QWidget* parent)
 
     auto* introduction = new QVBoxLayout;
     introduction->setSpacing(6);
-    auto* heading = plainLabel(texts.heading, this);
+    auto* heading = plainLabel(QString::fromStdString(texts.heading), this);
+    heading->setWordWrap(true);
     heading->setObjectName(QStringLiteral("terms.heading"));
     heading->setFont(systemFont(22, QFont::DemiBold));
     introduction->addWidget(heading);
-    auto* intro = plainLabel(texts.introduction, this);
+    auto* intro = plainLabel(QString::fromStdString(texts.introduction), this);
+    intro->setWordWrap(true);
     useSecondary(intro);
     introduction->addWidget(intro);
     auto* read = new QPushButton(QString::fromStdString(texts.readTerms), this);
@@ -127,10 +122,12 @@ TermsWindow::TermsWindow(AppModel& model, Actions actions, QWidget* parent)
     auto* clause = new QVBoxLayout(box);
     clause->setContentsMargins(16, 16, 16, 16);
     clause->setSpacing(8);
-    auto* clauseHeading = plainLabel(texts.clauseHeading, box);
+    auto* clauseHeading = plainLabel(QString::fromStdString(texts.clauseHeading), box);
+    clauseHeading->setWordWrap(true);
     clauseHeading->setFont(systemFont(13, QFont::Medium));
     clause->addWidget(clauseHeading);
-    auto* clauseText = plainLabel(texts.clause, box);
+    auto* clauseText = plainLabel(QString::fromStdString(texts.clause), box);
+    clauseText->setWordWrap(true);
     clauseText->setObjectName(QStringLiteral("terms.clause"));
     clauseText->setFont(calloutFont());
     useSecondary(clauseText);

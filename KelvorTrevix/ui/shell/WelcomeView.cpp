@@ -1,11 +1,11 @@
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/ui/Icons.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
-#include <KelvorTrevix/ui/shell/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <design/KelvorTheme.h>
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // The model's file panels over whichever window is in front when a panel is asked for (the
 // model is made before its main window exists).
-#include <KelvorTrevix/ui/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
 
 #include <functional>
 

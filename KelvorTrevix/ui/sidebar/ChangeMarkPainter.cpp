@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitMarkTexts.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitMarkTexts.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 
@@ -12,13 +12,6 @@
 #include <QPointer>
 
 namespace KelvorTrevix::ui {
-
-std::shared_ptr<GitModel> gitModelOf(const AppModel& model)
-{
-    if (auto link = std::dynamic_pointer_cast<GitModelLink>(model.git.get()))
-        return link->model();
-    return nullptr;
-}
 
 void paintSymbol(QPainter* painter, const std::string& symbol, const QRect& rect, const QColor& colour)
 {

@@ -19,9 +19,6 @@ class GitModel;
 
 namespace KelvorTrevix::ui {
 
-// The open space's git model, none without a repository.
-std::shared_ptr<GitModel> gitModelOf(const AppModel&);
-
 // Draws the mark at the trailing end of `rect` and narrows `rect` by the space it took.
 void paintChangeMark(QPainter*, QRect& rect, const QPalette&, const AppModel&, const std::string& id, bool isOpen, bool selected);
 

@@ -3,8 +3,8 @@
 // open space (collections, folders, requests, unreadable items and files), or a note when the
 // space has no collections. The outline is one tree view over an item model of the outline
 // tree's nodes, reloaded only when the tree's fingerprint changes.
-#include <KelvorTrevix/model/CollectionsOutline.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QAbstractItemModel>
 #include <QStyledItemDelegate>

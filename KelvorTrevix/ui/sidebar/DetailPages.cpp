@@ -1,17 +1,18 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/AuthChoice.h>
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>
@@ -45,8 +46,7 @@ QLineEdit* titleField(QWidget* parent)
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = plainLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(calloutFont());
     QPalette faint = label->palette();

@@ -2,9 +2,9 @@
 // The detail pages of a collection, a folder and an environment: their names, descriptions,
 // authorization, scripts and variables, edited straight into the application model, and an
 // environment's values kept on this computer.
-#include <KelvorTrevix/model/Tab.h>
+#include <KelvorTrevix/model/app/Tab.h>
 #include <TrevixKit/model/Event.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

@@ -1,18 +1,18 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/SharedViewTexts.h>
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <KelvorTrevix/model/SidebarMenus.h>
-#include <KelvorTrevix/ui/FileRevealer.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
+#include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/model/Connection.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 

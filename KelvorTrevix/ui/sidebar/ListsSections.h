@@ -2,7 +2,7 @@
 // The environments and history sections of the sidebar: grouped lists drawn by one tree view
 // each over a standard item model (group headers at the top level, rows below), rebuilt from
 // the application model whenever what they show changes.
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

@@ -1,17 +1,17 @@
 // The sidebar area: its sections (collections, environments, history), its symbols and its
 // review scenes over the example space.
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Screens.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -210,6 +210,7 @@ QWidget* globalsPage(Stage& stage)
 
 KT_UI_AREA(sidebar)
 {
+    Slots::setSidebar([](ViewContext& context, QWidget* parent) -> QWidget* { return new SidebarView(context, parent); });
     Icons::add("sidebar", {
                               {"clock", "document-open-recent-symbolic"},
                               {"doc.badge.ellipsis", "x-office-document-symbolic"},

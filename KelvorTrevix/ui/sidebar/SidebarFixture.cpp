@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/Connection.h>

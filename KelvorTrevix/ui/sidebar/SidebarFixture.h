@@ -2,7 +2,7 @@
 // The sidebar's example space, shared by its scenes and its tests: a shop collection with
 // nested folders, a billing folder, a WebSocket item, a second collection, environments with
 // secret rows and a few days of history.
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 // Qt menus from the sidebar's menu entries, built afresh each time a menu opens.
-#include <KelvorTrevix/model/SidebarMenus.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 
 #include <vector>
 

@@ -1,17 +1,17 @@
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/SidebarLists.h>
-#include <KelvorTrevix/model/SidebarMenus.h>
-#include <KelvorTrevix/ui/Icons.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
-#include <KelvorTrevix/ui/QtString.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QAction>
 #include <QHBoxLayout>

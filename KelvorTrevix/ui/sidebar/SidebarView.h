@@ -3,8 +3,8 @@
 // changes not committed), the new-files notice, the filter field, the chosen section's content
 // and the product's mark at the bottom. Sections are the registered sidebar sections; the
 // filter text goes to each section that has a `setFilter(QString)` slot.
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/ViewContext.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QWidget>
 

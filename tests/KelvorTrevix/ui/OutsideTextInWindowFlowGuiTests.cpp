@@ -4,11 +4,11 @@
 #include "support/GuiTesting.h"
 #include "git/GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/Tab.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <platform/Process.h>
@@ -31,6 +31,7 @@ using namespace std::chrono_literals;
 using Testing::GuiTest;
 using Testing::TempFolder;
 using Testing::waitFor;
+using Testing::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,23 +110,15 @@ TEST_F(OutsideTextInWindow, GitServersErrorShowsLiterallyInTheSyncTooltip)
     GitToolbar toolbar(stage.model(), git);
     toolbar.resize(400, 40);
     toolbar.show();
-    const auto until = [&](const std::function<bool()>& done) {
-        return waitFor(
-            [&] {
-                stage.advance(50ms);
-                return done();
-            },
-            45s);
-    };
     git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
-    ASSERT_TRUE(until([&] { return git->state.get() == GitModel::State::ready && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready && !git->operation.get(); }));
     // The check for new commits in the background, as every few minutes. Any other git step
     // queued meanwhile stops it (it comes back later): tried again until it ends on its own.
     for (int attempt = 0; attempt < 20 && !git->fetchProblem->has_value(); ++attempt) {
         stage.settle();
         git->fetch(false);
         waitFor([&] { return git->fetchProblem->has_value() || !git->operation.get(); }, 20s);
-        until([&] { return !git->operation.get(); });
+        waitUntil(stage, [&] { return !git->operation.get(); });
     }
     ASSERT_TRUE(git->fetchProblem->has_value()) << "state " << int(git->state.get()) << ", fetched " << git->lastFetch->has_value();
     ASSERT_NE(git->fetchProblem->value().find("<b>B</b>"), std::string::npos) << git->fetchProblem->value();

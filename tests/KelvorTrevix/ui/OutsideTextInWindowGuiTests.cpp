@@ -2,12 +2,12 @@
 // text unless marked ours, and names and values keep the window's own words in order.
 #include "support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/OutsideText.h>
-#include <KelvorTrevix/model/RequestPlace.h>
-#include <KelvorTrevix/ui/PlainToolTip.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/request/RequestPlace.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 
 #include <QHelpEvent>
 #include <QImage>

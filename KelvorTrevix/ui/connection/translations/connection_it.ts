@@ -64,10 +64,6 @@
         <translation>Annulla chiamata</translation>
     </message>
     <message>
-        <source>Format</source>
-        <translation>Formato</translation>
-    </message>
-    <message>
         <source>Put this message in the editor</source>
         <translation>Metti questo messaggio nell’editor</translation>
     </message>

@@ -2,8 +2,8 @@
 // AI app's call over the real link to a send on the loopback test server.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <TrevixKit/model/Collection.h>

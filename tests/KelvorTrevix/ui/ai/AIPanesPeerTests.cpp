@@ -4,8 +4,8 @@
 // the loopback test server.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppModel.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/VariableEnvironment.h>

@@ -2,9 +2,9 @@
 // AI apps' settings files, copying, the grants and the problems.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/VariableEnvironment.h>

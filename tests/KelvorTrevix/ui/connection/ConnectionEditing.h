@@ -3,7 +3,7 @@
 // loopback port, and a new connection tab of a stage's model with its editor shown.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <tests/support/PeerProcess.h>
 

@@ -5,14 +5,14 @@
 // refusal's headers and body, and the gRPC tests button.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/model/Event.h>
 #include <tests/support/PeerProcess.h>

@@ -1,14 +1,16 @@
 // The MQTT panes over a real AppModel on temporary folders and a real mosquitto broker on
 // loopback: a topic added in the topics pane subscribes at once and stops deliveries when
-// switched off; the message editor publishes at QoS 1 with MQTT 5 properties; the settings
-// rows hide the session expiry for 3.1.1; the auth and will panes show their warnings.
+// switched off; the message editor publishes at QoS 1 with MQTT 5 properties and tests each
+// edit for Beautify; the settings rows hide the session expiry for 3.1.1; the auth and will
+// panes show their warnings.
 #include "ConnectionEditing.h"
 
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <tests/support/MosquittoPeer.h>
 #include <tests/support/PeerProcess.h>
 
@@ -204,6 +206,35 @@ TEST_F(MQTTViewsMessage, PublishesAtQoS1WithMQTT5Properties)
     EXPECT_FALSE(editor->propertiesSwitch()->isVisible());
     EXPECT_FALSE(editor->propertiesBlock()->isVisible());
     EXPECT_EQ(editing.tab->connection()->message.properties.contentType, "application/json");
+}
+
+TEST_F(MQTTViewsMessage, BeautifyFollowsEachEditAndIndents)
+{
+    using Format = TrevixKit::ConnectionMessage::Format;
+    MQTTEditing editing(ConnectionSection::message);
+    auto* editor = editing.editor->findChild<MQTTMessageEditor*>();
+    ASSERT_TRUE(editor);
+    editor->formatPicker()->onFormat(Format::json);
+    editor->payload()->editor()->setFocus();
+    QTest::keyClicks(editor->payload()->editor(), "{\"a\":");
+    ASSERT_TRUE(waitFor([&] { return editor->beautifyButton()->isVisible() && !editor->beautifyButton()->isEnabled(); }));
+    QTest::keyClicks(editor->payload()->editor(), "[1,2]}");
+    ASSERT_TRUE(waitFor([&] { return editor->beautifyButton()->isEnabled(); }));
+
+    // Plain text hides it; back on JSON it still knows the text parses.
+    editor->formatPicker()->onFormat(Format::text);
+    ASSERT_TRUE(waitFor([&] { return !editor->beautifyButton()->isVisible(); }));
+    editor->formatPicker()->onFormat(Format::json);
+    ASSERT_TRUE(waitFor([&] { return editor->beautifyButton()->isVisible(); }));
+    EXPECT_TRUE(editor->beautifyButton()->isEnabled());
+
+    QTest::mouseClick(editor->beautifyButton(), Qt::LeftButton);
+    EXPECT_EQ(editing.tab->connection()->message.text, beautified("{\"a\":[1,2]}").value_or(""));
+    ASSERT_TRUE(waitFor([&] { return editor->payload()->text() == editing.tab->connection()->message.text; }));
+
+    // A text changed from outside the editor is tested again.
+    editing.tab->editConnection([](TrevixKit::Connection& c) { c.message.text = "[1,"; });
+    ASSERT_TRUE(waitFor([&] { return !editor->beautifyButton()->isEnabled(); }));
 }
 
 TEST_F(MQTTViewsPanes, SettingsAuthAndWill)

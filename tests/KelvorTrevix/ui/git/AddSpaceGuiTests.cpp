@@ -4,8 +4,8 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -24,6 +24,7 @@ using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 using Testing::GuiTest;
 using Testing::TempFolder;
+using Testing::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,26 +92,16 @@ protected:
     {
         // An opened space starts its git reads; let the running one end before the model goes.
         if (git)
-            waitUntil([&] { return !git->gate()->isHeld(); });
+            waitUntil(stage, [&] { return !git->gate()->isHeld(); });
         window.reset();
         git.reset();
-    }
-
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        return Testing::waitFor(
-            [&] {
-                stage.advance(std::chrono::milliseconds(50));
-                return done();
-            },
-            std::chrono::seconds(45));
     }
 
     // The sheet, shown by the presenter, cloning into the test's folder.
     AddSpaceSheet* open()
     {
         stage.model().showsAddSpace.set(true);
-        waitUntil([&] { return presenter->currentName() == "showsAddSpace" && presenter->current(); });
+        waitUntil(stage, [&] { return presenter->currentName() == "showsAddSpace" && presenter->current(); });
         auto* sheet = dynamic_cast<AddSpaceSheet*>(presenter->current());
         EXPECT_TRUE(sheet);
         if (sheet)
@@ -135,7 +126,7 @@ protected:
     QDialog* signIn(AddSpaceSheet* sheet)
     {
         QDialog* found = nullptr;
-        waitUntil([&] {
+        waitUntil(stage, [&] {
             found = sheet->findChild<QDialog*>(QStringLiteral("git.credentials.signIn"));
             return found && found->isVisible();
         });
@@ -143,7 +134,7 @@ protected:
     }
     bool backToForm(AddSpaceSheet* sheet)
     {
-        return waitUntil([&] { return child<QLineEdit>(sheet, "clone.address")->isVisible(); });
+        return waitUntil(stage, [&] { return child<QLineEdit>(sheet, "clone.address")->isVisible(); });
     }
 
     KelvorPlatform::IoRuntime io {1};
@@ -183,7 +174,7 @@ TEST_F(AddSpaceSheets, ClonesAfterSignInSaysWhatItFoundAndOpensTheSpace)
     child<QLineEdit>(prompt, "signin.token")->setText("git-password");
     child(prompt, "signin.send")->click();
 
-    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
     EXPECT_EQ(child<QLabel>(sheet, "clone.outcome")->text().toStdString(),
               "Found 1 collection and 1 environment. 1 secret value is empty on this computer: the sidebar reminds you until you "
               "enter it.");
@@ -194,7 +185,7 @@ TEST_F(AddSpaceSheets, ClonesAfterSignInSaysWhatItFoundAndOpensTheSpace)
     ASSERT_TRUE(openSpace->isVisible());
     EXPECT_TRUE(openSpace->isDefault());
     openSpace->click();
-    ASSERT_TRUE(waitUntil([&] { return fs::path(stage.model().space->path) == parent / "api"; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return fs::path(stage.model().space->path) == parent / "api"; }));
     EXPECT_FALSE(stage.model().showsAddSpace.get());
 
     // The next sheet starts where the last clone went.
@@ -223,7 +214,7 @@ TEST_F(AddSpaceSheets, CancelsLeaveNoFolderAndNoMessage)
     ASSERT_TRUE(backToForm(sheet));
     EXPECT_FALSE(child<QLabel>(sheet, "clone.error")->isVisible());
     EXPECT_FALSE(fs::exists(parent / "api"));
-    EXPECT_TRUE(waitUntil([&] { return !git->credentials()->prompt.get(); }));
+    EXPECT_TRUE(waitUntil(stage, [&] { return !git->credentials()->prompt.get(); }));
     EXPECT_EQ(Space::cloneParent(stage.model().defaults()), std::nullopt);
 }
 
@@ -241,7 +232,7 @@ TEST_F(AddSpaceSheets, ExistingTargetsFailuresAndEmptyRepositories)
 
     // Git fails: its words are shown and the half-made folder goes.
     clone(sheet, "file://" + (home / "missing.git").string());
-    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.error")->text().contains("missing.git"); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return child<QLabel>(sheet, "clone.error")->text().contains("missing.git"); }));
     EXPECT_FALSE(fs::exists(parent / "missing"));
 
     // An empty repository is set up as a team space.
@@ -249,7 +240,7 @@ TEST_F(AddSpaceSheets, ExistingTargetsFailuresAndEmptyRepositories)
     fs::create_directories(empty);
     KtTest::homeGit(home, empty, "init -q --bare -b main");
     clone(sheet, "file://" + empty.string());
-    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
     EXPECT_EQ(child<QLabel>(sheet, "clone.outcome")->text().toStdString(),
               "The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it.");
     EXPECT_TRUE(child(sheet, "clone.open")->isVisible());
@@ -281,7 +272,7 @@ TEST_F(AddSpaceSheets, MakesMissingFoldersAndDropsAnErrorOnceTheFormChanges)
 
     sheet->setParentFolder(documents);
     clone(sheet, "file://" + bare.string());
-    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
     EXPECT_TRUE(fs::exists(documents / "api" / "kelvortrevix.json"));
     EXPECT_EQ(fs::status(documents).permissions() & fs::perms::all, fs::perms::owner_all);
 }

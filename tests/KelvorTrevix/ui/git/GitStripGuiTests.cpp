@@ -3,10 +3,10 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/ui/Presenter.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +18,7 @@ using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 using Testing::GuiTest;
 using Testing::TempFolder;
+using Testing::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,17 +60,7 @@ protected:
     void TearDown() override
     {
         if (git)
-            waitUntil([&] { return !git->gate()->isHeld(); });
-    }
-
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        return Testing::waitFor(
-            [&] {
-                stage.advance(std::chrono::milliseconds(50));
-                return done();
-            },
-            std::chrono::seconds(45));
+            waitUntil(stage, [&] { return !git->gate()->isHeld(); });
     }
 
     // The page the window shows for the selected tab.
@@ -119,14 +110,14 @@ TEST_F(GitStrip, BothEditorsShowItOnceTheRepositoryIsReadyAndOnlyWhileItIs)
         EXPECT_FALSE(strip(shown) && strip(shown)->isVisible());
 
     git->open(space);
-    ASSERT_TRUE(waitUntil([&] { return git->state.get() == GitModel::State::ready; }));
-    EXPECT_TRUE(waitUntil([&] { return showsLastChange(request); })) << "request page";
-    EXPECT_TRUE(waitUntil([&] { return showsLastChange(connection); })) << "connection page";
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready; }));
+    EXPECT_TRUE(waitUntil(stage, [&] { return showsLastChange(request); })) << "request page";
+    EXPECT_TRUE(waitUntil(stage, [&] { return showsLastChange(connection); })) << "connection page";
     // A tab without an item has nothing to show.
     EXPECT_FALSE(strip(unsaved) && strip(unsaved)->isVisible());
 
     // The repository goes: the strips go with it.
-    ASSERT_TRUE(waitUntil([&] { return !git->gate()->isHeld(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !git->gate()->isHeld(); }));
     git->reset();
     stage.settle();
     for (QWidget* shown : {request, connection})

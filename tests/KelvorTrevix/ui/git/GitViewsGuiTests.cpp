@@ -3,8 +3,8 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
@@ -36,6 +36,7 @@ using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 using Testing::GuiTest;
 using Testing::TempFolder;
+using Testing::waitUntil;
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,24 +83,13 @@ protected:
         registerGitSheets(*presenter, stage.context());
         window->show();
         git->open(space);
-        ASSERT_TRUE(waitUntil([&] { return git->state.get() == GitModel::State::ready && !git->branches->empty(); }));
+        ASSERT_TRUE(waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready && !git->branches->empty(); }));
     }
 
     // Waits in real time while the virtual clock moves (the model's debounced reads).
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        // Generous: git runs as real processes on a shared machine.
-        return Testing::waitFor(
-            [&] {
-                stage.advance(std::chrono::milliseconds(50));
-                return done();
-            },
-            std::chrono::seconds(45));
-    }
-
     QDialog* shown(const std::string& name)
     {
-        waitUntil([&] { return presenter->currentName() == name && presenter->current(); });
+        waitUntil(stage, [&] { return presenter->currentName() == name && presenter->current(); });
         return presenter->currentName() == name ? presenter->current() : nullptr;
     }
 
@@ -157,18 +147,18 @@ TEST_F(GitViewsSheets, NewBranchShowsRefusalsThenCreatesTheBranch)
     // The untouched start is no branch name: the red line says so and the sheet stays.
     child(sheet, "branch.create")->click();
     auto* problem = child<QLabel>(sheet, "branch.problem");
-    ASSERT_TRUE(waitUntil([&] { return !problem->isHidden(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !problem->isHidden(); }));
     EXPECT_EQ(problem->text(), "Git doesn’t accept this name. Use letters, numbers, - and /, without spaces.");
     EXPECT_TRUE(git->showsNewBranch.get());
 
     name->setText("  main ");
     child(sheet, "branch.create")->click();
-    ASSERT_TRUE(waitUntil([&] { return problem->text() == "A branch with this name already exists."; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return problem->text() == "A branch with this name already exists."; }));
 
     // Return in the field creates, as the button does.
     name->setText("feature/returns");
     QTest::keyClick(name, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/returns"); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->status->branch == std::optional<std::string>("feature/returns"); }));
     EXPECT_FALSE(git->showsNewBranch.get());
     EXPECT_FALSE(presenter->current());
     EXPECT_EQ(KtTest::homeGit(home, folder, "branch --show-current"), "feature/returns\n");
@@ -188,7 +178,7 @@ TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
     ASSERT_TRUE(alert);
     EXPECT_EQ(child(alert, "alert.deleteBranch.delete")->text(), "Delete Anyway");
     child(alert, "alert.deleteBranch.cancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
     EXPECT_FALSE(git->deleteRequest.get());
     EXPECT_NE(KtTest::homeGit(home, folder, "branch --list feature/old"), "");
 
@@ -198,7 +188,7 @@ TEST_F(GitViewsSheets, DeleteAlertCancelKeepsTheBranchDeleteRemovesIt)
     auto* remove = child(alert, "alert.deleteBranch.delete");
     EXPECT_EQ(remove->text(), "Delete");
     remove->click();
-    ASSERT_TRUE(waitUntil([&] { return git->notice.get() == std::optional<std::string>("Deleted feature/old on this computer."); }))
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->notice.get() == std::optional<std::string>("Deleted feature/old on this computer."); }))
         << git->notice->value_or("(no notice)");
     EXPECT_EQ(KtTest::homeGit(home, folder, "branch --list feature/old"), "");
 }
@@ -213,7 +203,7 @@ TEST_F(GitViewsSheets, SwitchSheetPassesTheChosenMode)
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(child<QWidget>(sheet, "switch.leave"));   // on a branch both choices show
     child(sheet, "switch.cancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
     EXPECT_FALSE(git->switchRequest.get());
     EXPECT_EQ(git->status->branch, std::optional<std::string>("main"));
 
@@ -221,7 +211,7 @@ TEST_F(GitViewsSheets, SwitchSheetPassesTheChosenMode)
     sheet = shown("switchRequest");
     ASSERT_TRUE(sheet);
     child(sheet, "switch.confirm")->click();
-    ASSERT_TRUE(waitUntil([&] { return git->status->branch == std::optional<std::string>("feature/a"); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->status->branch == std::optional<std::string>("feature/a"); }));
     EXPECT_FALSE(git->switchRequest.get());
 }
 
@@ -245,7 +235,7 @@ TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
     second.output = "Permission denied (publickey).";
     second.canRetry = true;
     git->problem.set(second);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil(stage, [&] {
         auto* current = presenter->current();
         auto* message = current ? current->findChild<QLabel*>("problem.message") : nullptr;
         return message && message->text() == "Second.";
@@ -263,7 +253,7 @@ TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
 
     // Escape presses Close.
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
     EXPECT_FALSE(git->problem.get());
 }
 
@@ -281,7 +271,7 @@ TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
     child<QLineEdit>(sheet, "identity.email")->setText("@");
     EXPECT_TRUE(commit->isEnabled());
     child(sheet, "identity.cancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
     EXPECT_FALSE(git->identityRequest.get());
     EXPECT_EQ(KtTest::homeGit(home, folder, "config --global --list"), config);
 }
@@ -320,7 +310,7 @@ TEST_F(GitViewsSheets, CredentialSheetRefusesALineBreakAndWaitsForTheAddSpaceShe
 
     child<QLineEdit>(sheet, "signin.token")->setText("token");
     send->click();
-    ASSERT_TRUE(waitUntil([&] { return !replies.empty() && !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !replies.empty() && !presenter->current(); }));
     EXPECT_FALSE(credentials->prompt.get());
 }
 
@@ -328,15 +318,15 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
 {
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; })) << toolbar.syncButton()->text().toStdString();
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Up to Date"; })) << toolbar.syncButton()->text().toStdString();
     EXPECT_EQ(toolbar.syncButton()->toolTip(), QString::fromStdString("Pull and push with " + git->hostName()));
 
     KtTest::homeGit(home, folder, "branch feature/x");
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
     KtTest::homeGit(home, folder, "commit -q -am Local");
     git->scheduleRefresh();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Push 1"; })) << toolbar.syncButton()->text().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return git->canSwitchBranch.get() && git->branches->size() == 2; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Push 1"; })) << toolbar.syncButton()->text().toStdString();
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->canSwitchBranch.get() && git->branches->size() == 2; }));
     ASSERT_TRUE(toolbar.branchButton()->isVisible());
     EXPECT_EQ(toolbar.branchButton()->text(), "main");
 
@@ -352,7 +342,7 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
     EXPECT_EQ(deletion->actions().front()->text(), "feature/x");
 
     toolbar.syncButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }));
     EXPECT_EQ(KtTest::homeGit(home, remote, "log -1 --format=%s main"), "Local\n");
 }
 
@@ -360,7 +350,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
 {
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date"; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Up to Date"; }));
     KtTest::homeGit(home, folder, "remote set-url origin '" + (home / "gone.git").string() + "'");
     git->remote.set(std::nullopt);
 
@@ -370,7 +360,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(sheet);
     const QString title = child<QLabel>(sheet, "sheet.title")->text();
     QTest::keyClick(sheet, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !presenter->current() && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->operation.get(); }));
     EXPECT_EQ(toolbar.syncButton()->text(), "Check Failed");
     EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
 
@@ -382,7 +372,7 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(child<QLabel>(sheet, "sheet.title")->text(), title);
     child(sheet, "problem.retry")->click();
-    ASSERT_TRUE(waitUntil([&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }))
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Up to Date" && !git->operation.get(); }))
         << toolbar.syncButton()->text().toStdString();
     EXPECT_FALSE(presenter->current());
 }
@@ -397,10 +387,10 @@ TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
     ASSERT_TRUE(cancel);
     EXPECT_FALSE(cancel->isVisible());
     KelvorPlatform::spawn(git->executor(), git->pull());
-    ASSERT_TRUE(waitUntil([&] { return server.accepted() >= 1 && cancel->isVisible(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return server.accepted() >= 1 && cancel->isVisible(); }));
     EXPECT_FALSE(toolbar.syncButton()->isEnabled());
     cancel->click();
-    ASSERT_TRUE(waitUntil([&] { return !git->operation.get() && server.open() == 0; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !git->operation.get() && server.open() == 0; }));
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_FALSE(git->problem.get()) << "a cancel reports nothing";
 }
@@ -416,7 +406,7 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
 
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
     git->scheduleRefresh();
-    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.rows()->rowCount() == 1; }));
     EXPECT_EQ(panel.rows()->rowAt(0)->id, "r1");
     EXPECT_TRUE(nothing->isHidden());
     auto* push = child(&panel, "commit.push");
@@ -434,15 +424,15 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
 
     QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Point users at people");
     EXPECT_EQ(git->summary.get(), "Point users at people");
-    ASSERT_TRUE(waitUntil([&] { return push->isEnabled(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return push->isEnabled(); }));
     // The main button is filled with the accent once it can commit.
     const QImage face = push->grab().toImage();
     EXPECT_EQ(face.pixelColor(8, face.height() / 2).rgb(), themeColor(KelvorDesign::KelvorTheme::accent, panel.palette()).rgb());
     push->click();
-    ASSERT_TRUE(waitUntil([&] { return KtTest::homeGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
-    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return KtTest::homeGit(home, remote, "log -1 --format=%s main") == "Point users at people\n"; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
     EXPECT_EQ(child<QLineEdit>(&panel, "commit.summary")->text(), "");   // the fields empty after a commit
-    ASSERT_TRUE(waitUntil([&] { return panel.commitList()->model()->rowCount() >= 2; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.commitList()->model()->rowCount() >= 2; }));
 }
 
 TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
@@ -452,7 +442,7 @@ TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
     const auto file = fileHolding("https://example.test/users");
     replaceInFile(file, "https://example.test/users", "https://example.test/people");
     git->scheduleRefresh();
-    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.rows()->rowCount() == 1; }));
     const ChangeRow row = *panel.rows()->rowAt(0);
 
     panel.confirmDiscard(row);
@@ -470,7 +460,7 @@ TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
             alert = dialog;
     ASSERT_TRUE(alert);
     child(alert, "alert.discard.confirm")->click();
-    ASSERT_TRUE(waitUntil([&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.rows()->rowCount() == 0 && !git->operation.get(); }));
     EXPECT_EQ(fileHolding("https://example.test/users"), file);
 }
 
@@ -478,11 +468,11 @@ TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
 {
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
     git->scheduleRefresh();
-    ASSERT_TRUE(waitUntil([&] { return git->rows->size() == 1; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->rows->size() == 1; }));
     UncommittedChangesPage page(stage.model(), git, "r1");
     page.resize(700, 500);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLabel*>("field.before") != nullptr; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return page.findChild<QLabel*>("field.before") != nullptr; }));
     EXPECT_EQ(child<QLabel>(&page, "page.title")->text(), "Your changes to Get user");
     EXPECT_EQ(child<QLabel>(&page, "field.before")->text(), "https://example.test/users");
     EXPECT_EQ(child<QLabel>(&page, "field.after")->text(), "https://example.test/people");
@@ -501,9 +491,9 @@ TEST_F(GitViewsSheets, YourChangesPageShowsTheFieldThenNothingLeftAfterADiscard)
             alert = dialog;
     ASSERT_TRUE(alert);
     child(alert, "alert.discard.confirm")->click();
-    ASSERT_TRUE(waitUntil([&] { return git->rows->empty() && !git->operation.get(); })) << git->rows->size();
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->rows->empty() && !git->operation.get(); })) << git->rows->size();
     auto* note = child<QWidget>(&page, "changes.none");
-    EXPECT_TRUE(waitUntil([&] { return note->isVisible(); }));
+    EXPECT_TRUE(waitUntil(stage, [&] { return note->isVisible(); }));
 }
 
 TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
@@ -511,16 +501,16 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     replaceInFile(fileHolding("https://example.test/users"), "https://example.test/users", "https://example.test/people");
     KtTest::homeGit(home, folder, "commit -q -am 'Point at people'");
     git->scheduleRefresh();
-    ASSERT_TRUE(waitUntil([&] { return !git->commits->empty() && git->commits->front().summary == "Point at people"; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !git->commits->empty() && git->commits->front().summary == "Point at people"; }));
 
     ItemHistoryPage history(stage.model(), git, "r1");
     history.resize(900, 600);
     history.show();
-    ASSERT_TRUE(waitUntil([&] { return history.list()->count() == 2; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return history.list()->count() == 2; }));
     EXPECT_EQ(child<QLabel>(&history, "page.message")->text(),
               "2 commits changed it. The list follows renames; commits that close a pull are left out.");
     EXPECT_EQ(history.list()->currentRow(), 0);   // the newest is selected
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil(stage, [&] {
         auto* after = history.findChild<QLabel*>("field.after");
         return after && after->text() == "https://example.test/people";
     }));
@@ -529,7 +519,7 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     CommitDetailPage page(stage.model(), git, git->commits->front().id);
     page.resize(800, 600);
     page.show();
-    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("item.changes") != nullptr; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return page.findChild<QWidget*>("item.changes") != nullptr; }));
     EXPECT_EQ(child<QLabel>(&page, "commit.summary")->text(), "Point at people");
     EXPECT_FALSE(page.findChild<QLabel*>("commit.unpushed") == nullptr);   // not pushed yet
 
@@ -549,15 +539,15 @@ TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
     replaceInFile(folder / relative, "https://example.test/users", "https://example.test/mine");
     KtTest::homeGit(home, folder, "commit -q -am 'My URL'");
     git->fetch(true);
-    ASSERT_TRUE(waitUntil([&] { return git->status->behind == 1 && git->status->ahead == 1 && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->status->behind == 1 && git->status->ahead == 1 && !git->operation.get(); }));
 
     ConflictsPage page(stage.model(), git);
     page.resize(800, 700);
     page.show();
     EXPECT_TRUE(child<QWidget>(&page, "conflict.none")->isVisible());
     git->sync();
-    ASSERT_TRUE(waitUntil([&] { return git->savedPull->has_value() && !git->operation.get(); }));
-    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>("conflict.field") != nullptr; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->savedPull->has_value() && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return page.findChild<QWidget*>("conflict.field") != nullptr; }));
     auto* finish = child(&page, "conflict.finish");
     EXPECT_FALSE(finish->isEnabled());
     EXPECT_EQ(child<QLabel>(&page, "conflict.help")->text(), "Pick a version for each field.");
@@ -565,15 +555,15 @@ TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
     auto* edit = page.findChild<QWidget*>("conflict.field.edit");
     ASSERT_TRUE(edit);
     QTest::mouseClick(edit, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page.findChild<QLineEdit*>("conflict.edit.text") != nullptr; }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return page.findChild<QLineEdit*>("conflict.edit.text") != nullptr; }));
     auto* editor = page.findChild<QLineEdit*>("conflict.edit.text");
     EXPECT_EQ(editor->text(), "https://example.test/mine");   // the edit starts from this computer's version
     editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, "https://example.test/both");
-    ASSERT_TRUE(waitUntil([&] { auto* button = page.findChild<QPushButton*>("conflict.finish"); return button && button->isEnabled(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { auto* button = page.findChild<QPushButton*>("conflict.finish"); return button && button->isEnabled(); }));
     page.findChild<QPushButton*>("conflict.finish")->click();
-    ASSERT_TRUE(waitUntil([&] { return !git->savedPull->has_value() && !git->operation.get(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return !git->savedPull->has_value() && !git->operation.get(); }));
     EXPECT_FALSE(fileHolding("https://example.test/both").empty());
 }
 

@@ -4,7 +4,7 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <platform/WorkerJobs.h>
 
 #include <atomic>
@@ -78,12 +78,7 @@ TEST_F(GitWorkAtTheEnd, ARunningGitReadStopsAndEndsWithTheStage)
         KtTest::homeGit(home, folder, "add -A");
         KtTest::homeGit(home, folder, "commit -q -m Start");
         git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
-        ASSERT_TRUE(Testing::waitFor(
-            [&] {
-                stage.advance(std::chrono::milliseconds(50));
-                return !fileText(started).empty();
-            },
-            std::chrono::seconds(45)));
+        ASSERT_TRUE(Testing::waitUntil(stage, [&] { return !fileText(started).empty(); }));
         left = git;
     }
 

@@ -4,10 +4,10 @@
 #include "../support/GuiTesting.h"
 #include "GitHome.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
@@ -102,21 +102,9 @@ protected:
         stage.settle();
     }
 
-    // The model's clock runs at twice the real pace while a step waits: its short delays pass
-    // quickly, but the background fetch (every five minutes) never comes in the middle of the
-    // flow, however slowly a loaded machine runs it.
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        auto last = std::chrono::steady_clock::now();
-        return Testing::waitFor(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                stage.advance(std::chrono::duration_cast<std::chrono::milliseconds>(2 * (now - last)));
-                last = now;
-                return done();
-            },
-            std::chrono::seconds(45));
-    }
+    // The model's clock runs at twice the real pace while a step waits: the background fetch
+    // never comes in the middle of the flow.
+    bool waitUntil(const std::function<bool()>& done) { return Testing::waitUntil(stage, done, Testing::StagePace::twiceReal); }
     MainWindow* window() { return shell->mainWindow(); }
     template<class T = QPushButton>
     T* child(QWidget* parent, const char* name)

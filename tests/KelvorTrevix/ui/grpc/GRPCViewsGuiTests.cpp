@@ -5,12 +5,12 @@
 #include "../support/GuiTesting.h"
 #include "tests/grpc/GRPCTestPeer.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
-#include <KelvorTrevix/ui/connection/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/model/Event.h>

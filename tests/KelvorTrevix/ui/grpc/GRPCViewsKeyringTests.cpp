@@ -4,7 +4,7 @@
 #include "../support/GuiTesting.h"
 #include "tests/grpc/GRPCTestPeer.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 

@@ -1,14 +1,14 @@
 #include <tests/KelvorTrevix/ui/support/GuiTesting.h>
 #include <tests/support/PeerProcess.h>
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/model/SpaceMocks.h>
-#include <KelvorTrevix/model/Tab.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
@@ -401,24 +401,14 @@ TEST_F(MockViewsTest, TheNewMockSheetOffersTheOpenAPIFilesGitTracksInTheReposito
     run("commit -q -m Start");
 
     stage.model().switchSpace(Space {"6c1d2e3f-0000-4000-8000-00000000e051", repo.string(), std::vector<std::string> {"users.json"}});
-    ASSERT_TRUE(waitFor(
-        [&] {
-            stage.advance(std::chrono::milliseconds(50));
-            return git->state.get() == GitModel::State::ready && git->repository.get().has_value();
-        },
-        45s));
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready && git->repository.get().has_value(); }));
 
     std::unique_ptr<QWidget> window(new QWidget);
     stage.context().window = window.get();
     std::unique_ptr<QDialog> sheet(makeNewMockSheet(stage.context(), window.get()));
     auto* files = child<QListWidget>(sheet.get(), "newMock.files");
     // The search goes through the git model's gate, whose waits are on the stage's clock.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            stage.advance(std::chrono::milliseconds(50));
-            return files->count() == 1 && files->item(0)->text().contains("«Pets»");
-        },
-        45s))
+    ASSERT_TRUE(waitUntil(stage, [&] { return files->count() == 1 && files->item(0)->text().contains("«Pets»"); }))
         << (files->count() ? files->item(0)->text().toStdString() : std::string("no files"));
     const QString row = files->item(0)->text();
     EXPECT_TRUE(row.startsWith(QStringLiteral("◉  specs/petstore.yaml\n"))) << "preselected: " << row.toStdString();

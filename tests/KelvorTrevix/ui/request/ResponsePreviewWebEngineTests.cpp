@@ -6,7 +6,7 @@
 
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <QLabel>
 #include <QSignalSpy>

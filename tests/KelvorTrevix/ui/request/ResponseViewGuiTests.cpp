@@ -5,16 +5,16 @@
 #include "../../../support/PeerProcess.h"
 #include "../../../support/TestCertificate.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/Panels.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShownBodyText.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/Panels.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/request/ShownBodyText.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/request/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
-#include <KelvorTrevix/ui/screens/Stage.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>

@@ -4,14 +4,14 @@
 // the hover card with its secrets.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/ui/Observe.h>
-#include <KelvorTrevix/ui/request/AuthEditor.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/KeyValueEditor.h>
-#include <KelvorTrevix/ui/request/OnThisMacMark.h>
-#include <KelvorTrevix/ui/request/VariableCard.h>
-#include <KelvorTrevix/ui/request/VariableTextField.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/VariableCard.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/Item.h>
 

@@ -1,9 +1,9 @@
 // The git marks: change letters, the sidebar's change mark over a git model, and banners.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/GitModel.h>
-#include <KelvorTrevix/ui/git/Banner.h>
-#include <KelvorTrevix/ui/git/ChangeLetter.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 

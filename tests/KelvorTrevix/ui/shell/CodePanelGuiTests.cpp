@@ -3,9 +3,9 @@
 // server.
 #include "SheetsFixture.h"
 
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/ui/Clipboard.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <tests/support/HTTPTestServer.h>
 

@@ -3,11 +3,11 @@
 // and the list following the console by row edits rather than resets.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/ui/Slots.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>

@@ -2,8 +2,8 @@
 // as text/uri-list events, pasted text, and what stays or closes afterwards.
 #include "SheetsFixture.h"
 
-#include <KelvorTrevix/ui/FilePanels.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shell/ImportView.h>
 #include <TrevixKit/v3/Transfer.h>
 

@@ -5,7 +5,7 @@
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
-#include <KelvorTrevix/ui/shell/TabStrip.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <TrevixKit/git/GitTool.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>

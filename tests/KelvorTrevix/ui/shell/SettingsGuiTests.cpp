@@ -4,12 +4,12 @@
 // coordinator, Clear History after a real send, the stored tab, and the AI tab at work.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AILinkServer.h>
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
+#include <KelvorTrevix/model/ai/AILinkServer.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/SettingsWindow.h>

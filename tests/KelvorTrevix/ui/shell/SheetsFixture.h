@@ -3,11 +3,11 @@
 // personal space), for the tests of its sheets and code inspector.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/RequestTab.h>
-#include <KelvorTrevix/model/ShellTexts.h>
-#include <KelvorTrevix/model/TermsAcceptance.h>
-#include <KelvorTrevix/ui/Presenter.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <TrevixKit/execution/HTTPResponse.h>

@@ -3,30 +3,30 @@
 // and the column's section buttons and filter field.
 #include "../support/GuiTesting.h"
 
-#include <KelvorTrevix/model/AppModel.h>
-#include <KelvorTrevix/model/SidebarLists.h>
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/request/CodeTextView.h>
-#include <KelvorTrevix/ui/request/ScriptsEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
-#include <KelvorTrevix/model/ConnectionTab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
-#include <KelvorTrevix/model/GitModel.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
-#include <KelvorTrevix/ui/shell/AppMark.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>

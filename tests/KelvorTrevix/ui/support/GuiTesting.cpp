@@ -1,7 +1,7 @@
 #include "GuiTesting.h"
 
-#include <KelvorTrevix/ui/Foundation.h>
-#include <KelvorTrevix/ui/QtExecutor.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
+#include <KelvorTrevix/ui/foundation/QtExecutor.h>
 #include <platform/Log.h>
 
 #include <QStyleFactory>
@@ -45,6 +45,24 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
         QThread::msleep(2);
     }
     return true;
+}
+
+bool waitUntil(Stage& stage, const std::function<bool()>& done, StagePace pace, std::chrono::milliseconds limit)
+{
+    using std::chrono::milliseconds;
+    auto last = std::chrono::steady_clock::now();
+    return waitFor(
+        [&] {
+            if (pace == StagePace::steps) {
+                stage.advance(milliseconds(50));
+            } else {
+                const auto now = std::chrono::steady_clock::now();
+                stage.advance(std::chrono::duration_cast<milliseconds>(2 * (now - last)));
+                last = now;
+            }
+            return done();
+        },
+        limit);
 }
 
 LogCapture::LogCapture()

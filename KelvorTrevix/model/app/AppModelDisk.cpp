@@ -1,0 +1,381 @@
+// Loading and watching the open space, rereading it after changes on disk, and the questions
+// where an unsaved edit collides with such a change.
+#include <KelvorTrevix/model/app/AppModel.h>
+
+#include <KelvorTrevix/model/app/KeptEdits.h>
+#include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/FolderWatcher.h>
+#include <platform/Translate.h>
+#include <platform/UserDefaults.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace fs = std::filesystem;
+using TrevixKit::Collection;
+using TrevixKit::ConsoleLine;
+using TrevixKit::DiskConflict;
+using TrevixKit::Item;
+using TrevixKit::VariableEnvironment;
+using TrevixKit::WorkspaceFiles;
+
+namespace KelvorTrevix {
+
+std::string DiskQuestion::title() const
+{
+    if (const auto* change = tabChange())
+        return KelvorPlatform::tr("“%1” changed on disk", {change->item.name});
+    const auto* c = conflict();
+    if (c->deletedOnDisk)
+        return KelvorPlatform::tr("“%1” was deleted on disk", {c->name});
+    return KelvorPlatform::tr("“%1” changed on disk", {c->name});
+}
+
+std::string DiskQuestion::message() const
+{
+    if (const auto* change = tabChange()) {
+        if (change->item.isConnection())
+            return KelvorPlatform::tr("Someone changed this connection outside KelvorTrevix while you were editing it. "
+                                      "Keep your edits, or use the version on disk?");
+        return KelvorPlatform::tr("Someone changed this request outside KelvorTrevix while you were editing it. "
+                                  "Keep your edits, or use the version on disk?");
+    }
+    return KelvorPlatform::tr("Someone changed it outside KelvorTrevix before your change was saved. "
+                              "Keep yours, or use the version on disk?");
+}
+
+namespace {
+
+std::string conflictKey(const DiskConflict& conflict)
+{
+    return conflict.collectionID.value_or(conflict.unitID);
+}
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+void AppModel::startWatching()
+{
+    WorkspaceFiles::Loaded loaded = files.get()->load();
+    collections.set(std::move(loaded.collections));
+    environments.set(std::move(loaded.environments));
+    globals.set(std::move(loaded.globals));
+    history.set({std::make_move_iterator(loaded.history.begin()), std::make_move_iterator(loaded.history.end())});
+    localValues.set(std::move(loaded.localValues));
+    broken.set(std::move(loaded.broken));
+    secretsLoaded.set(!loaded.secretsError);
+    secretsProblem.set(std::move(loaded.secretsError));
+
+    dirtyCollections.set({});
+    dirtyEnvironments.set({});
+    removedCollections.set({});
+    removedEnvironments.set({});
+    historyChanged.set(false);
+    frozen.set({});
+    diskQuestions.set({});
+    diskQuestion.set(std::nullopt);
+    expanded.set({});
+    // Edits a kill cut off while git was changing the files win over what git left. A pull cut
+    // short is put back first: the git model applies them after it.
+    if (!pullAwaitsRecovery(*files.get()) && !applyKeptEdits(*this).empty())
+        scheduleSave();
+
+    std::optional<std::string> remembered = defaults().stringValue(activeEnvironmentKey());
+    if (remembered) {
+        const auto& list = environments.get();
+        if (std::none_of(list.begin(), list.end(), [&](const VariableEnvironment& e) { return e.id == *remembered; }))
+            remembered.reset();
+    }
+    setActiveEnvironmentID(std::move(remembered));
+    installWatcher();
+}
+
+void AppModel::installWatcher()
+{
+    if (watcher.get())
+        watcher.get()->stop();
+    std::weak_ptr<bool> alive = m_alive;
+    auto filter = watchedPaths();
+    std::unique_ptr<KelvorPlatform::FolderWatcher> made = KelvorPlatform::FolderWatcher::watchTree(
+        executor(), files.get()->root(), watchLatency, filter ? *filter : KelvorPlatform::FolderWatcher::Filter(),
+        [this, alive] {
+            // The watcher belongs to the model and stops with it; the flag guards a batch
+            // already on its way.
+            if (auto flag = alive.lock(); flag && *flag)
+                reloadFromDisk(false);
+        });
+    watcher.set(std::shared_ptr<KelvorPlatform::FolderWatcher>(std::move(made)));
+}
+
+std::optional<std::function<bool(const std::string&)>> AppModel::watchedPaths() const
+{
+    if (!m_repository->isRepository())
+        return std::nullopt;
+    std::error_code error;
+    std::string root = fs::canonical(files.get()->root(), error).string();
+    if (error)
+        root = files.get()->root().string();
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    std::set<std::string> chosenFiles;
+    std::vector<std::string> chosenFolders;
+    for (const auto& entry : m_repository->chosen()) {
+        chosenFiles.insert(root + entry);
+        const std::string lower = lowercased(entry);
+        if (!lower.ends_with(".json") && !lower.ends_with(".yaml") && !lower.ends_with(".yml"))
+            chosenFolders.push_back(root + entry + "/");
+    }
+    const std::set<std::string> gitFiles {root + ".git/HEAD", root + ".git/MERGE_HEAD", root + ".git/logs/HEAD"};
+    const std::string branchPrefix = root + ".git/refs/heads/";
+    return [chosenFiles, chosenFolders, gitFiles, branchPrefix](const std::string& path) {
+        if (chosenFiles.contains(path))
+            return true;
+        for (const auto& folder : chosenFolders) {
+            if (path.starts_with(folder))
+                return true;
+        }
+        if (gitFiles.contains(path))
+            return true;
+        return path.starts_with(branchPrefix) && !path.ends_with(".lock");
+    };
+}
+
+void AppModel::reloadFromDisk(bool force)
+{
+    storeComposedMessages();   // the reread compares with what was typed
+    if (filesPaused.get())
+        return;
+    WorkspaceFiles& store = *files.get();
+    if (WorkspaceFiles::folderState(store.root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
+        refuseNewerFormat();
+        return;
+    }
+    reloads.set(reloads.get() + 1);
+    auto result = store.reload(collections.get(), environments.get(), globals.get(), force);
+    if (result) {
+        const std::vector<Collection> before = collections.get();
+        const bool broughtGlobals = result->globals.has_value();
+        collections.set(std::move(result->collections));
+        environments.set(std::move(result->environments));
+        if (result->globals)
+            globals.set(std::move(*result->globals));
+        broken.set(std::move(result->broken));
+        if (!result->conflicts.empty()) {
+            frozen.modify([&](std::set<std::string>& keys) {
+                for (const auto& conflict : result->conflicts)
+                    keys.insert(conflictKey(conflict));
+            });
+        }
+        std::set<std::string> collectionIDs, environmentIDs;
+        for (const auto& c : collections.get())
+            collectionIDs.insert(c.id);
+        for (const auto& e : environments.get())
+            environmentIDs.insert(e.id);
+        dirtyCollections.set(collectionIDs);
+        std::set<std::string> dirtyEnvironmentIDs = environmentIDs;
+        if (broughtGlobals || dirtyEnvironments->contains(globals->id))
+            dirtyEnvironmentIDs.insert(globals->id);
+        dirtyEnvironments.set(std::move(dirtyEnvironmentIDs));
+        std::set<std::string> removed = removedCollections.get();
+        std::erase_if(removed, [&](const std::string& id) { return collectionIDs.contains(id); });
+        removedCollections.set(std::move(removed));
+        removed = removedEnvironments.get();
+        std::erase_if(removed, [&](const std::string& id) { return environmentIDs.contains(id); });
+        removedEnvironments.set(std::move(removed));
+        if (activeEnvironmentID() && !environmentIDs.contains(*activeEnvironmentID()))
+            setActiveEnvironmentID(std::nullopt);
+
+        const std::vector<Tab> open = tabs.get();
+        for (const auto& tab : open) {
+            if (const auto& item = tab.itemTab()) {
+                const auto collectionID = item->collectionID().get();
+                const auto itemID = item->itemID().get();
+                if (!collectionID || !itemID)
+                    continue;
+                const Item* beforeItem = nullptr;
+                for (const auto& c : before) {
+                    if (c.id == *collectionID) {
+                        beforeItem = c.item(*itemID);
+                        break;
+                    }
+                }
+                const auto afterCollection = collection(collectionID);
+                const Item* afterItem = afterCollection ? afterCollection->item(*itemID) : nullptr;
+                if (!afterItem) {
+                    if (item->isDirty()) {
+                        item->collectionID().set(std::nullopt);
+                        item->itemID().set(std::nullopt);
+                        log(ConsoleLine::Level::warn,
+                            KelvorPlatform::tr("“%1” was deleted on disk. Your edits are still in its tab: save it to keep them.",
+                                               {item->name().get()}));
+                    } else {
+                        closeTab(tab.id(), true);
+                    }
+                    continue;
+                }
+                if (beforeItem && TrevixKit::SpaceLayout::sameContentIgnoringOrder(*beforeItem, *afterItem))
+                    continue;
+                if (item->isDirty())
+                    askDiskQuestion(DiskQuestion {KelvorPlatform::UUID::random(), DiskQuestion::TabChange {item, *afterItem}});
+                else
+                    item->load(*afterItem);
+                continue;
+            }
+            switch (tab.kind()) {
+            case Tab::Kind::environment:
+                if (!environment(tab.key()))
+                    closeTab(tab.id(), true);
+                break;
+            case Tab::Kind::collection:
+                if (!collection(tab.key()))
+                    closeTab(tab.id(), true);
+                break;
+            case Tab::Kind::folder: {
+                const auto found = collection(tab.collectionID());
+                if (!found || !found->containsItem(tab.key()))
+                    closeTab(tab.id(), true);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        for (const auto& conflict : result->conflicts)
+            askDiskQuestion(DiskQuestion {KelvorPlatform::UUID::random(), conflict});
+        log(ConsoleLine::Level::info, KelvorPlatform::tr("Read the files changed on disk."));
+        scheduleSave();
+    }
+    git.get()->scheduleRefresh();
+}
+
+void AppModel::askDiskQuestion(DiskQuestion question)
+{
+    if (const auto* conflict = question.conflict()) {
+        for (const auto& waiting : diskQuestions.get()) {
+            if (waiting.conflict() && waiting.conflict()->unitID == conflict->unitID)
+                return;
+        }
+    } else {
+        const auto& tab = question.tabChange()->tab;
+        if (diskQuestion.get() && diskQuestion->value().tabChange() && diskQuestion->value().tabChange()->tab == tab)
+            return;
+        std::vector<DiskQuestion> kept;
+        for (const auto& waiting : diskQuestions.get()) {
+            if (!(waiting.tabChange() && waiting.tabChange()->tab == tab))
+                kept.push_back(waiting);
+        }
+        if (kept.size() != diskQuestions->size())
+            diskQuestions.set(std::move(kept));
+    }
+    diskQuestions.modify([&](std::vector<DiskQuestion>& queue) { queue.push_back(std::move(question)); });
+    if (!diskQuestion.get())
+        diskQuestion.set(diskQuestions->front());
+}
+
+void AppModel::answerDiskQuestion(bool keepMine)
+{
+    if (!diskQuestion.get())
+        return;
+    const DiskQuestion question = *diskQuestion.get();
+    diskQuestions.modify([&](std::vector<DiskQuestion>& queue) {
+        std::erase_if(queue, [&](const DiskQuestion& waiting) { return waiting.id == question.id; });
+    });
+    if (const auto* change = question.tabChange()) {
+        const Item* latest = &change->item;
+        const auto found = collection(change->tab->collectionID().get());
+        const auto& itemID = change->tab->itemID().get();
+        if (found && itemID) {
+            if (const Item* current = found->item(*itemID))
+                latest = current;
+        }
+        if (keepMine)
+            change->tab->markSaved(*latest);
+        else
+            change->tab->load(*latest);
+    } else {
+        const DiskConflict& conflict = *question.conflict();
+        if (!keepMine)
+            useDiskVersion(conflict);
+        const std::string key = conflictKey(conflict);
+        const bool stillAsked = std::any_of(diskQuestions->begin(), diskQuestions->end(), [&](const DiskQuestion& waiting) {
+            return waiting.conflict() && conflictKey(*waiting.conflict()) == key;
+        });
+        if (!stillAsked && frozen->contains(key))
+            frozen.modify([&](std::set<std::string>& keys) { keys.erase(key); });
+        scheduleSave();
+    }
+    diskQuestion.set(std::nullopt);
+    showNextQuestionLater();
+}
+
+void AppModel::showNextQuestionLater()
+{
+    // After this turn, so the window has closed the answered alert first.
+    std::weak_ptr<bool> alive = m_alive;
+    executor().post([this, alive] {
+        if (auto flag = alive.lock(); !flag || !*flag)
+            return;
+        if (!diskQuestion.get())
+            diskQuestion.set(diskQuestions->empty() ? std::nullopt : std::optional<DiskQuestion>(diskQuestions->front()));
+    });
+}
+
+void AppModel::useDiskVersion(const DiskConflict& conflict)
+{
+    WorkspaceFiles& store = *files.get();
+    if (conflict.collectionID) {
+        const auto& list = collections.get();
+        const auto found = std::find_if(list.begin(), list.end(), [&](const Collection& c) { return c.id == *conflict.collectionID; });
+        if (found != list.end()) {
+            const auto index = static_cast<std::size_t>(found - list.begin());
+            auto restored = store.diskVersion(conflict.unitID, *found);
+            collections.modify([&](std::vector<Collection>& all) {
+                if (restored)
+                    all[index] = std::move(*restored);
+                else
+                    all.erase(all.begin() + static_cast<std::ptrdiff_t>(index));
+            });
+            for (const auto& tab : tabs.get()) {
+                const auto& item = tab.itemTab();
+                if (!item || item->collectionID().get() != conflict.collectionID || item->isDirty() || !item->itemID().get())
+                    continue;
+                if (const auto owner = collection(conflict.collectionID)) {
+                    if (const Item* stored = owner->item(*item->itemID().get()))
+                        item->load(*stored);
+                }
+            }
+            return;
+        }
+    }
+    if (conflict.unitID == globals->id) {
+        if (auto onDisk = store.diskEnvironment(conflict.unitID)) {
+            const auto secrets = WorkspaceFiles::secretValues(globals.get());
+            onDisk->values = WorkspaceFiles::fillingSecrets(onDisk->values, &secrets, false);
+            globals.set(std::move(*onDisk));
+        }
+        return;
+    }
+    const auto& list = environments.get();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const VariableEnvironment& e) { return e.id == conflict.unitID; });
+    if (found == list.end())
+        return;
+    const auto index = static_cast<std::size_t>(found - list.begin());
+    auto onDisk = store.diskEnvironment(conflict.unitID);
+    environments.modify([&](std::vector<VariableEnvironment>& all) {
+        if (onDisk) {
+            const auto secrets = WorkspaceFiles::secretValues(all[index]);
+            onDisk->values = WorkspaceFiles::fillingSecrets(onDisk->values, &secrets, false);
+            all[index] = std::move(*onDisk);
+        } else {
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    });
+}
+
+} // namespace KelvorTrevix

@@ -1,0 +1,248 @@
+// Writing the open space: the delayed save pass, late secrets, values kept on this computer.
+#include <KelvorTrevix/model/app/AppModel.h>
+
+#include <KelvorTrevix/model/app/KeptEdits.h>
+#include <TrevixKit/storage/SaveOrder.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Translate.h>
+
+#include <algorithm>
+
+using TrevixKit::Collection;
+using TrevixKit::ConsoleLine;
+using TrevixKit::VariableEnvironment;
+using TrevixKit::WorkspaceFiles;
+
+namespace KelvorTrevix {
+
+void AppModel::scheduleSave()
+{
+    if (saveTask.get())
+        saveTask->value().cancel();
+    saveTask.set(TaskRef(KelvorPlatform::spawn(executor(), delayedSave())));
+}
+
+KelvorPlatform::Task<void> AppModel::delayedSave()
+{
+    try {
+        co_await KelvorPlatform::sleepFor(saveDelay);
+    } catch (const KelvorPlatform::CancellationError&) {
+        co_return;   // a newer change scheduled its own pass, or the model is going away
+    }
+    saveWorkspace(true);
+}
+
+namespace {
+
+// The first failure of a pass, and whether any unit met changes on disk.
+struct PassFailure {
+    std::exception_ptr first;
+    bool changedOnDisk = false;
+
+    void record(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const WorkspaceFiles::ChangedOnDisk&) {
+            changedOnDisk = true;
+        } catch (...) {
+        }
+        if (!first)
+            first = std::move(error);
+    }
+    std::string description() const
+    {
+        try {
+            std::rethrow_exception(first);
+        } catch (const KelvorPlatform::Error& error) {
+            return error.description();
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return {};
+        }
+    }
+};
+
+} // namespace
+
+void AppModel::saveWorkspace(bool retry)
+{
+    storeComposedMessages();   // typed messages are part of what this pass writes
+    if (filesPaused.get()) {
+        // Git is changing the space's files: what this pass would write waits in the local
+        // folder, where a kill can't take it, until git is done.
+        keepEdits(*this);
+        return;
+    }
+    WorkspaceFiles& store = *files.get();
+    PassFailure failure;
+    if (!secretsLoaded.get())
+        loadSecrets();
+
+    std::set<std::string> kept;
+    for (const auto& id : removedCollections.get()) {
+        try {
+            store.removeCollection(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    }
+    removedCollections.set(std::exchange(kept, {}));
+    for (const auto& id : removedEnvironments.get()) {
+        try {
+            store.removeEnvironment(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    }
+    removedEnvironments.set(std::exchange(kept, {}));
+
+    const bool withSecrets = secretsLoaded.get();
+    // An item moved between collections leaves one and enters another: the one it enters is
+    // written first, so a kill between the two writes never leaves it in neither.
+    const auto current = [this](const std::string& id) -> const Collection* {
+        const auto& all = collections.get();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Collection& c) { return c.id == id; });
+        return found == all.end() ? nullptr : &*found;
+    };
+    const auto written = [&store](const std::string& id) { return TrevixKit::SaveOrder::lastWritten(store, id); };
+    for (const auto& id : TrevixKit::SaveOrder::gainingFirst(dirtyCollections.get(), current, written)) {
+        if (frozen->contains(id)) {
+            kept.insert(id);
+            continue;
+        }
+        const auto found = collection(id);
+        if (!found)
+            continue;
+        try {
+            store.save(*found, withSecrets);
+            if (!withSecrets && m_repository->isV3(id))
+                kept.insert(id);   // its secret values are still to be stored
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    }
+    dirtyCollections.set(std::exchange(kept, {}));
+    for (const auto& id : dirtyEnvironments.get()) {
+        if (frozen->contains(id)) {
+            kept.insert(id);
+            continue;
+        }
+        const auto found = environment(id);
+        if (!found)
+            continue;
+        try {
+            store.saveEnvironment(*found, withSecrets);
+            if (!withSecrets)
+                kept.insert(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    }
+    dirtyEnvironments.set(std::exchange(kept, {}));
+
+    if (historyChanged.get()) {
+        bool failed = false;
+        try {
+            store.saveHistory({history->begin(), history->end()});
+        } catch (...) {
+            failure.record(std::current_exception());
+            failed = true;
+        }
+        historyChanged.set(failed);
+    }
+
+    if (failure.changedOnDisk && retry) {
+        reloadFromDisk(true);
+        saveWorkspace(false);
+    } else {
+        m_lastSaveFailed = failure.first != nullptr;
+        if (failure.first)
+            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {failure.description()}));
+        else
+            dropKeptEdits(*this);
+    }
+    syncChosenFiles();
+    git.get()->scheduleRefresh();
+}
+
+void AppModel::loadSecrets()
+{
+    std::map<std::string, std::map<std::string, std::string>> stored;
+    try {
+        stored = files.get()->secrets().load();
+    } catch (...) {
+        return;
+    }
+    const auto mapFor = [&](const std::string& owner) -> const std::map<std::string, std::string>* {
+        const auto found = stored.find(owner);
+        return found == stored.end() ? nullptr : &found->second;
+    };
+    std::vector<VariableEnvironment> filled = environments.get();
+    for (auto& environment : filled)
+        environment.values = WorkspaceFiles::fillingSecrets(environment.values, mapFor(environment.id), true);
+    environments.set(std::move(filled));
+    VariableEnvironment filledGlobals = globals.get();
+    filledGlobals.values = WorkspaceFiles::fillingSecrets(filledGlobals.values, mapFor(files.get()->secretScope(globals->id)), true);
+    globals.set(std::move(filledGlobals));
+    std::vector<Collection> filledCollections;
+    for (const auto& collection : collections.get())
+        filledCollections.push_back(m_repository->fillingCollectionSecrets(collection, mapFor(collection.id)));
+    collections.set(std::move(filledCollections));
+    secretsLoaded.set(true);
+}
+
+void AppModel::saveLocalValues()
+{
+    try {
+        files.get()->saveLocalValues(localValues.get());
+    } catch (const KelvorPlatform::Error& error) {
+        log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t save the values scripts set: %1", {error.description()}));
+    } catch (const std::exception& error) {
+        log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t save the values scripts set: %1", {error.what()}));
+    }
+}
+
+void AppModel::resetLocalValue(const std::string& name, const std::string& owner)
+{
+    localValues.modify([&](TrevixKit::LocalValues& values) { values.forget(name, owner); });
+    saveLocalValues();
+}
+
+std::vector<std::string> AppModel::unsavedNames() const
+{
+    std::set<std::string> ids = frozen.get();
+    for (const auto* set : {&dirtyCollections.get(), &dirtyEnvironments.get(), &removedCollections.get(), &removedEnvironments.get()})
+        ids.insert(set->begin(), set->end());
+    std::vector<std::string> names;
+    for (const auto& id : ids) {
+        std::string name = id == globals->id ? globals->name : displayName(id);
+        names.push_back(name.empty() ? id : name);
+    }
+    if (historyChanged.get())
+        names.push_back(KelvorPlatform::tr("History"));
+    return names;
+}
+
+void AppModel::revertOpenTab(const std::string& itemID, const std::optional<std::string>& collectionID)
+{
+    for (const auto& tab : tabs.get()) {
+        const auto& item = tab.itemTab();
+        if (!item || item->itemID().get() != itemID || !item->isDirty() || !item->collectionID().get())
+            continue;
+        if (collectionID && item->collectionID().get() != collectionID)
+            continue;
+        const auto found = collection(item->collectionID().get());
+        if (!found)
+            continue;
+        if (const TrevixKit::Item* stored = found->item(itemID))
+            item->load(*stored);
+    }
+}
+
+} // namespace KelvorTrevix

@@ -1,0 +1,297 @@
+#include <KelvorTrevix/model/git/CloneRun.h>
+
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/git/GitErrors.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Translate.h>
+#include <platform/UserDefaults.h>
+#include <platform/UUID.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+#include <sys/stat.h>
+
+namespace KelvorTrevix::CloneRun {
+
+using KelvorPlatform::tr;
+namespace fs = std::filesystem;
+
+std::string folderName(std::string_view address)
+{
+    std::string text = GitSheetTexts::trimmed(address);
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    const auto pieces = GitSheetTexts::addressPieces(text);
+    std::string name = pieces.empty() ? std::string("repository") : pieces.back();
+    if (name.ends_with(".git"))
+        name.resize(name.size() - 4);
+    return name.empty() ? std::string("repository") : name;
+}
+
+namespace {
+
+std::string cantMake(const fs::path& folder, int error)
+{
+    return tr("Couldn’t make the folder “%1”: %2", {folder.filename().string(), std::string(std::strerror(error))});
+}
+
+// Makes the folders of `parent` that are missing (a new account has no Documents folder), each
+// with one mkdir and readable by the user alone; the message to show when one can't be made.
+std::optional<std::string> makeParents(const fs::path& parent)
+{
+    std::vector<fs::path> missing;
+    fs::path at = parent.lexically_normal();
+    while (!at.empty() && at.has_relative_path()) {
+        if (at.filename().empty()) {   // a trailing separator
+            at = at.parent_path();
+            continue;
+        }
+        struct stat info {};
+        if (::stat(at.c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return cantMake(at, ENOTDIR);
+            break;
+        }
+        // Not a directory: a file further up, which the walk reaches and names.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return cantMake(at, errno);
+        missing.push_back(at);
+        at = at.parent_path();
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // Another program may make it meanwhile: a folder there is as good.
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
+            return cantMake(*folder, errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<Target, std::string> makeTarget(const fs::path& parent, const std::string& name)
+{
+    const fs::path path = parent / name;
+    const auto exists = [&] { return tr("There’s already a folder called “%1” there. Choose another place.", {name}); };
+    if (auto problem = makeParents(parent))
+        return *problem;
+    // One mkdir: it fails on anything already there, so nothing of another program is taken over.
+    if (::mkdir(path.c_str(), 0755) != 0) {
+        if (errno == EEXIST)
+            return exists();
+        return cantMake(path, errno);
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return cantMake(path, errno);
+    return Target {path, info.st_dev, info.st_ino};
+}
+
+bool removeTarget(const Target& target)
+{
+    struct stat info {};
+    if (::lstat(target.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_dev != target.device
+        || info.st_ino != target.inode)
+        return false;
+    std::error_code error;
+    // remove_all does not follow links inside the folder: it removes the links themselves.
+    fs::remove_all(target.path, error);
+    return !error;
+}
+
+// ---- The form
+
+fs::path startParent(const KelvorPlatform::UserDefaults& defaults, const fs::path& documents)
+{
+    if (auto remembered = Space::cloneParent(defaults))
+        return *remembered;
+    return documents;
+}
+
+std::string shownPath(const fs::path& path, const std::optional<fs::path>& home)
+{
+    const std::string text = path.lexically_normal().string();
+    if (home && !home->empty()) {
+        std::string top = home->lexically_normal().string();
+        while (top.size() > 1 && top.back() == '/')
+            top.pop_back();
+        if (text == top)
+            return "~";
+        if (top != "/" && text.starts_with(top + "/"))
+            return "~" + text.substr(top.size());
+    }
+    return text;
+}
+
+bool canClone(std::string_view address, bool gitFound)
+{
+    return gitFound && !GitSheetTexts::trimmed(address).empty();
+}
+
+std::string failureMessage(TrevixKit::GitFailure::Reason reason, std::string_view summary)
+{
+    using Reason = TrevixKit::GitFailure::Reason;
+    const std::string said(summary);
+    switch (reason) {
+    case Reason::offline:
+        return tr("Couldn’t reach the server. Check the address and the connection. Git said: %1", {said});
+    case Reason::hostKey:
+        return tr("The server’s key wasn’t accepted, so KelvorTrevix didn’t connect. Git said: %1", {said});
+    case Reason::authentication:
+        return tr("The server refused the sign-in, so nothing was cloned. With an SSH address, load your key in a terminal (%1) "
+                  "or use the HTTPS address. Git said: %2",
+                  {GitSheetTexts::sshAddCommand, said});
+    default:
+        return said;
+    }
+}
+
+// ---- The run
+
+std::variant<std::monostate, Prepared, std::string> prepare(GitModel& git, const fs::path& parent, std::string_view address)
+{
+    const auto& options = git.options();
+    const auto executable = options.findGit ? options.findGit() : std::nullopt;
+    if (!executable)
+        return std::monostate {};
+    auto made = makeTarget(parent, folderName(address));
+    if (auto* message = std::get_if<std::string>(&made))
+        return *message;
+    // A fetch resets the answerer when it begins and refuses its prompts unasked: none may run
+    // beside the clone (the open sheet keeps new background fetches from starting).
+    if (auto fetch = git.fetchTask.get(); fetch && !fetch->isDone())
+        fetch->cancel();
+    auto credentials = git.credentials();
+    credentials->begin(true);
+    auto tool = credentials->gitTool(*executable);
+    for (const auto& [name, value] : options.environment)
+        tool.environment[name] = value;
+    tool.idleLimit = options.stepIdleLimit;
+    return Prepared {std::get<Target>(std::move(made)), GitSheetTexts::trimmed(address), std::move(tool)};
+}
+
+namespace {
+
+// One attempt; the failure, or none on success. Cancellation passes through.
+KelvorPlatform::Task<std::optional<TrevixKit::GitFailure>> attempt(Prepared prepared,
+                                                                   std::shared_ptr<std::function<void(std::string)>> report,
+                                                                   KelvorPlatform::ExecutorRef executor)
+{
+    TrevixKit::GitTool::Progress progress = [report, executor](std::string_view piece) {
+        // On git's reading thread: the piece goes to the executor, where the sheet lives.
+        executor.post([report, text = std::string(piece)] { (*report)(text); });
+    };
+    try {
+        co_await KelvorPlatform::onWorker([prepared, progress](const KelvorPlatform::CancelToken& cancel) {
+            TrevixKit::GitRepository::clone(prepared.address, prepared.target.path, prepared.tool, progress, cancel);
+            return true;
+        });
+    } catch (const TrevixKit::GitFailure& failure) {
+        co_return failure;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepared, std::function<void(std::string)> progress)
+{
+    auto report = std::make_shared<std::function<void(std::string)>>(std::move(progress));
+    auto credentials = git->credentials();
+    const auto executor = git->executor().ref();
+    bool first = true;
+    while (true) {
+        std::optional<TrevixKit::GitFailure> failure;
+        try {
+            failure = co_await attempt(prepared, report, executor);
+        } catch (const KelvorPlatform::CancellationError&) {
+            removeTarget(prepared.target);
+            // Git is gone: its questions still shown would outlive the sheet that asks them.
+            for (auto left = credentials->waiting->size() + 1; credentials->prompt.get() && left > 0; --left)
+                credentials->cancel();
+            co_return Finished {};
+        } catch (const TrevixKit::GitStalled& stalled) {
+            removeTarget(prepared.target);
+            credentials->dropQuestions();
+            co_return Finished {std::nullopt,
+                                tr("%1 sent nothing for %2, so the clone was stopped.",
+                                   {TrevixKit::GitRepository::host(prepared.address), TrevixKit::idleText(stalled.idle())})};
+        } catch (const std::exception& error) {
+            removeTarget(prepared.target);
+            co_return Finished {std::nullopt, std::string(error.what())};
+        }
+        if (!failure) {
+            if (AppModel* app = git->app())
+                app->defaults().setString(Space::cloneParentKey, prepared.target.path.parent_path().string());
+            co_return Finished {prepared.target.path, std::nullopt};
+        }
+        removeTarget(prepared.target);
+        // Git dropped the token it had been given (a stale remembered one): one more attempt asks anew.
+        if (first && failure->reason() == TrevixKit::GitFailure::Reason::authentication && credentials->tokenRejected.get()
+            && !credentials->cancelled.get()) {
+            first = false;
+            credentials->tokenRejected.set(false);
+            credentials->passphrases.set({});
+            auto made = makeTarget(prepared.target.path.parent_path(), prepared.target.path.filename().string());
+            if (auto* message = std::get_if<std::string>(&made))
+                co_return Finished {std::nullopt, *message};
+            prepared.target = std::get<Target>(std::move(made));
+            continue;
+        }
+        if (credentials->cancelled.get())
+            co_return Finished {};
+        co_return Finished {std::nullopt, failureMessage(failure->reason(), failure->summary())};
+    }
+}
+
+// ---- The finished clone
+
+std::string foundSentence(std::int64_t collections, std::int64_t environments, std::int64_t secrets)
+{
+    const std::string c = collections == 1 ? tr("1 collection") : tr("%1 collections", {std::to_string(collections)});
+    const std::string e = environments == 1 ? tr("1 environment") : tr("%1 environments", {std::to_string(environments)});
+    std::string sentence = tr("Found %1 and %2.", {c, e});
+    if (secrets == 1)
+        sentence += " " + tr("1 secret value is empty on this computer: the sidebar reminds you until you enter it.");
+    else if (secrets > 1)
+        sentence += " "
+                    + tr("%1 secret values are empty on this computer: the sidebar reminds you until you enter them.",
+                         {std::to_string(secrets)});
+    return sentence;
+}
+
+Outcome outcome(const fs::path& cloned)
+{
+    using Kind = TrevixKit::WorkspaceFiles::FolderState::Kind;
+    switch (TrevixKit::WorkspaceFiles::folderState(cloned).kind) {
+    case Kind::newerFormat:
+        return {tr("The repository was made with a newer version of KelvorTrevix. Update the app to open it."), false};
+    case Kind::empty:
+        return {tr("The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it."), true};
+    case Kind::other:
+        return {tr("Cloned. The repository has code too: choose the collection files to show."), true};
+    case Kind::workspace:
+        break;
+    }
+    // A look with no secret store and a local folder that is never made: nothing of this
+    // computer is read and nothing is written.
+    const fs::path nowhere = fs::temp_directory_path() / ("trevix-peek-" + KelvorPlatform::UUID::random().string());
+    std::int64_t collections = 0, environments = 0, secrets = 0;
+    try {
+        TrevixKit::WorkspaceFiles files(cloned, nowhere, std::make_shared<TrevixKit::MemorySecretStore>());
+        const auto loaded = files.load();
+        collections = static_cast<std::int64_t>(loaded.collections.size());
+        environments = static_cast<std::int64_t>(loaded.environments.size());
+        for (const auto& environment : loaded.environments)
+            for (const auto& row : environment.values)
+                if (row.type && *row.type == "secret")
+                    ++secrets;
+    } catch (const std::exception&) {
+        // An unreadable space still opens; the sidebar shows its broken files.
+    }
+    return {foundSentence(collections, environments, secrets), true};
+}
+
+} // namespace KelvorTrevix::CloneRun

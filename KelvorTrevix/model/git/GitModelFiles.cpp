@@ -1,0 +1,176 @@
+#include <KelvorTrevix/model/git/GitModel.h>
+
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <json/JSONValue.h>
+#include <platform/Files.h>
+
+#include <algorithm>
+
+namespace KelvorTrevix {
+
+using namespace KelvorPlatform;
+using TrevixKit::FoundFile;
+using TrevixKit::GitChange;
+using TrevixKit::GitRepository;
+
+// ---- Secret warnings -------------------------------------------------------------------------
+
+std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> GitModel::secretWarnings() const
+{
+    std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> warnings;
+    if (!m_app)
+        return warnings;
+    for (const auto& collection : m_app->collections.get()) {
+        for (auto& finding : TrevixKit::WrittenSecrets::findings(collection)) {
+            const std::string key = finding.itemID ? *finding.itemID : collection.id;
+            const auto letter = letters->find(key);
+            if (letter == letters->end() || letter->second == GitChange::Kind::deleted)
+                continue;
+            warnings[key].push_back(std::move(finding));
+        }
+    }
+    return warnings;
+}
+
+std::vector<ChangeRow> GitModel::rowsWithSecrets() const
+{
+    const auto warnings = secretWarnings();
+    std::vector<ChangeRow> result;
+    for (const auto& row : rows.get()) {
+        if (warnings.contains(row.id))
+            result.push_back(row);
+        for (const auto& item : row.items) {
+            if (item.id == row.id || item.isGone || !warnings.contains(item.id))
+                continue;
+            ChangeRow derived;
+            derived.id = item.id;
+            derived.kind = item.kind == TrevixKit::ItemChange::Kind::folder ? ChangeRow::Kind::folder : ChangeRow::Kind::request;
+            derived.letter = item.isNew ? GitChange::Kind::added : GitChange::Kind::modified;
+            derived.name = item.name;
+            derived.place = row.place;
+            derived.collectionID = row.id;
+            derived.method = item.method;
+            derived.paths = row.paths;
+            result.push_back(std::move(derived));
+        }
+    }
+    return result;
+}
+
+// ---- New files of a code repository ---------------------------------------------------------
+
+std::optional<std::set<std::string>> GitModel::readSeenFiles() const
+{
+    if (!space.get())
+        return std::nullopt;
+    try {
+        const auto bytes = readFileBytes(space.get()->dataFolder() / "seen-files.json", 64 * 1024 * 1024);
+        const auto value = KelvorJSON::JSONValue::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        const auto* list = value.asArray();
+        if (!list)
+            return std::nullopt;
+        std::set<std::string> paths;
+        for (const auto& entry : *list) {
+            if (!entry.asString())
+                return std::nullopt;
+            paths.insert(*entry.asString());
+        }
+        return paths;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Task<void> GitModel::findNewFiles(GitRepository repo, std::int64_t g)
+{
+    auto self = shared_from_this();
+    if (!space.get())
+        co_return;
+    const Space bound = *space.get();
+    std::vector<std::string> tracked;
+    try {
+        tracked = co_await git([repo](const CancelToken& cancel) { return repo.trackedFiles(cancel); });
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (generation.get() != g)
+        co_return;
+    std::vector<std::string> jsonPaths;
+    for (const auto& path : tracked) {
+        std::string lower = path;
+        std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.ends_with(".json"))
+            jsonPaths.push_back(path);
+    }
+    const auto candidates = FoundFile::v3Candidates(tracked);
+    std::set<std::string> chosen;
+    if (bound.files)
+        chosen.insert(bound.files->begin(), bound.files->end());
+    const auto record = readSeenFiles();
+    if (!record) {
+        std::set<std::string> baseline(jsonPaths.begin(), jsonPaths.end());
+        for (const auto& candidate : candidates)
+            baseline.insert(candidate.path);
+        baseline.insert(chosen.begin(), chosen.end());
+        bound.saveSeenFiles(baseline);
+        newFiles.set({});
+        co_return;
+    }
+    std::vector<std::string> unseenJSON;
+    for (const auto& path : jsonPaths) {
+        if (!record->contains(path) && !chosen.contains(path))
+            unseenJSON.push_back(path);
+    }
+    std::vector<FoundFile> unseenV3;
+    for (const auto& candidate : candidates) {
+        if (!record->contains(candidate.path) && !chosen.contains(candidate.path))
+            unseenV3.push_back(candidate);
+    }
+    auto offered = co_await onWorker([repo, unseenJSON, unseenV3] {
+        auto found = repo.jsonFiles(unseenJSON);
+        for (const auto& candidate : unseenV3)
+            found.push_back(FoundFile::named(candidate.path, candidate.kind, repo.top));
+        return found;
+    });
+    if (generation.get() != g)
+        co_return;
+    const auto again = readSeenFiles();
+    const std::set<std::string> current = again ? *again : *record;
+    std::set<std::string> next = current;
+    next.insert(chosen.begin(), chosen.end());
+    for (const auto& path : unseenJSON) {
+        if (std::ranges::none_of(offered, [&](const FoundFile& file) { return file.path == path; }))
+            next.insert(path);
+    }
+    if (next != current)
+        bound.saveSeenFiles(next);
+    std::erase_if(offered, [&](const FoundFile& file) { return next.contains(file.path); });
+    newFiles.set(std::move(offered));
+}
+
+void GitModel::showNewFiles()
+{
+    if (!m_app || !repository.get() || state.get() == State::none)
+        return;
+    const Space open = m_app->space.get();
+    std::vector<std::string> ticked;
+    for (const auto& file : newFiles.get())
+        ticked.push_back(file.path);
+    // The application model lists the repository's files in the background and raises the sheet.
+    m_app->prepareSpaceFolder(open.path, open, ticked);
+}
+
+void GitModel::hideNewFiles()
+{
+    if (!space.get())
+        return;
+    auto record = readSeenFiles().value_or(std::set<std::string> {});
+    for (const auto& file : newFiles.get())
+        record.insert(file.path);
+    space.get()->saveSeenFiles(record);
+    newFiles.set({});
+}
+
+} // namespace KelvorTrevix

@@ -1,0 +1,98 @@
+#include <KelvorTrevix/model/git/MoveTokenTexts.h>
+
+#include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <platform/Translate.h>
+
+#include <set>
+#include <variant>
+
+namespace KelvorTrevix::MoveTokenTexts {
+
+using KelvorPlatform::tr;
+using Finding = TrevixKit::WrittenSecrets::Finding;
+
+std::string tokenPlaceLabel(const Finding::Place& place)
+{
+    if (const auto* auth = std::get_if<Finding::Auth>(&place))
+        return AuthEditorText::kindTitle(auth->type) + " · " + auth->key;
+    if (const auto* header = std::get_if<Finding::Header>(&place))
+        return tr("Header · %1", {header->name});
+    return tr("Handshake · %1", {std::get<Finding::HandshakePayload>(place).key});
+}
+
+std::string title(std::size_t places)
+{
+    return places <= 1 ? tr("Move the token to a secret variable") : tr("Move the tokens to secret variables");
+}
+
+std::string explanation(std::size_t places, std::size_t environments)
+{
+    const std::string n = std::to_string(environments);
+    if (places <= 1) {
+        if (environments == 0)
+            return tr("The request will use the variable instead of the token. There are no environments, so the variable goes in "
+                      "Globals, on this computer only, and the token in your keyring.");
+        if (environments == 1)
+            return tr("The request will use the variable instead of the token. The variable is added to the environment, with an "
+                      "empty value in the repository. Your token goes to your keyring.");
+        return tr("The request will use the variable instead of the token. The variable is added to all %1 environments, with an "
+                  "empty value in the repository. Your token goes to your keyring.",
+                  {n});
+    }
+    if (environments == 0)
+        return tr("The request will use the variables instead of the tokens. There are no environments, so the variables go in "
+                  "Globals, on this computer only, and the tokens in your keyring.");
+    if (environments == 1)
+        return tr("The request will use the variables instead of the tokens. The variables are added to the environment, with "
+                  "empty values in the repository. Your tokens go to your keyring.");
+    return tr("The request will use the variables instead of the tokens. The variables are added to all %1 environments, with "
+              "empty values in the repository. Your tokens go to your keyring.",
+              {n});
+}
+
+std::string pickerTitle(std::size_t places)
+{
+    return places <= 1 ? tr("This token is for") : tr("These tokens are for");
+}
+
+std::string otherEnvironmentsNote(std::size_t places)
+{
+    return places <= 1 ? tr("In the other environments the value stays empty until you enter one.")
+                       : tr("In the other environments the values stay empty until you enter them.");
+}
+
+std::string moveButton(std::size_t places)
+{
+    return places <= 1 ? tr("Move Token") : tr("Move Tokens");
+}
+
+std::vector<std::string> trimmedNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> trimmed;
+    trimmed.reserve(names.size());
+    for (const auto& name : names)
+        trimmed.push_back(GitSheetTexts::trimmed(name));
+    return trimmed;
+}
+
+std::optional<std::string> nameProblem(const std::vector<std::string>& names)
+{
+    const auto trimmed = trimmedNames(names);
+    for (const auto& name : trimmed)
+        if (name.empty())
+            return tr("Every value needs a variable name.");
+    for (const auto& name : trimmed)
+        if (name.find_first_of("{}") != std::string::npos)
+            return tr("A variable name can’t have { or }.");
+    if (std::set<std::string>(trimmed.begin(), trimmed.end()).size() != trimmed.size())
+        return tr("Each value needs a name of its own.");
+    return std::nullopt;
+}
+
+std::string replaceWarning(const std::string& name, const std::string& environment)
+{
+    return tr("{{%1}} already holds another value in %2: moving replaces it.", {name, environment});
+}
+
+} // namespace KelvorTrevix::MoveTokenTexts

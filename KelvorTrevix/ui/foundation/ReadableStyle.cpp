@@ -1,0 +1,106 @@
+#include <KelvorTrevix/ui/foundation/ReadableStyle.h>
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+#include <functional>
+#include <optional>
+
+namespace KelvorTrevix::ui {
+namespace {
+
+// An icon read when it is first drawn or measured. The style's own image of a few icons is
+// read through Qt's image reader, whose first use looks through every image format plugin and
+// loads some: a cost the window's start has no need of, as those icons show only later.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> read) : m_read(std::move(read)) {}
+
+    // As the style's own engines draw: their pixmap for the rectangle, in device pixels.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);   // the size is in device pixels already
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
+    QString iconName() override { return icon().name(); }
+    // The style's images of these icons are built in, never missing: saying so reads nothing.
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon)
+            m_icon = m_read();
+        return *m_icon;
+    }
+
+    std::function<QIcon()> m_read;
+    std::optional<QIcon> m_icon;
+};
+
+class ReadableStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // The toolbar's overflow arrow and a text field's clear button: hidden at the start.
+        if (which != SP_ToolBarHorizontalExtensionButton && which != SP_ToolBarVerticalExtensionButton
+            && which != SP_LineEditClearButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        // The option's direction picks the image; the widget isn't read for these icons.
+        std::optional<QStyleOption> kept;
+        if (option)
+            kept = *option;
+        QPointer<const ReadableStyle> style(this);
+        return QIcon(new DeferredIconEngine([style, which, kept] {
+            return style ? style->QProxyStyle::standardIcon(which, kept ? &*kept : nullptr, nullptr) : QIcon();
+        }));
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)
+            return;
+        // The edge: the text colour at part strength, which keeps 3:1 on the window, the
+        // surfaces and the text fields of both appearances.
+        const QPalette::ColorGroup group = option->state & State_Enabled ? QPalette::Active : QPalette::Disabled;
+        QColor edge = option->palette.color(group, QPalette::Text);
+        edge.setAlphaF(group == QPalette::Active ? 0.6f : 0.35f);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(edge, 1));
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorRadioButton)
+            painter->drawEllipse(box);
+        else
+            painter->drawRoundedRect(box, 2, 2);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QStyle* readableStyle(const QString& base)
+{
+    return new ReadableStyle(base);
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,142 @@
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
+
+#include <KelvorTrevix/ui/foundation/FinishWork.h>
+
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/UserDefaults.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace KelvorTrevix::ui {
+
+QPalette stagePalette(Appearance appearance)
+{
+    if (appearance == Appearance::light) {
+        QPalette light(QColor(0xf6, 0xf5, 0xf4));
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, QColor(0x1e, 0x1e, 0x1e));
+        light.setColor(QPalette::WindowText, QColor(0x1e, 0x1e, 0x1e));
+        light.setColor(QPalette::ButtonText, QColor(0x1e, 0x1e, 0x1e));
+        light.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+        light.setColor(QPalette::HighlightedText, Qt::white);
+        light.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
+        light.setColor(QPalette::Disabled, QPalette::Text, QColor(0x9a, 0x9a, 0x9a));
+        light.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x9a, 0x9a, 0x9a));
+        light.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9a, 0x9a, 0x9a));
+        return light;
+    }
+    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::BrightText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    return dark;
+}
+
+Stage::Stage(Appearance appearance)
+    : m_appearance(appearance)
+    , m_previousPalette(QApplication::palette())
+{
+    std::string pattern = (fs::temp_directory_path() / "kt-stage-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("no temporary folder for the stage");
+    m_home = fs::canonical(pattern);
+    // Paths are taken from HOME; the XDG variables point inside too, for Qt's own files.
+    const std::map<std::string, fs::path> variables {
+        {"HOME", m_home},
+        {"XDG_DATA_HOME", m_home / ".local/share"},
+        {"XDG_CONFIG_HOME", m_home / ".config"},
+        {"XDG_CACHE_HOME", m_home / ".cache"},
+    };
+    for (const auto& [name, value] : variables) {
+        const char* old = std::getenv(name.c_str());
+        m_savedEnvironment[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    m_executor = std::make_unique<QtExecutor>(m_clock);
+    m_defaults = std::make_unique<KelvorPlatform::UserDefaults>(m_home / "defaults.json");
+    m_space = Space::personal();
+    TrevixKit::WorkspaceFiles::createSpace(m_space.path);
+    m_files = std::make_shared<TrevixKit::WorkspaceFiles>(m_space.path, m_space.dataFolder(), m_secrets);
+    QApplication::setPalette(stagePalette(appearance));
+}
+
+Stage::~Stage()
+{
+    m_context.reset();
+    m_model.reset();
+    // The model's work still running comes back and ends here, not on a worker thread after
+    // the executor (or the whole test program) is gone.
+    finishWork(std::chrono::seconds(30));
+    m_files.reset();
+    m_executor.reset();
+    m_defaults.reset();
+    QApplication::setPalette(m_previousPalette);
+    for (const auto& [name, value] : m_savedEnvironment) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::error_code ignored;
+    fs::remove_all(m_home, ignored);
+}
+
+void Stage::seed(const TrevixKit::Collection& collection)
+{
+    TrevixKit::WorkspaceFiles writer(m_space.path, m_space.dataFolder(), m_secrets);
+    writer.load();
+    writer.save(collection, true);
+}
+
+void Stage::seedEnvironment(const TrevixKit::VariableEnvironment& environment)
+{
+    TrevixKit::WorkspaceFiles writer(m_space.path, m_space.dataFolder(), m_secrets);
+    writer.load();
+    writer.saveEnvironment(environment, true);
+}
+
+AppModel& Stage::model()
+{
+    if (!m_model) {
+        AppModel::Services services {*m_executor, *m_defaults};
+        if (tweak)
+            tweak(services);
+        m_model = std::make_unique<AppModel>(std::move(services), m_space, m_files, m_terms);
+        settle();
+    }
+    return *m_model;
+}
+
+ViewContext& Stage::context()
+{
+    if (!m_context)
+        m_context = std::make_unique<ViewContext>(ViewContext {model()});
+    return *m_context;
+}
+
+void Stage::advance(KelvorPlatform::Duration duration)
+{
+    ui::advance(*m_executor, m_clock, duration);
+}
+
+void Stage::settle()
+{
+    ui::settle();
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,1060 @@
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QElapsedTimer>
+#include <QShortcut>
+#include <QSyntaxHighlighter>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace KelvorTrevix::ui {
+
+using KelvorDesign::Shade;
+
+namespace {
+
+// The colour roles of one character; 0 is the plain label colour.
+enum Role : std::uint8_t { plain, key, string, number, literal, keyword, tag, comment, variable };
+
+struct Rule {
+    QRegularExpression pattern;
+    Role role;
+};
+
+QRegularExpression compiled(const char* pattern)
+{
+    QRegularExpression expression(QString::fromUtf8(pattern), QRegularExpression::UseUnicodePropertiesOption);
+    Q_ASSERT(expression.isValid());
+    return expression;
+}
+
+// The patterns, made once and shared by every view.
+struct Patterns {
+    QRegularExpression jsonKey = compiled(R"re("(?:[^"\\\n]|\\.)*"(?=\s*:))re");
+    QRegularExpression doubleQuoted = compiled(R"re("(?:[^"\\\n]|\\.)*")re");
+    QRegularExpression singleQuoted = compiled(R"re('(?:[^'\\\n]|\\.)*'|`(?:[^`\\]|\\.)*`)re");
+    QRegularExpression number = compiled(R"re((?<![\w.])-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?\b)re");
+    QRegularExpression literal = compiled(R"re(\b(?:true|false|null|undefined)\b)re");
+    QRegularExpression keyword = compiled(
+        R"re(\b(?:const|let|var|function|return|if|else|for|while|do|switch|case|break|continue|new|typeof|instanceof|in|of|try|catch|finally|throw|this|class|extends|async|await)\b)re");
+    QRegularExpression lineComment = compiled(R"re(//[^\n]*)re");
+    QRegularExpression blockComment = compiled(R"re(/\*[\s\S]*?\*/|<!--[\s\S]*?-->)re");
+    QRegularExpression tag = compiled(R"re(</?[A-Za-z][\w:.-]*|/?>)re");
+    QRegularExpression attribute = compiled(R"re(\s[A-Za-z_:][\w:.-]*(?==))re");
+    QRegularExpression variable = compiled(R"re(\{\{[^{}]+\}\})re");
+};
+
+const Patterns& patterns()
+{
+    static const Patterns shared;
+    return shared;
+}
+
+std::vector<Rule> rules(CodeLanguage language)
+{
+    const Patterns& p = patterns();
+    switch (language) {
+    case CodeLanguage::plain: return {};
+    case CodeLanguage::json:
+        return {{p.number, number}, {p.literal, literal}, {p.doubleQuoted, string}, {p.jsonKey, key}};
+    case CodeLanguage::javascript:
+        return {{p.number, number},         {p.literal, literal},         {p.keyword, keyword},         {p.doubleQuoted, string},
+                {p.singleQuoted, string},   {p.lineComment, comment},     {p.blockComment, comment}};
+    case CodeLanguage::xml:
+    case CodeLanguage::html:
+        return {{p.tag, tag}, {p.attribute, key}, {p.doubleQuoted, string}, {p.blockComment, comment}};
+    }
+    return {};
+}
+
+Role roleOf(KelvorJSON::JSONFormatter::Token token)
+{
+    using Token = KelvorJSON::JSONFormatter::Token;
+    switch (token) {
+    case Token::key: return key;
+    case Token::string: return string;
+    case Token::number: return number;
+    case Token::literal: return literal;
+    case Token::punctuation: return plain;
+    }
+    return plain;
+}
+
+QFont codeFont()
+{
+    // Shaped as any text: a body may hold combining accents and joined emoji.
+    static const QFont font = systemFont(12, QFont::Normal, true);
+    return font;
+}
+
+} // namespace
+
+// Colours the document block by block, as QSyntaxHighlighter walks it: an edit recolours its
+// own lines and goes on only while a line's state (a comment or template string still open at
+// its end) changes, so a key costs the same in a small and in a large text. The rules match as
+// they would over the whole text: a line is matched with the line break before and after it,
+// and an opener that is never closed colours nothing (a comment closed further down colours
+// from its opener). Formats are layout-only: they make no undo steps.
+class CodeHighlighter : public QSyntaxHighlighter {
+public:
+    explicit CodeHighlighter(QTextDocument* document)
+        : QSyntaxHighlighter(static_cast<QObject*>(document))
+    {
+        setDocument(document);
+        // Above the limit the lines coming on screen are coloured as they come.
+        if (auto* view = editor()) {
+            connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { colourScreenLater(); });
+            view->viewport()->installEventFilter(this);
+        }
+        connect(document, &QTextDocument::contentsChange, this, [this] { colourScreenLater(); });
+    }
+
+    CodeLanguage language = CodeLanguage::plain;
+
+    void setTokens(std::optional<CodeTextView::Tokens> given)
+    {
+        m_tokens = std::move(given);
+        if (m_tokens && !std::is_sorted(m_tokens->begin(), m_tokens->end(), [](const auto& a, const auto& b) { return a.range.location < b.range.location; }))
+            std::stable_sort(m_tokens->begin(), m_tokens->end(), [](const auto& a, const auto& b) { return a.range.location < b.range.location; });
+    }
+
+    void refresh() { rehighlight(); }
+
+    // How many lines have been coloured since the view was made: what an edit costs.
+    std::uint64_t colouredBlocks = 0;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        ++colouredBlocks;
+        const bool large = document()->characterCount() - 1 > CodeTextView::colourLimit;
+        if (large != m_large) {
+            // Crossing the limit changes the colours of every line, not only of the edited one
+            // (none to take away when nothing was coloured yet).
+            m_large = large;
+            if (!large || m_coloured) {
+                m_coloured = false;
+                QTimer::singleShot(0, this, [this] {
+                    rehighlight();
+                    colourScreenLater();
+                });
+            } else {
+                colourScreenLater();
+            }
+        }
+        if (large && !onScreen(currentBlock(), static_cast<int>(text.size()))) {
+            setCurrentBlockState(0);
+            return;
+        }
+        std::vector<std::uint8_t> roles(static_cast<std::size_t>(text.size()), plain);
+        m_lineOnly = large;
+        if (m_tokens) {
+            paintTokens(roles);
+            setCurrentBlockState(0);
+        } else {
+            setCurrentBlockState(paintRules(text, roles));
+        }
+        if (large)
+            setCurrentBlockState(colouredOnScreen);
+        else if (std::any_of(roles.begin(), roles.end(), [](std::uint8_t role) { return role != plain; }))
+            m_coloured = true;
+        const QPalette palette = QApplication::palette();
+        for (int run = 0; run < text.size();) {
+            const std::uint8_t role = roles[run];
+            int next = run + 1;
+            while (next < text.size() && roles[next] == role)
+                ++next;
+            if (role != plain)
+                setFormat(run, next - run, colourOf(static_cast<Role>(role), palette));
+            run = next;
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            colourScreenLater();
+        return QSyntaxHighlighter::eventFilter(watched, event);
+    }
+
+private:
+    // Above the limit, an editable view colours the lines on screen and the one being edited,
+    // each line on its own (no comment runs on from one line to the next), so neither an edit
+    // nor a scroll walks the text. A view that only shows (a response) stays plain.
+    static constexpr int longestColouredLine = 20'000;
+    static constexpr int colouredOnScreen = 16;
+
+    QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(document() ? document()->parent() : nullptr); }
+
+    bool onScreen(const QTextBlock& block, int length) const
+    {
+        auto* view = editor();
+        if (length > longestColouredLine || !view || view->isReadOnly())
+            return false;
+        const int number = block.blockNumber();
+        return (number >= m_firstShown && number <= m_lastShown) || view->textCursor().block() == block;
+    }
+
+    void colourScreenLater()
+    {
+        if (!m_large || m_screenPending || !editor() || editor()->isReadOnly())
+            return;
+        m_screenPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_screenPending = false;
+            colourScreen();
+        });
+    }
+
+    void colourScreen()
+    {
+        auto* view = editor();
+        if (!m_large || !view || view->isReadOnly() || !view->isVisible())
+            return;
+        m_firstShown = view->cursorForPosition(QPoint(0, 0)).block().blockNumber();
+        m_lastShown = view->cursorForPosition(QPoint(0, view->viewport()->height())).block().blockNumber();
+        for (QTextBlock block = document()->findBlockByNumber(m_firstShown); block.isValid() && block.blockNumber() <= m_lastShown;
+             block = block.next()) {
+            if (block.userState() != colouredOnScreen && block.length() - 1 <= longestColouredLine)
+                rehighlightBlock(block);
+        }
+    }
+
+    // A block's state: which comment is open at its end (1 "/*", 2 "<!--"), whether a template
+    // string is, and whether the block opens something that is never closed.
+    enum State : int { commentMask = 3, slashComment = 1, markupComment = 2, inTemplate = 4, unclosedOpener = 8 };
+
+    static QColor colourOf(Role role, const QPalette& palette)
+    {
+        switch (role) {
+        case plain: return palette.color(QPalette::Text);
+        case key: return shadeColor(Shade::accent, palette);
+        case string: {
+            const QColor green = shadeColor(Shade::green, palette);
+            const QColor label = palette.color(QPalette::Text);
+            return QColor::fromRgbF(green.redF() * 0.75f + label.redF() * 0.25f, green.greenF() * 0.75f + label.greenF() * 0.25f,
+                                    green.blueF() * 0.75f + label.blueF() * 0.25f);
+        }
+        case number: return shadeColor(Shade::blue, palette);
+        case literal: return shadeColor(Shade::purple, palette);
+        case keyword: return shadeColor(Shade::pink, palette);
+        case tag: return shadeColor(Shade::blue, palette);
+        case comment: return shadeColor(Shade::secondary, palette);
+        case variable: return shadeColor(Shade::orange, palette);
+        }
+        return palette.color(QPalette::Text);
+    }
+
+    void paintTokens(std::vector<std::uint8_t>& roles)
+    {
+        const auto start = static_cast<std::size_t>(currentBlock().position());
+        const std::size_t end = start + roles.size();
+        const auto size = static_cast<std::size_t>(document()->characterCount() - 1);
+        // Ranges are sorted and do not overlap: the first that may reach this line, then on.
+        auto token = std::lower_bound(m_tokens->begin(), m_tokens->end(), start, [](const auto& each, std::size_t at) {
+            return each.range.location + each.range.length <= at;
+        });
+        for (; token != m_tokens->end() && token->range.location < end; ++token) {
+            if (token->range.location + token->range.length > size)
+                continue;   // a range past the text's end
+            const std::size_t from = std::max(token->range.location, start);
+            const std::size_t to = std::min(token->range.location + token->range.length, end);
+            std::fill(roles.begin() + static_cast<std::ptrdiff_t>(from - start), roles.begin() + static_cast<std::ptrdiff_t>(to - start),
+                      roleOf(token->kind));
+        }
+    }
+
+    int paintRules(const QString& text, std::vector<std::uint8_t>& roles)
+    {
+        const QTextBlock block = currentBlock();
+        const int previous = m_lineOnly ? 0 : std::max(previousBlockState(), 0);
+        int state = 0;
+        // The line with the breaks around it, so that look-arounds see what the whole text has there.
+        const bool before = block.previous().isValid();
+        const bool after = block.next().isValid();
+        QString subject;
+        subject.reserve(text.size() + 2);
+        if (before)
+            subject += u'\n';
+        subject += text;
+        if (after)
+            subject += u'\n';
+        const int offset = before ? 1 : 0;
+        const auto paint = [&](int from, int to, Role role) {
+            from = std::max(from, 0);
+            to = std::min<int>(to, text.size());
+            if (from < to)
+                std::fill(roles.begin() + from, roles.begin() + to, role);
+        };
+        const Patterns& p = patterns();
+        auto all = rules(language);
+        all.push_back({p.variable, variable});
+        for (const Rule& rule : all) {
+            if (rule.pattern == p.blockComment) {
+                state |= paintComments(text, previous & commentMask, paint);
+                continue;
+            }
+            if (rule.pattern == p.singleQuoted) {
+                state |= paintQuoted(text, (previous & inTemplate) != 0, paint);
+                continue;
+            }
+            auto matches = rule.pattern.globalMatch(subject);
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                paint(match.capturedStart() - offset, match.capturedEnd() - offset, rule.role);
+            }
+        }
+        return state;
+    }
+
+    // The first closer from `from` on, in this block or the ones after it.
+    bool closesLater(const QString& closer, const QTextBlock& block, int from) const
+    {
+        if (m_lineOnly)
+            return false;
+        for (QTextBlock each = block; each.isValid(); each = each.next(), from = 0) {
+            if (each.text().indexOf(closer, from) >= 0)
+                return true;
+        }
+        return false;
+    }
+
+    // The block that opened what is open at the start of `block` (state bits `mask`).
+    static QTextBlock openerOf(const QTextBlock& block, int mask)
+    {
+        QTextBlock opener = block.previous();
+        while (opener.previous().isValid() && opener.previous().userState() != -1 && (opener.previous().userState() & mask) != 0)
+            opener = opener.previous();
+        return opener;
+    }
+
+    // Recolours, after this pass, the nearest block above whose opener was never closed: a closer
+    // typed below may close it now.
+    void recheckUnclosedAbove()
+    {
+        if (m_lineOnly)
+            return;
+        for (QTextBlock each = currentBlock().previous(); each.isValid(); each = each.previous()) {
+            if (each.userState() != -1 && (each.userState() & unclosedOpener) != 0) {
+                recolourLater(each);
+                return;
+            }
+        }
+    }
+
+    void recolourLater(const QTextBlock& block)
+    {
+        if (m_lineOnly)
+            return;
+        QTimer::singleShot(0, this, [this, number = block.blockNumber()] {
+            const QTextBlock found = document()->findBlockByNumber(number);
+            if (found.isValid())
+                rehighlightBlock(found);
+        });
+    }
+
+    template<class Paint>
+    int paintComments(const QString& text, int open, const Paint& paint)
+    {
+        static const QString closers[] = {QString(), QStringLiteral("*/"), QStringLiteral("-->")};
+        int state = 0;
+        int at = 0;
+        if (open != 0) {
+            const int end = text.indexOf(closers[open]);
+            if (end >= 0) {
+                paint(0, end + closers[open].size(), comment);
+                at = end + closers[open].size();
+            } else if (closesLater(closers[open], currentBlock().next(), 0)) {
+                paint(0, text.size(), comment);
+                return open;
+            } else {
+                // Its closer is gone: the opener above is left open now, so it colours nothing.
+                recolourLater(openerOf(currentBlock(), commentMask));
+            }
+        }
+        bool unclosed[3] = {false, false, false};
+        while (at < text.size()) {
+            const int slash = text.indexOf(u"/*", at);
+            const int markup = text.indexOf(u"<!--", at);
+            if (slash < 0 && markup < 0)
+                break;
+            const int kind = slash >= 0 && (markup < 0 || slash < markup) ? slashComment : markupComment;
+            const int opener = kind == slashComment ? slash : markup;
+            const int inside = opener + (kind == slashComment ? 2 : 4);
+            const int end = text.indexOf(closers[kind], inside);
+            if (end >= 0) {
+                paint(opener, end + closers[kind].size(), comment);
+                at = end + closers[kind].size();
+                continue;
+            }
+            if (!unclosed[kind] && closesLater(closers[kind], currentBlock().next(), 0)) {
+                paint(opener, text.size(), comment);
+                return state | kind;
+            }
+            unclosed[kind] = true;
+            state |= unclosedOpener;
+            at = opener + 1;
+        }
+        // A closer outside every comment may close an opener above that was left open.
+        if (at < text.size() && (text.indexOf(u"*/", at) >= 0 || text.indexOf(u"-->", at) >= 0))
+            recheckUnclosedAbove();
+        return state;
+    }
+
+    enum class TemplateEnd { closed, openAtEnd, broken };
+    // Scans a template string's body from `from`: the closing backtick's position, or how the line ends.
+    static std::pair<TemplateEnd, int> scanTemplate(const QString& text, int from, bool lastBlock)
+    {
+        for (int at = from; at < text.size(); ++at) {
+            if (text[at] == u'\\') {
+                if (at + 1 >= text.size())
+                    return {TemplateEnd::broken, at};   // an escaped line break matches nothing
+                ++at;
+            } else if (text[at] == u'`') {
+                return {TemplateEnd::closed, at};
+            }
+        }
+        return {lastBlock ? TemplateEnd::broken : TemplateEnd::openAtEnd, int(text.size())};
+    }
+
+    bool templateClosesLater(QTextBlock block) const
+    {
+        if (m_lineOnly)
+            return false;
+        for (; block.isValid(); block = block.next()) {
+            const auto [end, at] = scanTemplate(block.text(), 0, !block.next().isValid());
+            if (end != TemplateEnd::openAtEnd)
+                return end == TemplateEnd::closed;
+        }
+        return false;
+    }
+
+    // Single-quoted strings (within a line) and template strings (over lines), left to right as
+    // one pattern: a quote inside the one is part of it.
+    template<class Paint>
+    int paintQuoted(const QString& text, bool open, const Paint& paint)
+    {
+        static const QRegularExpression single = compiled(R"re('(?:[^'\\\n]|\\.)*')re");
+        const bool lastBlock = !currentBlock().next().isValid();
+        int at = 0;
+        if (open) {
+            const auto [end, where] = scanTemplate(text, 0, lastBlock);
+            if (end == TemplateEnd::closed) {
+                paint(0, where + 1, string);
+                at = where + 1;
+            } else if (end == TemplateEnd::openAtEnd && templateClosesLater(currentBlock().next())) {
+                paint(0, text.size(), string);
+                return inTemplate;
+            } else {
+                recolourLater(openerOf(currentBlock(), inTemplate));
+            }
+        }
+        int state = 0;
+        bool unclosed = false;
+        bool stray = false;
+        while (at < text.size()) {
+            int quote = at;
+            while (quote < text.size() && text[quote] != u'\'' && text[quote] != u'`')
+                ++quote;
+            if (quote >= text.size())
+                break;
+            if (text[quote] == u'\'') {
+                const auto match = single.match(text, quote, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+                if (match.hasMatch()) {
+                    paint(quote, match.capturedEnd(), string);
+                    at = match.capturedEnd();
+                } else {
+                    at = quote + 1;
+                }
+                continue;
+            }
+            stray = true;
+            const auto [end, where] = scanTemplate(text, quote + 1, lastBlock);
+            if (end == TemplateEnd::closed) {
+                paint(quote, where + 1, string);
+                at = where + 1;
+                continue;
+            }
+            if (end == TemplateEnd::openAtEnd && !unclosed && templateClosesLater(currentBlock().next())) {
+                paint(quote, text.size(), string);
+                return state | inTemplate;
+            }
+            unclosed = true;
+            state |= unclosedOpener;
+            at = quote + 1;
+        }
+        if (stray)
+            recheckUnclosedAbove();
+        return state;
+    }
+
+    std::optional<CodeTextView::Tokens> m_tokens;
+    bool m_large = false;
+    bool m_lineOnly = false;   // above the limit: no look beyond the line
+    bool m_coloured = false;   // a line was coloured below the limit
+    bool m_screenPending = false;
+    int m_firstShown = -1;
+    int m_lastShown = -1;
+};
+
+namespace {
+
+// The plain text layout, except that an edit within one line of a coloured text repaints that
+// line. Colouring a line drops its layout, and the plain layout answers a change to a line
+// without a layout by repainting the whole view, on every keystroke.
+class CodeDocumentLayout : public QPlainTextDocumentLayout {
+public:
+    explicit CodeDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document), m_blocks(document->blockCount()) {}
+
+    // Runs `append`, which adds text at the end, with the view told of the new size and
+    // repainted only when `announce` says: each notice lays out the text's last screenful for
+    // the scroll bar and repaints the view, about as dear as a step of a long text itself.
+    template<class Append>
+    void appendQuietly(const Append& append, bool announce)
+    {
+        {
+            const QSignalBlocker quiet(this);
+            m_appending = true;
+            append();
+            m_appending = false;
+        }
+        if (announce) {
+            Q_EMIT documentSizeChanged(documentSize());
+            Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+        }
+    }
+
+    void documentChanged(int from, int removed, int added) override
+    {
+        if (m_appending) {
+            QPlainTextDocumentLayout::documentChanged(from, removed, added);
+            m_blocks = document()->blockCount();
+            return;
+        }
+        const QTextBlock block = document()->findBlock(from);
+        const bool oneLine = document()->blockCount() == m_blocks && block.isValid()
+                             && from + added <= block.position() + block.length() && block.layout()->lineCount() == 0
+                             && block.lineCount() > 0;
+        if (!oneLine) {
+            QPlainTextDocumentLayout::documentChanged(from, removed, added);
+            m_blocks = document()->blockCount();
+            return;
+        }
+        const int lines = block.lineCount();
+        (void)blockBoundingRect(block);   // lays the line out again
+        if (block.lineCount() == lines) {
+            Q_EMIT updateBlock(block);
+            return;
+        }
+        Q_EMIT documentSizeChanged(documentSize());
+        Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+    }
+
+private:
+    int m_blocks;
+    bool m_appending = false;
+};
+
+QPlainTextEdit* codeEditor()
+{
+    auto* editor = new QPlainTextEdit;
+    auto* document = new QTextDocument(editor);
+    document->setDocumentLayout(new CodeDocumentLayout(document));
+    editor->setDocument(document);
+    return editor;
+}
+
+} // namespace
+
+CodeTextView::CodeTextView(QWidget* parent)
+    : QWidget(parent)
+    , m_editor(codeEditor())
+    , m_highlighter(new CodeHighlighter(m_editor->document()))
+    , m_findBar(new CodeFindBar(m_editor))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_findBar);
+    layout->addWidget(m_editor, 1);
+    m_findBar->hide();
+
+    m_editor->setFont(codeFont());
+    m_editor->document()->setDefaultFont(codeFont());
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setTabChangesFocus(false);
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_editor->document()->setDocumentMargin(6);
+    // Draw no background of its own: the card or pane behind it shows through.
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setFocusProxy(m_editor);
+
+    // Each edit is applied to the kept UTF-8 copy of the text where it happened, so a key costs
+    // no copy nor conversion of the whole text.
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (!m_applying)
+            follow(from, removed, added);
+    });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        // Recolouring also signals a change: only a changed text reaches the owner.
+        if (!m_edited)
+            return;
+        m_edited = false;
+        if (onTextChanged)
+            onTextChanged(m_shownUTF8);
+    });
+
+    // The caret's line keeps its shaped glyphs between laying out, placing the caret and
+    // painting, which would otherwise shape it again for each; other lines free theirs.
+    connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { keepCaretLineShaped(); });
+    connect(m_editor, &QPlainTextEdit::blockCountChanged, this, [this] { keepCaretLineShaped(); });
+    keepCaretLineShaped();
+
+    auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
+}
+
+CodeTextView::~CodeTextView() = default;
+
+namespace {
+
+// A range of the document's text as toPlainText() gives it.
+QString plainRange(QTextDocument* document, int from, int length)
+{
+    if (length <= 0)
+        return {};
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    for (QChar& each : text) {
+        switch (each.unicode()) {
+        case 0xfdd0:
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: each = u'\n'; break;
+        case QChar::Nbsp: each = u' '; break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+// The byte offset in UTF-8 `text` of the UTF-16 offset `units`, walking from byte `at` that is
+// at UTF-16 offset `from`; npos when `units` falls inside a character that takes two units.
+std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units)
+{
+    while (from < units) {
+        if (at >= text.size())
+            return std::string::npos;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int bytes = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        from += bytes == 4 ? 2 : 1;
+        at += static_cast<std::size_t>(bytes);
+    }
+    return from == units ? std::min(at, text.size()) : std::string::npos;
+}
+
+} // namespace
+
+void CodeTextView::follow(int from, int removed, int added)
+{
+    QTextDocument* document = m_editor->document();
+    const int size = document->characterCount() - 1;
+    // The counts may take in the document's final separator: clipped to the texts.
+    from = std::clamp(from, 0, static_cast<int>(m_shownUnits));
+    removed = std::clamp(removed, 0, static_cast<int>(m_shownUnits) - from);
+    added = std::clamp(added, 0, size - from);
+    const auto takeWhole = [&] {
+        // Not an edit the kept text can follow: take the whole text.
+        std::string now = document->toPlainText().toStdString();
+        m_shownUnits = size;
+        if (now == m_shownUTF8)
+            return;
+        m_shownUTF8 = std::move(now);
+        m_edited = true;
+    };
+    if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
+        return takeWhole();
+    const QString inserted = plainRange(document, from, added);
+    // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
+    // other is walked to the edit.
+    const bool ascii = m_shownUTF8.size() == static_cast<std::size_t>(m_shownUnits);
+    const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(m_shownUTF8, 0, 0, from);
+    const std::size_t end = ascii || start == std::string::npos ? start + static_cast<std::size_t>(removed)
+                                                                 : utf8Offset(m_shownUTF8, start, from, from + removed);
+    // An edit that splits or joins a surrogate pair at either end changes the characters around it.
+    const bool splits = !inserted.isEmpty() && (inserted.front().isLowSurrogate() || inserted.back().isHighSurrogate());
+    if (start == std::string::npos || end == std::string::npos || splits)
+        return takeWhole();
+    std::string replacement = inserted.toStdString();
+    if (removed == added && m_shownUTF8.compare(start, end - start, replacement) == 0)
+        return;   // colours only
+    m_shownUTF8.replace(start, end - start, replacement);
+    m_shownUnits = size;
+    m_edited = true;
+}
+
+void CodeTextView::keepCaretLineShaped()
+{
+    const auto around = [](const QTextBlock& line) {
+        std::vector<QTextBlock> lines;
+        for (const QTextBlock& each : {line, line.previous(), line.next()})
+            if (each.isValid())
+                lines.push_back(each);
+        return lines;
+    };
+    // Only typing gains from it; a read-only text may be a response of millions of lines.
+    const std::vector<QTextBlock> wanted = m_editable ? around(m_editor->textCursor().block()) : std::vector<QTextBlock>();
+    // A replaced text keeps the cursors but not the lines they marked.
+    if (wanted.size() == m_shapedLines.size() && !wanted.empty() && wanted.front().layout()->cacheEnabled()
+        && std::equal(wanted.begin(), wanted.end(), m_shapedLines.begin(), [](const QTextBlock& line, const QTextCursor& kept) { return kept.block() == line; }))
+        return;
+    // A split or a join leaves a line's layout in the block beside the one its cursor
+    // follows: the blocks beside are let go too.
+    for (const QTextCursor& kept : m_shapedLines)
+        for (const QTextBlock& line : around(kept.block()))
+            line.layout()->setCacheEnabled(false);
+    m_shapedLines.clear();
+    for (const QTextBlock& line : wanted) {
+        line.layout()->setCacheEnabled(true);
+        m_shapedLines.emplace_back(line);
+    }
+}
+
+std::uint64_t CodeTextView::colouredBlocks() const
+{
+    return m_highlighter->colouredBlocks;
+}
+
+void CodeTextView::setText(const std::string& text)
+{
+    // The owner hands back each edit's text: the same bytes need no conversion nor compare of
+    // the document's text.
+    if (text == m_shownUTF8)
+        return;
+    QString incoming = QString::fromStdString(text);
+    if (!m_editable && incoming.size() > colourLimit) {
+        setLongText(text, std::move(incoming));
+        return;
+    }
+    stopFilling();
+    if (!m_highlighter->document())
+        m_highlighter->setDocument(m_editor->document());   // after a long text
+    // Ill-formed bytes are kept as shown (U+FFFD).
+    std::string shownUTF8 = incoming.toStdString();
+    if (shownUTF8 == m_shownUTF8)
+        return;
+    m_shownUTF8 = std::move(shownUTF8);
+    const QTextCursor before = m_editor->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    m_applying = true;
+    m_shownUnits = incoming.size();
+    // Replaced as one edit of the document, so the undo stack holds no empty step.
+    m_editor->setPlainText(incoming);
+    m_applying = false;
+    if (m_editable && std::max(anchor, position) <= incoming.size()) {
+        QTextCursor cursor(m_editor->document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        m_editor->setTextCursor(cursor);
+    }
+}
+
+void CodeTextView::setLongText(std::string text, QString shown)
+{
+    if (text == m_shownUTF8)
+        return;
+    if (m_editable || shown.size() <= colourLimit) {
+        setText(text);
+        return;
+    }
+    stopFilling();
+    m_shownUTF8 = std::move(text);
+    m_shownUnits = shown.size();
+    {
+        // Neither the emptying nor the highlighter's leaving is an edit of the user.
+        const QSignalBlocker quiet(m_editor);
+        m_applying = true;
+        m_editor->setPlainText(QString());
+        // Above the colour limit nothing is coloured, and a highlighter would still visit
+        // every line that goes in.
+        if (m_highlighter->document())
+            m_highlighter->setDocument(nullptr);
+        m_applying = false;
+    }
+    m_filling = std::move(shown);
+    m_fed = 0;
+    m_stepUnits = minimumStepUnits * 4;
+    m_unitCostNs = 0;
+    m_announced.invalidate();
+    if (!m_steps) {
+        m_steps = new QTimer(this);
+        m_steps->setInterval(0);
+        connect(m_steps, &QTimer::timeout, this, &CodeTextView::fillStep);
+    }
+    fillStep();
+    if (isFilling())
+        m_steps->start();
+}
+
+void CodeTextView::fillStep()
+{
+    // Each step adds whole lines (shown lines are short), as many as the last steps' cost per
+    // unit says fit well inside a frame, and at most half as many again as the step before: the
+    // document's cost per line varies with the machine, the lines and how much is in already,
+    // and a single step too many is a stall the user sees.
+    constexpr double stepBudgetNs = 5'000'000;
+    const qsizetype left = m_filling.size() - m_fed;
+    if (left <= 0) {
+        stopFilling();
+        return;
+    }
+    qsizetype take = std::min(left, m_stepUnits);
+    if (take < left) {
+        const qsizetype lineEnd = m_filling.lastIndexOf(QLatin1Char('\n'), m_fed + take - 1);
+        if (lineEnd >= m_fed)
+            take = lineEnd + 1 - m_fed;
+        else if (m_filling.at(m_fed + take - 1).isHighSurrogate())
+            --take;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QTextDocument* document = m_editor->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    // The view hears of the text's growth with the first and last steps and every tenth of a
+    // second between (a new fill starts with the clock unset).
+    const bool announce = take == left || !m_announced.isValid() || m_announced.hasExpired(100);
+    const auto append = [&] {
+        const QSignalBlocker quiet(m_editor);
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        m_applying = true;
+        end.insertText(QStringView(m_filling).mid(m_fed, take).toString());
+        m_applying = false;
+        document->setUndoRedoEnabled(undo);
+    };
+    if (auto* layout = dynamic_cast<CodeDocumentLayout*>(document->documentLayout()))
+        layout->appendQuietly(append, announce);
+    else
+        append();
+    if (announce)
+        m_announced.start();
+    m_fed += take;
+    // The cost per unit rises at once with a dearer step and falls back slowly, so one cheap
+    // step does not make the next one long.
+    const double perUnit = double(clock.nsecsElapsed()) / double(take);
+    m_unitCostNs = m_unitCostNs <= 0 ? perUnit : std::max(perUnit, (m_unitCostNs * 3 + perUnit) / 4);
+    const auto fits = static_cast<qsizetype>(stepBudgetNs / std::max(m_unitCostNs, 1.0));
+    m_stepUnits = std::clamp<qsizetype>(fits, minimumStepUnits, std::min<qsizetype>(m_stepUnits * 3 / 2, 1024 * 1024));
+    if (!isFilling())
+        stopFilling();
+}
+
+void CodeTextView::stopFilling()
+{
+    if (m_steps)
+        m_steps->stop();
+    m_filling = QString();
+    m_fed = 0;
+}
+
+const std::string& CodeTextView::text() const
+{
+    // The shown text is kept with every edit and every setText(): no copy out of the document.
+    return m_shownUTF8;
+}
+
+void CodeTextView::setLanguage(CodeLanguage language)
+{
+    if (language == m_language)
+        return;
+    m_language = language;
+    m_highlighter->language = language;
+    recolour();
+}
+
+void CodeTextView::setTokens(std::optional<Tokens> tokens)
+{
+    // Takes effect with the next text or language: a change of ranges alone does not recolour.
+    m_highlighter->setTokens(std::move(tokens));
+}
+
+void CodeTextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_editor->setReadOnly(!editable);
+    m_editor->setTextInteractionFlags(editable ? Qt::TextEditorInteraction
+                                               : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void CodeTextView::setWraps(bool wraps)
+{
+    m_editor->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void CodeTextView::setPlaceholder(const QString& placeholder)
+{
+    m_editor->setPlaceholderText(placeholder);
+}
+
+void CodeTextView::setIdentifier(const QString& identifier)
+{
+    m_editor->setObjectName(identifier);
+    m_editor->setAccessibleName(identifier);
+}
+
+void CodeTextView::showFind()
+{
+    m_findBar->show();
+    const QString selected = m_editor->textCursor().selectedText();
+    if (!selected.isEmpty() && !selected.contains(QChar::ParagraphSeparator))
+        m_findBar->field()->setText(selected);
+    m_findBar->field()->setFocus(Qt::ShortcutFocusReason);
+    m_findBar->field()->selectAll();
+}
+
+void CodeTextView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        m_highlighter->refresh();
+}
+
+void CodeTextView::recolour()
+{
+    m_highlighter->refresh();
+}
+
+CodeFindBar::CodeFindBar(QPlainTextEdit* editor, QWidget* parent)
+    : QWidget(parent)
+    , m_editor(editor)
+    , m_field(new QLineEdit)
+    , m_count(new QLabel)
+{
+    setObjectName(QStringLiteral("code.find"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    m_field->setPlaceholderText(QCoreApplication::translate("CodeTextView", "Find"));
+    m_field->setObjectName(QStringLiteral("code.find.field"));
+    m_field->setClearButtonEnabled(true);
+    m_field->installEventFilter(this);
+    m_count->setFont(captionFont());
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setMinimumWidth(m_count->fontMetrics().horizontalAdvance(QStringLiteral("000 of 000")));
+    const auto button = [](const char* symbol, const QString& help) {
+        auto* button = new QToolButton;
+        button->setIcon(Icons::icon(symbol));
+        button->setAutoRaise(true);
+        button->setToolTip(help);
+        button->setAccessibleName(help);
+        return button;
+    };
+    auto* previous = button("chevron.up", QCoreApplication::translate("CodeTextView", "Previous match"));
+    auto* next = button("chevron.down", QCoreApplication::translate("CodeTextView", "Next match"));
+    auto* done = button("xmark", QCoreApplication::translate("CodeTextView", "Close the find bar"));
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_count);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addWidget(done);
+    connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(next, &QToolButton::clicked, this, [this] { findNext(false); });
+    connect(done, &QToolButton::clicked, this, &CodeFindBar::close);
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        // Searching as the user types starts again from the start of the current selection.
+        QTextCursor cursor = m_editor->textCursor();
+        cursor.setPosition(cursor.selectionStart());
+        m_editor->setTextCursor(cursor);
+        findNext(false);
+    });
+}
+
+bool CodeFindBar::findNext(bool backwards)
+{
+    const QString needle = m_field->text();
+    if (needle.isEmpty()) {
+        updateCount();
+        return false;
+    }
+    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    QTextCursor found = m_editor->document()->find(needle, m_editor->textCursor(), flags);
+    if (found.isNull()) {
+        // Wrap around to the other end.
+        QTextCursor from(m_editor->document());
+        if (backwards)
+            from.movePosition(QTextCursor::End);
+        found = m_editor->document()->find(needle, from, flags);
+    }
+    if (!found.isNull())
+        m_editor->setTextCursor(found);
+    updateCount();
+    return !found.isNull();
+}
+
+void CodeFindBar::updateCount()
+{
+    const QString needle = m_field->text();
+    if (needle.isEmpty()) {
+        m_count->clear();
+        return;
+    }
+    const QString text = m_editor->toPlainText();
+    int total = 0;
+    int current = 0;
+    const int selectionStart = m_editor->textCursor().selectionStart();
+    for (int at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0; at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
+        ++total;
+        if (at == selectionStart && m_editor->textCursor().hasSelection())
+            current = total;
+    }
+    m_count->setText(total == 0 ? QCoreApplication::translate("CodeTextView", "No matches") : QCoreApplication::translate("CodeTextView", "%1 of %2").arg(current).arg(total));
+}
+
+void CodeFindBar::close()
+{
+    hide();
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool CodeFindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            findNext(key->modifiers() & Qt::ShiftModifier);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace KelvorTrevix::ui

@@ -1,0 +1,125 @@
+#pragma once
+#include <KelvorTrevix/model/request/CodeLanguage.h>
+#include <json/JSONFormatter.h>
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+namespace KelvorTrevix::ui {
+
+class CodeHighlighter;
+class CodeFindBar;
+
+// The multi-line editor and viewer of code-like text (bodies, scripts, descriptions,
+// payloads): one monospaced font, colours by the language's rules or by highlight ranges the
+// caller computed, a placeholder while empty, and a find bar (Ctrl+F). The caller owns the
+// text: setText() puts the model's text in, onTextChanged hands back every edit.
+class CodeTextView : public QWidget {
+public:
+    using Tokens = std::vector<KelvorJSON::JSONFormatter::TokenRange>;
+    // Colouring stops from this many UTF-16 units on: large bodies are shown plain.
+    static constexpr int colourLimit = 399'999;
+
+    explicit CodeTextView(QWidget* parent = nullptr);
+    ~CodeTextView() override;
+
+    // A text from the model. A different text replaces the shown one; in an editable view the
+    // selection is put back when the new text is long enough. Never calls onTextChanged.
+    void setText(const std::string& text);
+    const std::string& text() const;   // until the next edit or setText()
+    // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
+    // longer than colourLimit, which is shown uncoloured, goes into the document some whole
+    // lines per turn of the event loop, so the window never waits for all of it at once;
+    // setText() takes that way too.
+    void setLongText(std::string text, QString shown);
+    // Whether part of a long text is still to go in.
+    bool isFilling() const { return m_fed < m_filling.size(); }
+    void setLanguage(CodeLanguage);
+    CodeLanguage language() const { return m_language; }
+    // Highlight ranges (UTF-16) that replace the language's rules; a change alone does not recolour.
+    void setTokens(std::optional<Tokens>);
+    void setEditable(bool);
+    void setWraps(bool);
+    void setPlaceholder(const QString&);
+    void setIdentifier(const QString&);
+
+    // Every edit of the user, with the whole text.
+    std::function<void(const std::string&)> onTextChanged;
+
+    QPlainTextEdit* editor() const { return m_editor; }
+    CodeFindBar* findBar() const { return m_findBar; }
+    // Opens the find bar with the focus in its field (Ctrl+F).
+    void showFind();
+    // How many lines the highlighter has coloured so far: a key colours its own line and those
+    // whose colours it changes, never the whole text.
+    std::uint64_t colouredBlocks() const;
+
+protected:
+    void changeEvent(QEvent*) override;
+
+private:
+    void recolour();
+    void follow(int from, int removed, int added);
+    void fillStep();
+    void stopFilling();
+    void keepCaretLineShaped();
+
+    QPlainTextEdit* m_editor;
+    CodeHighlighter* m_highlighter;
+    CodeFindBar* m_findBar;
+    CodeLanguage m_language = CodeLanguage::plain;
+    bool m_editable = true;
+    bool m_applying = false;
+    bool m_edited = false;   // the user's edit not yet handed to the owner
+    std::string m_shownUTF8;   // the shown text in UTF-8
+    qsizetype m_shownUnits = 0;   // its length in UTF-16
+    // A long text going in: the whole of it and how much is in the document.
+    QString m_filling;
+    qsizetype m_fed = 0;
+    static constexpr qsizetype minimumStepUnits = 4096;
+    qsizetype m_stepUnits = 4 * minimumStepUnits;
+    double m_unitCostNs = 0;   // what a unit took to go in, over the last steps
+    QElapsedTimer m_announced;   // since the view last heard of the text's growth
+    QTimer* m_steps = nullptr;
+    // The caret's line, then those beside it (a caret's repaint reaches into them), whose
+    // layouts keep their glyphs; held as cursors, which follow edits.
+    std::vector<QTextCursor> m_shapedLines;
+};
+
+// The find bar of a code text view: a field, the match count, previous, next and close.
+// Searches ignore case and wrap around.
+class CodeFindBar : public QWidget {
+public:
+    explicit CodeFindBar(QPlainTextEdit* editor, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    QLabel* countLabel() const { return m_count; }
+    // Selects the next (or previous) match from the caret; false when there is none.
+    bool findNext(bool backwards = false);
+    void close();
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override;
+
+private:
+    void updateCount();
+
+    QPlainTextEdit* m_editor;
+    QLineEdit* m_field;
+    QLabel* m_count;
+};
+
+} // namespace KelvorTrevix::ui

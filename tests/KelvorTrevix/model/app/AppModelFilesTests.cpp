@@ -1,0 +1,295 @@
+#include "../support/ModelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using namespace std::chrono_literals;
+using TrevixKit::Collection;
+using TrevixKit::Item;
+using TrevixKit::VariableEnvironment;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The inode and modification time of a file: a rewrite through a temporary file changes both.
+std::pair<ino_t, std::int64_t> identity(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {0, 0};
+    return {info.st_ino, info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec};
+}
+
+Collection filesUsers()
+{
+    return Collection("Users", {requestItem("get-user", "Get user", "https://example.test/users/1")}, "c-users");
+}
+
+Collection filesOrders()
+{
+    return Collection("Orders", {requestItem("list-orders", "List orders", "https://example.test/orders")}, "c-orders");
+}
+
+void renameItem(AppModel& model, const std::string& collectionID, const std::string& itemID, const std::string& name)
+{
+    model.changeCollection(collectionID, [&](Collection& c) { c.updateItem(itemID, [&](Item& item) { item.name = name; }); });
+}
+
+} // namespace
+
+TEST(AppModelFiles, ABurstOfEditsIsSavedOnceAfterTheLast)
+{
+    ModelHarness harness;
+    harness.seed(filesUsers());
+    harness.seed(filesOrders());
+    AppModel& model = harness.start();
+    const fs::path usersFile = fs::path(harness.space.path) / harness.pathOf("get-user");
+    const fs::path ordersFile = fs::path(harness.space.path) / harness.pathOf("list-orders");
+    const auto ordersBefore = identity(ordersFile);
+    int passes = 0;
+    model.dirtyCollections.changed.connect([&] {
+        if (model.dirtyCollections->empty())
+            ++passes;
+    });
+
+    renameItem(model, "c-users", "get-user", "Get user 1");
+    harness.advance(100ms);
+    renameItem(model, "c-users", "get-user", "Get user 2");
+    harness.advance(100ms);
+    renameItem(model, "c-users", "get-user", "Get user 3");
+    harness.advance(399ms);
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Get user 3"), std::string::npos);
+    harness.advance(1ms);
+    EXPECT_EQ(passes, 1);
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Get user 3"), std::string::npos);
+    EXPECT_EQ(identity(ordersFile), ordersBefore);   // only the changed file is written
+    EXPECT_TRUE(fs::exists(usersFile) || fs::exists(fs::path(harness.space.path) / harness.pathOf("get-user")));
+    harness.advance(5s);
+    EXPECT_EQ(passes, 1);
+}
+
+TEST(AppModelFiles, PausedFilesKeepTheMarks)
+{
+    ModelHarness harness;
+    harness.seed(filesUsers());
+    AppModel& model = harness.start();
+    model.filesPaused.set(true);
+    renameItem(model, "c-users", "get-user", "Renamed");
+    model.deleteHistoryEntry("none");
+    harness.advance(1s);
+    EXPECT_EQ(model.dirtyCollections.get(), std::set<std::string> {"c-users"});
+    EXPECT_TRUE(model.historyChanged.get());
+    EXPECT_EQ(harness.git->refreshes, 0);
+    EXPECT_EQ(harness.read(harness.pathOf("get-user")).find("Renamed"), std::string::npos);
+
+    model.filesPaused.set(false);
+    model.saveWorkspace(true);
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_FALSE(model.historyChanged.get());
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Renamed"), std::string::npos);
+    EXPECT_TRUE(fs::exists(harness.space.dataFolder() / "history.json"));
+}
+
+TEST(AppModelFiles, MarksOfVanishedUnitsAreDropped)
+{
+    ModelHarness harness;
+    AppModel& model = harness.start();
+    model.dirtyCollections.set({"gone"});
+    model.dirtyEnvironments.set({"gone-too"});
+    model.saveWorkspace(true);
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_TRUE(model.dirtyEnvironments->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+}
+
+TEST(AppModelFiles, AnOutsideEditFreezesTheCollectionAndAsks)
+{
+    ModelHarness harness;
+    harness.seed(filesUsers());
+    AppModel& model = harness.start();
+    const std::string path = harness.pathOf("get-user");
+    renameItem(model, "c-users", "get-user", "Mine");
+    // Someone else changes the same request before the save.
+    std::string theirs = harness.read(path);
+    theirs.replace(theirs.find("users/1"), 7, "users/2");
+    harness.write(path, theirs);
+    harness.advance(400ms);
+
+    EXPECT_TRUE(model.frozen->contains("c-users"));
+    ASSERT_TRUE(model.diskQuestion.get());
+    EXPECT_EQ(model.diskQuestion->value().title(), "“Mine” changed on disk");
+    EXPECT_EQ(model.diskQuestion->value().message(),
+              "Someone changed it outside KelvorTrevix before your change was saved. Keep yours, or use the version on disk?");
+    EXPECT_NE(harness.read(path).find("users/2"), std::string::npos);   // nothing written over theirs
+    EXPECT_TRUE(model.dirtyCollections->contains("c-users"));
+
+    // A second reread asks nothing new about the same unit.
+    model.reloadFromDisk(true);
+    EXPECT_EQ(model.diskQuestions->size(), 1u);
+
+    model.answerDiskQuestion(true);   // "Keep Mine"
+    EXPECT_FALSE(model.frozen->contains("c-users"));
+    EXPECT_FALSE(model.diskQuestion.get());
+    harness.advance(400ms);
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_TRUE(model.diskQuestions->empty());
+}
+
+TEST(AppModelFiles, UsingTheVersionOnDisk)
+{
+    ModelHarness harness;
+    harness.seed(filesUsers());
+    AppModel& model = harness.start();
+    const std::string path = harness.pathOf("get-user");
+    renameItem(model, "c-users", "get-user", "Mine");
+    std::string theirs = harness.read(path);
+    theirs.replace(theirs.find("Get user"), 8, "Theirs");
+    harness.write(path, theirs);
+    model.saveWorkspace(true);
+    ASSERT_TRUE(model.diskQuestion.get());
+
+    model.answerDiskQuestion(false);
+    EXPECT_EQ(model.collection("c-users")->items.front().name, "Theirs");
+    EXPECT_FALSE(model.frozen->contains("c-users"));
+    harness.advance(400ms);
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Theirs"), std::string::npos);
+    EXPECT_FALSE(model.errorMessage.get());
+}
+
+TEST(AppModelFiles, OpenTabsFollowTheDisk)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users",
+                            {requestItem("clean", "Clean one", "https://example.test/a"),
+                             requestItem("dirty", "Dirty one", "https://example.test/b"),
+                             requestItem("deleted-clean", "Deleted clean", "https://example.test/c"),
+                             requestItem("deleted-dirty", "Deleted dirty", "https://example.test/d")},
+                            "c-users"));
+    AppModel& model = harness.start();
+    for (const char* id : {"clean", "dirty", "deleted-clean", "deleted-dirty"})
+        model.openItem(id, "c-users");
+    auto tabOf = [&](std::size_t index) { return model.tabs.get()[index].requestTab(); };
+    auto dirty = tabOf(1);
+    auto deletedDirty = tabOf(3);
+    dirty->request.modify([](auto& r) { r.method = "PUT"; });
+    deletedDirty->name().set("My draft");
+
+    for (const char* id : {"clean", "dirty"}) {
+        const std::string path = harness.pathOf(id);
+        std::string text = harness.read(path);
+        text.replace(text.find("example.test"), 12, "changed.test");
+        harness.write(path, text);
+    }
+    const std::string cleanPath = harness.pathOf("deleted-clean");
+    const std::string dirtyPath = harness.pathOf("deleted-dirty");
+    fs::remove(fs::path(harness.space.path) / cleanPath);
+    fs::remove(fs::path(harness.space.path) / dirtyPath);
+    const auto reloads = model.reloads.get();
+    model.reloadFromDisk(false);
+
+    EXPECT_EQ(model.reloads.get(), reloads + 1);
+    EXPECT_EQ(tabOf(0)->request->url.raw, "https://changed.test/a");   // clean: taken silently
+    EXPECT_FALSE(tabOf(0)->isDirty());
+    ASSERT_EQ(model.tabs->size(), 3u);                               // the clean deleted one closed
+    EXPECT_FALSE(deletedDirty->itemID().get());
+    EXPECT_FALSE(deletedDirty->collectionID().get());
+    ASSERT_TRUE(model.diskQuestion.get());
+    ASSERT_TRUE(model.diskQuestion->value().tabChange());
+    EXPECT_EQ(model.diskQuestion->value().title(), "“Dirty one” changed on disk");
+    ASSERT_GE(model.console->size(), 2u);
+    EXPECT_EQ(model.console->at(model.console->size() - 2).message,
+              "“My draft” was deleted on disk. Your edits are still in its tab: save it to keep them.");
+    EXPECT_EQ(model.console->back().message, "Read the files changed on disk.");
+
+    // "Keep My Edits": the tab stays dirty against the version on disk, and nothing is saved.
+    model.answerDiskQuestion(true);
+    EXPECT_TRUE(dirty->isDirty());
+    EXPECT_EQ(dirty->request->method, "PUT");
+    EXPECT_EQ(dirty->saved->request.url.raw, "https://changed.test/b");
+
+    // Nothing changed since: no line, no save, but the count and a git refresh.
+    const auto lines = model.console->size();
+    const auto refreshes = harness.git->refreshes;
+    model.reloadFromDisk(false);
+    EXPECT_EQ(model.console->size(), lines);
+    EXPECT_EQ(harness.git->refreshes, refreshes + 1);
+}
+
+TEST(AppModelFiles, QuestionsAreShownOneAtATimeOldestFirst)
+{
+    ModelHarness harness;
+    AppModel& model = harness.start();
+    for (const char* unit : {"a", "b", "a", "c"})
+        model.askDiskQuestion(DiskQuestion {KelvorPlatform::UUID::random(), TrevixKit::DiskConflict {std::nullopt, unit, unit, false}});
+    EXPECT_EQ(model.diskQuestions->size(), 3u);
+    std::vector<std::string> shown;
+    while (model.diskQuestion.get()) {
+        shown.push_back(model.diskQuestion->value().conflict()->unitID);
+        model.answerDiskQuestion(true);
+        EXPECT_FALSE(model.diskQuestion.get());   // the next one comes on the next turn
+        harness.executor.runUntilIdle();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> {"a", "b", "c"}));
+}
+
+TEST(AppModelFiles, ScriptValuesOfLocalGlobalsGoStraightIntoTheRows)
+{
+    ModelHarness harness;
+    harness.seedEnvironment(VariableEnvironment("Staging", {TrevixKit::KeyValue("host", "shared.test")}, "env-1", "environment"));
+    AppModel& model = harness.start();
+    model.globals.modify([](VariableEnvironment& g) { g.values = {TrevixKit::KeyValue("token", "old"), TrevixKit::KeyValue("gone", "x")}; });
+    model.setActiveEnvironmentID("env-1");
+    const AppModel::WriteBackTarget target {"personal", "env-1", std::nullopt};
+
+    AppModel::ScopeRows before {model.globals->values, {}, model.environments->front().values};
+    AppModel::ScopeRows after = before;
+    after.globals = {TrevixKit::KeyValue("token", "new")};
+    after.environment = {TrevixKit::KeyValue("host", "mine.test")};
+    model.applyScriptVariables(before, after, target);
+
+    EXPECT_EQ(model.globals->values, std::vector<TrevixKit::KeyValue> {TrevixKit::KeyValue("token", "new")});
+    // A shared environment keeps its row; this computer keeps the script's value.
+    EXPECT_EQ(model.environments->front().values.front().value, "shared.test");
+    EXPECT_EQ(model.localValues->valuesFor("env-1").at("host"), "mine.test");
+    EXPECT_TRUE(fs::exists(harness.space.dataFolder() / "values.json"));
+    EXPECT_EQ(model.variableContext(std::nullopt).environment.front().value, "mine.test");
+
+    // Setting the shared value again drops this computer's value.
+    model.applyScriptVariables({{}, {}, {TrevixKit::KeyValue("host", "mine.test")}}, {{}, {}, {TrevixKit::KeyValue("host", "shared.test")}},
+                               target);
+    EXPECT_TRUE(model.localValues->valuesFor("env-1").empty());
+
+    // A send that began in another space writes nothing.
+    model.applyScriptVariables(before, after, AppModel::WriteBackTarget {"team-1", "env-1", std::nullopt});
+    EXPECT_TRUE(model.localValues->valuesFor("env-1").empty());
+}
+
+TEST(AppModelFiles, InheritedAuth)
+{
+    ModelHarness harness;
+    const TrevixKit::Auth bearer("bearer");
+    const TrevixKit::Auth none("noauth");
+    Item inner = folderItem("inner", "Inner", {requestItem("deep", "Deep")});
+    Item outer = folderItem("outer", "Outer", {inner, requestItem("shallow", "Shallow")});
+    outer.auth = none;
+    Collection c("Secured", {outer, requestItem("top", "Top")}, "c-1");
+    c.auth = bearer;
+    harness.seed(c);
+    AppModel& model = harness.start();
+
+    const auto deep = model.effectiveAuth(std::nullopt, "c-1", "deep");
+    EXPECT_EQ(deep.auth, none);   // the nearest folder's noauth ends the search
+    EXPECT_EQ(deep.inheritedFrom, "Outer");
+    EXPECT_EQ(model.effectiveAuth(std::nullopt, "c-1", "top").inheritedFrom, "Secured");
+    EXPECT_FALSE(model.effectiveAuth(std::nullopt, "c-1", std::nullopt).auth);
+    EXPECT_EQ(model.inheritedAuth("c-1", std::nullopt).auth, bearer);
+    const auto own = model.effectiveAuth(bearer, "c-1", "deep");
+    EXPECT_EQ(own.auth, bearer);
+    EXPECT_FALSE(own.inheritedFrom);
+}

@@ -1,0 +1,185 @@
+// Files the store creates in a team space kept in git (new collections and environments,
+// items moved between files, Collection v3 folders taken in) join the space's chosen files:
+// the store, the saved space record, the git model and the watcher all follow.
+#include "../support/SpacesFixtures.h"
+
+#include <TrevixKit/git/GitTool.h>
+#include <platform/CancelToken.h>
+
+#include <gtest/gtest.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using namespace std::chrono_literals;
+using TrevixKit::Collection;
+using TrevixKit::WorkspaceFiles;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ordersJSON = R"({"info": {"_postman_id": "orders-id", "name": "Orders",
+ "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},
+ "item": [{"name": "List", "x-team": "kept", "request": {"method": "GET", "url": "https://shop.example/orders"}}]})";
+
+// A git model that keeps the chosen lists the application model hands it.
+class ChosenGit final : public GitLink {
+public:
+    std::vector<std::vector<std::string>> chosenLists;
+    void useChosenFiles(const std::vector<std::string>& files) override { chosenLists.push_back(files); }
+};
+
+void runGit(const fs::path& folder, const std::vector<std::string>& arguments)
+{
+    TrevixKit::GitTool tool;
+    tool.executable = *TrevixKit::GitTool::findExecutable();
+    tool.run(arguments, folder, true, KelvorPlatform::CancelToken());
+}
+
+// The personal space open; a saved team space at the top of a git work tree with one chosen
+// Collection v2.1 file. Every space's store is made as the application makes it, with the
+// space's chosen files, on the memory keyring.
+struct TeamRepository {
+    ModelHarness harness;
+    std::shared_ptr<ChosenGit> git = std::make_shared<ChosenGit>();
+    std::shared_ptr<RecordingPanels> panels = std::make_shared<RecordingPanels>();
+    fs::path top;
+    Space team;
+
+    TeamRepository()
+    {
+        top = harness.home.folder("shop");
+        harness.home.write(top / "api/orders.json", ordersJSON);
+        runGit(top, {"init", "-q"});
+        runGit(top, {"add", "-A"});
+        team = Space::addTeamSpace(top, std::vector<std::string> {"api/orders.json"}, harness.home.defaults());
+    }
+    AppModel& start()
+    {
+        harness.tweak = [this](AppModel::Services& services) {
+            services.git = git;
+            services.panels = panels;
+            auto secrets = harness.secrets;
+            services.makeFiles = [secrets](const Space& space) {
+                return std::make_shared<WorkspaceFiles>(space.path, space.dataFolder(), secrets, space.files);
+            };
+        };
+        AppModel& model = harness.start();
+        model.switchSpace(team);
+        return model;
+    }
+    std::optional<Space> saved()
+    {
+        for (const auto& space : Space::teamSpaces(harness.home.defaults()))
+            if (space.id == team.id)
+                return space;
+        return std::nullopt;
+    }
+    std::string idOf(const std::string& name)
+    {
+        for (const auto& collection : harness.model().collections.get())
+            if (collection.name == name)
+                return collection.id;
+        return {};
+    }
+};
+
+bool haveGit()
+{
+    return TrevixKit::GitTool::findExecutable().has_value();
+}
+
+} // namespace
+
+TEST(AppModelTeamFiles, NewCollectionsAndEnvironmentsJoinTheChosenFiles)
+{
+    if (!haveGit())
+        GTEST_SKIP() << "no git";
+    TeamRepository repository;
+    AppModel& model = repository.start();
+    ASSERT_EQ(model.space.get(), repository.team);
+    ASSERT_TRUE(model.repository().isRepository()) << "a switch opens the repository's store and layer";
+    ASSERT_EQ(model.collections->size(), 1u);
+
+    // A new collection gets its file beside the chosen one, and the space records it.
+    model.newCollection("Billing");
+    repository.harness.advance(AppModel::saveDelay);
+    ASSERT_TRUE(fs::exists(repository.top / "api/Billing.collection.json"));
+    const std::vector<std::string> withCollection {"api/orders.json", "api/Billing.collection.json"};
+    EXPECT_EQ(model.files.get()->chosen(), withCollection);
+    EXPECT_EQ(model.space->files, withCollection);
+    EXPECT_EQ(repository.saved()->files, withCollection);
+    EXPECT_EQ(model.teamSpaces.get(), Space::teamSpaces(repository.harness.home.defaults()));
+    ASSERT_FALSE(repository.git->chosenLists.empty());
+    EXPECT_EQ(repository.git->chosenLists.back(), withCollection);
+
+    // So does a new environment.
+    model.newEnvironment();
+    repository.harness.advance(AppModel::saveDelay);
+    const std::string environmentID = model.environments->back().id;
+    const auto environmentPath = model.files.get()->path(environmentID);
+    ASSERT_TRUE(environmentPath);
+    EXPECT_TRUE(fs::exists(repository.top / *environmentPath));
+    std::vector<std::string> all = withCollection;
+    all.push_back(*environmentPath);
+    EXPECT_EQ(model.space->files, all);
+    EXPECT_EQ(repository.saved()->files, all);
+    EXPECT_EQ(repository.git->chosenLists.back(), all);
+
+    // The watcher was rebuilt for the new list: an outside edit of the new file is read.
+    const fs::path billing = repository.top / "api/Billing.collection.json";
+    std::string text = repository.harness.home.read(billing);
+    text.replace(text.find("Billing"), 7, "Invoices");
+    repository.harness.home.write(billing, text);
+    ASSERT_TRUE(waitFor(repository.harness, [&] { return !repository.idOf("Invoices").empty(); }));
+
+    // Away and back: the saved record opens with the new files.
+    model.switchSpace(Space::personal());
+    ASSERT_EQ(model.space->id, Space::personalID);
+    model.switchSpace(*repository.saved());
+    EXPECT_EQ(model.collections->size(), 2u);
+    EXPECT_FALSE(repository.idOf("Invoices").empty());
+    EXPECT_EQ(model.environments->size(), 1u);
+}
+
+TEST(AppModelTeamFiles, AnItemMovedIntoAnotherFileTakesItsMembersAlong)
+{
+    if (!haveGit())
+        GTEST_SKIP() << "no git";
+    TeamRepository repository;
+    AppModel& model = repository.start();
+    const std::string billing = model.newCollection("Billing");
+    repository.harness.advance(AppModel::saveDelay);
+    const std::string orders = repository.idOf("Orders");
+    const std::string list = model.collection(orders)->items.at(0).id;
+
+    model.moveItem(list, orders, billing, std::nullopt, std::nullopt);
+    repository.harness.advance(AppModel::saveDelay);
+    const std::string moved = repository.harness.home.read(repository.top / "api/Billing.collection.json");
+    EXPECT_NE(moved.find("\"List\""), std::string::npos);
+    EXPECT_NE(moved.find("\"x-team\""), std::string::npos) << "the member the application doesn't model comes along";
+    EXPECT_EQ(repository.harness.home.read(repository.top / "api/orders.json").find("\"List\""), std::string::npos);
+}
+
+TEST(AppModelTeamFiles, ACollectionV3FolderTakenIntoTheRepository)
+{
+    if (!haveGit())
+        GTEST_SKIP() << "no git";
+    TeamRepository repository;
+    AppModel& model = repository.start();
+    const fs::path outside = repository.harness.home.folder("downloads/Shop");
+    repository.harness.home.write(outside / ".resources/definition.yaml", "$kind: collection\nname: Shop\n");
+    repository.harness.home.write(outside / "Ping.request.yaml",
+                                  "$kind: http-request\nmethod: GET\nurl: https://shop.example/ping\norder: 1\n");
+
+    model.importCollectionV3Folder({outside});
+    EXPECT_FALSE(model.errorMessage.get());
+    const std::string shop = repository.idOf("Shop");
+    ASSERT_FALSE(shop.empty());
+    const auto path = model.files.get()->path(shop);
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(fs::exists(repository.top / *path / ".resources/definition.yaml")) << "copied into the work tree";
+    EXPECT_EQ(model.space->files, (std::vector<std::string> {"api/orders.json", *path}));
+    EXPECT_EQ(repository.saved()->files, model.space->files);
+    EXPECT_TRUE(model.repository().isV3(shop));
+    EXPECT_TRUE(model.expanded->contains(shop));
+}

@@ -1,0 +1,176 @@
+// Outside text as the window shows it, the console's secrets, and the modes of the files the
+// program keeps for the user.
+#include "../support/ModelFixtures.h"
+
+#include <KelvorTrevix/model/app/ConsoleRows.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/storage/PersonalSpace.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/AppPaths.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+namespace fs = std::filesystem;
+using TrevixKit::KeyValue;
+
+namespace {
+
+std::string dots(std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += "\u2022";
+    return out;
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The umask for one test, so the team folder's modes don't depend on the runner's.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
+} // namespace
+
+TEST(OutsideTextInWindow, ExactValuesShowEveryInvisibleAndBidiCharacter)
+{
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    for (const auto& [text, shown] : std::initializer_list<Case> {
+             {"abc\u202Ecod.exe", "abc\\u202Ecod.exe"},                    // override
+             {"/items/\u202Egnp.exe", "/items/\\u202Egnp.exe"},
+             {"a\u2066b\u2067c\u2068d\u2069e", "a\\u2066b\\u2067c\\u2068d\\u2069e"},   // isolates
+             {"x\u202Ay\u202Bz\u202C", "x\\u202Ay\\u202Bz\\u202C"},        // embeddings, pop
+             {"l\u200Er\u200Fa\u061C", "l\\u200Er\\u200Fa\\u061C"},        // marks
+             {"zero\u200Bwidth\u200C\u200D\u2060\uFEFF", "zero\\u200Bwidth\\u200C\\u200D\\u2060\\uFEFF"},
+             {"soft\u00ADhyphen", "soft\\u00ADhyphen"},
+             {"tag\U000E0041", "tag\\u{E0041}"},
+             {"line\u2028para\u2029", "line\\u2028para\\u2029"},
+             {"tab\tand\nline", "tab\tand\nline"},
+             {std::string("nul\0x", 5), "nul\\u0000x"},
+             {"caf\u00e9 \u2192 \U0001F600 \u05E9\u05DC\u05D5\u05DD", "caf\u00e9 \u2192 \U0001F600 \u05E9\u05DC\u05D5\u05DD"},
+             {"bad\xff", "bad\uFFFD"},
+         }) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(visibleText(text), shown);
+    }
+}
+
+TEST(OutsideTextInWindow, IsolatedNamesKeepTheirCharactersAndCloseWhatTheyOpen)
+{
+    const std::string fsi = "\u2068";
+    const std::string pdi = "\u2069";
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    for (const auto& [name, shown] : std::initializer_list<Case> {
+             {"", ""},
+             // Nothing that reorders: nothing to isolate.
+             {"Users 2 (copy) \u00e9 \U0001F600", "Users 2 (copy) \u00e9 \U0001F600"},
+             {"\u05E9\u05DC\u05D5\u05DD 2", fsi + "\u05E9\u05DC\u05D5\u05DD 2" + pdi},
+             {"\u0633\u0644\u0627\u0645", fsi + "\u0633\u0644\u0627\u0645" + pdi},
+             {"invoice\u202Efdp.exe", fsi + "invoice\u202Efdp.exe" + pdi},
+             // An isolate the name leaves open gets its own closer; a closer it brings without
+             // an opener gets its own opener: the outer pair still ends where the name does.
+             {"open\u2067", fsi + "open\u2067" + pdi + pdi},
+             {"close\u2069\u202Erest", fsi + fsi + "close\u2069\u202Erest" + pdi},
+             // Each paragraph is wrapped on its own: the bidi algorithm resets at a break.
+             {"one\n\u202Etwo", fsi + "one" + pdi + "\n" + fsi + "\u202Etwo" + pdi},
+         }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(isolated(name), shown);
+    }
+}
+
+TEST(OutsideTextInWindow, ConsoleShowsEachCharacterFromASecretAsADot)
+{
+    TrevixKit::VariableContext context;
+    context.environment = {KeyValue("token", "s3cr3t-value", std::nullopt, true, "secret"),
+                           KeyValue("spaced", "two words/\u00e9", std::nullopt, true, "secret"),
+                           KeyValue("host", "api.example.test")};
+    context.globals = {KeyValue("token", "global-is-shadowed", std::nullopt, true, "secret")};
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    for (const auto& [line, shown] : std::initializer_list<Case> {
+             {"GET http://api.example.test/anything?t=s3cr3t-value 200 \u00b7 3 ms",
+              "GET http://api.example.test/anything?t=" + dots(12) + " 200 \u00b7 3 ms"},
+             {"GET http://h/s3cr3t-value/s3cr3t-value", "GET http://h/" + dots(12) + "/" + dots(12)},
+             // As the URL carries it, percent-encoded, and as written.
+             {"GET http://h/q?x=two%20words/%C3%A9&y=1", "GET http://h/q?x=" + dots(11) + "&y=1"},
+             {"GET http://h/two words/\u00e9", "GET http://h/" + dots(11)},
+             {"POST http://h/?x=two+words%2F\u00e9", "POST http://h/?x=" + dots(11)},
+             // The variable that wins is the one masked; a shadowed global's value isn't sent.
+             {"global-is-shadowed", "global-is-shadowed"},
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(consoleMasked(line, context), shown);
+    }
+    // However short, a secret's characters don't show.
+    TrevixKit::VariableContext shortSecret;
+    shortSecret.collection = {KeyValue("pin", "42", std::nullopt, true, "secret")};
+    EXPECT_EQ(consoleMasked("GET http://h/?pin=42 200", shortSecret), "GET http://h/?pin=" + dots(2) + " 200");
+    TrevixKit::VariableContext none;
+    none.environment = {KeyValue("token", "s3cr3t-value")};
+    EXPECT_EQ(consoleMasked("GET http://h/?t=s3cr3t-value", none), "GET http://h/?t=s3cr3t-value");
+}
+
+TEST(OutsideTextInWindow, DataFolderPersonalSpaceAndItsFilesAreTheUsersAlone)
+{
+    AppHome home;   // HOME for this test
+    const Umask umask(022);
+    const fs::path data = KelvorPlatform::AppPaths::dataFolder();
+    // As an earlier version left it.
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms(0755));
+    EXPECT_EQ(KelvorPlatform::AppPaths::createDataFolder(), data);
+    EXPECT_EQ(modeOf(data), 0700u);
+
+    const fs::path personal = data / "Personal";
+    fs::create_directories(personal);
+    fs::permissions(personal, fs::perms(0755));
+    TrevixKit::createPersonalSpace(personal);
+    EXPECT_EQ(modeOf(personal), 0700u);
+    EXPECT_EQ(modeOf(personal / TrevixKit::WorkspaceFiles::markerFileName), 0600u);
+
+    const auto save = [&](const fs::path& root) {
+        TrevixKit::WorkspaceFiles files(root, home.folder("local-" + root.filename().string()),
+                                        std::make_shared<TrevixKit::MemorySecretStore>());
+        files.save(TrevixKit::Collection("Shop", {requestItem("r1", "Get user", "https://example.test/?token=abc")}, "c1"), false);
+        files.save(TrevixKit::Collection("Shop", {requestItem("r1", "Get user", "https://example.test/?token=def")}, "c1"), false);
+    };
+    const auto modes = [](const fs::path& root) {
+        std::set<std::pair<bool, mode_t>> found;   // (folder, mode) of everything written
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            found.insert({entry.is_directory(), modeOf(entry.path())});
+        return found;
+    };
+    save(personal);
+    EXPECT_EQ(modes(personal), (std::set<std::pair<bool, mode_t>> {{false, 0600}, {true, 0700}}));
+
+    // A team folder follows its own modes and the umask, as git does in a repository.
+    const fs::path team = home.folder("Team");
+    fs::permissions(team, fs::perms(0755));
+    TrevixKit::WorkspaceFiles::createSpace(team);
+    save(team);
+    EXPECT_EQ(modes(team), (std::set<std::pair<bool, mode_t>> {{false, 0644}, {true, 0755}}));
+}

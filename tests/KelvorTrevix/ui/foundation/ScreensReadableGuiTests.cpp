@@ -1,0 +1,616 @@
+// Checks over every registered scene, light and dark: each scene is built, laid out and
+// drawn, then its widgets are walked. A text wider than its room, a check box or a symbol on
+// a filled button that does not stand out from what it is drawn on, and a colour of the other
+// appearance are each named with the scene, the widget and its text.
+#include "../support/GuiTesting.h"
+
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/request/RequestEditorView.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
+#include <KelvorTrevix/ui/shared/PaintedTexts.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
+#include <design/KelvorTheme.h>
+#include <design/Readable.h>
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::ui;
+using KelvorDesign::Color;
+
+namespace {
+
+struct Finding {
+    std::string scene, widget, text, why;
+};
+
+struct Findings {
+    int inspected = 0;
+    std::vector<std::string> broken;
+    std::vector<Finding> texts, marks, colours;
+};
+
+// The style options the widgets paint with (their makers are protected).
+struct CheckBoxOption : QCheckBox {
+    static QStyleOptionButton of(const QCheckBox* box)
+    {
+        QStyleOptionButton option;
+        (box->*(&CheckBoxOption::initStyleOption))(&option);
+        return option;
+    }
+};
+struct RadioOption : QRadioButton {
+    static QStyleOptionButton of(const QRadioButton* radio)
+    {
+        QStyleOptionButton option;
+        (radio->*(&RadioOption::initStyleOption))(&option);
+        return option;
+    }
+};
+struct PushOption : QPushButton {
+    static QStyleOptionButton of(const QPushButton* button)
+    {
+        QStyleOptionButton option;
+        (button->*(&PushOption::initStyleOption))(&option);
+        return option;
+    }
+};
+struct ItemOption : QAbstractItemView {
+    static QStyleOptionViewItem of(const QAbstractItemView* view)
+    {
+        QStyleOptionViewItem option;
+        (view->*(&ItemOption::initViewItemOption))(&option);
+        return option;
+    }
+};
+
+Color colourOf(QRgb pixel)
+{
+    return Color::hex(pixel & 0xFFFFFF);
+}
+
+std::vector<Color> pixelsIn(const QImage& image, const QRect& rect)
+{
+    std::vector<Color> pixels;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            pixels.push_back(colourOf(image.pixel(x, y)));
+    }
+    return pixels;
+}
+
+// The pixels of a band `width` wide around the rectangle: what it is drawn on.
+std::vector<Color> pixelsAround(const QImage& image, const QRect& rect, int width)
+{
+    std::vector<Color> pixels;
+    const QRect outer = rect.adjusted(-width, -width, width, width).intersected(image.rect());
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!rect.contains(x, y))
+                pixels.push_back(colourOf(image.pixel(x, y)));
+        }
+    }
+    return pixels;
+}
+
+std::string describe(const QWidget* widget)
+{
+    std::string name = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty())
+        name += " " + widget->objectName().toStdString();
+    else if (!widget->accessibleName().isEmpty())
+        name += " \"" + widget->accessibleName().toStdString() + "\"";
+    return name;
+}
+
+QString shownText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return widget->toolTip();
+}
+
+// Drops the mnemonic marks a button's title may hold.
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+bool isRichText(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The size a label's text takes on one line per line break, without wrapping.
+QSizeF labelTextSize(const QLabel* label)
+{
+    if (isRichText(label)) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        return {document.idealWidth(), document.size().height()};
+    }
+    const QFontMetricsF metrics(label->font());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    qreal width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return {width, metrics.height() + (lines.size() - 1) * metrics.lineSpacing()};
+}
+
+class Inspector {
+public:
+    Inspector(const Scene& scene, Findings& findings)
+        : m_scene(scene)
+        , m_findings(findings)
+    {
+        const bool dark = scene.appearance == Appearance::dark;
+        const auto light = themeAndStage(Appearance::light), darkColours = themeAndStage(Appearance::dark);
+        m_foreign = dark ? KelvorDesign::foreignColours(darkColours, light) : KelvorDesign::foreignColours(light, darkColours);
+        // In the picture only the theme's own colours are looked for: plain greys turn up in
+        // any appearance as steps of a gradient.
+        const auto here = dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const auto there = dark ? KelvorDesign::Appearance::light : KelvorDesign::Appearance::dark;
+        for (const Color& colour : KelvorDesign::foreignColours(KelvorDesign::themeColours(here), KelvorDesign::themeColours(there))) {
+            const auto own = KelvorDesign::counterpart(colour, there, here);
+            m_counterparts.emplace_back(colour.rgb(), own ? own->rgb() : 0x1000000u);
+            m_watched.insert(colour.rgb());
+            if (own)
+                m_watched.insert(own->rgb());
+        }
+    }
+
+    void inspect(QWidget* top)
+    {
+        const QImage image = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        m_scale = image.devicePixelRatio();
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        widgets.prepend(top);
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
+                continue;
+            checkText(top, widget);
+            checkMarks(top, widget, image);
+            checkColours(top, widget, image);
+        }
+    }
+
+private:
+    static std::vector<Color> themeAndStage(Appearance appearance)
+    {
+        auto colours = KelvorDesign::themeColours(appearance == Appearance::dark ? KelvorDesign::Appearance::dark
+                                                                                 : KelvorDesign::Appearance::light);
+        const QPalette palette = stagePalette(appearance);
+        for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::AlternateBase, QPalette::Text,
+                          QPalette::Button, QPalette::ButtonText, QPalette::PlaceholderText})
+            colours.push_back(colourOf(palette.color(role).rgb()));
+        return colours;
+    }
+
+    void add(std::vector<Finding>& list, const QWidget* widget, const QString& text, const std::string& why)
+    {
+        list.push_back({m_scene.name, describe(widget), text.left(80).toStdString(), why});
+    }
+
+    void judge(const QWidget* widget, const KelvorDesign::PlacedText& placed, const std::string& what = {})
+    {
+        if (const auto fault = KelvorDesign::textFault(placed))
+            add(m_findings.texts, widget, QString::fromStdString(placed.text), what + *fault);
+    }
+
+    // A widget with a text that reaches past the edge of a widget around it is cut there
+    // (a scrolled view's content is not: it scrolls into view).
+    void checkClipped(QWidget* top, QWidget* widget, const QString& text)
+    {
+        QRect shown = widget->rect();
+        QPoint offset;
+        const QWidget* child = widget;
+        for (const QWidget* parent = widget->parentWidget(); parent && child != top; child = parent, parent = parent->parentWidget()) {
+            if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); scroll && scroll->viewport() == parent)
+                return;
+            offset += child->pos();
+            const QRect inParent = shown.translated(offset).intersected(parent->rect()).translated(-offset);
+            if (inParent.width() < shown.width() - 1 || inParent.height() < shown.height() - 1) {
+                add(m_findings.texts, widget, text,
+                    "clipped at the edge of " + describe(parent) + ": " + std::to_string(inParent.width()) + "x"
+                        + std::to_string(inParent.height()) + " of " + std::to_string(widget->width()) + "x"
+                        + std::to_string(widget->height()) + " px on show");
+                return;
+            }
+            shown = inParent;
+        }
+    }
+
+    void checkText(QWidget* top, QWidget* widget)
+    {
+        if (auto* badge = dynamic_cast<CountBadge*>(widget))
+            checkClipped(top, widget, badge->text());
+        else if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
+            checkClipped(top, widget, shownText(widget));
+        if (const auto* painter = dynamic_cast<const PaintedTexts*>(widget)) {
+            for (const auto& placed : painter->paintedTexts())
+                judge(widget, placed);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QString text = label->text();
+            if (text.trimmed().isEmpty() || !label->pixmap().isNull())
+                return;
+            const std::string plain = text.toStdString();
+            if (label->wordWrap()) {
+                const int needed = label->heightForWidth(label->width());
+                judge(widget, {plain, plain, double(needed), double(label->height()), {}},
+                      "height at " + std::to_string(label->width()) + " px wide: ");
+                return;
+            }
+            // The text as the label shows it now: a label that elides on purpose has already
+            // put in its "…" (its tooltip keeps the whole), and its size hint may be the whole.
+            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            const QSizeF needed = labelTextSize(label);
+            judge(widget, {plain, plain, needed.width(), double(room.width() - std::max(0, label->indent())), {}});
+            judge(widget, {plain, plain, needed.height(), double(room.height()), {}}, "height: ");
+            return;
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            checkButtonText(box, CheckBoxOption::of(box), QStyle::SE_CheckBoxContents);
+            return;
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            checkButtonText(radio, RadioOption::of(radio), QStyle::SE_RadioButtonContents);
+            return;
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            checkButtonText(button, PushOption::of(button), QStyle::SE_PushButtonContents);
+            return;
+        }
+        if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+            if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                return;
+            const std::string plain = withoutMnemonic(tool->text()).toStdString();
+            judge(widget, {plain, plain, double(tool->sizeHint().width()), double(tool->width()), {}});
+            return;
+        }
+        if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            const QFontMetricsF metrics(tabs->font());
+            const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+            for (int index = 0; index < tabs->count(); ++index) {
+                const QString text = withoutMnemonic(tabs->tabText(index));
+                if (text.isEmpty() || !tabs->isTabVisible(index))
+                    continue;
+                double needed = metrics.horizontalAdvance(text) + space;
+                if (!tabs->tabIcon(index).isNull())
+                    needed += tabs->iconSize().width() + 4;
+                const double room = tabs->tabRect(index).width();
+                const std::string plain = text.toStdString();
+                // A tab bar that elides shows "…" in a tab too narrow for its title.
+                const std::string shown = needed > room + 1 && tabs->elideMode() != Qt::ElideNone ? plain + "…" : plain;
+                judge(widget, {plain, shown, needed, room, tabs->tabToolTip(index).toStdString()});
+            }
+        }
+    }
+
+    void checkButtonText(QAbstractButton* button, const QStyleOptionButton& option, QStyle::SubElement contents)
+    {
+        const QString text = withoutMnemonic(button->text());
+        if (text.isEmpty())
+            return;
+        const QRect room = button->style()->subElementRect(contents, &option, button);
+        double needed = QFontMetricsF(button->font()).horizontalAdvance(text);
+        if (!button->icon().isNull())
+            needed += button->iconSize().width() + 4;
+        const std::string plain = text.toStdString();
+        judge(button, {plain, plain, needed, double(room.width()), {}});
+    }
+
+    QRect inImage(QWidget* top, QWidget* widget, const QRect& rect) const
+    {
+        const QRect placed(widget->mapTo(top, rect.topLeft()), rect.size());
+        return QRect((QPointF(placed.topLeft()) * m_scale).toPoint(), (QSizeF(placed.size()) * m_scale).toSize());
+    }
+
+    void judgeMark(QWidget* top, QWidget* widget, const QRect& mark, const QImage& image, const QString& text,
+                   const std::string& what, std::optional<Color> background = std::nullopt)
+    {
+        const QRect place = inImage(top, widget, mark);
+        if (!background)
+            background = KelvorDesign::dominantColour(pixelsAround(image, place, 3));
+        if (!background)
+            return;
+        if (const auto fault = KelvorDesign::markFault(pixelsIn(image, place), *background))
+            add(m_findings.marks, widget, text, what + ": " + *fault);
+    }
+
+    void checkMarks(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            const auto option = CheckBoxOption::of(box);
+            judgeMark(top, box, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box), image, box->text(),
+                      box->isChecked() ? "ticked box" : "unticked box");
+        } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            const auto option = RadioOption::of(radio);
+            judgeMark(top, radio, radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio), image,
+                      radio->text(), radio->isChecked() ? "chosen radio button" : "radio button");
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            checkFilledIcon(top, button, image);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            checkItemBoxes(top, view, image);
+        }
+    }
+
+    // A symbol on a button filled with a colour of its own (not the window's) must stand out
+    // from the fill.
+    void checkFilledIcon(QWidget* top, QPushButton* button, const QImage& image)
+    {
+        if (button->icon().isNull() || button->iconSize().isEmpty())
+            return;
+        const QRect whole = inImage(top, button, button->rect());
+        const auto fill = KelvorDesign::dominantColour(pixelsIn(image, whole.adjusted(3, 3, -3, -3)));
+        const auto around = KelvorDesign::dominantColour(pixelsAround(image, whole, 2));
+        if (!fill || !around || KelvorDesign::contrastRatio(*fill, *around) < 1.5)
+            return;
+        // Where the label puts the symbol: before the title, the two centred together.
+        const auto option = PushOption::of(button);
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QSize icon = button->iconSize();
+        const QString text = withoutMnemonic(button->text());
+        const int textWidth = text.isEmpty() ? 0 : button->fontMetrics().horizontalAdvance(text) + 4;
+        const QRect symbol(contents.x() + (contents.width() - icon.width() - textWidth) / 2,
+                           contents.y() + (contents.height() - icon.height()) / 2, icon.width(), icon.height());
+        judgeMark(top, button, symbol, image, button->text(), "symbol on a filled button", fill);
+    }
+
+    void checkItemBoxes(QWidget* top, QAbstractItemView* view, const QImage& image)
+    {
+        const QAbstractItemModel* model = view->model();
+        if (!model)
+            return;
+        const QRect shown = view->viewport()->rect();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QVariant state = model->data(index, Qt::CheckStateRole);
+                if (!state.isValid() || !(model->flags(index) & Qt::ItemIsUserCheckable))
+                    continue;
+                QStyleOptionViewItem option = ItemOption::of(view);
+                option.rect = view->visualRect(index);
+                if (!shown.contains(option.rect))
+                    continue;
+                option.features |= QStyleOptionViewItem::HasCheckIndicator;
+                option.checkState = state.value<Qt::CheckState>();
+                const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+                judgeMark(top, view->viewport(), box, image, model->data(index, Qt::DisplayRole).toString(),
+                          option.checkState == Qt::Checked ? "ticked box in a row" : "unticked box in a row");
+            }
+        }
+    }
+
+    void checkColours(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        // A palette that reads as the other appearance: every theme colour the widget draws
+        // comes from it (a see-through style sheet used to do this). Named where it starts.
+        const auto wanted = m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const QWidget* parent = widget->parentWidget();
+        // An opaque fill of its own (the accent of a prominent button) may read either way: what
+        // is drawn on it is drawn for that fill. A see-through one shows the scene's window.
+        const bool seeThrough = widget->palette().color(QPalette::Window).alpha() < 255;
+        if (seeThrough && appearanceOf(widget->palette()) != wanted
+            && (widget == top || !parent || appearanceOf(parent->palette()) == wanted))
+            add(m_findings.colours, widget, shownText(widget),
+                std::string("its palette reads as the ") + (wanted == KelvorDesign::Appearance::dark ? "light" : "dark")
+                    + " appearance (window " + widget->palette().color(QPalette::Window).name(QColor::HexArgb).toStdString() + ")");
+        // A colour taken from the other appearance's palette, named where it is first set.
+        static const std::pair<QPalette::ColorRole, const char*> roles[] = {
+            {QPalette::Window, "Window"}, {QPalette::WindowText, "WindowText"}, {QPalette::Base, "Base"},
+            {QPalette::Text, "Text"},     {QPalette::Button, "Button"},         {QPalette::ButtonText, "ButtonText"},
+        };
+        for (const auto& [role, name] : roles) {
+            const QColor colour = widget->palette().color(QPalette::Active, role);
+            if (colour.alpha() == 0 || !isForeign(colourOf(colour.rgb())))
+                continue;
+            if (parent && !widget->isWindow() && parent->palette().color(QPalette::Active, role) == colour)
+                continue;
+            add(m_findings.colours, widget, shownText(widget),
+                std::string("its ") + name + " is " + KelvorDesign::hexName(colourOf(colour.rgb())) + ", of the other appearance");
+        }
+        // The app's mark keeps its own colours in both appearances.
+        if (dynamic_cast<const AppMark*>(widget))
+            return;
+        // A label's text takes its palette's colours, looked at above; its anti-aliased edges
+        // pass through colours that may match a foreign one by chance.
+        if (qobject_cast<const QLabel*>(widget))
+            return;
+        // Drawn pixels of the other appearance's theme, outside the widget's own children.
+        const QRect place = inImage(top, widget, widget->rect()).intersected(image.rect());
+        std::vector<QRect> children;
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(top) && !child->isWindow())
+                children.push_back(inImage(top, child, child->rect()));
+        }
+        std::map<QRgb, int> counts;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+                if (!m_watched.count(pixel))
+                    continue;
+                if (std::any_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
+                    continue;
+                ++counts[pixel];
+            }
+        }
+        // A symbol or a fill in a foreign colour is many pixels of it. Text in the scene's own
+        // colour has edges that blend into a few that happen to match: it also has more of
+        // the colour it is drawn in.
+        for (const auto& [foreign, own] : m_counterparts) {
+            const int count = counts[foreign];
+            if (count >= 8 && count > counts[own])
+                add(m_findings.colours, widget, shownText(widget),
+                    std::to_string(count) + " pixels of " + KelvorDesign::hexName(Color::hex(foreign)) + ", of the other appearance");
+        }
+    }
+
+    bool isForeign(Color colour) const
+    {
+        return std::any_of(m_foreign.begin(), m_foreign.end(), [colour](Color other) { return other.rgb() == colour.rgb(); });
+    }
+
+    const Scene& m_scene;
+    Findings& m_findings;
+    std::vector<Color> m_foreign;
+    std::set<QRgb> m_watched;
+    std::vector<std::pair<QRgb, QRgb>> m_counterparts;   // a foreign colour and the scene's own for it
+    qreal m_scale = 1.0;
+};
+
+// Builds the scene and runs the rules over its window and the sheets and alerts open on it.
+void inspect(const Scene& scene, Findings& found)
+{
+    try {
+        inspectScene(scene, [&](QWidget* window) {
+            Inspector inspector(scene, found);
+            inspector.inspect(window);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
+                    && top->parentWidget()->window() == window)
+                    inspector.inspect(top);
+            }
+        });
+        ++found.inspected;
+    } catch (const std::exception& problem) {
+        found.broken.push_back(problem.what());
+    }
+}
+
+// Every scene once for all the rules: building them all takes a while.
+const Findings& findings()
+{
+    static const Findings all = [] {
+        Findings found;
+        for (const auto& [area, scene] : scenes())
+            inspect(scene, found);
+        return found;
+    }();
+    return all;
+}
+
+std::string report(const std::vector<Finding>& list)
+{
+    std::ostringstream out;
+    for (const auto& finding : list)
+        out << "\n  " << finding.scene << ": " << finding.widget << " \"" << finding.text << "\": " << finding.why;
+    return out.str();
+}
+
+class ScreensReadable : public Testing::GuiTest {
+protected:
+    void SetUp() override
+    {
+        const auto& all = findings();
+        ASSERT_GT(all.inspected, 0);
+        EXPECT_TRUE(all.broken.empty()) << all.broken.front();
+    }
+};
+
+} // namespace
+
+TEST_F(ScreensReadable, NoTextIsWiderThanItsRoom)
+{
+    const auto& list = findings().texts;
+    EXPECT_TRUE(list.empty()) << list.size() << " texts cut:" << report(list);
+}
+
+TEST_F(ScreensReadable, CheckBoxesAndSymbolsOnFilledButtonsStandOut)
+{
+    const auto& list = findings().marks;
+    EXPECT_TRUE(list.empty()) << list.size() << " marks that cannot be seen:" << report(list);
+}
+
+TEST_F(ScreensReadable, NoColourComesFromTheOtherAppearance)
+{
+    const auto& list = findings().colours;
+    EXPECT_TRUE(list.empty()) << list.size() << " colours of the other appearance:" << report(list);
+}
+
+// States no scene shows, held to the same rules.
+class ReadableViews : public Testing::GuiTest {};
+
+TEST_F(ReadableViews, TheChooseFilesSheetWithNothingFoundShowsEveryButtonsTitle)
+{
+    Findings found;
+    inspect({"choose-files-nothing-found",
+             [](Stage& stage) -> QWidget* {
+                 ChooseFilesRequest request;
+                 request.top = stage.home() / "shop-api";
+                 return makeChooseFilesSheet(stage.model(), request, nullptr);
+             },
+             Appearance::light, QSize()},
+            found);
+    ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    EXPECT_TRUE(found.texts.empty()) << report(found.texts);
+}
+
+TEST_F(ReadableViews, ARequestThatInheritsItsAuthShowsTheWholeNote)
+{
+    Findings found;
+    const std::pair<QSize, std::string> cases[] = {
+        {QSize(1100, 800), "Store"},
+        {QSize(760, 560), "Store"},
+        {QSize(1100, 800), "The storefront's public API, with orders, billing and the live order updates"},   // two lines
+    };
+    for (const auto& [size, name] : cases) {
+        inspect({"request-auth-inherited",
+                 [size, name](Stage& stage) -> QWidget* {
+                     TrevixKit::Request request("GET", "https://api.example.com/users");
+                     TrevixKit::Item item("List users", request);
+                     item.id = "inherits";
+                     TrevixKit::Collection collection(name, {TrevixKit::Item::folder("Users", {item})}, "store");
+                     TrevixKit::Auth auth("bearer");
+                     auth.setValue("{{token}}", "token");
+                     collection.auth = auth;
+                     stage.seed(collection);
+                     auto tab = std::make_shared<RequestTab>(item, "store");
+                     tab->section.set(RequestSection::auth);
+                     auto* window = new QWidget;
+                     stage.context().window = window;
+                     auto* layout = new QVBoxLayout(window);
+                     layout->addWidget(new RequestEditorView(stage.context(), tab, window));
+                     window->resize(size);
+                     return window;
+                 },
+                 Appearance::light, size},
+                found);
+    }
+    ASSERT_EQ(found.inspected, 3) << (found.broken.empty() ? "" : found.broken.front());
+    EXPECT_TRUE(found.texts.empty()) << report(found.texts);
+}
