@@ -1,4 +1,5 @@
 #pragma once
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/RequestBody.h>
 
 #include <array>
@@ -19,6 +20,18 @@ constexpr CodeLanguage codeLanguage(TrevixKit::RequestBody::Language language)
     case TrevixKit::RequestBody::Language::json: return CodeLanguage::json;
     case TrevixKit::RequestBody::Language::html: return CodeLanguage::html;
     case TrevixKit::RequestBody::Language::xml: return CodeLanguage::xml;
+    }
+    return CodeLanguage::plain;
+}
+
+// The colouring of a live connection's composed message (binary is shown as text).
+constexpr CodeLanguage codeLanguage(TrevixKit::ConnectionMessage::Format format)
+{
+    switch (format) {
+    case TrevixKit::ConnectionMessage::Format::json: return CodeLanguage::json;
+    case TrevixKit::ConnectionMessage::Format::xml: return CodeLanguage::xml;
+    case TrevixKit::ConnectionMessage::Format::text:
+    case TrevixKit::ConnectionMessage::Format::binary: break;
     }
     return CodeLanguage::plain;
 }

@@ -153,15 +153,6 @@ protected:
     }
 };
 
-CodeLanguage languageOf(ConnectionMessage::Format format)
-{
-    switch (format) {
-    case ConnectionMessage::Format::json: return CodeLanguage::json;
-    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
-    default: return CodeLanguage::plain;
-    }
-}
-
 } // namespace
 
 ConnectionComposer::ConnectionComposer(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
@@ -450,7 +441,7 @@ void ConnectionComposer::refresh()
             if (edited && tab->messageProblem->has_value())
                 tab->messageProblem.set(std::nullopt);
         }
-        m_text->setLanguage(languageOf(message.format));
+        m_text->setLanguage(codeLanguage(message.format));
         m_text->setPlaceholder(qString(messagePlaceholder(message.format, message.encoding)));
         if (replaced)
             m_text->setText(message.text);

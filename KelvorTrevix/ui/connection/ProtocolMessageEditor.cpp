@@ -17,19 +17,6 @@ namespace KelvorTrevix::ui {
 
 using TrevixKit::ConnectionMessage;
 
-namespace {
-
-CodeLanguage messageLanguage(ConnectionMessage::Format format)
-{
-    switch (format) {
-    case ConnectionMessage::Format::json: return CodeLanguage::json;
-    case ConnectionMessage::Format::xml: return CodeLanguage::xml;
-    default: return CodeLanguage::plain;
-    }
-}
-
-} // namespace
-
 ProtocolMessageEditor::ProtocolMessageEditor(ViewContext& context, std::shared_ptr<ConnectionTab> tab, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
@@ -104,7 +91,7 @@ void ProtocolMessageEditor::followMessage()
 
 void ProtocolMessageEditor::showMessageText(const std::string& text, ConnectionMessage::Format format, const std::string& placeholder, bool json)
 {
-    m_text->setLanguage(messageLanguage(format));
+    m_text->setLanguage(codeLanguage(format));
     m_text->setPlaceholder(qString(placeholder));
     if (m_text->text() != text)
         m_text->setText(text);

@@ -36,18 +36,6 @@ constexpr std::array modes {RequestBody::Mode::none, RequestBody::Mode::formdata
 constexpr std::array languages {RequestBody::Language::text, RequestBody::Language::javascript, RequestBody::Language::json,
                                 RequestBody::Language::html, RequestBody::Language::xml};
 
-CodeLanguage codeLanguage(RequestBody::Language language)
-{
-    switch (language) {
-    case RequestBody::Language::javascript: return CodeLanguage::javascript;
-    case RequestBody::Language::json: return CodeLanguage::json;
-    case RequestBody::Language::html: return CodeLanguage::html;
-    case RequestBody::Language::xml: return CodeLanguage::xml;
-    case RequestBody::Language::text: break;
-    }
-    return CodeLanguage::plain;
-}
-
 int indexOf(RequestBody::Mode mode) { return static_cast<int>(std::find(modes.begin(), modes.end(), mode) - modes.begin()); }
 
 CodeTextView* codeView(CodeLanguage language, const QString& placeholder)

@@ -710,4 +710,9 @@ TEST(RequestEditorTexts, BodyEditorBeautify)
     body.file = "/home/ada/upload.bin";
     EXPECT_EQ(BodyEditorText::fileButtonLabel(body), "upload.bin");
     EXPECT_EQ(codeLanguage(RequestBody::Language::text), CodeLanguage::plain);
+    // A live connection's message: binary shows as its hex or base64 text, uncoloured.
+    using Format = TrevixKit::ConnectionMessage::Format;
+    for (const auto& [format, language] : {std::pair {Format::text, CodeLanguage::plain}, std::pair {Format::json, CodeLanguage::json},
+                                           std::pair {Format::xml, CodeLanguage::xml}, std::pair {Format::binary, CodeLanguage::plain}})
+        EXPECT_EQ(codeLanguage(format), language);
 }
