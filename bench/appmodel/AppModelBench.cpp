@@ -3,10 +3,10 @@
 // and without scripts against the bare client send.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <TrevixKit/execution/HTTPClient.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>
 #include <TrevixKit/execution/ScriptStop.h>
-#include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <bench/support/OnExecutor.h>
 #include <bench/support/RunBenchmarks.h>

@@ -7,8 +7,8 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <bench/support/TypeKeys.h>

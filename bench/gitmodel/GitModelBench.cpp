@@ -4,13 +4,13 @@
 // files, against "git status --porcelain" listing the same files, and the longest turn of the
 // model's thread in the first read of that space.
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <tests/support/UnsyncedOperations.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/ManualExecutor.h>
 #include <platform/Process.h>
 #include <platform/UserDefaults.h>
+#include <tests/support/UnsyncedOperations.h>
 
 #include <bench/support/GitBenchRoot.h>
 #include <bench/support/TimeRecorder.h>

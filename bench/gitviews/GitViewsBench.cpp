@@ -7,9 +7,9 @@
 // Each step runs the event loop until idle and paints the window.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
-#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <bench/support/WindowBench.h>
 
 #include <QListView>

@@ -4,12 +4,12 @@
 // page's process also reports the worst lateness of a 16 ms timer on its main thread. Each
 // process reports the CPU time it spent while wrk ran: per request, that cost does not move with
 // the load of a shared machine as the rates do.
-#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
-#include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <KelvorTrevix/ui/mock/MockViews.h>
 #include <bench/support/MockLoad.h>
 #include <mock/MockServer.h>
 #include <platform/IoRuntime.h>

@@ -4,13 +4,13 @@
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/ShownBodyText.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
-#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 

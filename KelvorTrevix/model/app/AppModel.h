@@ -1,12 +1,12 @@
 #pragma once
 #include <KelvorTrevix/model/ai/AIQuestion.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
-#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/app/Observed.h>
 #include <KelvorTrevix/model/app/Panels.h>
-#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/app/Space.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/execution/RequestSettings.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
@@ -18,14 +18,14 @@
 #include <TrevixKit/storage/BrokenFile.h>
 #include <TrevixKit/storage/DiskConflict.h>
 #include <TrevixKit/storage/HistoryEntry.h>
+#include <mcp-link/ClientSetup.h>
 #include <platform/Executor.h>
 #include <platform/Task.h>
 #include <platform/UUID.h>
-#include <mcp-link/ClientSetup.h>
 
 #include <TrevixKit/execution/VariableContext.h>
-#include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
+#include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/importing/CodeGenerator.h>
 #include <TrevixKit/importing/ImportedItem.h>
 

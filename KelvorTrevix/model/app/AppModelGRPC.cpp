@@ -5,11 +5,11 @@
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <grpc/GRPCReflection.h>
-#include <proto/ProtoCodec.h>
-#include <proto/ProtocCompiler.h>
 #include <platform/Base64.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
+#include <proto/ProtoCodec.h>
+#include <proto/ProtocCompiler.h>
 
 #include <algorithm>
 #include <charconv>

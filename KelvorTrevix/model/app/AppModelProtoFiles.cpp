@@ -2,10 +2,10 @@
 // them to a gRPC connection, taking one off again, and the example message of a method.
 #include <KelvorTrevix/model/app/AppModel.h>
 
-#include <proto/ProtoCodec.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
+#include <proto/ProtoCodec.h>
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <KelvorTrevix/model/connection/ConnectionSection.h>
-#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 #include <KelvorTrevix/model/app/Observed.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/connection/ConnectionSection.h>
+#include <KelvorTrevix/model/grpc/GRPCTabState.h>
 #include <TrevixKit/connections/Connection.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/connections/ConnectionSession.h>

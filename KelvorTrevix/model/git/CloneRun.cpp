@@ -6,8 +6,8 @@
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
-#include <platform/UserDefaults.h>
 #include <platform/UUID.h>
+#include <platform/UserDefaults.h>
 
 #include <cerrno>
 #include <cstring>

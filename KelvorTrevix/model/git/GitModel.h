@@ -1,9 +1,9 @@
 #pragma once
 #include <KelvorTrevix/model/app/AppModelLinks.h>
-#include <KelvorTrevix/model/git/GitCredentials.h>
-#include <KelvorTrevix/model/git/GitGate.h>
 #include <KelvorTrevix/model/app/Observed.h>
 #include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/git/GitCredentials.h>
+#include <KelvorTrevix/model/git/GitGate.h>
 #include <TrevixKit/connections/Connection.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/git/CommitFile.h>

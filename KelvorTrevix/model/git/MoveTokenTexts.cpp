@@ -1,7 +1,7 @@
 #include <KelvorTrevix/model/git/MoveTokenTexts.h>
 
-#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <platform/Translate.h>
 
 #include <set>

@@ -4,8 +4,8 @@
 // create, delete, start and stop them. The application model reaches it as its MockLink; the
 // views find it with SpaceMocks::of(model). Confined to the model's executor.
 #include <KelvorTrevix/model/app/AppModelLinks.h>
-#include <KelvorTrevix/model/mock/MockItem.h>
 #include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/model/mock/MockItem.h>
 
 #include <Davazure/OpenAPIDocument.h>
 #include <platform/Executor.h>

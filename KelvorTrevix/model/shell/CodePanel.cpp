@@ -1,9 +1,9 @@
 #include <KelvorTrevix/model/shell/CodePanel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
-#include <KelvorTrevix/model/app/Tab.h>
 #include <TrevixKit/importing/CodeGenerator.h>
 #include <TrevixKit/importing/ConnectionCodeGenerator.h>
 #include <platform/Base64.h>

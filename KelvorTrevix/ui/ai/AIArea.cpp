@@ -3,11 +3,11 @@
 #include <KelvorTrevix/model/ai/AIPaneModel.h>
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/Areas.h>
-#include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/foundation/screens/Screens.h>
-#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 
 #include <QtGlobal>

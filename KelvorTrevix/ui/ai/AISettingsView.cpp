@@ -1,11 +1,11 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <platform/AppPaths.h>
 

@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/connection/ConnectionBanner.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QGridLayout>

@@ -4,9 +4,9 @@
 // kind's settings rows and the message editor. Each edits the tab's connection in place,
 // one whole-value write per change, and keeps only presentation state.
 #include <KelvorTrevix/model/connection/MQTTTexts.h>
-#include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/connection/ProtocolMessageEditor.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
+#include <KelvorTrevix/ui/foundation/ViewContext.h>
 
 #include <QComboBox>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
-#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/connection/ProtocolMessageEditor.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QEvent>

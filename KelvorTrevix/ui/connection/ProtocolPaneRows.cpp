@@ -1,6 +1,6 @@
+#include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
-#include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QHBoxLayout>

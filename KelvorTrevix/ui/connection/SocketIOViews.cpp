@@ -1,18 +1,18 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
-#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
-#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
-#include <KelvorTrevix/ui/shared/FieldBox.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 
 #include <QCheckBox>

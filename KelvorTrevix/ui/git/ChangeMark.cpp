@@ -1,8 +1,8 @@
 #include <KelvorTrevix/model/git/GitMarkTexts.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
-#include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 

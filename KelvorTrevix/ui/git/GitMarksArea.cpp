@@ -4,10 +4,10 @@
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
-#include <KelvorTrevix/ui/shared/Banner.h>
-#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
+#include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QHBoxLayout>

@@ -8,13 +8,13 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/UrlOpener.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,22 +2,22 @@
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
-#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
-#include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
+#include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
-#include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/model/request/RequestTab.h>
-#include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
-#include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 

@@ -4,13 +4,13 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/grpc/GRPCStyle.h>
+#include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/shared/FormatPicker.h>
-#include <KelvorTrevix/ui/grpc/GRPCStyle.h>
-#include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

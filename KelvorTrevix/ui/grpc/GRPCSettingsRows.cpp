@@ -3,12 +3,12 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
-#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
-#include <KelvorTrevix/ui/shared/ConnectionNumberRow.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
+#include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ConnectionNumberRow.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <grpc/GRPCIdentities.h>
 #include <platform/Error.h>

@@ -1,12 +1,12 @@
 // The mock area's registration: its symbols, the mock page of a mock's tab, the mocks section
 // of the sidebar, and scenes of the page (with its tab), the list and the new-mock sheet over real mocks.
-#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
-#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <mock/MockPort.h>

@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>

@@ -1,14 +1,14 @@
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 
 #include <KelvorTrevix/model/request/BodyEditorText.h>
-#include <KelvorTrevix/ui/shared/BeautifyCheck.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
-#include <KelvorTrevix/ui/shared/EmptyNote.h>
-#include <KelvorTrevix/ui/shared/FieldBox.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/shared/BeautifyCheck.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -9,19 +9,19 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
-#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestSettingsView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
-#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
-#include <KelvorTrevix/ui/shared/VariableTextField.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 
 #include <QCoreApplication>
 #include <QEvent>

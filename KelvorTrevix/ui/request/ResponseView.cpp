@@ -1,21 +1,21 @@
 #include <KelvorTrevix/ui/request/ResponseView.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/ResponseMetricsText.h>
 #include <KelvorTrevix/model/request/ResponsePaneText.h>
 #include <KelvorTrevix/model/request/SectionLabel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
-#include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -7,14 +7,14 @@
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
-#include <KelvorTrevix/ui/shared/VariableCard.h>
-#include <KelvorTrevix/ui/shared/VariableTextField.h>
-#include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/VariableCard.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>

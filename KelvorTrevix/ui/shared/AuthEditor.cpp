@@ -2,11 +2,11 @@
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
-#include <KelvorTrevix/ui/shared/PlainLabel.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include <KelvorTrevix/model/request/KeyValueRows.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/model/shared/OutsideText.h>
-#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>

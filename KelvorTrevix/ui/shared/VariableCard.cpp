@@ -1,6 +1,6 @@
 #include <KelvorTrevix/ui/shared/VariableCard.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QHBoxLayout>
 #include <algorithm>

@@ -2,9 +2,9 @@
 #include <KelvorTrevix/model/request/CurlPaste.h>
 #include <KelvorTrevix/model/request/VariableCard.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -1,8 +1,8 @@
 #include <KelvorTrevix/ui/shell/CookiesView.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/shell/CookiesSheet.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/model/shell/CookiesSheet.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>

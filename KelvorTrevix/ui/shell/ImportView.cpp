@@ -3,9 +3,9 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/shell/ImportSheet.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
-#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>

@@ -2,11 +2,11 @@
 
 #include <KelvorTrevix/model/app/AppLanguage.h>
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/shell/WindowPlacement.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>

@@ -5,8 +5,8 @@
 // button, signals and a relaunch all go through. GUI thread.
 #include <KelvorTrevix/model/app/AppDelegate.h>
 #include <KelvorTrevix/model/app/FrontWindow.h>
-#include <KelvorTrevix/model/shell/MenuCommands.h>
 #include <KelvorTrevix/model/app/Observed.h>
+#include <KelvorTrevix/model/shell/MenuCommands.h>
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <KelvorTrevix/model/shell/UpdateController.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>

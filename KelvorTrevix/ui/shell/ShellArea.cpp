@@ -1,9 +1,9 @@
 // The shell's icons and its review scenes: the terms window, the main window's welcome view
 // and its alerts (quit, disk, problem report, close, rename, delete), and the tip panel a quit offers.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>

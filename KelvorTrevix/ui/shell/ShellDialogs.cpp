@@ -2,8 +2,8 @@
 
 #include <KelvorTrevix/model/app/AppDelegate.h>
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/shell/CloseQuestion.h>
 #include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/shell/CloseQuestion.h>
 #include <KelvorTrevix/model/shell/UpdateController.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 

@@ -2,8 +2,8 @@
 
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,9 @@
 // give them (their context is the core modules' "KelvorTrevix"), listed so that the shell's
 // catalogue carries their Italian.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>

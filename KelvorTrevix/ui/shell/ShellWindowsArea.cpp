@@ -5,8 +5,8 @@
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <KelvorTrevix/ui/shell/SettingsWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>

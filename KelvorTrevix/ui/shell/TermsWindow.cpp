@@ -4,10 +4,10 @@
 #include <KelvorTrevix/model/app/FrontWindow.h>
 #include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/ui/shared/PlainLabel.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 
 #include <QCheckBox>

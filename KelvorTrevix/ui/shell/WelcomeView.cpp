@@ -3,9 +3,9 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 
 #include <QEvent>

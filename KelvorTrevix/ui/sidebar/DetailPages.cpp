@@ -3,16 +3,16 @@
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
-#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // authorization, scripts and variables, edited straight into the application model, and an
 // environment's values kept on this computer.
 #include <KelvorTrevix/model/app/Tab.h>
-#include <TrevixKit/model/Event.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
+#include <TrevixKit/model/Event.h>
 
 #include <QWidget>
 

@@ -4,14 +4,14 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
-#include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
-#include <KelvorTrevix/ui/foundation/QtString.h>
 
 #include <QAction>
 #include <QHBoxLayout>

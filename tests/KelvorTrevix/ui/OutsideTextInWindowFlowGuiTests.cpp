@@ -4,10 +4,10 @@
 #include "support/GuiTesting.h"
 #include "git/GitHome.h"
 
-#include <KelvorTrevix/model/git/GitModel.h>
-#include <KelvorTrevix/model/shared/OutsideText.h>
-#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>

@@ -3,8 +3,8 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/request/RequestPlace.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>

@@ -5,8 +5,8 @@
 #include "../support/ModelFixtures.h"
 
 #include <KelvorTrevix/model/app/AppDelegate.h>
-#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/app/FrontWindow.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/Log.h>

@@ -3,8 +3,8 @@
 // and the sidebar's live dot.
 #include "../support/ModelFixtures.h"
 
-#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 

@@ -1,4 +1,3 @@
-#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/request/BodyEditorText.h>
 #include <KelvorTrevix/model/request/KeyValueRows.h>
 #include <KelvorTrevix/model/request/RequestSettingsForm.h>
@@ -9,6 +8,7 @@
 #include <KelvorTrevix/model/request/ScriptSnippets.h>
 #include <KelvorTrevix/model/request/SectionLabel.h>
 #include <KelvorTrevix/model/request/VariableCard.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <platform/MimeTypes.h>
 #include <platform/Text.h>

@@ -1,5 +1,5 @@
-#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 
 #include <gtest/gtest.h>
 

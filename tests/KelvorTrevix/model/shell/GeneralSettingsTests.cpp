@@ -4,8 +4,8 @@
 #include "../support/ModelFixtures.h"
 
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
-#include <KelvorTrevix/model/shell/GeneralSettings.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
 #include <platform/UserDefaults.h>
 #include <tests/support/PeerProcess.h>

@@ -4,8 +4,8 @@
 
 #include <KelvorTrevix/model/ai/AILinkServer.h>
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 #include <platform/IoRuntime.h>

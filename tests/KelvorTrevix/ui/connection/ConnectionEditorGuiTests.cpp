@@ -5,18 +5,18 @@
 #include "ConnectionEditing.h"
 
 #include <KelvorTrevix/model/app/AppModelLinks.h>
-#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
-#include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
-#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/shared/BeautifyCheck.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
-#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/v3/OnThisMac.h>

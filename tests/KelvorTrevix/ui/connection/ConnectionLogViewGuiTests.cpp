@@ -11,9 +11,9 @@
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
+#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
-#include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <TrevixKit/model/Event.h>
 #include <tests/support/PeerProcess.h>
 

@@ -6,11 +6,11 @@
 #include "ConnectionEditing.h"
 
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
-#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <tests/support/MosquittoPeer.h>
 #include <tests/support/PeerProcess.h>
 

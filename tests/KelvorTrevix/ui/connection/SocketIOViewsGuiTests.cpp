@@ -5,10 +5,10 @@
 // chips, and the handshake payload's warning.
 #include "ConnectionEditing.h"
 
-#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
 
 #include <QCheckBox>

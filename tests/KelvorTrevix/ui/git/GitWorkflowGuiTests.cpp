@@ -5,8 +5,8 @@
 #include "GitHome.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
-#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>

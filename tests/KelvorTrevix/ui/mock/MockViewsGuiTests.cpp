@@ -1,13 +1,13 @@
 #include <tests/KelvorTrevix/ui/support/GuiTesting.h>
 #include <tests/support/PeerProcess.h>
 
+#include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
-#include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
-#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>

@@ -5,17 +5,17 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
-#include <KelvorTrevix/model/shell/GeneralSettings.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
-#include <KelvorTrevix/ui/shared/BeautifyCheck.h>
+#include <KelvorTrevix/model/shell/GeneralSettings.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
-#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/RequestSettingsView.h>
+#include <KelvorTrevix/ui/shared/BeautifyCheck.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ScriptsEditor.h>
-#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <TrevixKit/model/Item.h>
 #include <tests/support/HTTPTestServer.h>
 

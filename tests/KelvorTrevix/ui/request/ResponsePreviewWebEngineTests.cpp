@@ -4,9 +4,9 @@
 
 #include "../../../support/HTTPTestServer.h"
 
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
-#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -9,16 +9,16 @@
 #include <KelvorTrevix/model/app/Panels.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/ShownBodyText.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
-#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
-#include <KelvorTrevix/ui/foundation/screens/Stage.h>
-#include <TrevixKit/execution/HTTPError.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <TrevixKit/execution/HTTPError.h>
 
 #include <QBuffer>
 #include <QClipboard>

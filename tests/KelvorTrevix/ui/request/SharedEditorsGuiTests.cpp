@@ -10,9 +10,9 @@
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/Item.h>
 
 #include <QApplication>

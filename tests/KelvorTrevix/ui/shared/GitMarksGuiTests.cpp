@@ -2,9 +2,9 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
-#include <KelvorTrevix/ui/git/ChangeMark.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // git repositories with chosen Collection v2.1 files and a Collection v3 folder.
 #include "SheetsFixture.h"
 
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
-#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <TrevixKit/git/GitTool.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>

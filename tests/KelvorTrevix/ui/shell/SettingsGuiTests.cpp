@@ -6,10 +6,10 @@
 
 #include <KelvorTrevix/model/ai/AILinkServer.h>
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/ai/AISettingsView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/SettingsWindow.h>

@@ -4,20 +4,20 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
-#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
-#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
-#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <platform/UserDefaults.h>
 #include <tests/support/HTTPTestServer.h>

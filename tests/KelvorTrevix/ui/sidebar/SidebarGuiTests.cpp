@@ -5,28 +5,28 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/DetailPages.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarFixture.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
-#include <KelvorTrevix/ui/sidebar/DetailPages.h>
-#include <KelvorTrevix/ui/shared/CodeTextView.h>
-#include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/LocalValues.h>
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
-#include <KelvorTrevix/model/connection/ConnectionTab.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QProcess>
 #include <KelvorTrevix/model/git/GitModel.h>
-#include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
