@@ -533,7 +533,7 @@ std::optional<OpenAPIValue> DocumentBuilder::exampleValue(const OpenAPIValue& ex
             }
         }
         if (!followed) {
-            addIssue(place.file, place.pointer, tr("the example's value ") + *reference + tr(" can't be followed"));
+            addIssue(place.file, place.pointer, tr("the example's value %1 can't be followed", {*reference}));
             return *candidate;
         }
     }

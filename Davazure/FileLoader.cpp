@@ -66,8 +66,8 @@ std::string versionText(const OpenAPIValue& value)
 
 std::string limitMessage(std::int64_t maxFiles, std::int64_t maxBytes)
 {
-    return tr("the document and its references pass the limit of ") + std::to_string(maxFiles) + tr(" files or ")
-         + std::to_string(maxBytes / 1048576) + tr(" MB");
+    return tr("the document and its references pass the limit of %1 files or %2 MB",
+              {std::to_string(maxFiles), std::to_string(maxBytes / 1048576)});
 }
 
 } // namespace
@@ -178,14 +178,14 @@ std::string FileLoader::checkVersion(const OpenAPIValue& root, const std::option
     if (!root.isObject())
         throw fail(OpenAPIError::Kind::notOpenAPI,
                    tr("isn't an OpenAPI document: it should be an object with an «openapi» or «swagger» field"));
-    const std::string supported = tr("; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read");
     const auto* openapi = root.value("openapi");
     if (!openapi) {
         const auto* swagger = root.value("swagger");
         if (swagger && (swagger->isString() || swagger->isNumber())) {
             const auto text = versionText(*swagger);
             if (text != "2.0")
-                throw fail(OpenAPIError::Kind::unsupportedVersion, tr("is Swagger ") + text + supported);
+                throw fail(OpenAPIError::Kind::unsupportedVersion,
+                           tr("is Swagger %1; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read", {text}));
             return text;
         }
     } else if (openapi->isString() || openapi->isNumber()) {
@@ -194,7 +194,8 @@ std::string FileLoader::checkVersion(const OpenAPIValue& root, const std::option
             if (text == accepted || (text.starts_with(accepted) && text.size() > 3 && text[3] == '.'))
                 return text;
         }
-        throw fail(OpenAPIError::Kind::unsupportedVersion, tr("is OpenAPI ") + text + supported);
+        throw fail(OpenAPIError::Kind::unsupportedVersion,
+                   tr("is OpenAPI %1; Swagger 2.0 and OpenAPI 3.0, 3.1 and 3.2 are read", {text}));
     }
     throw fail(OpenAPIError::Kind::notOpenAPI, tr("isn't an OpenAPI document: it has no «openapi» or «swagger» field"));
 }
@@ -343,11 +344,11 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
     const auto where = location(filePart, files[static_cast<std::size_t>(from)].url);
     switch (where.kind) {
     case Location::Kind::remote:
-        addIssue(from, pointer, tr("refers to ") + filePart + tr(", on the network: addresses are never fetched"));
+        addIssue(from, pointer, tr("refers to %1, on the network: addresses are never fetched", {filePart}));
         return;
     case Location::Kind::noBase:
         addIssue(from, pointer,
-                 tr("refers to the file ") + filePart + tr(", but the document was read with no address to find it from"));
+                 tr("refers to the file %1, but the document was read with no address to find it from", {filePart}));
         return;
     case Location::Kind::local:
         break;
@@ -360,7 +361,7 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
                          || (path.size() > m_allowedFolder->size() && path.starts_with(*m_allowedFolder)
                              && path[m_allowedFolder->size()] == '/'));
     if (!inside) {
-        addIssue(from, pointer, tr("refers to ") + filePart + tr(", outside the folder references may read"));
+        addIssue(from, pointer, tr("refers to %1, outside the folder references may read", {filePart}));
         return;
     }
     // Only a regular file is read (a FIFO or device is refused without blocking), and only
@@ -372,7 +373,7 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
     } catch (const KelvorPlatform::FileError& error) {
         if (error.kind() == KelvorPlatform::FileError::Kind::tooLarge)
             failTooLarge(where.url);
-        addIssue(from, pointer, tr("refers to ") + filePart + tr(", which can't be read"));
+        addIssue(from, pointer, tr("refers to %1, which can't be read", {filePart}));
         return;
     }
     OpenAPIValue value;
@@ -382,7 +383,7 @@ void FileLoader::loadReference(const std::string& filePart, std::int64_t from, c
     } catch (const OpenAPIError& error) {
         if (error.kind == OpenAPIError::Kind::tooLarge)
             throw;   // the document as a whole is past the limit
-        addIssue(from, pointer, tr("refers to ") + filePart + ": " + error.description());
+        addIssue(from, pointer, tr("refers to %1: %2", {filePart, error.description()}));
         return;
     }
     add(OpenAPIFile{where.url, std::move(value)}, static_cast<std::int64_t>(data.size()), mayNameOthers);

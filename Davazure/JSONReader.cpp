@@ -51,14 +51,14 @@ std::string message(const ParseError& error, std::string_view bytes, std::int64_
         std::string character;
         const std::size_t letter = error.offset() - 1;
         KelvorJSON::jsonutf8::appendCodePoint(character, letter < bytes.size() ? static_cast<unsigned char>(bytes[letter]) : 0);
-        return tr("unknown escape «\\") + character + "»";
+        return tr("unknown escape «\\%1»", {character});
     }
     case ParseError::Kind::shortUnicodeEscape:
         return tr("unterminated \\u escape");
     case ParseError::Kind::badUnicodeEscape:
         return tr("bad \\u escape");
     case ParseError::Kind::tooDeep:
-        return tr("nesting deeper than ") + std::to_string(JSONReader::maxDepth) + tr(" levels");
+        return tr("nesting deeper than %1 levels", {std::to_string(JSONReader::maxDepth)});
     case ParseError::Kind::tooManyValues:
     case ParseError::Kind::tooLarge:
         return tooManyValuesMessage(maxValues);
@@ -228,7 +228,7 @@ OpenAPIValue JSONReader::parse(std::string_view bytes, std::int64_t maxValues, s
 
 std::string tooManyValuesMessage(std::int64_t maxValues)
 {
-    return tr("the document and its references pass the limit of ") + std::to_string(maxValues) + tr(" values");
+    return tr("the document and its references pass the limit of %1 values", {std::to_string(maxValues)});
 }
 
 JSONReader::Position JSONReader::position(std::int64_t offset, std::string_view bytes)

@@ -71,7 +71,7 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
     Target current{value, OpenAPIPlace{file, std::move(pointer)}};
     Outcome outcome;
     auto fail = [&](std::string message) {
-        outcome.failure = Failure{current.place, tr("the reference ") + steps.back().reference + message};
+        outcome.failure = Failure{current.place, tr(message, {steps.back().reference})};
     };
     while (true) {
         const auto* reference = current.value.value("$ref");
@@ -88,12 +88,12 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
         }
         auto place = target(steps.back().reference, current.place.file, m_files, m_fileIndex, m_schemaIDs);
         if (!place) {
-            fail(tr(" can't be followed"));
+            fail(KT_TR_NOOP("the reference %1 can't be followed"));
             break;
         }
         if (const auto seen = visitedAt(*place)) {
             loopStart = *seen;
-            fail(tr(" leads round in a loop"));
+            fail(KT_TR_NOOP("the reference %1 leads round in a loop"));
             break;
         }
         if (const auto known = m_outcomes.find(*place); usesKnownEnds && known != m_outcomes.end()) {
@@ -107,7 +107,7 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
         }
         const auto* found = m_files[static_cast<std::size_t>(place->file)].value.valueAtPointer(place->pointer);
         if (!found) {
-            fail(tr(" points to nothing"));
+            fail(KT_TR_NOOP("the reference %1 points to nothing"));
             break;
         }
         current = Target{*found, std::move(*place)};
@@ -123,7 +123,7 @@ std::optional<ReferenceResolver::Target> ReferenceResolver::follow(const OpenAPI
         for (std::size_t i = 1; i < steps.size(); ++i) {
             Outcome here = outcome;
             if (i > *loopStart)
-                here.failure = Failure{steps[i - 1].place, tr("the reference ") + steps[i - 1].reference + tr(" leads round in a loop")};
+                here.failure = Failure{steps[i - 1].place, tr("the reference %1 leads round in a loop", {steps[i - 1].reference})};
             m_outcomes.emplace(steps[i].place, std::move(here));
         }
     } else if (!loopStart) {

@@ -18,7 +18,7 @@ using KelvorPlatform::YAMLScalarType;
 
 std::string depthMessage()
 {
-    return tr("nesting deeper than ") + std::to_string(YAMLReader::maxDepth) + tr(" levels");
+    return tr("nesting deeper than %1 levels", {std::to_string(YAMLReader::maxDepth)});
 }
 
 std::string integerText(std::string_view text)
@@ -136,8 +136,7 @@ private:
         m_count += count;
         if (m_count > m_maxValues)
             throw YAMLReader::Failure(std::nullopt, std::nullopt,
-                                      tr("more than ") + std::to_string(m_maxValues)
-                                          + tr(" values: anchors and aliases repeat too much"));
+                                      tr("more than %1 values: anchors and aliases repeat too much", {std::to_string(m_maxValues)}));
     }
 
     OpenAPIValue mapping(NodeID id, int depth, int& height)

@@ -58,31 +58,31 @@ std::optional<std::string> GRPCFailure::connectionText(std::string_view message,
     // wider messages that also say "connection".
     static const Row rows[] = {
         {"certificate verify failed",
-         "The server’s certificate couldn’t be verified (%reason). You can turn off verification, or set the Server "
-         "name, in Settings."},
-        {"Peer name", "The server’s certificate couldn’t be verified (%reason). You can turn off verification, or set "
-                      "the Server name, in Settings."},
+         KT_TR_NOOP("The server’s certificate couldn’t be verified (%reason). You can turn off verification, or set the Server "
+         "name, in Settings.")},
+        {"Peer name", KT_TR_NOOP("The server’s certificate couldn’t be verified (%reason). You can turn off verification, or set "
+                      "the Server name, in Settings.")},
         {"tlsv13 alert certificate required",
-         "The server refused this computer’s certificate (%reason). Choose a client certificate in Settings."},
+         KT_TR_NOOP("The server refused this computer’s certificate (%reason). Choose a client certificate in Settings.")},
         {"sslv3 alert bad certificate",
-         "The server refused this computer’s certificate (%reason). Choose a client certificate in Settings."},
+         KT_TR_NOOP("The server refused this computer’s certificate (%reason). Choose a client certificate in Settings.")},
         {"alert unknown ca",
-         "The server refused this computer’s certificate (%reason). Choose a client certificate in Settings."},
+         KT_TR_NOOP("The server refused this computer’s certificate (%reason). Choose a client certificate in Settings.")},
         {"wrong version number",
-         "The TLS handshake failed (%reason). Is this a TLS port? Plain gRPC uses grpc://."},
+         KT_TR_NOOP("The TLS handshake failed (%reason). Is this a TLS port? Plain gRPC uses grpc://.")},
         {"packet length too long",
-         "The TLS handshake failed (%reason). Is this a TLS port? Plain gRPC uses grpc://."},
-        {"SSL_ERROR_SSL", "The TLS handshake failed: %reason."},
+         KT_TR_NOOP("The TLS handshake failed (%reason). Is this a TLS port? Plain gRPC uses grpc://.")},
+        {"SSL_ERROR_SSL", KT_TR_NOOP("The TLS handshake failed: %reason.")},
         {"Connection refused",
-         "Nothing answers on %target: the connection was refused. Check the address and the port."},
-        {"Connection reset by peer", "The server on %target ended the connection."},
-        {"Broken pipe", "The server on %target ended the connection."},
-        {"Network is unreachable", "The network can’t reach %target. Check your connection."},
-        {"No route to host", "The network can’t reach %target. Check your connection."},
-        {"Connection timed out", "The connection to %target timed out."},
-        {"DNS resolution failed", "Couldn’t find “%host”. Check the address."},
-        {"Name or service not known", "Couldn’t find “%host”. Check the address."},
-        {"Trying to connect an http1.x server", "The server on %target doesn’t speak HTTP/2: is it a gRPC server?"},
+         KT_TR_NOOP("Nothing answers on %target: the connection was refused. Check the address and the port.")},
+        {"Connection reset by peer", KT_TR_NOOP("The server on %target ended the connection.")},
+        {"Broken pipe", KT_TR_NOOP("The server on %target ended the connection.")},
+        {"Network is unreachable", KT_TR_NOOP("The network can’t reach %target. Check your connection.")},
+        {"No route to host", KT_TR_NOOP("The network can’t reach %target. Check your connection.")},
+        {"Connection timed out", KT_TR_NOOP("The connection to %target timed out.")},
+        {"DNS resolution failed", KT_TR_NOOP("Couldn’t find “%host”. Check the address.")},
+        {"Name or service not known", KT_TR_NOOP("Couldn’t find “%host”. Check the address.")},
+        {"Trying to connect an http1.x server", KT_TR_NOOP("The server on %target doesn’t speak HTTP/2: is it a gRPC server?")},
         // With TLS 1.3 a server checks the client's certificate after the handshake and drops
         // the connection; grpc only sees the read fail.
         {"Endpoint read failed", "ENDED"},
@@ -114,7 +114,7 @@ std::optional<std::string> GRPCFailure::connectionText(std::string_view message,
 
 std::string GRPCFailure::deadlineText(double deadline)
 {
-    const std::string amount = deadline < 1 ? std::to_string(std::llround(deadline * 1000)) + tr(" ms")
+    const std::string amount = deadline < 1 ? tr("%1 ms", {std::to_string(std::llround(deadline * 1000))})
                                             : TrevixKit::durationText(deadline);
     return with(tr("No answer within %1 (Deadline in Settings)."), "%1", amount);
 }

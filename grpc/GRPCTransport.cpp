@@ -139,7 +139,7 @@ void GRPCTransport::open(TrevixKit::ResolvedConnection connection, TrevixKit::Tr
     KelvorPlatform::WorkerPool::shared().submit([state, call, channel, metadata, events] {
         const auto method = methodPath(call.path);
         if (!method) {
-            events(finalFailure(tr("“") + call.path + tr("” isn’t a method.")));
+            events(finalFailure(tr("“%1” isn’t a method.", {call.path})));
             return;
         }
         std::shared_ptr<grpc::Channel> transport;

@@ -205,7 +205,7 @@ std::string explanation(const MockCall& call)
         for (const auto& violation : invalid->violations)
             mediaType = mediaType || violation.kind.kind() == Davazure::OpenAPIViolation::Kind::Case::mediaType;
         std::string text = mediaType ? tr("The body\u2019s Content-Type isn\u2019t one %1 takes.", {invalid->operation})
-                                     : tr("\u00abCheck requests against the file\u00bb is on, and the request doesn\u2019t match the file for %1.",
+                                     : tr("\u00ab" "Check requests against the file\u00bb is on, and the request doesn\u2019t match the file for %1.",
                                           {invalid->operation});
         text += "\n";
         for (std::size_t index = 0; index < invalid->violations.size(); ++index) {

@@ -81,7 +81,7 @@ Bytes secureRandomBytes(std::size_t count)
 
 std::string CryptoError::description() const
 {
-    return tr("A cryptographic operation failed: ") + m_detail + ".";
+    return tr("A cryptographic operation failed: %1.", {m_detail});
 }
 
 } // namespace KelvorPlatform

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// Marks a text kept in a table and handed to tr() later, so the catalogue's refresh finds it.
+#define KT_TR_NOOP(english) english
+
 namespace KelvorPlatform {
 
 // Localisable core texts. The application binds a translator (Qt's) at start;

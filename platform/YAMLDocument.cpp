@@ -269,7 +269,7 @@ private:
     void checkDepth(const yaml_mark_t& mark)
     {
         if (m_stack.size() >= m_options.maxDepth)
-            fail(YAMLError::Kind::tooDeep, tr("nesting deeper than ") + std::to_string(m_options.maxDepth) + tr(" levels"), mark);
+            fail(YAMLError::Kind::tooDeep, tr("nesting deeper than %1 levels", {std::to_string(m_options.maxDepth)}), mark);
     }
 
     NodeID makeNode(YAMLDocument::Kind kind, const yaml_mark_t& mark, const yaml_char_t* tag)
@@ -278,7 +278,7 @@ private:
             throw YAMLError(YAMLError::Kind::tooLarge, tr("too many nodes"));
         if (m_document.m_nodes.size() >= m_options.maxNodes)
             throw YAMLError(YAMLError::Kind::tooLarge,
-                            tr("more than ") + std::to_string(m_options.maxNodes) + tr(" values"));
+                            tr("more than %1 values", {std::to_string(m_options.maxNodes)}));
         Node node;
         node.kind = kind;
         node.line = static_cast<std::uint32_t>(mark.line + 1);
@@ -504,7 +504,7 @@ YAMLDocument YAMLDocument::compose(std::string_view text, const YAMLComposeOptio
 {
     if (text.size() > options.maxBytes)
         throw YAMLError(YAMLError::Kind::tooLarge,
-                        tr("the text is larger than the limit of ") + std::to_string(options.maxBytes) + tr(" bytes"));
+                        tr("the text is larger than the limit of %1 bytes", {std::to_string(options.maxBytes)}));
     return YAMLComposer(text, options).run();
 }
 

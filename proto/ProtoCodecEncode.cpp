@@ -268,7 +268,7 @@ std::string int128Text(__int128 value)
 // Reads an integer by the rules of both signed and unsigned fields.
 __int128 readInteger(const ProtoJSON& value, const std::string& path, __int128 min, __int128 max, bool isUnsigned)
 {
-    const std::string text = numberText(value, path, "an integer");
+    const std::string text = numberText(value, path, KT_TR_NOOP("an integer"));
     auto outOfRange = [&]() -> std::string {
         if (isUnsigned)
             return trFormat("%1 is out of range (0…%2)", {text, int128Text(max)});
@@ -341,7 +341,7 @@ double ProtoCodec::doubleNumber(const ProtoJSON& value, const std::string& path)
         if (s == "-Infinity")
             return -std::numeric_limits<double>::infinity();
     }
-    const std::string text = numberText(value, path, "a number");
+    const std::string text = numberText(value, path, KT_TR_NOOP("a number"));
     if (!isJSONNumber(text))
         fail(path, trFormat("expected a number, got %1", {describe(value)}));
     double result = 0;

@@ -65,7 +65,7 @@ KelvorPlatform::Bytes ConnectionBuilder::bytes(std::string_view text, Connection
         digits.remove_prefix(2);
     const auto notHex = [] {
         return ConnectionError::invalidMessage(
-            tr("This isn\u2019t hexadecimal: use pairs of 0\u20139 and a\u2013f, such as 48 65 6c 6c 6f."));
+            tr("This isn\u2019t hexadecimal: use pairs of 0\u2013" "9 and a\u2013" "f, such as 48 65 6c 6c 6f."));
     };
     if (digits.size() % 2 != 0)
         throw notHex();
@@ -89,7 +89,7 @@ SocketIOEmit ConnectionBuilder::emit(const ConnectionMessage& message, const Var
         throw ConnectionError::invalidMessage(tr("Enter the event\u2019s name."));
     if (SocketIO::reservedEvents().contains(name))
         throw ConnectionError::invalidMessage(
-            "\u201C" + name + tr("\u201D is reserved by Socket.IO: the server would close the connection. Use another name."));
+            tr("\u201C%1\u201D is reserved by Socket.IO: the server would close the connection. Use another name.", {name}));
 
     // 4. The arguments; n counts skipped ones too.
     SocketIOEmit emit;
@@ -109,8 +109,7 @@ SocketIOEmit ConnectionBuilder::emit(const ConnectionMessage& message, const Var
                 break;
             auto compact = SocketIO::compactJSON(text);
             if (!compact)
-                throw ConnectionError::invalidMessage(tr("Argument ") + n
-                                                      + tr(" isn\u2019t valid JSON. Choose Text to send it as a string."));
+                throw ConnectionError::invalidMessage(tr("Argument %1 isn\u2019t valid JSON. Choose Text to send it as a string.", {n}));
             emit.arguments.push_back(SocketIOArgument::makeJSON(std::move(*compact)));
             break;
         }
@@ -120,7 +119,7 @@ SocketIOEmit ConnectionBuilder::emit(const ConnectionMessage& message, const Var
             try {
                 emit.arguments.push_back(SocketIOArgument::makeBinary(bytes(text, argument.encoding)));
             } catch (const ConnectionError& error) {
-                throw ConnectionError::invalidMessage(tr("Argument ") + n + ": " + error.description());
+                throw ConnectionError::invalidMessage(tr("Argument %1: %2", {n, error.description()}));
             }
             break;
         }

@@ -80,8 +80,7 @@ std::string ConnectionLog::cutText(std::string_view text, std::int64_t limit)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     const auto rest = n - static_cast<std::int64_t>(end);
-    return std::string(text.substr(0, end)) + " \u2026 " + KelvorPlatform::formatByteCount(rest)
-        + KelvorPlatform::tr(" more");
+    return std::string(text.substr(0, end)) + " \u2026 " + KelvorPlatform::tr("%1 more", {KelvorPlatform::formatByteCount(rest)});
 }
 
 std::int64_t ConnectionLog::append(LogEntry::Kind kind, std::string text, bool isBinary, std::int64_t size,

@@ -20,8 +20,7 @@ std::string hexPreview(const KelvorPlatform::Bytes& bytes, std::size_t limit)
         text += digits[bytes[i] & 0x0F];
     }
     if (bytes.size() > limit)
-        text += " \u2026 " + KelvorPlatform::formatByteCount(static_cast<std::int64_t>(bytes.size() - limit))
-            + KelvorPlatform::tr(" more");
+        text += " \u2026 " + KelvorPlatform::tr("%1 more", {KelvorPlatform::formatByteCount(static_cast<std::int64_t>(bytes.size() - limit))});
     return text;
 }
 

@@ -15,17 +15,16 @@ std::string durationText(double seconds)
 {
     const long long s = std::isfinite(seconds) && seconds > 0 ? static_cast<long long>(std::min(seconds, 9.0e15)) : 0;
     if (s >= 3600)
-        return std::to_string(s / 3600) + tr(" h ") + std::to_string((s % 3600) / 60) + tr(" min");
+        return tr("%1 h %2 min", {std::to_string(s / 3600), std::to_string((s % 3600) / 60)});
     if (s >= 60)
-        return std::to_string(s / 60) + tr(" min ") + std::to_string(s % 60) + tr(" s");
-    return std::to_string(s) + tr(" s");
+        return tr("%1 min %2 s", {std::to_string(s / 60), std::to_string(s % 60)});
+    return tr("%1 s", {std::to_string(s)});
 }
 
 std::string millisecondsText(double milliseconds)
 {
     if (milliseconds < 1000)
-        return std::to_string(static_cast<long long>(std::isfinite(milliseconds) ? std::max(milliseconds, 0.0) : 0))
-            + tr(" ms");
+        return tr("%1 ms", {std::to_string(static_cast<long long>(std::isfinite(milliseconds) ? std::max(milliseconds, 0.0) : 0))});
     return durationText(milliseconds / 1000);
 }
 
@@ -209,7 +208,7 @@ void ConnectionSession::connect(ResolvedConnection r)
 
     if (!m_resolved->grpc) {
         setCall(std::nullopt);
-        line(LogEntry::Kind::event, tr("Connecting to ") + displayURL() + "\u2026");
+        line(LogEntry::Kind::event, tr("Connecting to %1\u2026", {displayURL()}));
     } else {
         const auto& g = *m_resolved->grpc;
         CallResult call;
@@ -241,7 +240,7 @@ void ConnectionSession::startAttempt(int n)
 
     auto transport = m_factory ? m_factory(m_resolved->kind) : nullptr;
     if (!transport) {
-        const std::string text = tr("This version can\u2019t connect ") + std::string(Connection::title(m_resolved->kind)) + tr(" yet.");
+        const std::string text = tr("This version can\u2019t connect %1 yet.", {Connection::title(m_resolved->kind)});
         line(LogEntry::Kind::error, text);
         finish(ConnectionEnding::failed(text));
         return;
@@ -279,7 +278,7 @@ void ConnectionSession::handshakeTimedOut(int id, int n)
     const auto& settings = m_resolved->settings;
     if (m_state == State::connecting()
         || m_state == State::reconnecting(n, settings.reconnectTries, std::nullopt))
-        attemptFailed(tr("No answer within ") + durationText(settings.handshakeTimeout) + ".", {}, std::nullopt, n,
+        attemptFailed(tr("No answer within %1.", {durationText(settings.handshakeTimeout)}), {}, std::nullopt, n,
                       false);
 }
 
@@ -356,7 +355,7 @@ void ConnectionSession::scheduleReconnect(int m)
     }
     if (settings.reconnect)
         line(LogEntry::Kind::event,
-             tr("Stopped trying after ") + std::to_string(settings.reconnectTries) + tr(" tries"));
+             tr("Stopped trying after %1 tries", {std::to_string(settings.reconnectTries)}));
     finish(ConnectionEnding::lost());
 }
 
@@ -364,8 +363,7 @@ void ConnectionSession::reconnectTimerFired(int id, int k)
 {
     if (m_attemptID != id || !m_resolved)
         return;
-    line(LogEntry::Kind::event, tr("Try ") + std::to_string(k) + tr(" of ")
-                                    + std::to_string(m_resolved->settings.reconnectTries) + "\u2026");
+    line(LogEntry::Kind::event, tr("Try %1 of %2\u2026", {std::to_string(k), std::to_string(m_resolved->settings.reconnectTries)}));
     startAttempt(k);
 }
 
@@ -390,7 +388,7 @@ void ConnectionSession::disconnect()
     case State::Kind::connecting: line(LogEntry::Kind::event, tr("Cancelled")); break;
     case State::Kind::open:
         line(LogEntry::Kind::event,
-             tr("Closed by you after ") + durationText(m_openedTick ? secondsSince(*m_openedTick) : 0));
+             tr("Closed by you after %1", {durationText(m_openedTick ? secondsSince(*m_openedTick) : 0)}));
         break;
     case State::Kind::reconnecting: line(LogEntry::Kind::event, tr("Stopped trying")); break;
     default: break;
@@ -422,9 +420,9 @@ void ConnectionSession::handle(TransportEvent event, int n)
                 if (!m_firstOpenedTick)
                     m_firstOpenedTick = m_openedTick;
                 if (m_resolved && !m_resolved->grpc) {
-                    const std::string text = n > 0 ? tr("Connected again on try ") + std::to_string(n) + tr(" of ")
-                            + std::to_string(m_resolved->settings.reconnectTries)
-                                                   : tr("Connected to ") + displayURL();
+                    const std::string text = n > 0 ? tr("Connected again on try %1 of %2",
+                                                        {std::to_string(n), std::to_string(m_resolved->settings.reconnectTries)})
+                                                   : tr("Connected to %1", {displayURL()});
                     line(LogEntry::Kind::event, text, std::move(e.details), std::move(e.response));
                     if (onOpen)
                         onOpen(*m_resolved, n > 0);

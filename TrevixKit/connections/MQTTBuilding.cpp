@@ -58,8 +58,7 @@ std::int64_t fieldSize(std::int64_t bytes)
 void checkLength(std::string_view label, std::int64_t bytes)
 {
     if (bytes > maxFieldBytes)
-        throw ConnectionError::invalidMessage(std::string(label)
-                                              + tr(" is longer than 65,535 bytes, the most MQTT allows."));
+        throw ConnectionError::invalidMessage(tr("%1 is longer than 65,535 bytes, the most MQTT allows.", {label}));
 }
 
 std::vector<MQTTSubscription> subscriptions(const Connection& connection, const VariableContext& variables)
@@ -169,7 +168,7 @@ MQTTPublish publish(const ConnectionMessage& message, const VariableContext& var
                 result.correlationData ? static_cast<std::int64_t>(result.correlationData->size()) : 0);
     for (const auto& property : result.userProperties) {
         const auto longest = static_cast<std::int64_t>(std::max(property.name.size(), property.value.size()));
-        checkLength(tr("The user property \u201C") + namePrefix(property.name, 40) + "\u201D", longest);
+        checkLength(tr("The user property \u201C%1\u201D", {namePrefix(property.name, 40)}), longest);
     }
     return result;
 }
@@ -188,17 +187,17 @@ std::vector<std::string> logDetails(const MQTTPublish& publish)
     if (publish.duplicate)
         lines.push_back(tr("sent again by the broker"));
     if (publish.contentType)
-        lines.push_back(tr("Content type ") + *publish.contentType);
+        lines.push_back(tr("Content type %1", {*publish.contentType}));
     if (publish.responseTopic)
-        lines.push_back(tr("Response topic ") + *publish.responseTopic);
+        lines.push_back(tr("Response topic %1", {*publish.responseTopic}));
     if (publish.correlationData) {
         const std::string_view text(reinterpret_cast<const char*>(publish.correlationData->data()),
                                     publish.correlationData->size());
-        lines.push_back(tr("Correlation data ")
-                        + (KelvorPlatform::isValidUTF8(text) ? std::string(text) : hexPreview(*publish.correlationData)));
+        lines.push_back(tr("Correlation data %1",
+                           {KelvorPlatform::isValidUTF8(text) ? std::string(text) : hexPreview(*publish.correlationData)}));
     }
     if (publish.messageExpiry)
-        lines.push_back(tr("Expires after ") + std::to_string(*publish.messageExpiry) + tr(" s"));
+        lines.push_back(tr("Expires after %1 s", {std::to_string(*publish.messageExpiry)}));
     for (const auto& property : publish.userProperties)
         lines.push_back(property.name + " = " + property.value);
     return lines;
@@ -243,9 +242,8 @@ void checkPublishSize(const MQTTPublish& publish, Version version, bool withPack
         throw ConnectionError::invalidMessage(
             tr("This message is too large for MQTT: a packet holds at most 256 MB. Send less."));
     if (brokerMaximum && total > static_cast<std::int64_t>(*brokerMaximum))
-        throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (at most ")
-                                              + KelvorPlatform::formatByteCount(*brokerMaximum)
-                                              + tr(" per packet). Send less."));
+        throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (at most %1 per packet). Send less.",
+                                                 {KelvorPlatform::formatByteCount(*brokerMaximum)}));
 }
 
 } // namespace TrevixKit::MQTT

@@ -82,14 +82,13 @@ std::string stopText(ScriptWatchdog::Reason reason, const std::string& name, dou
     using KelvorPlatform::tr;
     switch (reason) {
     case ScriptWatchdog::Reason::cancelled:
-        return tr("The ") + name + tr(" was stopped.");
+        return tr("The %1 was stopped.", {name});
     case ScriptWatchdog::Reason::timedOut:
         // Whole seconds, the fraction cut off (the caller passes a finite limit; keep the cast defined anyway).
-        return tr("The ") + name + tr(" ran for more than ") +
-               std::to_string(static_cast<long long>(std::clamp(std::trunc(limit), 0.0, 1e15))) +
-               tr(" s and was stopped.");
+        return tr("The %1 ran for more than %2 s and was stopped.",
+                  {name, std::to_string(static_cast<long long>(std::clamp(std::trunc(limit), 0.0, 1e15)))});
     case ScriptWatchdog::Reason::outOfMemory:
-        return tr("The ") + name + tr(" used too much memory and was stopped.");
+        return tr("The %1 used too much memory and was stopped.", {name});
     }
     return {};
 }
@@ -134,7 +133,7 @@ std::string ScriptRunner::scriptName(const Event::Listen& listen)
         return KelvorPlatform::tr("pre-request script");
     if (listen == Event::Listen::test())
         return KelvorPlatform::tr("post-response script");
-    return listen.title() + KelvorPlatform::tr(" script");
+    return KelvorPlatform::tr("%1 script", {listen.title()});
 }
 
 ScriptOutput ScriptRunner::defaultOutput(const ScriptInput& input)
@@ -331,8 +330,7 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
     };
     // Results that cannot be read are an error of the run, never a run without tests.
     const auto unreadable = [&](const std::string& detail) {
-        output.error = KelvorPlatform::tr("The results of the ") + name + KelvorPlatform::tr(" couldn’t be read: ") +
-                       detail;
+        output.error = KelvorPlatform::tr("The results of the %1 couldn’t be read: %2", {name, detail});
         return finish(output);
     };
     if (outcome.readBackError)
@@ -364,7 +362,7 @@ ScriptOutput ScriptRunner::run(const std::vector<std::string>& scripts, const Sc
         }
     }
     if (const JSONValue* error = results->member("error"); error && error->isString())
-        output.error = KelvorPlatform::tr("There was an error in the ") + name + ": " + *error->asString();
+        output.error = KelvorPlatform::tr("There was an error in the %1: %2", {name, *error->asString()});
     finish(output);
     if (outOfMemory)
         return output;

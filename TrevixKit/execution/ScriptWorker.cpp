@@ -142,8 +142,7 @@ ScriptEngine::Outcome ScriptWorker::run(const ScriptEngine::Job& job, const Scri
     };
     static const std::optional<std::filesystem::path> path = program();
     if (!path)
-        return failed(KelvorPlatform::tr("its helper program ") + programName +
-                      KelvorPlatform::tr(" is missing. Install KelvorTrevix again."));
+        return failed(KelvorPlatform::tr("its helper program %1 is missing. Install KelvorTrevix again.", {programName}));
 
     const std::string frame = encodeJob(job);
     std::unique_ptr<Worker> worker = pool().take();

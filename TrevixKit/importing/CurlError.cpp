@@ -9,7 +9,7 @@ std::string CurlError::description() const
     using KelvorPlatform::tr;
     switch (m_kind) {
     case Kind::notCurl:
-        return tr("The text doesn\u2019t start with \u201Ccurl\u201D.");
+        return tr("The text doesn\u2019t start with \u201C" "curl\u201D.");
     case Kind::missingURL:
         return tr("The cURL command has no URL.");
     case Kind::unterminatedQuote:

@@ -28,10 +28,9 @@ std::string Collection::FormatError::description() const
 {
     switch (m_kind) {
     case Kind::unsupportedSchema:
-        return KelvorPlatform::tr("This collection uses an older format (") + m_text
-            + KelvorPlatform::tr("). Export it again as Collection v2.1.");
+        return KelvorPlatform::tr("This collection uses an older format (%1). Export it again as Collection v2.1.", {m_text});
     case Kind::unreadableItem:
-        return KelvorPlatform::tr("Item ") + m_text + KelvorPlatform::tr(" of the collection can\u2019t be read. Fix it in a text editor.");
+        return KelvorPlatform::tr("Item %1 of the collection can\u2019t be read. Fix it in a text editor.", {m_text});
     }
     return {};
 }

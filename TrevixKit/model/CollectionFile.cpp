@@ -29,14 +29,14 @@ std::string CollectionFile::UnreadableRows::description() const
     }
     switch (m_what) {
     case What::variables:
-        return tr("A variable of \u201C") + *m_itemName
-            + tr("\u201D can\u2019t be read, so its variables can\u2019t change here. Fix the file in a text editor.");
+        return tr("A variable of \u201C%1\u201D can\u2019t be read, so its variables can\u2019t change here. Fix the file in a text editor.",
+                  {*m_itemName});
     case What::scripts:
-        return tr("A script of \u201C") + *m_itemName
-            + tr("\u201D can\u2019t be read, so its scripts can\u2019t change here. Fix the file in a text editor.");
+        return tr("A script of \u201C%1\u201D can\u2019t be read, so its scripts can\u2019t change here. Fix the file in a text editor.",
+                  {*m_itemName});
     case What::rows:
-        return tr("An entry of \u201C") + m_field + tr("\u201D in \u201C") + *m_itemName
-            + tr("\u201D can\u2019t be read, so that list can\u2019t change here. Fix the file in a text editor.");
+        return tr("An entry of \u201C%1\u201D in \u201C%2\u201D can\u2019t be read, so that list can\u2019t change here. Fix the file in a text editor.",
+                  {m_field, *m_itemName});
     }
     return {};
 }

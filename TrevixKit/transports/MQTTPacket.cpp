@@ -176,7 +176,7 @@ std::uint8_t ackFirstByte(MQTTPacket::Kind kind)
 
 // --- Reading -------------------------------------------------------------------------
 
-MQTTProtocolError endsTooEarly() { return MQTTProtocolError::malformed("a packet ends too early"); }
+MQTTProtocolError endsTooEarly() { return MQTTProtocolError::malformed(KT_TR_NOOP("a packet ends too early")); }
 
 // A variable byte integer of at most four bytes starting at `position`.
 // None when the bytes run out before it ends.
@@ -194,7 +194,7 @@ std::optional<VariableInteger> readVariableInteger(const std::uint8_t* data, std
         if ((digit & 0x80) == 0)
             return VariableInteger {value, index + 1};
     }
-    throw MQTTProtocolError::malformed("a length longer than four bytes");
+    throw MQTTProtocolError::malformed(KT_TR_NOOP("a length longer than four bytes"));
 }
 
 class Reader {
@@ -245,7 +245,7 @@ public:
         std::string text(reinterpret_cast<const char*>(m_data + m_position), length);
         m_position += length;
         if (!KelvorPlatform::isValidUTF8(text))
-            throw MQTTProtocolError::malformed("text that isn\u2019t UTF-8");
+            throw MQTTProtocolError::malformed(KT_TR_NOOP("text that isn\u2019t UTF-8"));
         return text;
     }
     Bytes rest(std::size_t length)
@@ -337,7 +337,7 @@ struct ReadProperties {
             case 41: block.byte(); break;
             case 42: sharedSubscriptionAvailable = block.byte(); break;
             default:
-                throw MQTTProtocolError::malformed("an unknown property " + std::to_string(identifier));
+                throw MQTTProtocolError::malformed(tr("an unknown property %1", {std::to_string(identifier)}));
             }
         }
     }
@@ -377,7 +377,7 @@ MQTTPacket decodePublish(std::uint8_t first, Reader& reader, bool v5)
     MQTTPublish publish;
     publish.qos = (first >> 1) & 0x03;
     if (publish.qos == 3)
-        throw MQTTProtocolError::malformed("QoS 3");
+        throw MQTTProtocolError::malformed(KT_TR_NOOP("QoS 3"));
     publish.retain = (first & 0x01) != 0;
     publish.duplicate = (first & 0x08) != 0;
     publish.topic = reader.string();
@@ -422,10 +422,10 @@ std::string MQTTProtocolError::description() const
 {
     switch (m_kind) {
     case Kind::malformed:
-        return tr("The broker sent something that isn\u2019t MQTT: ") + tr(m_text) + ".";
+        return tr("The broker sent something that isn\u2019t MQTT: %1.", {tr(m_text)});
     case Kind::tooLarge:
-        return tr("The broker sent a ") + KelvorPlatform::formatByteCount(m_size) + tr(" message, more than the ")
-            + KelvorPlatform::formatByteCount(MQTTFrames::maximumPacketSize) + tr(" the app accepts.");
+        return tr("The broker sent a %1 message, more than the %2 the app accepts.",
+                  {KelvorPlatform::formatByteCount(m_size), KelvorPlatform::formatByteCount(MQTTFrames::maximumPacketSize)});
     }
     return {};
 }
@@ -529,7 +529,7 @@ MQTTPacket MQTTPacket::decode(const Bytes& bytes, MQTT::Version version)
     if (!length)
         throw endsTooEarly();
     if (static_cast<std::int64_t>(bytes.size()) != 1 + static_cast<std::int64_t>(length->length) + length->value)
-        throw MQTTProtocolError::malformed("a packet of the wrong length");
+        throw MQTTProtocolError::malformed(KT_TR_NOOP("a packet of the wrong length"));
 
     const std::uint8_t first = bytes[0];
     const std::size_t headerSize = 1 + length->length;
@@ -573,7 +573,7 @@ MQTTPacket MQTTPacket::decode(const Bytes& bytes, MQTT::Version version)
         return disconnect(std::move(value));
     }
     default:
-        throw MQTTProtocolError::malformed("a packet of type " + std::to_string(first >> 4));
+        throw MQTTProtocolError::malformed(tr("a packet of type %1", {std::to_string(first >> 4)}));
     }
 }
 
@@ -621,7 +621,7 @@ std::string MQTT::reasonText(std::uint8_t code, Version version, bool connack)
         case 3: return tr("Server unavailable");
         case 4: return tr("Bad username or password");
         case 5: return tr("Not authorized");
-        default: return tr("Return code ") + std::to_string(code);
+        default: return tr("Return code %1", {std::to_string(code)});
         }
     }
     switch (code) {
@@ -668,7 +668,7 @@ std::string MQTT::reasonText(std::uint8_t code, Version version, bool connack)
     case 0xA2: return tr("Wildcard subscriptions not supported");
     default: {
         static constexpr char hex[] = "0123456789ABCDEF";
-        return tr("Reason code 0x") + hex[code >> 4] + hex[code & 0x0F];
+        return tr("Reason code 0x%1", {std::string {hex[code >> 4], hex[code & 0x0F]}});
     }
     }
 }

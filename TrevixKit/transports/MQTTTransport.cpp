@@ -491,7 +491,7 @@ Task<void> MQTTTransport::handle(MQTTConnack connack)
         if (connack.reasonString)
             refusal += " · " + *connack.reasonString;
         if (connack.serverReference)
-            refusal += " · " + tr("use ") + *connack.serverReference;
+            refusal += " · " + tr("use %1", {*connack.serverReference});
         finish(TransportEvent::failed(tr("The broker refused the connection: ") + refusal, {}, {}, true), true);
         co_return;
     }
@@ -521,17 +521,17 @@ std::vector<std::string> MQTTTransport::openedDetails(const MQTTConnack& connack
     if (keepAlive == 0)
         lines.push_back(tr("keep alive off"));
     else if (!connack.serverKeepAlive || *connack.serverKeepAlive == m_connect.keepAlive)
-        lines.push_back(tr("keep alive ") + std::to_string(keepAlive) + tr(" s"));
+        lines.push_back(tr("keep alive %1 s", {std::to_string(keepAlive)}));
     else
-        lines.push_back(tr("keep alive ") + std::to_string(keepAlive) + tr(" s, set by the broker"));
+        lines.push_back(tr("keep alive %1 s, set by the broker", {std::to_string(keepAlive)}));
     if (connack.assignedClientIdentifier)
-        lines.push_back(tr("Client ID ") + *connack.assignedClientIdentifier + tr(", given by the broker"));
+        lines.push_back(tr("Client ID %1, given by the broker", {*connack.assignedClientIdentifier}));
     else
-        lines.push_back(tr("Client ID ") + m_connect.clientID);
+        lines.push_back(tr("Client ID %1", {m_connect.clientID}));
     if (m_maximumPacketSize)
-        lines.push_back(tr("largest message ") + KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal));
+        lines.push_back(tr("largest message %1", {KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal)}));
     if (m_maximumQoS == 0 || m_maximumQoS == 1)
-        lines.push_back("QoS " + std::to_string(m_maximumQoS) + tr(" at most"));
+        lines.push_back(tr("QoS %1 at most", {std::to_string(m_maximumQoS)}));
     if (!m_retainAvailable)
         lines.push_back(tr("no retained messages"));
     return lines;
@@ -728,13 +728,14 @@ void MQTTTransport::publish(const MQTTPublish& message, Reply done)
         if (m_phase != Phase::open)
             throw ConnectionError::invalidMessage(tr("Not connected."));
         if (message.qos > m_maximumQoS)
-            throw ConnectionError::invalidMessage(tr("This broker accepts QoS ") + std::to_string(m_maximumQoS) + tr(" at most."));
+            throw ConnectionError::invalidMessage(tr("This broker accepts QoS %1 at most.", {std::to_string(m_maximumQoS)}));
         if (message.retain && !m_retainAvailable)
             throw ConnectionError::invalidMessage(tr("This broker doesn’t keep retained messages: turn off Retain."));
         if (message.qos > 0) {
             if (publishesInFlight() >= static_cast<std::size_t>(m_receiveMaximum))
-                throw ConnectionError::invalidMessage(tr("The broker takes at most ") + std::to_string(m_receiveMaximum)
-                                                      + tr(" messages waiting for an acknowledgement. Wait for them, then publish again."));
+                throw ConnectionError::invalidMessage(
+                    tr("The broker takes at most %1 messages waiting for an acknowledgement. Wait for them, then publish again.",
+                       {std::to_string(m_receiveMaximum)}));
             id = allocateID();
             if (!id)
                 throw ConnectionError::invalidMessage(tr("Too many messages are waiting for the broker."));
@@ -743,8 +744,8 @@ void MQTTTransport::publish(const MQTTPublish& message, Reply done)
         MQTT::checkPublishSize(message, m_version, id.has_value(), std::nullopt);
         bytes = encoded(MQTTPacket::publish(id, message));
         if (m_maximumPacketSize && bytes.size() > *m_maximumPacketSize)
-            throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (")
-                                                  + KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal) + ").");
+            throw ConnectionError::invalidMessage(tr("This message is larger than the broker accepts (%1).",
+                                                     {KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal)}));
     } catch (...) {
         settle(done, std::current_exception());
         return;
@@ -800,7 +801,7 @@ void MQTTTransport::complete(const MQTTAck& ack, const std::string& packetName)
                                  ConnectionError::invalidMessage(tr("The broker didn’t accept the message: ") + refusal)));
         return;
     }
-    std::vector<std::string> lines {packetName + tr(" after ") + elapsedMillisecondsText(m_executor.now() - publish.sent)};
+    std::vector<std::string> lines {tr("%1 after %2", {packetName, elapsedMillisecondsText(m_executor.now() - publish.sent)})};
     if (ack.reason == 0x10)
         lines.push_back(tr("no subscribers"));
     settle(publish.done, std::move(lines));
@@ -838,23 +839,24 @@ Task<void> MQTTTransport::timedOut(std::uint16_t id)
     Pending pending = std::move(entry->second);
     m_pending.erase(entry);
     m_timers.erase(id);   // the timer that fired
-    const std::string within = tr(" within ") + std::to_string(acknowledgementWait.count()) + tr(" s.");
+    const std::string seconds = std::to_string(acknowledgementWait.count());
     if (auto* publish = std::get_if<PublishWait>(&pending)) {
         const std::string packet = publish->qos == 1 ? "PUBACK" : publish->released ? "PUBCOMP" : "PUBREC";
-        settle(publish->done, std::make_exception_ptr(
-                                  ConnectionError::invalidMessage(tr("No ") + packet + tr(" from the broker") + within)));
+        settle(publish->done, std::make_exception_ptr(ConnectionError::invalidMessage(
+                                  tr("No %1 from the broker within %2 s.", {packet, seconds}))));
     } else if (auto* subscribe = std::get_if<SubscribeWait>(&pending)) {
         std::vector<std::string> filters;
         for (const auto& subscription : subscribe->request) {
             m_refused[subscription.filter] = subscription.qos;
             filters.push_back(subscription.filter);
         }
-        yield(TransportEvent::note(LogEntryKind::error, tr("No answer to the subscription to ") + joined(filters, ", ") + within));
+        yield(TransportEvent::note(LogEntryKind::error,
+                                   tr("No answer to the subscription to %1 within %2 s.", {joined(filters, ", "), seconds})));
     } else if (auto* unsubscribe = std::get_if<UnsubscribeWait>(&pending)) {
         for (const auto& filter : unsubscribe->filters)
             m_subscribed.erase(filter);
         yield(TransportEvent::note(LogEntryKind::error,
-                                   tr("No answer to unsubscribing from ") + joined(unsubscribe->filters, ", ") + within));
+                                   tr("No answer to unsubscribing from %1 within %2 s.", {joined(unsubscribe->filters, ", "), seconds})));
     }
     if (m_phase == Phase::open && !hasSubscriptionRequests())
         co_await syncSubscriptions();
@@ -954,7 +956,7 @@ std::optional<Bytes> MQTTTransport::subscribeRequest(std::vector<MQTTSubscriptio
     for (const auto& subscription : subscriptions) {
         if (auto problem = MQTTTopic::filterProblem(subscription.filter)) {
             m_refused[subscription.filter] = subscription.qos;
-            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “") + subscription.filter + "”: " + *problem));
+            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “%1”: %2", {subscription.filter, *problem})));
             continue;
         }
         const bool already = std::any_of(request.begin(), request.end(),
@@ -1003,14 +1005,14 @@ Task<void> MQTTTransport::handleSuback(std::uint16_t id, std::optional<std::stri
                 std::string reason = m_version == MQTT::Version::v311 ? tr("refused by the broker") : MQTT::reasonText(code, m_version, false);
                 if (reasonString)
                     reason += " · " + *reasonString;
-                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to ") + filter + ": " + reason));
+                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to %1: %2", {filter, reason})));
                 continue;
             }
             m_subscribed[filter] = qos;
             if (code == qos)
                 granted.push_back(filter + " (QoS " + std::to_string(code) + ")");
             else
-                granted.push_back(filter + " (QoS " + std::to_string(code) + tr(", asked ") + std::to_string(qos) + ")");
+                granted.push_back(tr("%1 (QoS %2, asked %3)", {filter, std::to_string(code), std::to_string(qos)}));
         }
         if (!granted.empty())
             yield(TransportEvent::note(LogEntryKind::event, tr("Subscribed to ") + joined(granted, ", ")));
@@ -1064,8 +1066,8 @@ std::optional<Duration> MQTTTransport::keepAliveTick(Duration interval)
     if (now - *m_pingSent < interval)
         return *m_pingSent + interval - now;
     TransportClosure closure;
-    closure.reason = tr("No answer to the ping within ")
-        + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(interval).count()) + tr(" s.");
+    closure.reason = tr("No answer to the ping within %1 s.",
+                        {std::to_string(std::chrono::duration_cast<std::chrono::seconds>(interval).count())});
     closure.lost = true;
     finish(TransportEvent::closed(std::move(closure)), true);
     return std::nullopt;
@@ -1077,7 +1079,7 @@ void MQTTTransport::disconnected(const MQTTDisconnect& disconnect)
     if (disconnect.reasonString)
         reason += " · " + *disconnect.reasonString;
     if (disconnect.serverReference)
-        reason += " · " + tr("use ") + *disconnect.serverReference;
+        reason += " · " + tr("use %1", {*disconnect.serverReference});
     TransportClosure closure;
     closure.reason = std::move(reason);
     closure.lost = false;

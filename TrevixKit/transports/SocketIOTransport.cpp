@@ -298,7 +298,7 @@ void SocketIOTransport::handlePacket(const SocketIO::Packet& packet, std::int64_
     case SocketIO::PacketType::connectError: {
         const auto reason = SocketIO::reason(packet);
         const std::string nameSpace = m_address ? m_address->nameSpace : "/";
-        finish(TransportEvent::failed(tr("The server refused the namespace \u201C") + nameSpace + tr("\u201D: ") + reason.text,
+        finish(TransportEvent::failed(tr("The server refused the namespace \u201C%1\u201D: %2", {nameSpace, reason.text}),
                                       reason.details, std::nullopt, true),
                true);
         return;
@@ -330,9 +330,9 @@ void SocketIOTransport::namespaceAccepted(const SocketIO::Packet& packet)
     if (packet.data)
         if (auto json = parsedJSON(*packet.data))
             if (auto sid = json->root().member("sid"); sid && sid->kind() == JSONSource::Kind::string)
-                details.push_back(tr("sid ") + sid->string());
+                details.push_back(tr("sid %1", {sid->string()}));
     if (m_engine)
-        details.push_back(tr("ping every ") + millisecondsText(m_engine->pingInterval));
+        details.push_back(tr("ping every %1", {millisecondsText(m_engine->pingInterval)}));
     yield(TransportEvent::opened(std::move(details), m_handshakeResponse));
 }
 
@@ -350,8 +350,7 @@ void SocketIOTransport::eventArrived(const SocketIO::Packet& packet, std::int64_
     }
     std::vector<std::string> details;
     if (packet.id)
-        details.push_back(tr("The server asks for an Ack (id ") + std::to_string(*packet.id)
-                          + tr("). The app shows it and doesn\u2019t answer."));
+        details.push_back(tr("The server asks for an Ack (id %1). The app shows it and doesn\u2019t answer.", {std::to_string(*packet.id)}));
     yield(TransportEvent::received(ConnectionPayload::text(std::move(arguments.text)), std::move(details),
                                    MessageLabel::event(arguments.event.value_or("")), size));
 }
@@ -373,7 +372,7 @@ void SocketIOTransport::ackArrived(const SocketIO::Packet& packet, std::int64_t 
     if (auto pending = m_acks.find(id); pending != m_acks.end()) {
         pending->second.timer->cancel();
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pending->second.sent);
-        details.push_back(tr("Ack after ") + std::to_string(waited.count()) + tr(" ms"));
+        details.push_back(tr("Ack after %1 ms", {std::to_string(waited.count())}));
         label = MessageLabel::ack(pending->second.event);
         m_acks.erase(pending);
     } else if (auto late = m_lateAcks.find(id); late != m_lateAcks.end()) {
@@ -381,7 +380,7 @@ void SocketIOTransport::ackArrived(const SocketIO::Packet& packet, std::int64_t 
         label = MessageLabel::ack(late->second);
         m_lateAcks.erase(late);
     } else {
-        label = MessageLabel::ack(tr("id ") + std::to_string(id));
+        label = MessageLabel::ack(tr("id %1", {std::to_string(id)}));
     }
     yield(TransportEvent::received(ConnectionPayload::text(std::move(arguments.text)), std::move(details), std::move(label),
                                    size));
@@ -478,8 +477,8 @@ auto SocketIOTransport::explainFailure() -> Awaitable<std::optional<std::string>
         if (open) {
             co_await closePollingSession(open->sid, verifyTLS);
             if (std::find(open->upgrades.begin(), open->upgrades.end(), "websocket") != open->upgrades.end())
-                co_return tr("The Socket.IO server answers at ") + path
-                    + tr(", but the WebSocket connection didn\u2019t open. A proxy may be blocking WebSockets.");
+                co_return tr("The Socket.IO server answers at %1, but the WebSocket connection didn\u2019t open. A proxy may be blocking WebSockets.",
+                             {path});
             co_return tr("This server only accepts HTTP long-polling, which this version can\u2019t use. Allow the websocket "
                          "transport on the server.");
         }
@@ -487,12 +486,11 @@ auto SocketIOTransport::explainFailure() -> Awaitable<std::optional<std::string>
     if (auto json = parsedJSON(answer->body)) {
         const auto message = json->root().member("message");
         if (message && message->kind() == JSONSource::Kind::string && json->root().member("code"))
-            co_return tr("The server refused the handshake: ") + message->string() + tr(" (HTTP ") + status + ").";
+            co_return tr("The server refused the handshake: %1 (HTTP %2).", {message->string(), status});
     }
     if (answer->status == 404)
-        co_return tr("No Socket.IO server at ") + path + tr(" on this address. Check the address and Handshake path in Settings.");
-    co_return tr("No Socket.IO server at ") + path + tr(" on this address (HTTP ") + status
-        + tr("). Check the address and Handshake path in Settings.");
+        co_return tr("No Socket.IO server at %1 on this address. Check the address and Handshake path in Settings.", {path});
+    co_return tr("No Socket.IO server at %1 on this address (HTTP %2). Check the address and Handshake path in Settings.", {path, status});
 }
 
 auto SocketIOTransport::closePollingSession(std::string sid, bool verifyTLS) -> Awaitable<void>
@@ -536,8 +534,8 @@ std::vector<ConnectionPayload> SocketIOTransport::framesOf(const ConnectionPaylo
     for (const auto& attachment : attachments)
         largest = std::max(largest, attachment.size());
     if (m_engine && m_engine->maxPayload && static_cast<double>(*m_engine->maxPayload) < static_cast<double>(largest))
-        throw ConnectionError::invalidMessage(tr("This message is larger than the server accepts (")
-                                              + KelvorPlatform::formatByteCount(*m_engine->maxPayload) + tr(" per frame)."));
+        throw ConnectionError::invalidMessage(tr("This message is larger than the server accepts (%1 per frame).",
+                                                 {KelvorPlatform::formatByteCount(*m_engine->maxPayload)}));
 
     if (id) {
         ++m_nextAckID;
@@ -715,7 +713,7 @@ void SocketIOTransport::ackTimedOut(std::int64_t id, double seconds)
         return;
     m_lateAcks[id] = event;
     yield(TransportEvent::note(LogEntryKind::error,
-                               tr("No Ack for \u201C") + event + tr("\u201D within ") + millisecondsText(seconds * 1000)));
+                               tr("No Ack for \u201C%1\u201D within %2", {event, millisecondsText(seconds * 1000)})));
 }
 
 // Sleeps until the server's next ping is due at the latest; only the server's pings count.
@@ -740,7 +738,7 @@ void SocketIOTransport::heartbeatCheck()
 void SocketIOTransport::heartbeatFailed()
 {
     finish(TransportEvent::closed({std::nullopt,
-                                   tr("No ping from the server within ") + millisecondsText(m_heartbeatMilliseconds) + ".",
+                                   tr("No ping from the server within %1.", {millisecondsText(m_heartbeatMilliseconds)}),
                                    true, std::nullopt, {}}),
            true);
 }

@@ -463,7 +463,7 @@ std::string StreamTransport::errorText(const error_code& error, std::string_view
 {
     if (error.category() == asio::error::get_netdb_category() || error.category() == asio::error::get_addrinfo_category()) {
         const std::string_view host = address.substr(0, address.find(':'));
-        return tr("Couldn\u2019t find \u201C") + std::string(host) + tr("\u201D. Check the address.");
+        return tr("Couldn\u2019t find \u201C%1\u201D. Check the address.", {host});
     }
     if (isPeerClosing(error))
         return brokerEnded();
@@ -484,8 +484,7 @@ std::string StreamTransport::errorText(const error_code& error, std::string_view
         case ECONNREFUSED:
             if (address.empty())
                 return tr("The connection was refused.");
-            return tr("Nothing answers on ") + std::string(address) +
-                tr(": the connection was refused. Check the address and the port.");
+            return tr("Nothing answers on %1: the connection was refused. Check the address and the port.", {address});
         default:
             break;
         }
@@ -496,13 +495,13 @@ std::string StreamTransport::errorText(const error_code& error, std::string_view
 std::string StreamTransport::handshakeErrorText(const error_code& error, std::string_view address, long certificateError)
 {
     if (certificateError != X509_V_OK)
-        return tr("The broker\u2019s certificate couldn\u2019t be verified (") + X509_verify_cert_error_string(certificateError) +
-            tr("). You can turn off verification in Settings.");
+        return tr("The broker\u2019s certificate couldn\u2019t be verified (%1). You can turn off verification in Settings.",
+                  {X509_verify_cert_error_string(certificateError)});
     const bool sslError = error.category() == asio::error::get_ssl_category();
     // A plain port hangs up on a hello it cannot read, or answers with something that is no TLS record.
     if (isPeerClosing(error) || error == asio::error::connection_reset ||
         (sslError && ERR_GET_REASON(static_cast<unsigned long>(error.value())) == SSL_R_WRONG_VERSION_NUMBER))
-        return tr("The TLS handshake failed (") + messageOf(error) + tr("). Is this a TLS port? Plain MQTT uses mqtt://.");
+        return tr("The TLS handshake failed (%1). Is this a TLS port? Plain MQTT uses mqtt://.", {messageOf(error)});
     if (sslError || error.category() == asio::ssl::error::get_stream_category())
         return tr("The TLS handshake failed: ") + messageOf(error) + ".";
     return errorText(error, address);

@@ -426,7 +426,7 @@ void WebSocketTransport::Impl::reportOpen(const websocket::response_type& respon
     std::vector<std::string> details {statusLine(status), elapsedText(startedAt)};
     for (const auto& header : handshake.headers)
         if (KelvorPlatform::asciiEqualIgnoringCase(header.name, "Sec-WebSocket-Protocol")) {
-            details.push_back(tr("subprotocol ") + header.value);
+            details.push_back(tr("subprotocol %1", {header.value}));
             break;
         }
     yield(TransportEvent::opened(std::move(details), std::move(handshake)));
@@ -858,7 +858,7 @@ std::string WebSocketTransport::tooLargeText(double megabytes, const char* local
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, megabytes);
         number.assign(buffer, result.ptr);
     }
-    return tr("A message was larger than ") + number + tr(" MB, the largest set in Settings.");
+    return tr("A message was larger than %1 MB, the largest set in Settings.", {number});
 }
 
 std::string WebSocketTransport::pingLossText(double interval)
@@ -869,7 +869,7 @@ std::string WebSocketTransport::pingLossText(double interval)
         result = std::to_chars(buffer, buffer + sizeof buffer, interval, std::chars_format::fixed, 1);
     else
         result = std::to_chars(buffer, buffer + sizeof buffer, std::trunc(interval), std::chars_format::fixed, 0);
-    return tr("No answer to the ping within ") + std::string(buffer, result.ptr) + tr(" s.");
+    return tr("No answer to the ping within %1 s.", {std::string(buffer, result.ptr)});
 }
 
 std::optional<std::string> WebSocketTransport::refusalBodyText(std::span<const std::uint8_t> body)
@@ -882,7 +882,7 @@ std::optional<std::string> WebSocketTransport::refusalBodyText(std::span<const s
     if (cut)
         head = head.substr(0, withoutCutCharacter(head));
     if (!KelvorPlatform::isValidUTF8(head))
-        return std::to_string(body.size()) + tr(" bytes, not text");
+        return tr("%1 bytes, not text", {std::to_string(body.size())});
     return std::string(head) + (cut ? "\n…" : "");
 }
 

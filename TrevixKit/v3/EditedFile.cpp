@@ -26,7 +26,7 @@ WriteError WriteError::readsBack(const std::vector<std::string>& fields)
 
 std::string WriteError::description() const
 {
-    return KelvorPlatform::tr("It couldn\u2019t be written as Collection v3: ") + m_detail + ".";
+    return KelvorPlatform::tr("It couldn\u2019t be written as Collection v3: %1.", {m_detail});
 }
 
 } // namespace CollectionV3

@@ -186,7 +186,7 @@ std::pair<std::string, std::string> unsupported(std::string_view kind)
         word = std::string(kind.substr(0, kind.size() - ending.size()));
     else
         word = std::string(kind);
-    std::string message = word + tr(" requests aren\u2019t supported. The file stays as it is: it moves or goes away only with its folder.");
+    std::string message = tr("%1 requests aren\u2019t supported. The file stays as it is: it moves or goes away only with its folder.", {word});
     return {std::move(word), std::move(message)};
 }
 

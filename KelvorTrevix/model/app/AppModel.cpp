@@ -476,7 +476,7 @@ void AppModel::newEnvironment()
 void AppModel::duplicateTab(const RequestTab& tab)
 {
     // The copy keeps the request with its unsaved edits, but neither scripts nor settings.
-    auto copy = std::make_shared<RequestTab>(tab.name().get() + KelvorPlatform::tr(" Copy"), tab.request.get(),
+    auto copy = std::make_shared<RequestTab>(KelvorPlatform::tr("%1 Copy", {tab.name().get()}), tab.request.get(),
                                              TrevixKit::ProtocolProfileBehavior(), std::vector<TrevixKit::Event> {});
     openTab(Tab::request(std::move(copy)));
 }
@@ -504,7 +504,7 @@ void AppModel::duplicateItem(const std::string& itemID, const std::string& colle
     if (!source || source->unavailable)
         return;
     Item copy = source->withNewIDs();
-    copy.name = source->name + KelvorPlatform::tr(" Copy");
+    copy.name = KelvorPlatform::tr("%1 Copy", {source->name});
     std::map<std::string, std::string> map;
     pairIDs(copy, *source, map);
     m_repository->noteItemCopies(map, collectionID);
@@ -518,7 +518,7 @@ void AppModel::duplicateCollection(const std::string& id)
         return;
     Collection copy = *found;
     copy.id = TrevixKit::newID();
-    copy.name = found->name + KelvorPlatform::tr(" Copy");
+    copy.name = KelvorPlatform::tr("%1 Copy", {found->name});
     std::map<std::string, std::string> map;
     for (std::size_t i = 0; i < copy.items.size(); ++i) {
         copy.items[i] = found->items[i].withNewIDs();
@@ -539,8 +539,9 @@ void AppModel::duplicateEnvironment(const std::string& id)
         return;
     VariableEnvironment copy = *found;
     copy.id = TrevixKit::newID();
-    copy.name = found->name + KelvorPlatform::tr(" Copy");
-    const std::string copyID = copy.id;
+    copy.name = KelvorPlatform::tr("%1 Copy", {found->name});
+    const std::string copyID
+ = copy.id;
     environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(copy)); });
     dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(copyID); });
     scheduleSave();

@@ -235,7 +235,7 @@ void AppModel::newConnectionTab(Connection::Kind kind)
             return;
         }
     }
-    const std::string name = KelvorPlatform::tr("Untitled ") + std::string(Connection::title(kind));
+    const std::string name = KelvorPlatform::tr("Untitled %1", {Connection::title(kind)});
     openTab(Tab::connection(makeConnectionTab(name, Connection(kind), {})));
 }
 
@@ -245,7 +245,7 @@ void AppModel::addConnection(Connection::Kind kind, const std::string& collectio
         errorMessage.set(refusalText());
         return;
     }
-    insertAndOpen(Item(KelvorPlatform::tr("New ") + std::string(Connection::title(kind)), Connection(kind)), collectionID, folderID);
+    insertAndOpen(Item(KelvorPlatform::tr("New %1", {Connection::title(kind)}), Connection(kind)), collectionID, folderID);
 }
 
 void AppModel::insertAndOpen(Item item, const std::string& collectionID, const std::optional<std::string>& folderID)

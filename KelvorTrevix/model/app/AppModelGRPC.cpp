@@ -188,7 +188,7 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
                 });
             loaded.schema = std::make_shared<const TrevixProto::ProtoSchema>(std::move(schema));
             const auto count = connection.protoFiles.size();
-            loaded.source = count == 1 ? tr("1 .proto file") : std::to_string(count) + tr(" .proto files");
+            loaded.source = count == 1 ? tr("1 .proto file") : tr("%1 .proto files", {std::to_string(count)});
         } else {
             TrevixKit::VariableContext variables = variableContext(tab->collectionID().get());
             auto resolved = TrevixKit::ConnectionBuilder::resolve(connection, effectiveAuth(*tab).auth, variables);
@@ -201,7 +201,7 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
                                                             serverName, identity, reflectionDeadline, cancel);
                 });
             loaded.schema = std::make_shared<const TrevixProto::ProtoSchema>(std::move(answer.schema));
-            loaded.source = tr("reflection ") + answer.version;
+            loaded.source = tr("reflection %1", {answer.version});
         }
         if (!*alive)
             co_return false;

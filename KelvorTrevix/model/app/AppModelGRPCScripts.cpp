@@ -52,7 +52,7 @@ KelvorPlatform::Task<std::vector<TrevixKit::TestResult>> AppModel::runGRPCScript
     if (output.error) {
         sentence = *output.error;
         if (messageNumber)
-            *sentence += " \u00B7 " + tr("message ") + std::to_string(*messageNumber);
+            *sentence += " \u00B7 " + tr("message %1", {std::to_string(*messageNumber)});
     }
     tab->scripts.modify([&](GRPCScriptRun& run) {
         run.tests.insert(run.tests.end(), tests.begin(), tests.end());

@@ -117,7 +117,7 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
 
 std::string connectionOpenLine(const TrevixKit::ResolvedConnection& resolved, const std::string& tabName, bool again)
 {
-    return tr(again ? "%1 \u201C%2\u201D connected again to %3" : "%1 \u201C%2\u201D connected to %3",
+    return tr(again ? KT_TR_NOOP("%1 \u201C%2\u201D connected again to %3") : KT_TR_NOOP("%1 \u201C%2\u201D connected to %3"),
               {Connection::title(resolved.kind), tabName, resolved.displayURL});
 }
 
@@ -150,7 +150,7 @@ ConnectionConsoleLine connectionEndLine(const TrevixKit::ConnectionSummary& summ
 
 std::string messageCountText(std::int64_t messages)
 {
-    return messages == 1 ? tr("1 message") : std::to_string(messages) + tr(" messages");
+    return messages == 1 ? tr("1 message") : tr("%1 messages", {std::to_string(messages)});
 }
 
 std::string shortDurationText(double seconds)
@@ -158,7 +158,7 @@ std::string shortDurationText(double seconds)
     if (!(seconds >= 0))   // negative or NaN: a clock that stepped back
         seconds = 0;
     if (seconds < 1)
-        return std::to_string(std::llround(seconds * 1000)) + tr(" ms");
+        return tr("%1 ms", {std::to_string(std::llround(seconds * 1000))});
     if (seconds >= 60)
         return TrevixKit::durationText(seconds);
     char text[16];

@@ -34,7 +34,7 @@ std::string trimmedMessage(std::string_view text)
 
 const std::string& secretsSentence()
 {
-    static const std::string text = "Move the token or password to a secret variable first, or choose Commit Anyway.";
+    static const std::string text = KT_TR_NOOP("Move the token or password to a secret variable first, or choose Commit Anyway.");
     return text;
 }
 

@@ -184,16 +184,16 @@ std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono
     if (seconds < 60)
         return tr("now");
     if (seconds < 3600)
-        return ago(seconds / 60, "1 minute ago", "%1 minutes ago");
+        return ago(seconds / 60, KT_TR_NOOP("1 minute ago"), KT_TR_NOOP("%1 minutes ago"));
     if (seconds < 86400)
-        return ago(seconds / 3600, "1 hour ago", "%1 hours ago");
+        return ago(seconds / 3600, KT_TR_NOOP("1 hour ago"), KT_TR_NOOP("%1 hours ago"));
     if (seconds < 7 * 86400)
-        return ago(seconds / 86400, "yesterday", "%1 days ago");
+        return ago(seconds / 86400, KT_TR_NOOP("yesterday"), KT_TR_NOOP("%1 days ago"));
     if (seconds < 30 * 86400)
-        return ago(seconds / (7 * 86400), "last week", "%1 weeks ago");
+        return ago(seconds / (7 * 86400), KT_TR_NOOP("last week"), KT_TR_NOOP("%1 weeks ago"));
     if (seconds < 365 * 86400)
-        return ago(seconds / (30 * 86400), "last month", "%1 months ago");
-    return ago(seconds / (365 * 86400), "last year", "%1 years ago");
+        return ago(seconds / (30 * 86400), KT_TR_NOOP("last month"), KT_TR_NOOP("%1 months ago"));
+    return ago(seconds / (365 * 86400), KT_TR_NOOP("last year"), KT_TR_NOOP("%1 years ago"));
 }
 
 std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system_clock::time_point now)

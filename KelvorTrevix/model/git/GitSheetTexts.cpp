@@ -98,11 +98,11 @@ std::optional<HostingService> hostingService(std::string_view host)
     static const std::array<HostingService, 3> services {{
         {"github.com", "GitHub",
          "https://docs.github.com/en/authentication/keeping-your-account-and-data-secure/managing-your-personal-access-tokens",
-         "GitHub doesn’t accept your account password here: use a personal access token."},
+         KT_TR_NOOP("GitHub doesn’t accept your account password here: use a personal access token.")},
         {"gitlab.com", "GitLab", "https://docs.gitlab.com/user/profile/personal_access_tokens/",
-         "Use a personal access token with read and write access to the repository."},
+         KT_TR_NOOP("Use a personal access token with read and write access to the repository.")},
         {"bitbucket.org", "Bitbucket", "https://support.atlassian.com/bitbucket-cloud/docs/api-tokens/",
-         "Use an API token with access to the repository."},
+         KT_TR_NOOP("Use an API token with access to the repository.")},
     }};
     for (const auto& service : services)
         if (service.host == host)

@@ -45,9 +45,9 @@ bool usesProtoFiles(std::optional<bool> picked, const TrevixKit::Connection& con
     return picked.value_or(!connection.protoFiles.empty());
 }
 
-std::string servicesTitle(std::size_t count) { return countText(count, "1 service", "%1 services"); }
+std::string servicesTitle(std::size_t count) { return countText(count, KT_TR_NOOP("1 service"), KT_TR_NOOP("%1 services")); }
 
-std::string filesTitle(std::size_t count) { return countText(count, "1 file in this space", "%1 files in this space"); }
+std::string filesTitle(std::size_t count) { return countText(count, KT_TR_NOOP("1 file in this space"), KT_TR_NOOP("%1 files in this space")); }
 
 std::string methodCountText(const std::optional<GRPCDefinition>& definition, const std::string& entry)
 {
@@ -60,7 +60,7 @@ std::string methodCountText(const std::optional<GRPCDefinition>& definition, con
     std::size_t methods = 0;
     for (const auto& service : file->service)
         methods += service.method.size();
-    return countText(methods, "1 method", "%1 methods");
+    return countText(methods, KT_TR_NOOP("1 method"), KT_TR_NOOP("%1 methods"));
 }
 
 std::string loadedLine(const GRPCDefinition& definition, const std::string& time)
