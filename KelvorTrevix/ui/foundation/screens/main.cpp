@@ -1,5 +1,5 @@
 // kt_screens: renders the registered scenes to PNG files.
-//   kt_screens --all | --area NAME | --list   [--out DIR]   (default DIR: build/screens)
+//   kt_screens --all | --area NAME | --list   [--out DIR]   [--language it]   (default DIR: build/screens)
 // Every scene that fails is named on stderr and the exit status is non-zero.
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -24,7 +24,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kt_screens --all | --area NAME | --list [--out DIR]\n");
+    std::fprintf(stderr, "usage: kt_screens --all | --area NAME | --list [--out DIR] [--language it]\n");
     return 2;
 }
 
@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     bool list = false;
     std::set<std::string> areas;
     std::string out = KT_SCREENS_DEFAULT_OUT;
+    std::string language = "en";
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "--all")
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
             areas.insert(argv[++index]);
         else if (argument == "--out" && index + 1 < argc)
             out = argv[++index];
+        else if (argument == "--language" && index + 1 < argc)
+            language = argv[++index];
         else
             return usage();
     }
@@ -57,7 +60,7 @@ int main(int argc, char** argv)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication application(argc, argv);
-    KelvorTrevix::ui::startFoundation(application, QLocale(QLocale::English));
+    KelvorTrevix::ui::startFoundation(application, QLocale(QString::fromStdString(language)));
 
     const auto scenes = KelvorTrevix::ui::scenes();
     if (list) {
