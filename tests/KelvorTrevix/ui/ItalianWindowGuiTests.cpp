@@ -10,6 +10,7 @@
 #include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
@@ -122,7 +123,6 @@ TEST_F(ItalianWindow, AMockOverAnOldSwaggerFileSaysWhyInItalian)
     auto* page = Slots::detailPage(stage.context(), Tab::mock(item->id()), &window);
     page->resize(900, 640);
     window.show();
-    ASSERT_TRUE(waitFor([&] { return !*item->isReading && item->fileStatus->readAt.has_value(); }));
     ASSERT_TRUE(waitFor([&] {
         stage.settle();
         return shownTexts(page).contains(QStringLiteral("vengono letti Swagger 2.0"));

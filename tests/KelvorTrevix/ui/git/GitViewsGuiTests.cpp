@@ -4,6 +4,7 @@
 #include "GitHome.h"
 
 #include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
@@ -648,4 +649,19 @@ TEST(GitViewsChooseFiles, TicksStayInTheSheetUntilCancelDropsThem)
     sheet->findChild<QPushButton*>("chooseFiles.cancel")->click();
     ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
     EXPECT_FALSE(model.chooseFiles.get());
+}
+
+TEST_F(GitViewsSheets, APullGitCantMakeIsExplainedInItalian)
+{
+    ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));
+    // The remote repository is gone: git fails, and the problem sheet says so in the chosen language.
+    fs::remove_all(remote);
+    KelvorPlatform::spawn(git->executor(), git->pull());
+    QDialog* sheet = shown("problem");
+    installTranslations(QLocale(QLocale::English));
+    ASSERT_TRUE(sheet);
+    auto* message = child<QLabel>(sheet, "problem.message");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text() == "Non si è perso nulla. Ecco cosa ha detto git:" || message->text() == "Controlla la connessione e riprova.")
+        << message->text().toStdString();
 }
