@@ -1,5 +1,6 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/app/AppModel.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -312,9 +313,9 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
     if (issues.empty())
         return std::nullopt;
     if (issues.size() == 1)
-        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {name, issues.front()});
+        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {shownName(name), isolated(issues.front())});
     return KelvorPlatform::tr("«%1» imported, but %2 parts of the file couldn’t be read, such as %3",
-                              {name, std::to_string(issues.size()), issues.front()});
+                              {shownName(name), std::to_string(issues.size()), isolated(issues.front())});
 }
 
 void AppModel::addImported(TrevixKit::ImportedItem imported)

@@ -1,3 +1,4 @@
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
@@ -281,7 +282,7 @@ Task<std::shared_ptr<MockItem>> SpaceMocks::createMock(AppModel& model, fs::path
     const auto summary = AppModel::importSummary(name, issues);
     if (auto git = *model.git)
         git->showNotice(summary && !summary->empty() ? *summary
-                                                     : KelvorPlatform::tr("Mock «%1» created, and the collection imported.", {name}));
+                                                     : KelvorPlatform::tr("Mock «%1» created, and the collection imported.", {shownName(name)}));
     co_return item;
 }
 

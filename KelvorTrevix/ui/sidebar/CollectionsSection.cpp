@@ -322,7 +322,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const auto drawName = [&](const QString& name, QColor colour, const QFont& font, const QRect& in, int align) {
         painter->setFont(font);
         painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(isolatedText(name), Qt::ElideRight, in.width());
+        const QString shown = QFontMetrics(font).elidedText(nameText(name.toStdString()), Qt::ElideRight, in.width());
         painter->drawText(in, align | Qt::TextSingleLine, shown);
     };
 
