@@ -1,7 +1,7 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
-#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
@@ -201,7 +201,7 @@ bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destina
         errorMessage.set(describe(error));
         return false;
     }
-    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {Space::shownPath(destination)}));
+    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {shownName(Space::shownPath(destination))}));
     return true;
 }
 
@@ -243,17 +243,17 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
                 const auto chosen = m_repository->chosen();
                 if (std::find(chosen.begin(), chosen.end(), path) != chosen.end()
                     || std::find(added.begin(), added.end(), path) != added.end()) {
-                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {name}));
+                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {shownName(name)}));
                     continue;
                 }
                 added.push_back(path);
-                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {name, path})
-                                       : KelvorPlatform::tr("Added “%1”.", {name}));
+                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {shownName(name), shownName(path)})
+                                       : KelvorPlatform::tr("Added “%1”.", {shownName(name)}));
             } else {
                 CollectionV3::Imported imported = CollectionV3::importFolder(folder);
                 const std::string collectionName = imported.collection.name;
                 addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {imported.collection}});
-                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {collectionName}));
+                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {shownName(collectionName)}));
                 for (auto& note : importNotes(imported))
                     notes.push_back(std::move(note));
             }

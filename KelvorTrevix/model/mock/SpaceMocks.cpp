@@ -1,8 +1,8 @@
-#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/importing/ImportedItem.h>
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 #include <mock/MockText.h>
@@ -113,7 +113,7 @@ void SpaceMocks::load(const Space& space)
     } catch (const KelvorPlatform::FileError& error) {
         present = false;
         if (error.kind() != KelvorPlatform::FileError::Kind::notFound)
-            warn(KelvorPlatform::tr("The mocks of this space couldn’t be read: %1", {error.description()}));
+            warn(KelvorPlatform::tr("The mocks of this space couldn’t be read: %1", {isolated(error.description())}));
     }
     if (present) {
         try {
@@ -205,7 +205,7 @@ void SpaceMocks::save()
             records.push_back(*item->record);
         KelvorPlatform::writeFileAtomically(m_recordsFile, MockRecords::encode(records), 0600);
     } catch (const KelvorPlatform::Error& error) {
-        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {error.description()}));
+        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {isolated(error.description())}));
     } catch (const std::exception& error) {
         logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {std::string(error.what())}));
     }

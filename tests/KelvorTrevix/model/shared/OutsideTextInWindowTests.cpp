@@ -2,6 +2,7 @@
 // program keeps for the user.
 #include "../support/ModelFixtures.h"
 
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -156,6 +157,16 @@ TEST(OutsideTextInWindow, EditsOfMarkedTextKeepTheCharactersNotTouched)
     EXPECT_EQ(MarkedText::exactPart(exact, 0, 9), "b=" + override + "l");
     EXPECT_EQ(MarkedText::exactPart(exact, 4, 5), override);   // a mark cut into counts whole
     EXPECT_EQ(MarkedText::exactPart(exact, 8, 100), "lmth");
+}
+
+TEST(OutsideTextInWindow, AnAIAppsNameIsMarkedInTheConsolesLines)
+{
+    ModelHarness harness;
+    harness.seed(TrevixKit::Collection("Shop", {requestItem("get", "Get user \u202Egnp.exe")}, "c-1"));
+    AppModel& model = harness.start();
+    ASSERT_TRUE(model.answerLinkCallAtOnce(MCPLink::Call {"get_request", R"({"request":"get"})", "<b>evil</b>\u202Eclient"}));
+    ASSERT_FALSE(model.console->empty());
+    EXPECT_EQ(model.console->back().message, "<b>evil</b>\\u202Eclient asked for get_request.");
 }
 
 TEST(OutsideTextInWindow, ConsoleShowsEachCharacterFromASecretAsADot)
