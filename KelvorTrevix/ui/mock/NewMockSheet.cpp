@@ -346,6 +346,7 @@ NewMockSheet::NewMockSheet(AppModel& model, SpaceMocks& mocks, QWidget* window)
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("newMock.name"));
     m_name->setMinimumWidth(200);
+    copyExactText(m_name, [this] { return m_state->name.toStdString(); });
     connect(m_name, &QLineEdit::textEdited, this, [this] {
         m_state->name = QString::fromStdString(markedEdit(m_name, m_state->name.toStdString()));
         refresh();

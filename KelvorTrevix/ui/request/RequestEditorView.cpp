@@ -301,6 +301,7 @@ QWidget* RequestEditorView::buildHeader()
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     // Shown with its marks; the edit is mapped back onto the exact name.
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_tab->name().set(markedEdit(m_name, m_tab->name().get())); });
+    copyExactText(m_name, [this] { return m_tab->name().get(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] {
         const QFontMetrics metrics(m_name->font());
         const QString shown = m_name->text().isEmpty() ? m_name->placeholderText() : m_name->text();

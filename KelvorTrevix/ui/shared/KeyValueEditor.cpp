@@ -109,6 +109,7 @@ public:
         if (column == Column::value && index.data(KeyValueEditor::Model::typeRole).toString() == QLatin1String("secret")
             && !index.data(KeyValueEditor::Model::revealedRole).toBool())
             field->setEchoMode(QLineEdit::Password);
+        copyExactText(field, [index = QPersistentModelIndex(index)] { return index.data(Qt::EditRole).toString().toStdString(); });
         // The model sees every keystroke: the row binding is written as the user types.
         connect(field, &QLineEdit::textEdited, field, [this, field] { const_cast<KeyValueDelegate*>(this)->commitData(field); });
         return field;

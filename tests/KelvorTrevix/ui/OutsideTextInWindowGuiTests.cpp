@@ -517,6 +517,9 @@ TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
     QTest::keyClicks(cellField, QStringLiteral("!"));
     ASSERT_EQ(tab->request->headers.size(), 1u);
     EXPECT_EQ(tab->request->headers.at(0).value, "\u202Elave!");
+    cellField->selectAll();
+    QTest::keyClick(cellField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u202Elave!")) << "copied exact";
 
     // The request's name in its header field, its tab and the sidebar.
     auto* nameField = view->findChild<QLineEdit*>(QStringLiteral("request.name"));
@@ -551,4 +554,7 @@ TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
     nameField->home(false);
     QTest::keyClicks(nameField, QStringLiteral("A "));
     EXPECT_EQ(tab->name().get(), "A " + name);
+    nameField->selectAll();
+    QTest::keyClick(nameField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), q("A " + name)) << "copied exact";
 }
