@@ -66,6 +66,7 @@ private:
 
 // Stall lines in milliseconds, the longest of a benchmark's runs, printed after the ratios.
 struct StallLine {
+    double target = 50;
     double wallMs = 0;
     double cpuMs = 0;
     void add(const StallMeter& meter)
@@ -81,13 +82,13 @@ inline std::map<std::string, StallLine>& stallLines()
     return lines;
 }
 
-// "ratio: <name> = <wall> (target <= <target>); window thread's own CPU <cpu> ms": the line is
-// judged by the CPU figure when the machine is busy.
-inline void printStallLines(double target = 50)
+// "ratio: <name> = <wall> (target <= <target>); …its own CPU time <cpu> ms": the line is judged
+// by the CPU figure when the machine is busy.
+inline void printStallLines()
 {
     for (const auto& [name, line] : stallLines())
         std::printf("ratio: %s = %.3f (target <= %g); window thread's longest turn by its own CPU time %.3f ms\n", name.c_str(),
-                    line.wallMs, target, line.cpuMs);
+                    line.wallMs, line.target, line.cpuMs);
 }
 
 } // namespace KtBench
