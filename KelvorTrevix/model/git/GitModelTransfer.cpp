@@ -83,9 +83,13 @@ Task<void> GitModel::performFetch(GitRepository repo, bool interactive)
             m_app->log(ConsoleLine::Level::warn, sentence);
         co_return;
     } catch (const GitFailure& failure) {
-        if (interactive)
-            throw;
         const std::string summary = hidingURLPasswords(failure.summary());
+        if (interactive) {
+            // The check the user asked for came to nothing: until one succeeds, nothing is known
+            // to be up to date.
+            fetchProblem.set(m_credentials->cancelled.get() ? tr("The sign-in was cancelled.") : summary);
+            throw;
+        }
         fetchProblem.set(summary);
         if (m_app)
             m_app->log(ConsoleLine::Level::warn,
