@@ -18,6 +18,9 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "The sign-in was cancelled."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "The check was cancelled."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "The pull was cancelled."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Nothing to push: %1 already has every commit."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Move the password to a secret variable"),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Move the passwords to secret variables"),
 };
 
 } // namespace

@@ -371,6 +371,18 @@
         <source>The pull was cancelled.</source>
         <translation>Il pull è stato annullato.</translation>
     </message>
+    <message>
+        <source>Nothing to push: %1 already has every commit.</source>
+        <translation>Niente da inviare: %1 ha già tutti i commit.</translation>
+    </message>
+    <message>
+        <source>Move the password to a secret variable</source>
+        <translation>Sposta la password in una variabile segreta</translation>
+    </message>
+    <message>
+        <source>Move the passwords to secret variables</source>
+        <translation>Sposta le password in variabili segrete</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>

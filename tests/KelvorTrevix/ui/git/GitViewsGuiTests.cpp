@@ -659,3 +659,30 @@ TEST(GitViewsChooseFiles, TicksStayInTheSheetUntilCancelDropsThem)
     ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
     EXPECT_FALSE(model.chooseFiles.get());
 }
+
+TEST(GitViewsMoveToken, ABasicAuthPasswordIsCalledAPassword)
+{
+    Testing::guiApp();
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users"));
+    request.id = "r1";
+    TrevixKit::Auth auth("basic");
+    auth.setValue("ann", "username");
+    auth.setValue("correct-horse-battery", "password");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    stage.context().presenter = presenter;
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    model.moveTokenTarget.set(std::string("r1"));
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "moveTokenTarget"; }));
+    QDialog* sheet = presenter->current();
+    auto* title = sheet->findChild<QLabel*>("sheet.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Move the password to a secret variable");
+}
