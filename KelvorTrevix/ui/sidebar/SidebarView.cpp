@@ -135,7 +135,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     hide->setObjectName(QStringLiteral("git.newFiles.hide"));
     hide->setIcon(Icons::icon("xmark"));
     hide->setAutoRaise(true);
-    hide->setToolTip(tr("Don’t show these files again"));
+    hide->setToolTip(tr("Hide: they stay out of this space"));
     connect(hide, &QToolButton::clicked, this, [this] {
         if (auto git = gitModel())
             git->hideNewFiles();
@@ -239,7 +239,9 @@ void SidebarView::refreshSpace()
     const QFontMetrics metrics(m_spaceButton->font());
     const int room = std::max(80, width() - 70);
     m_spaceButton->setText(nameText(label.name) + QLatin1Char('\n') + metrics.elidedText(nameText(label.location), Qt::ElideLeft, room));
-    m_spaceButton->setToolTip(qString(label.location));
+    m_spaceButton->setToolTip(qString(label.help));
+    // The location is cut to fit; readers of the screen get it whole.
+    m_spaceButton->setAccessibleDescription(qString(label.location));
 }
 
 void SidebarView::refreshButtons()

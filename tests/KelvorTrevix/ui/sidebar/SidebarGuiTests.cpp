@@ -457,6 +457,12 @@ TEST_F(SidebarColumn, repositoryGivesTheChangesButtonItsBadgeAndTheNewFilesNotic
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->count(), 3);
     EXPECT_TRUE(shown.sidebar->newFilesNotice()->isVisible());
+    auto* hide = shown.sidebar->newFilesNotice()->findChild<QToolButton*>(QStringLiteral("git.newFiles.hide"));
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->toolTip(), QStringLiteral("Hide: they stay out of this space"));
+    auto* space = shown.sidebar->findChild<QToolButton*>(QStringLiteral("sidebar.space"));
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->toolTip(), QStringLiteral("Switch space or add a team space")) << "what the button offers, not where the folder is";
 
     // Git goes away while Changes is chosen: the collections come back.
     shown.stage.model().sidebarSection.set(SidebarSection::changes);
