@@ -1,5 +1,6 @@
 #include <TrevixKit/execution/HTTPClient.h>
 
+#include <TrevixKit/execution/BodyBuffer.h>
 #include <TrevixKit/execution/CookieStore.h>
 #include <TrevixKit/execution/CurlURL.h>
 #include <TrevixKit/execution/HTTPError.h>
@@ -289,7 +290,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     // The response being received; reset when another response (redirect, 1xx) begins.
     std::vector<std::string> headerLines;
     std::int64_t headerBytes = 0;
-    std::vector<std::uint8_t> body;
+    BodyBuffer body{static_cast<std::size_t>(HTTPError::maximumBodyBytes)};
     bool contentCoded = false;
     bool bodyStarted = false;
     bool bodyTooLarge = false;   // the body passed HTTPError::maximumBodyBytes: the transfer stops
@@ -352,31 +353,24 @@ try {
 size_t onBody(char* data, size_t size, size_t count, void* user)
 try {
     auto& t = *static_cast<HTTPTransfer*>(user);
-    constexpr auto limit = static_cast<std::size_t>(HTTPError::maximumBodyBytes);
     const auto incoming = size * count;
     t.lastActivity = SteadyClock::now();
     if (!t.bodyStarted) {
         t.bodyStarted = true;
-        // Hold the body in one block of its announced size, so a large body is never copied
-        // while it grows; a plain body announced past the limit is refused before it comes.
+        // Hold the body in one block of its announced size; a plain body announced past the
+        // limit is refused before it comes.
         curl_off_t length = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (!t.contentCoded && length > 0) {
-            if (static_cast<std::size_t>(length) > limit) {
-                t.bodyTooLarge = true;
-                return 0;
-            }
-            t.body.reserve(static_cast<std::size_t>(length));
+        if (!t.contentCoded && length > 0 && !t.body.expect(static_cast<std::size_t>(length))) {
+            t.bodyTooLarge = true;
+            return 0;
         }
     }
     // A decoded body (a small gzip body can inflate without end) stops at the same limit.
-    if (incoming > limit - t.body.size()) {
+    if (!t.body.append(reinterpret_cast<const std::uint8_t*>(data), incoming)) {
         t.bodyTooLarge = true;
         return 0;
     }
-    if (t.body.size() + incoming > t.body.capacity())
-        t.body.reserve(std::min(limit, std::max(t.body.capacity() * 2, t.body.size() + incoming)));
-    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + incoming);
     return incoming;
 } catch (...) {
     return 0;   // out of memory: the transfer ends with a write error
@@ -611,7 +605,7 @@ HTTPResponse HTTPTransfer::response()
         const auto host = ip.find(':') != std::string::npos ? "[" + ip + "]" : ip;
         response.remoteAddress = port > 0 ? host + ":" + std::to_string(port) : ip;
     }
-    response.body = std::move(body);
+    response.body = body.take();
     return response;
 }
 
@@ -839,7 +833,7 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
-    std::vector<std::uint8_t>().swap(transfer->body);   // the caller may keep the send long after
+    transfer->body.clear();   // the caller may keep the send long after
     if (idleHandles.size() < maximumIdleHandles) {
         idleHandles.push_back(std::exchange(transfer->easy, nullptr));
         curl_slist_free_all(std::exchange(transfer->headerList, nullptr));   // the handle pointed at it
