@@ -76,7 +76,7 @@ KelvorPlatform::Task<void> AppModel::runSaveExportFile(std::string bytes, SavePa
     if (auto flag = alive.lock(); !flag || !*flag || !location)
         co_return;
     try {
-        KelvorPlatform::writeFileAtomically(*location, bytes);
+        CollectionV3::writeExportFile(*location, bytes, CollectionV3::unfinishedExportsList());
     } catch (const std::exception& error) {
         errorMessage.set(describe(error));
     }
