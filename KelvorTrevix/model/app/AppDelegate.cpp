@@ -117,6 +117,12 @@ void AppDelegate::requestQuit(QuitSource source)
 {
     if (source == QuitSource::relaunch)
         logApp("Relaunch asked");
+    // A signal has nobody to answer the tip panel: it goes, and the signal's quit goes on.
+    if (m_offeringTip && source == QuitSource::signal) {
+        m_signalDuringTip = true;
+        m_tips.closePanel();
+        return;
+    }
     if (m_quitting || m_stoppingGit || m_offeringTip)
         return;
     // A signal while git is asked about has nobody to answer: it stops git.
@@ -267,7 +273,7 @@ void AppDelegate::runQuit(QuitSource source, bool offerTip)
                                           if (!alive.lock())
                                               return;
                                           m_offeringTip = false;
-                                          runQuit(source, false);
+                                          runQuit(std::exchange(m_signalDuringTip, false) ? QuitSource::signal : source, false);
                                       });
         return;
     }

@@ -119,6 +119,7 @@ private:
     bool m_stoppingGit = false;
     bool m_pendingTip = false;
     bool m_offeringTip = false;
+    bool m_signalDuringTip = false;
     // Save All works through the Save sheets of tabs in no collection for this quit.
     std::optional<QuitSource> m_savingForQuit;
     boost::signals2::scoped_connection m_gitEnded;

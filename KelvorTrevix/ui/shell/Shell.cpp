@@ -90,7 +90,11 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
     m_tips = std::make_unique<TipPrompt>(
         defaults, TipPrompt::versionText(m_options.shortVersion, m_options.build),
         TipPrompt::Hooks {[this](std::function<void(bool)> finish) { showTipPanel(std::move(finish)); },
-                          [this](const std::string& url) { m_options.openURL(url); }});
+                          [this](const std::string& url) { m_options.openURL(url); },
+                          [this] {
+                              if (m_tipPanel)
+                                  m_tipPanel->close();
+                          }});
     AppDelegate::Hooks hooks;
     hooks.showMainWindow = [this] { showMainWindow(); };
     hooks.isTermsWindowVisible = [this] { return isTermsWindowVisible(); };

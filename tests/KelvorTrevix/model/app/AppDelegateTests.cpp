@@ -62,6 +62,7 @@ struct Shell {
     std::vector<int> exits;
     std::vector<std::function<void(bool)>> panels;   // tip panels on screen
     std::vector<std::string> opened;                 // addresses given to the browser
+    int panelsClosed = 0;
     std::vector<std::shared_ptr<HeldTransport>> transports;
     std::unique_ptr<TipPrompt> tips;
     std::unique_ptr<AppDelegate> delegate;
@@ -83,6 +84,7 @@ struct Shell {
                                            TipPrompt::Hooks {
                                                .showPanel = [this](std::function<void(bool)> finish) { panels.push_back(std::move(finish)); },
                                                .openURL = [this](const std::string& url) { opened.push_back(url); },
+                                               .closePanel = [this] { ++panelsClosed; },
                                            });
         delegate = std::make_unique<AppDelegate>(model, *tips,
                                                  AppDelegate::Hooks {
@@ -326,6 +328,21 @@ TEST(TipPanelQuit, TheQuitIsDecidedAgainWhenThePanelIsAnswered)
     shell.run();
     EXPECT_EQ(shell.panels.size(), 1u);
     EXPECT_EQ(shell.exits, std::vector<int> {0});
+}
+
+// A signal has nobody to answer the panel: it takes the panel away and quits as a signal does.
+TEST(TipPanelQuit, ASignalTakesThePanelAwayAndQuits)
+{
+    Shell shell;
+    shell.delegate->requestQuit(QuitSource::menu);
+    shell.run();
+    ASSERT_EQ(shell.panels.size(), 1u);
+    shell.delegate->requestQuit(QuitSource::signal);
+    EXPECT_EQ(shell.panelsClosed, 1);
+    shell.panels.front()(false);   // the closed panel answers Not Now
+    shell.run();
+    EXPECT_EQ(shell.exits, std::vector<int> {0});
+    EXPECT_TRUE(shell.opened.empty());
 }
 
 TEST(AppDelegate, ARelaunchGoesAheadOnlyWhenItsQuitEnds)
