@@ -670,6 +670,8 @@ void Shell::showTipPanel(std::function<void(bool)> finish)
     QObject::connect(notNow, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
     // Closing the panel any other way (the window manager, Escape) is Not Now.
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
+    // The panel's first focus is Not Now too, so Space does not open the browser either.
+    QWidget::setTabOrder(notNow, tip);
     m_tipPanel = dialog;
     dialog->show();
     dialog->raise();
