@@ -1,5 +1,6 @@
 // Saving item tabs into their items, or into collections through the Save sheet.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <platform/Translate.h>
 
