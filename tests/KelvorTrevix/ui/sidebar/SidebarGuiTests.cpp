@@ -578,3 +578,44 @@ TEST_F(SidebarPages, scriptsOfAFolderAndOfItsCollectionAreWrittenApart)
 }
 
 } // namespace
+
+namespace {
+
+class ChangeBadgeGui : public GuiTest {};
+
+// The badge sits over the Changes button, whatever brought its count: a first count, a count
+// that grows to two and three digits, and a sidebar made narrower and wider.
+TEST_F(ChangeBadgeGui, TheBadgeFollowsTheChangesButtonAtEveryCountAndWidth)
+{
+    Shown shown;
+    auto git = Fixture::fakeRepository(shown.stage);
+    shown.stage.settle();
+    auto* badge = shown.sidebar->findChild<CountBadge*>(QStringLiteral("sidebar.changesBadge"));
+    ASSERT_TRUE(badge);
+    QToolButton* changes = shown.sidebar->sectionButton(SidebarSection::changes);
+    const auto expectOverChanges = [&](const std::string& when) {
+        ASSERT_TRUE(badge->isVisible()) << when;
+        const QRect button(changes->mapTo(shown.sidebar.get(), QPoint(0, 0)), changes->size());
+        const QRect placed(badge->mapTo(shown.sidebar.get(), QPoint(0, 0)), badge->size());
+        EXPECT_TRUE(button.intersects(placed)) << when << ": badge at " << placed.x() << "," << placed.y() << ", button at "
+                                               << button.x() << "," << button.y();
+        EXPECT_GE(placed.center().x(), button.center().x()) << when << ": right of the button's centre";
+        EXPECT_TRUE(shown.sidebar->rect().contains(placed)) << when << ": wholly inside the sidebar";
+    };
+    expectOverChanges("3 rows at start");
+    for (const int count : {4, 57, 120}) {
+        std::vector<ChangeRow> rows(static_cast<std::size_t>(count));
+        for (int index = 0; index < count; ++index)
+            rows[static_cast<std::size_t>(index)].id = "row-" + std::to_string(index);
+        git->rows.set(rows);
+        shown.stage.settle();
+        expectOverChanges(std::to_string(count) + " rows");
+    }
+    for (const int width : {240, 420}) {
+        shown.sidebar->resize(width, 700);
+        shown.stage.settle();
+        expectOverChanges("width " + std::to_string(width));
+    }
+}
+
+} // namespace
