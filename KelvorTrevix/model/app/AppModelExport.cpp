@@ -1,11 +1,13 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/AppPaths.h>
 #include <platform/Files.h>
+#include <platform/Text.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -64,7 +66,7 @@ void AppModel::saveExportFile(std::string bytes, const std::string& name, const 
 {
     SavePanelRequest request;
     request.message = message;
-    request.suggestedName = name;
+    request.suggestedName = KelvorPlatform::withoutInvisibleMarks(name);
     std::replace(request.suggestedName.begin(), request.suggestedName.end(), '/', '-');
     request.canCreateFolders = true;
     KelvorPlatform::spawn(executor(), runSaveExportFile(std::move(bytes), std::move(request), m_alive));
@@ -76,7 +78,7 @@ KelvorPlatform::Task<void> AppModel::runSaveExportFile(std::string bytes, SavePa
     if (auto flag = alive.lock(); !flag || !*flag || !location)
         co_return;
     try {
-        KelvorPlatform::writeFileAtomically(*location, bytes);
+        CollectionV3::writeExportFile(*location, bytes, CollectionV3::unfinishedExportsList());
     } catch (const std::exception& error) {
         errorMessage.set(describe(error));
     }
@@ -200,7 +202,7 @@ bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destina
         errorMessage.set(describe(error));
         return false;
     }
-    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {Space::shownPath(destination)}));
+    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {shownName(Space::shownPath(destination))}));
     return true;
 }
 
@@ -242,17 +244,17 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
                 const auto chosen = m_repository->chosen();
                 if (std::find(chosen.begin(), chosen.end(), path) != chosen.end()
                     || std::find(added.begin(), added.end(), path) != added.end()) {
-                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {name}));
+                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {shownName(name)}));
                     continue;
                 }
                 added.push_back(path);
-                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {name, path})
-                                       : KelvorPlatform::tr("Added “%1”.", {name}));
+                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {shownName(name), shownName(path)})
+                                       : KelvorPlatform::tr("Added “%1”.", {shownName(name)}));
             } else {
                 CollectionV3::Imported imported = CollectionV3::importFolder(folder);
                 const std::string collectionName = imported.collection.name;
                 addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {imported.collection}});
-                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {collectionName}));
+                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {shownName(collectionName)}));
                 for (auto& note : importNotes(imported))
                     notes.push_back(std::move(note));
             }
@@ -312,9 +314,9 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
     if (issues.empty())
         return std::nullopt;
     if (issues.size() == 1)
-        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {name, issues.front()});
+        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {shownName(name), isolated(issues.front())});
     return KelvorPlatform::tr("«%1» imported, but %2 parts of the file couldn’t be read, such as %3",
-                              {name, std::to_string(issues.size()), issues.front()});
+                              {shownName(name), std::to_string(issues.size()), isolated(issues.front())});
 }
 
 void AppModel::addImported(TrevixKit::ImportedItem imported)
@@ -326,11 +328,30 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
     for (const auto& environment : environments.get())
         environmentNames.push_back(environment.name);
     imported.nameApart(collectionNames, environmentNames);
+    // An import is written before the sidebar lists it: what it shows is on disk, whole (the
+    // store writes a new collection whole or not at all). When it can't be written now (git is
+    // changing the files, or the write failed), it waits for the save pass as any edit does,
+    // which reports a failure.
+    const bool canWrite = !filesPaused.get();
+    if (canWrite && !secretsLoaded.get())
+        loadSecrets();
+    const bool withSecrets = secretsLoaded.get();
+    bool wroteAny = false;
     const auto addCollection = [&](Collection collection) {
         collection.fillSeq();
         const std::string id = collection.id;
+        bool written = false;
+        if (canWrite) {
+            try {
+                files.get()->save(collection, withSecrets);
+                written = withSecrets || !m_repository->isV3(id);   // else its secret values are still to be stored
+                wroteAny = true;
+            } catch (...) {
+            }
+        }
         collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(collection)); });
-        dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        if (!written)
+            dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         sidebarSection.set(SidebarSection::collections);
         expanded.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     };
@@ -343,8 +364,18 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
             git.get()->showNotice(*summary);
     } else if (auto* found = std::get_if<Imported::Environment>(&imported.value)) {
         const std::string id = found->environment.id;
+        bool written = false;
+        if (canWrite) {
+            try {
+                files.get()->saveEnvironment(found->environment, withSecrets);
+                written = withSecrets;
+                wroteAny = true;
+            } catch (...) {
+            }
+        }
         environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(found->environment)); });
-        dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        if (!written)
+            dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         sidebarSection.set(SidebarSection::environments);
     } else if (auto* request = std::get_if<Imported::RequestItem>(&imported.value)) {
         const TrevixKit::Item& item = request->item;
@@ -352,6 +383,8 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
                                                 std::vector<TrevixKit::Event> {});
         openTab(Tab::request(std::move(tab)));
     }
+    if (wroteAny)
+        syncChosenFiles();   // a team space's new file joins its chosen files
     scheduleSave();
 }
 

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 
@@ -205,7 +206,8 @@ MenuEntry moveToMenuEntry(AppModel& model, const std::string& itemID, const std:
 SpaceMenuLabel spaceMenuLabel(const AppModel& model)
 {
     const Space& open = model.space.get();
-    return {open.id == Space::personalID ? "person.crop.circle" : "person.2.circle", open.name(), open.location()};
+    return {open.id == Space::personalID ? "person.crop.circle" : "person.2.circle", open.name(), open.location(),
+            tr("Switch space or add a team space")};
 }
 
 std::vector<MenuEntry> spaceMenu(AppModel& model)
@@ -241,7 +243,7 @@ std::vector<MenuEntry> spaceMenu(AppModel& model)
         if (!dividerAdded)
             out.push_back(MenuEntry::separator());
         dividerAdded = true;
-        out.push_back(MenuEntry::action(tr("Locate “%1”…", {space.displayName(team)}), [&model, space] { model.locateSpaceFolder(space); }));
+        out.push_back(MenuEntry::action(tr("Locate “%1”…", {shownName(space.displayName(team))}), [&model, space] { model.locateSpaceFolder(space); }));
     }
 
     out.push_back(MenuEntry::separator());

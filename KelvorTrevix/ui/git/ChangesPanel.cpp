@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
@@ -241,6 +242,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     column->addStretch(1);
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->remote.changed, &m_git->savedPull.changed,
+                         &m_git->lastFailure.changed, &m_git->fetchProblem.changed,
                          &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
                          &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
@@ -265,7 +267,10 @@ void ChangesPanel::refresh()
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
     m_branch->setText(qString(m_git->branchName()));
-    m_sync->setText(QStringLiteral("· ") + qString(Texts::syncText(status, server)));
+    const auto& failure = m_git->lastFailure.get();
+    m_sync->setText(QStringLiteral("· ")
+                    + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,
+                                              m_git->fetchProblem.get().has_value())));
 
     const bool stopped = m_git->savedPull->has_value();
     const auto& rows = m_git->rows.get();
@@ -284,7 +289,7 @@ void ChangesPanel::refresh()
     const bool canCommit = m_git->canCommit();
     m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
+    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(nameText(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
     m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
@@ -428,7 +433,7 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(qString(row.name)),
+    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(nameText(row.name)),
                             Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
                             {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},

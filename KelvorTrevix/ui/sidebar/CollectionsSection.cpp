@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/model/sidebar/SidebarMenus.h>
@@ -111,7 +112,8 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return qString(held->name);
+        // As drawn: invisible and bidi characters as marks (the row isolates it).
+        return qString(visibleText(held->name));
     case SidebarRole::identifier:
         return QString::fromLatin1(identifierOf(*held));
     case SidebarRole::kind:
@@ -322,7 +324,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const auto drawName = [&](const QString& name, QColor colour, const QFont& font, const QRect& in, int align) {
         painter->setFont(font);
         painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(isolatedText(name), Qt::ElideRight, in.width());
+        const QString shown = QFontMetrics(font).elidedText(nameText(name.toStdString()), Qt::ElideRight, in.width());
         painter->drawText(in, align | Qt::TextSingleLine, shown);
     };
 
@@ -335,7 +337,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             const bool open = !option.widget || static_cast<const QTreeView*>(option.widget)->isExpanded(index);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, open, selected);
         }
-        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::request: {
@@ -366,7 +368,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                 rect.setRight(rect.right() - 13);
             }
         }
-        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::unavailable: {
@@ -380,7 +382,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         drawName(kind, faint, small, frame, Qt::AlignCenter);
         rect.setLeft(rect.left() + 46);
-        drawName(qString(node->name), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::broken: {
@@ -425,8 +427,7 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     m_view->setModel(m_items);
     m_view->setItemDelegate(new OutlineDelegate(m_model, m_view));
     m_stack->addWidget(m_view);
-    m_empty = new EmptyNote("square.stack.3d.up", tr("No collections"), tr("Create a collection or import one."), body);
-    m_empty->setObjectName(QStringLiteral("sidebar.collections.empty"));
+    m_empty = emptyState(body);
     m_stack->addWidget(m_empty);
 
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
@@ -473,6 +474,32 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     refresh();
 }
 
+QWidget* CollectionsSection::emptyState(QWidget* parent)
+{
+    const EmptyOutline texts = emptyOutline();
+    auto* state = new QWidget(parent);
+    state->setObjectName(QStringLiteral("sidebar.collections.empty"));
+    auto* column = new QVBoxLayout(state);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* note = new EmptyNote(texts.symbol, qString(texts.title), qString(texts.message), state);
+    note->setMaximumHeight(200);
+    column->addWidget(note);
+    auto* create = new QPushButton(qString(texts.newCollection), state);
+    create->setObjectName(QStringLiteral("sidebar.collections.new"));
+    connect(create, &QPushButton::clicked, this, [this, name = texts.newCollection] { m_model.newCollection(name); });
+    column->addWidget(create, 0, Qt::AlignHCenter);
+    auto* import = new QPushButton(qString(texts.importLink), state);
+    import->setObjectName(QStringLiteral("sidebar.collections.import"));
+    import->setFlat(true);
+    import->setCursor(Qt::PointingHandCursor);
+    import->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); padding: 0 2px; border: none; }"));
+    connect(import, &QPushButton::clicked, this, [this] { m_model.showsImport.set(true); });
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
 QMenu* CollectionsSection::menuFor(const QModelIndex& index, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
@@ -503,8 +530,7 @@ void CollectionsSection::setFilter(const QString& text)
 
 void CollectionsSection::refresh()
 {
-    const bool empty = m_model.collections->empty() && m_model.broken->empty();
-    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_view));
+    m_stack->setCurrentWidget(showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view));
     const auto update = m_tree.update(m_model, m_filter.toStdString());
     if (update == OutlineTree::Update::held)
         return;
