@@ -1928,6 +1928,10 @@
             <translation>Variabili GraphQL</translation>
         </message>
         <message>
+            <source>Group your requests in collections to save and share them.</source>
+            <translation>Raggruppa le richieste in collezioni per salvarle e condividerle.</translation>
+        </message>
+        <message>
             <source>HTML</source>
             <translation>HTML</translation>
         </message>
@@ -2392,6 +2396,14 @@
             <translation>Sposta i token</translation>
         </message>
         <message>
+            <source>Move the password to a secret variable</source>
+            <translation>Sposta la password in una variabile segreta</translation>
+        </message>
+        <message>
+            <source>Move the passwords to secret variables</source>
+            <translation>Sposta le password in variabili segrete</translation>
+        </message>
+        <message>
             <source>Move the token or password to a secret variable first, or choose Commit Anyway.</source>
             <translation>Prima sposta il token o la password in una variabile segreta, oppure scegli Fai il commit comunque.</translation>
         </message>
@@ -2560,6 +2572,10 @@
             <translation>Ancora nessuna chiamata</translation>
         </message>
         <message>
+            <source>No collections</source>
+            <translation>Nessuna collezione</translation>
+        </message>
+        <message>
             <source>No commit has this item yet.</source>
             <translation>Nessun commit ha ancora questo elemento.</translation>
         </message>
@@ -2618,6 +2634,10 @@
         <message>
             <source>None</source>
             <translation>Nessuno</translation>
+        </message>
+        <message>
+            <source>Not Checked</source>
+            <translation>Non verificato</translation>
         </message>
         <message>
             <source>Not Now</source>
@@ -2694,6 +2714,10 @@
         <message>
             <source>Nothing new on %1.</source>
             <translation>Niente di nuovo su %1.</translation>
+        </message>
+        <message>
+            <source>Nothing to push: %1 already has every commit.</source>
+            <translation>Niente da inviare: %1 ha già tutti i commit.</translation>
         </message>
         <message>
             <source>Nothing was lost. Here is what git said:</source>
@@ -3704,6 +3728,10 @@
             <translation>Attiva un topic o scrivi un messaggio per vedere i comandi.</translation>
         </message>
         <message>
+            <source>Switch space or add a team space</source>
+            <translation>Cambia spazio o aggiungi uno spazio del team</translation>
+        </message>
+        <message>
             <source>Switch to %1</source>
             <translation>Passa a %1</translation>
         </message>
@@ -3938,6 +3966,10 @@
         <message>
             <source>The call isn’t running.</source>
             <translation>La chiamata non è in corso.</translation>
+        </message>
+        <message>
+            <source>The check was cancelled.</source>
+            <translation>La verifica è stata annullata.</translation>
         </message>
         <message>
             <source>The client certificate is in the keyring: export it and add -cert client.pem -key client-key.pem.</source>
@@ -4184,6 +4216,10 @@
             <translation>Il pull ha cambiato elementi di cui non avevi ancora fatto il commit. Scegli una versione per ogni campo: la tua resta fuori dal commit.</translation>
         </message>
         <message>
+            <source>The pull was cancelled.</source>
+            <translation>Il pull è stato annullato.</translation>
+        </message>
+        <message>
             <source>The pull would overwrite your changes</source>
             <translation>Il pull sovrascriverebbe le tue modifiche</translation>
         </message>
@@ -4206,6 +4242,10 @@
         <message>
             <source>The repository was made with a newer version of KelvorTrevix. Update the app to open it.</source>
             <translation>Il repository è stato creato con una versione più recente di KelvorTrevix. Aggiorna l’app per aprirlo.</translation>
+        </message>
+        <message>
+            <source>The repository’s globals file isn’t on this branch, or can’t be read, so the globals weren’t saved.</source>
+            <translation>Il file delle variabili globali del repository non è su questo branch o non si può leggere, quindi le variabili globali non sono state salvate.</translation>
         </message>
         <message>
             <source>The repository’s globals file isn’t on this branch, or can’t be read. Its globals come back with it.</source>
@@ -4410,6 +4450,10 @@
         <message>
             <source>The server’s key wasn’t accepted.</source>
             <translation>La chiave del server non è stata accettata.</translation>
+        </message>
+        <message>
+            <source>The sign-in was cancelled.</source>
+            <translation>L’accesso è stato annullato.</translation>
         </message>
         <message>
             <source>The stream has ended: start the call again to send more messages.</source>
@@ -5428,6 +5472,14 @@
             <translation>nessuno</translation>
         </message>
         <message>
+            <source>not checked with %1</source>
+            <translation>non verificato con %1</translation>
+        </message>
+        <message>
+            <source>not checked with the server</source>
+            <translation>non verificato con il server</translation>
+        </message>
+        <message>
             <source>not on %1 yet</source>
             <translation>non ancora su %1</translation>
         </message>
@@ -5584,8 +5636,24 @@
             <translation>testo che non è UTF-8</translation>
         </message>
         <message>
+            <source>the branch change failed</source>
+            <translation>la modifica del branch non è riuscita</translation>
+        </message>
+        <message>
+            <source>the check failed</source>
+            <translation>la verifica non è riuscita</translation>
+        </message>
+        <message>
+            <source>the commit failed</source>
+            <translation>il commit non è riuscito</translation>
+        </message>
+        <message>
             <source>the description of %1 is missing</source>
             <translation>la descrizione di %1 manca</translation>
+        </message>
+        <message>
+            <source>the discard failed</source>
+            <translation>l’annullamento delle modifiche non è riuscito</translation>
         </message>
         <message>
             <source>the document and its references pass the limit of %1 files or %2 MB</source>
@@ -5620,6 +5688,14 @@
             <translation>il metodo</translation>
         </message>
         <message>
+            <source>the pull failed</source>
+            <translation>il pull non è riuscito</translation>
+        </message>
+        <message>
+            <source>the push failed</source>
+            <translation>il push non è riuscito</translation>
+        </message>
+        <message>
             <source>the reference %1 can't be followed</source>
             <translation>il riferimento %1 non può essere seguito</translation>
         </message>
@@ -5650,6 +5726,10 @@
         <message>
             <source>the state isn’t JSON.</source>
             <translation>lo stato non è JSON.</translation>
+        </message>
+        <message>
+            <source>the switch failed</source>
+            <translation>il cambio di branch non è riuscito</translation>
         </message>
         <message>
             <source>the text ends too early</source>
@@ -5934,10 +6014,6 @@
         <message>
             <source>“%1” isn’t a value of %2 (%3)</source>
             <translation>“%1” non è un valore di %2 (%3)</translation>
-        </message>
-        <message>
-            <source>“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.</source>
-            <translation>“%1” non è ancora in una collezione. Salvala con Ctrl+S o chiudi la sua scheda, poi esci di nuovo.</translation>
         </message>
         <message>
             <source>“%1” isn’t the folder of a Collection v3. Choose a folder with .resources/definition.yaml or .request.yaml files in it, such as postman/collections/Orders.</source>
