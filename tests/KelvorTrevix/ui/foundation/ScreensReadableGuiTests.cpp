@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
+#include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
@@ -20,7 +21,13 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +35,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTextDocument>
@@ -54,6 +62,7 @@ struct Findings {
     int inspected = 0;
     std::vector<std::string> broken;
     std::vector<Finding> texts, marks, colours;
+    std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -95,13 +104,14 @@ Color colourOf(QRgb pixel)
     return Color::hex(pixel & 0xFFFFFF);
 }
 
-std::vector<Color> pixelsIn(const QImage& image, const QRect& rect)
+std::vector<Color> pixelsIn(const QImage& image, const QRect& rect, int step = 1)
 {
     std::vector<Color> pixels;
     const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            pixels.push_back(colourOf(image.pixel(x, y)));
+    for (int y = inside.top(); y <= inside.bottom(); y += step) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); x += step)
+            pixels.push_back(colourOf(line[x]));
     }
     return pixels;
 }
@@ -205,7 +215,22 @@ public:
             checkText(top, widget);
             checkMarks(top, widget, image);
             checkColours(top, widget, image);
+            checkTextContrast(top, widget, image);
+            checkSelection(top, widget, image);
+            checkSymbol(top, widget, image);
+            checkEdge(top, widget, image);
+            checkInSight(top, widget);
         }
+        checkSurfaces(top, widgets, image);
+    }
+
+    // The size the scene asked for, against the one its window took.
+    void checkSize(QWidget* window)
+    {
+        if (!m_scene.size.isValid())
+            return;
+        if (const auto fault = KelvorDesign::sizeFault(m_scene.size.width(), m_scene.size.height(), window->width(), window->height()))
+            add(m_findings.sizes, window, {}, *fault);
     }
 
 private:
@@ -480,6 +505,174 @@ private:
         }
     }
 
+    // The part of a widget's rectangle that shows, in the picture.
+    QRect shownPart(QWidget* top, QWidget* widget, const QRect& rect) const
+    {
+        return inImage(top, widget, rect.intersected(widget->visibleRegion().boundingRect()));
+    }
+
+    void judgeText(QWidget* top, QWidget* widget, const QRect& box, const QString& text, const QImage& image)
+    {
+        const QRect place = shownPart(top, widget, box);
+        if (place.width() < 2 || place.height() < 2)
+            return;
+        const QFontInfo info(widget->font());
+        KelvorDesign::DrawnText drawn{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
+        if (const auto fault = KelvorDesign::textContrastFault(drawn))
+            add(m_findings.contrast, widget, text, (widget->isEnabled() ? "" : "disabled, ") + *fault);
+    }
+
+    void checkTextContrast(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                judgeText(top, label, label->contentsRect(), label->text(), image);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            if (button->text().isEmpty())
+                return;
+            const auto option = PushOption::of(button);
+            QRect box = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            // The symbol before the title is judged as a symbol, not as the title's ink.
+            if (!button->icon().isNull())
+                box.setLeft(box.left() + (box.width() - button->iconSize().width() - 4 - button->fontMetrics().horizontalAdvance(withoutMnemonic(button->text()))) / 2
+                            + button->iconSize().width() + 2);
+            judgeText(top, button, box, button->text(), image);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            const auto option = CheckBoxOption::of(box);
+            if (!box->text().isEmpty())
+                judgeText(top, box, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), box->text(), image);
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+            if (!tool->text().isEmpty() && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                judgeText(top, tool, tool->rect().adjusted(2, 2, -2, -2), tool->text(), image);
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            if (!field->text().isEmpty() && field->echoMode() == QLineEdit::Normal)
+                judgeText(top, field, field->rect().adjusted(3, 3, -3, -3), field->text(), image);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->currentText().isEmpty() || combo->isEditable())
+                return;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect box = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            judgeText(top, combo, box.adjusted(combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4, 0, 0, 0),
+                      combo->currentText(), image);
+        }
+    }
+
+    // A checked button among exclusive choices against each unchecked one of its group.
+    void checkSelection(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        auto* chosen = qobject_cast<QAbstractButton*>(widget);
+        if (!chosen || !chosen->isChecked() || !chosen->group() || qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+            return;
+        const auto fillOf = [&](QAbstractButton* button) {
+            return KelvorDesign::dominantColour(pixelsIn(image, shownPart(top, button, button->rect().adjusted(2, 2, -2, -2))));
+        };
+        const auto chosenFill = fillOf(chosen);
+        if (!chosenFill)
+            return;
+        const Color accent = KelvorDesign::KelvorTheme::accent.resolved(
+            m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
+        for (QAbstractButton* other : chosen->group()->buttons()) {
+            if (other == chosen || other->isChecked() || !other->isVisibleTo(top) || other->visibleRegion().isEmpty())
+                continue;
+            const auto otherFill = fillOf(other);
+            if (!otherFill)
+                continue;
+            if (const auto fault = KelvorDesign::selectionFault(*chosenFill, *otherFill, accent)) {
+                add(m_findings.selections, chosen, chosen->text(), "beside \"" + other->text().toStdString() + "\": " + *fault);
+                return;
+            }
+        }
+    }
+
+    // A symbol drawn by itself (a symbol view, the app's mark, an image in a label, a tool
+    // button's icon) stands out from what it is drawn on, wherever that is.
+    void checkSymbol(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        QRect mark;
+        std::string what;
+        if (dynamic_cast<SymbolView*>(widget) || dynamic_cast<AppMark*>(widget)) {
+            mark = widget->rect();
+            what = "symbol";
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull()) {
+            const QSize size = label->pixmap().deviceIndependentSize().toSize().boundedTo(label->contentsRect().size());
+            mark = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, label->contentsRect());
+            what = "image";
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget);
+                   tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && tool->isEnabled()) {
+            mark = QStyle::alignedRect(tool->layoutDirection(), Qt::AlignCenter, tool->iconSize().boundedTo(tool->size()), tool->rect());
+            what = "symbol on a tool button";
+        } else {
+            return;
+        }
+        const QRect place = shownPart(top, widget, mark);
+        if (place.width() < 2 || place.height() < 2)
+            return;
+        // What the symbol sits on: its own widget's fill where it has one, else the band around.
+        auto background = KelvorDesign::dominantColour(pixelsAround(image, place, 3));
+        if (!background)
+            return;
+        if (const auto fault = KelvorDesign::markFault(pixelsIn(image, place), *background))
+            add(m_findings.symbols, widget, shownText(widget), what + ": " + *fault);
+    }
+
+    // A text field's edge, or its fill, shows against what it sits on.
+    void checkEdge(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        if (!field || !field->hasFrame() || !field->isEnabled() || field->visibleRegion().boundingRect() != field->rect())
+            return;
+        // Inside a combo box or a spin box the outer control draws the edge.
+        if (qobject_cast<QComboBox*>(field->parentWidget()) || qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+            return;
+        const QRect place = inImage(top, field, field->rect());
+        const auto around = KelvorDesign::dominantColour(pixelsAround(image, place, 3));
+        if (!around)
+            return;
+        std::vector<Color> ring = pixelsAround(image, place.adjusted(2, 2, -2, -2), 2);
+        if (const auto fault = KelvorDesign::edgeFault(ring, *around))
+            add(m_findings.edges, field, field->placeholderText(), *fault);
+    }
+
+    // A pane's main content (a view marks it with the property "mainContent") is in sight.
+    void checkInSight(QWidget* top, QWidget* widget)
+    {
+        if (!widget->property("mainContent").toBool())
+            return;
+        const QRect shown = widget->visibleRegion().boundingRect();
+        constexpr int wanted = 60;   // a few lines of a message
+        if (const auto fault = KelvorDesign::inSightFault(shown.height(), widget->height(), wanted))
+            add(m_findings.sizes, widget, {}, "main content: " + *fault);
+        Q_UNUSED(top);
+    }
+
+    // The backgrounds of the large parts of a window: the theme's surface, or clearly another
+    // role (a text field, a list), never a second grey beside it.
+    void checkSurfaces(QWidget* top, const QList<QWidget*>& widgets, const QImage& image)
+    {
+        const auto appearance = m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const int large = top->width() * top->height() / 8;
+        std::set<QRgb> seen;
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(top) || widget->width() * widget->height() < large)
+                continue;
+            // Text to edit sits on the field colour, a role of its own.
+            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
+                continue;
+            if (auto* editor = widget->parentWidget(); editor && (qobject_cast<QTextEdit*>(editor->parentWidget()) || qobject_cast<QPlainTextEdit*>(editor->parentWidget())))
+                continue;
+            const QRect shown = widget->visibleRegion().boundingRect();
+            if (shown.width() * shown.height() < large)
+                continue;
+            // Every fourth pixel each way is enough to find the commonest colour of a large area.
+            const auto background = KelvorDesign::dominantColour(pixelsIn(image, shownPart(top, widget, shown), 4));
+            if (!background || !seen.insert(background->rgb()).second)
+                continue;
+            if (const auto fault = KelvorDesign::surfaceFault(*background, appearance))
+                add(m_findings.surfaces, widget, shownText(widget), *fault);
+        }
+    }
+
     bool isForeign(Color colour) const
     {
         return std::any_of(m_foreign.begin(), m_foreign.end(), [colour](Color other) { return other.rgb() == colour.rgb(); });
@@ -499,6 +692,7 @@ void inspect(const Scene& scene, Findings& found)
     try {
         inspectScene(scene, [&](QWidget* window) {
             Inspector inspector(scene, found);
+            inspector.checkSize(window);
             inspector.inspect(window);
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
@@ -560,6 +754,42 @@ TEST_F(ScreensReadable, NoColourComesFromTheOtherAppearance)
 {
     const auto& list = findings().colours;
     EXPECT_TRUE(list.empty()) << list.size() << " colours of the other appearance:" << report(list);
+}
+
+TEST_F(ScreensReadable, EveryTextStandsOutFromWhatItIsDrawnOn)
+{
+    const auto& list = findings().contrast;
+    EXPECT_TRUE(list.empty()) << list.size() << " texts too faint:" << report(list);
+}
+
+TEST_F(ScreensReadable, AChosenSegmentStandsApartFromTheOthers)
+{
+    const auto& list = findings().selections;
+    EXPECT_TRUE(list.empty()) << list.size() << " choices that cannot be told apart:" << report(list);
+}
+
+TEST_F(ScreensReadable, EverySymbolStandsOutFromWhatItIsDrawnOn)
+{
+    const auto& list = findings().symbols;
+    EXPECT_TRUE(list.empty()) << list.size() << " symbols that cannot be seen:" << report(list);
+}
+
+TEST_F(ScreensReadable, AWindowHasOneSurface)
+{
+    const auto& list = findings().surfaces;
+    EXPECT_TRUE(list.empty()) << list.size() << " second surfaces:" << report(list);
+}
+
+TEST_F(ScreensReadable, AViewTakesTheSizeItIsShownAtAndKeepsItsContentInSight)
+{
+    const auto& list = findings().sizes;
+    EXPECT_TRUE(list.empty()) << list.size() << " views of the wrong size:" << report(list);
+}
+
+TEST_F(ScreensReadable, TextFieldsShowTheirEdges)
+{
+    const auto& list = findings().edges;
+    EXPECT_TRUE(list.empty()) << list.size() << " fields without an edge:" << report(list);
 }
 
 // States no scene shows, held to the same rules.
