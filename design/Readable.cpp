@@ -113,15 +113,21 @@ std::optional<std::string> edgeFault(const std::vector<Color>& ring, Color backg
     return "edge " + number(strongest) + ":1 on " + hexName(background) + " (needs " + number(minimumEdgeContrast) + ":1)";
 }
 
-std::optional<std::string> surfaceFault(Color background, Appearance appearance)
+std::optional<std::string> surfaceFault(Color background, Appearance appearance, const std::vector<Color>& roles)
 {
     const Color surface = KelvorTheme::surface.resolved(appearance);
     // The tab strip's canvas is a role of its own, a shade off on purpose.
     if (sameRgb(background, surface) || sameRgb(background, KelvorTheme::canvas.resolved(appearance)))
         return std::nullopt;
-    // Closer than this a person sees one grey a shade off the other: two surfaces.
+    if (std::any_of(roles.begin(), roles.end(), [background](Color role) { return sameRgb(role, background); }))
+        return std::nullopt;
+    // Closer than this a person sees one grey a shade off the other: two surfaces. A tinted
+    // background (a banner, a highlighted row, a field washed over the surface) is a role of its
+    // own; the second surface is the toolkit's plain grey or white.
     constexpr double sameLook = 1.2;
-    if (contrastRatio(background, surface) >= sameLook)
+    constexpr int plainGrey = 3;
+    const int chroma = std::max({background.red, background.green, background.blue}) - std::min({background.red, background.green, background.blue});
+    if (contrastRatio(background, surface) >= sameLook || chroma > plainGrey)
         return std::nullopt;
     return "background " + hexName(background) + " beside the surface " + hexName(surface);
 }

@@ -60,9 +60,11 @@ std::optional<std::string> selectionFault(Color chosen, Color unchosen, Color ac
 // minimumEdgeContrast from the background around it.
 std::optional<std::string> edgeFault(const std::vector<Color>& ring, Color background);
 
-// Why a background is a second surface: close to the theme's surface (a grey one could take
-// for it) without being it. The desktop's own grey beside the theme's, say.
-std::optional<std::string> surfaceFault(Color background, Appearance);
+// Why a background is a second surface: a plain grey or white close to the theme's surface (one
+// a person takes for it) without being it. The desktop's own grey beside the theme's, say.
+// `roles` are colours of other roles a background may have: the text field colour that lists
+// and tables are drawn on too, say.
+std::optional<std::string> surfaceFault(Color background, Appearance, const std::vector<Color>& roles = {});
 
 // Why a view drawn at a size it did not ask for fails: wider or narrower than the width it was
 // registered at (a widget inside forcing it wider), or taller than asked.

@@ -150,11 +150,16 @@ TEST(Readable, ABackgroundIsTheSurfaceOrClearlyAnotherRole)
         {0x1B3149, Appearance::light, false},  // the accent: another role
         {0x19212B, Appearance::dark, false},   // the tab strip's canvas: a role of its own
         {0x1E1E1E, Appearance::dark, true},    // a near-black list under a header on the surface
+        {0xF2D8D5, Appearance::light, false},  // a banner's tint: a role of its own
+        {0xFBF9F7, Appearance::light, false},  // a field's wash over the surface
     };
     for (const auto& [background, appearance, second] : rows) {
         SCOPED_TRACE(hexName(Color::hex(background)));
         EXPECT_EQ(surfaceFault(Color::hex(background), appearance).has_value(), second);
     }
+    // A table on the text field colour is that role, not a second surface.
+    EXPECT_FALSE(surfaceFault(Color::hex(0xFFFFFF), Appearance::light, {Color::hex(0xFFFFFF)}));
+    EXPECT_TRUE(surfaceFault(Color::hex(0xF6F5F4), Appearance::light, {Color::hex(0xFFFFFF)}));
 }
 
 TEST(Readable, AViewKeepsItsSizeAndItsMainContentInSight)

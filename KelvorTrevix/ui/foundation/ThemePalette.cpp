@@ -8,6 +8,17 @@
 namespace KelvorTrevix::ui {
 namespace {
 
+KelvorDesign::Appearance appearanceOf(const QPalette& desktop)
+{
+    return desktop.color(QPalette::WindowText).lightness() >= 128 ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+}
+
+QColor qColor(const KelvorDesign::DynamicColor& colour, KelvorDesign::Appearance appearance)
+{
+    const auto value = colour.resolved(appearance);
+    return {value.red, value.green, value.blue};
+}
+
 QColor surfaceFor(const QPalette& desktop)
 {
     // Light text is the dark appearance. The text, not the window, tells: the window colour
@@ -42,6 +53,22 @@ QPalette themedPalette(const QPalette& desktop)
     const QColor surface = surfaceFor(desktop);
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         themed.setColor(group, QPalette::Window, surface);
+    // A disabled title is still read ("Commit Only" until there is a message): the text colour
+    // at part strength over the surface keeps 3:1 where the desktop's grey does not.
+    QColor disabled = desktop.color(QPalette::Active, QPalette::WindowText);
+    const bool dark = surface.lightness() < 128;
+    const qreal strength = dark ? 0.58 : 0.55;
+    disabled = QColor::fromRgbF(disabled.redF() * strength + surface.redF() * (1 - strength),
+                                disabled.greenF() * strength + surface.greenF() * (1 - strength),
+                                disabled.blueF() * strength + surface.blueF() * (1 - strength));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        themed.setColor(QPalette::Disabled, role, disabled);
+    // A chosen row in the theme's accent, as every other choice, not in the desktop's blue.
+    const auto appearance = appearanceOf(desktop);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        themed.setColor(group, QPalette::Highlight, qColor(KelvorDesign::KelvorTheme::accent, appearance));
+        themed.setColor(group, QPalette::HighlightedText, qColor(KelvorDesign::KelvorTheme::onAccent, appearance));
+    }
     return themed;
 }
 

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -213,6 +214,9 @@ public:
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
             checkText(top, widget);
+            // A sheet's widgets are its parent window's children too: judged in the sheet's picture.
+            if (widget->window() != top)
+                continue;
             checkMarks(top, widget, image);
             checkColours(top, widget, image);
             checkTextContrast(top, widget, image);
@@ -599,7 +603,8 @@ private:
             mark = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, label->contentsRect());
             what = "image";
         } else if (auto* tool = qobject_cast<QToolButton*>(widget);
-                   tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && tool->isEnabled()) {
+                   tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && tool->isEnabled()
+                   && qstrcmp(tool->metaObject()->className(), "QLineEditIconButton") != 0) {   // a clear button fades in with text
             mark = QStyle::alignedRect(tool->layoutDirection(), Qt::AlignCenter, tool->iconSize().boundedTo(tool->size()), tool->rect());
             what = "symbol on a tool button";
         } else {
@@ -651,24 +656,44 @@ private:
     void checkSurfaces(QWidget* top, const QList<QWidget*>& widgets, const QImage& image)
     {
         const auto appearance = m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
-        const int large = top->width() * top->height() / 8;
+        const int large = top->width() * top->height() / 40;
         std::set<QRgb> seen;
         for (QWidget* widget : widgets) {
             if (!widget->isVisibleTo(top) || widget->width() * widget->height() < large)
+                continue;
+            // A button's face and a scroll bar's trough are controls, not surfaces.
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget))
                 continue;
             // Text to edit sits on the field colour, a role of its own.
             if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
                 continue;
             if (auto* editor = widget->parentWidget(); editor && (qobject_cast<QTextEdit*>(editor->parentWidget()) || qobject_cast<QPlainTextEdit*>(editor->parentWidget())))
                 continue;
-            const QRect shown = widget->visibleRegion().boundingRect();
-            if (shown.width() * shown.height() < large)
+            // Its own background: what shows between its children (every other pixel each way).
+            const QRect place = shownPart(top, widget, widget->rect()).intersected(image.rect());
+            std::vector<QRect> children;
+            for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(top) && !child->isWindow())
+                    children.push_back(inImage(top, child, child->rect()));
+            }
+            std::vector<Color> own;
+            for (int y = place.top(); y <= place.bottom(); y += 2) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = place.left(); x <= place.right(); x += 2) {
+                    if (std::none_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
+                        own.push_back(colourOf(line[x]));
+                }
+            }
+            // A thin margin is no background a person sees.
+            if (own.size() < 400)
                 continue;
-            // Every fourth pixel each way is enough to find the commonest colour of a large area.
-            const auto background = KelvorDesign::dominantColour(pixelsIn(image, shownPart(top, widget, shown), 4));
+            const auto background = KelvorDesign::dominantColour(own);
             if (!background || !seen.insert(background->rgb()).second)
                 continue;
-            if (const auto fault = KelvorDesign::surfaceFault(*background, appearance))
+            // Lists, tables and text sit on the field colour: a role of its own.
+            const std::vector<Color> roles{colourOf(QApplication::palette().color(QPalette::Base).rgb()),
+                                           colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
+            if (const auto fault = KelvorDesign::surfaceFault(*background, appearance, roles))
                 add(m_findings.surfaces, widget, shownText(widget), *fault);
         }
     }
