@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/ai/AIPaneModel.h>
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <TrevixKit/execution/CurlURL.h>
 
 #include <platform/AppPaths.h>
 #include <platform/Files.h>
@@ -46,12 +47,31 @@ KelvorDesign::Shade environmentColour(const std::optional<std::string>& environm
 
 std::string confirmTitle(const std::string& client)
 {
-    return KelvorPlatform::tr("%1 wants to send a request", {visibleText(client)});
+    return KelvorPlatform::tr("%1 wants to send a request", {shownName(client)});
 }
 
 std::string confirmSubtitle()
 {
     return KelvorPlatform::tr("It changes data, so KelvorTrevix asks you first.");
+}
+
+std::optional<Destination> destination(std::string_view url)
+{
+    const auto parsed = TrevixKit::CurlURL::parse(url, CURLU_NON_SUPPORT_SCHEME);
+    if (!parsed)
+        return std::nullopt;
+    const auto host = parsed->part(CURLUPART_HOST);
+    if (!host || host->empty())
+        return std::nullopt;
+    Destination destination;
+    destination.host = *host;
+    if (const auto port = parsed->part(CURLUPART_PORT))
+        destination.host += ":" + *port;
+    const auto user = parsed->part(CURLUPART_USER);
+    const auto password = parsed->part(CURLUPART_PASSWORD);
+    if (user || password)
+        destination.userInfo = user.value_or("") + (password ? ":" + *password : std::string());
+    return destination;
 }
 
 std::vector<AIAllowance> sortedGrants(std::vector<AIAllowance> grants)

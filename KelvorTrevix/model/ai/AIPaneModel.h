@@ -44,6 +44,16 @@ using KelvorTrevix::visibleText;
 std::string confirmTitle(const std::string& client);
 std::string confirmSubtitle();
 
+// Where a request goes, read from its URL by the sender's own parser: the host, with the port
+// when the URL names one, and the user info, if any, which in front of an "@" can read like
+// a host ("bank.example.com:443@127.0.0.1" goes to 127.0.0.1). None when the URL has no host.
+struct Destination {
+    std::string host;
+    std::optional<std::string> userInfo;
+    bool operator==(const Destination&) const = default;
+};
+std::optional<Destination> destination(std::string_view url);
+
 // ---- Settings pane ----
 
 // The grants in the order the pane lists them: by name, then environment name, both in

@@ -2,6 +2,7 @@
 // apps from snapshots of the open space, and sending for them through the send pipeline with
 // the same-server rule and the user's OK.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <mcp-link/TrevixMCP.h>
@@ -157,7 +158,7 @@ std::optional<MCPLink::Answer> AppModel::answerLinkCallAtOnce(const MCPLink::Cal
     // the other calls for a hang-up.
     if (!TrevixMCP::answeredAtOnce(call.tool))
         return std::nullopt;
-    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {call.client, call.tool}));
+    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {shownName(call.client), shownName(call.tool)}));
     const auto answer = borrowedAISpace().answer(call.tool, call.arguments);
     return MCPLink::Answer {answer.text, answer.isError};
 }
@@ -166,7 +167,7 @@ KelvorPlatform::Task<MCPLink::Answer> AppModel::answerLinkCall(MCPLink::Call cal
 {
     if (auto answer = answerLinkCallAtOnce(call))
         co_return std::move(*answer);
-    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {call.client, call.tool}));
+    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 asked for %2.", {shownName(call.client), shownName(call.tool)}));
     if (call.tool == "send_request")
         co_return co_await answerAISend(std::move(call));
     // The snapshot is taken here; the tool works on it away from this thread.
@@ -191,7 +192,7 @@ KelvorPlatform::Task<MCPLink::Answer> AppModel::answerAISend(MCPLink::Call call)
         prepared = snapshot.prepareSend(call.arguments);
     }
     if (const auto* refusal = std::get_if<std::string>(&prepared)) {
-        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: not sent. %2", {call.client, *refusal}));
+        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: not sent. %2", {shownName(call.client), isolated(*refusal)}));
         co_return MCPLink::Answer {*refusal, true};
     }
     const AISpace::Send send = std::get<AISpace::Send>(prepared);
@@ -248,12 +249,12 @@ KelvorPlatform::Task<MCPLink::Answer> AppModel::answerAISend(MCPLink::Call call)
     if (const auto* refused = std::get_if<SendOutcome::Refused>(&result.outcome.value)) {
         // Nothing went out; the request the check judged still has its credentials hidden.
         const auto answer = fresh.errorAnswer(refused->message, *checked ? &**checked : nullptr, mask);
-        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: \u201C%2\u201D not sent. %3", {call.client, send.name, answer.text}));
+        log(ConsoleLine::Level::info, KelvorPlatform::tr("%1: \u201C%2\u201D not sent. %3", {shownName(call.client), shownName(send.name), isolated(answer.text)}));
         co_return MCPLink::Answer {answer.text, true};
     }
     if (result.outcome.isSkipped())
         co_return MCPLink::Answer {"Not sent: the request\u2019s pre-request script skipped it (pm.execution.skipRequest).", true};
-    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 cancelled \u201C%2\u201D.", {call.client, send.name}));
+    log(ConsoleLine::Level::info, KelvorPlatform::tr("%1 cancelled \u201C%2\u201D.", {shownName(call.client), shownName(send.name)}));
     co_return MCPLink::Answer {"Cancelled.", true};
 }
 
@@ -274,7 +275,7 @@ KelvorPlatform::Task<std::optional<std::string>> AppModel::confirmAISend(AISpace
     const auto& granted = aiAllowed.get();
     if (std::find(granted.begin(), granted.end(), key) != granted.end()) {
         log(ConsoleLine::Level::info,
-            KelvorPlatform::tr("%1: \u201C%2\u201D sent without asking: you allowed it until you quit.", {client, send.name}));
+            KelvorPlatform::tr("%1: \u201C%2\u201D sent without asking: you allowed it until you quit.", {shownName(client), shownName(send.name)}));
         co_return std::nullopt;
     }
     if (aiQuestion.get())
@@ -284,7 +285,7 @@ KelvorPlatform::Task<std::optional<std::string>> AppModel::confirmAISend(AISpace
     std::optional<std::string> note;
     for (const auto& grant : granted)
         if (grant.spaceID == key.spaceID && grant.itemID == key.itemID && grant.environmentID != key.environmentID) {
-            note = KelvorPlatform::tr("You allowed this request in %1, not in %2.", {grant.environmentName, key.environmentName});
+            note = KelvorPlatform::tr("You allowed this request in %1, not in %2.", {shownName(grant.environmentName), shownName(key.environmentName)});
             break;
         }
     std::vector<std::string> changes;

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 
 #include <KelvorTrevix/model/app/KeptEdits.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/FolderWatcher.h>
@@ -25,11 +26,11 @@ namespace KelvorTrevix {
 std::string DiskQuestion::title() const
 {
     if (const auto* change = tabChange())
-        return KelvorPlatform::tr("“%1” changed on disk", {change->item.name});
+        return KelvorPlatform::tr("“%1” changed on disk", {shownName(change->item.name)});
     const auto* c = conflict();
     if (c->deletedOnDisk)
-        return KelvorPlatform::tr("“%1” was deleted on disk", {c->name});
-    return KelvorPlatform::tr("“%1” changed on disk", {c->name});
+        return KelvorPlatform::tr("“%1” was deleted on disk", {shownName(c->name)});
+    return KelvorPlatform::tr("“%1” changed on disk", {shownName(c->name)});
 }
 
 std::string DiskQuestion::message() const
@@ -213,7 +214,7 @@ void AppModel::reloadFromDisk(bool force)
                         item->itemID().set(std::nullopt);
                         log(ConsoleLine::Level::warn,
                             KelvorPlatform::tr("“%1” was deleted on disk. Your edits are still in its tab: save it to keep them.",
-                                               {item->name().get()}));
+                                               {shownName(item->name().get())}));
                     } else {
                         closeTab(tab.id(), true);
                     }

@@ -1,6 +1,7 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
@@ -200,7 +201,7 @@ bool AppModel::exportCollectionV3(const std::string& id, const fs::path& destina
         errorMessage.set(describe(error));
         return false;
     }
-    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {Space::shownPath(destination)}));
+    git.get()->showNotice(KelvorPlatform::tr("Exported to %1.", {shownName(Space::shownPath(destination))}));
     return true;
 }
 
@@ -242,17 +243,17 @@ void AppModel::importCollectionV3Folder(const std::vector<fs::path>& folders)
                 const auto chosen = m_repository->chosen();
                 if (std::find(chosen.begin(), chosen.end(), path) != chosen.end()
                     || std::find(added.begin(), added.end(), path) != added.end()) {
-                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {name}));
+                    notes.push_back(KelvorPlatform::tr("“%1” is already in this space.", {shownName(name)}));
                     continue;
                 }
                 added.push_back(path);
-                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {name, path})
-                                       : KelvorPlatform::tr("Added “%1”.", {name}));
+                notes.push_back(copied ? KelvorPlatform::tr("Copied “%1” to %2.", {shownName(name), shownName(path)})
+                                       : KelvorPlatform::tr("Added “%1”.", {shownName(name)}));
             } else {
                 CollectionV3::Imported imported = CollectionV3::importFolder(folder);
                 const std::string collectionName = imported.collection.name;
                 addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {imported.collection}});
-                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {collectionName}));
+                notes.push_back(KelvorPlatform::tr("Imported “%1”.", {shownName(collectionName)}));
                 for (auto& note : importNotes(imported))
                     notes.push_back(std::move(note));
             }
@@ -312,9 +313,9 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
     if (issues.empty())
         return std::nullopt;
     if (issues.size() == 1)
-        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {name, issues.front()});
+        return KelvorPlatform::tr("«%1» imported, but part of the file couldn’t be read: %2", {shownName(name), isolated(issues.front())});
     return KelvorPlatform::tr("«%1» imported, but %2 parts of the file couldn’t be read, such as %3",
-                              {name, std::to_string(issues.size()), issues.front()});
+                              {shownName(name), std::to_string(issues.size()), isolated(issues.front())});
 }
 
 void AppModel::addImported(TrevixKit::ImportedItem imported)

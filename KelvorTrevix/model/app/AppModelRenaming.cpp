@@ -1,6 +1,7 @@
 // Renames and deletes: the sentences that tell what they do to a team space's files, and a
 // confirmed delete. The files go when the next save writes the removal.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/ListFormat.h>
@@ -59,7 +60,7 @@ std::optional<std::string> AppModel::renameNote(const PendingEdit& edit) const
         if (!m_repository->isV3(target->id))
             return std::nullopt;
         if (const auto path = m_repository->path(target->id))
-            return KelvorPlatform::tr("The folder stays %1: only the name in its file changes.", {*path});
+            return KelvorPlatform::tr("The folder stays %1: only the name in its file changes.", {shownName(*path)});
         return std::nullopt;
     }
     if (const auto* target = std::get_if<PendingEdit::ItemTarget>(&edit.target)) {
@@ -74,7 +75,7 @@ std::optional<std::string> AppModel::renameNote(const PendingEdit& edit) const
     if (const auto* target = std::get_if<PendingEdit::EnvironmentTarget>(&edit.target)) {
         const auto path = m_repository->path(target->id);
         if (path && TrevixKit::EnvironmentV3::isEnvironmentPath(*path))
-            return KelvorPlatform::tr("The file stays %1: only the name in it changes.", {*path});
+            return KelvorPlatform::tr("The file stays %1: only the name in it changes.", {shownName(*path)});
     }
     return std::nullopt;
 }
@@ -104,7 +105,7 @@ std::optional<std::string> AppModel::deleteNote(const PendingEdit& edit) const
             : KelvorPlatform::tr("It deletes %1 requests: %2.", {std::to_string(leaves.size()), list});
         if (unavailable.size() == 1) {
             text += " " + KelvorPlatform::tr("One is %1, which KelvorTrevix can’t open: its file goes too.",
-                                             {unavailable.front()->unavailable->kind});
+                                             {shownName(unavailable.front()->unavailable->kind)});
         } else if (unavailable.size() > 1) {
             text += " " + KelvorPlatform::tr("%1 are of kinds KelvorTrevix can’t open: their files go too.",
                                              {std::to_string(unavailable.size())});
@@ -116,7 +117,7 @@ std::optional<std::string> AppModel::deleteNote(const PendingEdit& edit) const
         if (!file)
             return std::nullopt;
         const std::string shown = file->starts_with("/") ? std::filesystem::path(*file).filename().string() : *file;
-        return KelvorPlatform::tr("Its file, %1, stays where it is: only the mock’s settings on this computer go.", {shown});
+        return KelvorPlatform::tr("Its file, %1, stays where it is: only the mock’s settings on this computer go.", {shownName(shown)});
     }
     return std::nullopt;
 }

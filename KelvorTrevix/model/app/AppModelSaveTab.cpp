@@ -1,5 +1,6 @@
 // Saving item tabs into their items, or into collections through the Save sheet.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <platform/Translate.h>
 
@@ -66,7 +67,7 @@ bool AppModel::saveDirtyTabsForQuit()
     const auto& first = left.front();
     selectedTabID.set(tabID(*first));
     errorMessage.set(KelvorPlatform::tr("“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.",
-                                        {first->name().get()}));
+                                        {shownName(first->name().get())}));
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 
 #include <KelvorTrevix/model/app/KeptEdits.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
@@ -163,7 +164,7 @@ void AppModel::saveWorkspace(bool retry)
     } else {
         m_lastSaveFailed = failure.first != nullptr;
         if (failure.first)
-            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {failure.description()}));
+            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(failure.description())}));
         else
             dropKeptEdits(*this);
     }
@@ -202,7 +203,7 @@ void AppModel::saveLocalValues()
     try {
         files.get()->saveLocalValues(localValues.get());
     } catch (const KelvorPlatform::Error& error) {
-        log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t save the values scripts set: %1", {error.description()}));
+        log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t save the values scripts set: %1", {isolated(error.description())}));
     } catch (const std::exception& error) {
         log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t save the values scripts set: %1", {error.what()}));
     }

@@ -4,6 +4,7 @@
 // record in step with the chosen files, and closing a space a newer version rewrote.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/execution/KeychainSecretStore.h>
 #include <TrevixKit/git/GitRepository.h>
@@ -193,7 +194,7 @@ void AppModel::openFolderAsSpace(const fs::path& folder)
         return;
     case WorkspaceFiles::FolderState::Kind::newerFormat:
         errorMessage.set(KelvorPlatform::tr("“%1” was made by a newer version of KelvorTrevix. Update the app to open it.",
-                                            {lastComponent(folder)}));
+                                            {shownName(lastComponent(folder))}));
         return;
     }
 }
@@ -208,7 +209,7 @@ KelvorPlatform::Task<void> AppModel::runLocateSpaceFolder(Space missing, std::we
     OpenPanelRequest request;
     request.chooseFolders = true;
     request.prompt = KelvorPlatform::tr("Choose");
-    request.message = KelvorPlatform::tr("Where is the folder of “%1” now?", {missing.name()});
+    request.message = KelvorPlatform::tr("Where is the folder of “%1” now?", {shownName(missing.name())});
     const std::vector<fs::path> chosen = co_await panels().open(std::move(request));
     if (auto flag = alive.lock(); !flag || !*flag || chosen.empty())
         co_return;
@@ -216,10 +217,10 @@ KelvorPlatform::Task<void> AppModel::runLocateSpaceFolder(Space missing, std::we
     if (!Space::folderMatches(folder, missing.files)) {
         if (missing.files) {
             errorMessage.set(KelvorPlatform::tr("“%1” isn’t a git repository. Choose the repository’s top folder, the one with .git in it.",
-                                                {lastComponent(folder)}));
+                                                {shownName(lastComponent(folder))}));
         } else {
             errorMessage.set(KelvorPlatform::tr("“%1” has no KelvorTrevix files. Choose the folder that has kelvortrevix.json in it.",
-                                                {lastComponent(folder)}));
+                                                {shownName(lastComponent(folder))}));
         }
         co_return;
     }
@@ -235,7 +236,7 @@ void AppModel::prepareSpaceFolder(const fs::path& folder, const std::optional<Sp
     if (!program) {
         errorMessage.set(KelvorPlatform::tr("“%1” has other files in it and isn’t in a git repository. Choose an empty folder or one "
                                             "with KelvorTrevix files. You can create a new folder inside it, for example “api”.",
-                                            {lastComponent(folder)}));
+                                            {shownName(lastComponent(folder))}));
         return;
     }
     // Not kept and never cancelled: whatever space is open when the search ends gets the sheet.
@@ -279,7 +280,7 @@ KelvorPlatform::Task<void> AppModel::runPrepareSpaceFolder(fs::path folder, std:
     if (!search) {
         errorMessage.set(KelvorPlatform::tr("“%1” has other files in it and isn’t in a git repository. Choose an empty folder or one "
                                             "with KelvorTrevix files. You can create a new folder inside it, for example “api”.",
-                                            {lastComponent(folder)}));
+                                            {shownName(lastComponent(folder))}));
         co_return;
     }
     ChooseFilesRequest request {search->top, search->found, {}, changing};
@@ -379,7 +380,7 @@ void AppModel::refuseNewerFormat()
     const std::string name = lastComponent(files.get()->root());
     openSpace(Space::personal(), false);
     m_refusingNewerFormat = false;
-    errorMessage.set(KelvorPlatform::tr("“%1” now uses a newer format of KelvorTrevix. Update the app to open it again.", {name}));
+    errorMessage.set(KelvorPlatform::tr("“%1” now uses a newer format of KelvorTrevix. Update the app to open it again.", {shownName(name)}));
 }
 
 } // namespace KelvorTrevix

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/app/Space.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/model/Hashing.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <json/JSONWriter.h>
@@ -210,7 +211,7 @@ Space::Current Space::current(const KelvorPlatform::UserDefaults& defaults)
             continue;
         if (entry.isMissing()) {
             return {personalSpace, KelvorPlatform::tr("The folder of “%1” isn’t at %2 anymore, so your personal space is open.",
-                                                      {entry.name(), entry.location()})};
+                                                      {shownName(entry.name()), shownName(entry.location())})};
         }
         return {entry, std::nullopt};
     }

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 namespace KelvorTrevix {
@@ -57,7 +58,7 @@ Task<void> GitModel::performCreateBranch(GitRepository repo, std::string name)
         repo.createBranch(name, cancel);
         return true;
     });
-    showNotice(tr("Created %1. It stays on this computer until you publish it.", {name}));
+    showNotice(tr("Created %1. It stays on this computer until you publish it.", {shownName(name)}));
 }
 
 void GitModel::requestDeletion(const std::string& name)
@@ -85,14 +86,14 @@ Task<void> GitModel::askDeletion(GitRepository repo, std::string name)
     else if (losses.leftChanges >= 2)
         lost.push_back(tr("%1 changes you left on it", {std::to_string(losses.leftChanges)}));
     if (losses.unpublishedCommits == 1)
-        lost.push_back(tr("1 commit that isn’t on %1", {host}));
+        lost.push_back(tr("1 commit that isn’t on %1", {shownName(host)}));
     else if (losses.unpublishedCommits >= 2)
         lost.push_back(tr("%1 commits that aren’t on %2", {std::to_string(losses.unpublishedCommits), host}));
     std::string message;
     if (!lost.empty())
         message = tr("%1 will be lost.", {joinedList(lost)});
     else if (losses.isPublished)
-        message = tr("%1 still has it.", {host});
+        message = tr("%1 still has it.", {shownName(host)});
     else
         message = tr("It was never published.");
     deleteRequest.set(BranchDeletion {name, message, !lost.empty()});
@@ -112,7 +113,7 @@ Task<void> GitModel::performDeleteBranch(GitRepository repo, std::string name)
         repo.deleteBranch(name, cancel);
         return true;
     });
-    showNotice(tr("Deleted %1 on this computer.", {name}));
+    showNotice(tr("Deleted %1 on this computer.", {shownName(name)}));
 }
 
 } // namespace KelvorTrevix

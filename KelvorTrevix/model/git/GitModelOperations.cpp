@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <platform/Translate.h>
 
@@ -108,7 +109,7 @@ void GitModel::reportError(std::exception_ptr error, bool interactive)
             return;
         }
         setRetry();
-        setProblem(GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("%1 isn’t answering", {hostName()}),
+        setProblem(GitProblem {UUID::random(), GitProblem::Kind::other, {}, {}, tr("%1 isn’t answering", {shownName(hostName())}),
                                sentence, {}, true});
     } catch (const Error& other) {
         if (!reportPullError(other, interactive) && interactive && m_app) {
@@ -259,10 +260,10 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
         std::string url = remote.get() ? remote.get()->url : std::string();
         std::ranges::transform(url, url.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (remote.get() && url.starts_with("http")) {
-            setProblem(problemOf(GitProblem::Kind::signIn, tr("Couldn’t sign in to %1", {host}),
-                                 tr("%1 didn’t accept the user name and token. Nothing was sent or received.", {host}), true));
+            setProblem(problemOf(GitProblem::Kind::signIn, tr("Couldn’t sign in to %1", {shownName(host)}),
+                                 tr("%1 didn’t accept the user name and token. Nothing was sent or received.", {shownName(host)}), true));
         } else {
-            setProblem(problemOf(GitProblem::Kind::sshRefused, tr("Couldn’t connect to %1", {host}),
+            setProblem(problemOf(GitProblem::Kind::sshRefused, tr("Couldn’t connect to %1", {shownName(host)}),
                                  tr("The server refused your SSH key, so nothing was sent or received. Your commits are safe on this computer."),
                                  true));
         }
@@ -271,7 +272,7 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     case GitFailure::Reason::hostKey: {
         if (const auto& mismatch = m_credentials->mismatch.get()) {
             const std::string service = GitRepository::host("https://" + mismatch->host);
-            setProblem(problemOf(GitProblem::Kind::hostKeyMismatch, tr("%1 isn’t who it says it is", {mismatch->host}),
+            setProblem(problemOf(GitProblem::Kind::hostKeyMismatch, tr("%1 isn’t who it says it is", {shownName(mismatch->host)}),
                                  tr("The server’s key doesn’t match the one %1 publishes, so KelvorTrevix didn’t connect. Someone may be in between: try again from another network, or ask whoever manages your computer.",
                                     {service}),
                                  false));
@@ -279,19 +280,19 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
         }
         if (m_credentials->cancelled.get())
             return;
-        setProblem(problemOf(GitProblem::Kind::other, tr("Couldn’t connect to %1", {host}), tr("The server’s key wasn’t accepted."), true));
+        setProblem(problemOf(GitProblem::Kind::other, tr("Couldn’t connect to %1", {shownName(host)}), tr("The server’s key wasn’t accepted."), true));
         return;
     }
     case GitFailure::Reason::protectedBranch:
-        setProblem(problemOf(GitProblem::Kind::protectedBranch, tr("%1 doesn’t accept pushes to %2", {host, branchName()}),
+        setProblem(problemOf(GitProblem::Kind::protectedBranch, tr("%1 doesn’t accept pushes to %2", {shownName(host), shownName(branchName())}),
                              tr("This branch is protected on %1. Push to a new branch from a terminal or your editor and open a pull request on the site. Your commits are safe on this computer.",
                                 {host}),
                              false));
         return;
     case GitFailure::Reason::offline:
-        showNotice(tr("Couldn’t reach %1. Check the connection and try again.", {host}));
+        showNotice(tr("Couldn’t reach %1. Check the connection and try again.", {shownName(host)}));
         if (operation.get())
-            noteFailure(*operation.get(), problemOf(GitProblem::Kind::other, tr("Couldn’t reach %1", {host}),
+            noteFailure(*operation.get(), problemOf(GitProblem::Kind::other, tr("Couldn’t reach %1", {shownName(host)}),
                                                     tr("Check the connection and try again."), true));
         return;
     case GitFailure::Reason::localChanges:

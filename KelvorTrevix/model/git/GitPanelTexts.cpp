@@ -23,11 +23,11 @@ std::string n(std::int64_t value)
 std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server)
 {
     if (!status.upstream)
-        return server ? tr("not on %1 yet", {*server}) : tr("not on the server yet");
+        return server ? tr("not on %1 yet", {shownName(*server)}) : tr("not on the server yet");
     const auto ahead = status.ahead;
     const auto behind = status.behind;
     if (behind <= 0 && ahead <= 0)
-        return server ? tr("up to date with %1", {*server}) : tr("up to date with the server");
+        return server ? tr("up to date with %1", {shownName(*server)}) : tr("up to date with the server");
     if (behind <= 0)
         return ahead == 1 ? tr("1 commit to push") : tr("%1 commits to push", {n(ahead)});
     if (ahead >= 1)
@@ -38,7 +38,7 @@ std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std
 std::string pullTitle(const TrevixKit::PullState& pull)
 {
     if (pull.switchedTo)
-        return tr("Your changes meet changes on %1.", {*pull.switchedTo});
+        return tr("Your changes meet changes on %1.", {shownName(*pull.switchedTo)});
     if (pull.byEditor.value_or(false))
         return tr("A merge in your editor stopped on a conflict.");
     const auto count = static_cast<std::int64_t>(pull.conflicts.size() + pull.outside.size());
@@ -72,7 +72,7 @@ std::string hiddenCommitsText(std::int64_t count)
 
 std::string commitsHeader(const std::optional<std::string>& branch)
 {
-    return tr("Commits on %1", {branch ? *branch : tr("No Branch")});
+    return tr("Commits on %1", {shownName(branch ? *branch : tr("No Branch"))});
 }
 
 std::string commitButton(bool published)
@@ -94,13 +94,13 @@ bool isPasswordWording(const std::vector<TrevixKit::WrittenSecrets::Finding>& fi
 
 std::string tokenHeadline(const std::string& name, bool password)
 {
-    return password ? tr("“%1” has a password written in it.", {name}) : tr("“%1” has a token written in it.", {name});
+    return password ? tr("“%1” has a password written in it.", {shownName(name)}) : tr("“%1” has a token written in it.", {shownName(name)});
 }
 
 std::string tokenAllowedText(const std::string& name, bool password)
 {
-    return password ? tr("The password in “%1” will be committed as it is.", {name})
-                    : tr("The token in “%1” will be committed as it is.", {name});
+    return password ? tr("The password in “%1” will be committed as it is.", {shownName(name)})
+                    : tr("The token in “%1” will be committed as it is.", {shownName(name)});
 }
 
 std::string tokenUndoButton(bool password)
@@ -111,8 +111,8 @@ std::string tokenUndoButton(bool password)
 Confirmation discardConfirmation(const ChangeRow& row)
 {
     if (row.letter == Kind::added)
-        return {tr("Delete “%1”?", {row.name}), tr("Delete Request"), tr("It was never committed, so it can’t be recovered.")};
-    return {tr("Discard your changes to “%1”?", {row.name}), tr("Discard Changes"), tr("This can’t be undone.")};
+        return {tr("Delete “%1”?", {shownName(row.name)}), tr("Delete Request"), tr("It was never committed, so it can’t be recovered.")};
+    return {tr("Discard your changes to “%1”?", {shownName(row.name)}), tr("Discard Changes"), tr("This can’t be undone.")};
 }
 
 RowActions rowActions(const ChangeRow& row, bool pullStopped, bool merging)
@@ -208,7 +208,7 @@ std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system
 
 std::string notPushedHelp(const std::string& server)
 {
-    return tr("Not on %1 yet", {server});
+    return tr("Not on %1 yet", {shownName(server)});
 }
 
 } // namespace KelvorTrevix::GitPanelTexts
@@ -247,7 +247,7 @@ bool canDiscard(const ChangeRow& row, bool pullStopped, bool merging)
 
 std::string yourChangesTitle(const std::string& name)
 {
-    return tr("Your changes to %1", {name});
+    return tr("Your changes to %1", {shownName(name)});
 }
 
 std::string linePrefix(TrevixKit::DiffLine::Kind kind)
@@ -303,12 +303,12 @@ std::string showAllItems(std::size_t files)
 
 std::string notOnServer(const std::string& server)
 {
-    return tr("Not on %1 yet", {server});
+    return tr("Not on %1 yet", {shownName(server)});
 }
 
 std::string mergeSentence(const std::string& server)
 {
-    return tr("A pull: it combines the commits that came from %1 with the ones on this computer.", {server});
+    return tr("A pull: it combines the commits that came from %1 with the ones on this computer.", {shownName(server)});
 }
 
 } // namespace KelvorTrevix::GitPageTexts
@@ -369,7 +369,7 @@ State state(const std::string& itemID, const std::vector<ChangeRow>& rows, const
 
 std::string conflictText(const std::string& author)
 {
-    return tr("You and %1 both changed this request. The pull is waiting for you.", {author});
+    return tr("You and %1 both changed this request. The pull is waiting for you.", {shownName(author)});
 }
 
 std::string changedText(TrevixKit::GitChange::Kind letter)
@@ -398,7 +398,7 @@ using KelvorPlatform::tr;
 std::string pageTitle(const TrevixKit::PullState& pull)
 {
     if (pull.switchedTo)
-        return tr("Your changes meet changes on %1", {*pull.switchedTo});
+        return tr("Your changes meet changes on %1", {shownName(*pull.switchedTo)});
     if (pull.byEditor.value_or(false))
         return tr("A merge in your editor stopped on a conflict");
     const auto n = pull.conflicts.size() + pull.outside.size();
@@ -442,8 +442,8 @@ std::string fieldSentence(const TrevixKit::PullConflict& conflict, std::size_t f
 {
     const std::string other = conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate");
     const std::string subject = conflict.stage == TrevixKit::PullConflict::Stage::reapply
-                                    ? tr("Your change not committed yet and %1’s", {other})
-                                    : tr("You and %1", {other});
+                                    ? tr("Your change not committed yet and %1’s", {shownName(other)})
+                                    : tr("You and %1", {shownName(other)});
     if (fields == 1)
         return tr("%1 both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the field you both changed.",
                   {subject});
@@ -480,7 +480,7 @@ std::string combinedSource(TrevixKit::CombinedChange::Source source, const Trevi
     switch (source) {
     case TrevixKit::CombinedChange::Source::mine: return tr("from you");
     case TrevixKit::CombinedChange::Source::theirs:
-        return tr("from %1", {conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate")});
+        return tr("from %1", {shownName(conflict.theirAuthor ? *conflict.theirAuthor : tr("a teammate"))});
     case TrevixKit::CombinedChange::Source::both: return tr("from both");
     }
     return {};

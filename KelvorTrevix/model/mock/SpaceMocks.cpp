@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/importing/ImportedItem.h>
 #include <TrevixKit/importing/OpenAPICollectionBuilder.h>
 #include <mock/MockText.h>
@@ -112,7 +113,7 @@ void SpaceMocks::load(const Space& space)
     } catch (const KelvorPlatform::FileError& error) {
         present = false;
         if (error.kind() != KelvorPlatform::FileError::Kind::notFound)
-            warn(KelvorPlatform::tr("The mocks of this space couldn’t be read: %1", {error.description()}));
+            warn(KelvorPlatform::tr("The mocks of this space couldn’t be read: %1", {isolated(error.description())}));
     }
     if (present) {
         try {
@@ -204,7 +205,7 @@ void SpaceMocks::save()
             records.push_back(*item->record);
         KelvorPlatform::writeFileAtomically(m_recordsFile, MockRecords::encode(records), 0600);
     } catch (const KelvorPlatform::Error& error) {
-        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {error.description()}));
+        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {isolated(error.description())}));
     } catch (const std::exception& error) {
         logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {std::string(error.what())}));
     }
@@ -281,7 +282,7 @@ Task<std::shared_ptr<MockItem>> SpaceMocks::createMock(AppModel& model, fs::path
     const auto summary = AppModel::importSummary(name, issues);
     if (auto git = *model.git)
         git->showNotice(summary && !summary->empty() ? *summary
-                                                     : KelvorPlatform::tr("Mock «%1» created, and the collection imported.", {name}));
+                                                     : KelvorPlatform::tr("Mock «%1» created, and the collection imported.", {shownName(name)}));
     co_return item;
 }
 

@@ -8,10 +8,10 @@ std::optional<std::string> requestPlace(const std::optional<TrevixKit::Collectio
 {
     if (!collection || !itemID || !collection->containsItem(*itemID))
         return std::nullopt;
-    // Each name isolated: one can't reorder the separators or the names after it.
-    std::string text = isolated(collection->name);
+    // Each name marked and isolated: one can't reorder the separators or the names after it.
+    std::string text = shownName(collection->name);
     for (const auto& folder : collection->path(*itemID))
-        text += " / " + isolated(folder.name);
+        text += " / " + shownName(folder.name);
     return text + " /";
 }
 

@@ -7,7 +7,7 @@
 namespace KelvorTrevix {
 
 // Where a saved request lives, as the editor's header shows it before the name: the
-// collection's name and the enclosing folders' names, each isolated (see isolated()), joined
+// collection's name and the enclosing folders' names, each marked and isolated (see shownName()), joined
 // with " / " and followed by " /" ("Shop / Billing /"). None for a tab never saved, or whose collection or item is gone.
 std::optional<std::string> requestPlace(const std::optional<TrevixKit::Collection>&, const std::optional<std::string>& itemID);
 

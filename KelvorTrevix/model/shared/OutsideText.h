@@ -21,4 +21,35 @@ std::string visibleText(std::string_view text);
 // returned as it is. For names shown beside the window's own words: items, tabs, branches.
 std::string isolated(std::string_view text);
 
+// A name from outside as the window shows it, in a list, a tab, a title or one of its own
+// sentences: every invisible and bidi character as a mark (visibleText), then isolated, so
+// neither the name nor the words around it can read as something else.
+std::string shownName(std::string_view text);
+
+// Outside text in a field the user edits: the field shows visibleText(exact), and what the
+// user does to that shown text is mapped back onto the exact text, so that every character
+// the user didn't touch, the invisible ones included, is kept. Offsets are UTF-8 byte offsets.
+namespace MarkedText {
+
+struct Edit {
+    std::string exact;
+    std::size_t cursor = 0;   // in the exact text: just after what the user inserted
+    bool operator==(const Edit&) const = default;
+};
+
+// The exact text after the user turned visibleText(exact) into `shown`, the caret ending at
+// `cursor` (in `shown`). Characters typed or pasted are taken as written; a mark the edit cuts
+// into stands for its one character, which the edit removes (typing inside a mark, with
+// nothing removed, keeps it and puts the typed text after it).
+Edit edited(std::string_view exact, std::string_view shown, std::size_t cursor);
+
+// Where an offset of the exact text falls in its shown text.
+std::size_t shownOffset(std::string_view exact, std::size_t exactOffset);
+
+// The exact characters behind a part of the shown text (for copying); a mark the part cuts
+// into counts whole.
+std::string exactPart(std::string_view exact, std::size_t shownBegin, std::size_t shownEnd);
+
+} // namespace MarkedText
+
 } // namespace KelvorTrevix

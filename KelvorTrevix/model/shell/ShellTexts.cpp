@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/git/GitOutput.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/ListFormat.h>
@@ -48,14 +49,14 @@ AlertText quitAlert(const QuitQuestion& question)
 {
     const auto& names = question.names;
     if (names.size() == 1) {
-        return {tr("“%1” has changes that aren’t saved.", {names.front()}), lostChanges(),
+        return {tr("“%1” has changes that aren’t saved.", {shownName(names.front())}), lostChanges(),
                 {{tr("Save and Quit")}, {tr("Quit Without Saving"), Role::destructive}, cancelButton()}};
     }
     std::string message = lostChanges();
     if (names.size() >= 2) {
         std::vector<std::string> quoted;
         for (const auto& name : names)
-            quoted.push_back(tr("“%1”", {name}));
+            quoted.push_back(tr("“%1”", {shownName(name)}));
         message = KelvorPlatform::formattedList(quoted) + "\n\n" + message;
     }
     return {tr("%1 tabs have changes that aren’t saved.", {std::to_string(names.size())}), message,
@@ -64,7 +65,7 @@ AlertText quitAlert(const QuitQuestion& question)
 
 AlertText closeAlert(std::string_view tabName)
 {
-    return {tr("Do you want to save the changes to “%1”?", {tabName}), lostChanges(),
+    return {tr("Do you want to save the changes to “%1”?", {shownName(tabName)}), lostChanges(),
             {{tr("Save")}, {tr("Don’t Save"), Role::destructive}, cancelButton()}};
 }
 
@@ -84,10 +85,10 @@ AlertText deleteAlert(const PendingEdit& edit, bool spaceHasChosenFiles, const s
         && (std::holds_alternative<PendingEdit::CollectionTarget>(edit.target)
             || std::holds_alternative<PendingEdit::EnvironmentTarget>(edit.target));
     if (removal) {
-        return {tr("Remove “%1” from this space?", {edit.name}), tr("The file stays in the repository. Choose Collections… shows it again."),
+        return {tr("Remove “%1” from this space?", {shownName(edit.name)}), tr("The file stays in the repository. Choose Collections… shows it again."),
                 {{tr("Remove"), Role::destructive}, cancelButton()}};
     }
-    return {tr("Delete “%1”?", {edit.name}), deleteNote.value_or(tr("This can’t be undone.")),
+    return {tr("Delete “%1”?", {shownName(edit.name)}), deleteNote.value_or(tr("This can’t be undone.")),
             {{tr("Delete"), Role::destructive}, cancelButton()}};
 }
 
@@ -105,7 +106,7 @@ void showOpeningProblems(AppModel& model)
     }
     if (const auto problem = model.secretsProblem.get()) {
         messages.push_back(
-            tr("Secret values couldn’t be read from your keyring, so secret variables are empty for now. %1", {*problem}));
+            tr("Secret values couldn’t be read from your keyring, so secret variables are empty for now. %1", {isolated(*problem)}));
         model.secretsProblem.set(std::nullopt);
     }
     if (messages.empty())
@@ -126,16 +127,16 @@ AlertText diskAlert(const DiskQuestion& question)
 
 AlertText switchSpaceAlert(const Space& target)
 {
-    return {tr("Save your changes before opening “%1”?", {target.name()}),
+    return {tr("Save your changes before opening “%1”?", {shownName(target.name())}),
             tr("The tabs of this space close. Your changes will be lost if you don’t save them."),
             {{tr("Save")}, {tr("Don’t Save"), Role::destructive}, cancelButton()}};
 }
 
 AlertText missingSpaceAlert(const Space& missing)
 {
-    return {tr("The folder of “%1” isn’t there anymore", {missing.name()}),
+    return {tr("The folder of “%1” isn’t there anymore", {shownName(missing.name())}),
             tr("KelvorTrevix looked for it at %1. Choose where it is now, or take the space off the list: no file is deleted.",
-               {missing.location()}),
+               {shownName(missing.location())}),
             {{tr("Locate…")}, {tr("Remove from List")}, cancelButton()}};
 }
 
@@ -147,12 +148,12 @@ std::string windowTitle(const AppModel& model)
     // the whole line: the application's name comes once, at the end.
     std::string title;
     if (const auto tab = model.selectedTab(); tab && tab->itemTab())
-        title = tab->itemTab()->name().get() + " — ";
+        title = shownName(tab->itemTab()->name().get()) + " — ";
     if (const auto& active = model.activeEnvironmentID()) {
         const auto& list = model.environments.get();
         const auto found = std::find_if(list.begin(), list.end(), [&](const auto& environment) { return environment.id == *active; });
         if (found != list.end())
-            title += found->name + " — ";
+            title += shownName(found->name) + " — ";
     }
     return title + "KelvorTrevix";
 }
@@ -285,14 +286,14 @@ TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& looku
     switch (tab.kind()) {
     case Tab::Kind::request: {
         const auto& request = tab.requestTab();
-        label.title = request->name().get();
+        label.title = shownName(request->name().get());
         label.mark = mark(TabMark::Kind::method, request->request->method);
         label.unsaved = request->isDirty();
         break;
     }
     case Tab::Kind::connection: {
         const auto& connection = tab.connectionTab();
-        label.title = connection->name().get();
+        label.title = shownName(connection->name().get());
         label.mark = mark(TabMark::Kind::connection);
         label.mark.connection = connection->connection()->kind();
         using State = TrevixKit::ConnectionSession::State::Kind;
@@ -304,37 +305,37 @@ TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& looku
     case Tab::Kind::environment: {
         label.mark = symbol(tab.key() == model.globals->id ? "globe" : "server.rack");
         if (const auto environment = model.environment(tab.key()))
-            label.title = environment->name;
+            label.title = shownName(environment->name);
         break;
     }
     case Tab::Kind::collection:
         label.mark = symbol("square.stack.3d.up");
         if (const auto collection = model.collection(tab.key()))
-            label.title = collection->name;
+            label.title = shownName(collection->name);
         break;
     case Tab::Kind::folder:
         label.mark = symbol("folder");
         if (const auto collection = model.collection(tab.collectionID())) {
             if (const auto* folder = collection->item(tab.key()))
-                label.title = folder->name;
+                label.title = shownName(folder->name);
         }
         break;
     case Tab::Kind::changes:
         label.mark = symbol("plusminus");
-        label.title = tr("Changes of %1", {find(lookups.changeRowName, tab.key()).value_or(model.displayName(tab.key()))});
+        label.title = tr("Changes of %1", {shownName(find(lookups.changeRowName, tab.key()).value_or(model.displayName(tab.key())))});
         break;
     case Tab::Kind::commit:
         label.mark = symbol("smallcircle.filled.circle");
-        label.title = find(lookups.commitSummary, tab.key()).value_or(tab.key().substr(0, 7));
+        label.title = shownName(find(lookups.commitSummary, tab.key()).value_or(tab.key().substr(0, 7)));
         break;
     case Tab::Kind::history:
         label.mark = symbol("clock.arrow.circlepath");
-        label.title = tr("History of %1", {model.displayName(tab.key())});
+        label.title = tr("History of %1", {shownName(model.displayName(tab.key()))});
         break;
     case Tab::Kind::mock: {
         label.mark = symbol("play.rectangle");
         const auto name = find(lookups.mockName, tab.key());
-        label.title = name.value_or("");
+        label.title = shownName(name.value_or(""));
         if (name && lookups.mockRunning && lookups.mockRunning(tab.key()))
             label.mark.dot = TabMark::Dot::green;
         break;

@@ -133,7 +133,7 @@ struct TabMark {
 };
 
 struct TabLabel {
-    std::string title;
+    std::string title;   // as shown: the names in it marked and isolated (shownName)
     TabMark mark;
     bool unsaved = false;   // the unsaved dot and the accessible value "unsaved"
     bool operator==(const TabLabel&) const = default;

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -197,7 +198,7 @@ std::string historyHelp(const HistoryEntry& entry)
     std::string help = entry.request.url.raw;
     if (!entry.sentBy)
         return help;
-    help += "\n" + tr("Sent by %1", {*entry.sentBy});
+    help += "\n" + tr("Sent by %1", {shownName(*entry.sentBy)});
     if (!entry.changes.empty()) {
         std::string changes;
         for (const auto& change : entry.changes)

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 
@@ -241,7 +242,7 @@ std::vector<MenuEntry> spaceMenu(AppModel& model)
         if (!dividerAdded)
             out.push_back(MenuEntry::separator());
         dividerAdded = true;
-        out.push_back(MenuEntry::action(tr("Locate “%1”…", {space.displayName(team)}), [&model, space] { model.locateSpaceFolder(space); }));
+        out.push_back(MenuEntry::action(tr("Locate “%1”…", {shownName(space.displayName(team))}), [&model, space] { model.locateSpaceFolder(space); }));
     }
 
     out.push_back(MenuEntry::separator());

@@ -42,7 +42,10 @@ std::shared_ptr<AIQuestion> sampleQuestion(Stage& stage, bool production)
 {
     const auto now = stage.executor().now();
     auto question = std::make_shared<AIQuestion>(
-        "Test Client", "Create user", "Users API / Admin", "POST", "http://127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}",
+        "Test Client", "Create user", "Users API / Admin", "POST",
+        // The production scene's URL carries user info that reads like a host.
+        production ? "http://bank.example.com:443@127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}"
+                   : "http://127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}",
         production ? std::optional<std::string>("Production") : std::optional<std::string>("Dev"),
         std::vector<std::string> {"body: name → Ada Lovelace", "header X-Trace: added"},
         std::string("{\n  \"name\": \"Ada Lovelace\",\n  \"email\": \"ada@example.com\",\n  \"api_key\": \"{{api_key}}\"\n}"),

@@ -250,7 +250,7 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
         noteRow->setContentsMargins(7, 7, 7, 7);
         noteRow->setSpacing(6);
         noteRow->addWidget(new SymbolView("exclamationmark.triangle.fill", 13, KelvorDesign::Shade::orange), 0, Qt::AlignTop);
-        auto* text = label(fittedLines(qString(AIPaneModel::visibleText(*q.note)), caption, inner - 14 - 19, 2), caption);
+        auto* text = label(fittedLines(qString(*q.note), caption, inner - 14 - 19, 2), caption);
         text->setObjectName(QStringLiteral("ai.confirm.noteText"));
         noteRow->addWidget(text, 1);
         details->addWidget(note);
@@ -262,9 +262,12 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
     facts->setVerticalSpacing(4);
     const QFontMetrics captionMetrics(caption);
     const QString toText = QCoreApplication::translate("AIConfirmView", "To"), changedText = QCoreApplication::translate("AIConfirmView", "Changed"),
-                  bodyText = QCoreApplication::translate("AIConfirmView", "Body");
+                  bodyText = QCoreApplication::translate("AIConfirmView", "Body"), hostText = QCoreApplication::translate("AIConfirmView", "Host"),
+                  userInfoText = QCoreApplication::translate("AIConfirmView", "User info");
+    const auto destination = AIPaneModel::destination(q.url);
     const int keyWidth = std::max({captionMetrics.horizontalAdvance(toText), captionMetrics.horizontalAdvance(changedText),
-                                   captionMetrics.horizontalAdvance(bodyText)});
+                                   captionMetrics.horizontalAdvance(bodyText), captionMetrics.horizontalAdvance(hostText),
+                                   destination && destination->userInfo ? captionMetrics.horizontalAdvance(userInfoText) : 0});
     const int valueWidth = inner - keyWidth - 10;
     int row = 0;
     const auto addFact = [&](const QString& key, QWidget* value) {
@@ -275,6 +278,20 @@ AIConfirmView::AIConfirmView(std::shared_ptr<AIQuestion> question, const KelvorP
         facts->addWidget(value, row, 1, Qt::AlignTop);
         ++row;
     };
+    // Where the request goes, from the parsed URL, on its own line: user info in front of an
+    // "@" can't pass for the host.
+    QFont hostFont = mono;
+    hostFont.setBold(true);
+    auto* host = label(destination ? fittedLines(qString(AIPaneModel::visibleText(destination->host)), hostFont, valueWidth, 2)
+                                   : QCoreApplication::translate("AIConfirmView", "None: the URL can’t be read"),
+                       hostFont);
+    host->setObjectName(QStringLiteral("ai.confirm.host"));
+    addFact(hostText, host);
+    if (destination && destination->userInfo) {
+        auto* userInfo = label(fittedLines(qString(AIPaneModel::visibleText(*destination->userInfo)), mono, valueWidth, 2), mono);
+        userInfo->setObjectName(QStringLiteral("ai.confirm.userInfo"));
+        addFact(userInfoText, userInfo);
+    }
     auto* url = label(fittedLines(qString(AIPaneModel::visibleText(q.url)), mono, valueWidth, 3), mono);
     url->setObjectName(QStringLiteral("ai.confirm.url"));
     url->setTextInteractionFlags(Qt::TextSelectableByMouse);

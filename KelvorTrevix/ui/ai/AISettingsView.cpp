@@ -411,7 +411,7 @@ void AISettingsView::update()
     m_capabilities->setEnabled(sections.capabilities);
     const auto sentence = AIPaneModel::spaceSentence(m_model);
     const auto bold = [](const std::string& name) {
-        return QStringLiteral("<b>") + qString(AIPaneModel::visibleText(name)).toHtmlEscaped() + QStringLiteral("</b>");
+        return QStringLiteral("<b>") + qString(shownName(name)).toHtmlEscaped() + QStringLiteral("</b>");
     };
     m_sentence->setText(qString(AIPaneModel::spaceSentenceTemplate()).toHtmlEscaped().arg(bold(sentence.space), bold(sentence.environment)));
 

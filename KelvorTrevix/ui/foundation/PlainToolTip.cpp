@@ -122,6 +122,11 @@ QString isolatedText(const QString& outside)
     return isolatedText(outside.toStdString());
 }
 
+QString nameText(std::string_view outside)
+{
+    return QString::fromStdString(shownName(outside));
+}
+
 QString menuText(std::string_view outside)
 {
     return isolatedText(visibleText(outside)).replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -27,6 +27,9 @@ QString exactText(std::string_view outside);
 // Outside text kept as written but isolated (the model's isolated), for names beside our words.
 QString isolatedText(std::string_view outside);
 QString isolatedText(const QString& outside);
+// A name from outside shown in a list, a tab or a title, or beside our words: its invisible
+// and bidi characters as marks, and isolated (the model's shownName).
+QString nameText(std::string_view outside);
 // A menu item's text from outside, followed by our words: exact and isolated, and "&" shown,
 // not a mnemonic.
 QString menuText(std::string_view outside);

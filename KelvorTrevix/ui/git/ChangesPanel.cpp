@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
@@ -285,7 +286,7 @@ void ChangesPanel::refresh()
     const bool canCommit = m_git->canCommit();
     m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(qString(serverName)));
+    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(nameText(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
     m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
@@ -429,7 +430,7 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(qString(row.name)),
+    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(nameText(row.name)),
                             Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
                             {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
@@ -272,7 +273,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
             auto* editor = new QLineEdit(qString(current->text));
             editor->setObjectName(QStringLiteral("conflict.edit.text"));
             editor->setFont(systemFont(12, QFont::Normal, true));
-            editor->setPlaceholderText(Text::tr("Your version of %1").arg(qString(field.label)));
+            editor->setPlaceholderText(Text::tr("Your version of %1").arg(nameText(field.label)));
             QObject::connect(editor, &QLineEdit::textEdited, editor, store);
             column->addWidget(editor);
         }

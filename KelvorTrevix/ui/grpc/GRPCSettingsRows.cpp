@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
@@ -218,7 +219,7 @@ void GRPCSettingsRows::askForCertificateFile()
         ask->setWindowModality(Qt::WindowModal);
         ask->setWindowTitle(QCoreApplication::translate("GRPCViews", "Certificate Password"));
         ask->setTextEchoMode(QLineEdit::Password);
-        ask->setLabelText(QCoreApplication::translate("GRPCViews", "The password of “%1”:").arg(QFileInfo(file).fileName()));
+        ask->setLabelText(QCoreApplication::translate("GRPCViews", "The password of “%1”:").arg(nameText(QFileInfo(file).fileName().toStdString())));
         // A file name is shown as written, never as markup.
         for (auto* label : ask->findChildren<QLabel*>())
             label->setTextFormat(Qt::PlainText);

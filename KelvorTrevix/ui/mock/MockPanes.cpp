@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
@@ -190,7 +191,7 @@ MockOperationsPane::MockOperationsPane(std::shared_ptr<MockItem> item, QWidget* 
 void MockOperationsPane::refresh()
 {
     if (*m_item->isReading) {
-        m_reading->setText(QCoreApplication::translate("Mock", "Reading %1…").arg(QString::fromStdString(m_item->fileName())));
+        m_reading->setText(QCoreApplication::translate("Mock", "Reading %1…").arg(nameText(m_item->fileName())));
         m_stack->setCurrentWidget(m_reading);
         return;
     }
@@ -217,7 +218,7 @@ void MockOperationsPane::openAnswerMenu(int rowIndex, const QPoint& where)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mock.answer"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addSection(QCoreApplication::translate("Mock", "Always %1 with").arg(QString::fromStdString(row.id)));
+    menu->addSection(QCoreApplication::translate("Mock", "Always %1 with").arg(nameText(row.id)));
     auto* group = new QActionGroup(menu);
     const auto forced = m_item->forced->find(row.id);
     const auto automaticLabel = row.automatic ? QString::fromStdString(label(*row.automatic))
@@ -539,7 +540,7 @@ void MockLogPane::showDetail()
         return;
     m_why->setText(QString::fromStdString(TrevixMock::MockText::explanation(*call)));
     const auto client = TrevixMock::MockText::client(call->request);
-    m_receivedTitle->setText(client ? QCoreApplication::translate("Mock", "Received · %1").arg(QString::fromStdString(*client))
+    m_receivedTitle->setText(client ? QCoreApplication::translate("Mock", "Received · %1").arg(nameText(*client))
                                     : QCoreApplication::translate("Mock", "Received", "mock.received"));
     m_received->setPlainText(QString::fromStdString(TrevixMock::MockText::requestText(*call)));
     m_sent->setPlainText(QString::fromStdString(TrevixMock::MockText::responseText(*call)));

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 
 #include <mock/MockText.h>
@@ -62,15 +63,15 @@ QString MockTexts::fileProblem(const MockItem& item)
     const auto& error = *status.problem;
     QString place;
     if (error.file && canonicalPath(*error.file) != canonicalPath(item.fileURL()))
-        place = QCoreApplication::translate("Mock", "in %1 ").arg(QString::fromStdString(error.file->filename().string()));
+        place = QCoreApplication::translate("Mock", "in %1 ").arg(nameText(error.file->filename().string()));
     if (error.line)
         place += QCoreApplication::translate("Mock", "at line %1").arg(*error.line);
     auto message = QString::fromStdString(error.message);
     while (message.endsWith(u'.'))
         message.chop(1);
     place = trimmedBlanks(place);
-    const auto detail = place.isEmpty() ? message : place + QStringLiteral(": ") + message;
-    const auto name = QString::fromStdString(item.fileName());
+    const auto detail = isolatedText(place.isEmpty() ? message : place + QStringLiteral(": ") + message);
+    const auto name = nameText(item.fileName());
     if (status.readAt && status.document)
         return QCoreApplication::translate("Mock", "%1 changed and has an error, %2. The mock still answers with the version read at %3.")
             .arg(name, detail, shortTime(*status.readAt));

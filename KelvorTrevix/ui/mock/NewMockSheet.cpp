@@ -1,5 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
@@ -213,20 +215,20 @@ QString infoText(const SheetState& state, const SheetState::Choice& choice)
     case SheetState::Choice::Info::reading:
         return QCoreApplication::translate("Mock", "Reading…");
     case SheetState::Choice::Info::failed:
-        return QCoreApplication::translate("Mock", "Can’t be read: %1").arg(QString::fromStdString(choice.failure));
+        return QCoreApplication::translate("Mock", "Can’t be read: %1").arg(isolatedText(choice.failure));
     case SheetState::Choice::Info::ready:
         break;
     }
     QStringList parts {QString::fromStdString(choice.version), QString::fromStdString(TrevixMock::MockText::operationCount(choice.operations))};
     if (choice.title && !choice.title->empty())
-        parts << QStringLiteral("«%1»").arg(QString::fromStdString(*choice.title));
+        parts << QStringLiteral("«%1»").arg(nameText(*choice.title));
     if (choice.version == "Swagger 2.0")
         parts << QCoreApplication::translate("Mock", "read as OpenAPI 3");
     QStringList users;
     const auto canonical = canonicalPath(choice.url);
     for (const auto& item : *state.mocks->mocks)
         if (canonicalPath(item->fileURL()) == canonical)
-            users << QStringLiteral("«%1»").arg(QString::fromStdString(item->record->name));
+            users << QStringLiteral("«%1»").arg(nameText(item->record->name));
     if (!users.isEmpty())
         parts << QCoreApplication::translate("Mock", "already used by %1").arg(users.join(QStringLiteral(", ")));
     return parts.join(QStringLiteral(" · "));
@@ -344,8 +346,9 @@ NewMockSheet::NewMockSheet(AppModel& model, SpaceMocks& mocks, QWidget* window)
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("newMock.name"));
     m_name->setMinimumWidth(200);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_state->name = text;
+    copyExactText(m_name, [this] { return m_state->name.toStdString(); });
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        m_state->name = QString::fromStdString(markedEdit(m_name, m_state->name.toStdString()));
         refresh();
     });
     fields->addWidget(m_name, 1);
@@ -455,8 +458,7 @@ void NewMockSheet::refresh()
             entry->setForeground(shadeColor(KelvorDesign::Shade::tertiary, palette()));
     }
     m_files->setFixedHeight(std::min(44 * static_cast<int>(state.choices.size()) + 8, 220));
-    if (m_name->text() != state.name)
-        m_name->setText(state.name);
+    showMarked(m_name, state.name.toStdString());
     if (!m_port->hasFocus())
         m_port->setText(QString::number(state.port));
 
@@ -464,20 +466,20 @@ void NewMockSheet::refresh()
     for (const auto& item : *state.mocks->mocks)
         if (item->record->port == state.port) {
             portWarning = QCoreApplication::translate("Mock", "«%1» uses this port too: only one of them can run at a time.")
-                              .arg(QString::fromStdString(item->record->name));
+                              .arg(nameText(item->record->name));
             break;
         }
     m_portWarning->setText(portWarning);
     m_portWarning->setVisible(!portWarning.isEmpty());
 
     const auto trimmed = trimmedName(state.name);
-    const auto environment = QCoreApplication::translate("Mock", "Mock · %1").arg(trimmed.isEmpty() ? QCoreApplication::translate("Mock", "Name") : trimmed);
+    const auto environment = QCoreApplication::translate("Mock", "Mock · %1").arg(trimmed.isEmpty() ? QCoreApplication::translate("Mock", "Name") : nameText(trimmed.toStdString()));
     m_importNote->setText(QCoreApplication::translate("Mock", "One request per operation, in a folder per tag, with {{baseUrl}}. Adds the environment «%1», where {{baseUrl}} is the mock’s address.").arg(environment));
     bool sameName = false;
     if (state.importsCollection && !trimmed.isEmpty())
         for (const auto& collection : *m_model.collections)
             sameName |= QString::fromStdString(collection.name) == trimmed;
-    m_collectionWarning->setText(QCoreApplication::translate("Mock", "This space already has a collection «%1»: the import adds another.").arg(trimmed));
+    m_collectionWarning->setText(QCoreApplication::translate("Mock", "This space already has a collection «%1»: the import adds another.").arg(nameText(trimmed.toStdString())));
     m_collectionWarning->setVisible(sameName);
     m_busy->setVisible(state.isCreating);
     m_create->setEnabled(canCreate() && !state.isCreating);

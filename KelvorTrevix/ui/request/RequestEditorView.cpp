@@ -5,8 +5,10 @@
 #include <KelvorTrevix/model/request/RequestPlace.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/request/SectionLabel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -297,7 +299,9 @@ QWidget* RequestEditorView::buildHeader()
     m_name->setFrame(false);
     m_name->setAutoFillBackground(false);
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_tab->name().set(text.toStdString()); });
+    // Shown with its marks; the edit is mapped back onto the exact name.
+    connect(m_name, &QLineEdit::textEdited, this, [this] { m_tab->name().set(markedEdit(m_name, m_tab->name().get())); });
+    copyExactText(m_name, [this] { return m_tab->name().get(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] {
         const QFontMetrics metrics(m_name->font());
         const QString shown = m_name->text().isEmpty() ? m_name->placeholderText() : m_name->text();
@@ -513,7 +517,7 @@ void RequestEditorView::updateHeader()
         m_place->setText(m_place->fontMetrics().elidedText(text, Qt::ElideLeft, 360));
         m_place->setMinimumWidth(1);
     }
-    const QString name = qString(m_tab->name().get());
+    const QString name = qString(visibleText(m_tab->name().get()));
     if (m_name->text() != name) {
         const int caret = m_name->cursorPosition();
         m_name->setText(name);

@@ -1,5 +1,7 @@
 #include <KelvorTrevix/model/request/KeyValueRows.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -107,6 +109,7 @@ public:
         if (column == Column::value && index.data(KeyValueEditor::Model::typeRole).toString() == QLatin1String("secret")
             && !index.data(KeyValueEditor::Model::revealedRole).toBool())
             field->setEchoMode(QLineEdit::Password);
+        copyExactText(field, [index = QPersistentModelIndex(index)] { return index.data(Qt::EditRole).toString().toStdString(); });
         // The model sees every keystroke: the row binding is written as the user types.
         connect(field, &QLineEdit::textEdited, field, [this, field] { const_cast<KeyValueDelegate*>(this)->commitData(field); });
         return field;
@@ -118,11 +121,8 @@ public:
             picker->setCurrentIndex(index.data(KeyValueEditor::Model::typeRole).toString() == QLatin1String("secret") ? 1 : 0);
             return;
         }
-        auto* field = static_cast<QLineEdit*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        // Setting the same text again would move the caret to the end.
-        if (field->text() != text)
-            field->setText(text);
+        // The field shows the marks the cell shows; the exact text stays in the model.
+        showMarked(static_cast<QLineEdit*>(editor), index.data(Qt::EditRole).toString().toStdString());
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -131,7 +131,10 @@ public:
             model->setData(index, picker->currentData(), Qt::EditRole);
             return;
         }
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+        // The edit of the shown text, mapped back: every character the user didn't touch, the
+        // invisible ones included, stays as it was.
+        const std::string before = index.data(Qt::EditRole).toString().toStdString();
+        model->setData(index, QString::fromStdString(markedEdit(static_cast<QLineEdit*>(editor), before)), Qt::EditRole);
     }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -419,16 +422,21 @@ QVariant KeyValueEditor::Model::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
+        {
+        // Shown with their invisible and bidi characters as marks; edited and copied exact.
+        const auto text = [role](const std::string& exact) {
+            return QString::fromStdString(role == Qt::EditRole ? exact : visibleText(exact));
+        };
         switch (column) {
-        case Column::key: return QString::fromStdString(row.key);
+        case Column::key: return text(row.key);
         case Column::value: {
-            const QString value = QString::fromStdString(row.value);
             // A secret is masked wherever it is shown, also to assistive tools, until revealed.
-            return row.isSecret() && !revealed && role != Qt::EditRole ? masked(value) : value;
+            return row.isSecret() && !revealed && role != Qt::EditRole ? masked(QString::fromStdString(row.value)) : text(row.value);
         }
         case Column::type: return KeyValueRows::showsSecret(row) ? QCoreApplication::translate("KeyValueEditor", "Secret") : QCoreApplication::translate("KeyValueEditor", "Default");
-        case Column::description: return QString::fromStdString(row.description.value_or(""));
+        case Column::description: return text(row.description.value_or(""));
         default: return {};
+        }
         }
     default: return {};
     }

@@ -93,7 +93,7 @@ TabButton::TabButton(AppModel& model, const Tab& tab, const TabLabel& label, boo
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("tab.title"));
     title->setTextFormat(Qt::PlainText);
-    const QString text = QString::fromStdString(isolated(label.title));
+    const QString text = QString::fromStdString(label.title);   // marked and isolated by the model
     title->setText(title->fontMetrics().elidedText(text, Qt::ElideRight, 170));
     title->setToolTip(text);
     title->setMaximumWidth(170);

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/CurlPaste.h>
 #include <KelvorTrevix/model/request/VariableCard.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/VariableCard.h>
@@ -97,11 +98,32 @@ QSize VariableTextField::minimumSizeHint() const
     return {40, sizeHint().height()};
 }
 
+namespace {
+
+// UTF-16 positions of the field against UTF-8 offsets of the model's text.
+std::size_t utf8Offset(const QString& text, int position)
+{
+    return static_cast<std::size_t>(QStringView(text).left(position).toUtf8().size());
+}
+
+int utf16Position(const std::string& text, std::size_t offset)
+{
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(offset, text.size()))).size());
+}
+
+} // namespace
+
 void VariableTextField::setText(const std::string& text)
 {
-    const QString incoming = QString::fromStdString(text);
-    if (incoming == toPlainText())
+    // Shown with its invisible and bidi characters as marks; the exact text is kept apart.
+    if (text == m_exact && m_shownText == toPlainText())
         return;
+    m_exact = text;
+    const QString incoming = QString::fromStdString(visibleText(text));
+    if (incoming == toPlainText()) {
+        m_shownText = incoming;
+        return;
+    }
     const int position = textCursor().position();
     m_applying = true;
     m_shownText = incoming;
@@ -116,7 +138,18 @@ void VariableTextField::setText(const std::string& text)
 
 std::string VariableTextField::text() const
 {
-    return toPlainText().toStdString();
+    return m_exact;
+}
+
+QMimeData* VariableTextField::createMimeDataFromSelection() const
+{
+    // A copy or a drag takes the exact characters the marks stand for.
+    const QTextCursor cursor = textCursor();
+    const QString shown = toPlainText();
+    auto* data = new QMimeData;
+    data->setText(QString::fromStdString(
+        MarkedText::exactPart(m_exact, utf8Offset(shown, cursor.selectionStart()), utf8Offset(shown, cursor.selectionEnd()))));
+    return data;
 }
 
 void VariableTextField::setVariables(TrevixKit::VariableContext variables, std::optional<std::string> environmentName)
@@ -156,7 +189,24 @@ void VariableTextField::textEdited()
     const QString now = toPlainText();
     if (m_applying || now == m_shownText)
         return;
-    m_shownText = now;
+    const std::string shown = now.toStdString();
+    const auto edit = MarkedText::edited(m_exact, shown, utf8Offset(now, textCursor().position()));
+    m_exact = edit.exact;
+    const std::string marked = visibleText(m_exact);
+    m_shownText = QString::fromStdString(marked);
+    if (marked != shown) {
+        // Pasted or typed controls show as marks at once, in the same undo step.
+        m_applying = true;
+        QTextCursor all(document());
+        all.joinPreviousEditBlock();
+        all.select(QTextCursor::Document);
+        all.insertText(m_shownText);
+        all.endEditBlock();
+        m_applying = false;
+        QTextCursor caret = textCursor();
+        caret.setPosition(utf16Position(marked, MarkedText::shownOffset(m_exact, edit.cursor)));
+        setTextCursor(caret);
+    }
     hideCard();
     updateHelp();
     if (onTextChanged)
@@ -231,7 +281,7 @@ void VariableTextField::hoverAt(int x)
 {
     const auto index = characterIndexAt(x);
     const std::optional<std::size_t> shown = m_shownRange && m_card ? std::optional<std::size_t>(m_shownRange->first) : std::nullopt;
-    const auto step = VariableReferences::hover(VariableReferences::spans(text(), m_variables),
+    const auto step = VariableReferences::hover(VariableReferences::spans(toPlainText().toStdString(), m_variables),
                                                 index ? std::optional<std::size_t>(*index) : std::nullopt, shown);
     switch (step.action) {
     case VariableReferences::HoverStep::Action::keep: return;

@@ -32,6 +32,8 @@ public:
     ~VariableTextField() override;
 
     // A text from the model; the caret stays where it was (clamped) and the owner is not told.
+    // It shows with its invisible and bidi characters as marks (visibleText); text() and a
+    // copy give the exact characters, those the user didn't touch kept as they were.
     void setText(const std::string&);
     std::string text() const;
     void setVariables(TrevixKit::VariableContext, std::optional<std::string> environmentName);
@@ -60,6 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void insertFromMimeData(const QMimeData*) override;
     bool canInsertFromMimeData(const QMimeData*) const override;
+    QMimeData* createMimeDataFromSelection() const override;
     void mouseMoveEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
     void hideEvent(QHideEvent*) override;
@@ -77,6 +80,7 @@ private:
     ReferenceHighlighter* m_highlighter;
     bool m_applying = false;
     QString m_shownText;
+    std::string m_exact;
     QTimer m_hoverTimer;
     std::optional<std::pair<int, int>> m_pendingRange;
     std::string m_pendingName;

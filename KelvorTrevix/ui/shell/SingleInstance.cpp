@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,7 +58,11 @@ bool fillAddress(sockaddr_un& address, const fs::path& path)
 
 fs::path SingleInstance::defaultFolder(const std::string& bundleIdentifier)
 {
-    // Not XDG_RUNTIME_DIR: the AI bridge starts the application without it.
+    // The session's runtime folder first, so a session of its own (a test's, a nested desktop)
+    // has an instance of its own. The AI bridge may start the application without the variable:
+    // /run/user/<uid>, the folder a desktop session names, then finds the same instance.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && ownedFolder(runtime))
+        return fs::path(runtime) / bundleIdentifier;
     const fs::path run = fs::path("/run/user") / std::to_string(::getuid());
     if (ownedFolder(run))
         return run / bundleIdentifier;

@@ -1,10 +1,11 @@
 #pragma once
 // One running application per user. The first launch holds a lock file and listens on a local
-// socket (mode 0600, peers of another user refused) in /run/user/<uid>/<bundle id>/ when that
-// folder is the user's own, else in the data folder; a second launch finds the lock held, tells
-// the first to come forward (unless started in the background) and exits. A lock whose owner is
-// gone is taken over. A socket path that is not ours (another owner, not a socket) is left
-// alone: the launch goes on without the link, and the log says why.
+// socket (mode 0600, peers of another user refused) in <runtime folder>/<bundle id>/, the
+// runtime folder being $XDG_RUNTIME_DIR, else /run/user/<uid>, when it is the user's own, else
+// in the data folder; a second launch finds the lock held, tells the first to come forward
+// (unless started in the background) and exits. A lock whose owner is gone is taken over. A
+// socket path that is not ours (another owner, not a socket) is left alone: the launch goes on
+// without the link, and the log says why.
 #include <QObject>
 
 #include <chrono>

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/model/sidebar/SidebarMenus.h>
@@ -111,7 +112,8 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return qString(held->name);
+        // As drawn: invisible and bidi characters as marks (the row isolates it).
+        return qString(visibleText(held->name));
     case SidebarRole::identifier:
         return QString::fromLatin1(identifierOf(*held));
     case SidebarRole::kind:
@@ -322,7 +324,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const auto drawName = [&](const QString& name, QColor colour, const QFont& font, const QRect& in, int align) {
         painter->setFont(font);
         painter->setPen(colour);
-        const QString shown = QFontMetrics(font).elidedText(isolatedText(name), Qt::ElideRight, in.width());
+        const QString shown = QFontMetrics(font).elidedText(nameText(name.toStdString()), Qt::ElideRight, in.width());
         painter->drawText(in, align | Qt::TextSingleLine, shown);
     };
 
@@ -335,7 +337,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             const bool open = !option.widget || static_cast<const QTreeView*>(option.widget)->isExpanded(index);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, open, selected);
         }
-        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::request: {
@@ -366,7 +368,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                 rect.setRight(rect.right() - 13);
             }
         }
-        drawName(qString(node->name), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::unavailable: {
@@ -380,7 +382,7 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         drawName(kind, faint, small, frame, Qt::AlignCenter);
         rect.setLeft(rect.left() + 46);
-        drawName(qString(node->name), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
+        drawName(index.data().toString(), faint, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
     case OutlineNode::Kind::broken: {

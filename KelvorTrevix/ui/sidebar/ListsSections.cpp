@@ -61,7 +61,7 @@ void elided(QPainter* painter, const QRect& in, const QString& text, const QFont
 {
     painter->setFont(font);
     painter->setPen(colour);
-    painter->drawText(in, align | Qt::TextSingleLine, QFontMetrics(font).elidedText(isolatedText(text), Qt::ElideRight, in.width()));
+    painter->drawText(in, align | Qt::TextSingleLine, QFontMetrics(font).elidedText(nameText(text.toStdString()), Qt::ElideRight, in.width()));
 }
 
 // Draws the rows of both lists from their roles: group headers, environment, history and broken-file rows.

@@ -238,7 +238,7 @@ void SidebarView::refreshSpace()
     // The location keeps its end: the folder's own name matters more than its start.
     const QFontMetrics metrics(m_spaceButton->font());
     const int room = std::max(80, width() - 70);
-    m_spaceButton->setText(isolatedText(label.name) + QLatin1Char('\n') + metrics.elidedText(qString(label.location), Qt::ElideLeft, room));
+    m_spaceButton->setText(nameText(label.name) + QLatin1Char('\n') + metrics.elidedText(nameText(label.location), Qt::ElideLeft, room));
     m_spaceButton->setToolTip(qString(label.location));
 }
 

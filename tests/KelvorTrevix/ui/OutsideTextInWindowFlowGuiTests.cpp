@@ -4,17 +4,24 @@
 #include "support/GuiTesting.h"
 #include "git/GitHome.h"
 
+#include <KelvorTrevix/model/ai/AILinkServer.h>
 #include <KelvorTrevix/model/app/Tab.h>
+#include <KelvorTrevix/model/app/TermsAcceptance.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
+#include <KelvorTrevix/ui/shell/ConsoleWindow.h>
+#include <platform/IoRuntime.h>
 #include <platform/Process.h>
+#include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
 
 #include <QHelpEvent>
+#include <QTextLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +31,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <thread>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -54,6 +63,33 @@ QLabel* hover(QWidget* widget, QPoint at)
     QApplication::sendEvent(widget, &help);
     waitFor([] { return toolTipLabel() != nullptr; }, 2s);
     return toolTipLabel();
+}
+
+// Whether a one-line text is drawn left to right in the order it is written, as Qt lays it out.
+bool laidOutInOrder(const QString& text)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    qreal last = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].category() == QChar::Other_Format || text[i].isLowSurrogate())
+            continue;
+        const auto runs = line.glyphRuns(i, 1);
+        if (runs.isEmpty() || runs.first().positions().isEmpty())
+            continue;
+        const qreal x = runs.first().positions().first().x();
+        if (x < last)
+            return false;
+        last = x;
+    }
+    return true;
 }
 
 bool needPeer(const char* program)
@@ -180,4 +216,85 @@ TEST_F(OutsideTextInWindow, MockLogShowsAnotherProgramsTargetLiterally)
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->textFormat(), Qt::PlainText);
     EXPECT_EQ(tip->text().toStdString(), visibleText(target));
+}
+
+TEST_F(OutsideTextInWindow, AnAIAppsNameCantTurnTheConsolesLinesAroundAndThePanelNamesTheRealHost)
+{
+    // Any local program of the user can pick its client name.
+    const std::string client = "<b>evil</b>\u202Eclient";
+    KtTest::HTTPTestServer server;
+    Stage stage;
+    KelvorPlatform::IoRuntime runtime {1};
+    // Written as if it went to the bank: the user info in front of "@" is no host.
+    std::string url = server.url("/transfer");
+    ASSERT_EQ(url.rfind("http://", 0), 0u);
+    url.insert(7, "bank.example.com:443@");
+    TrevixKit::Item post("Transfer", TrevixKit::Request("POST", url));
+    post.id = "transfer";
+    stage.seed(TrevixKit::Collection("Bank", {post}, "bank"));
+    const std::string socket = (stage.home() / ".local/share/com.kelvor.kelvortrevix/mcp.sock").string();
+    auto link = std::make_shared<AILinkServer>(runtime.context(), socket);
+    stage.tweak = [link](AppModel::Services& services) { services.ai = link; };
+    AppModel& model = stage.model();
+    auto panel = installAIConfirmPanel(model);
+    model.terms()->isAccepted = true;
+    model.setAIAccess(true);
+    ASSERT_FALSE(model.aiProblem.get()) << *model.aiProblem.get();
+
+    std::vector<std::thread> callers;
+    const auto call = [&](std::string tool, std::string arguments) {
+        auto answered = std::make_shared<std::promise<MCPLink::Answer>>();
+        auto future = answered->get_future();
+        callers.emplace_back([=] {
+            try {
+                answered->set_value(MCPLink::call(MCPLink::Call {tool, arguments, client}, socket, {}));
+            } catch (...) {
+                answered->set_exception(std::current_exception());
+            }
+        });
+        return future;
+    };
+    const auto ready = [](std::future<MCPLink::Answer>& pending) { return pending.wait_for(0s) == std::future_status::ready; };
+
+    auto listed = call("list_requests", "{}");
+    ASSERT_TRUE(waitFor([&] { return ready(listed); }, 20s));
+    EXPECT_FALSE(listed.get().isError);
+
+    auto sent = call("send_request", R"({"request":"transfer"})");
+    ASSERT_TRUE(waitFor([&] { return panel->window() && panel->window()->isVisible(); }, 20s));
+    const auto label = [&](const char* name) {
+        auto* found = panel->window()->findChild<QLabel*>(QString::fromLatin1(name));
+        return found ? found->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(label("ai.confirm.host"), QString::fromStdString("127.0.0.1:" + std::to_string(server.port())));
+    EXPECT_EQ(label("ai.confirm.userInfo"), QStringLiteral("bank.example.com:443"));
+    EXPECT_TRUE(laidOutInOrder(panel->window()->windowTitle()));
+    QTest::mouseClick(panel->window()->findChild<QPushButton*>(QStringLiteral("ai.confirm.dontSend")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ready(sent); }, 20s));
+    EXPECT_TRUE(sent.get().isError);
+
+    // The console's lines for the calls: the AI app's name marked, the window's words in order.
+    ConsoleWindow console(model);
+    console.show();
+    stage.settle();
+    QStringList lines;
+    for (int row = 0; row < console.lines()->rowCount(); ++row) {
+        const QString line = console.lines()->index(row).data(ConsoleListModel::messageRole).toString();
+        if (line.contains(QStringLiteral("client")))
+            lines << line;
+    }
+    ASSERT_GE(lines.size(), 3) << lines.join(QStringLiteral(" | ")).toStdString();   // asked twice, not sent once
+    bool dontSend = false;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.contains(QStringLiteral("client\\u202E")) || line.contains(QStringLiteral("\\u202Eclient")));
+        EXPECT_TRUE(laidOutInOrder(line));
+        dontSend |= line.contains(QStringLiteral("The user chose Don\u2019t Send in KelvorTrevix."));
+    }
+    EXPECT_TRUE(dontSend);
+
+    link->stop();
+    for (auto& caller : callers)
+        caller.join();
+    runtime.stop();
 }

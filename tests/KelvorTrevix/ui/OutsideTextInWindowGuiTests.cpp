@@ -3,26 +3,44 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/request/RequestPlace.h>
+#include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/request/RequestEditorView.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
+#include <KelvorTrevix/ui/shared/VariableTextField.h>
+#include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
+#include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
+#include <QClipboard>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 using namespace KelvorTrevix;
@@ -126,6 +144,22 @@ QString withoutFormatCharacters(QString text)
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
     return text;
 }
+
+// Whether a left-to-right text is drawn in the order it is written, each line on its own.
+bool drawnAsWritten(const QString& text)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (visualOrder(line) != withoutFormatCharacters(line))
+            return false;
+    }
+    return true;
+}
+
+// The git strip's notices, as the window would show them.
+struct NoticeLink final : GitLink {
+    void showNotice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
 
 
 } // namespace
@@ -359,4 +393,168 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
     // Copying a header gives its exact characters back.
     HeaderTable table({{"X-Name", texts[1]}});
     EXPECT_EQ(table.model()->index(0, 1).data(Qt::EditRole).toString(), q(texts[1]));
+}
+
+TEST_F(OutsideTextInWindow, AnOpenAPITitleCantTurnTheWindowsSentencesAround)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder.path() / "pets.yaml";
+    std::ofstream(file) << "openapi: 3.0.3\ninfo:\n  title: \"Pets\\u202Eevil\"\n  version: '1'\n"
+                           "paths:\n  /pets:\n    get:\n      responses:\n        '200':\n          description: ok\n";
+    const std::string title = "Pets\u202Eevil";
+    Stage stage;
+    auto git = std::make_shared<NoticeLink>();
+    stage.tweak = [git](AppModel::Services& services) {
+        services.mocks = std::make_shared<SpaceMocks>(services.executor);
+        services.makeGit = [git](AppModel&) { return git; };
+    };
+    QWidget window;
+    stage.context().window = &window;
+    QPointer<QDialog> sheet(makeNewMockSheet(stage.context(), &window));
+    chooseSheetFile(sheet, file);
+    auto* create = sheet->findChild<QPushButton*>(QStringLiteral("newMock.create"));
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(waitFor([&] { return create->isEnabled(); }));
+
+    // The name field shows the override as a mark.
+    auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("newMock.name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), q(visibleText(title)));
+    // The sheet's sentences that name the title: the note, the file's line.
+    QStringList sentences;
+    for (auto* label : sheet->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Pets")))
+            sentences << label->text();
+    auto* files = sheet->findChild<QListWidget*>(QStringLiteral("newMock.files"));
+    ASSERT_TRUE(files && files->count() == 1);
+    sentences << files->item(0)->text();
+    ASSERT_GE(sentences.size(), 2) << sentences.join(QStringLiteral(" | ")).toStdString();
+
+    QTest::mouseClick(create, Qt::LeftButton);
+    SpaceMocks& mocks = *SpaceMocks::of(stage.model());
+    ASSERT_TRUE(waitFor([&] { return mocks.mocks->size() == 1 && !git->notices.empty(); }));
+    EXPECT_EQ(mocks.mocks->front()->record->name, title) << "kept as written";
+    sentences << q(git->notices.back());
+    MainWindow main(stage.model(), {});
+    stage.settle();
+    sentences << main.windowTitle();
+    for (const QString& sentence : sentences) {
+        SCOPED_TRACE(sentence.toStdString());
+        EXPECT_TRUE(sentence.contains(QStringLiteral("Pets\\u202Eevil")));
+        EXPECT_TRUE(drawnAsWritten(sentence));
+    }
+    EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral(" \u2014 KelvorTrevix")));
+}
+
+TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
+{
+    const std::string url = "https://example.test/items?a=1&b=\u202Elmth";
+    const std::string name = "Get user \u202Egnp.exe";
+    Stage stage;
+    TrevixKit::Request request("GET", url);
+    request.headers = {TrevixKit::KeyValue("X-Check", "\u202Elave")};
+    TrevixKit::Item item(name, request);
+    item.id = "get";
+    stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+    stage.model().openItem("get", "shop");
+    stage.settle();
+    const auto tab = stage.model().selectedTab()->requestTab();
+    ASSERT_TRUE(tab);
+    QWidget window;
+    stage.context().window = &window;
+    auto* view = new RequestEditorView(stage.context(), tab, &window);
+    window.resize(1000, 760);
+    view->resize(1000, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    stage.settle();
+
+    // The URL field: marks on screen, the exact text underneath.
+    VariableTextField* field = view->urlField();
+    EXPECT_EQ(field->toPlainText(), q(visibleText(url)));
+    EXPECT_TRUE(drawnAsWritten(field->toPlainText()));
+    EXPECT_EQ(field->text(), url);
+    // Typed at the end and copied whole: the override the user didn't touch is still there.
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    EXPECT_EQ(tab->request->url.raw, url + "x");
+    field->selectAll();
+    field->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), q(url + "x"));
+    // A pasted control shows as a mark at once.
+    field->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("\u2066y"));
+    field->paste();
+    EXPECT_EQ(tab->request->url.raw, url + "x\u2066y");
+    EXPECT_TRUE(field->toPlainText().endsWith(QStringLiteral("x\\u2066y"))) << field->toPlainText().toStdString();
+
+    // Params and headers: the cells show marks; typing in a cell keeps the rest exact.
+    const auto cell = [](KeyValueEditor* editor, const std::string& key) {
+        auto* model = editor->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, model->columnOf(KeyValueEditor::Model::Column::key)).data(Qt::EditRole).toString() == q(key))
+                return model->index(row, model->columnOf(KeyValueEditor::Model::Column::value));
+        return QModelIndex();
+    };
+    const QModelIndex param = cell(view->queryEditor(), "b");
+    ASSERT_TRUE(param.isValid());
+    EXPECT_TRUE(param.data().toString().startsWith(QStringLiteral("\\u202Elmth"))) << param.data().toString().toStdString();
+    EXPECT_TRUE(drawnAsWritten(param.data().toString()));
+    const QModelIndex header = cell(view->headersEditor(), "X-Check");
+    ASSERT_TRUE(header.isValid());
+    EXPECT_EQ(header.data().toString(), QStringLiteral("\\u202Elave"));
+    EXPECT_TRUE(drawnAsWritten(header.data().toString()));
+    QTableView* table = view->headersEditor()->table();
+    table->setFocus();
+    table->setCurrentIndex(header);
+    table->edit(header);
+    auto* cellField = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(cellField);
+    EXPECT_EQ(cellField->text(), QStringLiteral("\\u202Elave"));
+    cellField->end(false);
+    QTest::keyClicks(cellField, QStringLiteral("!"));
+    ASSERT_EQ(tab->request->headers.size(), 1u);
+    EXPECT_EQ(tab->request->headers.at(0).value, "\u202Elave!");
+    cellField->selectAll();
+    QTest::keyClick(cellField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u202Elave!")) << "copied exact";
+
+    // The request's name in its header field, its tab and the sidebar.
+    auto* nameField = view->findChild<QLineEdit*>(QStringLiteral("request.name"));
+    ASSERT_TRUE(nameField);
+    EXPECT_EQ(nameField->text(), q(visibleText(name)));
+    TabStrip strip(stage.model());
+    strip.resize(600, 40);
+    strip.show();
+    stage.settle();
+    QLabel* tabTitle = strip.findChild<QLabel*>(QStringLiteral("tab.title"));
+    ASSERT_TRUE(tabTitle);
+    QStringList shown {tabTitle->text()};
+    stage.model().expanded.modify([](std::set<std::string>& ids) { ids.insert("shop"); });
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 700);
+    sidebar.show();
+    stage.settle();
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    ASSERT_TRUE(collections);
+    QTreeView* outline = collections->view();
+    for (QModelIndex at = outline->model()->index(0, 0); at.isValid(); at = outline->indexBelow(at))
+        if (at.data().toString().startsWith(QStringLiteral("Get user")))
+            shown << at.data().toString();
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& text : shown) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("Get user \\u202Egnp.exe")));
+        EXPECT_TRUE(drawnAsWritten(text));
+    }
+    // Renaming in the header field keeps the override where the user left it.
+    nameField->setFocus();
+    nameField->home(false);
+    QTest::keyClicks(nameField, QStringLiteral("A "));
+    EXPECT_EQ(tab->name().get(), "A " + name);
+    nameField->selectAll();
+    QTest::keyClick(nameField, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), q("A " + name)) << "copied exact";
 }

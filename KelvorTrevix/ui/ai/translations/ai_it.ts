@@ -27,6 +27,18 @@
         <source>Send</source>
         <translation>Invia</translation>
     </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>User info</source>
+        <translation>Dati utente</translation>
+    </message>
+    <message>
+        <source>None: the URL can’t be read</source>
+        <translation>Nessuno: l’URL non si può leggere</translation>
+    </message>
 </context>
 <context>
     <name>AISettingsView</name>

@@ -85,6 +85,28 @@ TEST(AIPaneModel, OutsideTextShowsControlAndBidiCharactersEscaped)
     EXPECT_EQ(AIPaneModel::confirmTitle("Bad\u202EApp"), "Bad\\u202EApp wants to send a request");
 }
 
+TEST(AIPaneModel, DestinationIsTheHostTheRequestReachesWithUserInfoApart)
+{
+    using Destination = AIPaneModel::Destination;
+    struct Case {
+        const char* url;
+        std::optional<Destination> destination;
+    };
+    for (const auto& [url, destination] : std::initializer_list<Case> {
+             {"http://bank.example.com:443@127.0.0.1:18959/transfer", Destination {"127.0.0.1:18959", "bank.example.com:443"}},
+             {"https://bank.example.com@evil.test/pay", Destination {"evil.test", "bank.example.com"}},
+             {"https://user:pw@api.example.com/x", Destination {"api.example.com", "user:pw"}},
+             {"https://api.example.com/users?next=http://bank.example.com@x", Destination {"api.example.com", std::nullopt}},
+             {"http://[::1]:8080/", Destination {"[::1]:8080", std::nullopt}},
+             {"https://API.Example.com", Destination {"API.Example.com", std::nullopt}},
+             {"not a url", std::nullopt},
+             {"", std::nullopt},
+         }) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(AIPaneModel::destination(url), destination);
+    }
+}
+
 TEST(AIPaneModel, GrantsListByNameThenEnvironmentInCodePointOrder)
 {
     const std::vector<AIAllowance> granted {{"s", "e3", "i2", "Beta", "Staging"},

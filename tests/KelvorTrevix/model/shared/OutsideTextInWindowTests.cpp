@@ -2,6 +2,7 @@
 // program keeps for the user.
 #include "../support/ModelFixtures.h"
 
+#include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -98,6 +99,74 @@ TEST(OutsideTextInWindow, IsolatedNamesKeepTheirCharactersAndCloseWhatTheyOpen)
         SCOPED_TRACE(name);
         EXPECT_EQ(isolated(name), shown);
     }
+}
+
+TEST(OutsideTextInWindow, NamesShowTheirMarksAndStayIsolated)
+{
+    EXPECT_EQ(shownName("Get user \u202Egnp.exe"), "Get user \\u202Egnp.exe");
+    EXPECT_EQ(shownName("Pet Store"), "Pet Store");
+    // A right-to-left name keeps its letters and can't reach past itself.
+    EXPECT_EQ(shownName("\u05E9\u05DC\u200F"), "\u2068\u05E9\u05DC\\u200F\u2069");
+}
+
+// A field shows visibleText(exact); each edit of what it shows comes back as the exact text,
+// every character the user didn't touch kept.
+TEST(OutsideTextInWindow, EditsOfMarkedTextKeepTheCharactersNotTouched)
+{
+    struct Case {
+        const char* name;
+        std::string exact;
+        std::string shown;   // after the edit
+        std::size_t cursor;  // in `shown`
+        std::string expected;
+        std::size_t expectedCursor;
+    };
+    const std::string override = "\u202E";
+    for (const auto& c : std::initializer_list<Case> {
+             {"typed at the end", "b=" + override + "lmth", "b=\\u202Elmthx", 13, "b=" + override + "lmthx", 10},
+             {"typed before the mark", "b=" + override + "l", "b=x\\u202El", 3, "b=x" + override + "l", 3},
+             {"a backslash typed in front of a mark", "x" + override, "x\\\\u202E", 2, "x\\" + override, 2},
+             {"a character deleted before the mark", "ab" + override + "c", "a\\u202Ec", 1, "a" + override + "c", 1},
+             {"backspace at the mark's end removes the character", "ab" + override + "c", "ab\\u202c", 7, "abc", 2},
+             {"delete at the mark's start removes the character", "ab" + override + "c", "abu202Ec", 2, "abc", 2},
+             {"typed inside a mark goes after it", "a" + override + "b", "a\\u20Z2Eb", 6, "a" + override + "Zb", 5},
+             {"everything replaced", "a" + override + "b", "new", 3, "new", 3},
+             {"a pasted control is kept as pasted", "ab", "a" + override + "b", 4, "a" + override + "b", 4},
+             {"a typed escape is text", "a", "a\\u202E", 7, "a\\u202E", 7},
+             {"same letter typed twice", "aa", "aaa", 1, "aaa", 1},
+             {"after a letter of two bytes", "\u00E9" + override, "\u00E9\u00E9\\u202E", 4, "\u00E9\u00E9" + override, 4},
+             {"invalid UTF-8 stays as it was", "a\xFF" "b", "a\uFFFDbc", 6, "a\xFF" "bc", 4},
+             {"a zero-width space beside a tag character", std::string("a\u200B\U000E0041"), "a\\u200B\\u{E0041}!", 17,
+              std::string("a\u200B\U000E0041!"), 9},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.cursor, c.shown.size());
+        const auto edit = MarkedText::edited(c.exact, c.shown, c.cursor);
+        EXPECT_EQ(visibleText(edit.exact), visibleText(c.expected));
+        EXPECT_EQ(edit.cursor, c.expectedCursor);
+    }
+    // Nothing changed: nothing lost.
+    const std::string url = "https://h.test/?a=1&b=" + override + "lmth\u200B";
+    EXPECT_EQ(MarkedText::edited(url, visibleText(url), 3).exact, url);
+
+    // Offsets and copied parts.
+    const std::string exact = "b=" + override + "lmth";   // shown "b=\u202Elmth"
+    EXPECT_EQ(MarkedText::shownOffset(exact, 2), 2u);
+    EXPECT_EQ(MarkedText::shownOffset(exact, 5), 8u);
+    EXPECT_EQ(MarkedText::shownOffset(exact, 6), 9u);
+    EXPECT_EQ(MarkedText::exactPart(exact, 0, 9), "b=" + override + "l");
+    EXPECT_EQ(MarkedText::exactPart(exact, 4, 5), override);   // a mark cut into counts whole
+    EXPECT_EQ(MarkedText::exactPart(exact, 8, 100), "lmth");
+}
+
+TEST(OutsideTextInWindow, AnAIAppsNameIsMarkedInTheConsolesLines)
+{
+    ModelHarness harness;
+    harness.seed(TrevixKit::Collection("Shop", {requestItem("get", "Get user \u202Egnp.exe")}, "c-1"));
+    AppModel& model = harness.start();
+    ASSERT_TRUE(model.answerLinkCallAtOnce(MCPLink::Call {"get_request", R"({"request":"get"})", "<b>evil</b>\u202Eclient"}));
+    ASSERT_FALSE(model.console->empty());
+    EXPECT_EQ(model.console->back().message, "<b>evil</b>\\u202Eclient asked for get_request.");
 }
 
 TEST(OutsideTextInWindow, ConsoleShowsEachCharacterFromASecretAsADot)

@@ -202,6 +202,16 @@ TEST(ShellTexts, WindowTitleAndTheCodeInspector)
     EXPECT_EQ(windowTitle(model), "KelvorTrevix");
     EXPECT_FALSE(showsCodeInspector(model));
     EXPECT_TRUE(model.showsCode.get()) << "it comes back with a request tab";
+
+    // Names from outside: their controls as marks, so the title and its tab read as written;
+    // a right-to-left name is isolated from the words after it.
+    model.environments.set({TrevixKit::VariableEnvironment("Mock \u00B7 Pets\u202Eevil", {}, "e-2", "environment")});
+    model.setActiveEnvironmentID("e-2");
+    model.openTab(Tab::request(requestTab("Get user \u202Egnp.exe")));
+    EXPECT_EQ(windowTitle(model), "Get user \\u202Egnp.exe \u2014 Mock \u00B7 Pets\\u202Eevil \u2014 KelvorTrevix");
+    EXPECT_EQ(tabLabel(model, *model.selectedTab()).title, "Get user \\u202Egnp.exe");
+    model.openTab(Tab::request(requestTab("\u05E9\u05DC\u05D5\u05DD")));
+    EXPECT_EQ(tabLabel(model, *model.selectedTab()).title, "\u2068\u05E9\u05DC\u05D5\u05DD\u2069");
 }
 
 // The title follows what it is made of: a save under a name, a rename, the selected tab and the

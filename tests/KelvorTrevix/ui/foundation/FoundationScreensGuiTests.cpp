@@ -82,7 +82,7 @@ TEST_F(FoundationScreens, EveryRegisteredSceneIsRenderedUnderXvfb)
 
     // On the X server, as the screens are made for review.
     const ProgramRun rendering
-        = run("xvfb-run", {"-a", KT_SCREENS, "--all", "--out", QString::fromStdString(out.path().string())}, "xcb");
+        = run(KT_WITH_XVFB, {KT_SCREENS, "--all", "--out", QString::fromStdString(out.path().string())}, "xcb");
     EXPECT_EQ(rendering.exitCode, 0) << rendering.err;
     for (const auto& name : names) {
         SCOPED_TRACE(name);

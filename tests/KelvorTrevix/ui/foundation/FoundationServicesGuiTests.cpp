@@ -92,7 +92,7 @@ TEST_F(FoundationClipboard, TheHintReachesOtherProgramsOnX11)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         probe.setProcessEnvironment(environment);
-        probe.start("xvfb-run", {"-a", KT_CLIPBOARD_PROBE, "token-\u00e9 42", mode});
+        probe.start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "token-\u00e9 42", mode});
         ASSERT_TRUE(probe.waitForFinished(60000));
         const QString output = QString::fromUtf8(probe.readAllStandardOutput());
         EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();

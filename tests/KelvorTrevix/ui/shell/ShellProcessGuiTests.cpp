@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace KelvorTrevix::ui;
@@ -199,3 +201,33 @@ TEST_F(ShellInstance, TheSignalsArriveOnTheLoop)
 }
 
 } // namespace
+
+// Two sessions of one user (two test runs, a nested desktop) each name their own runtime folder
+// and must not find each other's instance; a variable that names no folder of the user's own
+// is passed over.
+TEST_F(ShellInstance, TheInstanceFolderIsTheSessionsRuntimeFolder)
+{
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedValue = saved ? saved : "";
+    struct Case {
+        std::string variable;
+        fs::path expected;
+    };
+    const std::vector<Case> cases {
+        {folder.path().string(), folder.path() / bundle},
+        {(folder.path() / "missing").string(), {}},
+        {"relative/run", {}},
+    };
+    for (const auto& [variable, expected] : cases) {
+        ::setenv("XDG_RUNTIME_DIR", variable.c_str(), 1);
+        const fs::path chosen = SingleInstance::defaultFolder(bundle);
+        if (!expected.empty())
+            EXPECT_EQ(chosen, expected) << variable;
+        else
+            EXPECT_NE(chosen.parent_path(), fs::path(variable)) << variable;
+    }
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}

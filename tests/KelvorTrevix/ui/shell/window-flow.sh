@@ -2,8 +2,8 @@
 # Xvfb with openbox, driven by xdotool, in a temp HOME whose terms are already accepted (or an
 # empty one).
 #
-# Outside:  flow_prepare [new]     checks the tools and the instance lock, makes $home (with
-#                                  "new": empty, a first start that shows the terms)
+# Outside:  flow_prepare [new]     checks the tools, makes $home (with "new": empty, a first
+#                                  start that shows the terms)
 #           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
 #                                  to look at when a step fails; the NAME=value words in the
@@ -28,17 +28,14 @@
 
 flow_prepare() {
     local mode="${1:-}"
-    for tool in xvfb-run openbox xdotool xprop; do
+    for tool in Xvfb xauth openbox xdotool xprop; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
-    # A running instance of this user would answer the launch instead (one instance per user).
-    local lock="/run/user/$(id -u)/com.kelvor.kelvortrevix/instance.lock"
-    if [ -e "$lock" ] && ! flock -n "$lock" true; then
-        echo "SKIP: KelvorTrevix is running for this user"
-        exit 77
-    fi
     home="$(mktemp -d)"
     trap 'rm -rf "$home"' EXIT
+    # The run's own runtime folder holds the single instance's lock and socket, so programs of
+    # other tests (or of the user) never answer this test's launches.
+    mkdir -m 700 "$home/run"
     [ "$mode" = new ] && return 0
     mkdir -p "$home/.config/com.kelvor.kelvortrevix" "$home/.local/share/com.kelvor.kelvortrevix/Personal"
     cat > "$home/.config/com.kelvor.kelvortrevix/defaults.json" <<'JSON'
@@ -47,11 +44,17 @@ JSON
     echo '{"format": 1}' > "$home/.local/share/com.kelvor.kelvortrevix/Personal/kelvortrevix.json"
 }
 
+# Everything the program shares per user is the test's own: HOME (data and config), the runtime
+# folder, the display (with-xvfb.sh) and the session bus (none: an address nobody listens on,
+# so nothing is started or reached on the user's behalf).
 flow_run() {
     local inner="$1"
     shift
-    env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 FLOW_LIB="${BASH_SOURCE[0]}" ${flow_env[@]+"${flow_env[@]}"} \
-        xvfb-run -a -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
+    env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
+        DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus" FLOW_LIB="${BASH_SOURCE[0]}" \
+        ${flow_env[@]+"${flow_env[@]}"} \
+        "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
+        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
 }
 
 flow_fail() {

@@ -1,0 +1,22 @@
+#pragma once
+// A line edit over outside text: it shows the text's invisible and bidi characters as marks
+// (the model's visibleText) while the owner keeps the exact text, and maps each edit of the
+// shown text back onto it (the model's MarkedText), so that what the user didn't touch stays.
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+
+namespace KelvorTrevix::ui {
+
+// Shows `exact` with its marks; the caret stays when the field shows it already.
+void showMarked(QLineEdit*, std::string_view exact);
+// The exact text after the user's edit of a field that showed `before` with its marks. The
+// field then shows the result's marks (pasted controls become marks), the caret after the edit.
+std::string markedEdit(QLineEdit*, std::string_view before);
+// Copy and cut with the keys give the exact characters the selected marks stand for; `exact`
+// gives the text whose marks the field shows.
+void copyExactText(QLineEdit*, std::function<std::string()> exact);
+
+} // namespace KelvorTrevix::ui
