@@ -12,8 +12,15 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace asio = boost::asio;
@@ -114,6 +121,67 @@ private:
     std::string m_out;
 };
 
+
+// A folder's name is "sa-", the id of the process that made it, "-" and a random part.
+constexpr std::string_view folderPrefix = "sa-";
+
+std::string folderPrefixOfThisProcess() { return std::string(folderPrefix) + std::to_string(::getpid()) + "-"; }
+
+// Whether the process that made the folder `name` (its id in the name) has ended. A folder
+// named without an id, by an earlier version, counts as ended when nobody listens on its
+// socket any more.
+bool ownerHasEnded(int parentFd, const std::string& name)
+{
+    const std::string_view rest = std::string_view(name).substr(folderPrefix.size());
+    const auto dash = rest.find('-');
+    pid_t pid = 0;
+    if (dash != std::string_view::npos && dash > 0
+        && std::from_chars(rest.data(), rest.data() + dash, pid).ptr == rest.data() + dash && pid > 0)
+        return ::kill(pid, 0) != 0 && errno == ESRCH;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    // Reached through the folder's descriptor, so that no link on the way is followed.
+    const auto path = "/proc/self/fd/" + std::to_string(parentFd) + "/" + name + "/s";
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    bool ended = false;
+    if (path.size() < sizeof address.sun_path) {
+        path.copy(address.sun_path, path.size());
+        // Refused: the socket is there and nobody listens. (A folder still without its socket
+        // may be one being made.)
+        ended = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    }
+    ::close(socket);
+    return ended;
+}
+
+// Removes the folder `name` of `parentFd` with what a server puts in it (files and sockets),
+// provided it is a folder of this user and not a link; a folder holding a folder stays.
+void removeServerFolder(int parentFd, const std::string& name)
+{
+    const int folder = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || info.st_uid != ::geteuid()) {
+        ::close(folder);
+        return;
+    }
+    DIR* entries = ::fdopendir(::dup(folder));
+    std::vector<std::string> names;
+    if (entries) {
+        while (const dirent* entry = ::readdir(entries))
+            if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        ::closedir(entries);
+    }
+    for (const auto& child : names)
+        ::unlinkat(folder, child.c_str(), 0);   // a folder inside is refused, and so is its parent below
+    ::close(folder);
+    ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
 } // namespace
 
 fs::path& AskPassServer::parentFolder()
@@ -129,8 +197,38 @@ AskPassServer::AskPassServer(asio::io_context& context, Handler handler)
 {
 }
 
+void AskPassServer::removeLeftovers(const fs::path& parent)
+{
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        return;
+    std::vector<std::string> names;
+    if (DIR* entries = ::fdopendir(::dup(parentFd))) {
+        while (const dirent* entry = ::readdir(entries))
+            if (std::string_view(entry->d_name).starts_with(folderPrefix))
+                names.emplace_back(entry->d_name);
+        ::closedir(entries);
+    }
+    for (const auto& name : names) {
+        struct stat info {};
+        if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::geteuid())
+            continue;
+        if (ownerHasEnded(parentFd, name))
+            removeServerFolder(parentFd, name);
+    }
+    ::close(parentFd);
+}
+
 std::shared_ptr<AskPassServer> AskPassServer::create(asio::io_context& context, Handler handler)
 {
+    {
+        static std::mutex lock;
+        static std::set<fs::path> cleaned;
+        std::lock_guard guard(lock);
+        if (cleaned.insert(parentFolder()).second)
+            removeLeftovers(parentFolder());
+    }
     std::shared_ptr<AskPassServer> server(new AskPassServer(context, std::move(handler)));
     server->start();
     return server;
@@ -139,7 +237,7 @@ std::shared_ptr<AskPassServer> AskPassServer::create(asio::io_context& context, 
 void AskPassServer::start()
 {
     m_token = KelvorPlatform::uppercased(KelvorPlatform::UUID::random().string());
-    m_folder = KelvorPlatform::createExclusivePrivateFolder(parentFolder(), "sa-").string();
+    m_folder = KelvorPlatform::createExclusivePrivateFolder(parentFolder(), folderPrefixOfThisProcess()).string();
     m_socketPath = m_folder + "/s";
     try {
         if (!AskPass::unixAddress(m_socketPath))

@@ -42,6 +42,12 @@ public:
     // The folder's parent; the runtime folder unless a test says otherwise.
     static std::filesystem::path& parentFolder();
 
+    // Removes the folders that servers of runs now gone left in `parent` (a run that was
+    // killed could not remove its own): only this user's folders, whose process has ended,
+    // and never through a link. create() does it once per parent and process, before it
+    // makes its own folder. Never fails.
+    static void removeLeftovers(const std::filesystem::path& parent);
+
 private:
     AskPassServer(boost::asio::io_context& context, Handler handler);
     void start();

@@ -51,6 +51,11 @@ void MockLog::append(MockCall call)
 {
     if (call.operation)
         ++counts[*call.operation];
+    insert(std::move(call));
+}
+
+void MockLog::insert(MockCall call)
+{
     lastID = std::max(lastID, call.id);
     // From the end: a new call nearly always belongs last.
     auto place = calls.end();
@@ -75,36 +80,68 @@ void MockLog::append(const std::vector<MockCall>& batch)
     }
 }
 
-MockCallInbox::~MockCallInbox()
+void MockLog::append(const MockCallBatch& batch)
 {
-    for (Node* node = m_head.load(); node;)
-        delete std::exchange(node, node->next);
+    for (const auto& [operation, count] : batch.counts)
+        counts[operation] += count;
+    const auto kept = batch.calls.size() > capacity ? batch.calls.end() - static_cast<std::ptrdiff_t>(capacity) : batch.calls.begin();
+    for (auto call = batch.calls.begin(); call != batch.calls.end(); ++call) {
+        if (call >= kept)
+            insert(*call);
+        else
+            lastID = std::max(lastID, call->id);
+    }
 }
 
 bool MockCallInbox::push(MockCall call)
 {
-    auto* node = new Node {std::move(call), m_head.load(std::memory_order_relaxed)};
-    // Acquire on success: a take that emptied the list is seen with its cleared flag.
-    while (!m_head.compare_exchange_weak(node->next, node, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    std::optional<MockCall> dropped;   // freed after the lock
+    std::lock_guard lock(m_mutex);
+    if (call.operation)
+        ++m_counts[*call.operation];
+    m_calls.push_back(std::move(call));
+    if (m_calls.size() > m_capacity) {
+        dropped.emplace(std::move(m_calls.front()));
+        m_calls.pop_front();
     }
-    // Read first: while a take is asked for, pushes leave the shared flag alone.
-    if (m_takeAsked.load(std::memory_order_relaxed))
-        return false;
-    return !m_takeAsked.exchange(true, std::memory_order_acq_rel);
+    return !std::exchange(m_takeAsked, true);
 }
 
-std::vector<MockCall> MockCallInbox::take()
+namespace {
+
+void sortByID(std::vector<MockCall>& calls)
 {
-    // The flag first: a call pushed from here on asks for a take of its own.
-    m_takeAsked.store(false, std::memory_order_seq_cst);
-    Node* node = m_head.exchange(nullptr, std::memory_order_acq_rel);
-    std::vector<MockCall> calls;
-    for (; node; delete std::exchange(node, node->next))
-        calls.push_back(std::move(node->call));
-    // Newest push first; ids are drawn before the push, so two threads may cross. Ids are unique.
-    std::reverse(calls.begin(), calls.end());
+    // Ids are drawn before the push, so two threads may cross.
     std::sort(calls.begin(), calls.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; });
-    return calls;
+}
+
+} // namespace
+
+MockCallBatch MockCallInbox::take()
+{
+    MockCallBatch batch;
+    std::deque<MockCall> calls;
+    {
+        std::lock_guard lock(m_mutex);
+        m_takeAsked = false;
+        calls.swap(m_calls);
+        batch.counts.swap(m_counts);
+    }
+    batch.calls.assign(std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+    sortByID(batch.calls);
+    return batch;
+}
+
+MockCallBatch MockCallInbox::peek() const
+{
+    MockCallBatch batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.calls.assign(m_calls.begin(), m_calls.end());
+        batch.counts = m_counts;
+    }
+    sortByID(batch.calls);
+    return batch;
 }
 
 void MockLog::clear()

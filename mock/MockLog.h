@@ -1,11 +1,11 @@
 #pragma once
 #include <mock/MockExchange.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +48,13 @@ struct MockCall {
     static Bytes keptBody(const Bytes& body);
 };
 
+// Calls handed over at once with how many calls they stand for, per operation key: more than
+// the calls when older ones were dropped on the way.
+struct MockCallBatch {
+    std::vector<MockCall> calls;                  // in id order
+    std::map<std::string, std::int64_t> counts;   // every call of the batch, also those dropped
+};
+
 // The newest calls of one mock and, per operation key, how many calls it answered since the log
 // was made or cleared. A plain value; its owner guards it.
 struct MockLog {
@@ -60,40 +67,41 @@ struct MockLog {
     void append(MockCall call);
     // Counts every call of the batch; copies only those that stay in the log.
     void append(const std::vector<MockCall>& batch);
+    // Adds the batch's counts; copies only those of its calls that stay in the log.
+    void append(const MockCallBatch& batch);
     // Empties calls and counts; ids go on from lastID.
     void clear();
+
+private:
+    void insert(MockCall call);
 };
 
-// Calls handed over from the serving threads, without a lock: a push is one atomic exchange on
-// a list the reader takes whole. The reader asks for a take when a push says so.
+// Calls handed over from the serving threads. It keeps what a log keeps, no more: the newest
+// `capacity` calls and the count of every one, so a burst between two takes costs no memory
+// beyond one log's. A push holds a short lock and frees a dropped call after it.
 class MockCallInbox {
 public:
-    MockCallInbox() = default;
+    explicit MockCallInbox(std::size_t capacity = MockLog{}.capacity)
+        : m_capacity(capacity)
+    {
+    }
     MockCallInbox(const MockCallInbox&) = delete;
     MockCallInbox& operator=(const MockCallInbox&) = delete;
-    ~MockCallInbox();
 
     // Any thread. True for the first push since the last take: the caller arranges a take.
     bool push(MockCall call);
-    // Everything pushed so far, in id order; a push from here on says true again. One taker at
-    // a time.
-    std::vector<MockCall> take();
-    // Calls the visitor with each call not yet taken, newest push first. The caller keeps
-    // take() from running meanwhile.
-    template<class Visitor>
-    void visit(Visitor&& visitor) const
-    {
-        for (const Node* node = m_head.load(std::memory_order_acquire); node; node = node->next)
-            visitor(node->call);
-    }
+    // Everything pushed since the last take: the newest calls, in id order, and the counts of
+    // all. A push from here on says true again.
+    MockCallBatch take();
+    // What take() would return, copied; the inbox keeps it.
+    MockCallBatch peek() const;
 
 private:
-    struct Node {
-        MockCall call;
-        Node* next = nullptr;
-    };
-    std::atomic<Node*> m_head {nullptr};
-    std::atomic<bool> m_takeAsked {false};
+    const std::size_t m_capacity;
+    mutable std::mutex m_mutex;
+    std::deque<MockCall> m_calls;   // in push order
+    std::map<std::string, std::int64_t> m_counts;
+    bool m_takeAsked = false;
 };
 
 } // namespace TrevixMock

@@ -133,9 +133,7 @@ void MockServer::setDelay(KelvorPlatform::Duration delay)
 MockLog MockServer::logWithUnreported() const
 {
     std::lock_guard report(m_reportMutex);
-    std::vector<MockCall> unreported;
-    m_unreported.visit([&](const MockCall& call) { unreported.push_back(call); });
-    std::sort(unreported.begin(), unreported.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; });
+    const auto unreported = m_unreported.peek();
     std::lock_guard lock(m_stateMutex);
     auto log = m_state.log;
     log.append(unreported);
@@ -155,7 +153,7 @@ std::map<std::string, std::int64_t> MockServer::counts() const
 
 void MockServer::clearLog()
 {
-    std::vector<MockCall> dropped;
+    MockCallBatch dropped;
     {
         std::lock_guard report(m_reportMutex);
         dropped = m_unreported.take();
@@ -374,8 +372,8 @@ boost::asio::awaitable<MockResponse> MockServer::answer(std::weak_ptr<MockServer
 
 void MockServer::record(MockListener::Exchange exchange)
 {
-    // A busy mock answers from several threads: a call takes no lock here and wakes its owner
-    // only once per batch.
+    // A busy mock answers from several threads: a call holds the inbox's lock only to move in,
+    // and wakes its owner only once per batch.
     const auto id = m_lastID.fetch_add(1, std::memory_order_relaxed) + 1;
     if (!m_unreported.push(MockCall(std::move(exchange), id)))
         return;
@@ -388,27 +386,16 @@ void MockServer::record(MockListener::Exchange exchange)
 
 void MockServer::reportCalls()
 {
-    std::vector<MockCall> calls;
-    std::size_t kept = 0;
+    MockCallBatch batch;
     {
         std::lock_guard report(m_reportMutex);
-        calls = m_unreported.take();
-        if (calls.empty())
+        batch = m_unreported.take();
+        if (batch.calls.empty())
             return;
         std::lock_guard lock(m_stateMutex);
-        m_state.log.append(calls);
-        kept = m_state.log.capacity;
+        m_state.log.append(batch);
     }
-    // The owner's log keeps no more either: the older calls of a burst end here, on this thread,
-    // instead of on the owner's.
-    MockEvent::Calls batch;
-    for (const auto& call : calls)
-        if (call.operation)
-            ++batch.counts[*call.operation];
-    if (calls.size() > kept)
-        calls.erase(calls.begin(), calls.end() - static_cast<std::ptrdiff_t>(kept));
-    batch.calls = std::move(calls);
-    send(MockEvent{std::move(batch)});
+    send(MockEvent{MockEvent::Calls{std::move(batch.calls), std::move(batch.counts)}});
 }
 
 } // namespace TrevixMock

@@ -175,8 +175,8 @@ private:
     State m_state;
     std::atomic<std::shared_ptr<const Answering>> m_answering;
 
-    // The serving threads hand calls over here without a lock; a timer on the io context takes
-    // them in batches. The report mutex keeps calls() from reading the inbox while it is taken.
+    // The serving threads hand calls over here; a timer on the io context takes them in batches.
+    // The report mutex keeps calls() from reading the inbox between its take and the log.
     std::atomic<std::int64_t> m_lastID {0};
     MockCallInbox m_unreported;
     mutable std::mutex m_reportMutex;

@@ -511,4 +511,32 @@ std::size_t scalarCount(std::string_view text)
     return count;
 }
 
+namespace {
+
+bool invisibleMark(UChar32 c)
+{
+    return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+} // namespace
+
+std::string withoutInvisibleMarks(std::string_view text)
+{
+    if (isASCII(text))
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    std::int32_t offset = 0;
+    const auto length = static_cast<std::int32_t>(text.size());
+    while (offset < length) {
+        const std::int32_t start = offset;
+        UChar32 c;
+        U8_NEXT(text.data(), offset, length, c);
+        if (!invisibleMark(c))
+            result.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+    }
+    return result;
+}
+
 } // namespace KelvorPlatform

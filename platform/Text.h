@@ -53,6 +53,12 @@ std::vector<std::string_view> characters(std::string_view text);
 // Unicode scalars (code points); an ill-formed sequence counts as one.
 std::size_t scalarCount(std::string_view text);
 
+// The text without the characters that draw nothing yet reorder or hide what is around them:
+// the bidi controls (embeddings, overrides, isolates, the direction marks) and the zero-width
+// and other invisible format characters (zero-width space and joiners, word joiner, invisible
+// operators, soft hyphen, byte-order mark). For names the program makes from a user's text.
+std::string withoutInvisibleMarks(std::string_view text);
+
 // Well-formedness, and a copy with each ill-formed sequence replaced by U+FFFD.
 bool isValidUTF8(std::string_view text);
 std::string repairedUTF8(std::string_view text);

@@ -13,10 +13,10 @@ std::optional<CurlURL> CurlURL::parse(std::string_view url, unsigned int flags)
     return parsed;
 }
 
-std::optional<std::string> CurlURL::part(CURLUPart which) const
+std::optional<std::string> CurlURL::part(CURLUPart which, unsigned int flags) const
 {
     char* raw = nullptr;
-    if (curl_url_get(m_handle.get(), which, &raw, 0) != CURLUE_OK || raw == nullptr) {
+    if (curl_url_get(m_handle.get(), which, &raw, flags) != CURLUE_OK || raw == nullptr) {
         curl_free(raw);
         return std::nullopt;
     }

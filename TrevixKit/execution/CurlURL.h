@@ -17,12 +17,14 @@ public:
     static std::optional<CurlURL> parse(std::string_view url, unsigned int flags = CURLU_NON_SUPPORT_SCHEME);
 
     // Nothing when the URL has no such part.
-    std::optional<std::string> part(CURLUPart which) const;
+    std::optional<std::string> part(CURLUPart which, unsigned int flags = 0) const;
     // The part, or "" when it is missing.
-    std::string text(CURLUPart which) const { return part(which).value_or(std::string()); }
+    std::string text(CURLUPart which, unsigned int flags = 0) const { return part(which, flags).value_or(std::string()); }
 
     // Replaces one part; false when curl refuses the value.
     bool set(CURLUPart which, const std::string& value, unsigned int flags = 0);
+    // Removes one part.
+    void clear(CURLUPart which) { curl_url_set(m_handle.get(), which, nullptr, 0); }
 
 private:
     struct Deleter {

@@ -1,8 +1,11 @@
 #include <TrevixKit/execution/HTTPClient.h>
 
+#include <TrevixKit/execution/BodyBuffer.h>
 #include <TrevixKit/execution/CookieStore.h>
+#include <TrevixKit/execution/CurlURL.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestError.h>
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <platform/IoRuntime.h>
@@ -221,6 +224,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
     void collect(FinishedList& finished);
     void finish(const std::shared_ptr<HTTPTransfer>& transfer, CURLcode code, FinishedList& finished,
                 std::exception_ptr error = nullptr);
+    bool followRedirect(const std::shared_ptr<HTTPTransfer>& transfer);
     void watch(curl_socket_t socket, int what, CURL* easy);
     void arm(Watch& watch, bool read);
     bool delegateRead(Watch& watch);
@@ -270,6 +274,14 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     std::exception_ptr refused;   // set when the request could not be sent at all
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
+    // Redirects are followed here, hop by hop, rather than by libcurl, which would carry every
+    // field but Authorization and Cookie on to whatever host a server names.
+    std::string firstOrigin;                  // of the URL the user sent to
+    std::vector<HTTPHeader> ownHeaders;       // the request's fields as given (less a dropped body's)
+    bool leftOrigin = false;                  // a hop went elsewhere: credentials are gone for good
+    long redirects = 0;
+    curl_off_t earlierHopsTime = 0;           // microseconds the hops before this one took
+
     SteadyClock::duration idleLimit{};
     SteadyClock::time_point lastActivity = SteadyClock::now();
     curl_off_t lastDown = -1;
@@ -278,7 +290,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     // The response being received; reset when another response (redirect, 1xx) begins.
     std::vector<std::string> headerLines;
     std::int64_t headerBytes = 0;
-    std::vector<std::uint8_t> body;
+    BodyBuffer body{static_cast<std::size_t>(HTTPError::maximumBodyBytes)};
     bool contentCoded = false;
     bool bodyStarted = false;
     bool bodyTooLarge = false;   // the body passed HTTPError::maximumBodyBytes: the transfer stops
@@ -341,31 +353,24 @@ try {
 size_t onBody(char* data, size_t size, size_t count, void* user)
 try {
     auto& t = *static_cast<HTTPTransfer*>(user);
-    constexpr auto limit = static_cast<std::size_t>(HTTPError::maximumBodyBytes);
     const auto incoming = size * count;
     t.lastActivity = SteadyClock::now();
     if (!t.bodyStarted) {
         t.bodyStarted = true;
-        // Hold the body in one block of its announced size, so a large body is never copied
-        // while it grows; a plain body announced past the limit is refused before it comes.
+        // Hold the body in one block of its announced size; a plain body announced past the
+        // limit is refused before it comes.
         curl_off_t length = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (!t.contentCoded && length > 0) {
-            if (static_cast<std::size_t>(length) > limit) {
-                t.bodyTooLarge = true;
-                return 0;
-            }
-            t.body.reserve(static_cast<std::size_t>(length));
+        if (!t.contentCoded && length > 0 && !t.body.expect(static_cast<std::size_t>(length))) {
+            t.bodyTooLarge = true;
+            return 0;
         }
     }
     // A decoded body (a small gzip body can inflate without end) stops at the same limit.
-    if (incoming > limit - t.body.size()) {
+    if (!t.body.append(reinterpret_cast<const std::uint8_t*>(data), incoming)) {
         t.bodyTooLarge = true;
         return 0;
     }
-    if (t.body.size() + incoming > t.body.capacity())
-        t.body.reserve(std::min(limit, std::max(t.body.capacity() * 2, t.body.size() + incoming)));
-    t.body.insert(t.body.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + incoming);
     return incoming;
 } catch (...) {
     return 0;   // out of memory: the transfer ends with a write error
@@ -409,6 +414,133 @@ std::string infoText(CURL* easy, CURLINFO info)
     return text ? text : "";
 }
 
+
+// Scheme, host and port (the scheme's own when none is written), as two URLs of one origin
+// share them; empty when the URL does not parse.
+std::string originOf(const std::string& url)
+{
+    const auto parsed = CurlURL::parse(url);
+    if (!parsed)
+        return {};
+    return KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_SCHEME)) + "://"
+        + KelvorPlatform::asciiLowercased(parsed->text(CURLUPART_HOST)) + ":" + parsed->text(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+// The URL without the query pairs whose name, decoded, is one of `keys`.
+std::string withoutQueryKeys(const std::string& url, const std::set<std::string>& keys)
+{
+    auto parsed = CurlURL::parse(url);
+    const auto query = parsed ? parsed->part(CURLUPART_QUERY) : std::nullopt;
+    if (!query)
+        return url;
+    std::string kept;
+    bool dropped = false;
+    std::string_view rest = *query;
+    while (true) {
+        const auto end = rest.find('&');
+        const auto pair = rest.substr(0, end);
+        auto name = std::string(pair.substr(0, pair.find('=')));
+        std::replace(name.begin(), name.end(), '+', ' ');
+        if (keys.contains(KelvorPlatform::percentDecoded(name).value_or(name)) || keys.contains(name)) {
+            dropped = true;
+        } else {
+            kept += kept.empty() ? "" : "&";
+            kept += pair;
+        }
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    if (!dropped)
+        return url;
+    if (kept.empty())
+        parsed->clear(CURLUPART_QUERY);
+    else if (!parsed->set(CURLUPART_QUERY, kept))
+        return url;
+    return parsed->part(CURLUPART_URL).value_or(url);
+}
+
+// The fields that go to no other origin than the first: those that carry a credential, and a
+// Host of the user's own, which names the first.
+bool staysWithItsOrigin(const HTTPHeader& header, const std::set<std::string>& credentialNames)
+{
+    const auto name = KelvorPlatform::asciiLowercased(header.name);
+    return name == "authorization" || name == "proxy-authorization" || name == "cookie" || name == "host"
+        || credentialNames.contains(name);
+}
+
+bool describesBody(const HTTPHeader& header)
+{
+    const auto name = KelvorPlatform::asciiLowercased(header.name);
+    return name == "content-type" || name == "content-length" || name == "content-encoding"
+        || name == "content-language" || name == "content-location";
+}
+
+// Sets every option of one hop on the transfer's handle, from its request as it now stands,
+// with the given fields.
+void setUpHop(HTTPTransfer& transfer, const std::vector<HTTPHeader>& headers, const std::string& noProxy, CURLSH* share)
+{
+    const auto& request = transfer.request;
+    CURL* easy = transfer.easy;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);   // followed hop by hop: Impl::followRedirect
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);   // the path goes out as the user wrote it
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, request.verifyTLS ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, request.verifyTLS ? 2L : 0L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");   // every coding the engine can decode
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(ResolvedRequest::noTimeoutSeconds * 1000));
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);   // the request fields as sent come through onDebug
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    // Method and body.
+    if (request.body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->empty() ? "" : reinterpret_cast<const char*>(request.body->data()));
+        if (request.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    for (const auto& header : headers) {
+        // libcurl drops a field written "Name:"; "Name;" sends it with an empty value.
+        const auto line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+        transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+    }
+    if (!hasHeader(headers, "Accept-Language"))
+        transfer.headerList = curl_slist_append(transfer.headerList,
+                                                 ("Accept-Language: " + std::string(defaultAcceptLanguage)).c_str());
+    // No Content-Type of the engine's own, and no waiting for "100 Continue" before a body.
+    if (!hasHeader(headers, "Content-Type"))
+        transfer.headerList = curl_slist_append(transfer.headerList, "Content-Type:");
+    if (!hasHeader(headers, "Expect"))
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+}
+
 } // namespace
 
 HTTPResponse HTTPTransfer::response()
@@ -424,7 +556,7 @@ HTTPResponse HTTPTransfer::response()
 
     curl_off_t total = 0;
     curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &total);
-    response.duration = static_cast<double>(total) / 1e6;
+    response.duration = static_cast<double>(earlierHopsTime + total) / 1e6;
     response.headerBytes = headerBytes;
     curl_off_t received = 0;
     curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
@@ -473,7 +605,7 @@ HTTPResponse HTTPTransfer::response()
         const auto host = ip.find(':') != std::string::npos ? "[" + ip + "]" : ip;
         response.remoteAddress = port > 0 ? host + ":" + std::to_string(port) : ip;
     }
-    response.body = std::move(body);
+    response.body = body.take();
     return response;
 }
 
@@ -683,6 +815,14 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
 {
     curl_multi_remove_handle(multi, transfer->easy);
     running.erase(transfer->easy);
+    if (!error && code == CURLE_OK) {
+        try {
+            if (followRedirect(transfer))
+                return;
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
     HTTPResponse response;
     if (!error && code == CURLE_OK) {
         response = transfer->response();
@@ -693,12 +833,69 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
-    std::vector<std::uint8_t>().swap(transfer->body);   // the caller may keep the send long after
+    transfer->body.clear();   // the caller may keep the send long after
     if (idleHandles.size() < maximumIdleHandles) {
         idleHandles.push_back(std::exchange(transfer->easy, nullptr));
         curl_slist_free_all(std::exchange(transfer->headerList, nullptr));   // the handle pointed at it
     }
     finished.push_back({std::move(transfer->completion), error, std::move(response), transfer->completesAnywhere});
+}
+
+// When the response just received is a redirect the request follows, sends the next hop on
+// the same handle and says so; throws HTTPError tooManyRedirects past the limit. The fields
+// and query pairs that carry a credential go to the first URL's origin only, and only until a
+// hop leaves it: a server elsewhere may not send them back there to a place of its choosing.
+bool HTTPClient::Impl::followRedirect(const std::shared_ptr<HTTPTransfer>& transfer)
+{
+    auto& t = *transfer;
+    auto& request = t.request;
+    if (!request.followRedirects)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 300 || status > 399 || status == 304 || status == 305 || status == 306)
+        return false;
+    const auto target = infoText(t.easy, CURLINFO_REDIRECT_URL);   // Location, made absolute
+    if (target.empty())
+        return false;
+    if (t.redirects >= maximumRedirects)
+        throw HTTPError::fromCurl(CURLE_TOO_MANY_REDIRECTS,
+                                  "Maximum (" + std::to_string(maximumRedirects) + ") redirects followed");
+    ++t.redirects;
+    curl_off_t hopTime = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_TOTAL_TIME_T, &hopTime);
+    t.earlierHopsTime += hopTime;
+
+    // A POST answered with 301 or 302, and anything but GET or HEAD answered with 303, goes on
+    // as a GET without its body; 307 and 308 keep method and body.
+    if (((status == 301 || status == 302) && request.method == "POST")
+        || (status == 303 && request.method != "GET" && request.method != "HEAD")) {
+        request.method = "GET";
+        request.body.reset();
+        std::erase_if(t.ownHeaders, describesBody);
+    }
+    auto headers = t.ownHeaders;
+    request.url = target;
+    if (t.leftOrigin || originOf(target) != t.firstOrigin) {
+        t.leftOrigin = true;
+        std::erase_if(headers, [&](const HTTPHeader& h) { return staysWithItsOrigin(h, request.credentialHeaderNames); });
+        request.url = withoutQueryKeys(target, request.credentialQueryKeys);
+    }
+
+    curl_easy_setopt(t.easy, CURLOPT_COOKIEFILE, nullptr);   // see takeHandle
+    curl_easy_reset(t.easy);
+    curl_slist_free_all(std::exchange(t.headerList, nullptr));
+    t.currentHop = {};   // a hop's timers start from zero
+    t.awaitingResponse = false;
+    setUpHop(t, headers, noProxy, cookieStore.share());
+    curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+    curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(t.easy, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(t.easy, CURLOPT_SOCKOPTDATA, this);
+    running.emplace(t.easy, transfer);
+    t.lastActivity = SteadyClock::now();
+    curl_multi_add_handle(multi, t.easy);
+    return true;
 }
 
 void HTTPClient::Impl::watch(curl_socket_t socket, int what, CURL* easy)
@@ -974,67 +1171,10 @@ std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Im
     }
     const auto& request = transfer->request;
     transfer->idleLimit = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
-
-    CURL* easy = transfer->easy = impl->takeHandle();
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maximumRedirects);
-    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);   // the path goes out as the user wrote it
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, request.verifyTLS ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, request.verifyTLS ? 2L : 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");   // every coding the engine can decode
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, impl->noProxy.c_str());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(ResolvedRequest::noTimeoutSeconds * 1000));
-    curl_easy_setopt(easy, CURLOPT_SHARE, impl->cookieStore.share());
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);   // the request fields as sent come through onDebug
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-
-    // Method and body. libcurl's own verbs keep its redirect rules (POST becomes GET on 301-303).
-    if (request.body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->empty() ? "" : reinterpret_cast<const char*>(request.body->data()));
-        if (request.method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    } else if (request.method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-    } else {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
-
-    for (const auto& header : request.headers) {
-        // libcurl drops a field written "Name:"; "Name;" sends it with an empty value.
-        const auto line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
-        transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
-    }
-    if (!hasHeader(request.headers, "Accept-Language"))
-        transfer->headerList = curl_slist_append(transfer->headerList,
-                                                 ("Accept-Language: " + std::string(defaultAcceptLanguage)).c_str());
-    // No Content-Type of the engine's own, and no waiting for "100 Continue" before a body.
-    if (!hasHeader(request.headers, "Content-Type"))
-        transfer->headerList = curl_slist_append(transfer->headerList, "Content-Type:");
-    if (!hasHeader(request.headers, "Expect"))
-        transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+    transfer->firstOrigin = originOf(request.url);
+    transfer->ownHeaders = request.headers;
+    transfer->easy = impl->takeHandle();
+    setUpHop(*transfer, request.headers, impl->noProxy, impl->cookieStore.share());
 
     impl->start(transfer);
     return transfer;

@@ -157,7 +157,7 @@ ResolvedRequest RequestBuilder::build(const Request& request, const std::optiona
     if (url.empty())
         throw RequestError::invalidURL("");
 
-    applyAuth(auth, context, url, resolved.headers);
+    applyAuth(auth, context, url, resolved.headers, &resolved);
 
     resolved.method = KelvorPlatform::asciiUppercased(request.method);
     if (!isHTTPToken(resolved.method))
@@ -184,7 +184,7 @@ ResolvedRequest RequestBuilder::build(const Request& request, const std::optiona
 }
 
 void RequestBuilder::applyAuth(const std::optional<Auth>& auth, const VariableContext& context, std::string& url,
-                               std::vector<HTTPHeader>& headers)
+                               std::vector<HTTPHeader>& headers, ResolvedRequest* added)
 {
     if (!auth)
         return;
@@ -208,10 +208,15 @@ void RequestBuilder::applyAuth(const std::optional<Auth>& auth, const VariableCo
         if (key.empty())
             return;
         const std::string value = resolvedValue("value");
-        if (auth->value("in") == "query")
+        if (auth->value("in") == "query") {
             addQueryItem(key, value, url);
-        else
+            if (added)
+                added->credentialQueryKeys.insert(key);
+        } else {
             setHeader(key, value, headers);
+            if (added)
+                added->credentialHeaderNames.insert(KelvorPlatform::asciiLowercased(key));
+        }
         return;
     }
     }

@@ -25,9 +25,10 @@ struct RequestBuilder {
     static ResolvedRequest build(const Request&, const std::optional<Auth>&, const ProtocolProfileBehavior&,
                                  const VariableContext&, const RequestSettings&);
 
-    // Basic, bearer and API key authorization; other kinds (and none) change nothing.
+    // Basic, bearer and API key authorization; other kinds (and none) change nothing. When
+    // `added` is given, the header names (lower case) and query keys it put in go there too.
     static void applyAuth(const std::optional<Auth>&, const VariableContext&, std::string& url,
-                          std::vector<HTTPHeader>& headers);
+                          std::vector<HTTPHeader>& headers, ResolvedRequest* added = nullptr);
     // Adds a Content-Type where the mode calls for one. Throws RequestError::missingFile.
     static ResolvedBody body(const RequestBody&, const VariableContext&, std::vector<HTTPHeader>& headers);
 

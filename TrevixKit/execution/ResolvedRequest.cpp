@@ -94,6 +94,8 @@ URLRequest ResolvedRequest::urlRequest() const
     request.followRedirects = followRedirects;
     request.verifyTLS = verifyTLS;
     request.body = body.data();
+    request.credentialHeaderNames = credentialHeaderNames;
+    request.credentialQueryKeys = credentialQueryKeys;
     return request;
 }
 
@@ -112,5 +114,9 @@ std::size_t std::hash<TrevixKit::ResolvedRequest>::operator()(const TrevixKit::R
     seed = mixedHash(seed, std::hash<double>{}(request.timeout));
     for (const auto& name : request.defaultHeaderNames)
         seed = mixedHash(seed, std::hash<std::string>{}(name));
+    for (const auto& name : request.credentialHeaderNames)
+        seed = mixedHash(seed, std::hash<std::string>{}(name));
+    for (const auto& key : request.credentialQueryKeys)
+        seed = mixedHash(seed, std::hash<std::string>{}(key));
     return seed;
 }

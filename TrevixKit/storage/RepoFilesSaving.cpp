@@ -4,6 +4,7 @@
 
 #include <TrevixKit/model/CollectionFile.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
+#include <platform/Error.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -237,6 +238,11 @@ void RepoFiles::saveEnvironment(const VariableEnvironment& environment)
     readOnDemand();
     const auto path = m_paths.find(environment.id);
     if (path == m_paths.end()) {
+        // The repository keeps a globals file that isn't on this branch or can't be read: the
+        // globals have nowhere to go, and the edit stays in hand until the file is back.
+        if (environment.scope == "globals" && globalsPath())
+            throw KelvorPlatform::MessageError(
+                KelvorPlatform::tr("The repository’s globals file isn’t on this branch, or can’t be read, so the globals weren’t saved."));
         if (environment.scope == "globals" || hasFile(environment.id))
             return;
         createEnvironmentFile(environment, newFilePath(environment.name, BrokenFile::Kind::environment));

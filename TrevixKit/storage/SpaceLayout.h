@@ -59,9 +59,9 @@ using TrevixKit::Unit;
 // The candidate when it is not empty and not in use, else stableID(key), hashed again while
 // taken. The result is added to `used`.
 std::string uniqueID(std::string_view candidate, std::string_view key, std::unordered_set<std::string>& used);
-// The file or folder name (without extension) made from an item's name: NFC, characters a
-// file name cannot hold as "-", spaces trimmed, a leading "." as "_", "Untitled" when
-// empty, at most 200 bytes of whole characters.
+// The file or folder name (without extension) made from an item's name: bidi controls and
+// zero-width characters dropped, NFC, characters a file name cannot hold as "-", spaces
+// trimmed, a leading "." as "_", "Untitled" when empty, at most 200 bytes of whole characters.
 std::string safeFileName(std::string_view name);
 // Whether an existing file name still fits a safe name: the same stem, or the stem, a space
 // and a whole number above 1; ".json" for files, nothing for folders.
@@ -72,12 +72,14 @@ struct NameEntry {
     std::string name;
     bool isFolder = false;
 };
-// The names of the entries of one folder: current names that still fit are kept first,
-// the others get the safe name, numbered " 2", " 3"... while its name key is taken.
+// The names of the entries of one folder: the current names of the `kept` entries (items not
+// renamed since they were read) stay whatever they are, current names that still fit come
+// next, the others get the safe name, numbered " 2", " 3"... while its name key is taken.
 // "_collection.json" and "_folder.json" are always taken.
 std::unordered_map<std::string, std::string> fileNames(const std::vector<NameEntry>& entries,
                                                       const std::unordered_map<std::string, std::string>& current,
-                                                      std::unordered_set<std::string> used);
+                                                      std::unordered_set<std::string> used,
+                                                      const std::unordered_set<std::string>& kept = {});
 
 // A request file's item; an item with neither a request nor a connection gets the blank GET
 // request. Throws the reader's error.

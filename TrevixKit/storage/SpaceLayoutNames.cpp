@@ -55,7 +55,9 @@ std::string uniqueID(std::string_view candidate, std::string_view key, std::unor
 
 std::string safeFileName(std::string_view name)
 {
-    const std::string composed = KelvorPlatform::toNFC(name);
+    // The name keeps its direction controls and zero-width characters; a file name would show
+    // them to a terminal or file manager as reordered or hidden text.
+    const std::string composed = KelvorPlatform::toNFC(KelvorPlatform::withoutInvisibleMarks(name));
     std::string replaced;
     replaced.reserve(composed.size());
     for (const std::string_view character : KelvorPlatform::characters(composed))
@@ -103,15 +105,27 @@ bool fileName(std::string_view existing, std::string_view safeName, bool isFolde
 
 std::unordered_map<std::string, std::string> fileNames(const std::vector<NameEntry>& entries,
                                                       const std::unordered_map<std::string, std::string>& current,
-                                                      std::unordered_set<std::string> used)
+                                                      std::unordered_set<std::string> used,
+                                                      const std::unordered_set<std::string>& kept)
 {
     used.insert("_collection.json");
     used.insert("_folder.json");
     std::unordered_map<std::string, std::string> result;
+    // Files whose items the user did not rename keep their names as they are, whoever chose
+    // them: two such files already lie side by side in the folder.
+    for (const NameEntry& entry : entries) {
+        const auto now = current.find(entry.id);
+        if (now == current.end() || !kept.contains(entry.id) || now->second == "_collection.json" || now->second == "_folder.json")
+            continue;
+        used.insert(KelvorPlatform::foldedKey(now->second));
+        result[entry.id] = now->second;
+    }
     std::vector<std::string> safeNames(entries.size());
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const NameEntry& entry = entries[index];
         safeNames[index] = safeFileName(entry.name);
+        if (result.contains(entry.id))
+            continue;
         const auto now = current.find(entry.id);
         if (now == current.end() || !fileName(now->second, safeNames[index], entry.isFolder))
             continue;

@@ -445,6 +445,21 @@ void WorkspaceFiles::sortLongestFirst(std::vector<std::string>& paths)
     });
 }
 
+namespace {
+
+// Each item's name and the id of the folder or collection holding it.
+void placeItems(const std::vector<Item>& items, const std::string& parent,
+                std::unordered_map<std::string, std::pair<std::string, std::string>>& placed)
+{
+    for (const Item& item : items) {
+        placed[item.id] = {item.name, parent};
+        if (item.children)
+            placeItems(*item.children, item.id, placed);
+    }
+}
+
+} // namespace
+
 std::unordered_map<std::string, std::string> WorkspaceFiles::plannedPaths(const Collection& collection) const
 {
     std::unordered_set<std::string> taken;
@@ -459,15 +474,32 @@ std::unordered_map<std::string, std::string> WorkspaceFiles::plannedPaths(const 
     std::unordered_map<std::string, std::string> current;
     if (const auto path = m_paths.find(collection.id); path != m_paths.end())
         current[collection.id] = SpaceLayout::lastComponent(path->second);
-    const auto names = SpaceLayout::fileNames({{collection.id, collection.name, true}}, current, std::move(taken));
+
+    // A file follows its item's name only when the user renames or moves the item: files
+    // named otherwise (by a teammate, another program, an older version) stay as they are.
+    std::unordered_set<std::string> kept;
+    if (const auto base = m_base.find(collection.id); base != m_base.end()) {
+        if (base->second.name == collection.name)
+            kept.insert(collection.id);
+        std::unordered_map<std::string, std::pair<std::string, std::string>> before, now;
+        placeItems(base->second.items, collection.id, before);
+        placeItems(collection.items, collection.id, now);
+        for (const auto& [id, place] : now) {
+            if (const auto found = before.find(id); found != before.end() && found->second == place)
+                kept.insert(id);
+        }
+    }
+
+    const auto names = SpaceLayout::fileNames({{collection.id, collection.name, true}}, current, std::move(taken), kept);
     std::unordered_map<std::string, std::string> result;
     const std::string folder = "collections/" + names.at(collection.id);
     result[collection.id] = folder;
-    assignPaths(collection.items, folder, result);
+    assignPaths(collection.items, folder, kept, result);
     return result;
 }
 
 void WorkspaceFiles::assignPaths(const std::vector<Item>& items, const std::string& folder,
+                                 const std::unordered_set<std::string>& kept,
                                  std::unordered_map<std::string, std::string>& result) const
 {
     std::unordered_map<std::string, std::string> current;
@@ -483,12 +515,12 @@ void WorkspaceFiles::assignPaths(const std::vector<Item>& items, const std::stri
         for (const auto& member : untouchableEntries(nameKey(folder)))
             taken.insert(nameKey(SpaceLayout::lastComponent(member)));
     }
-    const auto names = SpaceLayout::fileNames(entries, current, std::move(taken));
+    const auto names = SpaceLayout::fileNames(entries, current, std::move(taken), kept);
     for (const Item& item : items) {
         const std::string path = folder + "/" + names.at(item.id);
         result[item.id] = path;
         if (item.children)
-            assignPaths(*item.children, path, result);
+            assignPaths(*item.children, path, kept, result);
     }
 }
 

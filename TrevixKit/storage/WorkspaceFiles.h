@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -265,7 +266,8 @@ private:
     // The units as saved and compared: secret collection variables go to the keyring, so
     // their values are no part of a file.
     static UnitMap storedUnits(const Collection&);
-    void assignPaths(const std::vector<Item>& items, const std::string& folder,
+    // `kept`: the ids whose files keep their current names (not renamed or moved since read).
+    void assignPaths(const std::vector<Item>& items, const std::string& folder, const std::unordered_set<std::string>& kept,
                      std::unordered_map<std::string, std::string>& result) const;
 
     void storeSecrets(const std::map<std::string, std::string>& values, const std::string& scope);

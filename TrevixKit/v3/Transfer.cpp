@@ -362,6 +362,56 @@ fs::path unfinishedExportsList()
     return KelvorPlatform::AppPaths::dataFolder() / "unfinished-exports";
 }
 
+void writeExportFile(const fs::path& destination, std::string_view bytes, const std::optional<fs::path>& unfinished,
+                     KelvorPlatform::FileOperations& files)
+{
+    const fs::path target = standardized(destination);
+    if (target.filename().empty())
+        throw KelvorPlatform::FileError::notRegularFile(destination);
+    const auto existing = files.status(target);
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    if (existing.type != Type::none && existing.type != Type::file)
+        throw KelvorPlatform::FileError::notRegularFile(destination);
+    const fs::path staging = target.parent_path() / (std::string(stagingPrefix) + KelvorPlatform::UUID::random().string());
+    const fs::path staged = staging / target.filename();
+    // Listed by hand rather than by a guard: a kill runs no destructor, and the line must stay
+    // for the next start whenever the folder may still be there.
+    std::optional<fs::path> list = unfinished;
+    const std::string line = staging.string();
+    if (list && line.find('\n') == std::string::npos) {
+        try {
+            auto lines = listedWithout(*list, line);
+            lines.push_back(line);
+            writeList(*list, lines);
+        } catch (const std::exception&) {
+            list.reset();
+        }
+    } else {
+        list.reset();
+    }
+    const auto unlist = [&] {
+        if (!list)
+            return;
+        try {
+            writeList(*list, listedWithout(*list, line));
+        } catch (const std::exception&) {
+            // Left listed: the next start finds the folder gone and drops the line.
+        }
+    };
+    try {
+        files.makeFolder(staging);
+        files.writeNewFile(staged, bytes, existing.type == Type::file ? existing.mode : 0666);
+        files.replace(staged, target);
+        files.syncFolder(target.parent_path());
+        files.removeTree(staging);
+    } catch (const std::exception&) {
+        removeQuietly(staging);
+        unlist();
+        throw;
+    }
+    unlist();
+}
+
 void removeUnfinishedExports(const fs::path& list)
 {
     for (const auto& line : listedWithout(list, {})) {

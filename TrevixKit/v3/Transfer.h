@@ -3,6 +3,7 @@
 #include <TrevixKit/model/Item.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <platform/Error.h>
+#include <platform/FileOperations.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -102,6 +103,13 @@ std::filesystem::path exportCollectionInto(const Collection& collection, const s
 // The list of exports being built, in the application's data folder: an export lies outside any
 // space, where no reading of a space would find what a kill left of it.
 std::filesystem::path unfinishedExportsList();
+// Writes an exported file at `destination` (a file already there is replaced whole): the bytes
+// are written in a hidden folder beside it, named in `unfinished` while it exists, so that what
+// a kill leaves is removed at the next start and never lies beside the user's own files under
+// a name nobody knows. Throws FileError.
+void writeExportFile(const std::filesystem::path& destination, std::string_view bytes,
+                     const std::optional<std::filesystem::path>& unfinished,
+                     KelvorPlatform::FileOperations& files = KelvorPlatform::FileOperations::system());
 // Removes the hidden folders the list names that are still there (only folders of the hidden
 // name an export builds in, never followed through a link), then the list. Never throws.
 void removeUnfinishedExports(const std::filesystem::path& list);

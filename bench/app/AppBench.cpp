@@ -1,8 +1,10 @@
-// Start-up of the real kelvortrevix against a program that links Qt Widgets alone and shows an
-// empty main window of the same size, on the same X server (run it under xvfb-run): the time
-// from exec to the main window's first drawn frame, and the resident memory 2 s later. Each
-// start is a fresh process over a temporary HOME (the application's with the terms accepted and
-// an empty space); the two programs alternate and their medians are compared.
+// Start-up of the real kelvortrevix against a program that links Qt Widgets alone and shows a
+// main window of the same size with what our first frame shows (menus, a tool bar, a tree, tabs,
+// labels and text), on the same X server (run it under xvfb-run): the time from exec to the main
+// window's first drawn frame, and the resident memory 2 s later. Each start is a fresh process
+// over a temporary HOME (the application's with the terms accepted and an empty space); the
+// programs alternate and their medians are compared. The same program showing an empty window
+// is started too, its figures printed for information.
 #include <mcp-link/TrevixMCP.h>
 #include <platform/UserDefaults.h>
 
@@ -56,7 +58,7 @@ struct Sample {
 // A started program in a group of its own, ended with everything it started.
 class Child {
 public:
-    Child(const std::string& program, const std::vector<std::string>& environment)
+    Child(const std::string& program, const std::vector<std::string>& environment, std::vector<std::string> arguments = {})
     {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -70,7 +72,7 @@ public:
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
-        std::vector<std::string> arguments {program};
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv, envp;
         for (auto& argument : arguments)
             argv.push_back(argument.data());
@@ -150,7 +152,7 @@ std::vector<std::string> childEnvironment(const fs::path& home)
     return environment;
 }
 
-std::optional<Sample> run(const char* name, const std::string& program)
+std::optional<Sample> run(const char* name, const std::string& program, std::vector<std::string> arguments = {})
 {
     char pattern[] = "/tmp/kt-bench-app-XXXXXX";
     if (!::mkdtemp(pattern))
@@ -166,7 +168,7 @@ std::optional<Sample> run(const char* name, const std::string& program)
     }
     std::optional<Sample> sample;
     {
-        Child child(program, childEnvironment(home));
+        Child child(program, childEnvironment(home), std::move(arguments));
         const auto reported = child.line(std::chrono::seconds(30));
         long long painted = 0;
         if (child.pid() > 0 && reported && std::sscanf(reported->c_str(), "first-paint %lld", &painted) == 1) {
@@ -196,15 +198,20 @@ int main()
         return 0;
     }
     constexpr int rounds = 5;
-    std::vector<double> appPaint, appMemory, referencePaint, referenceMemory;
+    std::vector<double> appPaint, appMemory, referencePaint, referenceMemory, emptyPaint, emptyMemory;
     for (int round = 0; round < rounds; ++round) {
-        // Alternating, so that a slower moment of the machine weighs on both sides.
+        // Alternating, so that a slower moment of the machine weighs on every side.
         const auto ours = run("kelvortrevix", KT_APP_PROGRAM);
         const auto theirs = run("the reference", KT_REFERENCE_PROGRAM);
+        const auto empty = run("the empty window", KT_REFERENCE_PROGRAM, {"--empty"});
         if (!ours || !theirs)
             continue;
         std::printf("round %d: exec to first paint %.1f ms (reference %.1f ms); memory %.0f KiB (reference %.0f KiB)\n", round + 1,
                     ours->paintMs, theirs->paintMs, ours->rssKb, theirs->rssKb);
+        if (empty) {
+            emptyPaint.push_back(empty->paintMs);
+            emptyMemory.push_back(empty->rssKb);
+        }
         appPaint.push_back(ours->paintMs);
         appMemory.push_back(ours->rssKb);
         referencePaint.push_back(theirs->paintMs);
@@ -218,7 +225,10 @@ int main()
     const double memory = median(appMemory), memoryReference = median(referenceMemory);
     std::printf("median: exec to first paint %.1f ms (reference %.1f ms); memory 2 s later %.0f KiB (reference %.0f KiB)\n", paint,
                 paintReference, memory, memoryReference);
-    std::printf("ratio: start_exec_to_paint = %.3f (target <= 1.5)\n", paint / paintReference);
+    std::printf("ratio: start_exec_to_paint = %.3f (target <= 1.25)\n", paint / paintReference);
+    if (!emptyPaint.empty())
+        std::printf("for information, against the empty window (%.1f ms, %.0f KiB): exec to first paint %.3f, memory %.3f\n",
+                    median(emptyPaint), median(emptyMemory), paint / median(emptyPaint), memory / median(emptyMemory));
     std::printf("ratio: idle_memory = %.3f (target <= 2.5)\n", memory / memoryReference);
     return 0;
 }

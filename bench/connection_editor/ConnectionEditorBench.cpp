@@ -1,7 +1,9 @@
 // Typing into the composer of a saved WebSocket item of a Collection v3 folder whose message
 // holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
 // saving at once all live), against a bare text view given the same text and keys in the same
-// run: 200 keys, each followed by the event loop running until idle.
+// run: 200 keys, each followed by the event loop running until idle, then the pause after
+// typing (the stage's clock moved on), in which the message's save runs: it is in the time, and
+// its longest turn is a line of its own.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
@@ -11,11 +13,13 @@
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/v3/OnThisMac.h>
+#include <bench/support/StallMeter.h>
 #include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 
 #include <QPlainTextEdit>
 
+#include <chrono>
 #include <memory>
 
 using namespace KelvorTrevix;
@@ -91,10 +95,13 @@ void BM_ComposerKeystroke(benchmark::State& state)
         return;
     }
     field->setFocus();
+    KtBench::StallLine& saveLine = KtBench::stallLines()["composer_save_max_turn_ms"];
+    saveLine.target = 16;
     for (auto _ : state) {
         state.PauseTiming();
         tab->editConnection([&](TrevixKit::Connection& edited) { edited.message.text = text; });
         stage.settle();
+        stage.advance(std::chrono::seconds(2));
         QTextCursor cursor = field->textCursor();
         cursor.setPosition(typingPlace(text));
         field->setTextCursor(cursor);
@@ -102,6 +109,12 @@ void BM_ComposerKeystroke(benchmark::State& state)
         state.ResumeTiming();
         KtBench::typeKeys(field, keys);
         stage.settle();
+        // The user stops typing: what the keys scheduled (the save) runs.
+        KtBench::StallMeter meter;
+        meter.start();
+        stage.advance(std::chrono::seconds(2));
+        meter.stop();
+        saveLine.add(meter);
     }
     if (tab->connection()->message.text.size() != text.size() + keys)
         state.SkipWithError("the model did not get every keystroke");
@@ -138,5 +151,6 @@ int main(int argc, char** argv)
     // Three repetitions keep the run under a minute on a busy machine.
     return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
         recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
+        KtBench::printStallLines();
     });
 }

@@ -6,9 +6,9 @@
 // bursts (behind a QSortFilterProxyModel for the search; removing its last rows for the full
 // log). Memory: the resident-set growth of each taking 10,000, in a process of its own.
 //
-// The bare list lays out every row at each turn, so its time grows with the square of the
-// messages: 10,000 of them per pass kept the run busy for minutes. The sizes above keep it
-// under one.
+// The bare list is told its rows are of one height (uniformItemSizes), the fastest plain Qt way
+// to show such lines: without it the list lays out every row at each turn, and its time grows
+// with the square of the messages.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionLogList.h>
@@ -108,6 +108,7 @@ struct Reference {
 
     explicit Reference(const QString& search = {})
     {
+        view.setUniformItemSizes(true);
         if (search.isEmpty()) {
             view.setModel(&model);
         } else {

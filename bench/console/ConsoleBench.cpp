@@ -5,9 +5,9 @@
 // Both windows are shown offscreen, and both go to their last row while their row count grows,
 // as a console does. Each turn ends with the event loop run until idle.
 //
-// Line by line the bare list lays out every row at each turn: 10,000 single lines from empty
-// kept it busy for minutes, 8,000 of them in that full state. The full state alone, on fewer
-// lines, keeps the run under a minute.
+// The bare list is told its rows are of one height (uniformItemSizes), the fastest plain Qt way
+// to show such lines: without it the list lays out every row at each turn, and the comparison
+// says little. The full state is timed on 250 single lines.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
@@ -91,6 +91,7 @@ void runBare(benchmark::State& state, int block, int shown, int count)
 {
     const auto& lines = messages();
     QListView view;
+    view.setUniformItemSizes(true);
     auto* model = new QStringListModel(&view);
     view.setModel(model);
     view.resize(820, 380);

@@ -1,5 +1,5 @@
-// The mock's request rate under wrk (2 threads, 64 connections, 5 s, a mix of example, sample,
-// parameter and 404 paths) against a realistic OpenAPI 3.1 document of 100 operations, next to a
+// The mock's request rate, its tail (wrk's p99) and its peak memory under wrk (2 threads, 64
+// connections, 5 s, a mix of example, sample, parameter and 404 paths) against a realistic OpenAPI 3.1 document of 100 operations, next to a
 // bare Asio + llhttp server that answers a fixed body of the same size. Each server runs in a
 // process of its own (this binary, started again), so their peak memory is their own.
 #include <bench/support/MockLoad.h>
@@ -185,5 +185,9 @@ int main(int argc, char** argv)
     std::printf("bare Asio + llhttp: %.0f requests/s, p99 %.2f ms, peak RSS %ld KiB\n", bare->requestsPerSecond, bare->p99Milliseconds,
                 bare->peakKiB);
     std::printf("ratio: mock_request_rate = %.3f (target >= 0.5)\n", mock->requestsPerSecond / bare->requestsPerSecond);
+    if (bare->p99Milliseconds > 0)
+        std::printf("ratio: mock_p99_vs_bare = %.2f (target <= 3)\n", mock->p99Milliseconds / bare->p99Milliseconds);
+    if (bare->peakKiB > 0)
+        std::printf("ratio: mock_peak_rss_vs_bare = %.2f (target <= 2)\n", static_cast<double>(mock->peakKiB) / static_cast<double>(bare->peakKiB));
     return 0;
 }

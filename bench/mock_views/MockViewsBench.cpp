@@ -188,18 +188,24 @@ int main(int argc, char** argv)
     const Run run("mock-views");
     if (!run.ready)
         return 0;
-    // Rounds alternate, so that a busier moment of a shared machine weighs on both sides; the
-    // medians are compared.
+    // Rounds alternate, so that a busier moment of a shared machine weighs on both sides, and
+    // each round's two sides are compared with each other: the line is the median of the
+    // rounds' ratios, not a ratio of medians drawn from different rounds.
     constexpr int rounds = 3;
-    std::vector<double> pageRates, bareRates, pageCPU, bareCPU;
+    std::vector<double> pageRates, bareRates, pageCPU, bareCPU, rateRatios, cpuRatios;
     long worstLateness = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto page = measure(run.self, {"--serve-page", run.document}, run.script);
         const auto bare = measure(run.self, {"--serve-bare", run.document}, run.script);
         if (!page || !bare)
             continue;
-        std::printf("round %d: page %.0f requests/s, %.1f CPU ms per 1000; bare %.0f requests/s, %.1f CPU ms per 1000\n", round + 1,
-                    page->requestsPerSecond, page->cpuPerThousand, bare->requestsPerSecond, bare->cpuPerThousand);
+        std::printf("round %d: page %.0f requests/s, %.1f CPU ms per 1000; bare %.0f requests/s, %.1f CPU ms per 1000; rate page/bare "
+                    "%.3f\n",
+                    round + 1, page->requestsPerSecond, page->cpuPerThousand, bare->requestsPerSecond, bare->cpuPerThousand,
+                    page->requestsPerSecond / bare->requestsPerSecond);
+        rateRatios.push_back(page->requestsPerSecond / bare->requestsPerSecond);
+        if (bare->cpuPerThousand > 0)
+            cpuRatios.push_back(page->cpuPerThousand / bare->cpuPerThousand);
         pageRates.push_back(page->requestsPerSecond);
         bareRates.push_back(bare->requestsPerSecond);
         pageCPU.push_back(page->cpuPerThousand);
@@ -218,8 +224,8 @@ int main(int argc, char** argv)
     std::printf("mock with its log page shown: %.0f requests/s; worst lateness of a 16 ms main-thread timer: %ld ms\n", pageRate,
                 worstLateness);
     std::printf("bare MockServer: %.0f requests/s\n", bareRate);
-    std::printf("CPU per 1000 requests: page %.1f ms, bare %.1f ms (page/bare %.2f)\n", median(pageCPU), median(bareCPU),
-                median(pageCPU) / median(bareCPU));
-    std::printf("ratio: mock_rate_page_open = %.3f (target >= 0.9)\n", pageRate / bareRate);
+    std::printf("CPU per 1000 requests: page %.1f ms, bare %.1f ms (page/bare, median of the rounds, %.2f)\n", median(pageCPU),
+                median(bareCPU), cpuRatios.empty() ? 0.0 : median(cpuRatios));
+    std::printf("ratio: mock_rate_page_open = %.3f (target >= 0.9)\n", median(rateRatios));
     return 0;
 }

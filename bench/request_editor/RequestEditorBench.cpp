@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
+#include <bench/support/StallMeter.h>
 #include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 
@@ -306,6 +307,14 @@ TrevixKit::HTTPResponse jsonResponse()
     return typedJSON(compactJSON(1'900'000));
 }
 
+// Until the whole text is in the view (it fills in steps after the first paint), then painted.
+void waitShown(ResponseBodyView& view)
+{
+    while (view.isPreparing() || (view.codeView() && view.codeView()->isFilling()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 void BM_ResponsePretty2MB(benchmark::State& state)
 {
     Stage stage;
@@ -316,9 +325,7 @@ void BM_ResponsePretty2MB(benchmark::State& state)
         auto* view = new ResponseBodyView(response, stage.context(), &window);
         view->resize(1000, 800);
         window.show();
-        while (view->isPreparing())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QCoreApplication::processEvents();
+        waitShown(*view);
         window.repaint();
         if (!view->codeView()) {
             state.SkipWithError("no code view");
@@ -351,67 +358,19 @@ void BM_BarePretty2MB(benchmark::State& state)
 // Opening large received bodies: how long until the whole text is in the view and painted,
 // and the longest turn of the window's event loop meanwhile (a zero timer ticks once a turn).
 
-// The longest gap between turns of the event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_ticks.setInterval(0);
-        QObject::connect(&m_ticks, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_last = 0;
-        m_ticks.start();
-    }
-    void stop()
-    {
-        tick();
-        m_ticks.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_ticks;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
-// Absolute lines (a user feels absolute lag), printed after the ratios in their form.
-std::map<std::string, double>& absoluteLines()
-{
-    static std::map<std::string, double> lines;
-    return lines;
-}
-
-void waitShown(ResponseBodyView& view)
-{
-    while (view.isPreparing() || (view.codeView() && view.codeView()->isFilling()))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoreApplication::processEvents();
-}
-
-// Opens `response` in a window, in each of `modes` in turn, until shown; the longest stall of
-// all the runs goes to `stallLine`.
+// Opens `response` in a window, in each of `modes` in turn, until shown, and closes it; the
+// longest turn of all the runs, the close included, goes to `stallLine`.
 void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit::HTTPResponse>& response,
                   std::vector<BodyMode> modes, const char* stallLine)
 {
     Stage stage;
-    double longest = 0;
+    KtBench::StallLine& line = KtBench::stallLines()[stallLine];
     for (auto _ : state) {
         QWidget window;
         window.resize(1000, 800);
         window.show();
         QCoreApplication::processEvents();
-        StallMeter meter;
+        KtBench::StallMeter meter;
         meter.start();
         auto* view = new ResponseBodyView(response, stage.context(), &window);
         view->resize(1000, 800);
@@ -421,18 +380,20 @@ void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit
             waitShown(*view);
         }
         window.repaint();
+        const bool shown = view->codeView() && view->codeView()->editor()->document()->characterCount() >= 1000;
+        state.PauseTiming();
+        // The close (or a new answer over this one) is a turn the user waits through too.
+        delete view;
+        QCoreApplication::processEvents();
+        window.repaint();
         meter.stop();
-        if (!view->codeView() || view->codeView()->editor()->document()->characterCount() < 1000) {
+        state.ResumeTiming();
+        if (!shown) {
             state.SkipWithError("no text shown");
             break;
         }
-        longest = std::max(longest, meter.longestMs());
-        state.PauseTiming();
-        delete view;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        line.add(meter);
     }
-    absoluteLines()[stallLine] = std::max(absoluteLines()[stallLine], longest);
 }
 
 const std::shared_ptr<const TrevixKit::HTTPResponse>& compact10MB()
@@ -466,11 +427,81 @@ void BM_BareOpen10MBCompact(benchmark::State& state)
     }
 }
 
+const std::shared_ptr<const TrevixKit::HTTPResponse>& line20MB()
+{
+    static const auto response = std::make_shared<const TrevixKit::HTTPResponse>(typedJSON(compactJSON(20'000'000)));
+    return response;
+}
+
 // One line of 20 MB (16 MB of it shown), in Pretty and then in Raw.
 void BM_ResponseOpen20MBLine(benchmark::State& state)
 {
-    static const auto response = std::make_shared<const TrevixKit::HTTPResponse>(typedJSON(compactJSON(20'000'000)));
-    openResponse(state, response, {BodyMode::pretty, BodyMode::raw}, "response_open_20mb_line_max_stall_ms");
+    openResponse(state, line20MB(), {BodyMode::pretty, BodyMode::raw}, "response_open_20mb_line_max_stall_ms");
+}
+
+// The 20 MB line shown in Pretty, then switched to Raw until shown: the switch's longest turn.
+void BM_ResponseRawSwitch20MB(benchmark::State& state)
+{
+    Stage stage;
+    KtBench::StallLine& line = KtBench::stallLines()["response_raw_switch_20mb_max_stall_ms"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWidget window;
+        window.resize(1000, 800);
+        auto* view = new ResponseBodyView(line20MB(), stage.context(), &window);
+        view->resize(1000, 800);
+        window.show();
+        view->setMode(BodyMode::pretty);
+        waitShown(*view);
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        view->setMode(BodyMode::raw);
+        waitShown(*view);
+        window.repaint();
+        meter.stop();
+        line.add(meter);
+        state.PauseTiming();
+        delete view;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The 20 MB line in Raw: Find opened and a word typed into it key by key, each key followed by
+// the event loop until idle.
+void BM_ResponseFind20MB(benchmark::State& state)
+{
+    Stage stage;
+    KtBench::StallLine& line = KtBench::stallLines()["response_find_20mb_max_stall_ms"];
+    QWidget window;
+    window.resize(1000, 800);
+    auto* view = new ResponseBodyView(line20MB(), stage.context(), &window);
+    view->resize(1000, 800);
+    window.show();
+    view->setMode(BodyMode::raw);
+    waitShown(*view);
+    if (!view->codeView()) {
+        state.SkipWithError("no code view");
+        return;
+    }
+    CodeTextView* code = view->codeView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        code->showFind();
+        code->findBar()->field()->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        for (const QChar letter : QStringLiteral("name")) {
+            code->findBar()->field()->insert(QString(letter));
+            QCoreApplication::processEvents();
+        }
+        window.repaint();
+        meter.stop();
+        line.add(meter);
+    }
 }
 
 // Twenty pages down the shown 10 MB body, each painted, from a third of the way down (where
@@ -526,6 +557,8 @@ void BM_BareScroll10MBPage(benchmark::State& state)
 BENCHMARK(BM_ResponseOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_BareOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ResponseOpen20MBLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ResponseRawSwitch20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ResponseFind20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Scroll10MBPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareScroll10MBPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypingBody20k)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -544,9 +577,7 @@ namespace {
 
 void printResponseLines(const KtBench::TimeRecorder& recorder)
 {
-    for (const char* line : {"response_open_10mb_compact_max_stall_ms", "response_open_20mb_line_max_stall_ms"})
-        if (absoluteLines().contains(line))
-            std::printf("ratio: %s = %.3f (target <= 50)\n", line, absoluteLines()[line]);
+    KtBench::printStallLines();
     recorder.printRatio("response_open_10mb_compact", "BM_ResponseOpen10MBCompact", "BM_BareOpen10MBCompact", "<= 1.5");
     recorder.printRatio("scroll_10mb_page", "BM_Scroll10MBPage", "BM_BareScroll10MBPage", "<= 1.5");
 }

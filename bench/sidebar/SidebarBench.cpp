@@ -3,11 +3,19 @@
 // filter) in the same run: typing a 6-letter filter key by key, and one rename (fingerprint,
 // rebuild, sync and paint) against building and showing the bare tree expanded alike. Each
 // step runs the event loop until idle.
+//
+// Over 100,000 requests (typing the filter) and a space of 120,000 requests on disk (switching to
+// it from the empty personal space, until the outline shows it), the longest turn of the window
+// thread, by the wall clock and by its own CPU time.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <bench/support/StallMeter.h>
 #include <bench/support/WindowBench.h>
+#include <platform/UserDefaults.h>
 
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -15,16 +23,18 @@
 
 #include <memory>
 
+#include <stdlib.h>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
 
 namespace {
 
-constexpr int folders = 100;
+constexpr int smallFolders = 100;
 constexpr int perFolder = 100;
 const QString typed = QStringLiteral("item42");
 
-TrevixKit::Collection bigCollection()
+TrevixKit::Collection bigCollection(int folders = smallFolders)
 {
     std::vector<TrevixKit::Item> items;
     for (int f = 0; f < folders; ++f) {
@@ -42,7 +52,7 @@ TrevixKit::Collection bigCollection()
     return TrevixKit::Collection("Big", std::move(items), "big");
 }
 
-std::set<std::string> allOpen()
+std::set<std::string> allOpen(int folders = smallFolders)
 {
     std::set<std::string> open {"big"};
     for (int f = 0; f < folders; ++f)
@@ -53,10 +63,10 @@ std::set<std::string> allOpen()
 struct Outline {
     Stage stage;
     std::unique_ptr<CollectionsSection> section;
-    Outline()
+    explicit Outline(int folders = smallFolders)
     {
-        stage.model().collections.set({bigCollection()});
-        stage.model().expanded.set(allOpen());
+        stage.model().collections.set({bigCollection(folders)});
+        stage.model().expanded.set(allOpen(folders));
         section = std::make_unique<CollectionsSection>(stage.context());
         section->resize(300, 800);
         section->show();
@@ -90,6 +100,92 @@ void BM_OutlineFilter10k(benchmark::State& state)
             outline.section->setFilter(typed.left(length));
             outline.stage.settle();
         }
+    }
+}
+
+// 1,000 folders of 100 requests, all open.
+void BM_OutlineFilter100k(benchmark::State& state)
+{
+    Outline outline(1000);
+    KtBench::StallLine& line = KtBench::stallLines()["outline_filter_100k_max_stall_ms"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        outline.section->setFilter({});
+        outline.stage.settle();
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        for (int length = 1; length <= typed.size(); ++length) {
+            outline.section->setFilter(typed.left(length));
+            outline.stage.settle();
+        }
+        meter.stop();
+        line.add(meter);
+    }
+}
+
+// A folder of 120,000 requests in 1,200 folders laid out as a space, written once for all the
+// runs and removed at the end.
+struct BigSpaceFolder {
+    std::filesystem::path path;
+    BigSpaceFolder()
+    {
+        std::string pattern = "/tmp/kt-bench-space-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return;
+        path = std::filesystem::path(pattern) / "big";
+        TrevixKit::WorkspaceFiles::createSpace(path);
+        TrevixKit::WorkspaceFiles writer(path, path.parent_path() / "local", std::make_shared<TrevixKit::MemorySecretStore>());
+        writer.load();
+        writer.save(bigCollection(1200), false);
+    }
+    ~BigSpaceFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path.parent_path(), ignored);
+    }
+};
+
+Space bigTeamSpace(Stage& stage)
+{
+    static const BigSpaceFolder folder;
+    return Space::addTeamSpace(folder.path, std::nullopt, stage.defaults());
+}
+
+void BM_SpaceSwitch120k(benchmark::State& state)
+{
+    Stage stage;
+    stage.tweak = [&stage](AppModel::Services& services) {
+        services.makeFiles = [secrets = stage.secrets()](const Space& space) {
+            return std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets);
+        };
+    };
+    const Space personal = stage.space();
+    const Space team = bigTeamSpace(stage);
+    CollectionsSection section(stage.context());
+    section.resize(300, 800);
+    section.show();
+    stage.settle();
+    KtBench::StallLine& line = KtBench::stallLines()["space_switch_120k_max_stall_ms"];
+    for (auto _ : state) {
+        KtBench::StallMeter meter;
+        meter.start();
+        stage.model().switchSpace(team);
+        while (stage.model().collections->empty() || section.itemModel()->rowCount() == 0) {
+            stage.settle();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        stage.settle();
+        section.repaint();
+        meter.stop();
+        line.add(meter);
+        state.PauseTiming();
+        stage.model().switchSpace(personal);
+        while (!stage.model().collections->empty())
+            stage.settle();
+        stage.settle();
+        state.ResumeTiming();
     }
 }
 
@@ -150,6 +246,8 @@ void BM_BareBuild10k(benchmark::State& state)
 
 BENCHMARK(BM_OutlineFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OutlineFilter100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SpaceSwitch120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineRebuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -158,5 +256,6 @@ int main(int argc, char** argv)
     return KtBench::runWindowBenchmarks(argc, argv, 5, [](const KtBench::TimeRecorder& recorder) {
         recorder.printRatio("outline_filter_10k", "BM_OutlineFilter10k", "BM_BareFilter10k", "<= 2");
         recorder.printRatio("outline_rebuild_10k", "BM_OutlineRebuild10k", "BM_BareBuild10k", "<= 1.5");
+        KtBench::printStallLines();
     });
 }

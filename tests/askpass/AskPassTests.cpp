@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <fstream>
 #include <future>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -214,8 +217,8 @@ TEST(AskPassServer, SocketPathLimit)
     const auto base = fs::temp_directory_path() / ("kt-askpass-" + std::to_string(::getpid()));
     KelvorPlatform::IoRuntime runtime(1);
     auto withLength = [&](std::size_t length) {
-        // base + "/" + padding + "/sa-XXXXXXXX/s" is `length` bytes long.
-        const std::size_t fixed = base.string().size() + 1 + std::string("/sa-XXXXXXXX/s").size();
+        // base + "/" + padding + "/sa-<process id>-XXXXXXXX/s" is `length` bytes long.
+        const std::size_t fixed = base.string().size() + 1 + ("/sa-" + std::to_string(::getpid()) + "-XXXXXXXX/s").size();
         const auto parent = base / std::string(length - fixed, 'p');
         fs::create_directories(parent);
         AskPassServer::parentFolder() = parent;
@@ -239,6 +242,89 @@ TEST(AskPassServer, SocketPathLimit)
     runtime.stop();
     fs::remove_all(base);
     (void)fits;
+}
+
+// A run killed with its server up leaves the server's folder; the next start removes it, and
+// only folders like it: this user's, of a process that has ended, never through a link.
+TEST(AskPassServer, TheNextStartRemovesTheFolderOfAKilledRun)
+{
+    const auto saved = AskPassServer::parentFolder();
+    const auto parent = fs::temp_directory_path() / ("kt-askpass-leftovers-" + std::to_string(::getpid()));
+    const auto outside = fs::temp_directory_path() / ("kt-askpass-outside-" + std::to_string(::getpid()));
+    fs::remove_all(parent);
+    fs::remove_all(outside);
+    fs::create_directories(parent);
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep") << "keep";
+    AskPassServer::parentFolder() = parent;
+
+    // The killed run: a process with a server up, killed outright. Forked before this process
+    // starts any thread.
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        ::close(channel[0]);
+        boost::asio::io_context context;
+        const auto server = AskPassServer::create(context, [](Question, AskPassServer::Reply) {});
+        const auto line = server->folder() + "\n";
+        (void)!::write(channel[1], line.data(), line.size());
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string killedFolder;
+    char c = 0;
+    while (::read(channel[0], &c, 1) == 1 && c != '\n')
+        killedFolder += c;
+    ::close(channel[0]);
+    ::kill(run, SIGKILL);
+    ::waitpid(run, nullptr, 0);
+    ASSERT_TRUE(fs::exists(fs::path(killedFolder) / "s")) << killedFolder;
+    const auto ended = std::to_string(run);
+
+    // A folder of an earlier version, named without a process id, whose socket nobody serves.
+    const auto unserved = [](const fs::path& folder) {
+        fs::create_directory(folder);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = (folder / "s").string();
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(socket);
+    };
+    struct Row {
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"sa-" + std::to_string(::getppid()) + "-A1B2C3D4", [](const fs::path& p) { fs::create_directory(p); }, true},
+        {"sa-5F6E7D8C", unserved, false},
+        {"sa-" + ended + "-LINK0000", [&](const fs::path& p) { fs::create_directory_symlink(outside, p); }, true},
+        {"sa-" + ended + "-FILE0000", [](const fs::path& p) { std::ofstream(p) << "x"; }, true},
+        {"other-" + ended, [](const fs::path& p) { fs::create_directory(p); }, true},
+    };
+    for (const auto& row : rows)
+        row.make(parent / row.name);
+
+    // The next start.
+    KelvorPlatform::IoRuntime runtime(1);
+    auto server = AskPassServer::create(runtime.context(), [](Question, AskPassServer::Reply reply) { reply(Answer {"ok", false}); });
+    EXPECT_FALSE(fs::exists(fs::symlink_status(killedFolder)));
+    for (const auto& row : rows)
+        EXPECT_EQ(fs::exists(fs::symlink_status(parent / row.name)), row.kept) << row.name;
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    EXPECT_EQ(AskPass::ask({server->token(), Question::Kind::prompt, "", std::nullopt, std::nullopt}, server->socketPath()).text, "ok");
+
+    server->stop();
+    server.reset();
+    runtime.stop();
+    AskPassServer::parentFolder() = saved;
+    fs::remove_all(parent);
+    fs::remove_all(outside);
 }
 
 TEST(AskPassProgram, WithoutTheSocketVariableExitsAtOnce)

@@ -137,6 +137,40 @@ TEST(MockLog, ABatchCountsEveryCallAndALateCallGoesInItsPlace)
     EXPECT_EQ(log.lastID, 8);
 }
 
+// A burst between two takes keeps only what a log shows: the newest calls, and the count of all.
+// The log then counts the dropped calls from the batch's counts, not from the calls it got.
+TEST(MockCallInbox, KeepsTheNewestCallsAndCountsEveryOneForTheLog)
+{
+    MockCallInbox inbox(3);
+    EXPECT_TRUE(inbox.take().calls.empty());
+    for (std::int64_t id = 1; id <= 7; ++id) {
+        MockCall call;
+        call.id = id == 6 ? 7 : id == 7 ? 6 : id;   // two threads crossed
+        if (id != 4)
+            call.operation = id % 2 ? "GET /a" : "POST /b";
+        EXPECT_EQ(inbox.push(std::move(call)), id == 1);
+    }
+    const auto seen = inbox.peek();
+    const auto batch = inbox.take();
+    for (const auto* each : {&seen, &batch}) {
+        std::vector<std::int64_t> ids;
+        for (const auto& call : each->calls)
+            ids.push_back(call.id);
+        EXPECT_EQ(ids, (std::vector<std::int64_t>{5, 6, 7}));
+        EXPECT_EQ(each->counts, (std::map<std::string, std::int64_t>{{"GET /a", 4}, {"POST /b", 2}}));
+    }
+    EXPECT_TRUE(inbox.take().counts.empty());
+
+    MockLog log;
+    log.capacity = 2;
+    log.append(batch);
+    log.append(batch);
+    ASSERT_EQ(log.calls.size(), 2u);
+    EXPECT_EQ(log.calls.front().id, 7);
+    EXPECT_EQ(log.lastID, 7);
+    EXPECT_EQ(log.counts, (std::map<std::string, std::int64_t>{{"GET /a", 8}, {"POST /b", 4}}));
+}
+
 // Serving threads push bursts while one reader takes whenever a push asks for it, as the server
 // does. After each burst everything pushed must be taken: a call left without an ask would wait
 // for the next burst, and here the next burst waits for it. None may come twice, and each
@@ -162,7 +196,7 @@ TEST(MockCallInbox, ConcurrentPushesAreAllTakenOnceInOrder)
                 return;
             asks = 0;
             lock.unlock();
-            auto batch = inbox.take();
+            auto batch = inbox.take().calls;
             lock.lock();
             ++takes;
             EXPECT_TRUE(std::is_sorted(batch.begin(), batch.end(), [](const MockCall& a, const MockCall& b) { return a.id < b.id; }));

@@ -212,8 +212,10 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
         if (code >= 200 && code != 204 && code != 304)
             response.body() = "status " + path.substr(8);
     } else if (path == "/redirect") {
+        asio::steady_timer timer(executor, std::chrono::milliseconds(std::stoi(first(query, "ms", "0"))));
+        co_await timer.async_wait(tuple);
         response.result(static_cast<unsigned>(std::stoi(first(query, "code", "302"))));
-        response.set(http::field::location, first(query, "to"));
+        response.set(http::field::location, first(query, "loop") == "1" ? target : first(query, "to"));
         response.body() = "moved";
     } else if (path == "/set-cookie") {
         for (auto [at, end] = query.equal_range("c"); at != end; ++at)

@@ -10,7 +10,8 @@ namespace KtTest {
 // benchmarks. Connections are kept alive. Routes:
 //   /echo                  200 text: request line, header lines, an empty line, then the body
 //   /status/<n>            status n
-//   /redirect?to=<url>[&code=<n>]   a redirect (302 unless code is given) to the URL
+//   /redirect?to=<url>[&code=<n>][&ms=<n>]   a redirect (302 unless code is given) to the URL,
+//                          after ms milliseconds; with loop=1 instead of to, to itself
 //   /set-cookie?c=<line>[&c=...]    one Set-Cookie field per c
 //   /slow?ms=<n>           answers after n milliseconds
 //   /drip?n=<bytes>&ms=<n> a body of n bytes, one byte every ms milliseconds

@@ -52,6 +52,7 @@ AppDelegate::~AppDelegate()
 {
     *m_alive = false;
     m_termsTimer.cancel();
+    m_tip.cancel();
     m_quit.cancel();
     if (m_model.terms()->onAccept)
         m_model.terms()->onAccept = nullptr;
@@ -116,7 +117,13 @@ void AppDelegate::requestQuit(QuitSource source)
 {
     if (source == QuitSource::relaunch)
         logApp("Relaunch asked");
-    if (m_quitting || m_stoppingGit)
+    // A signal has nobody to answer the tip panel: it goes, and the signal's quit goes on.
+    if (m_offeringTip && source == QuitSource::signal) {
+        m_signalDuringTip = true;
+        m_tips.closePanel();
+        return;
+    }
+    if (m_quitting || m_stoppingGit || m_offeringTip)
         return;
     // A signal while git is asked about has nobody to answer: it stops git.
     if (source == QuitSource::signal && stopGitQuestion.get()) {
@@ -124,9 +131,10 @@ void AppDelegate::requestQuit(QuitSource source)
         stopGitThenQuit(source, false);
         return;
     }
-    // The quit question is up already: it answers for this request too, asked once.
-    if (m_pending && (m_model.quitQuestion.get() || stopGitQuestion.get())) {
-        m_pending = source;
+    // The quit question is up already: it answers for this request too, asked once. So do the
+    // Save sheets of its Save All.
+    if ((m_pending && (m_model.quitQuestion.get() || stopGitQuestion.get())) || m_savingForQuit) {
+        (m_savingForQuit ? m_savingForQuit : m_pending) = source;
         if (m_hooks.showMainWindow)
             m_hooks.showMainWindow();
         return;
@@ -147,9 +155,7 @@ void AppDelegate::answerQuitQuestion(QuitAnswer answer)
     m_model.quitQuestion.set(std::nullopt);
     switch (answer) {
     case QuitAnswer::saveAll:
-        // A tab that could not be saved is selected and named in the error alert instead.
-        if (m_model.saveDirtyTabsForQuit())
-            runQuit(source, false);
+        saveAllThenQuit(source);
         return;
     case QuitAnswer::quitWithoutSaving:
         m_model.quitWithoutSaving.set(true);
@@ -158,6 +164,38 @@ void AppDelegate::answerQuitQuestion(QuitAnswer answer)
     case QuitAnswer::cancel:
         return;
     }
+}
+
+void AppDelegate::saveAllThenQuit(QuitSource source)
+{
+    m_savingForQuit.reset();
+    m_saveSheetClosed.disconnect();
+    if (m_model.saveDirtyTabsForQuit()) {
+        runQuit(source, false);
+        return;
+    }
+    const auto& target = m_model.saveTarget.get();
+    if (!target)
+        return;
+    // The Save sheet asks where a tab in no collection goes; once it has gone, the next such
+    // tab is asked about, and the quit goes on when none is left. A sheet cancelled, or a save
+    // the model refused (its alert says why), leaves the tab changed and gives the quit up.
+    m_savingForQuit = source;
+    m_saveSheetClosed = m_model.saveTarget.changed.connect([this, tab = target->tab, alive = std::weak_ptr<bool>(m_alive)] {
+        if (m_model.saveTarget.get())
+            return;
+        m_saveSheetClosed.disconnect();
+        m_model.executor().post([this, tab, alive] {
+            if (!alive.lock() || !m_savingForQuit)
+                return;
+            const QuitSource source = *std::exchange(m_savingForQuit, std::nullopt);
+            if (tab->isDirty() && m_model.tabID(*tab)) {
+                logApp("Quit given up: a tab was not saved");
+                return;
+            }
+            saveAllThenQuit(source);
+        });
+    });
 }
 
 void AppDelegate::answerStopGitQuestion(bool stop)
@@ -226,14 +264,25 @@ void AppDelegate::runQuit(QuitSource source, bool offerTip)
             m_hooks.showMainWindow();
         return;
     }
+    if (offerTip && m_tips.wouldOffer(termsAccepted())) {
+        // The panel is modal, yet the model may change behind it (a file changed on disk, git
+        // started): the quit is decided again once it is answered, without a second panel.
+        m_offeringTip = true;
+        m_tip = KelvorPlatform::spawn(m_model.executor(), m_tips.offerAtQuit(termsAccepted()),
+                                      [this, source, alive = std::weak_ptr<bool>(m_alive)](KelvorPlatform::Outcome<void>) {
+                                          if (!alive.lock())
+                                              return;
+                                          m_offeringTip = false;
+                                          runQuit(std::exchange(m_signalDuringTip, false) ? QuitSource::signal : source, false);
+                                      });
+        return;
+    }
     m_quitting = true;
-    m_quit = KelvorPlatform::spawn(m_model.executor(), finishQuit(source, offerTip), [](KelvorPlatform::Outcome<void>) {});
+    m_quit = KelvorPlatform::spawn(m_model.executor(), finishQuit(source), [](KelvorPlatform::Outcome<void>) {});
 }
 
-KelvorPlatform::Task<void> AppDelegate::finishQuit(QuitSource source, bool offerTip)
+KelvorPlatform::Task<void> AppDelegate::finishQuit(QuitSource source)
 {
-    if (offerTip)
-        co_await m_tips.offerAtQuit(termsAccepted());
     if (auto closing = m_model.closeConnectionsForQuit()) {
         const auto unfinished = closing->unfinished;
         const bool finished = co_await waitAtMost(std::move(closing->closed), connectionsWait);

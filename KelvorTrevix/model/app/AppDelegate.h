@@ -34,8 +34,8 @@ AlertText stopGitAlert();
 // check) is asked about first ("Stop Git and Quit?"; a signal stops it unasked): its steps
 // end as their Cancel would end them, and the quit goes on once git has stopped. The model decides next
 // (AppModel::shouldQuit(): a disk question, git at work, unsaved tabs or unwritten files stop
-// the quit and set what the window shows); then the tip prompt for a quit from the menu;
-// then live connections end and the quit waits for their transports at most
+// the quit and set what the window shows); then the tip prompt for a quit from the menu,
+// after which everything is decided again (the panel may have stood a while); then live connections end and the quit waits for their transports at most
 // `connectionsWait` on the executor's clock; then the model terminates, a relaunch starts
 // when one was asked for, and the process exits.
 class AppDelegate {
@@ -81,14 +81,19 @@ public:
     // user has to see, like the question about unsaved tabs; a quit that goes ahead lets the
     // logout go on.
     bool holdsSessionEnd();
-    // The user answered the quit question; the question is cleared. Save All saves what it can
-    // and asks again when nothing is left unsaved; Quit Without Saving lets the next check
-    // through; Cancel gives the quit (and a relaunch) up.
+    // The user answered the quit question; the question is cleared. Save All saves the tabs of
+    // items, then asks where each tab that no collection holds goes, one Save sheet at a time,
+    // and decides again once every tab is saved (a sheet cancelled or refused gives the quit
+    // up); Quit Without Saving lets the next check through; Cancel gives the quit (and a
+    // relaunch) up.
     void answerQuitQuestion(QuitAnswer);
     // A quit has passed the model's checks and is on its way out.
     bool isQuitting() const { return m_quitting; }
-    // The source whose quit waits for the quit question's answer.
-    std::optional<QuitSource> pendingQuit() const { return m_pending; }
+    // The source whose quit waits for the quit question's answer or for the Save sheets of
+    // Save All.
+    std::optional<QuitSource> pendingQuit() const { return m_pending ? m_pending : m_savingForQuit; }
+    // The tip panel of a quit from the menu is up; the quit is decided again when it is answered.
+    bool isOfferingTip() const { return m_offeringTip; }
 
     // The question of a quit that met git at work; shown while true.
     Observed<bool> stopGitQuestion {false};
@@ -99,10 +104,11 @@ public:
 
 private:
     void runQuit(QuitSource, bool offerTip);
+    void saveAllThenQuit(QuitSource);
     // An operation other than a check is running.
     bool gitIsWorking() const;
     void stopGitThenQuit(QuitSource, bool offerTip);
-    KelvorPlatform::Task<void> finishQuit(QuitSource source, bool offerTip);
+    KelvorPlatform::Task<void> finishQuit(QuitSource source);
     bool termsAccepted() const;
 
     AppModel& m_model;
@@ -112,7 +118,13 @@ private:
     std::optional<QuitSource> m_pending;
     bool m_stoppingGit = false;
     bool m_pendingTip = false;
+    bool m_offeringTip = false;
+    bool m_signalDuringTip = false;
+    // Save All works through the Save sheets of tabs in no collection for this quit.
+    std::optional<QuitSource> m_savingForQuit;
     boost::signals2::scoped_connection m_gitEnded;
+    boost::signals2::scoped_connection m_saveSheetClosed;
+    KelvorPlatform::TaskHandle m_tip;
     KelvorPlatform::TaskHandle m_quit;
     KelvorPlatform::TimerHandle m_termsTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

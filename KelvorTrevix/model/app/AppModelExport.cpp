@@ -7,6 +7,7 @@
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/AppPaths.h>
 #include <platform/Files.h>
+#include <platform/Text.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void AppModel::saveExportFile(std::string bytes, const std::string& name, const 
 {
     SavePanelRequest request;
     request.message = message;
-    request.suggestedName = name;
+    request.suggestedName = KelvorPlatform::withoutInvisibleMarks(name);
     std::replace(request.suggestedName.begin(), request.suggestedName.end(), '/', '-');
     request.canCreateFolders = true;
     KelvorPlatform::spawn(executor(), runSaveExportFile(std::move(bytes), std::move(request), m_alive));
@@ -77,7 +78,7 @@ KelvorPlatform::Task<void> AppModel::runSaveExportFile(std::string bytes, SavePa
     if (auto flag = alive.lock(); !flag || !*flag || !location)
         co_return;
     try {
-        KelvorPlatform::writeFileAtomically(*location, bytes);
+        CollectionV3::writeExportFile(*location, bytes, CollectionV3::unfinishedExportsList());
     } catch (const std::exception& error) {
         errorMessage.set(describe(error));
     }
@@ -327,11 +328,30 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
     for (const auto& environment : environments.get())
         environmentNames.push_back(environment.name);
     imported.nameApart(collectionNames, environmentNames);
+    // An import is written before the sidebar lists it: what it shows is on disk, whole (the
+    // store writes a new collection whole or not at all). When it can't be written now (git is
+    // changing the files, or the write failed), it waits for the save pass as any edit does,
+    // which reports a failure.
+    const bool canWrite = !filesPaused.get();
+    if (canWrite && !secretsLoaded.get())
+        loadSecrets();
+    const bool withSecrets = secretsLoaded.get();
+    bool wroteAny = false;
     const auto addCollection = [&](Collection collection) {
         collection.fillSeq();
         const std::string id = collection.id;
+        bool written = false;
+        if (canWrite) {
+            try {
+                files.get()->save(collection, withSecrets);
+                written = withSecrets || !m_repository->isV3(id);   // else its secret values are still to be stored
+                wroteAny = true;
+            } catch (...) {
+            }
+        }
         collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(collection)); });
-        dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        if (!written)
+            dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         sidebarSection.set(SidebarSection::collections);
         expanded.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     };
@@ -344,8 +364,18 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
             git.get()->showNotice(*summary);
     } else if (auto* found = std::get_if<Imported::Environment>(&imported.value)) {
         const std::string id = found->environment.id;
+        bool written = false;
+        if (canWrite) {
+            try {
+                files.get()->saveEnvironment(found->environment, withSecrets);
+                written = withSecrets;
+                wroteAny = true;
+            } catch (...) {
+            }
+        }
         environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(found->environment)); });
-        dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        if (!written)
+            dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
         sidebarSection.set(SidebarSection::environments);
     } else if (auto* request = std::get_if<Imported::RequestItem>(&imported.value)) {
         const TrevixKit::Item& item = request->item;
@@ -353,6 +383,8 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
                                                 std::vector<TrevixKit::Event> {});
         openTab(Tab::request(std::move(tab)));
     }
+    if (wroteAny)
+        syncChosenFiles();   // a team space's new file joins its chosen files
     scheduleSave();
 }
 

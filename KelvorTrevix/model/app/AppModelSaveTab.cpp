@@ -64,10 +64,10 @@ bool AppModel::saveDirtyTabsForQuit()
     const auto left = dirtyTabs();
     if (left.empty())
         return true;
+    // A tab that no collection holds yet: the Save sheet asks where it goes, over its tab.
     const auto& first = left.front();
     selectedTabID.set(tabID(*first));
-    errorMessage.set(KelvorPlatform::tr("“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.",
-                                        {shownName(first->name().get())}));
+    saveTarget.set(SaveTarget {first, first->id()});
     return false;
 }
 

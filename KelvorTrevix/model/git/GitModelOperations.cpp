@@ -54,6 +54,12 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     // background proves nothing about what failed before.
     if (!cancelled && !failed && m_failuresNoted == failuresBefore && (interactive || requested != Operation::fetch))
         lastFailure.set(std::nullopt);
+    // A pull that went through has just read the server, as a check does.
+    if (!cancelled && !failed && requested == Operation::pull && m_failuresNoted == failuresBefore)
+        fetchProblem.set(std::nullopt);
+    // A check or pull the user stopped learned nothing of the server: not "up to date".
+    if (cancelled && interactive && (requested == Operation::fetch || requested == Operation::pull))
+        fetchProblem.set(requested == Operation::fetch ? tr("The check was cancelled.") : tr("The pull was cancelled."));
     m_operationCancel.reset();
     // Git has ended: a question it asked that is still shown or waiting has nobody to go to.
     m_credentials->dropQuestions();
@@ -247,8 +253,13 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     }
     // A prompt the user cancelled ends the run whatever git makes of it ("told us to quit",
     // or a refused sign-in): nothing to report.
-    if (m_credentials->cancelled.get() && !m_credentials->mismatch.get())
+    if (m_credentials->cancelled.get() && !m_credentials->mismatch.get()) {
+        // Nothing was learned of the server either.
+        const auto running = operation.get();
+        if (running == Operation::fetch || running == Operation::pull)
+            fetchProblem.set(tr("The sign-in was cancelled."));
         return;
+    }
     const std::string host = hostName();
     auto problemOf = [&](GitProblem::Kind kind, std::string title, std::string message, bool canRetry) {
         return GitProblem {UUID::random(), kind, {}, {}, std::move(title), std::move(message), summary, canRetry};

@@ -83,9 +83,13 @@ Task<void> GitModel::performFetch(GitRepository repo, bool interactive)
             m_app->log(ConsoleLine::Level::warn, sentence);
         co_return;
     } catch (const GitFailure& failure) {
-        if (interactive)
-            throw;
         const std::string summary = hidingURLPasswords(failure.summary());
+        if (interactive) {
+            // The check the user asked for came to nothing: until one succeeds, nothing is known
+            // to be up to date.
+            fetchProblem.set(m_credentials->cancelled.get() ? tr("The sign-in was cancelled.") : summary);
+            throw;
+        }
         fetchProblem.set(summary);
         if (m_app)
             m_app->log(ConsoleLine::Level::warn,
@@ -220,7 +224,9 @@ Task<bool> GitModel::performPush(GitRepository repo, std::optional<std::string> 
     }
     const std::string host = chosen->host();
     std::string text;
-    if (!publishing)
+    if (!publishing && count < 1)
+        text = tr("Nothing to push: %1 already has every commit.", {host});
+    else if (!publishing)
         text = count == 1 ? tr("Pushed 1 commit to %1.", {host}) : tr("Pushed %1 commits to %2.", {std::to_string(count), host});
     else
         text = tr("Published %1 on %2. The team can now pull it.", {branch, host});

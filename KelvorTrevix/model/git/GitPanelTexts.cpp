@@ -20,12 +20,16 @@ std::string n(std::int64_t value)
 
 } // namespace
 
-std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server)
+namespace {
+
+std::string standing(const TrevixKit::GitStatus& status, const std::optional<std::string>& server, bool unchecked)
 {
     if (!status.upstream)
         return server ? tr("not on %1 yet", {shownName(*server)}) : tr("not on the server yet");
     const auto ahead = status.ahead;
     const auto behind = status.behind;
+    if (behind <= 0 && ahead <= 0 && unchecked)
+        return server ? tr("not checked with %1", {*server}) : tr("not checked with the server");
     if (behind <= 0 && ahead <= 0)
         return server ? tr("up to date with %1", {shownName(*server)}) : tr("up to date with the server");
     if (behind <= 0)
@@ -33,6 +37,36 @@ std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std
     if (ahead >= 1)
         return tr("%1 to pull · %2 to push", {n(behind), n(ahead)});
     return behind == 1 ? tr("1 commit to pull") : tr("%1 commits to pull", {n(behind)});
+}
+
+std::string failedText(GitLink::Operation operation)
+{
+    using Operation = GitLink::Operation;
+    switch (operation) {
+    case Operation::fetch: return tr("the check failed");
+    case Operation::pull:
+    case Operation::finishPull:
+    case Operation::cancelPull: return tr("the pull failed");
+    case Operation::push: return tr("the push failed");
+    case Operation::commit: return tr("the commit failed");
+    case Operation::discard: return tr("the discard failed");
+    case Operation::switchBranch: return tr("the switch failed");
+    case Operation::newBranch:
+    case Operation::deleteBranch: return tr("the branch change failed");
+    }
+    return {};
+}
+
+} // namespace
+
+std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server,
+                     const std::optional<GitLink::Operation>& failed, bool unchecked)
+{
+    // A failed step that talks to the server leaves its standing unknown.
+    using Operation = GitLink::Operation;
+    const bool network = failed == Operation::fetch || failed == Operation::pull || failed == Operation::push;
+    const std::string stand = standing(status, server, unchecked || network);
+    return failed ? failedText(*failed) + " · " + stand : stand;
 }
 
 std::string pullTitle(const TrevixKit::PullState& pull)

@@ -17,8 +17,11 @@
 
 namespace KelvorTrevix::GitPanelTexts {
 
-// How the branch stands against the server, after "· " on the branch row.
-std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server);
+// How the branch stands against the server, after "· " on the branch row: first what the last
+// failed operation was, when one is kept; "not checked" instead of "up to date" when the last
+// check failed or was cancelled.
+std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std::string>& server,
+                     const std::optional<GitLink::Operation>& failed = std::nullopt, bool unchecked = false);
 // The title of the stopped pull's banner.
 std::string pullTitle(const TrevixKit::PullState& pull);
 std::string includedText(std::size_t included, std::size_t rows);

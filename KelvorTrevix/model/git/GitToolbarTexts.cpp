@@ -42,7 +42,7 @@ std::string failureWord(Operation operation)
 }
 
 SyncLabel syncLabel(const std::optional<Operation>& operation, const TrevixKit::GitStatus& status, bool hasStoppedPull,
-                    std::int64_t codeCommits, const std::optional<Operation>& failed)
+                    std::int64_t codeCommits, const std::optional<Operation>& failed, bool unchecked)
 {
     if (operation)
         return {operationWord(*operation), {}, true};
@@ -63,6 +63,10 @@ SyncLabel syncLabel(const std::optional<Operation>& operation, const TrevixKit::
         return {tr("Push %1 · 1 code commit", {n(status.ahead)}), "arrow.up"};
     if (status.ahead >= 1)
         return {tr("Push %1 · %2 code commits", {n(status.ahead), n(codeCommits)}), "arrow.up"};
+    // Nothing to pull or push as far as the last good check knew: after a check that failed or
+    // was cancelled that is not "up to date". A press checks again.
+    if (unchecked)
+        return {tr("Not Checked"), "exclamationmark.triangle"};
     return {tr("Up to Date"), "checkmark"};
 }
 

@@ -22,9 +22,10 @@ std::string operationWord(GitLink::Operation operation);
 // The words of a failed operation: "Pull Failed", "Push Failed", …
 std::string failureWord(GitLink::Operation operation);
 // The sync button's label: the running operation, else what pressing it does (a failure kept
-// until an operation succeeds shows what failed: a press shows why).
+// until an operation succeeds shows what failed: a press shows why). `unchecked`: the last
+// check of the server failed or was cancelled, so nothing is known to be up to date.
 SyncLabel syncLabel(const std::optional<GitLink::Operation>& operation, const TrevixKit::GitStatus& status, bool hasStoppedPull,
-                    std::int64_t codeCommits, const std::optional<GitLink::Operation>& failed);
+                    std::int64_t codeCommits, const std::optional<GitLink::Operation>& failed, bool unchecked = false);
 // The sync button's help: the kept failure's title, else the last failed check, else what it does.
 std::string syncHelp(const std::string& server, const std::optional<std::string>& fetchProblem,
                      const std::optional<std::string>& failure = std::nullopt);

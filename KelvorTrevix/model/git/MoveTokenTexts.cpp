@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <platform/Translate.h>
 
+#include <algorithm>
 #include <set>
 #include <variant>
 
@@ -24,6 +25,17 @@ std::string tokenPlaceLabel(const Finding::Place& place)
 std::string title(std::size_t places)
 {
     return places <= 1 ? tr("Move the token to a secret variable") : tr("Move the tokens to secret variables");
+}
+
+std::string title(const std::vector<Finding::Place>& places)
+{
+    const bool passwords = !places.empty() && std::ranges::all_of(places, [](const Finding::Place& place) {
+        const auto* auth = std::get_if<Finding::Auth>(&place);
+        return auth && auth->key == "password";
+    });
+    if (!passwords)
+        return title(places.size());
+    return places.size() <= 1 ? tr("Move the password to a secret variable") : tr("Move the passwords to secret variables");
 }
 
 std::string explanation(std::size_t places, std::size_t environments)

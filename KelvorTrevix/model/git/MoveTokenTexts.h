@@ -13,6 +13,8 @@ namespace KelvorTrevix::MoveTokenTexts {
 // "Handshake · key".
 std::string tokenPlaceLabel(const TrevixKit::WrittenSecrets::Finding::Place& place);
 std::string title(std::size_t places);
+// The same for these places: a Basic-auth password is called a password.
+std::string title(const std::vector<TrevixKit::WrittenSecrets::Finding::Place>& places);
 std::string explanation(std::size_t places, std::size_t environments);
 std::string pickerTitle(std::size_t places);
 // Under the picker when there are two or more environments.

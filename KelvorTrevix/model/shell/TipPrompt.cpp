@@ -67,6 +67,12 @@ KelvorPlatform::Task<void> TipPrompt::offerAtQuit(bool termsAccepted)
         openTipPage();
 }
 
+void TipPrompt::closePanel()
+{
+    if (m_hooks.closePanel)
+        m_hooks.closePanel();
+}
+
 void TipPrompt::openTipPage()
 {
     try {

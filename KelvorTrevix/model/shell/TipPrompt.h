@@ -23,6 +23,8 @@ public:
         std::function<void(std::function<void(bool tip)> finish)> showPanel;
         // Opens an address in the user's browser.
         std::function<void(const std::string& url)> openURL;
+        // Takes the panel away unanswered, which is a Not Now.
+        std::function<void()> closePanel;
     };
 
     // The panel's texts, for the view.
@@ -55,6 +57,8 @@ public:
     // The quit's step for a quit from the menu: shows the panel when wouldOffer(), and ends when
     // it has been answered (the tip button opens the page). Never fails.
     KelvorPlatform::Task<void> offerAtQuit(bool termsAccepted);
+    // A quit that cannot wait for the user (a signal): the panel goes as if Not Now.
+    void closePanel();
     // Records the running version and opens the tip page (also the Help menu's item).
     void openTipPage();
 

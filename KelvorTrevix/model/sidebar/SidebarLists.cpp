@@ -241,6 +241,10 @@ std::vector<HistoryDayGroup> historyDayGroups(const std::deque<HistoryEntry>& hi
             row.colour = StatusColour::orange;
         }
         row.help = historyHelp(entry);
+        if (entry.sentBy) {
+            row.sentBy = entry.sentBy;
+            row.sentByLabel = tr("Sent by %1", {*entry.sentBy});
+        }
         // A group is a run of neighbours with the same title: the model's newest-first order
         // gives one group per day.
         std::string title = dayTitle(entry.date, now);
@@ -309,6 +313,18 @@ std::optional<int> containerRequestCount(const AppModel& model, const std::strin
     if (!folder || !folder->children)
         return std::nullopt;
     return static_cast<int>(TrevixKit::Collection(collection->name, *folder->children, collection->id).requestItems().size());
+}
+
+bool showsEmptyOutline(const AppModel& model)
+{
+    return model.collections->empty()
+           && std::ranges::none_of(*model.broken, [](const TrevixKit::BrokenFile& file) { return file.kind == TrevixKit::BrokenFile::Kind::collection; });
+}
+
+EmptyOutline emptyOutline()
+{
+    return {"folder", tr("No collections"), tr("Group your requests in collections to save and share them."), tr("New Collection"),
+            tr("Import…")};
 }
 
 std::string requestCountText(int count)

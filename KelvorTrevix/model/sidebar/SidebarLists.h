@@ -84,6 +84,10 @@ struct HistoryRow {
     bool showsWarning = false;   // a request that got no response
     StatusColour colour = StatusColour::secondary;
     std::string help;
+    // The AI app that sent it, shown untranslated as the purple mark after the title, and what
+    // the mark reads as to a screen reader.
+    std::optional<std::string> sentBy;
+    std::string sentByLabel;
 };
 
 struct HistoryDayGroup {
@@ -122,6 +126,19 @@ struct BrokenFileLabel {
 std::string newFilesSummary(const std::vector<TrevixKit::FoundFile>&);
 
 // ---- Collection, folder and environment pages
+
+// The collections outline's empty state: shown while the space has no collection and no
+// collection file that can't be read (a broken environment or request file has its own row
+// elsewhere and leaves the state shown).
+bool showsEmptyOutline(const AppModel&);
+struct EmptyOutline {
+    std::string symbol;          // "folder"
+    std::string title;           // "No collections"
+    std::string message;
+    std::string newCollection;   // the button's title, and the new collection's name
+    std::string importLink;      // "Import…"
+};
+EmptyOutline emptyOutline();
 
 // The requests anywhere inside the collection or folder (not connections, not unreadable
 // items); none when the collection or folder is gone.

@@ -60,6 +60,7 @@ struct SpaceMenuLabel {
     std::string symbol;     // "person.crop.circle" or "person.2.circle"
     std::string name;
     std::string location;
+    std::string help;       // what pressing it offers
 };
 SpaceMenuLabel spaceMenuLabel(const AppModel&);
 // Its entries: the spaces as a choice, the missing folders to locate, the repository's files

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
@@ -351,9 +352,8 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
     sendBar->addStretch(0);
     m_send = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("ConnectionEditor", "Send"), editor);
     m_send->setObjectName(QStringLiteral("connection.send"));
-    m_send->setMinimumWidth(56);
+    setProtocolProminent(m_send);
     m_send->setDefault(false);
-    m_send->setAutoDefault(false);
     connect(m_send, &QPushButton::clicked, this, [this] {
         if (auto tab = m_tab.lock())
             m_context.model.sendConnectionMessage(tab);

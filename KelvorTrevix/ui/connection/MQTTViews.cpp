@@ -125,10 +125,18 @@ public:
     }
 };
 
-// The QoS column: the digit, edited with the QoS picker, written as soon as it is chosen.
+// The QoS column: a QoS picker in every row (the view keeps them open), written as soon as one is chosen.
 class TopicQoSDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        // A row made taller by its filter's problem line keeps the picker at its own height, on the first line.
+        QRect rect = option.rect;
+        rect.setHeight(std::min(rect.height(), std::max(editor->sizeHint().height(), QFontMetrics(option.font).height() + 8)));
+        editor->setGeometry(rect);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
@@ -266,6 +274,16 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
     setUpList(tab, m_model, QStringLiteral("connection.topicList"), {36, 0, 64, 80, 32}, QStringLiteral("connection.topic.add"));
     m_table->setItemDelegateForColumn(MQTTTopicsModel::filter, new TopicFilterDelegate(m_table));
     m_table->setItemDelegateForColumn(MQTTTopicsModel::qos, new TopicQoSDelegate(m_table));
+    const auto showPickers = [this] {
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QModelIndex index = m_model->index(row, MQTTTopicsModel::qos);
+            if (!m_table->isPersistentEditorOpen(index))
+                m_table->openPersistentEditor(index);
+        }
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, m_table, showPickers);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_table, showPickers);
+    connect(m_model, &QAbstractItemModel::layoutChanged, m_table, showPickers);
     // A problem line makes its row taller.
     connect(m_model, &QAbstractItemModel::dataChanged, m_table, &ProtocolListTable::fitRows);
 
@@ -282,6 +300,7 @@ MQTTTopicsView::MQTTTopicsView(ViewContext& context, std::shared_ptr<ConnectionT
     observe(this, tab->connectionChanged(), [this] { m_model->refresh(); });
     observe(this, tab->collectionID().changed, [this] { m_model->refresh(); });
     observeVariables(this, context.model, [this] { m_model->refresh(); });
+    showPickers();
     m_table->fitRows();
 }
 

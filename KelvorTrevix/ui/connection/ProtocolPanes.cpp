@@ -90,7 +90,17 @@ void setProtocolProminent(QPushButton* button)
                                    onAccent.name()));
     // The symbol in the title's colour: the icon table draws in the window's text colour,
     // which the accent swallows.
-    button->setIcon(tintedIcon(button->icon(), onAccent));
+    // Disabled, the symbol keeps its full colour: the lighter fill says the button is off, and a
+    // faded symbol would not read on it.
+    const QIcon tinted = tintedIcon(button->icon(), onAccent);
+    if (!tinted.isNull()) {
+        const QSize size = button->iconSize();
+        const QPixmap shown = tinted.pixmap(size, button->devicePixelRatioF(), QIcon::Normal);
+        QIcon fixed;
+        fixed.addPixmap(shown, QIcon::Normal);
+        fixed.addPixmap(shown, QIcon::Disabled);
+        button->setIcon(fixed);
+    }
     button->setMinimumWidth(std::max(button->minimumWidth(), 56));
     button->setAutoDefault(false);
 }

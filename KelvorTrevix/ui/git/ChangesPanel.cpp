@@ -243,6 +243,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     column->addStretch(1);
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->remote.changed, &m_git->savedPull.changed,
+                         &m_git->lastFailure.changed, &m_git->fetchProblem.changed,
                          &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
                          &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
@@ -267,7 +268,10 @@ void ChangesPanel::refresh()
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
     m_branch->setText(qString(m_git->branchName()));
-    m_sync->setText(QStringLiteral("· ") + qString(Texts::syncText(status, server)));
+    const auto& failure = m_git->lastFailure.get();
+    m_sync->setText(QStringLiteral("· ")
+                    + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,
+                                              m_git->fetchProblem.get().has_value())));
 
     const bool stopped = m_git->savedPull->has_value();
     const auto& rows = m_git->rows.get();

@@ -475,7 +475,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
     const auto names = model.suggestedTokenNames(itemID, environmentID);
     const std::size_t count = places.size();
 
-    sheet->setTitle("key", qString(Move::title(count)));
+    sheet->setTitle("key", qString(Move::title(places)));
     sheet->addText(qString(Move::explanation(count, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);

@@ -143,7 +143,8 @@ void GitToolbar::refresh()
 
     const auto& failure = m_git->lastFailure.get();
     const auto label = ToolbarTexts::syncLabel(operation, m_git->status.get(), m_git->savedPull->has_value(), m_git->codeCommits.get(),
-                                        failure ? std::optional(failure->operation) : std::nullopt);
+                                        failure ? std::optional(failure->operation) : std::nullopt,
+                                        m_git->fetchProblem.get().has_value());
     m_sync->setVisible(ready);
     m_spinner->setVisible(ready && label.busy);
     m_sync->setText(qString(label.title));

@@ -569,6 +569,16 @@ void KeyValueEditor::Model::refresh()
     }
 }
 
+void KeyValueEditor::Model::setFixedKeys(bool fixed)
+{
+    if (m_options.fixedKeys == fixed)
+        return;
+    beginResetModel();
+    m_options.fixedKeys = fixed;
+    m_rows = m_read();
+    endResetModel();
+}
+
 void KeyValueEditor::Model::removeRow(int row)
 {
     if (isDraft(row) || m_options.fixedKeys || row < 0 || row >= static_cast<int>(m_rows.size()))
@@ -718,6 +728,11 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
 void KeyValueEditor::refresh()
 {
     m_model->refresh();
+}
+
+void KeyValueEditor::setFixedKeys(bool fixed)
+{
+    m_model->setFixedKeys(fixed);
 }
 
 } // namespace KelvorTrevix::ui

@@ -35,6 +35,8 @@ public:
     // Reads the rows again (the caller calls it when its rows change); a row being edited
     // keeps its field, text and caret.
     void refresh();
+    // Keys fixed: no draft row, no deleting (the rows of a file that can't be written now).
+    void setFixedKeys(bool);
 
     // How a file row's file is chosen; the platform's open dialog unless replaced. None: cancelled.
     std::function<std::optional<std::string>()> chooseFile;
@@ -77,6 +79,7 @@ public:
     QVariant headerData(int section, Qt::Orientation, int role) const override;
 
     void refresh();
+    void setFixedKeys(bool);
     void removeRow(int row);
     void setFile(int row, bool isFile);   // the text/file menu
     void setSrc(int row, const std::string& path);

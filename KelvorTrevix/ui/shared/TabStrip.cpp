@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,6 +26,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -63,6 +67,31 @@ QWidget* markView(const TabMark& mark, QWidget* parent)
     }
     return new QWidget(parent);
 }
+
+// The strip's scroll area. Without a trackpad the wheel is how the row scrolls on Linux: a
+// vertical wheel as well as a horizontal one moves it sideways.
+class StripScroll : public QScrollArea {
+public:
+    explicit StripScroll(QWidget* parent) : QScrollArea(parent) {}
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QScrollBar* bar = horizontalScrollBar();
+        const QPoint pixels = event->pixelDelta();
+        const QPoint angle = event->angleDelta();
+        // One notch of 120 eighths of a degree moves as far as the desktop's wheel lines would.
+        const QPoint steps = !pixels.isNull() ? pixels : angle * QApplication::wheelScrollLines() * 20 / 120;
+        const int delta = std::abs(steps.x()) > std::abs(steps.y()) ? steps.x() : steps.y();
+        if (bar->maximum() <= bar->minimum() || delta == 0) {
+            event->ignore();
+            return;
+        }
+        // Down and right-to-left (negative) go towards the end of the row.
+        bar->setValue(bar->value() - delta);
+        event->accept();
+    }
+};
 
 } // namespace
 
@@ -189,7 +218,7 @@ TabStrip::TabStrip(AppModel& model, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new StripScroll(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -298,6 +327,23 @@ void TabStrip::rebuild()
     row->setAutoFillBackground(false);
     m_row = row;
     m_scroll->horizontalScrollBar()->setValue(scrolled);
+    // A tab opened or chosen (from the keyboard, a menu or the sidebar) comes into view; the
+    // row stays where the user scrolled it otherwise.
+    if (selected != m_shownSelection) {
+        m_shownSelection = selected;
+        bringSelectedIntoView();
+    }
+}
+
+void TabStrip::bringSelectedIntoView()
+{
+    for (TabButton* button : buttons()) {
+        if (!button->isSelected())
+            continue;
+        m_row->layout()->activate();
+        m_scroll->ensureWidgetVisible(button, 0, 0);
+        return;
+    }
 }
 
 void TabStrip::paintEvent(QPaintEvent*)

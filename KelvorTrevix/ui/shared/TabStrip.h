@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class QHBoxLayout;
@@ -51,6 +53,7 @@ public:
     // The buttons in strip order.
     std::vector<TabButton*> buttons() const;
     QToolButton* newTabButton() const { return m_newTab; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -58,12 +61,15 @@ protected:
 private:
     void rebuildLater();
     void rebuild();
+    void bringSelectedIntoView();
 
     AppModel& m_model;
     QScrollArea* m_scroll;
     QWidget* m_row = nullptr;
     QToolButton* m_newTab;
     bool m_queued = false;
+    // The selection the row was last brought to.
+    std::optional<std::string> m_shownSelection;
     std::vector<boost::signals2::scoped_connection> m_tabConnections;
 };
 

@@ -90,7 +90,11 @@ Shell::Shell(AppModel& model, KelvorPlatform::UserDefaults& defaults, Options op
     m_tips = std::make_unique<TipPrompt>(
         defaults, TipPrompt::versionText(m_options.shortVersion, m_options.build),
         TipPrompt::Hooks {[this](std::function<void(bool)> finish) { showTipPanel(std::move(finish)); },
-                          [this](const std::string& url) { m_options.openURL(url); }});
+                          [this](const std::string& url) { m_options.openURL(url); },
+                          [this] {
+                              if (m_tipPanel)
+                                  m_tipPanel->close();
+                          }});
     AppDelegate::Hooks hooks;
     hooks.showMainWindow = [this] { showMainWindow(); };
     hooks.isTermsWindowVisible = [this] { return isTermsWindowVisible(); };
@@ -381,6 +385,12 @@ void Shell::reopen(bool activate)
     bool visible = false;
     for (QWidget* window : QApplication::topLevelWidgets())
         visible = visible || (window->isVisible() && !window->isMinimized() && window->windowType() != Qt::Popup);
+    // The tip panel of a quit stays in front: the main window behind it takes no input.
+    if (m_tipPanel && m_tipPanel->isVisible()) {
+        m_tipPanel->raise();
+        m_tipPanel->activateWindow();
+        return;
+    }
     if (m_delegate->shouldHandleReopen(visible)) {
         QWidget* front = m_main ? static_cast<QWidget*>(m_main) : nullptr;
         if (front) {
@@ -610,10 +620,13 @@ void Shell::reportProblem()
 void Shell::showTipPanel(std::function<void(bool)> finish)
 {
     const TipPrompt::Texts texts = TipPrompt::texts();
-    auto* dialog = new QDialog(nullptr);
+    // Over the main window, which the window manager then keeps beneath it.
+    auto* dialog = new QDialog(m_main ? static_cast<QWidget*>(m_main) : nullptr);
     dialog->setObjectName(QStringLiteral("tip"));
     dialog->setWindowTitle(QString::fromStdString(texts.windowTitle));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The quit waits on it: nothing else of the application takes input meanwhile.
+    dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(10);
@@ -631,13 +644,16 @@ void Shell::showTipPanel(std::function<void(bool)> finish)
     layout->addWidget(body, 0, Qt::AlignHCenter);
     auto* tip = new QPushButton(QString::fromStdString(texts.tipLabel), dialog);
     tip->setObjectName(QString::fromStdString(texts.tipIdentifier));
-    tip->setDefault(true);
+    // Return, pressed to get past the panel, must not open the browser: only a deliberate
+    // click or Space on this button does.
+    tip->setAutoDefault(false);
     layout->addWidget(tip, 0, Qt::AlignHCenter);
     auto* caption = new QLabel(QString::fromStdString(texts.caption), dialog);
     caption->setTextFormat(Qt::PlainText);
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     auto* notNow = new QPushButton(QString::fromStdString(texts.notNow), dialog);
     notNow->setObjectName(QString::fromStdString(texts.notNowIdentifier));
+    notNow->setDefault(true);
     layout->addWidget(notNow, 0, Qt::AlignHCenter);
     auto answered = std::make_shared<std::function<void(bool)>>(std::move(finish));
     const auto answer = [answered](bool tipped) {
@@ -654,9 +670,13 @@ void Shell::showTipPanel(std::function<void(bool)> finish)
     QObject::connect(notNow, &QPushButton::clicked, dialog, [dialog] { dialog->close(); });
     // Closing the panel any other way (the window manager, Escape) is Not Now.
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });
+    // The panel's first focus is Not Now too, so Space does not open the browser either.
+    QWidget::setTabOrder(notNow, tip);
+    m_tipPanel = dialog;
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    notNow->setFocus();
 }
 
 } // namespace KelvorTrevix::ui

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace KelvorPlatform {
@@ -119,6 +120,7 @@ private:
     QPointer<TermsWindow> m_terms;
     QPointer<QWidget> m_console;
     QPointer<QWidget> m_settings;
+    QPointer<QDialog> m_tipPanel;
     bool m_menusQueued = false;
     // The selected tab's sending or connection state, which the Request menu reads.
     std::vector<boost::signals2::scoped_connection> m_selectedWatch;

@@ -138,7 +138,6 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Git is still working. Quit again when it has finished."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Saved on this computer. These settings have no place in a Collection v3 file, so teammates don’t get them."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Collection v2.1 files in a code repository can’t hold connections. Add them to a Collection v3, in a team space or in Personal."),
-    QT_TRANSLATE_NOOP("KelvorTrevix", "“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again."),
 };
 
 } // namespace

@@ -427,8 +427,7 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     m_view->setModel(m_items);
     m_view->setItemDelegate(new OutlineDelegate(m_model, m_view));
     m_stack->addWidget(m_view);
-    m_empty = new EmptyNote("square.stack.3d.up", tr("No collections"), tr("Create a collection or import one."), body);
-    m_empty->setObjectName(QStringLiteral("sidebar.collections.empty"));
+    m_empty = emptyState(body);
     m_stack->addWidget(m_empty);
 
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
@@ -475,6 +474,32 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     refresh();
 }
 
+QWidget* CollectionsSection::emptyState(QWidget* parent)
+{
+    const EmptyOutline texts = emptyOutline();
+    auto* state = new QWidget(parent);
+    state->setObjectName(QStringLiteral("sidebar.collections.empty"));
+    auto* column = new QVBoxLayout(state);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* note = new EmptyNote(texts.symbol, qString(texts.title), qString(texts.message), state);
+    note->setMaximumHeight(200);
+    column->addWidget(note);
+    auto* create = new QPushButton(qString(texts.newCollection), state);
+    create->setObjectName(QStringLiteral("sidebar.collections.new"));
+    connect(create, &QPushButton::clicked, this, [this, name = texts.newCollection] { m_model.newCollection(name); });
+    column->addWidget(create, 0, Qt::AlignHCenter);
+    auto* import = new QPushButton(qString(texts.importLink), state);
+    import->setObjectName(QStringLiteral("sidebar.collections.import"));
+    import->setFlat(true);
+    import->setCursor(Qt::PointingHandCursor);
+    import->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); padding: 0 2px; border: none; }"));
+    connect(import, &QPushButton::clicked, this, [this] { m_model.showsImport.set(true); });
+    column->addWidget(import, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return state;
+}
+
 QMenu* CollectionsSection::menuFor(const QModelIndex& index, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
@@ -505,8 +530,7 @@ void CollectionsSection::setFilter(const QString& text)
 
 void CollectionsSection::refresh()
 {
-    const bool empty = m_model.collections->empty() && m_model.broken->empty();
-    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_view));
+    m_stack->setCurrentWidget(showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view));
     const auto update = m_tree.update(m_model, m_filter.toStdString());
     if (update == OutlineTree::Update::held)
         return;

@@ -107,6 +107,7 @@ private:
     void refresh();
     void syncExpansionAndSelection();
     void refreshBanner();
+    QWidget* emptyState(QWidget* parent);
 
     ViewContext& m_context;
     AppModel& m_model;

@@ -328,8 +328,7 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
-    const bool fixed = globalsFileMissing(model, m_id);
-    m_values = new KeyValueEditor({tr("Variable"), tr("Value"), false, true, false, fixed},
+    m_values = new KeyValueEditor({tr("Variable"), tr("Value"), false, true, false, false},
                                   [this, &model] {
                                       const auto environment = model.environment(m_id);
                                       return environment ? environment->values : KeyValueEditor::Rows {};
@@ -337,7 +336,6 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
                                   [this, &model](KeyValueEditor::Rows rows) {
                                       model.changeEnvironment(m_id, [&](TrevixKit::VariableEnvironment& e) { e.values = std::move(rows); });
                                   });
-    m_values->setEnabled(!fixed);
     contentColumn->addWidget(m_values);
 
     m_localBox = new QWidget(content);
@@ -371,6 +369,8 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
 
     observe(this, model.environments.changed, [this] { refresh(); });
     observe(this, model.globals.changed, [this] { refresh(); });
+    // A reread may take the repository's globals file away or bring it back without changing the globals.
+    observe(this, model.reloads.changed, [this] { refresh(); });
     observe(this, model.localValues.changed, [this] { refresh(); });
     observe(this, model.activeEnvironmentIDChanged(), [this] { refresh(); });
     refresh();
@@ -392,6 +392,11 @@ void EnvironmentPage::refresh()
         m_active->setChecked(model.activeEnvironmentID() == std::optional<std::string>(m_id));
     m_syncing = false;
     m_note->setText(qString(environmentNote(model, m_id)));
+    // The repository's globals file comes and goes with pulls and branch switches: while it is
+    // missing the rows can be read but not changed, since a change would have nowhere to go.
+    const bool fixed = globalsFileMissing(model, m_id);
+    m_values->setFixedKeys(fixed);
+    m_values->setEnabled(!fixed);
     m_values->refresh();
 
     const auto rows = localValueRows(model, m_id);

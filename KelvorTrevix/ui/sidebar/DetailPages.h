@@ -64,6 +64,8 @@ public:
     QLineEdit* nameField() const { return m_name; }
     QStandardItemModel* localValues() const { return m_local; }
     QTreeView* localValuesView() const { return m_localView; }
+    KeyValueEditor* variables() const { return m_values; }
+    QLabel* note() const { return m_note; }
 
 private:
     void refresh();

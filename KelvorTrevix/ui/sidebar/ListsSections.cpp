@@ -64,6 +64,33 @@ void elided(QPainter* painter, const QRect& in, const QString& text, const QFont
     painter->drawText(in, align | Qt::TextSingleLine, QFontMetrics(font).elidedText(nameText(text.toStdString()), Qt::ElideRight, in.width()));
 }
 
+QFont aiMarkFont()
+{
+    return systemFont(10, QFont::DemiBold);
+}
+
+// Where the sent-by mark sits in a row: its ideal size, at the left of the room, centred in height.
+QRect aiMarkRect(const QRect& room, const QString& app)
+{
+    const QFontMetrics metrics(aiMarkFont());
+    const int height = metrics.height() + 4;
+    const int width = 5 + 12 + 3 + metrics.horizontalAdvance(isolatedText(app)) + 5;
+    return {room.left(), room.center().y() - height / 2 + 1, width, height};
+}
+
+// The sent-by mark: the AI app's name after a sparkle, purple on a light purple ground.
+void paintAIMark(QPainter* painter, const QRect& mark, const QString& app, const QPalette& palette)
+{
+    const QColor purple = shadeColor(Shade::purple, palette);
+    QColor ground = purple;
+    ground.setAlphaF(0.12);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ground);
+    painter->drawRoundedRect(mark, 4, 4);
+    paintSymbol(painter, "sparkles", QRect(mark.left() + 5, mark.center().y() - 6, 12, 12), purple);
+    elided(painter, mark.adjusted(5 + 12 + 3, 0, -5, 0), app, aiMarkFont(), purple, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 // Draws the rows of both lists from their roles: group headers, environment, history and broken-file rows.
 class ListDelegate : public QStyledItemDelegate {
 public:
@@ -133,7 +160,19 @@ public:
                        Qt::AlignRight | Qt::AlignVCenter);
                 rect.setRight(rect.right() - width - 6);
             }
-            elided(painter, rect, index.data().toString(), option.font, text, Qt::AlignLeft | Qt::AlignVCenter);
+            const QString app = index.data(ListRole::sentBy).toString();
+            if (app.isEmpty()) {
+                elided(painter, rect, index.data().toString(), option.font, text, Qt::AlignLeft | Qt::AlignVCenter);
+            } else {
+                // The mark keeps its whole size; the title gives way to it.
+                const QRect mark = aiMarkRect(rect, app);
+                const QString title = index.data().toString();
+                const int titleWidth = std::min(QFontMetrics(option.font).horizontalAdvance(isolatedText(title)) + 2,
+                                                std::max(0, rect.width() - mark.width() - 6));
+                elided(painter, QRect(rect.left(), rect.top(), titleWidth, rect.height()), title, option.font, text,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+                paintAIMark(painter, mark.translated(rect.left() + titleWidth + 6 - mark.left(), 0), app, palette);
+            }
         } else {
             // An environment or the globals.
             symbol(index.data(Qt::UserRole + 30).toString(), rect.left(), Shade::accent);
@@ -401,6 +440,10 @@ void HistorySection::refresh()
                 item->setData(int(methodColor(row.entry->request.method)), ListRole::methodColour);
             }
             item->setData(qString(row.help), Qt::ToolTipRole);
+            if (row.sentBy) {
+                item->setData(qString(*row.sentBy), ListRole::sentBy);
+                item->setData(qString(row.title + ", " + row.sentByLabel), Qt::AccessibleTextRole);
+            }
             m_items->appendRow(item);
         }
     }

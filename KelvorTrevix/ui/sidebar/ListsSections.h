@@ -25,6 +25,7 @@ inline constexpr int method = Qt::UserRole + 15;        // history: badge text
 inline constexpr int methodColour = Qt::UserRole + 16;  // history: badge Shade
 inline constexpr int secondary = Qt::UserRole + 17;     // a broken row: secondary (else red)
 inline constexpr int caption = Qt::UserRole + 18;       // a broken row's status line
+inline constexpr int sentBy = Qt::UserRole + 19;        // history: the AI app's name, drawn as its mark
 } // namespace ListRole
 
 class EnvironmentsSection : public QWidget {

@@ -59,6 +59,17 @@ QWidget* sidebarScene(Stage& stage, SidebarSection section, const QString& filte
     return window;
 }
 
+// A new space with nothing in it: the collections outline's empty state.
+QWidget* emptySidebarScene(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(sidebarOn(stage, window));
+    row->addStretch(1);
+    return window;
+}
+
 // A team space holding the seeded collections, opened.
 void teamSpaceWithTheSeed(Stage& stage)
 {
@@ -242,6 +253,8 @@ KT_UI_AREA(sidebar)
     const QSize size(560, 640);
     registerScene("sidebar", {"sidebar-collections", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::light, size});
     registerScene("sidebar", {"sidebar-collections-dark", [](Stage& s) { return sidebarScene(s, SidebarSection::collections); }, Appearance::dark, size});
+    registerScene("sidebar", {"sidebar-empty", emptySidebarScene, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-empty-dark", emptySidebarScene, Appearance::dark, size});
     registerScene("sidebar", {"sidebar-filtered", [](Stage& s) { return sidebarScene(s, SidebarSection::collections, QStringLiteral("INVOICES")); },
                               Appearance::light, size});
     registerScene("sidebar", {"outline-menu", outlineMenuScene, Appearance::light, size});

@@ -133,7 +133,10 @@ void addHistory(Stage& stage)
     const auto now = system_clock::now();
     AppModel& model = stage.model();
     model.addHistoryEntry(TrevixKit::HistoryEntry("", Request("DELETE", "https://staging.example.com/payments/77"), 204, 0.09, now - days(3)));
-    model.addHistoryEntry(TrevixKit::HistoryEntry("Get user", Request("GET", "https://staging.example.com/users/42"), 200, 0.21, now - days(1)));
+    // Sent by an AI app over the space's link: the row carries the app's mark.
+    TrevixKit::HistoryEntry byAI("Get user", Request("GET", "https://staging.example.com/users/42"), 200, 0.21, now - days(1));
+    byAI.sentBy = "Claude";
+    model.addHistoryEntry(byAI);
     model.addHistoryEntry(TrevixKit::HistoryEntry("Create order", Request("POST", "https://staging.example.com/orders"), 500, 1.4, now - days(1)));
     model.addHistoryEntry(TrevixKit::HistoryEntry("Get receipt", Request("GET", "https://staging.example.com/invoices/9/receipt"), 404, 0.12,
                                                   now - minutes(2)));

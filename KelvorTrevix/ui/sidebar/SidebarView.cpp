@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +112,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     m_badge->setObjectName(QStringLiteral("sidebar.changesBadge"));
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_badge->hide();
+    m_sectionButtons.at(SidebarSection::changes)->installEventFilter(this);
     column->addWidget(m_buttonRow);
 
     m_notice = new QWidget(this);
@@ -135,7 +137,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     hide->setObjectName(QStringLiteral("git.newFiles.hide"));
     hide->setIcon(Icons::icon("xmark"));
     hide->setAutoRaise(true);
-    hide->setToolTip(tr("Don’t show these files again"));
+    hide->setToolTip(tr("Hide: they stay out of this space"));
     connect(hide, &QToolButton::clicked, this, [this] {
         if (auto git = gitModel())
             git->hideNewFiles();
@@ -239,7 +241,9 @@ void SidebarView::refreshSpace()
     const QFontMetrics metrics(m_spaceButton->font());
     const int room = std::max(80, width() - 70);
     m_spaceButton->setText(nameText(label.name) + QLatin1Char('\n') + metrics.elidedText(nameText(label.location), Qt::ElideLeft, room));
-    m_spaceButton->setToolTip(qString(label.location));
+    m_spaceButton->setToolTip(qString(label.help));
+    // The location is cut to fit; readers of the screen get it whole.
+    m_spaceButton->setAccessibleDescription(qString(label.location));
 }
 
 void SidebarView::refreshButtons()
@@ -268,17 +272,28 @@ void SidebarView::refreshButtons()
 
 void SidebarView::placeBadge()
 {
-    if (!m_badge->isVisible())
+    if (m_badge->isHidden())
         return;
-    const QRect control = m_buttons->contentsRect();
-    const int n = int(visibleSections().size());
-    const QPoint centre(int(control.right() - (control.width() / double(n)) * 0.5 + 10), int(control.center().y() + 5));
+    // From the Changes button itself: the layout's own rectangle is void from the moment a
+    // child asks for a new size (the badge does at every count) until the row is laid out again.
+    m_buttons->activate();
+    const QRect changes = m_sectionButtons.at(SidebarSection::changes)->geometry();
+    const QPoint centre(changes.center().x() + 10, changes.center().y() + 5);
     const QSize size = m_badge->sizeHint();
     QRect place(centre - QPoint(size.width() / 2, size.height() / 2), size);
     // A wide count ("12", "99+") stays inside the row rather than being cut at the sidebar's edge.
     place.moveRight(std::min(place.right(), m_buttonRow->width() - 2));
     m_badge->setGeometry(place);
     m_badge->raise();
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The row lays its buttons out again later on its own (a button shown or hidden, a new width).
+    if (watched == m_sectionButtons.at(SidebarSection::changes)
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        placeBadge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::resizeEvent(QResizeEvent* event)

@@ -43,6 +43,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject*, QEvent*) override;
 
 private:
     std::shared_ptr<GitModel> gitModel() const;

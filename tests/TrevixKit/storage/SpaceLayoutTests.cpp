@@ -69,6 +69,18 @@ TEST(SpaceLayout, SafeFileNames)
         {"Straße \u00c9t\u00e9", "Straße \u00c9t\u00e9"},
         {composed300, composed100},   // composed first, then cut to 200 bytes
         {std::string(199, 'x') + "\u00e9", std::string(199, 'x')},
+        // Bidi controls and zero-width characters are dropped, not shown as "-": the name
+        // reads in a terminal as it reads in the sidebar, less the reversal.
+        {"Get user \u202Egnp.exe", "Get user gnp.exe"},
+        {"a\u202Ab\u202Bc\u202Cd\u202De", "abcde"},
+        {"\u2066x\u2067y\u2068z\u2069", "xyz"},
+        {"left\u200Eright\u200F\u061C", "leftright"},
+        {"zero\u200Bwidth\u200C\u200D\u2060\uFEFF", "zerowidth"},
+        {"soft\u00ADhyphen", "softhyphen"},
+        {"\u200B.env\u200B", "_env"},           // dropped before the leading dot is looked at
+        {"\u202E\u200B", "Untitled"},
+        {"\U0001F468\u200D\U0001F469", "\U0001F468\U0001F469"},
+        {"\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},   // right-to-left letters stay
     };
     for (const auto& [name, safe] : rows) {
         SCOPED_TRACE(name);
@@ -114,6 +126,15 @@ TEST(SpaceLayout, FileNamesOfOneFolder)
                                    {{"1", "Orders.json"}, {"2", "orders.json"}}, {});
     EXPECT_EQ(names["1"], "Orders.json");
     EXPECT_EQ(names["2"], "orders 2.json");
+
+    // Items not renamed since read keep their files whatever their names, ahead of the rest;
+    // a renamed or new item still gets a name made from its own.
+    names = SpaceLayout::fileNames({{"1", "Ping", false}, {"2", "B 1", false}, {"3", "Pong", false}, {"4", "b1", false}},
+                                   {{"1", "ping.json"}, {"2", "b1.json"}, {"3", "old.json"}}, {}, {"1", "2"});
+    EXPECT_EQ(names["1"], "ping.json");
+    EXPECT_EQ(names["2"], "b1.json");
+    EXPECT_EQ(names["3"], "Pong.json");
+    EXPECT_EQ(names["4"], "b1 2.json");
 
     // Names taken by the caller (untouchable files) are avoided.
     names = SpaceLayout::fileNames({{"1", "Notes", false}}, {}, {"notes.json"});

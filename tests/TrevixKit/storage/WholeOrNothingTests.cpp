@@ -341,3 +341,58 @@ TEST(WholeOrNothing, AnExportThatEndsLeavesNothingListed)
     EXPECT_FALSE(fs::exists(list));
     EXPECT_FALSE(hasStagingLeftovers(outside));
 }
+
+TEST(WholeOrNothing, AFileExportKilledAtAnyStepLeavesNothingAfterTheNextStart)
+{
+    // A Collection v2.1 or environment export: killed at any step, the next start finds the
+    // file the user chose whole (the new one, or the one that was there), and nothing beside it.
+    const std::string exported(512 << 10, 'n');
+    struct Row {
+        const char* what;
+        std::optional<std::string> before;
+    };
+    const Row rows[] = {{"a new file", std::nullopt}, {"over an earlier export", std::string("old")}};
+    for (const auto& [what, before] : rows) {
+        SCOPED_TRACE(what);
+        std::size_t calls = 0;
+        {
+            SpaceFolder outside;
+            DyingOperations counting;
+            counting.arm(0);
+            CollectionV3::writeExportFile(outside.root() / "Shop.postman_collection.json", exported,
+                                          outside.local() / "unfinished-exports", counting);
+            calls = counting.calls();
+        }
+        ASSERT_GT(calls, 3u);
+        std::size_t sawBefore = 0, sawAfter = 0;
+        for (std::size_t k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("killed at call " + std::to_string(k) + " of " + std::to_string(calls));
+            SpaceFolder outside;
+            const fs::path file = outside.root() / "Shop.postman_collection.json";
+            const fs::path list = outside.local() / "unfinished-exports";
+            if (before)
+                outside.write("Shop.postman_collection.json", *before);
+            outside.write("notes.txt", "the user's own");
+            DyingOperations dying;
+            dying.arm(k);
+            EXPECT_THROW(CollectionV3::writeExportFile(file, exported, list, dying), Crash);
+
+            CollectionV3::removeUnfinishedExports(list);
+            std::set<std::string> left;
+            for (const auto& entry : fs::directory_iterator(outside.root()))
+                left.insert(entry.path().filename().string());
+            const std::set<std::string> whole {"Shop.postman_collection.json", "notes.txt"};
+            if (!fs::exists(file) || (before && outside.read("Shop.postman_collection.json") == *before)) {
+                ++sawBefore;
+                EXPECT_EQ(left, before ? whole : std::set<std::string> {"notes.txt"});
+            } else {
+                ++sawAfter;
+                EXPECT_EQ(outside.read("Shop.postman_collection.json"), exported) << "the file is there in part";
+                EXPECT_EQ(left, whole);
+            }
+            EXPECT_FALSE(fs::exists(list));
+        }
+        EXPECT_GT(sawBefore, 0u);
+        EXPECT_GT(sawAfter, 0u);
+    }
+}

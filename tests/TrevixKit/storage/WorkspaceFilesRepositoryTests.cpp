@@ -123,6 +123,28 @@ TEST(WorkspaceFilesRepository, WithoutAGlobalsFileTheGlobalsStayInTheLocalFolder
     EXPECT_EQ(row(team.loaded.globals.values, "key")->value, "local-secret");
 }
 
+TEST(WorkspaceFilesRepository, GlobalsWhoseFileIsGoneFailToSaveUntilItIsBack)
+{
+    Team team;
+    VariableEnvironment globals = team.loaded.globals;
+    const std::string committed = team.space.read(globalsFile);
+    // A pull or a branch switch takes the file away while the application holds the globals.
+    fs::remove(team.space.root() / globalsFile);
+    ASSERT_TRUE(team.files->reload(team.loaded.collections, team.loaded.environments, globals, true));
+    ASSERT_TRUE(team.files->hasGlobalsFile());
+    ASSERT_FALSE(team.files->path("globals"));
+
+    globals.values.push_back(KeyValue("zone", "north"));
+    EXPECT_THROW(team.files->saveEnvironment(globals, true), KelvorPlatform::Error) << "a save with nowhere to write says so";
+    EXPECT_FALSE(fs::exists(team.space.root() / globalsFile)) << "no globals file is made up";
+    EXPECT_FALSE(fs::exists(team.space.local() / "globals.json")) << "the team's globals don't move to this computer";
+
+    team.space.write(globalsFile, committed);
+    ASSERT_TRUE(team.files->reload(team.loaded.collections, team.loaded.environments, globals, true));
+    team.files->saveEnvironment(globals, true);
+    EXPECT_NE(team.space.read(globalsFile).find("north"), std::string::npos);
+}
+
 TEST(WorkspaceFilesRepository, SavesChangeOneLineAndSecretValuesReachOnlyTheKeyring)
 {
     Team team;

@@ -319,6 +319,70 @@
         <source>Cloned. The repository has code too: choose the collection files to show.</source>
         <translation>Clonato. Il repository contiene anche codice: scegli i file delle raccolte da mostrare.</translation>
     </message>
+    <message>
+        <source>Not Checked</source>
+        <translation>Non verificato</translation>
+    </message>
+    <message>
+        <source>not checked with %1</source>
+        <translation>non verificato con %1</translation>
+    </message>
+    <message>
+        <source>not checked with the server</source>
+        <translation>non verificato con il server</translation>
+    </message>
+    <message>
+        <source>the check failed</source>
+        <translation>la verifica non è riuscita</translation>
+    </message>
+    <message>
+        <source>the pull failed</source>
+        <translation>il pull non è riuscito</translation>
+    </message>
+    <message>
+        <source>the push failed</source>
+        <translation>il push non è riuscito</translation>
+    </message>
+    <message>
+        <source>the commit failed</source>
+        <translation>il commit non è riuscito</translation>
+    </message>
+    <message>
+        <source>the discard failed</source>
+        <translation>l’annullamento delle modifiche non è riuscito</translation>
+    </message>
+    <message>
+        <source>the switch failed</source>
+        <translation>il cambio di branch non è riuscito</translation>
+    </message>
+    <message>
+        <source>the branch change failed</source>
+        <translation>la modifica del branch non è riuscita</translation>
+    </message>
+    <message>
+        <source>The sign-in was cancelled.</source>
+        <translation>L’accesso è stato annullato.</translation>
+    </message>
+    <message>
+        <source>The check was cancelled.</source>
+        <translation>La verifica è stata annullata.</translation>
+    </message>
+    <message>
+        <source>The pull was cancelled.</source>
+        <translation>Il pull è stato annullato.</translation>
+    </message>
+    <message>
+        <source>Nothing to push: %1 already has every commit.</source>
+        <translation>Niente da inviare: %1 ha già tutti i commit.</translation>
+    </message>
+    <message>
+        <source>Move the password to a secret variable</source>
+        <translation>Sposta la password in una variabile segreta</translation>
+    </message>
+    <message>
+        <source>Move the passwords to secret variables</source>
+        <translation>Sposta le password in variabili segrete</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>

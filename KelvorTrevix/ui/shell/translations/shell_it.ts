@@ -548,10 +548,6 @@
         <translation>I file Collection v2.1 in un repository di codice non possono contenere connessioni. Aggiungile a una Collection v3, in uno spazio di team o in Personale.</translation>
     </message>
     <message>
-        <source>“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.</source>
-        <translation>“%1” non è ancora in una collezione. Salvala con Ctrl+S o chiudi la sua scheda, poi esci di nuovo.</translation>
-    </message>
-    <message>
         <source>Drop Collection v2.1, OpenAPI or environment files, or a Collection v3 folder, here</source>
         <translation>Trascina qui file Collection v2.1, OpenAPI o di ambiente, oppure una cartella Collection v3</translation>
     </message>

@@ -4,16 +4,8 @@
 <context>
     <name>CollectionsSection</name>
     <message>
-        <source>No collections</source>
-        <translation>Nessuna raccolta</translation>
-    </message>
-    <message>
         <source>Enter Values</source>
         <translation>Inserisci i valori</translation>
-    </message>
-    <message>
-        <source>Create a collection or import one.</source>
-        <translation>Crea una raccolta o importane una.</translation>
     </message>
 </context>
 <context>
@@ -156,18 +148,49 @@
     </message>
 </context>
 <context>
+    <name>KelvorTrevix</name>
+    <message>
+        <source>No collections</source>
+        <translation>Nessuna collezione</translation>
+    </message>
+    <message>
+        <source>Group your requests in collections to save and share them.</source>
+        <translation>Raggruppa le richieste in collezioni per salvarle e condividerle.</translation>
+    </message>
+    <message>
+        <source>New Collection</source>
+        <translation>Nuova collezione</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importa…</translation>
+    </message>
+    <message>
+        <source>Switch space or add a team space</source>
+        <translation>Cambia spazio o aggiungi uno spazio del team</translation>
+    </message>
+    <message>
+        <source>Sent by %1</source>
+        <translation>Inviata da %1</translation>
+    </message>
+    <message>
+        <source>The repository’s globals file isn’t on this branch, or can’t be read, so the globals weren’t saved.</source>
+        <translation>Il file delle variabili globali del repository non è su questo branch o non si può leggere, quindi le variabili globali non sono state salvate.</translation>
+    </message>
+</context>
+<context>
     <name>SidebarView</name>
     <message>
         <source>Show</source>
         <translation>Mostra</translation>
     </message>
     <message>
-        <source>Don’t show these files again</source>
-        <translation>Non mostrare più questi file</translation>
-    </message>
-    <message>
         <source>Filter</source>
         <translation>Filtra</translation>
+    </message>
+    <message>
+        <source>Hide: they stay out of this space</source>
+        <translation>Nascondi: restano fuori da questo spazio</translation>
     </message>
 </context>
 </TS>

@@ -62,6 +62,7 @@ struct Shell {
     std::vector<int> exits;
     std::vector<std::function<void(bool)>> panels;   // tip panels on screen
     std::vector<std::string> opened;                 // addresses given to the browser
+    int panelsClosed = 0;
     std::vector<std::shared_ptr<HeldTransport>> transports;
     std::unique_ptr<TipPrompt> tips;
     std::unique_ptr<AppDelegate> delegate;
@@ -83,6 +84,7 @@ struct Shell {
                                            TipPrompt::Hooks {
                                                .showPanel = [this](std::function<void(bool)> finish) { panels.push_back(std::move(finish)); },
                                                .openURL = [this](const std::string& url) { opened.push_back(url); },
+                                               .closePanel = [this] { ++panelsClosed; },
                                            });
         delegate = std::make_unique<AppDelegate>(model, *tips,
                                                  AppDelegate::Hooks {
@@ -245,29 +247,102 @@ TEST(AppDelegate, ALogoutIsHeldOnlyWhileTheQuitWaitsForTheUser)
     EXPECT_FALSE(shell.delegate->holdsSessionEnd());
 }
 
-TEST(AppDelegate, SaveAllQuitsOnlyWhenEveryTabCouldBeSaved)
+// Save All asks where each tab in no collection goes, one Save sheet after the other, and
+// quits once every tab is saved; a sheet cancelled gives the quit up without an alert.
+TEST(AppDelegate, SaveAllAsksWhereEachNewTabGoesThenQuits)
 {
+    const auto sheetSaves = [](Shell& shell, const std::string& name) {
+        AppModel& model = shell.model();
+        ASSERT_TRUE(model.saveTarget.get()) << name;
+        const auto tab = model.saveTarget->value().tab;
+        EXPECT_EQ(tab->name().get(), name);
+        EXPECT_EQ(model.selectedTabID.get(), model.tabID(*tab)) << "the sheet is over its tab";
+        model.saveTab(tab, name, "c-feeds", std::nullopt);
+        model.saveTarget.set(std::nullopt);
+        shell.run();
+    };
+    {
+        Shell shell;
+        AppModel& model = shell.model();
+        model.openTab(Tab::request(unsavedTab("Draft")));
+        model.openTab(Tab::request(unsavedTab("Scratch")));
+        shell.delegate->requestQuit(QuitSource::relaunch);
+        ASSERT_TRUE(model.quitQuestion.get());
+        shell.delegate->answerQuitQuestion(QuitAnswer::saveAll);
+        shell.run();
+        EXPECT_FALSE(model.quitQuestion.get());
+        EXPECT_EQ(shell.delegate->pendingQuit(), QuitSource::relaunch) << "the quit waits for the sheets";
+        sheetSaves(shell, "Draft");
+        EXPECT_TRUE(shell.exits.empty());
+        // Another quit while a sheet is up waits for the same sheets.
+        shell.delegate->requestQuit(QuitSource::windowClose);
+        EXPECT_FALSE(model.quitQuestion.get());
+        sheetSaves(shell, "Scratch");
+        EXPECT_EQ(shell.exits, std::vector<int> {0});
+        EXPECT_EQ(shell.relaunches, 0) << "the last request, a window close, does not relaunch";
+        EXPECT_TRUE(model.collection("c-feeds")->containsItem(model.tabs->back().itemTab()->itemID().get().value()));
+        EXPECT_FALSE(model.errorMessage.get());
+    }
     Shell shell;
     AppModel& model = shell.model();
     model.openTab(Tab::request(unsavedTab("Draft")));
-    shell.delegate->requestQuit(QuitSource::menu);
-    ASSERT_TRUE(model.quitQuestion.get());
-
+    shell.delegate->requestQuit(QuitSource::relaunch);
     shell.delegate->answerQuitQuestion(QuitAnswer::saveAll);
     shell.run();
-    EXPECT_TRUE(shell.exits.empty()) << "a tab in no collection can't be saved at quit";
-    EXPECT_EQ(model.errorMessage.get(), "“Draft” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.");
-    EXPECT_FALSE(model.quitQuestion.get());
+    ASSERT_TRUE(model.saveTarget.get());
+    model.saveTarget.set(std::nullopt);   // the sheet's Cancel
+    shell.run();
+    EXPECT_TRUE(shell.exits.empty());
     EXPECT_FALSE(shell.delegate->pendingQuit());
-
-    // Once the tab has gone, Save All finds nothing left and the quit goes on.
-    model.closeTab(model.selectedTabID.get().value(), true);
-    model.openTab(Tab::request(unsavedTab("Scratch")));
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_FALSE(model.quitQuestion.get());
+    EXPECT_TRUE(model.tabs->front().itemTab()->isDirty());
+    // The next quit asks again, and a relaunch given up with the sheet stays given up.
     shell.delegate->requestQuit(QuitSource::windowClose);
-    model.closeTab(model.selectedTabID.get().value(), true);
-    shell.delegate->answerQuitQuestion(QuitAnswer::saveAll);
+    ASSERT_TRUE(model.quitQuestion.get());
+    shell.delegate->answerQuitQuestion(QuitAnswer::quitWithoutSaving);
     shell.run();
     EXPECT_EQ(shell.exits, std::vector<int> {0});
+    EXPECT_EQ(shell.relaunches, 0);
+}
+
+// The tip panel stands inside the quit: what changed behind it is decided on again when it is
+// answered, with no second panel.
+TEST(TipPanelQuit, TheQuitIsDecidedAgainWhenThePanelIsAnswered)
+{
+    Shell shell;
+    AppModel& model = shell.model();
+    shell.delegate->requestQuit(QuitSource::menu);
+    shell.run();
+    ASSERT_EQ(shell.panels.size(), 1u);
+    EXPECT_TRUE(shell.delegate->isOfferingTip());
+    model.openTab(Tab::request(unsavedTab("Edited meanwhile")));
+    shell.delegate->requestQuit(QuitSource::menu);
+    EXPECT_EQ(shell.panels.size(), 1u) << "a quit while the panel is up is the same quit";
+    shell.panels.front()(false);
+    shell.run();
+    EXPECT_TRUE(shell.exits.empty()) << "the edit made meanwhile is asked about";
+    ASSERT_TRUE(model.quitQuestion.get());
+    EXPECT_EQ(model.quitQuestion->value().names, std::vector<std::string> {"Edited meanwhile"});
+    shell.delegate->answerQuitQuestion(QuitAnswer::quitWithoutSaving);
+    shell.run();
+    EXPECT_EQ(shell.panels.size(), 1u);
+    EXPECT_EQ(shell.exits, std::vector<int> {0});
+}
+
+// A signal has nobody to answer the panel: it takes the panel away and quits as a signal does.
+TEST(TipPanelQuit, ASignalTakesThePanelAwayAndQuits)
+{
+    Shell shell;
+    shell.delegate->requestQuit(QuitSource::menu);
+    shell.run();
+    ASSERT_EQ(shell.panels.size(), 1u);
+    shell.delegate->requestQuit(QuitSource::signal);
+    EXPECT_EQ(shell.panelsClosed, 1);
+    shell.panels.front()(false);   // the closed panel answers Not Now
+    shell.run();
+    EXPECT_EQ(shell.exits, std::vector<int> {0});
+    EXPECT_TRUE(shell.opened.empty());
 }
 
 TEST(AppDelegate, ARelaunchGoesAheadOnlyWhenItsQuitEnds)

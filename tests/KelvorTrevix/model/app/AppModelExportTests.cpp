@@ -230,7 +230,7 @@ TEST(AppModelExport, ImportingV3FoldersIntoThePersonalSpace)
     const Collection& imported = model.collections->front();
     EXPECT_EQ(imported.name, "Orders");
     EXPECT_NE(imported.id, "c-x");
-    EXPECT_TRUE(model.dirtyCollections->contains(imported.id));
+    EXPECT_TRUE(model.files.get()->fileURL(imported.id)) << "written as it was imported";
     EXPECT_TRUE(model.expanded->contains(imported.id));
     EXPECT_EQ(model.errorMessage.get(),
               "“plain” isn’t the folder of a Collection v3. Choose a folder with .resources/definition.yaml or .request.yaml files "
@@ -308,13 +308,11 @@ TEST(AppModelExport, AddingImportedItems)
     EXPECT_EQ(AppModel::importSummary("Pets", {"a", "b", "c", "d"}),
               "«Pets» imported, but 4 parts of the file couldn’t be read, such as a");
     EXPECT_FALSE(AppModel::importSummary("Pets", {}));
-    EXPECT_TRUE(model.dirtyCollections->contains("c-pets"));
+    EXPECT_FALSE(model.dirtyCollections->contains("c-pets")) << "written as it was imported";
 
     model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Dev", {}, "e-dev", "environment")}});
-    EXPECT_TRUE(model.dirtyEnvironments->contains("e-dev"));
+    EXPECT_FALSE(model.dirtyEnvironments->contains("e-dev"));
     EXPECT_EQ(model.sidebarSection.get(), SidebarSection::environments);
-    exports.harness.advance(400ms);
-    EXPECT_TRUE(model.dirtyEnvironments->empty());
     EXPECT_TRUE(model.files.get()->fileURL("e-dev"));
 
     TrevixKit::CollectionV3::Imported notes;
@@ -324,6 +322,46 @@ TEST(AppModelExport, AddingImportedItems)
     EXPECT_EQ(AppModel::importNotes(notes),
               (std::vector<std::string> {"2 Kafka, MCP, AI or Data requests aren’t included: KelvorTrevix doesn’t have those kinds.",
                                          "Saved examples aren’t included.", "1 file couldn’t be read."}));
+}
+
+// The sidebar lists an import only once it is on disk: a kill after it shows loses nothing.
+TEST(AppModelExport, AnImportIsOnDiskWhenItShows)
+{
+    ExportHarness exports;
+    AppModel& model = exports.start();
+    std::vector<Item> items;
+    for (int index = 0; index < 200; ++index)
+        items.push_back(requestItem("i-" + std::to_string(index), "Request " + std::to_string(index)));
+    std::vector<std::string> missingWhenShown;
+    const auto onDisk = [&](const std::string& id) {
+        const auto file = model.files.get()->fileURL(id);
+        return file && fs::exists(*file);
+    };
+    boost::signals2::scoped_connection watching = model.collections.changed.connect([&] {
+        for (const auto& collection : model.collections.get()) {
+            if (!onDisk(collection.id))
+                missingWhenShown.push_back(collection.name);
+            for (const auto& item : collection.items)
+                if (!onDisk(item.id))
+                    missingWhenShown.push_back(item.name);
+        }
+    });
+    boost::signals2::scoped_connection watchingEnvironments = model.environments.changed.connect([&] {
+        for (const auto& environment : model.environments.get())
+            if (!onDisk(environment.id))
+                missingWhenShown.push_back(environment.name);
+    });
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {Collection("Big", items, "c-big")}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Dev", {}, "e-dev", "environment")}});
+    ASSERT_EQ(model.collections->size(), 1u);
+    EXPECT_EQ(missingWhenShown, std::vector<std::string> {});
+
+    // What the next start reads is what was shown.
+    TrevixKit::WorkspaceFiles next(model.files.get()->root(), exports.harness.space.dataFolder(), exports.harness.secrets);
+    const auto loaded = next.load();
+    ASSERT_EQ(loaded.collections.size(), 1u);
+    EXPECT_EQ(loaded.collections[0].items.size(), 200u);
+    EXPECT_EQ(loaded.environments.size(), 1u);
 }
 
 // One document imported again gets a name of its own, as a file does beside another of its name.

@@ -100,11 +100,14 @@ TEST(AppModelSaveTab, SavingBeforeQuitting)
     model.openTab(Tab::request(unsaved));
     model.openTab(Tab::conflicts());
 
+    // The tab in no collection is selected and the Save sheet asks where it goes.
     EXPECT_FALSE(model.saveDirtyTabsForQuit());
     EXPECT_FALSE(inCollection->isDirty());
     EXPECT_EQ(model.selectedTabID.get(), Tab::request(unsaved).id());
-    EXPECT_EQ(model.errorMessage.get(), "“Scratch” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.");
-    EXPECT_FALSE(model.saveTarget.get());
+    ASSERT_TRUE(model.saveTarget.get());
+    EXPECT_EQ(model.saveTarget->value().tab, unsaved);
+    EXPECT_FALSE(model.errorMessage.get());
+    model.saveTarget.set(std::nullopt);
 
     model.closeTab(Tab::request(unsaved).id(), true);
     inCollection->name().set("Again");

@@ -67,6 +67,10 @@ TEST(GitModelCommit, CommitAndPushOfTwoTickedRowsOfThree)
     ASSERT_EQ(git.rows->size(), 1u);
     EXPECT_EQ(git.rows->front().id, "r2");
     EXPECT_TRUE(git.unpushed->empty());
+
+    // A push with every commit already on the server says so, not "Pushed 0 commits".
+    KelvorPlatform::runToCompletion(harness.executor, git.push());
+    EXPECT_EQ(git.notice.get(), std::optional<std::string>("Nothing to push: remote.git already has every commit."));
 }
 
 TEST(GitModelCommit, ProblemsBeforeTheCommit)

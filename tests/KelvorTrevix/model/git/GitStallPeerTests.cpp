@@ -5,6 +5,8 @@
 #include "../support/GitModelFixture.h"
 
 #include <KelvorTrevix/model/app/AppDelegate.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
 #include <KelvorTrevix/model/shell/TipPrompt.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <platform/IoRuntime.h>
@@ -317,5 +319,67 @@ TEST(GitStall, QuittingAsksToStopGitThenQuitsOnceThePullIsUndone)
         EXPECT_FALSE(git.operation.get());
         EXPECT_TRUE(silent.waitFor([&] { return silent.server.open() == 0; })) << "no git is left running";
         EXPECT_EQ(model.errorMessage.get(), std::nullopt);
+    }
+}
+
+TEST(GitStall, ACheckOrPullThatCameToNothingIsNeverShownAsUpToDate)
+{
+    const auto label = [](GitModel& git) {
+        const auto& failure = git.lastFailure.get();
+        return GitToolbarTexts::syncLabel(git.operation.get(), git.status.get(), git.savedPull->has_value(), git.codeCommits.get(),
+                                          failure ? std::optional(failure->operation) : std::nullopt, git.fetchProblem.get().has_value())
+            .title;
+    };
+    const auto line = [](GitModel& git) {
+        const auto& failure = git.lastFailure.get();
+        return GitPanelTexts::syncText(git.status.get(), git.remote.get() ? std::optional(git.remote.get()->host()) : std::nullopt,
+                                       failure ? std::optional(failure->operation) : std::nullopt, git.fetchProblem.get().has_value());
+    };
+    {
+        SCOPED_TRACE("a check whose sign-in the user cancelled");
+        SilentSpace silent(true);
+        GitModel& git = silent.start();
+        ASSERT_TRUE(silent.harness.settle());
+        git.fetchProblem.set(std::nullopt);
+        ASSERT_EQ(label(git), "Up to Date");
+        git.sync();
+        ASSERT_TRUE(silent.waitFor([&] { return git.credentials()->prompt.get().has_value(); }));
+        git.credentials()->cancel();
+        ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
+        EXPECT_FALSE(git.problem.get()) << "a cancel reports nothing";
+        EXPECT_EQ(git.fetchProblem.get(), std::optional<std::string>("The sign-in was cancelled."));
+        EXPECT_EQ(label(git), "Not Checked");
+        EXPECT_EQ(line(git), "not checked with " + silent.host());
+    }
+    {
+        SCOPED_TRACE("a pull stopped with the toolbar's Cancel");
+        SilentSpace silent;
+        GitModel& git = silent.start();
+        ASSERT_TRUE(silent.harness.settle());
+        git.fetchProblem.set(std::nullopt);
+        KelvorPlatform::spawn(silent.harness.executor, git.pull());
+        ASSERT_TRUE(silent.waitFor([&] { return silent.server.accepted() >= 1; }));
+        git.cancelOperation();
+        ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
+        EXPECT_FALSE(git.lastFailure.get()) << "the user stopped it: nothing failed";
+        EXPECT_NE(label(git), "Pull Failed");
+        EXPECT_EQ(git.fetchProblem.get(), std::optional<std::string>("The pull was cancelled."));
+        EXPECT_EQ(label(git), "Not Checked") << "nothing was learned of the server";
+    }
+    {
+        SCOPED_TRACE("a pull whose sign-in the user cancelled");
+        SilentSpace silent(true);
+        GitModel& git = silent.start();
+        ASSERT_TRUE(silent.harness.settle());
+        git.fetchProblem.set(std::nullopt);
+        KelvorPlatform::spawn(silent.harness.executor, git.pull());
+        ASSERT_TRUE(silent.waitFor([&] { return git.credentials()->prompt.get().has_value(); }));
+        git.credentials()->cancel();
+        ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
+        EXPECT_FALSE(git.problem.get());
+        EXPECT_FALSE(git.lastFailure.get());
+        EXPECT_NE(label(git), "Pull Failed");
+        EXPECT_EQ(label(git), "Not Checked");
+        EXPECT_EQ(line(git), "not checked with " + silent.host());
     }
 }

@@ -182,6 +182,7 @@ TEST(GitViewTexts, SyncTitleRulesInOrder)
         std::int64_t code;
         B::SyncLabel label;
         std::optional<Op> failed = std::nullopt;
+        bool unchecked = false;
     };
     const Row rows[] = {
         {std::nullopt, statusOf(std::nullopt, 2, 3), true, 0, {"Resolve Conflict", "exclamationmark.triangle", false}, Op::pull},
@@ -198,6 +199,11 @@ TEST(GitViewTexts, SyncTitleRulesInOrder)
         {std::nullopt, statusOf(up, 3, 0), false, 1, {"Push 3 · 1 code commit", "arrow.up", false}},
         {std::nullopt, statusOf(up, 3, 0), false, 2, {"Push 3 · 2 code commits", "arrow.up", false}},
         {std::nullopt, statusOf(up, 0, 0), false, 2, {"Up to Date", "checkmark", false}},
+        // After a check that failed or was cancelled nothing is known to be up to date; what a
+        // press does still comes first.
+        {std::nullopt, statusOf(up, 0, 0), false, 0, {"Not Checked", "exclamationmark.triangle", false}, std::nullopt, true},
+        {std::nullopt, statusOf(up, 0, 2), false, 0, {"Pull 2", "arrow.down", false}, std::nullopt, true},
+        {std::nullopt, statusOf(up, 0, 0), false, 0, {"Pull Failed", "exclamationmark.triangle", false}, Op::pull, true},
         {Op::fetch, statusOf(up, 3, 0), false, 0, {"Checking…", "", true}},
         {Op::finishPull, statusOf(up, 0, 0), true, 0, {"Pulling…", "", true}},
         {Op::cancelPull, statusOf(up, 0, 0), true, 0, {"Pulling…", "", true}},
@@ -206,7 +212,7 @@ TEST(GitViewTexts, SyncTitleRulesInOrder)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label.title);
-        EXPECT_EQ(B::syncLabel(row.operation, row.status, row.pull, row.code, row.failed), row.label);
+        EXPECT_EQ(B::syncLabel(row.operation, row.status, row.pull, row.code, row.failed, row.unchecked), row.label);
     }
     EXPECT_TRUE(B::acceptsPresses(std::nullopt));
     EXPECT_TRUE(B::acceptsPresses(Op::fetch));   // a background check never blocks a press
@@ -263,6 +269,22 @@ TEST(GitViewTexts, PanelSyncText)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(P::syncText(statusOf(row.upstream, row.ahead, row.behind), row.server), row.text);
+    }
+
+    // What the last step came to goes first; a failed or stopped talk with the server leaves the
+    // branch's standing unknown.
+    using Op = GitLink::Operation;
+    struct Outcome { std::optional<Op> failed; bool unchecked; std::int64_t behind; const char* text; };
+    const Outcome outcomes[] = {
+        {std::nullopt, true, 0, "not checked with GitHub"},
+        {std::nullopt, true, 2, "2 commits to pull"},
+        {Op::pull, false, 0, "the pull failed · not checked with GitHub"},
+        {Op::push, false, 1, "the push failed · 1 commit to pull"},
+        {Op::commit, false, 0, "the commit failed · up to date with GitHub"},
+    };
+    for (const auto& row : outcomes) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(P::syncText(statusOf(up, 0, row.behind), server, row.failed, row.unchecked), row.text);
     }
 }
 

@@ -238,8 +238,37 @@ TEST(DayGroups, StatusColoursOutcomesAndHelp)
     EXPECT_EQ(historyHelp(byAI), "https://shop.test/orders\nSent by Claude");
     byAI.changes = {"the URL", "a header"};
     EXPECT_EQ(historyHelp(byAI), "https://shop.test/orders\nSent by Claude\nChanged by the AI: the URL, a header");
+    row = historyDayGroups({byAI}, "", Clock::now()).front().rows.front();
+    EXPECT_EQ(row.sentBy, std::optional<std::string>("Claude")) << "the row carries the app's name for its mark";
+    EXPECT_EQ(row.sentByLabel, "Sent by Claude");
     byAI.sentBy.reset();
     EXPECT_EQ(historyHelp(byAI), "https://shop.test/orders") << "changes show only with the app that made them";
+    EXPECT_FALSE(historyDayGroups({byAI}, "", Clock::now()).front().rows.front().sentBy);
+}
+
+TEST(OutlineLabels, TheEmptyOutlineGivesWayOnlyToACollection)
+{
+    using Kind = TrevixKit::BrokenFile::Kind;
+    ModelHarness harness;
+    AppModel& model = harness.start();
+    const struct {
+        std::vector<Kind> broken;
+        bool empty;
+    } cases[] = {{{}, true}, {{Kind::environment, Kind::request, Kind::folder}, true}, {{Kind::environment, Kind::collection}, false}};
+    for (const auto& test : cases) {
+        std::vector<TrevixKit::BrokenFile> broken;
+        for (const Kind kind : test.broken) {
+            TrevixKit::BrokenFile file;
+            file.path = "file-" + std::to_string(broken.size()) + ".json";
+            file.kind = kind;
+            broken.push_back(file);
+        }
+        model.broken.set(std::move(broken));
+        EXPECT_EQ(showsEmptyOutline(model), test.empty) << test.broken.size() << " broken files";
+    }
+    model.broken.set({});
+    model.newCollection("Shop");
+    EXPECT_FALSE(showsEmptyOutline(model));
 }
 
 // ---- Broken files, new files, local values ----------------------------------------------------

@@ -248,6 +248,7 @@ TEST(OutlineMenus, SpaceMenuWithAMissingFolder)
     EXPECT_EQ(label.symbol, "person.crop.circle");
     EXPECT_EQ(label.name, "Personal");
     EXPECT_EQ(label.location, "Only on this computer");
+    EXPECT_EQ(label.help, "Switch space or add a team space");
 
     const auto shopAPI = harness.home.folder("shop/api");
     const auto oldAPI = harness.home.folder("old/api");

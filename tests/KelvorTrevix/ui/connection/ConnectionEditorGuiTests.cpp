@@ -8,6 +8,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/shared/BeautifyCheck.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
@@ -206,6 +207,28 @@ TEST_F(ConnectionEditorComposer, WidthClassesAndTheNarrowEditor)
     editing.editor->resize(470, 700);
     ASSERT_TRUE(waitFor([&] { return editing.editor->isNarrow(); }));
     EXPECT_EQ(editing.editor->kindLabel()->text(), "WS");
+}
+
+TEST_F(ConnectionEditorComposer, SendIsFilledWithTheAccentAsPublishAndEmitAre)
+{
+    Editing editing;
+    auto* send = editing.editor->findChild<QPushButton*>(QStringLiteral("connection.send"));
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(waitFor([&] { return send->isVisible() && send->width() > 0; }));
+    // Not connected yet: the disabled form of the same fill.
+    ASSERT_FALSE(send->isEnabled());
+    const QColor accent = shadeColor(KelvorDesign::Shade::accent, editing.editor->palette()).lighter(140);
+    const QImage image = send->grab().toImage();
+    int filled = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            filled += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) + std::abs(pixel.blue() - accent.blue()) < 30;
+        }
+    EXPECT_GT(filled, image.width() * image.height() / 3) << "the button is drawn on the accent";
+    // Its title in the colour that reads on the accent, not the window's text colour.
+    const QString sheet = send->styleSheet();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("color: #ffffff")) || sheet.contains(QStringLiteral("color: #1d1d1f"))) << sheet.toStdString();
 }
 
 TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)

@@ -325,3 +325,44 @@ TEST_F(MQTTViewsPanes, TopicFilterPickerAndTheNarrowMessageEditor)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MQTTViewsPanes, EveryTopicRowHasAQoSPickerThatWritesItsChoice)
+{
+    MQTTEditing editing(ConnectionSection::topics);
+    editing.tab->editConnection([](TrevixKit::Connection& c) { c.topics = {{"a/#", 0, true}, {"b/#", 1, true}, {"c/#", 2, false}}; });
+    QApplication::processEvents();
+    auto* pane = editing.editor->findChild<MQTTTopicsView*>();
+    ASSERT_TRUE(pane);
+    const auto pickers = [&] {
+        std::vector<QoSPicker*> shown;
+        for (auto* picker : pane->findChildren<QoSPicker*>(QStringLiteral("connection.topic.qos")))
+            if (picker->isVisible())
+                shown.push_back(picker);
+        std::ranges::sort(shown, {}, [](QoSPicker* picker) { return picker->mapToGlobal(QPoint()).y(); });
+        return shown;
+    };
+    ASSERT_EQ(pickers().size(), 3u) << "a picker in every row, not only in the one being edited";
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(pickers()[row]->qos(), row);
+
+    // A choice from the keyboard is written at once.
+    pickers()[0]->setFocus();
+    QTest::keyClick(pickers()[0], Qt::Key_Down);
+    EXPECT_EQ(editing.tab->connection()->topics[0].qos, 1);
+
+    // A topic added from the field gets its picker; one removed takes its picker along.
+    pane->addField()->setFocus();
+    QTest::keyClicks(pane->addField(), "d/#");
+    QTest::keyClick(pane->addField(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(pickers().size(), 4u);
+    EXPECT_EQ(pickers()[3]->qos(), 0);
+    pane->topicsModel()->remove(0);
+    QApplication::processEvents();
+    ASSERT_EQ(pickers().size(), 3u);
+    EXPECT_EQ(pickers()[0]->qos(), 1) << "the rows below moved up with their pickers' values";
+}
+
+} // namespace

@@ -350,6 +350,8 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
 {
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
+    ChangesPanel panel(stage.model(), git);
+    panel.show();
     ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Up to Date"; }));
     KtTest::homeGit(home, folder, "remote set-url origin '" + (home / "gone.git").string() + "'");
     git->remote.set(std::nullopt);
@@ -363,6 +365,8 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->operation.get(); }));
     EXPECT_EQ(toolbar.syncButton()->text(), "Check Failed");
     EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
+    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· the check failed · not checked with"))
+        << child<QLabel>(&panel, "changes.sync")->text().toStdString();
 
     // A press shows the sheet again; with the server back, Try Again works and the button follows.
     KtTest::homeGit(home, folder, "remote set-url origin '" + remote.string() + "'");
@@ -383,6 +387,8 @@ TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
     KtTest::homeGit(home, folder, "remote set-url origin " + server.url());
     GitToolbar toolbar(stage.model(), git);
     toolbar.show();
+    ChangesPanel panel(stage.model(), git);
+    panel.show();
     auto* cancel = toolbar.findChild<QToolButton*>("git.cancel");
     ASSERT_TRUE(cancel);
     EXPECT_FALSE(cancel->isVisible());
@@ -393,6 +399,10 @@ TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
     ASSERT_TRUE(waitUntil(stage, [&] { return !git->operation.get() && server.open() == 0; }));
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_FALSE(git->problem.get()) << "a cancel reports nothing";
+    // Stopped, not failed; and nothing was learned of the server.
+    ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Not Checked"; })) << toolbar.syncButton()->text().toStdString();
+    EXPECT_TRUE(toolbar.syncButton()->toolTip().endsWith("The pull was cancelled.")) << toolbar.syncButton()->toolTip().toStdString();
+    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· not checked with ")) << child<QLabel>(&panel, "changes.sync")->text().toStdString();
 }
 
 TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
@@ -648,4 +658,31 @@ TEST(GitViewsChooseFiles, TicksStayInTheSheetUntilCancelDropsThem)
     sheet->findChild<QPushButton*>("chooseFiles.cancel")->click();
     ASSERT_TRUE(Testing::waitFor([&] { return !presenter->current(); }));
     EXPECT_FALSE(model.chooseFiles.get());
+}
+
+TEST(GitViewsMoveToken, ABasicAuthPasswordIsCalledAPassword)
+{
+    Testing::guiApp();
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://api.example.test/users"));
+    request.id = "r1";
+    TrevixKit::Auth auth("basic");
+    auth.setValue("ann", "username");
+    auth.setValue("correct-horse-battery", "password");
+    request.request->auth = auth;
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    AppModel& model = stage.model();
+    QWidget window;
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    stage.context().presenter = presenter;
+    registerGitSheets(*presenter, stage.context());
+    window.show();
+
+    model.moveTokenTarget.set(std::string("r1"));
+    ASSERT_TRUE(Testing::waitFor([&] { return presenter->currentName() == "moveTokenTarget"; }));
+    QDialog* sheet = presenter->current();
+    auto* title = sheet->findChild<QLabel*>("sheet.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Move the password to a secret variable");
 }

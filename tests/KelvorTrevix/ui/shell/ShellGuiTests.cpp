@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
+#include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
@@ -28,6 +29,7 @@
 #include <QClipboard>
 #include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -521,6 +523,91 @@ TEST_F(Shell, AQuitFromTheMenuOffersTheTipPanelAndGoesOnWhateverTheAnswer)
     shell->requestQuit(QuitSource::signal);
     ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
     EXPECT_EQ(tipPanel(), nullptr);
+}
+
+class TipPanelGui : public Shell {};
+
+// The panel holds the whole application while it stands: it is application-modal, a second
+// launch leaves it in front, and Return is Not Now, never the browser. A tab changed behind it
+// (by anything but the user, who can't reach the window) is asked about when it is answered.
+TEST_F(TipPanelGui, ThePanelHoldsTheApplicationAndTheQuitIsDecidedAfterIt)
+{
+    start(true);
+    shell->perform(MenuCommand::quit);
+    QDialog* panel = nullptr;
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return (panel = tipPanel()) != nullptr; }, 3s));
+    EXPECT_EQ(panel->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), panel);
+    EXPECT_EQ(panel->parentWidget(), shell->mainWindow()) << "kept over the main window";
+
+    shell->reopen(true);
+    stage.settle();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), panel) << "a second launch leaves the panel in front";
+
+    changedTab("Edited behind the panel");
+    stage.settle();
+    QTest::keyClick(panel, Qt::Key_Return);
+    stage.settle();
+    EXPECT_TRUE(opened.empty()) << "Return does not open the tip page";
+    EXPECT_FALSE(stage.defaults().stringValue(TipPrompt::openedVersionKey));
+    EXPECT_EQ(tipPanel(), nullptr);
+    QMessageBox* question = alert("quitQuestion");
+    EXPECT_TRUE(exits.empty());
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->text().contains(QStringLiteral("Edited behind the panel")));
+    click(question, "alert.quitQuestion.quitWithoutSaving");
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
+    EXPECT_EQ(tipPanel(), nullptr) << "no second panel";
+}
+
+class SaveAllAtQuitGui : public Shell {
+protected:
+    // The Save sheet the window shows now, once it is up and is not `before`.
+    SaveRequestSheet* saveSheet(QDialog* before = nullptr)
+    {
+        Testing::waitFor([&] {
+            stage.settle();
+            return presenter().currentName() == "saveTarget" && presenter().current() && presenter().current() != before;
+        }, 3s);
+        return presenter().currentName() == "saveTarget" ? dynamic_cast<SaveRequestSheet*>(presenter().current()) : nullptr;
+    }
+};
+
+// Save All at quit with tabs that no collection holds: the Save sheet asks where each goes, in
+// turn, and the application quits once both are saved; Cancel in a sheet keeps the application
+// and the tab's changes, with no alert.
+TEST_F(SaveAllAtQuitGui, SaveAllAsksWhereEachNewTabGoesThenQuits)
+{
+    start(true);
+    auto first = changedTab("First");
+    auto second = changedTab("Second");
+    shell->requestQuit(QuitSource::windowClose);
+    click(alert("quitQuestion"), "alert.quitQuestion.saveAll");
+    SaveRequestSheet* sheet = saveSheet();
+    ASSERT_NE(sheet, nullptr) << "now showing: " << presenter().currentName();
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("First"));
+    click(sheet, "save.cancel");
+    EXPECT_EQ(presenter().current(), nullptr) << "no alert after Cancel, but " << presenter().currentName();
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(first->isDirty());
+
+    shell->requestQuit(QuitSource::windowClose);
+    click(alert("quitQuestion"), "alert.quitQuestion.saveAll");
+    sheet = saveSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("First"));
+    sheet->saveButton()->click();
+    stage.settle();
+    EXPECT_FALSE(first->isDirty());
+    EXPECT_TRUE(exits.empty());
+    sheet = saveSheet(sheet);
+    ASSERT_NE(sheet, nullptr) << "now showing: " << presenter().currentName();
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Second"));
+    sheet->saveButton()->click();
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
+    EXPECT_FALSE(second->isDirty());
+    EXPECT_TRUE(model->collection(second->collectionID().get()));
 }
 
 } // namespace

@@ -457,6 +457,12 @@ TEST_F(SidebarColumn, repositoryGivesTheChangesButtonItsBadgeAndTheNewFilesNotic
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->count(), 3);
     EXPECT_TRUE(shown.sidebar->newFilesNotice()->isVisible());
+    auto* hide = shown.sidebar->newFilesNotice()->findChild<QToolButton*>(QStringLiteral("git.newFiles.hide"));
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->toolTip(), QStringLiteral("Hide: they stay out of this space"));
+    auto* space = shown.sidebar->findChild<QToolButton*>(QStringLiteral("sidebar.space"));
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->toolTip(), QStringLiteral("Switch space or add a team space")) << "what the button offers, not where the folder is";
 
     // Git goes away while Changes is chosen: the collections come back.
     shown.stage.model().sidebarSection.set(SidebarSection::changes);
@@ -569,6 +575,47 @@ TEST_F(SidebarPages, scriptsOfAFolderAndOfItsCollectionAreWrittenApart)
     stage.settle();
     EXPECT_EQ(collectionPage.scripts()->editor()->text(), "console.log(1)");
     EXPECT_EQ(scripts->editor()->text(), "pm.test('ok')") << "the folder page still shows the folder's test script";
+}
+
+} // namespace
+
+namespace {
+
+class ChangeBadgeGui : public GuiTest {};
+
+// The badge sits over the Changes button, whatever brought its count: a first count, a count
+// that grows to two and three digits, and a sidebar made narrower and wider.
+TEST_F(ChangeBadgeGui, TheBadgeFollowsTheChangesButtonAtEveryCountAndWidth)
+{
+    Shown shown;
+    auto git = Fixture::fakeRepository(shown.stage);
+    shown.stage.settle();
+    auto* badge = shown.sidebar->findChild<CountBadge*>(QStringLiteral("sidebar.changesBadge"));
+    ASSERT_TRUE(badge);
+    QToolButton* changes = shown.sidebar->sectionButton(SidebarSection::changes);
+    const auto expectOverChanges = [&](const std::string& when) {
+        ASSERT_TRUE(badge->isVisible()) << when;
+        const QRect button(changes->mapTo(shown.sidebar.get(), QPoint(0, 0)), changes->size());
+        const QRect placed(badge->mapTo(shown.sidebar.get(), QPoint(0, 0)), badge->size());
+        EXPECT_TRUE(button.intersects(placed)) << when << ": badge at " << placed.x() << "," << placed.y() << ", button at "
+                                               << button.x() << "," << button.y();
+        EXPECT_GE(placed.center().x(), button.center().x()) << when << ": right of the button's centre";
+        EXPECT_TRUE(shown.sidebar->rect().contains(placed)) << when << ": wholly inside the sidebar";
+    };
+    expectOverChanges("3 rows at start");
+    for (const int count : {4, 57, 120}) {
+        std::vector<ChangeRow> rows(static_cast<std::size_t>(count));
+        for (int index = 0; index < count; ++index)
+            rows[static_cast<std::size_t>(index)].id = "row-" + std::to_string(index);
+        git->rows.set(rows);
+        shown.stage.settle();
+        expectOverChanges(std::to_string(count) + " rows");
+    }
+    for (const int width : {240, 420}) {
+        shown.sidebar->resize(width, 700);
+        shown.stage.settle();
+        expectOverChanges("width " + std::to_string(width));
+    }
 }
 
 } // namespace
