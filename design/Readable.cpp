@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 
 namespace KelvorDesign {
 namespace {
@@ -44,7 +44,7 @@ double contrastRatio(Color a, Color b)
 
 std::optional<Color> dominantColour(const std::vector<Color>& pixels)
 {
-    std::map<std::uint32_t, std::size_t> counts;
+    std::unordered_map<std::uint32_t, std::size_t> counts;
     std::optional<Color> best;
     std::size_t bestCount = 0;
     for (const Color& pixel : pixels) {
@@ -73,6 +73,79 @@ std::optional<std::string> markFault(const std::vector<Color>& pixels, Color bac
     if (strongest >= minimumMarkContrast)
         return std::nullopt;
     return "contrast " + number(strongest) + ":1 on " + hexName(background) + " (needs " + number(minimumMarkContrast) + ":1)";
+}
+
+double neededTextContrast(const DrawnText& text)
+{
+    const bool large = text.pixelSize >= largeTextSize || (text.bold && text.pixelSize >= largeBoldTextSize);
+    return large || text.disabled ? minimumLargeTextContrast : minimumTextContrast;
+}
+
+std::optional<std::string> textContrastFault(const DrawnText& text)
+{
+    const auto background = dominantColour(text.pixels);
+    if (!background)
+        return std::nullopt;
+    const double strongest = strongestContrast(text.pixels, *background);
+    const double needed = neededTextContrast(text);
+    // Only the background drawn: an empty box, not an unreadable text.
+    if (strongest < 1.05 || strongest >= needed)
+        return std::nullopt;
+    return "text contrast " + number(strongest) + ":1 on " + hexName(*background) + " (needs " + number(needed) + ":1)";
+}
+
+std::optional<std::string> selectionFault(Color chosen, Color unchosen, Color accent)
+{
+    if (sameRgb(chosen, accent))
+        return std::nullopt;
+    const double ratio = contrastRatio(chosen, unchosen);
+    if (ratio >= minimumMarkContrast)
+        return std::nullopt;
+    return "chosen " + hexName(chosen) + " beside unchosen " + hexName(unchosen) + ": " + number(ratio) + ":1 (needs "
+        + number(minimumMarkContrast) + ":1 or the accent)";
+}
+
+std::optional<std::string> edgeFault(const std::vector<Color>& ring, Color background)
+{
+    const double strongest = strongestContrast(ring, background);
+    if (strongest >= minimumEdgeContrast)
+        return std::nullopt;
+    return "edge " + number(strongest) + ":1 on " + hexName(background) + " (needs " + number(minimumEdgeContrast) + ":1)";
+}
+
+std::optional<std::string> surfaceFault(Color background, Appearance appearance, const std::vector<Color>& roles)
+{
+    const Color surface = KelvorTheme::surface.resolved(appearance);
+    // The tab strip's canvas is a role of its own, a shade off on purpose.
+    if (sameRgb(background, surface) || sameRgb(background, KelvorTheme::canvas.resolved(appearance)))
+        return std::nullopt;
+    if (std::any_of(roles.begin(), roles.end(), [background](Color role) { return sameRgb(role, background); }))
+        return std::nullopt;
+    // Closer than this a person sees one grey a shade off the other: two surfaces. A tinted
+    // background (a banner, a highlighted row, a field washed over the surface) is a role of its
+    // own; the second surface is the toolkit's plain grey or white.
+    constexpr double sameLook = 1.2;
+    constexpr int plainGrey = 3;
+    const int chroma = std::max({background.red, background.green, background.blue}) - std::min({background.red, background.green, background.blue});
+    if (contrastRatio(background, surface) >= sameLook || chroma > plainGrey)
+        return std::nullopt;
+    return "background " + hexName(background) + " beside the surface " + hexName(surface);
+}
+
+std::optional<std::string> sizeFault(int askedWidth, int askedHeight, int width, int height)
+{
+    const auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    if ((askedWidth > 0 && width != askedWidth) || (askedHeight > 0 && height > askedHeight))
+        return "drawn at " + size(width, height) + ", asked for " + size(askedWidth, askedHeight);
+    return std::nullopt;
+}
+
+std::optional<std::string> inSightFault(int shownHeight, int wholeHeight, int wanted)
+{
+    const int needed = std::min(wanted, wholeHeight);
+    if (shownHeight >= needed)
+        return std::nullopt;
+    return std::to_string(shownHeight) + " px of " + std::to_string(wholeHeight) + " in sight (needs " + std::to_string(needed) + ")";
 }
 
 std::optional<std::string> textFault(const PlacedText& placed)

@@ -27,6 +27,53 @@ double strongestContrast(const std::vector<Color>& pixels, Color background);
 // background cannot be seen; none when some of it stands out by minimumMarkContrast.
 std::optional<std::string> markFault(const std::vector<Color>& pixels, Color background);
 
+// Text must differ from what it is drawn on by this much; large text and a disabled control's
+// title that is still meant to be read need less.
+inline constexpr double minimumTextContrast = 4.5;
+inline constexpr double minimumLargeTextContrast = 3.0;
+// A text is large from this pixel size, or from the second one when bold.
+inline constexpr double largeTextSize = 24.0;
+inline constexpr double largeBoldTextSize = 18.66;
+// A text field's edge (its outline or its fill) against what the field sits on.
+inline constexpr double minimumEdgeContrast = 1.5;
+
+// A text as it was drawn: the pixels of its box, its pixel size and weight, and whether its
+// control is disabled.
+struct DrawnText {
+    std::vector<Color> pixels;
+    double pixelSize = 13;
+    bool bold = false;
+    bool disabled = false;
+};
+// The contrast a text needs.
+double neededTextContrast(const DrawnText&);
+// Why the text cannot be read: its strongest ink against its background (the commonest colour
+// in its box) is under what it needs. None when nothing is drawn but the background.
+std::optional<std::string> textContrastFault(const DrawnText&);
+
+// Why a chosen segment (a checked button among exclusive choices) cannot be told from an
+// unchosen neighbour: their fills differ by less than minimumMarkContrast and the chosen one
+// is not filled with the accent.
+std::optional<std::string> selectionFault(Color chosen, Color unchosen, Color accent);
+
+// Why a text field's edge does not show: none of the pixels of its border ring stands out by
+// minimumEdgeContrast from the background around it.
+std::optional<std::string> edgeFault(const std::vector<Color>& ring, Color background);
+
+// Why a background is a second surface: a plain grey or white close to the theme's surface (one
+// a person takes for it) without being it. The desktop's own grey beside the theme's, say.
+// `roles` are colours of other roles a background may have: the text field colour that lists
+// and tables are drawn on too, say.
+std::optional<std::string> surfaceFault(Color background, Appearance, const std::vector<Color>& roles = {});
+
+// Why a view drawn at a size it did not ask for fails: wider or narrower than the width it was
+// registered at (a widget inside forcing it wider), or taller than asked.
+std::optional<std::string> sizeFault(int askedWidth, int askedHeight, int width, int height);
+
+// Why a view's main content is out of sight: less than `wanted` pixels of it (or all of it,
+// when smaller) show.
+std::optional<std::string> inSightFault(int shownHeight, int wholeHeight, int wanted);
+
 // A text as a view placed it: the whole text, what it drew (the same, or elided with "…"),
 // the width the whole text needs and the most the view could give it, and its tooltip.
 struct PlacedText {

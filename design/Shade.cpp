@@ -4,8 +4,9 @@
 namespace KelvorDesign {
 namespace {
 
-// The standard named colours of the desktop, each a little brighter in the dark appearance
-// so it keeps its contrast on a dark surface.
+// The standard named colours of the desktop in their stronger form: deep enough in the light
+// appearance and bright enough in the dark one that a text in any of them reads at 4.5:1 on
+// the surface, the window and the text fields.
 constexpr Color pick(Appearance appearance, std::uint32_t light, std::uint32_t dark)
 {
     return Color::hex(appearance == Appearance::dark ? dark : light);
@@ -16,16 +17,16 @@ constexpr Color pick(Appearance appearance, std::uint32_t light, std::uint32_t d
 std::optional<Color> fixedColor(Shade shade, Appearance appearance)
 {
     switch (shade) {
-    case Shade::green: return pick(appearance, 0x28CD41, 0x32D74B);
-    case Shade::orange: return pick(appearance, 0xFF9500, 0xFF9F0A);
-    case Shade::blue: return pick(appearance, 0x007AFF, 0x0A84FF);
-    case Shade::purple: return pick(appearance, 0xAF52DE, 0xBF5AF2);
-    case Shade::red: return pick(appearance, 0xFF3B30, 0xFF453A);
-    case Shade::teal: return pick(appearance, 0x30B0C7, 0x40C8E0);
-    case Shade::pink: return pick(appearance, 0xFF2D55, 0xFF375F);
-    case Shade::cyan: return pick(appearance, 0x32ADE6, 0x64D2FF);
-    case Shade::indigo: return pick(appearance, 0x5856D6, 0x5E5CE6);
-    case Shade::brown: return pick(appearance, 0xA2845E, 0xAC8E68);
+    case Shade::green: return pick(appearance, 0x1F7A35, 0x30DB5B);
+    case Shade::orange: return pick(appearance, 0xC93400, 0xFFB340);
+    case Shade::blue: return pick(appearance, 0x0040DD, 0x409CFF);
+    case Shade::purple: return pick(appearance, 0x8944AB, 0xDA8FFF);
+    case Shade::red: return pick(appearance, 0xD70015, 0xFF6961);
+    case Shade::teal: return pick(appearance, 0x00727D, 0x5DE6FF);
+    case Shade::pink: return pick(appearance, 0xD30F45, 0xFF6482);
+    case Shade::cyan: return pick(appearance, 0x0071A4, 0x70D7FF);
+    case Shade::indigo: return pick(appearance, 0x3634A3, 0x8E8CFF);
+    case Shade::brown: return pick(appearance, 0x7F6545, 0xB59469);
     case Shade::white: return Color::hex(0xFFFFFF);
     case Shade::clear: return Color::hex(0x000000, 0.0);
     case Shade::accent: return KelvorTheme::accent.resolved(appearance);
@@ -39,8 +40,8 @@ std::optional<Color> fixedColor(Shade shade, Appearance appearance)
 double hierarchyOpacity(Shade shade)
 {
     switch (shade) {
-    case Shade::secondary: return 0.6;
-    case Shade::tertiary: return 0.35;
+    case Shade::secondary: return 0.75;
+    case Shade::tertiary: return 0.65;
     default: return 1.0;
     }
 }

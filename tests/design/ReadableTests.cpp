@@ -78,7 +78,7 @@ TEST(Readable, ForeignColoursAreTheOtherAppearancesOwn)
     };
     EXPECT_TRUE(has(inLight, 0xE2B77F));    // the dark accent
     EXPECT_TRUE(has(inLight, 0x252B33));    // the dark surface
-    EXPECT_TRUE(has(inLight, 0x32D74B));    // the dark green of a received message
+    EXPECT_TRUE(has(inLight, 0x30DB5B));    // the dark green of a received message
     EXPECT_FALSE(has(inLight, 0xFFFFFF));   // white is white in both
     EXPECT_FALSE(has(inLight, 0x1B3149));   // the light accent is the dark text on the accent
     EXPECT_FALSE(has(inLight, 0xF5F1EB));   // the notice's text, in both
@@ -86,9 +86,118 @@ TEST(Readable, ForeignColoursAreTheOtherAppearancesOwn)
     EXPECT_TRUE(has(inDark, 0xE2DDD5));     // the light canvas
     EXPECT_FALSE(has(inDark, 0xE2B77F));
     // The red of one appearance stands for the red of the other.
-    EXPECT_EQ(counterpart(Color::hex(0xFF453A), Appearance::dark, Appearance::light), fixedColor(Shade::red, Appearance::light));
+    EXPECT_EQ(counterpart(Color::hex(0xFF6961), Appearance::dark, Appearance::light), fixedColor(Shade::red, Appearance::light));
     EXPECT_EQ(counterpart(Color::hex(0xE2B77F), Appearance::dark, Appearance::light), Color::hex(0x1B3149));
     EXPECT_FALSE(counterpart(Color::hex(0x123456), Appearance::dark, Appearance::light));
     // Each foreign colour once.
     EXPECT_EQ(foreignColours({}, {Color::hex(0x111111), Color::hex(0x111111, 0.5)}).size(), 1u);
+}
+
+TEST(Readable, TextNeedsMoreContrastThanAMarkUnlessLargeOrDisabled)
+{
+    const Color white = Color::hex(0xFFFFFF), grey = Color::hex(0x808080), faint = Color::hex(0x9A9A9A);
+    // A box of background with a stroke of ink: the commonest colour is the background.
+    const auto box = [](Color background, Color ink) { return std::vector<Color>{background, background, background, ink}; };
+    struct Row { const char* why; DrawnText text; bool faint; };
+    const Row rows[] = {
+        {"dark text on white", {box(white, Color::hex(0x1E1E1E)), 13, false, false}, false},
+        {"mid grey on white at body size", {box(white, grey), 13, false, false}, true},         // 3.9:1
+        {"mid grey on white, large", {box(white, grey), 24, false, false}, false},
+        {"mid grey on white, bold and nearly large", {box(white, grey), 19, true, false}, false},
+        {"mid grey on white, bold but small", {box(white, grey), 13, true, false}, true},
+        {"a disabled title in the desktop's grey", {box(white, faint), 13, false, true}, true},   // 2.8:1
+        {"a disabled title that can still be read", {box(white, Color::hex(0x767676)), 13, false, true}, false},
+        {"the disabled Commit Only seen in dark", {box(Color::hex(0x242424), Color::hex(0x1E1E1E)), 13, false, true}, true},
+        {"an empty box", {box(white, white), 13, false, false}, false},
+        {"nothing", {{}, 13, false, false}, false},
+    };
+    for (const auto& [why, text, faintText] : rows) {
+        SCOPED_TRACE(why);
+        const auto fault = textContrastFault(text);
+        EXPECT_EQ(fault.has_value(), faintText);
+        if (fault)
+            EXPECT_NE(fault->find("needs"), std::string::npos) << *fault;
+    }
+}
+
+TEST(Readable, AChosenSegmentDiffersByContrastOrByTheAccent)
+{
+    const Color accent = KelvorTheme::accent.resolved(Appearance::dark);
+    EXPECT_TRUE(selectionFault(Color::hex(0x363636), Color::hex(0x434343), accent));   // the dark pressed look seen
+    EXPECT_FALSE(selectionFault(accent, Color::hex(0x434343), accent));                 // filled with the accent
+    EXPECT_FALSE(selectionFault(Color::hex(0xEEEEEE), Color::hex(0x303030), accent));   // far apart
+    EXPECT_TRUE(selectionFault(Color::hex(0xE0E0E0), Color::hex(0xF6F5F4), accent));    // a faint shade in light
+}
+
+TEST(Readable, AFieldsEdgeShowsAgainstWhatItSitsOn)
+{
+    const Color surface = Color::hex(0x252B33);
+    EXPECT_TRUE(edgeFault({Color::hex(0x1E1E1E), Color::hex(0x262626)}, Color::hex(0x242424)));   // the dark field seen
+    EXPECT_FALSE(edgeFault({Color::hex(0x1E1E1E), Color::hex(0x5A5F66)}, surface));               // an outline that shows
+    EXPECT_FALSE(edgeFault({Color::hex(0xFFFFFF), Color::hex(0xFFFFFF)}, Color::hex(0x808080)));  // the fill alone is enough
+    EXPECT_TRUE(edgeFault({}, surface));
+}
+
+TEST(Readable, ABackgroundIsTheSurfaceOrClearlyAnotherRole)
+{
+    struct Row { std::uint32_t background; Appearance appearance; bool second; };
+    const Row rows[] = {
+        {0x252B33, Appearance::dark, false},
+        {0x242424, Appearance::dark, true},    // the desktop's grey beside the theme's
+        {0xF6F5F4, Appearance::light, true},
+        {0xFFFFFF, Appearance::light, true},   // a white list under a header on the surface
+        {0xF5F1EB, Appearance::light, false},
+        {0x1B3149, Appearance::light, false},  // the accent: another role
+        {0x19212B, Appearance::dark, false},   // the tab strip's canvas: a role of its own
+        {0x1E1E1E, Appearance::dark, true},    // a near-black list under a header on the surface
+        {0xF2D8D5, Appearance::light, false},  // a banner's tint: a role of its own
+        {0xFBF9F7, Appearance::light, false},  // a field's wash over the surface
+    };
+    for (const auto& [background, appearance, second] : rows) {
+        SCOPED_TRACE(hexName(Color::hex(background)));
+        EXPECT_EQ(surfaceFault(Color::hex(background), appearance).has_value(), second);
+    }
+    // A table on the text field colour is that role, not a second surface.
+    EXPECT_FALSE(surfaceFault(Color::hex(0xFFFFFF), Appearance::light, {Color::hex(0xFFFFFF)}));
+    EXPECT_TRUE(surfaceFault(Color::hex(0xF6F5F4), Appearance::light, {Color::hex(0xFFFFFF)}));
+}
+
+TEST(Readable, AViewKeepsItsSizeAndItsMainContentInSight)
+{
+    EXPECT_FALSE(sizeFault(340, 600, 340, 600));
+    EXPECT_FALSE(sizeFault(340, 600, 340, 480));   // shorter: its content fits
+    const auto wider = sizeFault(340, 600, 410, 600);
+    ASSERT_TRUE(wider);
+    EXPECT_NE(wider->find("410x600"), std::string::npos) << *wider;
+    EXPECT_TRUE(sizeFault(340, 600, 340, 700));
+    EXPECT_FALSE(sizeFault(0, 0, 512, 400));        // no size asked for
+    EXPECT_TRUE(inSightFault(0, 300, 60));          // scrolled out of sight
+    EXPECT_TRUE(inSightFault(20, 300, 60));
+    EXPECT_FALSE(inSightFault(60, 300, 60));
+    EXPECT_FALSE(inSightFault(40, 40, 60));         // all of a short one
+}
+
+TEST(Readable, EveryShadeOfTextReadsOnTheSurface)
+{
+    const auto over = [](Color ink, double opacity, Color under) {
+        const auto mix = [opacity](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * opacity + b * (1 - opacity) + 0.5); };
+        return Color{mix(ink.red, under.red), mix(ink.green, under.green), mix(ink.blue, under.blue)};
+    };
+    // The palettes' text colours, over the surface, the desktop's window and a text field.
+    const std::pair<Appearance, std::vector<std::uint32_t>> cases[] = {
+        {Appearance::light, {0x1E1E1E, 0xF5F1EB, 0xF6F5F4, 0xFFFFFF}},
+        {Appearance::dark, {0xEEEEEE, 0x252B33, 0x303030, 0x1E1E1E}},
+    };
+    for (const auto& [appearance, colours] : cases) {
+        const Color text = Color::hex(colours[0]);
+        for (std::size_t index = 1; index < colours.size(); ++index) {
+            const Color under = Color::hex(colours[index]);
+            for (Shade shade : {Shade::green, Shade::orange, Shade::blue, Shade::purple, Shade::red, Shade::teal, Shade::pink, Shade::cyan,
+                                Shade::indigo, Shade::brown, Shade::secondary, Shade::tertiary}) {
+                const Color ink = fixedColor(shade, appearance).value_or(over(text, hierarchyOpacity(shade), under));
+                SCOPED_TRACE(hexName(ink) + " on " + hexName(under));
+                EXPECT_GE(contrastRatio(ink, under), minimumTextContrast);
+            }
+        }
+    }
 }

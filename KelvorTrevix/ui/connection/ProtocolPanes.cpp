@@ -132,6 +132,9 @@ QScrollArea* protocolScrolled(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(content);
+    // See-through: the pane's surface shows, not the toolkit's grey.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
+#include <KelvorTrevix/ui/foundation/ThemePalette.h>
 #include <platform/Translate.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@ void startFoundation(QApplication& application, const QLocale& locale)
 {
     installPlainText(application);
     QApplication::setStyle(readableStyle(QApplication::style()->name()));
+    followThemedPalette(application);
     registerAreas();
     Icons::useInstalledTheme();
     installTranslations(locale);

@@ -1,5 +1,9 @@
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 
+#include <design/KelvorTheme.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
@@ -53,9 +57,67 @@ private:
     std::optional<QIcon> m_icon;
 };
 
+QColor themed(const KelvorDesign::DynamicColor& colour, const QPalette& palette)
+{
+    const auto value = colour.resolved(KelvorDesign::appearanceForWindowLightness(palette.color(QPalette::Window).lightness()));
+    return {value.red, value.green, value.blue};
+}
+
+// The chosen one of a row of exclusive choices (a segment, a filter): the style's own pressed
+// look is a shade darker than the others, read as pressed or disabled, not as chosen.
+bool isChosenSegment(const QStyleOption* option, const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return button && (option->state & QStyle::State_On) && (option->state & QStyle::State_Enabled) && button->group()
+        && button->group()->exclusive();
+}
+
+void fillChosen(const QStyleOption* option, QPainter* painter)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(themed(KelvorDesign::KelvorTheme::accent, option->palette));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter->restore();
+}
+
+template <typename Option>
+Option onAccent(const Option& option)
+{
+    Option chosen = option;
+    const QColor ink = themed(KelvorDesign::KelvorTheme::onAccent, option.palette);
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        chosen.palette.setColor(role, ink);
+    return chosen;
+}
+
 class ReadableStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
+    {
+        if (isChosenSegment(option, widget)) {
+            if (element == CE_PushButtonBevel) {
+                fillChosen(option, painter);
+                return;
+            }
+            if (element == CE_PushButtonLabel) {
+                if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                    const auto chosen = onAccent(*button);
+                    return QProxyStyle::drawControl(element, &chosen, painter, widget);
+                }
+            }
+            if (element == CE_ToolButtonLabel) {
+                if (const auto* button = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+                    const auto chosen = onAccent(*button);
+                    return QProxyStyle::drawControl(element, &chosen, painter, widget);
+                }
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -75,7 +137,24 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
+        if (element == PE_PanelButtonTool && isChosenSegment(option, widget)) {
+            fillChosen(option, painter);
+            return;
+        }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_FrameLineEdit) {
+            // A text field's edge in the text colour at part strength: the desktop style's
+            // outline is a shade off the field, lost on the dark surface.
+            QColor edge = option->palette.color(option->state & State_Enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+            edge.setAlphaF(0.3f);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(edge, 1));
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+            painter->restore();
+            return;
+        }
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)
             return;
         // The edge: the text colour at part strength, which keeps 3:1 on the window, the

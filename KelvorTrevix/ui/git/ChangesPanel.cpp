@@ -46,8 +46,9 @@ QPushButton* linkButton(const QString& text, const char* name)
     button->setObjectName(QString::fromLatin1(name));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0 2px; border: none; }"
-                                         "QPushButton:disabled { color: palette(mid); }"));
+    // Disabled, the palette's disabled text colour, which stays readable on the surface.
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 2px; border: none; }"
+                                         "QPushButton:enabled { color: palette(link); }"));
     return button;
 }
 

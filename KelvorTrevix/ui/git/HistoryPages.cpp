@@ -274,6 +274,13 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     m_list->setMinimumWidth(220);
     m_list->setMaximumWidth(360);
     m_list->setFrameShape(QFrame::NoFrame);
+    // The chosen row is washed with the accent, not filled: its two lines keep their own colours.
+    QColor wash = themeColor(KelvorDesign::KelvorTheme::accent, m_list->palette());
+    wash.setAlphaF(0.22f);
+    QPalette listColours = m_list->palette();
+    listColours.setColor(QPalette::Highlight, wash);
+    listColours.setColor(QPalette::HighlightedText, listColours.color(QPalette::Text));
+    m_list->setPalette(listColours);
     split->addWidget(m_list);
     auto* content = new QWidget;
     auto* outer = new QHBoxLayout(content);

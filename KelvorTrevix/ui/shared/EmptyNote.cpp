@@ -32,6 +32,8 @@ EmptyNote::EmptyNote(std::string symbol, QString title, std::optional<QString> m
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* column = new QVBoxLayout(this);
+    // The message's width follows the note's (fitMessage), so it never holds the pane wide.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
     column->addStretch(1);
@@ -54,6 +56,11 @@ EmptyNote::EmptyNote(std::string symbol, QString title, std::optional<QString> m
     column->addStretch(1);
     applyColours();
     fitMessage(messageWidth + 2 * padding);
+}
+
+QSize EmptyNote::minimumSizeHint() const
+{
+    return {0, QWidget::minimumSizeHint().height()};
 }
 
 void EmptyNote::resizeEvent(QResizeEvent* event)

@@ -21,6 +21,9 @@ public:
     QLabel* messageLabel() const { return m_message; }   // none without a message
     SymbolView* symbolView() const { return m_symbol; }
 
+    // As narrow as its pane: the message rewraps to the width it is given.
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;

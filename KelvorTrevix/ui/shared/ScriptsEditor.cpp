@@ -1,5 +1,7 @@
 #include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 
+#include <KelvorTrevix/ui/foundation/IconTint.h>
+
 #include <KelvorTrevix/model/request/ScriptSnippets.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
@@ -53,6 +55,7 @@ ScriptsEditor::ScriptsEditor(std::function<Events()> readEvents, std::function<v
         auto* icon = new QLabel;
         icon->setPixmap(Icons::icon(ScriptSnippets::texts(listen).icon).pixmap(16, 16));
         rowLayout->addWidget(icon);
+        m_icons.push_back(icon);
         auto* title = new QLabel(QString::fromStdString(listen.title()));
         title->setTextFormat(Qt::PlainText);
         rowLayout->addWidget(title, 1);
@@ -146,6 +149,9 @@ void ScriptsEditor::refresh()
         m_badges.at(index)->setVisible(ScriptSnippets::hasScript(m_listens.at(index), events));
         // The selected row is drawn in the highlight; its title takes the highlight's text colour.
         m_titles.at(index)->setForegroundRole(static_cast<int>(index) == row ? QPalette::HighlightedText : QPalette::WindowText);
+        // Its symbol too, or it is lost on the highlight.
+        const QIcon symbol = Icons::icon(ScriptSnippets::texts(m_listens.at(index)).icon);
+        m_icons.at(index)->setPixmap((static_cast<int>(index) == row ? tintedIcon(symbol, palette().color(QPalette::HighlightedText)) : symbol).pixmap(16, 16));
     }
     if (!m_shownListen || !(*m_shownListen == listen)) {
         m_shownListen = listen;

@@ -42,6 +42,7 @@ private:
     QListWidget* m_list;
     std::vector<QWidget*> m_badges;
     std::vector<QLabel*> m_titles;
+    std::vector<QLabel*> m_icons;
     QLabel* m_explanation;
     QToolButton* m_snippets;
     CodeTextView* m_editor;

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 
 #include <KelvorTrevix/ui/foundation/FinishWork.h>
+#include <KelvorTrevix/ui/foundation/ThemePalette.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/UserDefaults.h>
@@ -72,7 +73,8 @@ Stage::Stage(Appearance appearance)
     m_space = Space::personal();
     TrevixKit::WorkspaceFiles::createSpace(m_space.path);
     m_files = std::make_shared<TrevixKit::WorkspaceFiles>(m_space.path, m_space.dataFolder(), m_secrets);
-    QApplication::setPalette(stagePalette(appearance));
+    // As the application does over the desktop's palette.
+    QApplication::setPalette(themedPalette(stagePalette(appearance)));
 }
 
 Stage::~Stage()

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
+#include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
@@ -20,14 +21,22 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTextDocument>
@@ -54,6 +63,7 @@ struct Findings {
     int inspected = 0;
     std::vector<std::string> broken;
     std::vector<Finding> texts, marks, colours;
+    std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -95,13 +105,14 @@ Color colourOf(QRgb pixel)
     return Color::hex(pixel & 0xFFFFFF);
 }
 
-std::vector<Color> pixelsIn(const QImage& image, const QRect& rect)
+std::vector<Color> pixelsIn(const QImage& image, const QRect& rect, int step = 1)
 {
     std::vector<Color> pixels;
     const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            pixels.push_back(colourOf(image.pixel(x, y)));
+    for (int y = inside.top(); y <= inside.bottom(); y += step) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); x += step)
+            pixels.push_back(colourOf(line[x]));
     }
     return pixels;
 }
@@ -203,9 +214,27 @@ public:
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
             checkText(top, widget);
+            // A sheet's widgets are its parent window's children too: judged in the sheet's picture.
+            if (widget->window() != top)
+                continue;
             checkMarks(top, widget, image);
             checkColours(top, widget, image);
+            checkTextContrast(top, widget, image);
+            checkSelection(top, widget, image);
+            checkSymbol(top, widget, image);
+            checkEdge(top, widget, image);
+            checkInSight(top, widget);
         }
+        checkSurfaces(top, widgets, image);
+    }
+
+    // The size the scene asked for, against the one its window took.
+    void checkSize(QWidget* window)
+    {
+        if (!m_scene.size.isValid())
+            return;
+        if (const auto fault = KelvorDesign::sizeFault(m_scene.size.width(), m_scene.size.height(), window->width(), window->height()))
+            add(m_findings.sizes, window, {}, *fault);
     }
 
 private:
@@ -480,6 +509,195 @@ private:
         }
     }
 
+    // The part of a widget's rectangle that shows, in the picture.
+    QRect shownPart(QWidget* top, QWidget* widget, const QRect& rect) const
+    {
+        return inImage(top, widget, rect.intersected(widget->visibleRegion().boundingRect()));
+    }
+
+    void judgeText(QWidget* top, QWidget* widget, const QRect& box, const QString& text, const QImage& image)
+    {
+        const QRect place = shownPart(top, widget, box);
+        if (place.width() < 2 || place.height() < 2)
+            return;
+        const QFontInfo info(widget->font());
+        KelvorDesign::DrawnText drawn{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
+        if (const auto fault = KelvorDesign::textContrastFault(drawn))
+            add(m_findings.contrast, widget, text, (widget->isEnabled() ? "" : "disabled, ") + *fault);
+    }
+
+    void checkTextContrast(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (!label->text().trimmed().isEmpty() && label->pixmap().isNull())
+                judgeText(top, label, label->contentsRect(), label->text(), image);
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            if (button->text().isEmpty())
+                return;
+            const auto option = PushOption::of(button);
+            QRect box = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            // The symbol before the title is judged as a symbol, not as the title's ink.
+            if (!button->icon().isNull())
+                box.setLeft(box.left() + (box.width() - button->iconSize().width() - 4 - button->fontMetrics().horizontalAdvance(withoutMnemonic(button->text()))) / 2
+                            + button->iconSize().width() + 2);
+            judgeText(top, button, box, button->text(), image);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            const auto option = CheckBoxOption::of(box);
+            if (!box->text().isEmpty())
+                judgeText(top, box, box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), box->text(), image);
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget)) {
+            if (!tool->text().isEmpty() && tool->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                judgeText(top, tool, tool->rect().adjusted(2, 2, -2, -2), tool->text(), image);
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            if (!field->text().isEmpty() && field->echoMode() == QLineEdit::Normal)
+                judgeText(top, field, field->rect().adjusted(3, 3, -3, -3), field->text(), image);
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->currentText().isEmpty() || combo->isEditable())
+                return;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect box = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            judgeText(top, combo, box.adjusted(combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4, 0, 0, 0),
+                      combo->currentText(), image);
+        }
+    }
+
+    // A checked button among exclusive choices against each unchecked one of its group.
+    void checkSelection(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        auto* chosen = qobject_cast<QAbstractButton*>(widget);
+        if (!chosen || !chosen->isChecked() || !chosen->group() || qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+            return;
+        const auto fillOf = [&](QAbstractButton* button) {
+            return KelvorDesign::dominantColour(pixelsIn(image, shownPart(top, button, button->rect().adjusted(2, 2, -2, -2))));
+        };
+        const auto chosenFill = fillOf(chosen);
+        if (!chosenFill)
+            return;
+        const Color accent = KelvorDesign::KelvorTheme::accent.resolved(
+            m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
+        for (QAbstractButton* other : chosen->group()->buttons()) {
+            if (other == chosen || other->isChecked() || !other->isVisibleTo(top) || other->visibleRegion().isEmpty())
+                continue;
+            const auto otherFill = fillOf(other);
+            if (!otherFill)
+                continue;
+            if (const auto fault = KelvorDesign::selectionFault(*chosenFill, *otherFill, accent)) {
+                add(m_findings.selections, chosen, chosen->text(), "beside \"" + other->text().toStdString() + "\": " + *fault);
+                return;
+            }
+        }
+    }
+
+    // A symbol drawn by itself (a symbol view, the app's mark, an image in a label, a tool
+    // button's icon) stands out from what it is drawn on, wherever that is.
+    void checkSymbol(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        QRect mark;
+        std::string what;
+        if (dynamic_cast<SymbolView*>(widget) || dynamic_cast<AppMark*>(widget)) {
+            mark = widget->rect();
+            what = "symbol";
+        } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap().isNull()) {
+            const QSize size = label->pixmap().deviceIndependentSize().toSize().boundedTo(label->contentsRect().size());
+            mark = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, label->contentsRect());
+            what = "image";
+        } else if (auto* tool = qobject_cast<QToolButton*>(widget);
+                   tool && !tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && tool->isEnabled()
+                   && qstrcmp(tool->metaObject()->className(), "QLineEditIconButton") != 0) {   // a clear button fades in with text
+            mark = QStyle::alignedRect(tool->layoutDirection(), Qt::AlignCenter, tool->iconSize().boundedTo(tool->size()), tool->rect());
+            what = "symbol on a tool button";
+        } else {
+            return;
+        }
+        const QRect place = shownPart(top, widget, mark);
+        if (place.width() < 2 || place.height() < 2)
+            return;
+        // What the symbol sits on: its own widget's fill where it has one, else the band around.
+        auto background = KelvorDesign::dominantColour(pixelsAround(image, place, 3));
+        if (!background)
+            return;
+        if (const auto fault = KelvorDesign::markFault(pixelsIn(image, place), *background))
+            add(m_findings.symbols, widget, shownText(widget), what + ": " + *fault);
+    }
+
+    // A text field's edge, or its fill, shows against what it sits on.
+    void checkEdge(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        if (!field || !field->hasFrame() || !field->isEnabled() || field->visibleRegion().boundingRect() != field->rect())
+            return;
+        // Inside a combo box or a spin box the outer control draws the edge.
+        if (qobject_cast<QComboBox*>(field->parentWidget()) || qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+            return;
+        const QRect place = inImage(top, field, field->rect());
+        const auto around = KelvorDesign::dominantColour(pixelsAround(image, place, 3));
+        if (!around)
+            return;
+        std::vector<Color> ring = pixelsAround(image, place.adjusted(2, 2, -2, -2), 2);
+        if (const auto fault = KelvorDesign::edgeFault(ring, *around))
+            add(m_findings.edges, field, field->placeholderText(), *fault);
+    }
+
+    // A pane's main content (a view marks it with the property "mainContent") is in sight.
+    void checkInSight(QWidget* top, QWidget* widget)
+    {
+        if (!widget->property("mainContent").toBool())
+            return;
+        const QRect shown = widget->visibleRegion().boundingRect();
+        constexpr int wanted = 60;   // a few lines of a message
+        if (const auto fault = KelvorDesign::inSightFault(shown.height(), widget->height(), wanted))
+            add(m_findings.sizes, widget, {}, "main content: " + *fault);
+        Q_UNUSED(top);
+    }
+
+    // The backgrounds of the large parts of a window: the theme's surface, or clearly another
+    // role (a text field, a list), never a second grey beside it.
+    void checkSurfaces(QWidget* top, const QList<QWidget*>& widgets, const QImage& image)
+    {
+        const auto appearance = m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light;
+        const int large = top->width() * top->height() / 40;
+        std::set<QRgb> seen;
+        for (QWidget* widget : widgets) {
+            if (!widget->isVisibleTo(top) || widget->width() * widget->height() < large)
+                continue;
+            // A button's face and a scroll bar's trough are controls, not surfaces.
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget))
+                continue;
+            // Text to edit sits on the field colour, a role of its own.
+            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
+                continue;
+            if (auto* editor = widget->parentWidget(); editor && (qobject_cast<QTextEdit*>(editor->parentWidget()) || qobject_cast<QPlainTextEdit*>(editor->parentWidget())))
+                continue;
+            // Its own background: what shows between its children (every other pixel each way).
+            const QRect place = shownPart(top, widget, widget->rect()).intersected(image.rect());
+            std::vector<QRect> children;
+            for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(top) && !child->isWindow())
+                    children.push_back(inImage(top, child, child->rect()));
+            }
+            std::vector<Color> own;
+            for (int y = place.top(); y <= place.bottom(); y += 2) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = place.left(); x <= place.right(); x += 2) {
+                    if (std::none_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
+                        own.push_back(colourOf(line[x]));
+                }
+            }
+            // A thin margin is no background a person sees.
+            if (own.size() < 400)
+                continue;
+            const auto background = KelvorDesign::dominantColour(own);
+            if (!background || !seen.insert(background->rgb()).second)
+                continue;
+            // Lists, tables and text sit on the field colour: a role of its own.
+            const std::vector<Color> roles{colourOf(QApplication::palette().color(QPalette::Base).rgb()),
+                                           colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
+            if (const auto fault = KelvorDesign::surfaceFault(*background, appearance, roles))
+                add(m_findings.surfaces, widget, shownText(widget), *fault);
+        }
+    }
+
     bool isForeign(Color colour) const
     {
         return std::any_of(m_foreign.begin(), m_foreign.end(), [colour](Color other) { return other.rgb() == colour.rgb(); });
@@ -499,6 +717,7 @@ void inspect(const Scene& scene, Findings& found)
     try {
         inspectScene(scene, [&](QWidget* window) {
             Inspector inspector(scene, found);
+            inspector.checkSize(window);
             inspector.inspect(window);
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top != window && top->isVisible() && qobject_cast<QDialog*>(top) && top->parentWidget()
@@ -532,6 +751,116 @@ std::string report(const std::vector<Finding>& list)
     return out.str();
 }
 
+// Faults the rules find that are not mended yet, by scene and widget. A finding not listed
+// fails its rule; a listed one no longer found fails too, so the lists only shrink.
+// Texts drawn at part strength by their views (a fixed opacity, small callout text), tinted status chips, disabled titles on the dark button.
+const std::set<std::string> knownFaintTexts = {
+    "ai-confirm: QLabel ai.confirm.subtitle",
+    "ai-confirm: QLabel ai.confirm.place",
+    "ai-confirm: QLabel ai.confirm.environmentName",
+    "ai-confirm: QLabel",
+    "ai-confirm: QLabel ai.confirm.countdown",
+    "ai-confirm-prod: QLabel ai.confirm.subtitle",
+    "ai-confirm-prod: QLabel ai.confirm.place",
+    "ai-confirm-prod: QLabel ai.confirm.environmentName",
+    "ai-confirm-prod: QLabel",
+    "ai-confirm-prod: QLabel ai.confirm.countdown",
+    "ai-settings-off: QLabel",
+    "ai-settings-off: QLabel settings.aiOffFooter",
+    "ai-settings-not-installed: QLabel",
+    "ai-settings-not-installed: QLabel settings.aiNoGrants",
+    "ai-settings-on: QLabel",
+    "ai-settings-on: QLabel settings.grant.environment",
+    "git-your-changes-light: QLabel field.before",
+    "git-commit-page-light: QLabel commit.unpushed",
+    "git-commit-page-light: QLabel field.before",
+    "git-history-page-light: QLabel commit.unpushed",
+    "git-history-page-light: QLabel field.before",
+    "mock-operations: QLabel mock.file",
+    "mock-operations: QLabel",
+    "mock-log: QLabel mock.file",
+    "mock-log: QLabel",
+    "mock-file-problem: QLabel mock.file",
+    "mock-file-problem: QLabel",
+    "mock-tab: QLabel mock.file",
+    "mock-tab: QLabel",
+    "mock-stopped: QLabel mock.file",
+    "mock-stopped: QLabel mock.addressText",
+    "mock-stopped: QLabel",
+    "mock-start-problem: QLabel mock.file",
+    "mock-start-problem: QLabel mock.addressText",
+    "mock-start-problem: QLabel",
+    "mocks-list: QLabel mocks.state",
+    "mocks-list-dark: QLabel mocks.state",
+    "mocks-list-empty: QLabel",
+    "new-mock: QLabel",
+    "request-params: QLabel request.place",
+    "request-auth: QLabel request.place",
+    "request-body: QLabel request.place",
+    "request-scripts: QLabel request.place",
+    "request-scripts: QLabel scripts.explanation",
+    "request-settings: QLabel request.place",
+    "request-settings: QLabel",
+    "request-settings: QLabel settings.footer",
+    "request-sending: QLabel request.place",
+    "response-json: QLabel response.status",
+    "timing-popover: QLabel response.status",
+    "response-tests: QLabel response.status",
+    "response-headers: QLabel response.status",
+    "response-image: QLabel response.status",
+    "response-binary: QLabel response.status",
+    "response-html-preview: QLabel response.status",
+    "sheet-cookies-dark: QPushButton cookies.deleteAll",
+    "settings-ai: QLabel",
+    "settings-ai: QLabel settings.aiOffFooter",
+    "sidebar-history: QPushButton sidebar.history.clear",
+    "sidebar-history-dark: QPushButton sidebar.history.clear",
+    "folder-scripts: QLabel scripts.explanation",
+};
+
+// The tables of the protocol panes and of the key/value editor show a toolkit grey below their rows; the conflict card is filled with a grey of its own.
+const std::set<std::string> knownSecondSurfaces = {
+    "mqtt-topics: QWidget qt_scrollarea_viewport",
+    "mqtt-topics-dark: QWidget qt_scrollarea_viewport",
+    "socketio-events: QWidget qt_scrollarea_viewport",
+    "socketio-events-dark: QWidget qt_scrollarea_viewport",
+    "git-conflicts-light: QWidget conflict.card",
+    "git-conflicts-dark: QWidget conflict.card",
+    "request-params: QWidget qt_scrollarea_viewport",
+    "environment-page: QWidget qt_scrollarea_viewport",
+    "globals-page: QWidget qt_scrollarea_viewport",
+};
+
+// The sidebar's section symbols on the space menu's white.
+const std::set<std::string> knownFaintSymbols = {
+    "space-menu: QToolButton sidebar.section.environments",
+    "space-menu: QToolButton sidebar.section.history",
+};
+
+// The narrow gRPC stream editor is held at 514 px by its hint row.
+const std::set<std::string> knownWrongSizes = {
+    "grpc-stream-narrow-dark: QWidget grpc.scene.stream",
+};
+
+// The findings not among the known faults, and the known faults no longer found.
+std::string unexpected(const std::vector<Finding>& list, const std::set<std::string>& known)
+{
+    std::vector<Finding> fresh;
+    std::set<std::string> found;
+    for (const auto& finding : list) {
+        const std::string key = finding.scene + ": " + finding.widget;
+        found.insert(key);
+        if (!known.count(key))
+            fresh.push_back(finding);
+    }
+    std::string out = fresh.empty() ? "" : std::to_string(fresh.size()) + " new:" + report(fresh);
+    for (const auto& key : known) {
+        if (!found.count(key))
+            out += "\n  mended, take it off the list: " + key;
+    }
+    return out;
+}
+
 class ScreensReadable : public Testing::GuiTest {
 protected:
     void SetUp() override
@@ -560,6 +889,42 @@ TEST_F(ScreensReadable, NoColourComesFromTheOtherAppearance)
 {
     const auto& list = findings().colours;
     EXPECT_TRUE(list.empty()) << list.size() << " colours of the other appearance:" << report(list);
+}
+
+TEST_F(ScreensReadable, EveryTextStandsOutFromWhatItIsDrawnOn)
+{
+    const std::string problems = unexpected(findings().contrast, knownFaintTexts);
+    EXPECT_TRUE(problems.empty()) << "texts too faint:" << problems;
+}
+
+TEST_F(ScreensReadable, AChosenSegmentStandsApartFromTheOthers)
+{
+    const auto& list = findings().selections;
+    EXPECT_TRUE(list.empty()) << list.size() << " choices that cannot be told apart:" << report(list);
+}
+
+TEST_F(ScreensReadable, EverySymbolStandsOutFromWhatItIsDrawnOn)
+{
+    const std::string problems = unexpected(findings().symbols, knownFaintSymbols);
+    EXPECT_TRUE(problems.empty()) << "symbols that cannot be seen:" << problems;
+}
+
+TEST_F(ScreensReadable, AWindowHasOneSurface)
+{
+    const std::string problems = unexpected(findings().surfaces, knownSecondSurfaces);
+    EXPECT_TRUE(problems.empty()) << "second surfaces:" << problems;
+}
+
+TEST_F(ScreensReadable, AViewTakesTheSizeItIsShownAtAndKeepsItsContentInSight)
+{
+    const std::string problems = unexpected(findings().sizes, knownWrongSizes);
+    EXPECT_TRUE(problems.empty()) << "views of the wrong size:" << problems;
+}
+
+TEST_F(ScreensReadable, TextFieldsShowTheirEdges)
+{
+    const auto& list = findings().edges;
+    EXPECT_TRUE(list.empty()) << list.size() << " fields without an edge:" << report(list);
 }
 
 // States no scene shows, held to the same rules.

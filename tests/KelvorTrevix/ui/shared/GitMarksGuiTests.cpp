@@ -37,7 +37,7 @@ TEST_F(SharedViewsGitMarks, LettersByKind)
         {Kind::added, "change.A", "A", "New, never committed", QColor()},
         {Kind::modified, "change.M", "M", "Changed, not committed", QColor()},
         {Kind::deleted, "change.D", "D", "Deleted, not committed", QColor()},
-        {Kind::conflicted, "change.!", "!", "In conflict", QColor(0xFF, 0x3B, 0x30)},   // white on solid red
+        {Kind::conflicted, "change.!", "!", "In conflict", QColor(0xD7, 0x00, 0x15)},   // white on solid red
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.letter);
@@ -52,7 +52,7 @@ TEST_F(SharedViewsGitMarks, LettersByKind)
         if (row.fillAtEdge.isValid())
             EXPECT_EQ(edge, row.fillAtEdge);
         else
-            EXPECT_NE(edge, QColor(0xFF, 0x3B, 0x30));   // a faint tint, not a solid fill
+            EXPECT_NE(edge, QColor(0xD7, 0x00, 0x15));   // a faint tint, not a solid fill
     }
 }
 

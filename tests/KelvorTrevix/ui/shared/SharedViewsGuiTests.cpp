@@ -228,7 +228,7 @@ TEST_F(SharedViews, LiveDotIsSevenPixelsInItsColour)
     LiveDot dot(KelvorDesign::Shade::green);
     EXPECT_EQ(dot.sizeHint(), QSize(7, 7));
     const QImage image = shot(dot);
-    EXPECT_EQ(pixel(image, 3, 3), QColor(0x32, 0xD7, 0x4B));   // the dark appearance's green
+    EXPECT_EQ(pixel(image, 3, 3), QColor(0x30, 0xDB, 0x5B));   // the dark appearance's green
     dot.setColour(KelvorDesign::Shade::orange);
-    EXPECT_EQ(pixel(shot(dot), 3, 3), QColor(0xFF, 0x9F, 0x0A));
+    EXPECT_EQ(pixel(shot(dot), 3, 3), QColor(0xFF, 0xB3, 0x40));
 }
