@@ -149,10 +149,30 @@ QWidget* pageWindow(Stage& stage, const std::shared_ptr<MockItem>& item)
     return window;
 }
 
+// A loopback port the system has just handed out, free at that moment. Scenes are built by
+// several processes at once (tests side by side, two runs of the suite); counting up from one
+// fixed port, they would all pick the same one.
+int systemPickedPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 4011;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 4011;
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
 std::shared_ptr<MockItem> runningMock(Stage& stage)
 {
     useSpaceMocks(stage);
-    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", systemPickedPort());
     runTask(stage.model(), SpaceMocks::of(stage.model())->startMock(stage.model(), item));
     waitFor(stage, [&] { return item->state->isRunning() || item->startProblem->has_value(); });
     return item;
