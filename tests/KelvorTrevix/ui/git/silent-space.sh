@@ -54,9 +54,9 @@ PY
     space="$home/team"
     mkdir -p "$space"
     export HOME="$home" GIT_CONFIG_NOSYSTEM=1
-    git config --global user.name "Test Person"
-    git config --global user.email "test@example.invalid"
-    git config --global init.defaultBranch main
+    git -C "$home" config --global user.name "Test Person"
+    git -C "$home" config --global user.email "test@example.invalid"
+    git -C "$home" config --global init.defaultBranch main
     git -C "$space" init -q
     printf '{\n  "format" : 1\n}\n' > "$space/kelvortrevix.json"
     git -C "$space" add -A
