@@ -149,22 +149,35 @@ QWidget* pageWindow(Stage& stage, const std::shared_ptr<MockItem>& item)
     return window;
 }
 
+// Holds a loopback port with a listening socket, as another program on it would; -1 when the
+// port can't be taken.
+int holdPort(int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return -1;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 1) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
 // A loopback port the system has just handed out, free at that moment. Scenes are built by
 // several processes at once (tests side by side, two runs of the suite); counting up from one
 // fixed port, they would all pick the same one.
 int systemPickedPort()
 {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = holdPort(0);
     if (socket < 0)
         return 4011;
     sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    int port = 4011;
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+    const int port = ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 ? ntohs(address.sin_port) : 4011;
     ::close(socket);
     return port;
 }
@@ -229,24 +242,6 @@ QWidget* stoppedScene(Stage& stage)
     useSpaceMocks(stage);
     auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
     return pageWindow(stage, item);
-}
-
-// Holds a loopback port with a listening socket, as another program on it would; -1 when the
-// port can't be taken.
-int holdPort(int port)
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
-        return -1;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(socket, 1) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
 }
 
 // Another program answers on the mock's port: the start fails and the page says why.
