@@ -110,14 +110,19 @@ public:
             line->setObjectName(QStringLiteral("option.value"));
             line->setFont(systemFont(12, QFont::Normal, true));
             line->setWordWrap(true);
-            line->setMaximumHeight(line->fontMetrics().lineSpacing() * valueLines + 2);
+            // A longer value is cut below its last line shown, never above its first; the
+            // whole value is in the tooltip.
+            line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            line->setMaximumHeight(line->fontMetrics().lineSpacing() * valueLines);
+            line->setToolTip(*value);
             column->addWidget(line);
         }
         if (note) {
             auto* label = plainLabel(*note);
             label->setFont(captionFont());
             label->setWordWrap(true);
-            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
             setShade(label, Shade::secondary);
             column->addWidget(label);
         }

@@ -20,6 +20,9 @@
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <TrevixKit/merge/PullConflict.h>
+#include <TrevixKit/v3/CollectionV3.h>
+#include <TrevixKit/v3/FileEdit.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -296,6 +299,64 @@ QWidget* conflicts(Stage& stage)
     return window;
 }
 
+// A request file the teammate and this computer both changed: the URL and the body on both
+// sides (chosen field by field), a header added here and the Accept value changed there
+// (combined on their own). The URL is already answered with the teammate's version.
+QWidget* fieldConflicts(Stage& stage)
+{
+    const std::string path = "Users/Get user.request.yaml";
+    using Body = TrevixKit::RequestBody;
+    const auto rawBody = [](std::string text) {
+        Body body;
+        body.mode = Body::Mode::raw;
+        body.raw = std::move(text);
+        return body;
+    };
+    const auto written = [](const std::string& from, const std::function<void(TrevixKit::Item&)>& change) {
+        auto parsed = TrevixKit::YAML::parse(from);
+        TrevixKit::Item item = TrevixKit::CollectionV3::requestItem(*parsed.yaml, "Get user");
+        change(item);
+        return TrevixKit::CollectionV3::editedRequestFile(item, from, "Get user.request.yaml").value_or(from);
+    };
+    const std::string base = written("$kind: http-request\nmethod: PATCH\nurl: https://api.example.test/v1/users/{{userId}}\n"
+                                     "headers:\n  - key: Accept\n    value: application/json\norder: 1\n",
+                                     [&](TrevixKit::Item& item) {
+                                         item.request->body = rawBody("{\n  \"name\": \"Ada\",\n  \"email\": \"ada@example.test\",\n"
+                                                                      "  \"team\": \"checkout\",\n  \"role\": \"admin\"\n}");
+                                     });
+    TrevixKit::PullConflict conflict;
+    conflict.path = "api/" + path;
+    conflict.v3Folder = "api";
+    conflict.byField = true;
+    conflict.base = base;
+    conflict.mine = written(base, [&](TrevixKit::Item& item) {
+        item.request->url.setRaw("https://api.example.test/v2/users/{{userId}}");
+        item.request->headers.push_back(TrevixKit::KeyValue("X-Team", "checkout"));
+        auto& raw = item.request->body.raw;
+        raw.replace(raw.find("\"Ada\""), 5, "\"Ada Lovelace\"");
+    });
+    conflict.theirs = written(base, [&](TrevixKit::Item& item) {
+        item.request->url.setRaw("https://api.example.test/v2/accounts/{{accountId}}/users/{{userId}}");
+        item.request->headers[0].value = "application/vnd.shop+json";
+        auto& raw = item.request->body.raw;
+        raw.replace(raw.find("\"Ada\""), 5, "\"Ada King\"");
+        raw.replace(raw.find("\"admin\""), 7, "\"owner\"");
+    });
+    conflict.theirAuthor = "Teammate";
+    conflict.theirSummary = "Move users under accounts";
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::PullState pull;
+    pull.conflicts = {conflict};
+    git->savedPull.set(pull);
+    git->fieldChoices.set({{conflict.path, {{"/request/url/address", TrevixKit::FieldChoice::theirs()}}}});
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ConflictsPage(stage.model(), git));
+    return window;
+}
+
 // Runs git in the stage's space folder with the stage's home; quiet.
 void sceneGitRun(Stage& stage, const std::string& arguments)
 {
@@ -485,6 +546,8 @@ void registerGitViews()
     registerScene("git", {"git-your-changes-light", yourChanges, Appearance::light, QSize(760, 620)});
     registerScene("git", {"git-conflicts-light", conflicts, Appearance::light, QSize(780, 640)});
     registerScene("git", {"git-conflicts-dark", conflicts, Appearance::dark, QSize(780, 640)});
+    registerScene("git", {"git-conflicts-fields-light", fieldConflicts, Appearance::light, QSize(780, 720)});
+    registerScene("git", {"git-conflicts-fields-dark", fieldConflicts, Appearance::dark, QSize(780, 720)});
     registerScene("git", {"git-request-strip-light", strips, Appearance::light, QSize(760, 220)});
     registerScene("git", {"git-request-strip-dark", strips, Appearance::dark, QSize(760, 220)});
     registerScene("git", {"git-your-changes-dark", yourChanges, Appearance::dark, QSize(760, 620)});
