@@ -27,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
@@ -98,6 +100,57 @@ QWidget* toolbars(Stage& stage)
     return window;
 }
 
+// The toolbar's branch menu open below its button: branches here (one with changes left on it,
+// one only on this computer), one only on the server, and the delete list open beside it.
+QWidget* branchMenu(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    window->setObjectName(QStringLiteral("git.toolbars"));
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    status.behind = 1;
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    TrevixKit::GitBranch main {"main", true, false, std::string("origin/main"), 0, 1, 0};
+    TrevixKit::GitBranch returns {"feature/returns", false, false, std::string("origin/feature/returns"), 2, 0, 3};
+    TrevixKit::GitBranch local {"try/pagination", false, false, std::nullopt, 0, 0, 0};
+    TrevixKit::GitBranch remote {"release/2.4", false, true, std::nullopt, 0, 0, 0};
+    git->branches.set({main, returns, local, remote});
+    git->canSwitchBranch.set(true);
+    git->state.set(GitModel::State::ready);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto* row = new QHBoxLayout;
+    auto* toolbar = new GitToolbar(stage.model(), git);
+    row->addWidget(toolbar);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    // The menu is drawn inside the window, where a screenshot of the window finds it.
+    QMenu* menu = toolbar->branchMenu();
+    Q_EMIT menu->aboutToShow();
+    menu->setParent(window);
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(20, 52);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            sub->setParent(window);
+            sub->setWindowFlags(Qt::Widget);
+            sub->adjustSize();
+            sub->move(20 + menu->width() - 4, 52 + menu->actionGeometry(action).top());
+            sub->show();
+            sub->raise();
+        }
+    }
+    menu->show();
+    menu->raise();
+    return window;
+}
+
 ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::Kind letter, std::string name, std::string place,
                     std::optional<std::string> method = std::nullopt)
 {
@@ -158,6 +211,55 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
+// A published branch with every change in a commit.
+QWidget* changesNothing(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    const auto now = std::chrono::system_clock::now();
+    std::vector<TrevixKit::GitCommit> commits(2);
+    commits[0] = {"a1b2c3d4e5f6", "Ada Lovelace", "ada@example.test", now - std::chrono::minutes(40), {"p"}, "Add orders", {"x"}};
+    commits[1] = {"c1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(30), {}, "Start", {"x"}};
+    git->commits.set(commits);
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
+// A branch only on this computer, its commit button "Commit and Publish", and the question
+// before a request's changes are discarded.
+QWidget* changesDiscard(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "feature/returns";
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://github.com/team/api.git"});
+    const auto changed = changeRow("r1", ChangeRow::Kind::request, Kind::modified, "Get user", "Shop › Users", "GET");
+    git->rows.set({changed, changeRow("r2", ChangeRow::Kind::request, Kind::added, "Return order", "Shop › Orders", "POST")});
+    git->included.set({"r1", "r2"});
+    git->summary.set("Let customers return an order");
+    git->state.set(GitModel::State::ready);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new ChangesPanel(stage.model(), git);
+    layout->addWidget(panel);
+    // The question opens once the window is on screen, as it does after the row's menu.
+    QTimer::singleShot(0, panel, [panel, changed] { panel->confirmDiscard(changed); });
     return window;
 }
 
@@ -456,6 +558,21 @@ QWidget* historyPage(Stage& stage)
     return window;
 }
 
+// The history page of a request no commit has yet.
+QWidget* historyNone(Stage& stage)
+{
+    TrevixKit::Item request("Create order", TrevixKit::Request("POST", "https://api.example.test/orders"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ItemHistoryPage(stage.model(), git, "r1"));
+    return window;
+}
+
 // The strip of a request or connection editor, following the tab's item; it shows itself while
 // the repository is ready.
 QWidget* itemGitStrip(ViewContext& context, const std::shared_ptr<ItemTab>& tab, QWidget* parent)
@@ -540,6 +657,12 @@ void registerGitViews()
                           QSize(340, 900)});
     registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
                           QSize(340, 800)});
+    registerScene("git", {"git-branch-menu-light", branchMenu, Appearance::light, QSize(620, 340)});
+    registerScene("git", {"git-branch-menu-dark", branchMenu, Appearance::dark, QSize(620, 340)});
+    registerScene("git", {"git-changes-nothing-light", changesNothing, Appearance::light, QSize(340, 500)});
+    registerScene("git", {"git-changes-nothing-dark", changesNothing, Appearance::dark, QSize(340, 500)});
+    registerScene("git", {"git-changes-discard-light", changesDiscard, Appearance::light, QSize(340, 640)});
+    registerScene("git", {"git-changes-discard-dark", changesDiscard, Appearance::dark, QSize(340, 640)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-changes-tokens-light", changesTokens, Appearance::light, QSize(340, 800)});
     registerScene("git", {"git-changes-tokens-dark", changesTokens, Appearance::dark, QSize(340, 800)});
@@ -555,6 +678,8 @@ void registerGitViews()
     registerScene("git", {"git-commit-page-dark", commitPage, Appearance::dark, QSize(820, 560)});
     registerScene("git", {"git-history-page-light", historyPage, Appearance::light, QSize(900, 560)});
     registerScene("git", {"git-history-page-dark", historyPage, Appearance::dark, QSize(900, 560)});
+    registerScene("git", {"git-history-none-light", historyNone, Appearance::light, QSize(900, 400)});
+    registerScene("git", {"git-history-none-dark", historyNone, Appearance::dark, QSize(900, 400)});
 }
 
 } // namespace KelvorTrevix::ui
