@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -83,6 +84,57 @@ private:
     bool m_border;
 };
 
+// Plain text wrapped on at most `lines` lines at its width, the last one ending in "…" when the
+// text goes on; the whole text is its tooltip.
+class ClampedLabel : public QLabel {
+public:
+    ClampedLabel(QString text, int lines) : m_full(std::move(text)), m_lines(lines)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setToolTip(m_full);
+        setText(m_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = clamped(width());
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString clamped(int width) const
+    {
+        QString full = m_full;
+        full.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(full, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList kept;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (kept.size() == m_lines - 1) {
+                // The last line shown holds the rest of the text, cut with "…" where it is longer.
+                const QString rest = full.mid(line.textStart()).replace(QChar::LineSeparator, QLatin1Char(' '));
+                kept << fontMetrics().elidedText(rest, Qt::ElideRight, width);
+                break;
+            }
+            kept << full.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+        }
+        layout.endLayout();
+        return kept.join(QLatin1Char('\n'));
+    }
+
+    QString m_full;
+    int m_lines;
+};
+
 // An option box: a title with a check when chosen, a value line, a note; the whole box clicks.
 class OptionBox : public Frame {
 public:
@@ -106,23 +158,16 @@ public:
             top->addWidget(new SymbolView("checkmark", 14, Shade::accent));
         column->addLayout(top);
         if (value) {
-            auto* line = plainLabel(*value);
+            auto* line = new ClampedLabel(*value, valueLines);
             line->setObjectName(QStringLiteral("option.value"));
             line->setFont(systemFont(12, QFont::Normal, true));
-            line->setWordWrap(true);
-            // A longer value is cut below its last line shown, never above its first; the
-            // whole value is in the tooltip.
-            line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            line->setMaximumHeight(line->fontMetrics().lineSpacing() * valueLines);
-            line->setToolTip(*value);
             column->addWidget(line);
         }
         if (note) {
             auto* label = plainLabel(*note);
             label->setFont(captionFont());
             label->setWordWrap(true);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
             setShade(label, Shade::secondary);
             column->addWidget(label);
         }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -206,6 +207,104 @@ QWidget* htmlPreview(Stage& stage)
     return window;
 }
 
+// The headers with the request's headers as sent opened below them.
+QWidget* headersSent(Stage& stage)
+{
+    auto answer = response(201, {{"Content-Type", "application/json"}, {"Location", "https://api.example.com/users/4"}},
+                           bytes(R"({"id":4})"), "https://api.example.com/users");
+    answer.sentHeaders = {{"Accept", "application/json"},
+                          {"Authorization", "Bearer eyJhbGciOiJIUzI1NiJ9.e30"},
+                          {"Content-Type", "application/json"},
+                          {"Host", "api.example.com"},
+                          {"User-Agent", "KelvorTrevix/1.0"}};
+    QWidget* window = pane(stage, ResponseState::received(std::move(answer)), ResponseSection::headers);
+    if (auto* toggle = window->findChild<QToolButton*>(QStringLiteral("response.sentHeaders")))
+        toggle->setChecked(true);
+    return window;
+}
+
+QWidget* cookies(Stage& stage)
+{
+    auto answer = response(200, {{"Content-Type", "application/json"}, {"Set-Cookie", "session=abc123; Path=/; Secure; HttpOnly"}},
+                           bytes(usersJSON), "https://api.example.com/login");
+    TrevixKit::CookieInfo session {"session", "abc123", "api.example.com", "/", std::nullopt, true, true};
+    TrevixKit::CookieInfo theme {"theme", "dark", ".example.com", "/", std::chrono::sys_days(std::chrono::year(2027) / 6 / 30) + std::chrono::hours(9),
+                                 false, false};
+    TrevixKit::CookieInfo cart {"cart", "<b>7f3a</b>", "api.example.com", "/shop", std::nullopt, true, false};
+    answer.cookies = {session, theme, cart};
+    return pane(stage, ResponseState::received(std::move(answer)), ResponseSection::cookies);
+}
+
+QWidget* noCookies(Stage& stage)
+{
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/json"}}, bytes(usersJSON),
+                                                        "https://api.example.com/users")),
+                ResponseSection::cookies);
+}
+
+// The size popover open below the size in the summary.
+QWidget* sizePopover(Stage& stage)
+{
+    auto answer = response(200, {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"}}, bytes(usersJSON),
+                           "https://api.example.com/users");
+    answer.bodyBytes = 214;   // as sent, compressed
+    QWidget* window = pane(stage, ResponseState::received(std::move(answer)));
+    window->resize(900, 420);
+    window->show();
+    stage.settle();
+    // The metrics hold no meta-object of their own: found through their size button.
+    auto* size = window->findChild<QToolButton*>(QStringLiteral("response.size"));
+    auto* metrics = size ? dynamic_cast<ResponseMetrics*>(size->parentWidget()) : nullptr;
+    if (!metrics)
+        return window;
+    metrics->showSize();
+    // The popover is a window of its own; the scene shows it inside the pane, where it opens.
+    QWidget* popover = metrics->sizePopover();
+    if (!popover)
+        return window;
+    const QPoint below = metrics->sizeButton()->mapTo(window, QPoint(metrics->sizeButton()->width() / 2, metrics->sizeButton()->height()));
+    popover->setParent(window);
+    popover->setWindowFlags(Qt::Widget);
+    popover->adjustSize();
+    // A popover opens beyond the window's edge where it must; the scene keeps it inside.
+    popover->move(std::min(below.x() - popover->width() / 2, window->width() - popover->width() - 8), below.y() + 4);
+    popover->show();
+    popover->raise();
+    return window;
+}
+
+QWidget* skipped(Stage& stage)
+{
+    return pane(stage, ResponseState::skipped());
+}
+
+// A JSON answer in the Raw mode, as the server sent it.
+QWidget* rawJSON(Stage& stage)
+{
+    QWidget* window = pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/json"}}, bytes(usersJSON),
+                                                                   "https://api.example.com/users")));
+    if (auto* body = dynamic_cast<ResponseBodyView*>(window->findChild<QWidget*>(QStringLiteral("response.bodyView"))))
+        body->setMode(BodyMode::raw);
+    return window;
+}
+
+QWidget* prettyXML(Stage& stage)
+{
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?><orders page="1"><order id="1001"><customer>Ada Lovelace</customer>)"
+                      R"(<total currency="EUR">42.50</total><status>shipped</status></order><order id="1002"><customer>Grace Hopper)"
+                      R"(</customer><total currency="EUR">17.00</total><status>pending</status><!-- paid by card --></order></orders>)";
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "application/xml; charset=utf-8"}}, bytes(xml),
+                                                        "https://api.example.com/orders.xml")));
+}
+
+QWidget* plainText(Stage& stage)
+{
+    const char* text = "User-agent: *\nDisallow: /admin/\nDisallow: /cart/\n\n# Crawl slowly, please: 10 seconds between requests.\n"
+                       "Crawl-delay: 10\nSitemap: https://api.example.com/sitemap.xml\n";
+    return pane(stage, ResponseState::received(response(200, {{"Content-Type", "text/plain; charset=utf-8"}}, bytes(text),
+                                                        "https://api.example.com/robots.txt")));
+}
+
 } // namespace
 
 KT_UI_AREA(request)
@@ -228,6 +327,17 @@ KT_UI_AREA(request)
     registerScene("request", {"response-image", image, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-binary", binary, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-html-preview", htmlPreview, Appearance::light, QSize(900, 480)});
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const std::string dark = appearance == Appearance::dark ? "-dark" : "";
+        registerScene("request", {"response-headers-sent" + dark, headersSent, appearance, QSize(900, 560)});
+        registerScene("request", {"response-cookies" + dark, cookies, appearance, QSize(900, 420)});
+        registerScene("request", {"response-no-cookies" + dark, noCookies, appearance, QSize(900, 420)});
+        registerScene("request", {"response-size-popover" + dark, sizePopover, appearance, QSize(900, 420)});
+        registerScene("request", {"response-skipped" + dark, skipped, appearance, QSize(900, 420)});
+        registerScene("request", {"response-raw" + dark, rawJSON, appearance, QSize(900, 420)});
+        registerScene("request", {"response-xml" + dark, prettyXML, appearance, QSize(900, 420)});
+        registerScene("request", {"response-text" + dark, plainText, appearance, QSize(900, 420)});
+    }
 }
 
 } // namespace KelvorTrevix::ui

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -664,6 +665,9 @@ private:
             // A button's face and a scroll bar's trough are controls, not surfaces.
             if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget))
                 continue;
+            // A menu is a popup on a surface of its own (a scene draws it inside its window).
+            if (qobject_cast<QMenu*>(widget))
+                continue;
             // Text to edit sits on the field colour, a role of its own.
             if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
                 continue;
@@ -826,6 +830,8 @@ const std::set<std::string> knownSecondSurfaces = {
     "socketio-events-dark: QWidget qt_scrollarea_viewport",
     "git-conflicts-light: QWidget conflict.card",
     "git-conflicts-dark: QWidget conflict.card",
+    "git-conflicts-fields-light: QWidget conflict.card",
+    "git-conflicts-fields-dark: QWidget conflict.card",
     "request-params: QWidget qt_scrollarea_viewport",
     "environment-page: QWidget qt_scrollarea_viewport",
     "globals-page: QWidget qt_scrollarea_viewport",
