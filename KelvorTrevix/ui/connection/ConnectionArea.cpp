@@ -78,7 +78,18 @@ private:
     TrevixKit::TransportEventSink m_events;
 };
 
-enum class Phase { idle, open, reconnecting, closed };
+// Stands in for a server that has not answered yet: the connection stays connecting.
+class SilentTransport : public TrevixKit::ConnectionTransport {
+public:
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override { m_events = events; }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    TrevixKit::TransportEventSink m_events;
+};
+
+enum class Phase { idle, connecting, open, reconnecting, closed };
 
 std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::string& url)
 {
@@ -88,7 +99,9 @@ std::shared_ptr<ConnectionTab> stageTab(Stage& stage, Phase phase, const std::st
         closure = TrevixKit::TransportClosure {std::nullopt, std::nullopt, true, std::nullopt, {}};
     else if (phase == Phase::closed)
         closure = TrevixKit::TransportClosure {1000, std::string("Server going down"), false, std::nullopt, {}};
-    model.connectionTransport.set([closure](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+    model.connectionTransport.set([closure, phase](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        if (phase == Phase::connecting)
+            return std::make_shared<SilentTransport>();
         return std::make_shared<StageTransport>(closure);
     });
     model.newConnectionTab(TrevixKit::Connection::Kind::websocket);
@@ -115,6 +128,12 @@ QWidget* idle(Stage& stage)
 QWidget* open(Stage& stage)
 {
     return connectionEditorScene(stage, stageTab(stage, Phase::open, "ws://127.0.0.1:8080/echo"), "connection.scene.open");
+}
+
+// The server has not answered yet: the button offers Cancel.
+QWidget* connecting(Stage& stage)
+{
+    return connectionEditorScene(stage, stageTab(stage, Phase::connecting, "wss://chat.example.com/socket"), "connection.scene.connecting");
 }
 
 QWidget* reconnecting(Stage& stage)
@@ -220,6 +239,8 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-idle-dark", idle, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-open", open, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-open-dark", open, Appearance::dark, QSize(1000, 640)});
+    registerScene("connection", {"connection-connecting", connecting, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-connecting-dark", connecting, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-closed", closed, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-closed-dark", closed, Appearance::dark, QSize(1000, 640)});

@@ -145,6 +145,19 @@ QWidget* mqttPane(Stage& stage)
     return connectionEditorScene(stage, tab, "connection.scene.mqttPane");
 }
 
+// The same MQTT connection on MQTT 3.1.1: no properties, no session expiry.
+template<ConnectionSection section>
+QWidget* mqtt311(Stage& stage)
+{
+    auto tab = mqttStageTab(stage);
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        connection.settings[std::string(TrevixKit::MQTTSettings::versionKey)] =
+            TrevixKit::JSONValue(std::string(TrevixKit::MQTT::rawValue(TrevixKit::MQTT::Version::v311)));
+    });
+    tab->section.set(section);
+    return connectionEditorScene(stage, tab, "connection.scene.mqtt311");
+}
+
 std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
 {
     return protocolStageTab(stage, ConnectionKind::socketio, "http://127.0.0.1:3000/chat",
@@ -241,6 +254,10 @@ KT_UI_AREA(connectionProtocols)
     registerScene("connection-log", {"mqtt-will-dark", mqttPane<ConnectionSection::will>, Appearance::dark, size});
     registerScene("connection-log", {"mqtt-settings", mqttPane<ConnectionSection::settings>, Appearance::light, size});
     registerScene("connection-log", {"mqtt-settings-dark", mqttPane<ConnectionSection::settings>, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt311-message", mqtt311<ConnectionSection::message>, Appearance::light, size});
+    registerScene("connection-log", {"mqtt311-message-dark", mqtt311<ConnectionSection::message>, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt311-settings", mqtt311<ConnectionSection::settings>, Appearance::light, size});
+    registerScene("connection-log", {"mqtt311-settings-dark", mqtt311<ConnectionSection::settings>, Appearance::dark, size});
     registerScene("connection-log", {"socketio-handshake", socketIOHandshake, Appearance::light, size});
     registerScene("connection-log", {"socketio-handshake-dark", socketIOHandshake, Appearance::dark, size});
 }
