@@ -60,11 +60,17 @@ QWidget* scriptsPane(ViewContext&, const std::shared_ptr<ConnectionTab>& tab, QW
 // for a stream, stays open; or ends with NOT_FOUND.
 class StageGRPCTransport : public TrevixKit::ConnectionTransport {
 public:
-    enum class Answer { message, stream, notFound };
+    enum class Answer { message, stream, notFound, silent, unreachable };
     explicit StageGRPCTransport(Answer answer) : m_answer(answer) {}
     void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
     {
+        if (m_answer == Answer::unreachable) {
+            events(TrevixKit::TransportEvent::failed("Couldn’t connect to 127.0.0.1:50051: the connection was refused.", {}, {}, true));
+            return;
+        }
         events(TrevixKit::TransportEvent::opened({}));
+        if (m_answer == Answer::silent)
+            return;
         events(TrevixKit::TransportEvent::metadata({{"content-type", "application/grpc"}, {"x-request-id", "4f2a9c"}}));
         if (m_answer == Answer::stream)
             return;
@@ -198,6 +204,48 @@ QWidget* stream(Stage& stage)
                   "grpc.scene.stream");
 }
 
+// The call went out and the server has not answered yet.
+QWidget* calling(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::silent, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.calling");
+}
+
+// Nothing listens at the address.
+QWidget* unreachable(Stage& stage)
+{
+    return called(stage, StageGRPCTransport::Answer::unreachable, "GetOrder", TrevixKit::GRPCCallKind::unary, "grpc.scene.unreachable");
+}
+
+// The service's definition is being read from the server.
+QWidget* loading(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::message, false);
+    tab->isLoadingDefinition.set(true);
+    return connectionEditorScene(stage, tab, "grpc.scene.loading");
+}
+
+QWidget* scripts(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::scripts, true);
+    tab->events.set({TrevixKit::Event(TrevixKit::Event::Listen::beforeInvoke(),
+                                      "// Sign every call with the shop's key.\n"
+                                      "pm.request.metadata.add({ key: 'x-api-key', value: pm.environment.get('shopKey') });\n"),
+                     TrevixKit::Event(TrevixKit::Event::Listen::afterResponse(),
+                                      "pm.test('The order is shipped', () => {\n"
+                                      "    pm.expect(pm.response.json().status).to.equal('SHIPPED');\n});\n")});
+    return connectionEditorScene(stage, tab, "grpc.scene.scripts");
+}
+
+QWidget* metadata(Stage& stage)
+{
+    auto tab = stageTab(stage, ConnectionSection::headers, true);
+    tab->editConnection([](TrevixKit::Connection& connection) {
+        connection.headers = {TrevixKit::KeyValue("x-api-key", "{{shopKey}}"), TrevixKit::KeyValue("x-request-id", "{{$randomUUID}}"),
+                              TrevixKit::KeyValue("grpc-timeout", "5S", std::nullopt, false)};
+    });
+    return connectionEditorScene(stage, tab, "grpc.scene.metadata");
+}
+
 QWidget* settings(Stage& stage)
 {
     return connectionEditorScene(stage, stageTab(stage, ConnectionSection::settings, true), "grpc.scene.settings");
@@ -238,6 +286,14 @@ KT_UI_AREA(grpc)
     registerScene("grpc", {"grpc-response-not-found-dark", notFound, Appearance::dark, QSize(1000, 760)});
     registerScene("grpc", {"grpc-stream", stream, Appearance::light, QSize(1000, 700)});
     registerScene("grpc", {"grpc-stream-narrow-dark", stream, Appearance::dark, QSize(470, 700)});
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const std::string dark = appearance == Appearance::dark ? "-dark" : "";
+        registerScene("grpc", {"grpc-loading" + dark, loading, appearance, QSize(1000, 700)});
+        registerScene("grpc", {"grpc-calling" + dark, calling, appearance, QSize(1000, 760)});
+        registerScene("grpc", {"grpc-unreachable" + dark, unreachable, appearance, QSize(1000, 760)});
+        registerScene("grpc", {"grpc-scripts" + dark, scripts, appearance, QSize(1000, 700)});
+        registerScene("grpc", {"grpc-metadata" + dark, metadata, appearance, QSize(1000, 700)});
+    }
     registerScene("grpc", {"grpc-settings", settings, Appearance::light, QSize(1000, 700)});
     registerScene("grpc", {"grpc-settings-dark", settings, Appearance::dark, QSize(1000, 700)});
 }
