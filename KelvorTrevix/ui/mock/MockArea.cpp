@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <mock/MockPort.h>
@@ -16,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -279,6 +282,57 @@ QWidget* fileProblemScene(Stage& stage)
     return window;
 }
 
+// A file with no paths: the operations pane has nothing to list.
+QWidget* noOperationsScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    const auto path = std::filesystem::path(stage.space().path) / "specs/empty.yaml";
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "openapi: 3.1.0\ninfo:\n  title: Empty\n  version: \"1\"\npaths: {}\n";
+    auto item = SpaceMocks::of(stage.model())->createMock(stage.model(), path, "Empty", 4011);
+    return pageWindow(stage, item);
+}
+
+// The log of a mock no call has reached yet.
+QWidget* emptyLogScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    item->page.set(MockItem::Page::log);
+    return pageWindow(stage, item);
+}
+
+// The answer menu of an operation with two examples, opened on its row.
+QWidget* answerMenuScene(Stage& stage)
+{
+    useSpaceMocks(stage);
+    auto item = addMock(stage, "specs/petstore.yaml", "Pet Store", 4011);
+    auto* window = pageWindow(stage, item);
+    window->resize(900, 640);
+    window->show();
+    stage.settle();
+    MockOperationsPane* pane = nullptr;
+    for (auto* widget : window->findChildren<QWidget*>(QStringLiteral("mock.operationsPane")))
+        pane = pane ? pane : dynamic_cast<MockOperationsPane*>(widget);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("mock.operations"));
+    if (!pane || !table || pane->model()->rowCount() < 3)
+        return window;
+    const QRect cell = table->visualRect(pane->model()->index(2, pane->model()->columnCount() - 1));
+    pane->openAnswerMenu(2, table->viewport()->mapToGlobal(cell.bottomLeft()));
+    // The menu is drawn inside the window, where a screenshot of the window finds it.
+    auto* menu = pane->findChild<QMenu*>(QStringLiteral("mock.answer"));
+    if (!menu)
+        return window;
+    const QPoint at = table->viewport()->mapTo(window, cell.bottomLeft());
+    menu->setParent(window);
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    menu->move(std::min(at.x(), window->width() - menu->width() - 8), at.y() + 2);
+    menu->show();
+    menu->raise();
+    return window;
+}
+
 QWidget* listScene(Stage& stage)
 {
     useSpaceMocks(stage);
@@ -349,6 +403,12 @@ KT_UI_AREA(mock)
     registerScene("mock", {"mock-stopped-dark", stoppedScene, Appearance::dark, QSize(900, 640)});
     registerScene("mock", {"mock-start-problem", startProblemScene, Appearance::light, QSize(900, 640)});
     registerScene("mock", {"mock-start-problem-dark", startProblemScene, Appearance::dark, QSize(900, 640)});
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const std::string dark = appearance == Appearance::dark ? "-dark" : "";
+        registerScene("mock", {"mock-no-operations" + dark, noOperationsScene, appearance, QSize(900, 640)});
+        registerScene("mock", {"mock-log-empty" + dark, emptyLogScene, appearance, QSize(900, 640)});
+        registerScene("mock", {"mock-answer-menu" + dark, answerMenuScene, appearance, QSize(900, 640)});
+    }
     registerScene("mock", {"mocks-list", listScene, Appearance::light, QSize(280, 320)});
     registerScene("mock", {"mocks-list-dark", listScene, Appearance::dark, QSize(280, 320)});
     registerScene("mock", {"mocks-list-empty", emptyListScene, Appearance::light, QSize(280, 260)});

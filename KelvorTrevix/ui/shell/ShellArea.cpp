@@ -139,6 +139,31 @@ QWidget* itemQuestion(Stage& stage, Observed<std::optional<PendingEdit>, Notify:
 QWidget* alertRename(Stage& stage) { return itemQuestion(stage, &AppModel::renameTarget); }
 QWidget* alertDelete(Stage& stage) { return itemQuestion(stage, &AppModel::deleteTarget); }
 
+// Opening another space while a tab holds unsaved edits.
+QWidget* alertSwitchSpace(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    changedTab(stage.model(), "Get user");
+    Space target;
+    target.id = "6f1c2b1e-0000-4000-8000-000000000011";
+    target.path = (stage.home() / "Projects" / "Shop API").string();
+    stage.model().switchTarget.set(target);
+    return window;
+}
+
+// A team space whose folder was moved or deleted.
+QWidget* alertMissingSpace(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    Space missing;
+    missing.id = "6f1c2b1e-0000-4000-8000-000000000012";
+    missing.path = "/home/ada/Projects/Shop API";
+    stage.model().missingSpace.set(missing);
+    return window;
+}
+
 // The tip panel a quit from the menu offers, drawn over the main window.
 QWidget* tipPrompt(Stage& stage)
 {
@@ -178,6 +203,8 @@ KT_UI_AREA(shell)
         registerScene("shell", {"alert-rename" + suffix, alertRename, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-delete" + suffix, alertDelete, appearance, MainWindow::defaultSize});
         registerScene("shell", {"tip-prompt" + suffix, tipPrompt, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-switch-space" + suffix, alertSwitchSpace, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"alert-missing-space" + suffix, alertMissingSpace, appearance, MainWindow::defaultSize});
     }
 }
 

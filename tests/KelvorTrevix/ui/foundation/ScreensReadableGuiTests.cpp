@@ -827,6 +827,7 @@ const std::set<std::string> knownFaintTexts = {
     "sidebar-history: QPushButton sidebar.history.clear",
     "sidebar-history-dark: QPushButton sidebar.history.clear",
     "folder-scripts: QLabel scripts.explanation",
+    "grpc-scripts: QLabel scripts.explanation",
 };
 
 // The tables of the protocol panes and of the key/value editor show a toolkit grey below their rows; the conflict card is filled with a grey of its own.
@@ -842,6 +843,7 @@ const std::set<std::string> knownSecondSurfaces = {
     "request-params: QWidget qt_scrollarea_viewport",
     "environment-page: QWidget qt_scrollarea_viewport",
     "globals-page: QWidget qt_scrollarea_viewport",
+    "grpc-metadata: QWidget qt_scrollarea_viewport",
 };
 
 // The sidebar's section symbols on the space menu's white.
