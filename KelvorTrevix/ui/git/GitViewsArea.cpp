@@ -35,6 +35,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -558,6 +559,31 @@ QWidget* historyPage(Stage& stage)
     return window;
 }
 
+// The history page while git is still reading: another git step holds the repository until the
+// scene's window goes.
+QWidget* historyReading(Stage& stage)
+{
+    auto* window = new SurfaceWidget;
+    auto git = historyGit(stage, window);
+    stage.context().window = window;
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!git)
+        return window;
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> held = release->get_future().share();
+    KelvorPlatform::spawn(
+        stage.model().executor(),
+        [](std::shared_ptr<GitModel> model, std::shared_future<void> until) -> KelvorPlatform::Task<void> {
+            co_await model->git([until](const KelvorPlatform::CancelToken&) { until.wait(); });
+        }(git, held),
+        [](KelvorPlatform::Outcome<void>) {});
+    QObject::connect(window, &QObject::destroyed, [release] { release->set_value(); });
+    stage.settle();
+    layout->addWidget(new ItemHistoryPage(stage.model(), git, "r1"));
+    return window;
+}
+
 // The history page of a request no commit has yet.
 QWidget* historyNone(Stage& stage)
 {
@@ -678,6 +704,8 @@ void registerGitViews()
     registerScene("git", {"git-commit-page-dark", commitPage, Appearance::dark, QSize(820, 560)});
     registerScene("git", {"git-history-page-light", historyPage, Appearance::light, QSize(900, 560)});
     registerScene("git", {"git-history-page-dark", historyPage, Appearance::dark, QSize(900, 560)});
+    registerScene("git", {"git-history-reading-light", historyReading, Appearance::light, QSize(900, 400)});
+    registerScene("git", {"git-history-reading-dark", historyReading, Appearance::dark, QSize(900, 400)});
     registerScene("git", {"git-history-none-light", historyNone, Appearance::light, QSize(900, 400)});
     registerScene("git", {"git-history-none-dark", historyNone, Appearance::dark, QSize(900, 400)});
 }
