@@ -469,7 +469,7 @@ void BM_ResponseRawSwitch20MB(benchmark::State& state)
 }
 
 // The 20 MB line in Raw: Find opened and a word typed into it key by key, each key followed by
-// the event loop until idle.
+// the event loop until idle, and then until the match is selected and counted.
 void BM_ResponseFind20MB(benchmark::State& state)
 {
     Stage stage;
@@ -498,9 +498,17 @@ void BM_ResponseFind20MB(benchmark::State& state)
             code->findBar()->field()->insert(QString(letter));
             QCoreApplication::processEvents();
         }
+        while (code->findBar()->isSearching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
         window.repaint();
+        const bool counted = code->findBar()->countLabel()->text().contains(QStringLiteral(" of "));
         meter.stop();
         line.add(meter);
+        if (!counted) {
+            state.SkipWithError("no match counted");
+            break;
+        }
     }
 }
 

@@ -18,12 +18,16 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
+#include <utility>
 
 namespace KelvorTrevix::ui {
 
@@ -137,6 +141,7 @@ public:
     }
 
     void refresh() { rehighlight(); }
+    std::optional<CodeTextView::Tokens> takeTokens() { return std::exchange(m_tokens, std::nullopt); }
 
     // How many lines have been coloured since the view was made: what an edit costs.
     std::uint64_t colouredBlocks = 0;
@@ -573,13 +578,31 @@ private:
     bool m_appending = false;
 };
 
+QTextDocument* codeDocument(QPlainTextEdit* editor)
+{
+    auto* document = new QTextDocument(editor);
+    document->setDocumentLayout(new CodeDocumentLayout(document));
+    return document;
+}
+
 QPlainTextEdit* codeEditor()
 {
     auto* editor = new QPlainTextEdit;
-    auto* document = new QTextDocument(editor);
-    document->setDocumentLayout(new CodeDocumentLayout(document));
-    editor->setDocument(document);
+    editor->setDocument(codeDocument(editor));
     return editor;
+}
+
+// Frees a document, which nothing refers to any more, on a thread of its own: freeing the
+// hundreds of thousands of lines of a large body would hold the window for a long turn.
+void freeOffThread(QTextDocument* document)
+{
+    document->disconnect();
+    document->documentLayout()->disconnect();
+    document->setParent(nullptr);
+    QThread* thread = QThread::create([document] { delete document; });
+    document->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
 }
 
 } // namespace
@@ -588,7 +611,7 @@ CodeTextView::CodeTextView(QWidget* parent)
     : QWidget(parent)
     , m_editor(codeEditor())
     , m_highlighter(new CodeHighlighter(m_editor->document()))
-    , m_findBar(new CodeFindBar(m_editor))
+    , m_findBar(new CodeFindBar(m_editor, [this] { return std::shared_ptr<const std::string>(m_shown); }))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -610,19 +633,14 @@ CodeTextView::CodeTextView(QWidget* parent)
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setFocusProxy(m_editor);
 
-    // Each edit is applied to the kept UTF-8 copy of the text where it happened, so a key costs
-    // no copy nor conversion of the whole text.
-    connect(m_editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
-        if (!m_applying)
-            follow(from, removed, added);
-    });
+    followDocument();
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         // Recolouring also signals a change: only a changed text reaches the owner.
         if (!m_edited)
             return;
         m_edited = false;
         if (onTextChanged)
-            onTextChanged(m_shownUTF8);
+            onTextChanged(*m_shown);
     });
 
     // The caret's line keeps its shaped glyphs between laying out, placing the caret and
@@ -635,7 +653,48 @@ CodeTextView::CodeTextView(QWidget* parent)
     connect(find, &QShortcut::activated, this, &CodeTextView::showFind);
 }
 
-CodeTextView::~CodeTextView() = default;
+CodeTextView::~CodeTextView()
+{
+    // A long text's document goes on a worker; the rest goes with the editor.
+    if (m_editor->document()->characterCount() > colourLimit)
+        freeOffThread(takeDocument());
+}
+
+void CodeTextView::followDocument()
+{
+    // Each edit is applied to the kept UTF-8 copy of the text where it happened, so a key costs
+    // no copy nor conversion of the whole text.
+    connect(m_editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (!m_applying)
+            follow(from, removed, added);
+    });
+}
+
+QTextDocument* CodeTextView::takeDocument()
+{
+    QTextDocument* taken = m_editor->document();
+    m_shapedLines.clear();
+    auto* fresh = codeDocument(m_editor);
+    fresh->setDefaultFont(taken->defaultFont());
+    fresh->setDocumentMargin(taken->documentMargin());
+    if (m_highlighter->document() == taken) {
+        // Its colours go with the document (letting go of them walks every line); a new one
+        // colours the fresh document, and the old one hears nothing of the editor any more.
+        m_editor->viewport()->removeEventFilter(m_highlighter);
+        m_editor->verticalScrollBar()->disconnect(m_highlighter);
+        auto* replacement = new CodeHighlighter(fresh);
+        replacement->language = m_highlighter->language;
+        replacement->setTokens(m_highlighter->takeTokens());
+        m_highlighter = replacement;
+    } else {
+        m_highlighter->setParent(fresh);
+    }
+    // Out of the editor's hands first, so that the editor does not free it.
+    taken->setParent(nullptr);
+    m_editor->setDocument(fresh);
+    followDocument();
+    return taken;
+}
 
 namespace {
 
@@ -690,9 +749,9 @@ void CodeTextView::follow(int from, int removed, int added)
         // Not an edit the kept text can follow: take the whole text.
         std::string now = document->toPlainText().toStdString();
         m_shownUnits = size;
-        if (now == m_shownUTF8)
+        if (now == *m_shown)
             return;
-        m_shownUTF8 = std::move(now);
+        m_shown = std::make_shared<std::string>(std::move(now));
         m_edited = true;
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
@@ -700,18 +759,21 @@ void CodeTextView::follow(int from, int removed, int added)
     const QString inserted = plainRange(document, from, added);
     // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
     // other is walked to the edit.
-    const bool ascii = m_shownUTF8.size() == static_cast<std::size_t>(m_shownUnits);
-    const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(m_shownUTF8, 0, 0, from);
+    const std::string& shown = *m_shown;
+    const bool ascii = shown.size() == static_cast<std::size_t>(m_shownUnits);
+    const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(shown, 0, 0, from);
     const std::size_t end = ascii || start == std::string::npos ? start + static_cast<std::size_t>(removed)
-                                                                 : utf8Offset(m_shownUTF8, start, from, from + removed);
+                                                                 : utf8Offset(shown, start, from, from + removed);
     // An edit that splits or joins a surrogate pair at either end changes the characters around it.
     const bool splits = !inserted.isEmpty() && (inserted.front().isLowSurrogate() || inserted.back().isHighSurrogate());
     if (start == std::string::npos || end == std::string::npos || splits)
         return takeWhole();
     std::string replacement = inserted.toStdString();
-    if (removed == added && m_shownUTF8.compare(start, end - start, replacement) == 0)
+    if (removed == added && shown.compare(start, end - start, replacement) == 0)
         return;   // colours only
-    m_shownUTF8.replace(start, end - start, replacement);
+    if (m_shown.use_count() > 1)
+        m_shown = std::make_shared<std::string>(shown);   // a search still reads the one before
+    m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
     m_edited = true;
 }
@@ -752,7 +814,7 @@ void CodeTextView::setText(const std::string& text)
 {
     // The owner hands back each edit's text: the same bytes need no conversion nor compare of
     // the document's text.
-    if (text == m_shownUTF8)
+    if (text == *m_shown)
         return;
     QString incoming = QString::fromStdString(text);
     if (!m_editable && incoming.size() > colourLimit) {
@@ -764,14 +826,19 @@ void CodeTextView::setText(const std::string& text)
         m_highlighter->setDocument(m_editor->document());   // after a long text
     // Ill-formed bytes are kept as shown (U+FFFD).
     std::string shownUTF8 = incoming.toStdString();
-    if (shownUTF8 == m_shownUTF8)
+    if (shownUTF8 == *m_shown)
         return;
-    m_shownUTF8 = std::move(shownUTF8);
+    m_shown = std::make_shared<std::string>(std::move(shownUTF8));
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
     m_applying = true;
     m_shownUnits = incoming.size();
+    // A long text shown before is freed off the window's thread, not emptied in one turn.
+    if (!m_editable && m_editor->document()->characterCount() > colourLimit) {
+        const QSignalBlocker quiet(m_editor);
+        freeOffThread(takeDocument());
+    }
     // Replaced as one edit of the document, so the undo stack holds no empty step.
     m_editor->setPlainText(incoming);
     m_applying = false;
@@ -785,20 +852,23 @@ void CodeTextView::setText(const std::string& text)
 
 void CodeTextView::setLongText(std::string text, QString shown)
 {
-    if (text == m_shownUTF8)
+    if (text == *m_shown)
         return;
     if (m_editable || shown.size() <= colourLimit) {
         setText(text);
         return;
     }
     stopFilling();
-    m_shownUTF8 = std::move(text);
+    m_shown = std::make_shared<std::string>(std::move(text));
     m_shownUnits = shown.size();
     {
         // Neither the emptying nor the highlighter's leaving is an edit of the user.
         const QSignalBlocker quiet(m_editor);
         m_applying = true;
-        m_editor->setPlainText(QString());
+        if (m_editor->document()->characterCount() > colourLimit)
+            freeOffThread(takeDocument());   // a long text before: freed off the window's thread
+        else
+            m_editor->setPlainText(QString());
         // Above the colour limit nothing is coloured, and a highlighter would still visit
         // every line that goes in.
         if (m_highlighter->document())
@@ -885,7 +955,7 @@ void CodeTextView::stopFilling()
 const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
-    return m_shownUTF8;
+    return *m_shown;
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)
@@ -949,9 +1019,10 @@ void CodeTextView::recolour()
     m_highlighter->refresh();
 }
 
-CodeFindBar::CodeFindBar(QPlainTextEdit* editor, QWidget* parent)
+CodeFindBar::CodeFindBar(QPlainTextEdit* editor, std::function<std::shared_ptr<const std::string>()> text, QWidget* parent)
     : QWidget(parent)
     , m_editor(editor)
+    , m_text(std::move(text))
     , m_field(new QLineEdit)
     , m_count(new QLabel)
 {
@@ -994,11 +1065,103 @@ CodeFindBar::CodeFindBar(QPlainTextEdit* editor, QWidget* parent)
     });
 }
 
+namespace {
+
+// The text as the document holds it: line breaks of any kind one separator, no-break spaces
+// found as spaces (as the document's own find does).
+QString searchable(const std::string& text)
+{
+    QString units = QString::fromStdString(text);
+    units.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    units.replace(u'\r', u'\n');
+    units.replace(QChar::Nbsp, u' ');
+    return units;
+}
+
+struct Found {
+    qsizetype at = -1;   // the match selected, -1 for none
+    int total = 0;
+    int current = 0;   // its place among all, from 1
+};
+
+// As QTextDocument::find from the caret `from`, ignoring case and wrapping around, and the
+// count of all matches (none overlapping).
+Found search(const QString& text, const QString& needle, qsizetype from, bool backwards)
+{
+    Found found;
+    if (backwards) {
+        if (from > 0)
+            found.at = text.lastIndexOf(needle, from - 1, Qt::CaseInsensitive);
+        if (found.at < 0)
+            found.at = text.lastIndexOf(needle, -1, Qt::CaseInsensitive);
+    } else {
+        found.at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (found.at < 0)
+            found.at = text.indexOf(needle, 0, Qt::CaseInsensitive);
+    }
+    for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(needle, at + needle.size(), Qt::CaseInsensitive)) {
+        ++found.total;
+        if (at == found.at)
+            found.current = found.total;
+    }
+    return found;
+}
+
+} // namespace
+
+void CodeFindBar::searchLater(const QString& needle, bool backwards)
+{
+    const unsigned generation = ++m_generation;
+    m_searching = true;
+    const QTextCursor cursor = m_editor->textCursor();
+    const qsizetype from = backwards ? cursor.selectionStart() : cursor.selectionEnd();
+    std::shared_ptr<const std::string> text = m_text ? m_text() : std::make_shared<const std::string>();
+    // The searchable form is made once per text, on the worker.
+    QString searched = m_searchedFrom.lock() == text ? m_searchable : QString();
+    QPointer<CodeFindBar> self(this);
+    std::thread([self, generation, text = std::move(text), searched = std::move(searched), needle, from, backwards]() mutable {
+        if (searched.isNull())
+            searched = searchable(*text);
+        const Found found = search(searched, needle, from, backwards);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;   // the application has ended meanwhile
+        QMetaObject::invokeMethod(
+            app,
+            [self, generation, found, length = needle.size(), text = std::weak_ptr<const std::string>(text), searched = std::move(searched)] {
+                if (!self)
+                    return;
+                self->m_searchedFrom = text;
+                self->m_searchable = searched;
+                if (self->m_generation != generation)
+                    return;   // overtaken by a later key
+                self->m_searching = false;
+                QTextDocument* document = self->m_editor->document();
+                // A match in what a long text has still to fill in is counted, not selected.
+                if (found.at >= 0 && found.at + length <= document->characterCount() - 1) {
+                    QTextCursor match(document);
+                    match.setPosition(int(found.at));
+                    match.setPosition(int(found.at + length), QTextCursor::KeepAnchor);
+                    self->m_editor->setTextCursor(match);
+                }
+                self->showCount(found.total, found.current);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
 bool CodeFindBar::findNext(bool backwards)
 {
     const QString needle = m_field->text();
     if (needle.isEmpty()) {
+        ++m_generation;
+        m_searching = false;
         updateCount();
+        return false;
+    }
+    if (m_editor->document()->characterCount() - 1 > CodeTextView::colourLimit) {
+        searchLater(needle, backwards);
         return false;
     }
     const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
@@ -1032,6 +1195,11 @@ void CodeFindBar::updateCount()
         if (at == selectionStart && m_editor->textCursor().hasSelection())
             current = total;
     }
+    showCount(total, current);
+}
+
+void CodeFindBar::showCount(int total, int current)
+{
     m_count->setText(total == 0 ? QCoreApplication::translate("CodeTextView", "No matches") : QCoreApplication::translate("CodeTextView", "%1 of %2").arg(current).arg(total));
 }
 

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
+class QTextDocument;
 class QTimer;
 class QToolButton;
 
@@ -76,6 +78,9 @@ private:
     void fillStep();
     void stopFilling();
     void keepCaretLineShaped();
+    void followDocument();
+    // Gives the editor a fresh empty document and hands back the one it had, to be freed.
+    QTextDocument* takeDocument();
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -84,7 +89,8 @@ private:
     bool m_editable = true;
     bool m_applying = false;
     bool m_edited = false;   // the user's edit not yet handed to the owner
-    std::string m_shownUTF8;   // the shown text in UTF-8
+    // The shown text in UTF-8, shared with a search of the find bar while one runs.
+    std::shared_ptr<std::string> m_shown = std::make_shared<std::string>();
     qsizetype m_shownUnits = 0;   // its length in UTF-16
     // A long text going in: the whole of it and how much is in the document.
     QString m_filling;
@@ -103,12 +109,18 @@ private:
 // Searches ignore case and wrap around.
 class CodeFindBar : public QWidget {
 public:
-    explicit CodeFindBar(QPlainTextEdit* editor, QWidget* parent = nullptr);
+    // `text` hands out the shown text in UTF-8 (the view's own copy, shared): a long text is
+    // searched in it on a worker, never in a copy of the document.
+    CodeFindBar(QPlainTextEdit* editor, std::function<std::shared_ptr<const std::string>()> text, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return m_field; }
     QLabel* countLabel() const { return m_count; }
-    // Selects the next (or previous) match from the caret; false when there is none.
+    // Selects the next (or previous) match from the caret; false when there is none. In a text
+    // longer than CodeTextView::colourLimit the search runs on a worker: false meanwhile, and
+    // the match is selected and counted when it is done.
     bool findNext(bool backwards = false);
+    // Whether a search on a worker is still to answer.
+    bool isSearching() const { return m_searching; }
     void close();
 
 protected:
@@ -116,10 +128,18 @@ protected:
 
 private:
     void updateCount();
+    void showCount(int total, int current);
+    void searchLater(const QString& needle, bool backwards);
 
     QPlainTextEdit* m_editor;
+    std::function<std::shared_ptr<const std::string>()> m_text;
     QLineEdit* m_field;
     QLabel* m_count;
+    unsigned m_generation = 0;
+    bool m_searching = false;
+    // The last searched text in its searchable UTF-16 form, kept while it is the shown one.
+    std::weak_ptr<const std::string> m_searchedFrom;
+    QString m_searchable;
 };
 
 } // namespace KelvorTrevix::ui

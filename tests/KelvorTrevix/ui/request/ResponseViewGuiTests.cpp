@@ -26,10 +26,12 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -370,6 +372,87 @@ TEST_F(ResponseViewGui, ALongTextGoesIntoAReadOnlyViewInBoundedSteps)
     EXPECT_FALSE(code.isFilling());
     EXPECT_EQ(code.editor()->toPlainText(), R"({"a": 1})");
     ASSERT_TRUE(waitFor([&] { return !code.editor()->document()->firstBlock().layout()->formats().isEmpty(); }));
+}
+
+// A long text is searched on a worker, in the view's own copy of it: the same matches, places
+// (UTF-16, CRLF line ends as one) and count as the document's own find, and what the view shows
+// is left as it was.
+TEST_F(ResponseViewGui, FindInALongTextRunsOnAWorkerAndSelectsAndCounts)
+{
+    CodeTextView code;
+    code.setEditable(false);
+    code.resize(800, 500);
+    code.show();
+    std::string text = "\U0001F680 first Needle\r\n";
+    while (text.size() < std::size_t(CodeTextView::colourLimit) + 100'000)
+        text += "row \u00e9 plain\n";
+    text += "last needle here";
+    code.setLongText(text, QString::fromStdString(text));
+    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }));
+    const QString shown = code.editor()->toPlainText();
+    const qsizetype first = shown.indexOf(QStringLiteral("Needle"));
+    const qsizetype last = shown.indexOf(QStringLiteral("needle"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, first);
+    CodeFindBar& find = *code.findBar();
+    const auto selected = [&] { return code.editor()->textCursor().selectionStart(); };
+    const auto answered = [&] { return waitFor([&] { return !find.isSearching(); }); };
+
+    code.showFind();
+    QTest::keyClicks(find.field(), "needle");
+    EXPECT_TRUE(find.isSearching());
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(selected(), first);
+    EXPECT_EQ(code.editor()->textCursor().selectedText(), "Needle");
+    EXPECT_EQ(find.countLabel()->text(), "1 of 2");
+    QTest::keyClick(find.field(), Qt::Key_Return);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(selected(), last);
+    EXPECT_EQ(find.countLabel()->text(), "2 of 2");
+    QTest::keyClick(find.field(), Qt::Key_Return);   // wraps to the first again
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(selected(), first);
+    QTest::keyClick(find.field(), Qt::Key_Return, Qt::ShiftModifier);   // and back, wrapping to the last
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(selected(), last);
+    QTest::keyClicks(find.field(), "x");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(find.countLabel()->text(), "No matches");
+    EXPECT_TRUE(code.text() == text);
+}
+
+// Replacing or closing a long text frees its document off the window's thread: the editor has
+// a fresh document at once, and the old one goes.
+TEST_F(ResponseViewGui, ALongTextIsDroppedOffTheWindowThread)
+{
+    std::string text;
+    while (text.size() < std::size_t(CodeTextView::colourLimit) + 100'000)
+        text += "line of a long text\n";
+    auto code = std::make_unique<CodeTextView>();
+    code->setEditable(false);
+    code->resize(800, 500);
+    code->show();
+    code->setLongText(text, QString::fromStdString(text));
+    ASSERT_TRUE(waitFor([&] { return !code->isFilling(); }));
+    QPointer<QTextDocument> before = code->editor()->document();
+
+    const std::string other = "another " + text;
+    code->setLongText(other, QString::fromStdString(other));
+    EXPECT_NE(code->editor()->document(), before.data());
+    ASSERT_TRUE(waitFor([&] { return !code->isFilling(); }));
+    EXPECT_TRUE(code->editor()->toPlainText() == QString::fromStdString(other));
+    EXPECT_TRUE(waitFor([&] { return before.isNull(); }));
+
+    // A short text after a long one, and the view's close, take the same way.
+    before = code->editor()->document();
+    code->setText("short");
+    EXPECT_EQ(code->editor()->toPlainText(), "short");
+    EXPECT_TRUE(waitFor([&] { return before.isNull(); }));
+    code->setLongText(text, QString::fromStdString(text));
+    ASSERT_TRUE(waitFor([&] { return !code->isFilling(); }));
+    before = code->editor()->document();
+    code.reset();
+    EXPECT_TRUE(waitFor([&] { return before.isNull(); }));
 }
 
 TEST_F(ResponseViewGui, ABigCompactJSONIsFormattedOnAWorkerAndShownWhole)
