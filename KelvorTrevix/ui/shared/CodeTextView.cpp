@@ -19,14 +19,13 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QPointer>
-#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <utility>
 
 namespace KelvorTrevix::ui {
@@ -599,10 +598,10 @@ void freeOffThread(QTextDocument* document)
     document->disconnect();
     document->documentLayout()->disconnect();
     document->setParent(nullptr);
-    QThread* thread = QThread::create([document] { delete document; });
-    document->moveToThread(thread);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::LowPriority);
+    // No thread owns it any more, so the pool's thread may delete it; the application waits for
+    // the global pool before it ends, so no free outlives it.
+    document->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([document] { delete document; });
 }
 
 } // namespace
@@ -1120,7 +1119,8 @@ void CodeFindBar::searchLater(const QString& needle, bool backwards)
     // The searchable form is made once per text, on the worker.
     QString searched = m_searchedFrom.lock() == text ? m_searchable : QString();
     QPointer<CodeFindBar> self(this);
-    std::thread([self, generation, text = std::move(text), searched = std::move(searched), needle, from, backwards]() mutable {
+    // On the global pool, which the application waits for before it ends.
+    QThreadPool::globalInstance()->start([self, generation, text = std::move(text), searched = std::move(searched), needle, from, backwards]() mutable {
         if (searched.isNull())
             searched = searchable(*text);
         const Found found = search(searched, needle, from, backwards);
@@ -1148,7 +1148,7 @@ void CodeFindBar::searchLater(const QString& needle, bool backwards)
                 self->showCount(found.total, found.current);
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 bool CodeFindBar::findNext(bool backwards)
