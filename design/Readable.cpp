@@ -42,6 +42,24 @@ double contrastRatio(Color a, Color b)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
+Color readableInk(Color ink, Color strong, const std::vector<Color>& backgrounds, double needed)
+{
+    const auto reads = [&](Color candidate) {
+        return std::all_of(backgrounds.begin(), backgrounds.end(),
+                           [&](Color under) { return contrastRatio(candidate, under) >= needed; });
+    };
+    const auto mix = [](std::uint8_t from, std::uint8_t to, double share) {
+        return static_cast<std::uint8_t>(std::lround(from + (to - from) * share));
+    };
+    for (int step = 0; step <= 100; ++step) {
+        const double share = step / 100.0;
+        const Color candidate {mix(ink.red, strong.red, share), mix(ink.green, strong.green, share), mix(ink.blue, strong.blue, share)};
+        if (reads(candidate))
+            return candidate;
+    }
+    return Color::hex(strong.rgb());
+}
+
 std::optional<Color> dominantColour(const std::vector<Color>& pixels)
 {
     std::unordered_map<std::uint32_t, std::size_t> counts;

@@ -51,6 +51,16 @@ double neededTextContrast(const DrawnText&);
 // in its box) is under what it needs. None when nothing is drawn but the background.
 std::optional<std::string> textContrastFault(const DrawnText&);
 
+// What a colour chosen for text aims at: minimumTextContrast with room for the lighter edges of
+// small smoothed letters, which read at about nine tenths of their ink's contrast.
+inline constexpr double textInkContrast = 5.2;
+
+// The ink moved towards `strong` (the text colour) just far enough to read at `needed` on every
+// one of the backgrounds: the desktop's faint grey for hints and captions, say, over the theme's
+// surface and the text fields. The ink itself when it already reads; `strong` when nothing less
+// does.
+Color readableInk(Color ink, Color strong, const std::vector<Color>& backgrounds, double needed = minimumTextContrast);
+
 // Why a chosen segment (a checked button among exclusive choices) cannot be told from an
 // unchosen neighbour: their fills differ by less than minimumMarkContrast and the chosen one
 // is not filled with the accent.

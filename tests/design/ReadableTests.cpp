@@ -201,3 +201,23 @@ TEST(Readable, EveryShadeOfTextReadsOnTheSurface)
         }
     }
 }
+
+TEST(Readable, AFaintInkIsStrengthenedJustEnoughToRead)
+{
+    const Color text = Color::hex(0x1E1E1E);
+    const std::vector<Color> light = {Color::hex(0xF5F1EB), Color::hex(0xFFFFFF)};
+    // The desktop's hint grey reads at 3.5:1 on the surface: it moves towards the text colour
+    // until it reads on both, and no further than it must.
+    const Color grey = Color::hex(0x808080);
+    const Color strengthened = readableInk(grey, text, light);
+    for (Color under : light)
+        EXPECT_GE(contrastRatio(strengthened, under), minimumTextContrast) << hexName(strengthened);
+    EXPECT_LT(contrastRatio(strengthened, light[0]), minimumTextContrast + 0.3) << hexName(strengthened);
+    // An ink that already reads is kept; in the dark appearance it moves towards the light text.
+    EXPECT_EQ(readableInk(Color::hex(0x333333), text, light), Color::hex(0x333333));
+    const Color dark = readableInk(Color::hex(0x707070), Color::hex(0xEEEEEE), {Color::hex(0x252B33), Color::hex(0x1E1E1E)});
+    EXPECT_GE(contrastRatio(dark, Color::hex(0x252B33)), minimumTextContrast) << hexName(dark);
+    EXPECT_GT(dark.red, 0x70);
+    // Nothing reads on a background as strong as the text: the text colour itself.
+    EXPECT_EQ(readableInk(grey, text, {Color::hex(0x202020)}), text);
+}

@@ -95,7 +95,7 @@ QWidget* settings(Stage& stage, Setup setup)
 KT_UI_AREA(ai)
 {
     Icons::add("ai", {
-                         {"hand.raised", "media-playback-pause-symbolic"},
+                         {"hand.raised", ":/symbols/hand-raised.svg"},
                          {"macwindow", "focus-windows-symbolic"},
                      });
     Slots::addSettingsTab("ai", [](ViewContext& context, QWidget* parent) -> QWidget* {

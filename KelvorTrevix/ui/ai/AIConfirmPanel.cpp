@@ -398,8 +398,8 @@ void AIConfirmView::applyColours()
 {
     if (auto* badge = findChild<QLabel*>(QStringLiteral("ai.confirm.environmentName"))) {
         QPalette colours = badge->palette();
-        colours.setColor(QPalette::WindowText,
-                         shadeColor(AIPaneModel::environmentColour(m_question->environment), palette()));
+        const QColor ink = shadeColor(AIPaneModel::environmentColour(m_question->environment), palette());
+        colours.setColor(QPalette::WindowText, inkOnWash(ink, withAlpha(ink, 0.14), palette()));
         badge->setPalette(colours);
     }
     if (auto* divider = findChild<QFrame*>(QStringLiteral("ai.confirm.divider"))) {

@@ -161,7 +161,8 @@ ProtocolListTable::ProtocolListTable(int removeColumn, QWidget* parent)
     // Only the header is styled: a style sheet on the table itself would draw the rows' check
     // boxes as plain squares. The viewport is left unfilled instead.
     horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background: transparent; border: none; border-bottom: 1px solid %1; padding: 2px 4px; }")
+        QStringLiteral("QHeaderView { background: transparent; }"
+                       "QHeaderView::section { background: transparent; border: none; border-bottom: 1px solid %1; padding: 2px 4px; }")
             .arg(separatorColor(palette()).name(QColor::HexArgb)));
     viewport()->setAutoFillBackground(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {

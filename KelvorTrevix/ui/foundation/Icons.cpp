@@ -4,6 +4,7 @@
 
 #include <platform/Log.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 
@@ -69,6 +70,11 @@ void add(const std::string& area, std::vector<Entry> entries)
     }
 }
 
+bool isDrawn(const Entry& entry)
+{
+    return entry.themeName.starts_with(":/");
+}
+
 QIcon icon(std::string_view symbol)
 {
     auto& shared = table();
@@ -88,6 +94,13 @@ QIcon icon(std::string_view symbol)
     if (auto made = shared.made.find(symbol); made != shared.made.end())
         return made->second;
     const QString name = QString::fromStdString(found->second.entry.themeName);
+    if (isDrawn(found->second.entry)) {
+        if (!QFile::exists(name)) {
+            logLine(KelvorPlatform::LogLevel::error, "no drawn symbol " + found->second.entry.themeName);
+            return placeholder();
+        }
+        return shared.made.emplace(std::string(symbol), textTintedIcon(QIcon(name))).first->second;
+    }
     if (!QIcon::hasThemeIcon(name)) {
         logLine(KelvorPlatform::LogLevel::error, "the icon theme has no icon " + found->second.entry.themeName);
         return placeholder();

@@ -1,7 +1,8 @@
 #pragma once
-// Symbol names (the names views use) mapped to freedesktop icon names of the Adwaita theme,
-// drawn in the palette's text colour so they follow light and dark. Each area adds its own
-// table from its registration block.
+// Symbol names (the names views use) mapped to freedesktop icon names of the Adwaita theme, or,
+// where Adwaita has no icon that says the same, to a symbolic icon of our own in the resources
+// (":/symbols/branch.svg"), drawn in the palette's text colour so they follow light and dark.
+// Each area adds its own table from its registration block.
 #include <QIcon>
 
 #include <string>
@@ -12,8 +13,11 @@ namespace KelvorTrevix::ui::Icons {
 
 struct Entry {
     std::string symbol;        // "trash"
-    std::string themeName;     // "user-trash-symbolic"
+    std::string themeName;     // "user-trash-symbolic", or a drawn one's ":/symbols/….svg"
 };
+
+// Whether the entry names one of our own drawn symbols rather than a theme icon.
+bool isDrawn(const Entry&);
 
 // Adds an area's table. A symbol registered twice keeps its first mapping and logs a fault.
 void add(const std::string& area, std::vector<Entry> table);

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/foundation/ThemePalette.h>
 
 #include <design/KelvorTheme.h>
+#include <design/Readable.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -63,6 +64,21 @@ QPalette themedPalette(const QPalette& desktop)
                                 disabled.blueF() * strength + surface.blueF() * (1 - strength));
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         themed.setColor(QPalette::Disabled, role, disabled);
+    // Hints, places and captions in the placeholder colour are read, not only glanced at: the
+    // desktop's grey made just strong enough to read on the surface, the text fields and the
+    // alternate rows (it reads 3.5:1 on the light surface), small letters included.
+    const auto design = [](const QColor& colour) { return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()), static_cast<std::uint8_t>(colour.blue())}; };
+    const QColor text = desktop.color(QPalette::Active, QPalette::Text);
+    QColor placeholder = desktop.color(QPalette::Active, QPalette::PlaceholderText);
+    const qreal cover = placeholder.alphaF();   // a see-through hint: as it shows on the surface
+    placeholder = QColor::fromRgbF(placeholder.redF() * cover + surface.redF() * (1 - cover), placeholder.greenF() * cover + surface.greenF() * (1 - cover),
+                                   placeholder.blueF() * cover + surface.blueF() * (1 - cover));
+    const auto readable = KelvorDesign::readableInk(
+        design(placeholder), design(text),
+        {design(surface), design(desktop.color(QPalette::Active, QPalette::Base)), design(desktop.color(QPalette::Active, QPalette::AlternateBase))},
+        KelvorDesign::textInkContrast);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        themed.setColor(group, QPalette::PlaceholderText, QColor(readable.red, readable.green, readable.blue));
     // A chosen row in the theme's accent, as every other choice, not in the desktop's blue.
     const auto appearance = appearanceOf(desktop);
     for (auto group : {QPalette::Active, QPalette::Inactive}) {

@@ -54,7 +54,8 @@ void clearLayout(QLayout* layout)
     }
 }
 
-// A rounded frame: fill and border drawn behind its children.
+// A rounded frame: fill (the text background, or none: what it sits on shows) and border drawn
+// behind its children.
 class Frame : public QWidget {
 public:
     Frame(qreal radius, bool textBackground, bool border) : m_radius(radius), m_textBackground(textBackground), m_border(border) {}
@@ -68,7 +69,8 @@ protected:
         const qreal inset = chosen ? 1 : 0.5;
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
-        painter.fillPath(path, m_textBackground ? textBackgroundColor(palette()) : palette().color(QPalette::Button).lighter(104));
+        if (m_textBackground)
+            painter.fillPath(path, textBackgroundColor(palette()));
         if (chosen)
             painter.setPen(QPen(shadeColor(Shade::accent, palette()), 2));
         else if (m_border)
@@ -218,7 +220,8 @@ QWidget* cardHeader(const std::shared_ptr<GitModel>& git, const TrevixKit::PullC
 
 QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullConflict& conflict)
 {
-    auto* card = new Frame(10, false, true);
+    // On the control background (the text field colour), a role of its own beside the surface.
+    auto* card = new Frame(10, true, true);
     card->setObjectName(QStringLiteral("conflict.card"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
@@ -333,7 +336,8 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
 
 QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullConflict& conflict, const TrevixKit::FieldMerge& merge)
 {
-    auto* card = new Frame(10, false, true);
+    // On the control background (the text field colour), a role of its own beside the surface.
+    auto* card = new Frame(10, true, true);
     card->setObjectName(QStringLiteral("conflict.card"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);

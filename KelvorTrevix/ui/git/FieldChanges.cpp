@@ -55,7 +55,7 @@ QLabel* pill(const std::string& value, bool old)
     label->setContentsMargins(4, 1, 4, 1);
     const QColor tint = withAlpha(shadeColor(old ? Shade::red : Shade::green, label->palette()), old ? 0.12 : 0.14);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; %2 }")
-                             .arg(tint.name(QColor::HexArgb), old ? QStringLiteral("color: %1;").arg(shadeColor(Shade::red, label->palette()).name())
+                             .arg(tint.name(QColor::HexArgb), old ? QStringLiteral("color: %1;").arg(inkOnWash(shadeColor(Shade::red, label->palette()), tint, label->palette()).name())
                                                                   : QString()));
     return label;
 }

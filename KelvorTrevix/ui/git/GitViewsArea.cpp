@@ -625,7 +625,7 @@ void registerGitViews()
 {
     Slots::addSheets("git", registerGitSheets);
     Icons::add("git", {
-                          {"arrow.up", "go-up-symbolic"},
+                          {"arrow.up", "send-to-symbolic"},
                           {"arrow.down", "go-down-symbolic"},
                           {"checkmark", "object-select-symbolic"},
                           {"doc.text", "text-x-generic-symbolic"},

@@ -161,7 +161,7 @@ QWidget* commitHeader(const TrevixKit::GitCommit& commit, bool unpushed, const s
         QColor fill = orange;
         fill.setAlphaF(0.14);
         badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 1px 7px; }")
-                                 .arg(orange.name(), fill.name(QColor::HexArgb)));
+                                 .arg(inkOnWash(orange, fill, badge->palette()).name(), fill.name(QColor::HexArgb)));
         line->addWidget(badge);
     }
     line->addStretch(1);

@@ -63,7 +63,10 @@ QWidget* mockRow(const MockItem& item, QWidget* parent)
                              row);
     state->setObjectName(QStringLiteral("mocks.state"));
     state->setFont(captionFont());
-    state->setForegroundRole(QPalette::PlaceholderText);
+    // The secondary text colour, not the hint grey: it also reads on the chosen row's grey.
+    QPalette secondary = state->palette();
+    secondary.setColor(QPalette::WindowText, shadeColor(KelvorDesign::Shade::secondary, secondary));
+    state->setPalette(secondary);
     texts->addWidget(state);
     layout->addLayout(texts, 1);
     if (running) {

@@ -117,7 +117,9 @@ private:
     {
         m_applying = true;
         QPalette colours = palette();
-        colours.setColor(QPalette::WindowText, shadeColor(m_shade, colours));
+        QColor fill = shadeColor(m_shade, colours);
+        fill.setAlphaF(0.14);
+        colours.setColor(QPalette::WindowText, inkOnWash(shadeColor(m_shade, colours), fill, colours));
         setPalette(colours);
         m_applying = false;
     }

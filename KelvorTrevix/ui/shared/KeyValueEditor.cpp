@@ -659,7 +659,10 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
         const QPalette palette = header->palette();
         QColor band = separatorColor(palette);
         band.setAlphaF(band.alphaF() * 0.25f);
-        header->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
+        // The band lies over the pane's surface: the header itself is see-through, not the
+        // toolkit's button grey.
+        header->setStyleSheet(QStringLiteral("QHeaderView { background: transparent; }"
+                                             "QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
                                              " border-left: 1px solid %3; padding-left: %4px; }"
                                              "QHeaderView::section:first { border-left: none; }")
                                   .arg(band.name(QColor::HexArgb), shadeColor(Shade::secondary, palette).name(QColor::HexArgb),

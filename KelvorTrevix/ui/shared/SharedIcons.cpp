@@ -1,6 +1,7 @@
 // The icons of symbols that several areas show. The lookup is global, so a symbol two areas
 // registered would keep whichever came first; each such symbol is mapped once, here, to an
-// icon that the Adwaita theme shipped with the system has.
+// icon that the Adwaita theme shipped with the system has, or, where Adwaita has none that
+// says the same (a branch, code), to one drawn in its style.
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 
@@ -9,9 +10,9 @@ namespace KelvorTrevix::ui {
 KT_UI_AREA(shared)
 {
     Icons::add("shared", {
-                             {"arrow.triangle.branch", "media-playlist-shuffle-symbolic"},
+                             {"arrow.triangle.branch", ":/symbols/branch.svg"},
                              {"checkmark.circle.fill", "emblem-default-symbolic"},
-                             {"chevron.left.forwardslash.chevron.right", "text-x-generic-symbolic"},
+                             {"chevron.left.forwardslash.chevron.right", ":/symbols/code.svg"},
                              {"doc", "text-x-generic-symbolic"},
                              {"doc.on.doc", "edit-copy-symbolic"},
                              {"exclamationmark.triangle", "dialog-warning-symbolic"},

@@ -1,5 +1,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <design/Readable.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 
@@ -48,6 +50,23 @@ QColor separatorColor(const QPalette& palette)
     QColor line = palette.color(QPalette::WindowText);
     line.setAlphaF(appearanceOf(palette) == KelvorDesign::Appearance::dark ? 0.2f : 0.16f);
     return line;
+}
+
+QColor inkOnWash(const QColor& ink, const QColor& wash, const QPalette& palette)
+{
+    const auto design = [](const QColor& colour) {
+        return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                                    static_cast<std::uint8_t>(colour.blue())};
+    };
+    const auto over = [&wash](const QColor& under) {
+        const qreal cover = wash.alphaF();
+        return QColor::fromRgbF(wash.redF() * cover + under.redF() * (1 - cover), wash.greenF() * cover + under.greenF() * (1 - cover),
+                                wash.blueF() * cover + under.blueF() * (1 - cover));
+    };
+    const auto readable = KelvorDesign::readableInk(
+        design(ink), design(palette.color(QPalette::WindowText)),
+        {design(over(palette.color(QPalette::Window))), design(over(palette.color(QPalette::Base)))}, KelvorDesign::textInkContrast);
+    return {readable.red, readable.green, readable.blue};
 }
 
 QFont systemFont(qreal size, QFont::Weight weight, bool monospaced)

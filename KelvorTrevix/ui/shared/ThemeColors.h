@@ -20,6 +20,10 @@ QColor shadeColor(KelvorDesign::Shade, const QPalette&);
 // The background of text fields and the thin lines between areas.
 QColor textBackgroundColor(const QPalette&);
 QColor separatorColor(const QPalette&);
+// A coloured text on a wash of colour (a status chip, a badge, a struck-out old value): the ink
+// made just deep enough (light) or bright enough (dark) to read on the wash, whether the wash
+// lies over the window or over a text field.
+QColor inkOnWash(const QColor& ink, const QColor& wash, const QPalette&);
 
 // The interface font at a size in logical pixels (the sizes the design gives), HiDPI-safe.
 QFont systemFont(qreal size, QFont::Weight = QFont::Normal, bool monospaced = false);

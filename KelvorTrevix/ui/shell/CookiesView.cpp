@@ -74,7 +74,9 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
     });
     // A button that throws data away reads in red while it can be pressed; disabled, it greys.
     QPalette red = m_deleteAll->palette();
-    const QColor destructive = shadeColor(KelvorDesign::Shade::red, palette());
+    // The red brightened (dark) just enough to read on the button's face, which the style draws a
+    // little lighter than the palette's button colour.
+    const QColor destructive = inkOnWash(shadeColor(KelvorDesign::Shade::red, palette()), red.color(QPalette::Button).lighter(125), palette());
     red.setColor(QPalette::Active, QPalette::ButtonText, destructive);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, destructive);
     m_deleteAll->setPalette(red);

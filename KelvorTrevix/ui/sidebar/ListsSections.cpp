@@ -350,7 +350,7 @@ HistorySection::HistorySection(ViewContext& context, QWidget* parent)
     clear->setObjectName(QStringLiteral("sidebar.history.clear"));
     clear->setFlat(true);
     QPalette red = clear->palette();
-    red.setColor(QPalette::ButtonText, QColor(0xd7, 0x37, 0x2f));
+    red.setColor(QPalette::ButtonText, shadeColor(KelvorDesign::Shade::red, red));
     clear->setPalette(red);
     AppModel* model = &context.model;
     connect(clear, &QPushButton::clicked, this, [model] { model->clearHistory(); });

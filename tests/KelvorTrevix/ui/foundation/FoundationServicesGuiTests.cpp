@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,7 +109,8 @@ TEST_F(FoundationIcons, EveryRegisteredSymbolResolvesToAThemeIcon)
     ASSERT_FALSE(all.empty());
     for (const auto& [area, entry] : all) {
         SCOPED_TRACE(area + ": " + entry.symbol + " -> " + entry.themeName);
-        EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromStdString(entry.themeName)));
+        const QString name = QString::fromStdString(entry.themeName);
+        EXPECT_TRUE(Icons::isDrawn(entry) ? QFile::exists(name) : QIcon::hasThemeIcon(name));
         const QImage drawn = Icons::icon(entry.symbol).pixmap(24, 24).toImage();
         ASSERT_FALSE(drawn.isNull());
         EXPECT_TRUE(inkOf(drawn).isValid()) << "nothing drawn";
@@ -138,8 +140,10 @@ TEST_F(FoundationIcons, EachSymbolMeansOneIconFromTheInstalledAdwaita)
     auto all = Icons::registered();
     const auto refused = Icons::conflicts();
     all.insert(all.end(), refused.begin(), refused.end());
-    for (const auto& [area, entry] : all)
-        EXPECT_TRUE(adwaita.count(entry.themeName)) << area << ": " << entry.symbol << " -> " << entry.themeName;
+    for (const auto& [area, entry] : all) {
+        if (!Icons::isDrawn(entry))
+            EXPECT_TRUE(adwaita.count(entry.themeName)) << area << ": " << entry.symbol << " -> " << entry.themeName;
+    }
 }
 
 TEST_F(FoundationIcons, EverySymbolTheViewsNameIsRegistered)
@@ -175,18 +179,22 @@ TEST_F(FoundationIcons, AnUnknownSymbolGivesAPlaceholderAndALogLine)
 
 TEST_F(FoundationIcons, IconsAreDrawnInThePalettesTextColour)
 {
-    QColor light, dark;
-    {
-        Stage stage(Appearance::light);
-        light = inkOf(Icons::icon("puzzlepiece").pixmap(32, 32).toImage());
+    // A theme icon and one of our own drawn symbols alike.
+    for (const char* symbol : {"puzzlepiece", "arrow.triangle.branch"}) {
+        SCOPED_TRACE(symbol);
+        QColor light, dark;
+        {
+            Stage stage(Appearance::light);
+            light = inkOf(Icons::icon(symbol).pixmap(32, 32).toImage());
+        }
+        {
+            Stage stage(Appearance::dark);
+            dark = inkOf(Icons::icon(symbol).pixmap(32, 32).toImage());
+        }
+        ASSERT_TRUE(light.isValid() && dark.isValid());
+        EXPECT_LT(light.lightness(), 100);
+        EXPECT_GT(dark.lightness(), 160);
     }
-    {
-        Stage stage(Appearance::dark);
-        dark = inkOf(Icons::icon("puzzlepiece").pixmap(32, 32).toImage());
-    }
-    ASSERT_TRUE(light.isValid() && dark.isValid());
-    EXPECT_LT(light.lightness(), 100);
-    EXPECT_GT(dark.lightness(), 160);
 }
 
 TEST_F(FoundationSlots, AMissingEntryShowsANoteAndARegisteredOneItsView)

@@ -6,6 +6,8 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/IconTint.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
@@ -31,9 +33,9 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -211,6 +213,12 @@ public:
         m_scale = image.devicePixelRatio();
         QList<QWidget*> widgets = top->findChildren<QWidget*>();
         widgets.prepend(top);
+        // A menu a scene shows open in its window hides what lies under it.
+        m_menus.clear();
+        for (QWidget* widget : widgets) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisibleTo(top) && menu->window() == top)
+                m_menus.push_back(menu);
+        }
         for (QWidget* widget : widgets) {
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
@@ -511,9 +519,17 @@ private:
     }
 
     // The part of a widget's rectangle that shows, in the picture.
+    // The part of the widget's rectangle a person sees: inside its parents, and not under a menu
+    // shown open above it (what is there is the menu's own drawing).
     QRect shownPart(QWidget* top, QWidget* widget, const QRect& rect) const
     {
-        return inImage(top, widget, rect.intersected(widget->visibleRegion().boundingRect()));
+        const QRect place = inImage(top, widget, rect.intersected(widget->visibleRegion().boundingRect()));
+        QRegion shown(place);
+        for (QMenu* menu : m_menus) {
+            if (menu != widget && !menu->isAncestorOf(widget))
+                shown -= inImage(top, menu, menu->rect());
+        }
+        return shown.boundingRect();
     }
 
     void judgeText(QWidget* top, QWidget* widget, const QRect& box, const QString& text, const QImage& image)
@@ -713,6 +729,7 @@ private:
     std::set<QRgb> m_watched;
     std::vector<std::pair<QRgb, QRgb>> m_counterparts;   // a foreign colour and the scene's own for it
     qreal m_scale = 1.0;
+    std::vector<QMenu*> m_menus;
 };
 
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
@@ -757,109 +774,11 @@ std::string report(const std::vector<Finding>& list)
 
 // Faults the rules find that are not mended yet, by scene and widget. A finding not listed
 // fails its rule; a listed one no longer found fails too, so the lists only shrink.
-// Texts drawn at part strength by their views (a fixed opacity, small callout text), tinted status chips, disabled titles on the dark button.
-const std::set<std::string> knownFaintTexts = {
-    "ai-confirm: QLabel ai.confirm.subtitle",
-    "ai-confirm: QLabel ai.confirm.place",
-    "ai-confirm: QLabel ai.confirm.environmentName",
-    "ai-confirm: QLabel",
-    "ai-confirm: QLabel ai.confirm.countdown",
-    "ai-confirm-prod: QLabel ai.confirm.subtitle",
-    "ai-confirm-prod: QLabel ai.confirm.place",
-    "ai-confirm-prod: QLabel ai.confirm.environmentName",
-    "ai-confirm-prod: QLabel",
-    "ai-confirm-prod: QLabel ai.confirm.countdown",
-    "ai-settings-off: QLabel",
-    "ai-settings-off: QLabel settings.aiOffFooter",
-    "ai-settings-not-installed: QLabel",
-    "ai-settings-not-installed: QLabel settings.aiNoGrants",
-    "ai-settings-on: QLabel",
-    "ai-settings-on: QLabel settings.grant.environment",
-    "git-your-changes-light: QLabel field.before",
-    "git-commit-page-light: QLabel commit.unpushed",
-    "git-commit-page-light: QLabel field.before",
-    "git-history-page-light: QLabel commit.unpushed",
-    "git-history-page-light: QLabel field.before",
-    "mock-operations: QLabel mock.file",
-    "mock-operations: QLabel",
-    "mock-log: QLabel mock.file",
-    "mock-log: QLabel",
-    "mock-file-problem: QLabel mock.file",
-    "mock-file-problem: QLabel",
-    "mock-tab: QLabel mock.file",
-    "mock-tab: QLabel",
-    "mock-stopped: QLabel mock.file",
-    "mock-stopped: QLabel mock.addressText",
-    "mock-stopped: QLabel",
-    "mock-start-problem: QLabel mock.file",
-    "mock-start-problem: QLabel mock.addressText",
-    "mock-start-problem: QLabel",
-    "mock-no-operations: QLabel mock.file",
-    "mock-no-operations: QLabel mock.addressText",
-    "mock-no-operations: QLabel",
-    "mock-log-empty: QLabel mock.file",
-    "mock-log-empty: QLabel mock.addressText",
-    "mock-log-empty: QLabel",
-    "mock-answer-menu: QLabel mock.file",
-    "mock-answer-menu: QLabel mock.addressText",
-    "mock-answer-menu: QLabel",
-    "mocks-list: QLabel mocks.state",
-    "mocks-list-dark: QLabel mocks.state",
-    "mocks-list-empty: QLabel",
-    "new-mock: QLabel",
-    "request-params: QLabel request.place",
-    "request-auth: QLabel request.place",
-    "request-body: QLabel request.place",
-    "request-scripts: QLabel request.place",
-    "request-scripts: QLabel scripts.explanation",
-    "request-settings: QLabel request.place",
-    "request-settings: QLabel",
-    "request-settings: QLabel settings.footer",
-    "request-sending: QLabel request.place",
-    "response-json: QLabel response.status",
-    "timing-popover: QLabel response.status",
-    "response-tests: QLabel response.status",
-    "response-headers: QLabel response.status",
-    "response-image: QLabel response.status",
-    "response-binary: QLabel response.status",
-    "response-html-preview: QLabel response.status",
-    "response-headers-sent: QLabel response.status",
-    "response-cookies: QLabel response.status",
-    "response-no-cookies: QLabel response.status",
-    "response-size-popover: QLabel response.status",
-    "response-raw: QLabel response.status",
-    "response-xml: QLabel response.status",
-    "response-text: QLabel response.status",
-    "sheet-cookies-dark: QPushButton cookies.deleteAll",
-    "settings-ai: QLabel",
-    "settings-ai: QLabel settings.aiOffFooter",
-    "sidebar-history: QPushButton sidebar.history.clear",
-    "sidebar-history-dark: QPushButton sidebar.history.clear",
-    "folder-scripts: QLabel scripts.explanation",
-    "grpc-scripts: QLabel scripts.explanation",
-};
+const std::set<std::string> knownFaintTexts = {};
 
-// The tables of the protocol panes and of the key/value editor show a toolkit grey below their rows; the conflict card is filled with a grey of its own.
-const std::set<std::string> knownSecondSurfaces = {
-    "mqtt-topics: QWidget qt_scrollarea_viewport",
-    "mqtt-topics-dark: QWidget qt_scrollarea_viewport",
-    "socketio-events: QWidget qt_scrollarea_viewport",
-    "socketio-events-dark: QWidget qt_scrollarea_viewport",
-    "git-conflicts-light: QWidget conflict.card",
-    "git-conflicts-dark: QWidget conflict.card",
-    "git-conflicts-fields-light: QWidget conflict.card",
-    "git-conflicts-fields-dark: QWidget conflict.card",
-    "request-params: QWidget qt_scrollarea_viewport",
-    "environment-page: QWidget qt_scrollarea_viewport",
-    "globals-page: QWidget qt_scrollarea_viewport",
-    "grpc-metadata: QWidget qt_scrollarea_viewport",
-};
+const std::set<std::string> knownSecondSurfaces = {};
 
-// The sidebar's section symbols on the space menu's white.
-const std::set<std::string> knownFaintSymbols = {
-    "space-menu: QToolButton sidebar.section.environments",
-    "space-menu: QToolButton sidebar.section.history",
-};
+const std::set<std::string> knownFaintSymbols = {};
 
 // The narrow gRPC stream editor is held at 514 px by its hint row.
 const std::set<std::string> knownWrongSizes = {
@@ -1002,4 +921,38 @@ TEST_F(ReadableViews, ARequestThatInheritsItsAuthShowsTheWholeNote)
     }
     ASSERT_EQ(found.inspected, 3) << (found.broken.empty() ? "" : found.broken.front());
     EXPECT_TRUE(found.texts.empty()) << report(found.texts);
+}
+
+TEST_F(ReadableViews, ASymbolUnderAnOpenMenuIsNotJudgedButOneBesideItIs)
+{
+    Findings found;
+    inspect({"faint-symbols-and-a-menu",
+             [](Stage&) -> QWidget* {
+                 auto* window = new QWidget;
+                 window->resize(400, 300);
+                 const QIcon faint = tintedIcon(Icons::icon("plus"), QColor(0xe8, 0xe8, 0xe8));
+                 for (const auto& [name, x] : {std::pair{"covered", 30}, std::pair{"beside", 300}}) {
+                     auto* button = new QToolButton(window);
+                     button->setObjectName(QLatin1String(name));
+                     button->setIcon(faint);
+                     button->setIconSize(QSize(16, 16));
+                     button->setAutoRaise(true);
+                     button->setGeometry(x, 20, 26, 26);
+                 }
+                 // A menu shown open in the window, as the scenes of a menu do, over the first.
+                 auto* menu = new QMenu(window);
+                 menu->addAction(QStringLiteral("Personal"));
+                 menu->addAction(QStringLiteral("Add Team Space…"));
+                 menu->setWindowFlags(Qt::Widget);
+                 menu->adjustSize();
+                 menu->move(10, 10);
+                 menu->show();
+                 menu->raise();
+                 return window;
+             },
+             Appearance::light, QSize(400, 300)},
+            found);
+    ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    ASSERT_EQ(found.symbols.size(), 1u) << report(found.symbols);
+    EXPECT_EQ(found.symbols.front().widget, "QToolButton beside");
 }

@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/execution/HTTPError.h>
+#include <design/Readable.h>
 
 #include <QBuffer>
 #include <QClipboard>
@@ -145,7 +146,15 @@ TEST_F(ResponseViewGui, ASendShowsSendingThenTheStatusInItsColourWithTimeAndSize
         auto* metrics = dynamic_cast<ResponseMetrics*>(view->metrics());
         ASSERT_TRUE(metrics);
         EXPECT_EQ(metrics->statusChip()->text(), c.status);
-        EXPECT_EQ(metrics->statusChip()->palette().color(QPalette::WindowText), shadeColor(c.shade, metrics->palette()));
+        // The status colour, deepened on its chip's wash only as far as it must to read there.
+        const QColor ink = metrics->statusChip()->palette().color(QPalette::WindowText);
+        const QColor shade = shadeColor(c.shade, metrics->palette());
+        EXPECT_NEAR(ink.hsvHueF(), shade.hsvHueF(), 0.02) << ink.name().toStdString();
+        const QColor window = metrics->palette().color(QPalette::Window);
+        const auto over = [&](int a, int b) { return static_cast<std::uint8_t>(std::lround(a * 0.14 + b * 0.86)); };
+        const KelvorDesign::Color wash {over(shade.red(), window.red()), over(shade.green(), window.green()), over(shade.blue(), window.blue())};
+        const KelvorDesign::Color drawn {static_cast<std::uint8_t>(ink.red()), static_cast<std::uint8_t>(ink.green()), static_cast<std::uint8_t>(ink.blue())};
+        EXPECT_GE(KelvorDesign::contrastRatio(drawn, wash), KelvorDesign::minimumTextContrast) << ink.name().toStdString();
         EXPECT_TRUE(metrics->timeButton()->text().endsWith(" ms") || metrics->timeButton()->text().endsWith(" s"));
         EXPECT_TRUE(metrics->sizeButton()->text().endsWith("B")) << metrics->sizeButton()->text().toStdString();
     }
