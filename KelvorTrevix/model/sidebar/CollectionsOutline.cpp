@@ -6,6 +6,7 @@
 #include <platform/Text.h>
 
 #include <algorithm>
+#include <utility>
 
 using TrevixKit::BrokenFile;
 using TrevixKit::Collection;
@@ -321,7 +322,7 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
         m_waiting = Inputs {collections, broken, expanded, std::string(filter), selected};
         return Update::held;
     }
-    m_filter = std::string(filter);
+    const std::string shownFilter = std::exchange(m_filter, std::string(filter));
     // The rows that stay, as pointers into the model's list: typing into the filter copies no
     // item until the tree is rebuilt, and then only the items that changed.
     const Folded folded {filter.empty() ? std::string() : KelvorPlatform::foldedKey(filter)};
@@ -355,6 +356,17 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
     appendBrokenLines(broken, next);
     if (next == m_fingerprint)
         return Update::unchanged;
+    // Another filter text that leaves the same rows (each letter typed while every row still
+    // matches): the rows stay as they are, so a big space is not rebuilt at every key. Whether
+    // they show filtered is the view's expansion, which follows the filter without a rebuild.
+    if (m_generation > 0 && m_fingerprint.size() >= shownFilter.size()) {
+        const std::string_view rows = std::string_view(next).substr(filter.size());
+        const std::string_view shown = std::string_view(m_fingerprint).substr(shownFilter.size());
+        if (rows == shown) {
+            m_fingerprint = std::move(next);
+            return Update::unchanged;
+        }
+    }
     m_fingerprint = std::move(next);
     rebuild(narrowed, broken);
     ++m_generation;

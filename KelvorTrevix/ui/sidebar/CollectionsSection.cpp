@@ -557,17 +557,21 @@ void CollectionsSection::syncExpansionAndSelection()
     const auto open = m_tree.openContainers(expanded);
     const std::set<OutlineNode*> opened(open.begin(), open.end());
     std::size_t containers = 0;
+    bool someClosed = false;
     std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> count = [&](const auto& rows) {
         for (const auto& node : rows)
             if (node->isContainer()) {
                 ++containers;
+                if (!someClosed && !m_view->isExpanded(m_items->indexOf(node.get())))
+                    someClosed = true;
                 count(node->children);
             }
     };
     count(m_tree.roots());
-    // Every container open (always so while filtering): one pass instead of one layout per row.
+    // Every container open (always so while filtering): one pass instead of one layout per row,
+    // and none when every row is open already.
     const bool all = opened.size() == containers;
-    if (all)
+    if (all && someClosed)
         m_view->expandAll();
     std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> walk = [&](const auto& rows) {
         if (all)

@@ -213,6 +213,55 @@ TEST(OutlineFilter, NarrowsByNameAndURL)
     }
 }
 
+// Typing into the filter of a big space: a letter that leaves the same rows keeps the tree as
+// it is (its nodes, its generation), a letter that changes them rebuilds it.
+TEST(OutlineFilter, ATextThatLeavesTheSameRowsRebuildsNothing)
+{
+    struct Step {
+        const char* filter;
+        bool rebuilds;
+    };
+    const Step steps[] = {
+        {"", true},             // the first tree
+        {"sho", true},          // Admin, Deep, Purge and the Kafka topic go
+        {"shop", false},        // the same rows
+        {"SHOP.test", false},   // still the same rows
+        {"invoices", true},     // only the receipt and its folder
+        {"", true},             // cleared: every row again
+    };
+    OutlineTree tree;
+    const Collection collection = shop();
+    for (const auto& [filter, rebuilds] : steps) {
+        SCOPED_TRACE(filter);
+        const auto before = tree.generation();
+        const OutlineNode* billing = find(tree, "c-shop", "f-billing");
+        const auto result = tree.update({collection}, {}, {}, filter, std::nullopt);
+        EXPECT_EQ(result, rebuilds ? OutlineTree::Update::rebuilt : OutlineTree::Update::unchanged);
+        EXPECT_EQ(tree.generation() != before, rebuilds);
+        EXPECT_EQ(tree.filter(), filter);
+        if (!rebuilds)
+            EXPECT_EQ(find(tree, "c-shop", "f-billing"), billing);
+    }
+
+    // From no filter to one that every row matches: the same rows, now all open and folded by
+    // nobody; clearing gives the stored expansion back, still without a rebuild.
+    OutlineTree users;
+    users.update({outlineUsers()}, {}, {}, "", std::nullopt);
+    const auto first = users.generation();
+    const std::set<std::string> expanded;
+    EXPECT_TRUE(users.openContainers(expanded).empty());
+    EXPECT_EQ(users.update({outlineUsers()}, {}, expanded, "user", std::nullopt), OutlineTree::Update::unchanged);
+    EXPECT_EQ(users.openContainers(expanded).size(), 1u);
+    EXPECT_FALSE(users.canCollapse());
+    EXPECT_TRUE(users.isShown(*find(users, "c-users", "r-user"), expanded));
+    EXPECT_EQ(users.update({outlineUsers()}, {}, expanded, "", std::nullopt), OutlineTree::Update::unchanged);
+    EXPECT_TRUE(users.openContainers(expanded).empty());
+    EXPECT_TRUE(users.canCollapse());
+    EXPECT_EQ(users.generation(), first);
+    // A letter that drops the only request changes the rows.
+    EXPECT_EQ(users.update({outlineUsers()}, {}, expanded, "usersx", std::nullopt), OutlineTree::Update::rebuilt);
+}
+
 TEST(OutlineFilter, OpensEveryRowRefusesCollapseAndClearingRestores)
 {
     ModelHarness harness;
