@@ -2044,6 +2044,14 @@
             <translation>“%1” importato.</translation>
         </message>
         <message>
+            <source>Imported, not on disk yet: KelvorTrevix writes it at the next save.</source>
+            <translation>Importato, non ancora sul disco: KelvorTrevix lo scrive al prossimo salvataggio.</translation>
+        </message>
+        <message>
+            <source>Imported, not on disk yet: KelvorTrevix writes it once Git is done.</source>
+            <translation>Importato, non ancora sul disco: KelvorTrevix lo scrive quando Git ha finito.</translation>
+        </message>
+        <message>
             <source>Import…</source>
             <translation>Importa…</translation>
         </message>
@@ -3418,6 +3426,10 @@
         <message>
             <source>Saves your choices. They stay not committed.</source>
             <translation>Salva le tue scelte. Restano fuori dal commit.</translation>
+        </message>
+        <message>
+            <source>Saving…</source>
+            <translation>Salvataggio…</translation>
         </message>
         <message>
             <source>Scope</source>

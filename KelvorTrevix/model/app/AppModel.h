@@ -308,6 +308,11 @@ public:
     Observed<std::set<std::string>> dirtyEnvironments;
     Observed<std::set<std::string>> removedCollections;
     Observed<std::set<std::string>> removedEnvironments;
+    // Imported collections and environments listed before they are on disk: git was changing
+    // the space's files, or the write failed. Each waits for a save pass (kept meanwhile in the
+    // journal of edits made while git works) and shows as being saved until it is written.
+    Observed<std::set<std::string>> importsBeingSaved;
+    bool isBeingSaved(const std::string& id) const;
     Observed<bool> historyChanged {false};
     Observed<std::optional<TaskRef>> saveTask;
     Observed<bool> secretsLoaded {true};

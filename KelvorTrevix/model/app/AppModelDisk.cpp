@@ -75,6 +75,7 @@ void AppModel::startWatching()
 
     dirtyCollections.set({});
     dirtyEnvironments.set({});
+    importsBeingSaved.set({});
     removedCollections.set({});
     removedEnvironments.set({});
     historyChanged.set(false);

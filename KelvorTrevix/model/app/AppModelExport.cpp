@@ -1,6 +1,7 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -349,9 +350,12 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
             } catch (...) {
             }
         }
-        collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(collection)); });
-        if (!written)
+        // Marked before it is listed: the sidebar never shows it done while it isn't on disk.
+        if (!written) {
             dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+            importsBeingSaved.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        }
+        collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(collection)); });
         sidebarSection.set(SidebarSection::collections);
         expanded.modify([&](std::set<std::string>& ids) { ids.insert(id); });
     };
@@ -373,9 +377,11 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
             } catch (...) {
             }
         }
-        environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(found->environment)); });
-        if (!written)
+        if (!written) {
             dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+            importsBeingSaved.modify([&](std::set<std::string>& ids) { ids.insert(id); });
+        }
+        environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(found->environment)); });
         sidebarSection.set(SidebarSection::environments);
     } else if (auto* request = std::get_if<Imported::RequestItem>(&imported.value)) {
         const TrevixKit::Item& item = request->item;
@@ -385,6 +391,10 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
     }
     if (wroteAny)
         syncChosenFiles();   // a team space's new file joins its chosen files
+    // While git works the import goes into the journal of kept edits at once: a kill before
+    // the save pass neither loses it nor leaves part of it.
+    if (!canWrite)
+        keepEdits(*this);
     scheduleSave();
 }
 

@@ -146,6 +146,12 @@ void AppModel::saveWorkspace(bool retry)
         }
     }
     dirtyEnvironments.set(std::exchange(kept, {}));
+    // An import written by this pass is no longer being saved.
+    if (!importsBeingSaved->empty()) {
+        importsBeingSaved.modify([this](std::set<std::string>& ids) {
+            std::erase_if(ids, [this](const std::string& id) { return !dirtyCollections->contains(id) && !dirtyEnvironments->contains(id); });
+        });
+    }
 
     if (historyChanged.get()) {
         bool failed = false;
@@ -170,6 +176,11 @@ void AppModel::saveWorkspace(bool retry)
     }
     syncChosenFiles();
     git.get()->scheduleRefresh();
+}
+
+bool AppModel::isBeingSaved(const std::string& id) const
+{
+    return importsBeingSaved->contains(id) && (dirtyCollections->contains(id) || dirtyEnvironments->contains(id));
 }
 
 void AppModel::loadSecrets()

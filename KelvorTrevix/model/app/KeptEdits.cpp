@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/app/KeptEdits.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/merge/PullState.h>
 #include <TrevixKit/model/JSONValue.h>
 #include <TrevixKit/model/JSONWriter.h>
@@ -265,7 +266,7 @@ void keepEdits(AppModel& app)
             storeSecretValues(app, edits);
         } catch (...) {
             app.log(ConsoleLine::Level::error,
-                    KelvorPlatform::tr("Couldn’t store secret values while Git works: %1", {KelvorPlatform::describe(std::current_exception())}));
+                    KelvorPlatform::tr("Couldn’t store secret values while Git works: %1", {isolated(KelvorPlatform::describe(std::current_exception()))}));
         }
     }
     const fs::path file = keptEditsFile(*app.files.get());
@@ -275,7 +276,7 @@ void keepEdits(AppModel& app)
         KelvorPlatform::makePrivate(file);
     } catch (...) {
         app.log(ConsoleLine::Level::error, KelvorPlatform::tr("Couldn’t keep your edits while Git works: %1",
-                                                              {KelvorPlatform::describe(std::current_exception())}));
+                                                              {isolated(KelvorPlatform::describe(std::current_exception()))}));
     }
 }
 
@@ -310,7 +311,7 @@ std::set<std::string> applyKeptEdits(AppModel& app, const std::set<std::string>&
         fs::rename(file, aside, error);
         app.log(ConsoleLine::Level::error,
                 KelvorPlatform::tr("Edits kept while Git was working couldn’t be read, so none of them were restored: %1. The file is kept as “%2”.",
-                                   {KelvorPlatform::describe(std::current_exception()), (error ? file : aside).string()}));
+                                   {isolated(KelvorPlatform::describe(std::current_exception())), shownName((error ? file : aside).string())}));
         return {};
     }
     std::set<std::string> applied;

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <json/JSONFormatter.h>
 #include <platform/Text.h>
@@ -181,9 +182,10 @@ std::string logDetailLine(const LogEntry& entry)
     std::vector<std::string> items = entry.details;
     if (entry.isBinary)
         items.push_back(tr("Binary, shown as hexadecimal"));
+    // A detail may carry a server's text (a topic, a header): each is isolated from the others.
     std::string line;
     for (std::size_t i = 0; i < items.size(); ++i)
-        line += (i ? " \u00B7 " : "") + items[i];
+        line += (i ? " \u00B7 " : "") + isolated(items[i]);
     return line;
 }
 
@@ -238,7 +240,7 @@ std::optional<LogChip> logTestsChip(const std::vector<TrevixKit::TestResult>& te
     std::size_t failed = 0;
     for (const auto& test : tests) {
         if (test.passed == false) {
-            failedNames += (failed ? ", " : "") + test.name;
+            failedNames += (failed ? ", " : "") + shownName(test.name);
             ++failed;
         }
     }
@@ -271,7 +273,7 @@ std::optional<LogBanner> logBanner(const State& state, const std::optional<Trevi
         if (ending.code())
             banner.title += " \u00B7 " + std::to_string(*ending.code());
         if (ending.reason() && !ending.reason()->empty())
-            banner.detail = tr("Reason from the server: \u201C%1\u201D", {*ending.reason()});
+            banner.detail = tr("Reason from the server: \u201C%1\u201D", {isolated(*ending.reason())});
         return banner;
     }
     case Ending::Kind::call:

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
 #include <KelvorTrevix/model/app/ConsoleRows.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <platform/Translate.h>
 
@@ -118,7 +119,7 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
 std::string connectionOpenLine(const TrevixKit::ResolvedConnection& resolved, const std::string& tabName, bool again)
 {
     return tr(again ? KT_TR_NOOP("%1 \u201C%2\u201D connected again to %3") : KT_TR_NOOP("%1 \u201C%2\u201D connected to %3"),
-              {Connection::title(resolved.kind), tabName, resolved.displayURL});
+              {Connection::title(resolved.kind), shownName(tabName), isolated(resolved.displayURL)});
 }
 
 ConnectionConsoleLine connectionEndLine(const TrevixKit::ConnectionSummary& summary, const std::string& tabName,
@@ -129,15 +130,15 @@ ConnectionConsoleLine connectionEndLine(const TrevixKit::ConnectionSummary& summ
     line.level = summary.ending.isFailure() ? ConsoleLine::Level::error : ConsoleLine::Level::network;
     std::string& text = line.text;
     if (call) {
-        text = "gRPC \u201C" + tabName + "\u201D " + (call->path.empty() ? std::string() : call->path.substr(1));
+        text = "gRPC \u201C" + shownName(tabName) + "\u201D " + shownName(call->path.empty() ? std::string() : call->path.substr(1));
         text += separator;
-        text += summary.ending.text();
+        text += isolated(summary.ending.text());
         text += separator;
         text += shortDurationText(call->duration(now));
     } else {
-        text = std::string(Connection::title(summary.kind)) + " \u201C" + tabName + "\u201D " + summary.url;
+        text = std::string(Connection::title(summary.kind)) + " \u201C" + shownName(tabName) + "\u201D " + isolated(summary.url);
         text += separator;
-        text += summary.ending.text();
+        text += isolated(summary.ending.text());
         if (summary.duration > 0) {
             text += separator;
             text += TrevixKit::durationText(summary.duration);

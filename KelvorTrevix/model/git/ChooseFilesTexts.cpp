@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/git/ChooseFilesTexts.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/Translate.h>
 
@@ -107,13 +108,13 @@ std::variant<FoundFile, std::string> addedByHand(const fs::path& top, const fs::
     const std::string chosenPath = fs::weakly_canonical(chosen, error).generic_string();
     const std::string topName = top.filename().empty() ? top.parent_path().filename().string() : top.filename().string();
     if (error || !chosenPath.starts_with(topPath))
-        return tr("Choose a file inside “%1”.", {topName});
+        return tr("Choose a file inside “%1”.", {shownName(topName)});
     const std::string relative = chosenPath.substr(topPath.size());
     const std::string chosenName = fs::path(chosenPath).filename().string();
     if (fs::is_directory(chosenPath, error)) {
         if (isV3Folder(chosenPath))
             return FoundFile::named(relative, FoundFile::Kind::collection, top);
-        return tr("“%1” isn’t a Collection v3 folder. Choose the folder with its requests, in postman/collections.", {chosenName});
+        return tr("“%1” isn’t a Collection v3 folder. Choose the folder with its requests, in postman/collections.", {shownName(chosenName)});
     }
     if (auto data = readSmallFile(chosenPath)) {
         if (!endsWithJSON(relative)) {
@@ -127,7 +128,7 @@ std::variant<FoundFile, std::string> addedByHand(const fs::path& top, const fs::
         if (auto found = FoundFile::fromData(relative, *data))
             return *found;
     }
-    return tr("“%1” isn’t a Collection v2 or an environment file.", {chosenName});
+    return tr("“%1” isn’t a Collection v2 or an environment file.", {shownName(chosenName)});
 }
 
 void addEntry(ChooseFilesRequest& request, const FoundFile& entry)

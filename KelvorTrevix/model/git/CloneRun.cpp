@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -35,7 +36,7 @@ namespace {
 
 std::string cantMake(const fs::path& folder, int error)
 {
-    return tr("Couldn’t make the folder “%1”: %2", {folder.filename().string(), std::string(std::strerror(error))});
+    return tr("Couldn’t make the folder “%1”: %2", {shownName(folder.filename().string()), std::string(std::strerror(error))});
 }
 
 // Makes the folders of `parent` that are missing (a new account has no Documents folder), each
@@ -74,7 +75,7 @@ std::optional<std::string> makeParents(const fs::path& parent)
 std::variant<Target, std::string> makeTarget(const fs::path& parent, const std::string& name)
 {
     const fs::path path = parent / name;
-    const auto exists = [&] { return tr("There’s already a folder called “%1” there. Choose another place.", {name}); };
+    const auto exists = [&] { return tr("There’s already a folder called “%1” there. Choose another place.", {shownName(name)}); };
     if (auto problem = makeParents(parent))
         return *problem;
     // One mkdir: it fails on anything already there, so nothing of another program is taken over.
@@ -133,7 +134,8 @@ bool canClone(std::string_view address, bool gitFound)
 std::string failureMessage(TrevixKit::GitFailure::Reason reason, std::string_view summary)
 {
     using Reason = TrevixKit::GitFailure::Reason;
-    const std::string said(summary);
+    // Git's words, which may carry a server's: isolated from ours.
+    const std::string said = isolated(summary);
     switch (reason) {
     case Reason::offline:
         return tr("Couldn’t reach the server. Check the address and the connection. Git said: %1", {said});
@@ -144,7 +146,7 @@ std::string failureMessage(TrevixKit::GitFailure::Reason reason, std::string_vie
                   "or use the HTTPS address. Git said: %2",
                   {GitSheetTexts::sshAddCommand, said});
     default:
-        return said;
+        return std::string(summary);   // on its own
     }
 }
 
@@ -217,7 +219,7 @@ KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepa
             credentials->dropQuestions();
             co_return Finished {std::nullopt,
                                 tr("%1 sent nothing for %2, so the clone was stopped.",
-                                   {TrevixKit::GitRepository::host(prepared.address), TrevixKit::idleText(stalled.idle())})};
+                                   {shownName(TrevixKit::GitRepository::host(prepared.address)), TrevixKit::idleText(stalled.idle())})};
         } catch (const std::exception& error) {
             removeTarget(prepared.target);
             co_return Finished {std::nullopt, std::string(error.what())};

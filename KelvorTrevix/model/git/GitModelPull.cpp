@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/KeptEdits.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -49,12 +50,12 @@ std::vector<std::string> conflictPaths(const PullState& state)
     return paths;
 }
 
-// The file names of the conflicts, extensions kept, as one list.
+// The file names of the conflicts, extensions kept, as one list; each with its marks and isolated.
 std::string conflictNames(const PullState& state)
 {
     std::vector<std::string> names;
     for (const auto& conflict : state.conflicts)
-        names.push_back(TrevixKit::SpaceLayout::lastComponent(conflict.path));
+        names.push_back(shownName(TrevixKit::SpaceLayout::lastComponent(conflict.path)));
     return joinedList(names);
 }
 
@@ -268,7 +269,7 @@ Task<bool> GitModel::performPull(GitRepository repo)
     lastFetch.set(m_executor.now());
     const auto fresh = co_await freshStatus(repo);
     if (!fresh.upstream) {
-        showNotice(tr("%1 isn’t on %2 yet. Push publishes it.", {branchName(), chosen->host()}));
+        showNotice(tr("%1 isn’t on %2 yet. Push publishes it.", {shownName(branchName()), shownName(chosen->host())}));
         co_return true;
     }
     const std::string upstream = *fresh.upstream;
@@ -315,7 +316,10 @@ bool GitModel::reportPull(const PullOutcome& outcome)
     case PullOutcome::Kind::pulled: {
         storePull(std::nullopt);
         const auto& report = outcome.report;
-        const std::string authors = joinedList(report.authors);
+        std::vector<std::string> shownAuthors;
+        for (const auto& author : report.authors)
+            shownAuthors.push_back(shownName(author));
+        const std::string authors = joinedList(shownAuthors);
         std::string text;
         if (report.commits == 1)
             text = tr("Pulled 1 commit from %1.", {authors});
@@ -328,14 +332,14 @@ bool GitModel::reportPull(const PullOutcome& outcome)
         if (!report.keptBoth.empty()) {
             std::vector<std::string> names;
             for (const auto& path : report.keptBoth)
-                names.push_back("“" + fileName(path) + "”");
+                names.push_back("“" + shownName(fileName(path)) + "”");
             text += " " + tr("A teammate added a request with the same name: yours is now %1.", {joinedList(names)});
         }
         showNotice(text);
         return true;
     }
     case PullOutcome::Kind::upToDate:
-        showNotice(tr("Nothing new on %1.", {hostName()}));
+        showNotice(tr("Nothing new on %1.", {shownName(hostName())}));
         return true;
     case PullOutcome::Kind::stopped:
         break;
@@ -350,7 +354,7 @@ bool GitModel::reportPull(const PullOutcome& outcome)
     }
     std::string text;
     if (state.switchedTo) {
-        text = tr("Switched to %1. Some of your changes meet changes on %1: choose which to keep.", {*state.switchedTo});
+        text = tr("Switched to %1. Some of your changes meet changes on %1: choose which to keep.", {shownName(*state.switchedTo)});
     } else if (!state.conflicts.empty()) {
         const auto count = state.conflicts.size() + state.outside.size();
         text = count == 1 ? tr("Pull stopped on a conflict. Choose which version to keep.")
@@ -492,7 +496,7 @@ Task<void> GitModel::performFinishPull(GitRepository repo, PullState state, Trev
     }
     if (state.switchedTo) {
         storePull(std::nullopt);
-        showNotice(tr("On %1, with your choices. They stay not committed.", {*state.switchedTo}));
+        showNotice(tr("On %1, with your choices. They stay not committed.", {shownName(*state.switchedTo)}));
     } else {
         reportPull(outcome);
     }
@@ -634,13 +638,13 @@ Task<void> GitModel::performSwitch(GitRepository repo, TrevixKit::GitBranch targ
     const auto outcome = co_await git(
         [repo, name, tracked, mode](const CancelToken& cancel) { return repo.switchBranch(name, tracked, mode, cancel); });
     if (outcome.kind == PullOutcome::Kind::pulled && !outcome.report.kept.empty())
-        showNotice(tr("Switched to %1. The changes you left on it are back.", {name}));
+        showNotice(tr("Switched to %1. The changes you left on it are back.", {shownName(name)}));
     else if (outcome.kind == PullOutcome::Kind::stopped)
         reportPull(outcome);
     else if (mode == TrevixKit::SwitchMode::leave && !rows->empty())
-        showNotice(tr("Switched to %1. Your changes wait on %2: the branch menu shows them.", {name, from}));
+        showNotice(tr("Switched to %1. Your changes wait on %2: the branch menu shows them.", {shownName(name), shownName(from)}));
     else
-        showNotice(tr("Switched to %1.", {name}));
+        showNotice(tr("Switched to %1.", {shownName(name)}));
 }
 
 } // namespace KelvorTrevix

@@ -31,13 +31,6 @@ bool isValidUTF8(std::string_view text)
     return true;
 }
 
-// A branch's name as the sheets show it inside their sentences: every character visible, and
-// none can reorder the words after it.
-std::string shownName(std::string_view name)
-{
-    return isolated(visibleText(name));
-}
-
 } // namespace
 
 std::string branchLabel(const std::optional<std::string>& branch)
@@ -112,14 +105,14 @@ std::optional<HostingService> hostingService(std::string_view host)
 
 std::string signInTitle(std::string_view host)
 {
-    return tr("Sign in to %1", {host});
+    return tr("Sign in to %1", {shownName(host)});
 }
 
 std::string signInHint(std::string_view host)
 {
     if (auto service = hostingService(host))
         return tr("Git needs a password for %1. ", {service->host}) + tr(service->advice);
-    return tr("Git needs a user name and a password or token for %1.", {host});
+    return tr("Git needs a user name and a password or token for %1.", {shownName(host)});
 }
 
 std::string secretLabel(std::string_view host)
@@ -147,17 +140,17 @@ std::string passphraseMessage(std::string_view key, bool keyExists)
         name.remove_suffix(1);
     if (auto slash = name.rfind('/'); slash != std::string_view::npos && name.size() > 1)
         name = name.substr(slash + 1);
-    return tr("Git needs the passphrase of %1 to connect.", {name});
+    return tr("Git needs the passphrase of %1 to connect.", {shownName(name)});
 }
 
 std::string hostKeyTitle(std::string_view host)
 {
-    return tr("First connection to %1", {host});
+    return tr("First connection to %1", {shownName(host)});
 }
 
 std::string hostKeyMessage(std::string_view host)
 {
-    return tr("This computer hasn’t connected to %1 before. If you know the server’s fingerprint, check that it matches:", {host});
+    return tr("This computer hasn’t connected to %1 before. If you know the server’s fingerprint, check that it matches:", {shownName(host)});
 }
 
 std::vector<ProblemButton> problemButtons(const GitProblem& problem)

@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -15,11 +16,15 @@ using Finding = TrevixKit::WrittenSecrets::Finding;
 
 std::string tokenPlaceLabel(const Finding::Place& place)
 {
-    if (const auto* auth = std::get_if<Finding::Auth>(&place))
-        return AuthEditorText::kindTitle(auth->type) + " · " + auth->key;
+    // The names come from the request's file: each with its marks, isolated from the rest.
+    if (const auto* auth = std::get_if<Finding::Auth>(&place)) {
+        const bool known = TrevixKit::Auth::kind(auth->type).has_value();
+        const std::string kind = AuthEditorText::kindTitle(auth->type);
+        return (known ? kind : shownName(kind)) + " · " + shownName(auth->key);
+    }
     if (const auto* header = std::get_if<Finding::Header>(&place))
-        return tr("Header · %1", {header->name});
-    return tr("Handshake · %1", {std::get<Finding::HandshakePayload>(place).key});
+        return tr("Header · %1", {shownName(header->name)});
+    return tr("Handshake · %1", {shownName(std::get<Finding::HandshakePayload>(place).key)});
 }
 
 std::string title(std::size_t places)
@@ -104,7 +109,7 @@ std::optional<std::string> nameProblem(const std::vector<std::string>& names)
 
 std::string replaceWarning(const std::string& name, const std::string& environment)
 {
-    return tr("{{%1}} already holds another value in %2: moving replaces it.", {name, environment});
+    return tr("{{%1}} already holds another value in %2: moving replaces it.", {shownName(name), shownName(environment)});
 }
 
 } // namespace KelvorTrevix::MoveTokenTexts

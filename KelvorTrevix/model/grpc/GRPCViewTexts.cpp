@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <platform/Error.h>
@@ -65,14 +66,14 @@ std::string methodCountText(const std::optional<GRPCDefinition>& definition, con
 
 std::string loadedLine(const GRPCDefinition& definition, const std::string& time)
 {
-    return "\u00B7 " + definition.source + " \u00B7 " + time;
+    return "\u00B7 " + shownName(definition.source) + " \u00B7 " + time;
 }
 
 std::string methodNames(const TrevixProto::ProtoService& service)
 {
     std::string names;
     for (const auto& method : service.methods)
-        names += (names.empty() ? "" : ", ") + method.name;
+        names += (names.empty() ? "" : ", ") + shownName(method.name);
     return names;
 }
 
@@ -135,12 +136,12 @@ ResponseLayout responseLayout(const State& state, const std::optional<TrevixKit:
     return ResponseLayout::beforeCall;
 }
 
-std::string progressText(const std::string& method) { return tr("Calling %1\u2026", {method}); }
+std::string progressText(const std::string& method) { return tr("Calling %1\u2026", {shownName(method)}); }
 
 std::string beforeCallMessage(const std::string& method)
 {
     return tr("Click Invoke (Ctrl+Return) to call %1. The response, its metadata and trailers appear here.",
-              {method.empty() ? tr("the method") : method});
+              {method.empty() ? tr("the method") : shownName(method)});
 }
 
 std::string infoText(const TrevixKit::ConnectionSession::CallResult& call, std::chrono::system_clock::time_point now)

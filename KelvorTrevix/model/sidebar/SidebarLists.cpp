@@ -81,6 +81,15 @@ std::string collectionTooltip(const AppModel& model, const std::string& collecti
     return model.files.get()->path(collectionID).value_or("");
 }
 
+std::optional<BeingSavedLabel> beingSavedLabel(const AppModel& model, const std::string& id)
+{
+    if (!model.isBeingSaved(id))
+        return std::nullopt;
+    return BeingSavedLabel {tr("Saving\u2026"),
+                            model.filesPaused.get() ? tr("Imported, not on disk yet: KelvorTrevix writes it once Git is done.")
+                                                    : tr("Imported, not on disk yet: KelvorTrevix writes it at the next save.")};
+}
+
 // ---- Empty secrets ----------------------------------------------------------------------------
 
 bool isEmptySecret(const TrevixKit::KeyValue& row)

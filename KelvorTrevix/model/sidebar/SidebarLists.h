@@ -38,6 +38,15 @@ std::optional<LiveDot> liveDot(const AppModel&, const std::string& collectionID,
 // repository with chosen files and the path is known; empty otherwise.
 std::string collectionTooltip(const AppModel&, const std::string& collectionID);
 
+// An imported collection or environment listed before it is on disk: its row says so beside
+// the name ("Saving…"), with why in the tooltip, until a save pass writes it.
+struct BeingSavedLabel {
+    std::string caption;
+    std::string tooltip;
+    bool operator==(const BeingSavedLabel&) const = default;
+};
+std::optional<BeingSavedLabel> beingSavedLabel(const AppModel&, const std::string& id);
+
 // ---- Empty secrets
 
 // A row of an environment that is a secret, switched on, named and still without a value.

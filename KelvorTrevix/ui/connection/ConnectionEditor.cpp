@@ -2,12 +2,14 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -292,10 +294,16 @@ QWidget* ConnectionEditor::makeHeader()
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_name->setFont(headlineFont());
     m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& value) {
+    // Invisible and bidi characters of a name from outside show as marks; those the user
+    // leaves alone are kept.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
         if (auto tab = m_tab.lock())
-            tab->name().set(value.toStdString());
+            tab->name().set(markedEdit(m_name, tab->name().get()));
         m_name->updateGeometry();
+    });
+    copyExactText(m_name, [this] {
+        const auto tab = m_tab.lock();
+        return tab ? tab->name().get() : std::string();
     });
     row->addWidget(m_name, 0);
     m_unsaved = new UnsavedDot(header);
@@ -419,8 +427,8 @@ void ConnectionEditor::refreshHeader()
         crumb.chop(1);   // "Demo / Chat /"
     static_cast<HeadElidedLabel*>(m_breadcrumb)->setFullText(crumb);
     m_breadcrumb->setVisible(!crumb.isEmpty());
-    if (m_name->text().toStdString() != *tab->name()) {
-        m_name->setText(qString(*tab->name()));
+    if (m_name->text() != qString(visibleText(*tab->name()))) {
+        showMarked(m_name, *tab->name());
         m_name->updateGeometry();
     }
     refreshUnsaved();

@@ -15,8 +15,8 @@ void showMarked(QLineEdit*, std::string_view exact);
 // The exact text after the user's edit of a field that showed `before` with its marks. The
 // field then shows the result's marks (pasted controls become marks), the caret after the edit.
 std::string markedEdit(QLineEdit*, std::string_view before);
-// Copy and cut with the keys give the exact characters the selected marks stand for; `exact`
-// gives the text whose marks the field shows.
+// Copy and cut, with the keys or from the field's context menu, give the exact characters the
+// selected marks stand for; `exact` gives the text whose marks the field shows.
 void copyExactText(QLineEdit*, std::function<std::string()> exact);
 
 } // namespace KelvorTrevix::ui

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
@@ -243,7 +244,8 @@ void GRPCMessageEditor::refresh()
             m_tags.clear();
             auto* model = qobject_cast<QStandardItemModel*>(m_picker->model());
             for (const auto& item : items) {
-                m_picker->addItem(qString(item.title), qString(item.tag));
+                // Service and method names from a .proto file or a server: controls as marks.
+                m_picker->addItem(qString(visibleText(item.title)), qString(item.tag));
                 m_tags.push_back(item.tag);
                 const int index = m_picker->count() - 1;
                 if (item.kind == texts::MethodItem::Kind::section) {
@@ -264,7 +266,7 @@ void GRPCMessageEditor::refresh()
         m_filling = false;
     } else {
         m_selection->setFont(systemFont(13, QFont::Normal, !selection.empty()));
-        m_selection->setText(selection.empty() ? QCoreApplication::translate("GRPCViews", "Load the service definition first") : qString(selection));
+        m_selection->setText(selection.empty() ? QCoreApplication::translate("GRPCViews", "Load the service definition first") : qString(visibleText(selection)));
         if (selection.empty())
             setSecondary(m_selection);
         else

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
@@ -62,16 +63,20 @@ SecretAwareField::SecretAwareField(bool secure, const QString& identifier, QWidg
         connect(m_reveal, &QToolButton::clicked, this, [this] { setReveals(!m_reveals); });
         setReveals(false);
     }
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& edited) {
+    // Shown with its invisible and bidi characters as marks; edits, copies and cuts keep the
+    // exact characters.
+    connect(m_field, &QLineEdit::textEdited, this, [this] {
+        m_exact = markedEdit(m_field, m_exact);
         if (onTextChanged)
-            onTextChanged(edited.toStdString());
+            onTextChanged(m_exact);
     });
+    copyExactText(m_field, [this] { return m_exact; });
 }
 
 void SecretAwareField::setText(const QString& value)
 {
-    if (m_field->text() != value)
-        m_field->setText(value);
+    m_exact = value.toStdString();
+    showMarked(m_field, m_exact);
 }
 
 void SecretAwareField::setReveals(bool reveals)

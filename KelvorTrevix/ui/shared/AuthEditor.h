@@ -26,6 +26,8 @@ namespace KelvorTrevix::ui {
 
 // A text field for values that may be credentials: masked with a reveal button ("eye") when
 // secure. It writes only through onTextChanged, on every keystroke, and never inspects the value.
+// Revealed or plain, it shows the value's invisible and bidi characters as marks, while what it
+// hands back and what a copy gives are the exact characters.
 class SecretAwareField : public QWidget {
 public:
     SecretAwareField(bool secure, const QString& identifier, QWidget* parent = nullptr);
@@ -43,6 +45,7 @@ private:
     QLineEdit* m_field;
     QToolButton* m_reveal = nullptr;
     bool m_reveals = false;
+    std::string m_exact;
 };
 
 // Edits the auth of a request, folder or collection: the type picker with its caption, and

@@ -1,7 +1,9 @@
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -65,8 +67,15 @@ SaveRequestSheet::SaveRequestSheet(AppModel& model, std::shared_ptr<ItemTab> tab
     m_name = new QLineEdit(this);
     m_name->setObjectName(childName("name"));
     m_name->setPlaceholderText(QString::fromStdString(texts.namePlaceholder));
-    m_name->setText(QString::fromStdString(m_tab->name().get()));
-    connect(m_name, &QLineEdit::textChanged, this, [this] { refreshSave(); });
+    // The tab's name may come from outside: its invisible and bidi characters show as marks,
+    // and those the user leaves alone are kept.
+    m_exactName = m_tab->name().get();
+    showMarked(m_name, m_exactName);
+    connect(m_name, &QLineEdit::textChanged, this, [this] {
+        m_exactName = markedEdit(m_name, m_exactName);
+        refreshSave();
+    });
+    copyExactText(m_name, [this] { return m_exactName; });
     column()->addWidget(m_name);
 
     // The destination list.
@@ -149,7 +158,7 @@ void SaveRequestSheet::refreshRows()
         m_items->clear();
         for (const auto& row : m_rows) {
             auto* item = new QStandardItem(Icons::icon(row.isCollection() ? "square.stack.3d.up" : "folder"),
-                                           QString::fromStdString(row.name));
+                                           QString::fromStdString(visibleText(row.name)));
             item->setData(row.indent(), indentRole);
             item->setEditable(false);
             m_items->appendRow(item);
@@ -182,15 +191,15 @@ void SaveRequestSheet::refreshSave()
     if (!m_save)
         return;
     const SaveSheet::Place place = SaveSheet::place(m_model, m_connection, !m_rows.empty());
-    m_save->setEnabled(SaveSheet::canSave(place, m_name->text().toStdString(), m_destination));
+    m_save->setEnabled(SaveSheet::canSave(place, m_exactName, m_destination));
 }
 
 void SaveRequestSheet::save()
 {
     const SaveSheet::Place place = SaveSheet::place(m_model, m_connection, !m_rows.empty());
-    if (!SaveSheet::canSave(place, m_name->text().toStdString(), m_destination))
+    if (!SaveSheet::canSave(place, m_exactName, m_destination))
         return;
-    SaveSheet::save(m_model, m_tab, m_name->text().toStdString(), place == SaveSheet::Place::list ? m_destination : std::nullopt,
+    SaveSheet::save(m_model, m_tab, m_exactName, place == SaveSheet::Place::list ? m_destination : std::nullopt,
                     m_collectionName->text().toStdString());
     // Closes also after a refusal: the window's error alert says why.
     accept();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -49,6 +50,7 @@ private:
     std::vector<SaveSheet::Row> m_rows;
     std::optional<SaveSheet::Destination> m_destination;
     QLineEdit* m_name;
+    std::string m_exactName;   // the name the field shows with its marks
     QWidget* m_listPart;
     QListView* m_list;
     QStandardItemModel* m_items;

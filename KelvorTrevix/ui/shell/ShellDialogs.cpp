@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/app/Space.h>
 #include <KelvorTrevix/model/shell/CloseQuestion.h>
 #include <KelvorTrevix/model/shell/UpdateController.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 
 #include <QDialog>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace KelvorTrevix::ui {
 namespace {
@@ -42,7 +45,13 @@ QDialog* renameDialog(QWidget* window, AppModel& model, const PendingEdit& edit)
         note->setWordWrap(true);
         layout->addWidget(note);
     }
-    auto* field = new QLineEdit(QString::fromStdString(edit.name), dialog);
+    // The name as it came, perhaps from a teammate's file: its invisible and bidi characters
+    // show as marks, and those the user leaves alone are kept.
+    auto exact = std::make_shared<std::string>(edit.name);
+    auto* field = new QLineEdit(dialog);
+    showMarked(field, *exact);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, exact] { *exact = markedEdit(field, *exact); });
+    copyExactText(field, [exact] { return *exact; });
     field->setObjectName(QStringLiteral("alert.renameTarget.name"));
     field->setPlaceholderText(QString::fromStdString(renamePlaceholder()));
     field->setMinimumWidth(280);
@@ -55,9 +64,9 @@ QDialog* renameDialog(QWidget* window, AppModel& model, const PendingEdit& edit)
     QPushButton* cancel = buttons->addButton(QString::fromStdString(text.buttons.at(1).title), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("alert.renameTarget.cancel"));
     layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, field, &model] {
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, exact, &model] {
         if (auto target = model.renameTarget.get()) {
-            target->name = field->text().toStdString();
+            target->name = *exact;
             model.applyRename(*target);
         }
         dialog->accept();

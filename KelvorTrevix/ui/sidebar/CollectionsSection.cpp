@@ -124,6 +124,8 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
         if (held->kind == OutlineNode::Kind::unavailable && held->item && held->item->unavailable)
             return qString(held->item->unavailable->message);
         if (held->kind == OutlineNode::Kind::collection) {
+            if (auto saving = beingSavedLabel(m_model, held->collectionID))
+                return qString(saving->tooltip);
             const std::string tip = collectionTooltip(m_model, held->collectionID);
             return tip.empty() ? QVariant() : QVariant(qString(tip));
         }
@@ -135,6 +137,10 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         if (held->broken)
             return qString(BrokenFileLabel::of(*held->broken).accessibilityLabel);
+        if (held->kind == OutlineNode::Kind::collection) {
+            if (auto saving = beingSavedLabel(m_model, held->collectionID))
+                return qString(held->name + ", " + saving->caption);
+        }
         return qString(held->name);
     default:
         return {};
@@ -337,6 +343,19 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             const bool open = !option.widget || static_cast<const QTreeView*>(option.widget)->isExpanded(index);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, open, selected);
         }
+        // An import not on disk yet says so at the row's end.
+        if (node->kind == OutlineNode::Kind::collection) {
+            if (auto saving = beingSavedLabel(m_model, node->collectionID)) {
+                const QFont font = captionFont();
+                const QString caption = qString(saving->caption);
+                const int width = std::min(QFontMetrics(font).horizontalAdvance(caption) + 2, rect.width() / 2);
+                painter->setFont(font);
+                painter->setPen(selected ? text : shadeColor(KelvorDesign::Shade::secondary, palette));
+                painter->drawText(QRect(rect.right() - width, rect.top(), width, rect.height()),
+                                  Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+                rect.setRight(rect.right() - width - 6);
+            }
+        }
         drawName(index.data().toString(), text, option.font, rect, Qt::AlignLeft | Qt::AlignVCenter);
         break;
     }
@@ -470,6 +489,9 @@ CollectionsSection::CollectionsSection(ViewContext& context, QWidget* parent)
     for (auto* signal : {&m_model.environments.changed, &m_model.space.changed})
         observe(this, *signal, [this] { refreshBanner(); });
     followChangeMarks(this, m_model, [this] { m_view->viewport()->update(); });
+    for (auto* signal : {&m_model.importsBeingSaved.changed, &m_model.dirtyCollections.changed})
+        observe(this, *signal, [this] { m_view->viewport()->update(); });
+    observe(this, m_model.filesPaused.changed, [this] { m_view->viewport()->update(); });
     refreshBanner();
     refresh();
 }

@@ -272,6 +272,18 @@ KT_UI_AREA(sidebar)
                                   QObject::connect(window, &QObject::destroyed, [git] {});
                                   return window;
                               }, Appearance::light, size});
+    // An import made while git changes the space's files: listed, and saying it is being saved.
+    const auto importSaving = [](Stage& s) {
+        QWidget* window = sidebarScene(s, SidebarSection::collections);
+        s.model().filesPaused.set(true);
+        std::vector<TrevixKit::Item> items;
+        for (const char* name : {"List pets", "Create pet", "Show pet"})
+            items.emplace_back(name, TrevixKit::Request("GET", "https://petstore.example.test/pets"));
+        s.model().addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {TrevixKit::Collection("Petstore", items, "c-petstore")}});
+        return window;
+    };
+    registerScene("sidebar", {"sidebar-import-saving", importSaving, Appearance::light, size});
+    registerScene("sidebar", {"sidebar-import-saving-dark", importSaving, Appearance::dark, size});
     registerScene("sidebar", {"sidebar-secrets", [](Stage& s) {
                                   QWidget* window = sidebarScene(s, SidebarSection::environments);
                                   s.model().sidebarSection.set(SidebarSection::collections);

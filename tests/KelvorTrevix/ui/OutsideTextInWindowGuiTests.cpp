@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
@@ -19,6 +20,8 @@
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHelpEvent>
 #include <QImage>
@@ -153,6 +156,34 @@ bool drawnAsWritten(const QString& text)
             return false;
     }
     return true;
+}
+
+// Copies or cuts the field's selection through its context menu, as a right click does.
+QString throughMenu(QLineEdit* field, const char* action)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field, &event);
+    QMenu* menu = nullptr;
+    waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        return menu != nullptr;
+    });
+    if (!menu)
+        return QStringLiteral("(no menu)");
+    QApplication::clipboard()->clear();
+    QString listed;
+    for (QAction* each : menu->actions()) {
+        listed += each->objectName() + QLatin1Char('=') + each->text() + QLatin1Char(' ');
+        if (each->objectName() == QLatin1String(action)) {
+            each->trigger();
+            listed.clear();
+            break;
+        }
+    }
+    menu->close();
+    return listed.isEmpty() ? QApplication::clipboard()->text() : QStringLiteral("(not in the menu: ") + listed + QLatin1Char(')');
 }
 
 // The git strip's notices, as the window would show them.
@@ -557,4 +588,60 @@ TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
     nameField->selectAll();
     QTest::keyClick(nameField, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), q("A " + name)) << "copied exact";
+}
+
+// The auth fields show a value's controls as marks; typing, copying and cutting, by the keys or
+// the context menu, keep the exact characters.
+TEST_F(OutsideTextInWindow, AuthFieldsShowControlsAsMarksAndKeepThemExact)
+{
+    Stage stage;
+    std::optional<TrevixKit::Auth> auth = TrevixKit::Auth("bearer");
+    auth->setValue("\u202Elave", "token");
+    AuthEditor editor([&] { return auth; }, [&](std::optional<TrevixKit::Auth> changed) { auth = std::move(changed); }, false);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+
+    QLineEdit* token = editor.field("token")->field();
+    EXPECT_EQ(token->text(), QStringLiteral("\\u202Elave"));
+    EXPECT_TRUE(drawnAsWritten(token->text()));
+    token->setFocus();
+    token->end(false);
+    QTest::keyClicks(token, QStringLiteral("!"));
+    EXPECT_EQ(auth->value("token"), "\u202Elave!");
+    EXPECT_EQ(token->text(), QStringLiteral("\\u202Elave!"));
+    token->selectAll();
+    EXPECT_EQ(throughMenu(token, "edit-copy"), QStringLiteral("\u202Elave!"));
+    QTest::keyClick(token, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\u202Elave!"));
+    // A cut from the menu takes the exact characters and empties the value.
+    token->selectAll();
+    EXPECT_EQ(throughMenu(token, "edit-cut"), QStringLiteral("\u202Elave!"));
+    EXPECT_EQ(auth->value("token"), "");
+
+    // API key: the key and the value alike.
+    Q_EMIT editor.typePicker()->activated(3);
+    ASSERT_EQ(auth->type, "apikey");
+    auth->setValue("X-\u200BKey", "key");
+    auth->setValue("v\u2066al", "value");
+    editor.refresh();
+    EXPECT_EQ(editor.field("key")->field()->text(), QStringLiteral("X-\\u200BKey"));
+    EXPECT_EQ(editor.field("value")->field()->text(), QStringLiteral("v\\u2066al"));
+    QTest::keyClicks(editor.field("key")->field(), QStringLiteral("s"));
+    EXPECT_EQ(auth->value("key"), "X-\u200BKeys");
+
+    // Basic: the user name, and the password once revealed.
+    Q_EMIT editor.typePicker()->activated(1);
+    ASSERT_EQ(auth->type, "basic");
+    auth->setValue("ada\u202E", "username");
+    auth->setValue("p\u202Ew", "password");
+    editor.refresh();
+    EXPECT_EQ(editor.field("username")->field()->text(), QStringLiteral("ada\\u202E"));
+    SecretAwareField* password = editor.field("password");
+    password->setReveals(true);
+    EXPECT_EQ(password->field()->text(), QStringLiteral("p\\u202Ew"));
+    password->field()->setFocus();
+    password->field()->end(false);
+    QTest::keyClicks(password->field(), QStringLiteral("d"));
+    EXPECT_EQ(auth->value("password"), "p\u202Ewd");
 }

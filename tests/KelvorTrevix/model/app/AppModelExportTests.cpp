@@ -1,6 +1,8 @@
 #include "../support/SpacesFixtures.h"
 
+#include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/UUID.h>
@@ -362,6 +364,62 @@ TEST(AppModelExport, AnImportIsOnDiskWhenItShows)
     ASSERT_EQ(loaded.collections.size(), 1u);
     EXPECT_EQ(loaded.collections[0].items.size(), 200u);
     EXPECT_EQ(loaded.environments.size(), 1u);
+}
+
+// While git changes the space's files an import can't be written: it is listed as being saved,
+// kept at once in the journal of edits made while git works, and done once a save pass writes it.
+TEST(AppModelExport, AnImportWhileGitWorksShowsAsBeingSavedUntilItIsWritten)
+{
+    ExportHarness exports;
+    AppModel& model = exports.start();
+    std::vector<Item> items;
+    for (int index = 0; index < 50; ++index)
+        items.push_back(requestItem("i-" + std::to_string(index), "Request " + std::to_string(index)));
+    const auto onDisk = [&](const std::string& id) {
+        const auto file = model.files.get()->fileURL(id);
+        return file && fs::exists(*file);
+    };
+    // Every time the sidebar's collections change, a listed import is on disk or being saved.
+    std::vector<std::string> shownDone;
+    boost::signals2::scoped_connection watching = model.collections.changed.connect([&] {
+        for (const auto& collection : model.collections.get())
+            if (!onDisk(collection.id) && !beingSavedLabel(model, collection.id))
+                shownDone.push_back(collection.name);
+    });
+    model.filesPaused.set(true);
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {Collection("Big", items, "c-big")}});
+    model.addImported(TrevixKit::ImportedItem {TrevixKit::ImportedItem::Environment {VariableEnvironment("Dev", {}, "e-dev", "environment")}});
+    ASSERT_EQ(model.collections->size(), 1u);
+    EXPECT_EQ(shownDone, std::vector<std::string> {});
+    for (const std::string id : {"c-big", "e-dev"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(onDisk(id));
+        const auto label = beingSavedLabel(model, id);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->caption, "Saving\u2026");
+        EXPECT_EQ(label->tooltip, "Imported, not on disk yet: KelvorTrevix writes it once Git is done.");
+    }
+    // Kept already: a kill now loses none of it, and the next start brings it back whole.
+    const KeptEdits kept = KeptEdits::decode(exports.harness.home.read(keptEditsFile(*model.files.get())));
+    ASSERT_EQ(kept.collections.size(), 1u);
+    EXPECT_EQ(kept.collections[0].items.size(), 50u);
+    ASSERT_EQ(kept.environments.size(), 1u);
+
+    // Git is done: the save pass writes it, and it is no longer being saved.
+    exports.harness.advance(400ms);
+    EXPECT_TRUE(beingSavedLabel(model, "c-big")) << "still waiting for git";
+    model.filesPaused.set(false);
+    model.scheduleSave();
+    exports.harness.advance(400ms);
+    for (const std::string id : {"c-big", "e-dev"}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(onDisk(id));
+        EXPECT_FALSE(beingSavedLabel(model, id));
+    }
+    EXPECT_TRUE(model.importsBeingSaved->empty());
+    // A later edit of the written import is an edit, not a save in progress.
+    model.dirtyCollections.modify([](std::set<std::string>& ids) { ids.insert("c-big"); });
+    EXPECT_FALSE(beingSavedLabel(model, "c-big"));
 }
 
 // One document imported again gets a name of its own, as a file does beside another of its name.

@@ -479,6 +479,14 @@ TEST(GitModelPull, ReportTexts)
          "Pull stopped on a conflict in a code file. Resolve it in your editor: KelvorTrevix finishes the pull after.", false},
         {stopped(1, {}, std::string("feature")),
          "Switched to feature. Some of your changes meet changes on feature: choose which to keep.", false},
+        // Names from outside: their controls as marks, a right-to-left name isolated, so the
+        // words around them read as written.
+        {PullOutcome::pulled({2, {"Ann\u202Eevil", "\u05E9\u05DC\u05D5\u05DD"}, {}, {"collections/Shop/Get \u202Egnp.exe 2.json"}}),
+         "Pulled 2 commits from Ann\\u202Eevil and \u2068\u05E9\u05DC\u05D5\u05DD\u2069. A teammate added a request with the same "
+         "name: yours is now \u201CGet \\u202Egnp.exe 2\u201D.",
+         true},
+        {stopped(1, {}, std::string("feat\u202Eure")),
+         "Switched to feat\\u202Eure. Some of your changes meet changes on feat\\u202Eure: choose which to keep.", false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.notice);

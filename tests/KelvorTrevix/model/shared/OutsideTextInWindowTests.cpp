@@ -4,6 +4,13 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
+#include <KelvorTrevix/model/connection/ConnectionLogTexts.h>
+#include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
+#include <KelvorTrevix/model/git/ChooseFilesTexts.h>
+#include <KelvorTrevix/model/git/CloneRun.h>
+#include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/MoveTokenTexts.h>
+#include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>
@@ -13,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -46,7 +56,120 @@ private:
     mode_t m_saved;
 };
 
+// The code points of UTF-8 text (valid text only: the sentences under test are ours).
+std::u32string codePoints(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        out += c;
+        at += length;
+    }
+    return out;
+}
+
+// Whether everything in a sentence that can reorder text (a bidi control other than the
+// isolates, a right-to-left letter) sits inside an isolate, so the sentence's own words keep
+// their order around it.
+bool reorderingStaysIsolated(std::string_view sentence)
+{
+    int depth = 0;
+    for (const char32_t c : codePoints(sentence)) {
+        if (c == U'\n' || c == 0x2029) {
+            depth = 0;
+        } else if (c >= 0x2066 && c <= 0x2068) {
+            ++depth;
+        } else if (c == 0x2069) {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && ((c >= 0x202A && c <= 0x202E) || c == 0x200E || c == 0x200F || (c >= 0x0590 && c <= 0x08FF))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// The program's sentences that take a name or a message from outside: a server, git, a
+// teammate's file, a .proto file. An override in the outside part can't turn our words around.
+TEST(OutsideTextInWindow, OurSentencesIsolateWhatTheyQuote)
+{
+    using Finding = TrevixKit::WrittenSecrets::Finding;
+    using State = TrevixKit::ConnectionSession::State;
+    using TrevixKit::ConnectionEnding;
+    AppHome home;
+    const fs::path parent = home.folder("Clones");
+    const fs::path top = home.folder("Repo");
+    const std::string outsides[] = {"evil\u202Etxt.exe", "\u05E9\u05DC\u05D5\u05DD 2"};
+    struct Sentence {
+        const char* place;
+        std::string ours;   // words of ours the sentence keeps
+        std::function<std::string(const std::string&)> made;
+    };
+    const Sentence sentences[] = {
+        {"clone failure", "Git said:", [](const std::string& x) { return CloneRun::failureMessage(TrevixKit::GitFailure::Reason::offline, "fatal: " + x); }},
+        {"clone folder taken", "there. Choose another place.",
+         [&](const std::string& x) {
+             fs::create_directories(parent / x);
+             const auto made = CloneRun::makeTarget(parent, x);
+             return std::holds_alternative<std::string>(made) ? std::get<std::string>(made) : std::string();
+         }},
+        {"sign-in title", "Sign in to", [](const std::string& x) { return GitSheetTexts::signInTitle(x); }},
+        {"sign-in hint", "Git needs a user name", [](const std::string& x) { return GitSheetTexts::signInHint(x); }},
+        {"host key title", "First connection to", [](const std::string& x) { return GitSheetTexts::hostKeyTitle(x); }},
+        {"host key message", "before. If you know", [](const std::string& x) { return GitSheetTexts::hostKeyMessage(x); }},
+        {"passphrase", "to connect.", [](const std::string& x) { return GitSheetTexts::passphraseMessage("/home/ada/.ssh/" + x, true); }},
+        {"token in a header", "Header \u00B7", [](const std::string& x) { return MoveTokenTexts::tokenPlaceLabel(Finding::Header {x}); }},
+        {"token in auth", "Bearer Token \u00B7", [](const std::string& x) { return MoveTokenTexts::tokenPlaceLabel(Finding::Auth {"bearer", x}); }},
+        {"token in an unknown auth", " \u00B7 key", [](const std::string& x) { return MoveTokenTexts::tokenPlaceLabel(Finding::Auth {x, "key"}); }},
+        {"token in a handshake", "Handshake \u00B7", [](const std::string& x) { return MoveTokenTexts::tokenPlaceLabel(Finding::HandshakePayload {x}); }},
+        {"variable replaced", "moving replaces it.", [](const std::string& x) { return MoveTokenTexts::replaceWarning("token", x); }},
+        {"file chosen by hand", "isn’t a Collection v2 or an environment file.",
+         [&](const std::string& x) {
+             std::ofstream(top / (x + ".json")) << "not json";
+             const auto added = ChooseFilesTexts::addedByHand(top, top / (x + ".json"));
+             return std::holds_alternative<std::string>(added) ? std::get<std::string>(added) : std::string();
+         }},
+        {"connection opened", "connected to",
+         [](const std::string& x) {
+             TrevixKit::ResolvedConnection resolved;
+             resolved.displayURL = "ws://h/" + x;
+             return connectionOpenLine(resolved, x, false);
+         }},
+        {"connection closed", "Closed by the server",
+         [](const std::string& x) {
+             TrevixKit::ConnectionSummary summary;
+             summary.url = "ws://h/" + x;
+             summary.ending = ConnectionEnding::byServer(1000, x);
+             summary.messages = 2;
+             return connectionEndLine(summary, x, std::nullopt, std::chrono::system_clock::now()).text;
+         }},
+        {"server's reason", "Reason from the server:",
+         [](const std::string& x) { return logBanner(State::closed(ConnectionEnding::byServer(1000, x)), std::nullopt)->detail.value_or(""); }},
+        {"failed tests", "Failed: ",
+         [](const std::string& x) { return logTestsChip({TrevixKit::TestResult(x, false), TrevixKit::TestResult("b", false)})->tooltip; }},
+        {"message details", "retained",
+         [](const std::string& x) {
+             TrevixKit::LogEntry entry;
+             entry.details = {"Topic " + x, "retained"};
+             return logDetailLine(entry);
+         }},
+        {"gRPC call", "Calling", [](const std::string& x) { return GRPCViewTexts::progressText("pkg.Svc/" + x); }},
+        {"gRPC before a call", "The response, its metadata", [](const std::string& x) { return GRPCViewTexts::beforeCallMessage(x); }},
+    };
+    for (const Sentence& sentence : sentences) {
+        for (const std::string& outside : outsides) {
+            SCOPED_TRACE(std::string(sentence.place) + ": " + visibleText(outside));
+            const std::string made = sentence.made(outside);
+            EXPECT_NE(made.find(sentence.ours), std::string::npos) << visibleText(made);
+            EXPECT_TRUE(reorderingStaysIsolated(made)) << visibleText(made);
+        }
+    }
+}
 
 TEST(OutsideTextInWindow, ExactValuesShowEveryInvisibleAndBidiCharacter)
 {

@@ -12,10 +12,13 @@
 #include <platform/CancelToken.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,7 +90,84 @@ protected:
     }
 };
 
+// Copies the field's selection through the Copy of its context menu, as a right click does.
+QString copiedFromMenu(QLineEdit* field)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field, &event);
+    QMenu* menu = nullptr;
+    waitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        return menu != nullptr;
+    });
+    if (!menu)
+        return QStringLiteral("(no menu)");
+    QApplication::clipboard()->clear();
+    QString listed;
+    for (QAction* action : menu->actions()) {
+        listed += action->objectName() + QLatin1Char('=') + action->text() + QLatin1Char(' ');
+        if (action->objectName() == QLatin1String("edit-copy")) {
+            action->trigger();
+            listed.clear();
+            break;
+        }
+    }
+    menu->close();
+    return listed.isEmpty() ? QApplication::clipboard()->text() : QStringLiteral("(not in the menu: ") + listed + QLatin1Char(')');
+}
+
 } // namespace
+
+// A name from outside, in the Save sheet and the rename alert: its controls show as marks,
+// and what is saved, renamed and copied keeps the exact characters.
+TEST_F(SaveSheetGui, ANameFromOutsideShowsItsMarksAndKeepsItsCharacters)
+{
+    const std::string name = "Get user \u202Egnp.exe";
+    const QString marked = QStringLiteral("Get user \\u202Egnp.exe");
+    stage.seed(TrevixKit::Collection("Shop", {}, "c-shop"));
+    start();
+    openNewRequestTab(model());
+    auto tab = model().selectedTab()->requestTab();
+    tab->name().set(name);
+    SaveRequestSheet* view = saveSelected();
+    ASSERT_TRUE(view);
+    QLineEdit* field = view->nameField();
+    EXPECT_EQ(field->text(), marked);
+    field->setFocus();
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral(" v2"));
+    EXPECT_EQ(field->text(), marked + QStringLiteral(" v2"));
+    field->selectAll();
+    EXPECT_EQ(copiedFromMenu(field), QString::fromStdString(name + " v2"));
+    view->saveButton()->click();
+    ASSERT_TRUE(sheetClosed());
+    ASSERT_EQ(model().collections->front().items.size(), 1u);
+    const Item saved = model().collections->front().items.front();
+    EXPECT_EQ(saved.name, name + " v2");
+
+    // The rename alert starts from the same name, marks and all.
+    PendingEdit edit;
+    edit.target = PendingEdit::ItemTarget {"c-shop", saved.id};
+    edit.name = saved.name;
+    model().renameTarget.set(edit);
+    QDialog* alert = sheet<QDialog>("renameTarget");
+    ASSERT_TRUE(alert);
+    auto* renamed = alert->findChild<QLineEdit*>(QStringLiteral("alert.renameTarget.name"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->text(), marked + QStringLiteral(" v2"));
+    renamed->setFocus();
+    renamed->home(false);
+    QTest::keyClicks(renamed, QStringLiteral("A "));
+    renamed->selectAll();
+    QTest::keyClick(renamed, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString("A " + name + " v2"));
+    EXPECT_EQ(copiedFromMenu(renamed), QString::fromStdString("A " + name + " v2"));
+    alert->findChild<QPushButton*>(QStringLiteral("alert.renameTarget.rename"))->click();
+    ASSERT_TRUE(sheetClosed());
+    EXPECT_EQ(model().collections->front().items.front().name, "A " + name + " v2");
+}
 
 TEST_F(SaveSheetGui, ANewRequestSavesIntoAFolderListedInPreOrder)
 {
