@@ -601,7 +601,9 @@ void Shell::showAbout()
     credits->setTextFormat(Qt::PlainText);
     credits->setWordWrap(true);
     credits->setAlignment(Qt::AlignHCenter);
-    credits->setMaximumWidth(360);
+    // At its one width, all its lines: a window does not ask a wrapped label for its height.
+    credits->setFixedWidth(360);
+    credits->setMinimumHeight(credits->heightForWidth(360));
     layout->addWidget(credits, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);

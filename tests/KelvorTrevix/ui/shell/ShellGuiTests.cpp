@@ -336,7 +336,8 @@ TEST_F(Shell, TheProblemReportShowsThreeLinesAndWritesTheMail)
     EXPECT_TRUE(opened.front().starts_with("mailto:support@kelvor.com?subject=")) << opened.front();
 }
 
-// The About window is wide enough for its whole title in a window manager's bar: the title in a
+// The About window is wide enough for its whole title in a window manager's bar, and tall enough
+// for all of its credits: the title in a
 // bold font a quarter larger than the window's, beside an icon and three buttons on each side.
 TEST_F(Shell, TheAboutWindowHasRoomForItsWholeTitle)
 {
@@ -358,6 +359,10 @@ TEST_F(Shell, TheAboutWindowHasRoomForItsWholeTitle)
         barFont.setPixelSize(barFont.pixelSize() * 5 / 4);
     const int beside = 3 * 24 + 16;
     EXPECT_GE(about->width(), QFontMetrics(barFont).horizontalAdvance(about->windowTitle()) + 2 * beside) << about->width();
+    // The credits show all their lines.
+    auto* credits = about->findChild<QLabel*>(QStringLiteral("about.credits"));
+    ASSERT_TRUE(credits);
+    EXPECT_GE(credits->height(), credits->heightForWidth(credits->width()));
     about->close();
 }
 
