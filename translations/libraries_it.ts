@@ -756,6 +756,10 @@
             <translation>Aggiunto al suo file di impostazioni. Esci e riapri Claude Desktop per usarlo.</translation>
         </message>
         <message>
+            <source>Added to the address of the handshake.</source>
+            <translation>Aggiunti all’indirizzo dell’handshake.</translation>
+        </message>
+        <message>
             <source>Added “%1”.</source>
             <translation>“%1” aggiunto.</translation>
         </message>
@@ -1150,6 +1154,10 @@
         <message>
             <source>Cloned. The repository has code too: choose the collection files to show.</source>
             <translation>Clonato. Il repository contiene anche codice: scegli i file delle raccolte da mostrare.</translation>
+        </message>
+        <message>
+            <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
+            <translation>Clonato. Il repository non ha ancora file di collezione o di ambiente: scegline uno, oppure crea al suo interno una cartella per lo spazio del team.</translation>
         </message>
         <message>
             <source>Close</source>
@@ -2728,6 +2736,10 @@
             <translation>Niente da inviare: %1 ha già tutti i commit.</translation>
         </message>
         <message>
+            <source>Nothing was lost.</source>
+            <translation>Non si è perso nulla.</translation>
+        </message>
+        <message>
             <source>Nothing was lost. Here is what git said:</source>
             <translation>Non si è perso nulla. Ecco cosa ha detto git:</translation>
         </message>
@@ -3504,12 +3516,28 @@
             <translation>Inviati</translation>
         </message>
         <message>
+            <source>Sent as metadata with every call.</source>
+            <translation>Inviata come metadati a ogni chiamata.</translation>
+        </message>
+        <message>
             <source>Sent by %1</source>
             <translation>Inviato da %1</translation>
         </message>
         <message>
+            <source>Sent in the handshake.</source>
+            <translation>Inviata nell’handshake.</translation>
+        </message>
+        <message>
+            <source>Sent in the handshake. The handshake’s own headers, such as Sec-WebSocket-Key, are added by the app.</source>
+            <translation>Inviate nell’handshake. Le intestazioni proprie dell’handshake, come Sec-WebSocket-Key, le aggiunge l’app.</translation>
+        </message>
+        <message>
             <source>Sent requests</source>
             <translation>Richieste inviate</translation>
+        </message>
+        <message>
+            <source>Sent with every call. Keys are lowercase; keys ending in -bin take Base64 values.</source>
+            <translation>Inviati a ogni chiamata. Le chiavi sono in minuscolo; le chiavi che finiscono in -bin hanno valori Base64.</translation>
         </message>
         <message>
             <source>Server busy</source>

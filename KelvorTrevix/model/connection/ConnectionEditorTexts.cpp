@@ -154,6 +154,22 @@ std::string connectionSectionTitle(ConnectionSection section, ConnectionKind kin
     return {};
 }
 
+std::optional<std::string> connectionSectionNote(ConnectionSection section, ConnectionKind kind)
+{
+    const bool grpc = kind == ConnectionKind::grpc;
+    switch (section) {
+    case ConnectionSection::params: return tr("Added to the address of the handshake.");
+    case ConnectionSection::headers:
+        return grpc ? tr("Sent with every call. Keys are lowercase; keys ending in -bin take Base64 values.")
+                    : tr("Sent in the handshake. The handshake’s own headers, such as Sec-WebSocket-Key, are added by the app.");
+    case ConnectionSection::auth:
+        if (kind == ConnectionKind::mqtt)
+            return std::nullopt;
+        return grpc ? tr("Sent as metadata with every call.") : tr("Sent in the handshake.");
+    default: return std::nullopt;
+    }
+}
+
 namespace {
 
 std::size_t keyedRows(const std::vector<TrevixKit::KeyValue>& rows)

@@ -57,6 +57,10 @@ std::string connectionSectionTitle(ConnectionSection, TrevixKit::ConnectionKind)
 std::optional<std::string> connectionSectionBadge(ConnectionSection, const TrevixKit::Connection&);
 // The small mark: scripts written, a last will set, an authorization of its own.
 bool connectionSectionMarked(ConnectionSection, const TrevixKit::Connection&, const std::vector<TrevixKit::Event>&);
+// The note under a section's content that says where its values go: the params and headers
+// tables, and the authorization of the kinds whose authorization editor is the general one
+// (not MQTT's); none for the other sections.
+std::optional<std::string> connectionSectionNote(ConnectionSection, TrevixKit::ConnectionKind);
 
 // ---- Composer ----
 // Below this width the composer stacks its parts and its format picker becomes a menu.

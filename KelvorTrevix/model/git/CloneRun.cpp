@@ -4,12 +4,17 @@
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
+#include <TrevixKit/git/FoundFile.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Error.h>
+#include <platform/Files.h>
 #include <platform/Translate.h>
 #include <platform/UUID.h>
 #include <platform/UserDefaults.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -264,6 +269,46 @@ std::string foundSentence(std::int64_t collections, std::int64_t environments, s
     return sentence;
 }
 
+namespace {
+
+// Whether a fresh clone holds a file the choose-files sheet would offer: a Collection v2.1 or
+// environment JSON file, or a Collection v3 collection, environment or globals file. Every file
+// of a fresh clone is tracked, so the folder is read as git checked it out (.git left out, links
+// not followed, a few hundred thousand entries at most).
+bool holdsCollectionFiles(const fs::path& cloned)
+{
+    constexpr std::size_t maxEntries = 200'000;
+    std::vector<std::string> paths;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(cloned, fs::directory_options::skip_permission_denied, error);
+    for (std::size_t seen = 0; !error && walk != fs::recursive_directory_iterator() && seen < maxEntries; walk.increment(error), ++seen) {
+        if (walk.depth() == 0 && walk->path().filename() == ".git") {
+            walk.disable_recursion_pending();
+            continue;
+        }
+        std::error_code kindError;
+        if (walk->is_symlink(kindError) || !walk->is_regular_file(kindError))
+            continue;
+        std::string path = walk->path().lexically_relative(cloned).generic_string();
+        std::string lower = path;
+        std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.ends_with(".json")) {
+            try {
+                const auto bytes = KelvorPlatform::readFileBytesInside(cloned, path, TrevixKit::FoundFile::maxJSONBytes);
+                if (!bytes.empty()
+                    && TrevixKit::FoundFile::fromData(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+                    return true;
+            } catch (const KelvorPlatform::Error&) {
+                // Unreadable or too large: not a space file.
+            }
+        }
+        paths.push_back(std::move(path));
+    }
+    return !TrevixKit::FoundFile::v3Candidates(paths).empty();
+}
+
+} // namespace
+
 Outcome outcome(const fs::path& cloned)
 {
     using Kind = TrevixKit::WorkspaceFiles::FolderState::Kind;
@@ -273,6 +318,10 @@ Outcome outcome(const fs::path& cloned)
     case Kind::empty:
         return {tr("The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it."), true};
     case Kind::other:
+        if (!holdsCollectionFiles(cloned))
+            return {tr("Cloned. The repository has no collection or environment files yet: choose one, or create a folder for "
+                       "the team space in it."),
+                    true};
         return {tr("Cloned. The repository has code too: choose the collection files to show."), true};
     case Kind::workspace:
         break;

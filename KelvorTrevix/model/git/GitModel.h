@@ -78,6 +78,8 @@ struct GitProblem {
     std::string message;
     std::string output;   // git's words, URL passwords hidden
     bool canRetry = false;
+    // The message introduces the output ("Here is what git said:"), so the sheet shows it at once.
+    bool outputIntroduced = false;
 };
 
 // The last operation that failed, kept until an operation succeeds: the toolbar shows it after

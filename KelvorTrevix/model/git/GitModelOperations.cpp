@@ -262,7 +262,7 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     }
     const std::string host = hostName();
     auto problemOf = [&](GitProblem::Kind kind, std::string title, std::string message, bool canRetry) {
-        return GitProblem {UUID::random(), kind, {}, {}, std::move(title), std::move(message), summary, canRetry};
+        return GitProblem {UUID::random(), kind, {}, {}, std::move(title), std::move(message), summary, canRetry, false};
     };
     switch (failure.reason()) {
     case GitFailure::Reason::authentication: {
@@ -314,8 +314,14 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     case GitFailure::Reason::behind:
     case GitFailure::Reason::identity:
     case GitFailure::Reason::other:
-        setProblem(problemOf(GitProblem::Kind::other, tr("Git couldn’t finish"), tr("Nothing was lost. Here is what git said:"), true));
+    {
+        // Git's own words are the explanation: the sentence introduces them when there are any.
+        GitProblem shown = problemOf(GitProblem::Kind::other, tr("Git couldn’t finish"),
+                                     summary.empty() ? tr("Nothing was lost.") : tr("Nothing was lost. Here is what git said:"), true);
+        shown.outputIntroduced = !summary.empty();
+        setProblem(std::move(shown));
         return;
+    }
     }
 }
 

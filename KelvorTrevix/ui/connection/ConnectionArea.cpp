@@ -193,6 +193,16 @@ QWidget* settingsScene(Stage& stage)
     return connectionEditorScene(stage, tab, "connection.scene.settings");
 }
 
+// The authorization of a Socket.IO connection: the note under the editor, then the payload.
+QWidget* authNote(Stage& stage)
+{
+    stage.model().newConnectionTab(TrevixKit::Connection::Kind::socketio);
+    auto tab = stage.model().selectedTab()->connectionTab();
+    tab->editConnection([](TrevixKit::Connection& connection) { connection.url.setRaw("https://chat.example.com/namespace"); });
+    tab->section.set(ConnectionSection::auth);
+    return connectionEditorScene(stage, tab, "connection.scene.authNote");
+}
+
 // A repository whose one collection is a Collection v3 folder.
 class StageV3Repository : public RepositoryLayer {
 public:
@@ -249,6 +259,8 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-narrow-dark", narrow, Appearance::dark, QSize(470, 640)});
     registerScene("connection", {"connection-save-message", saveMessage, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-settings", settingsScene, Appearance::light, QSize(1000, 700)});
+    registerScene("connection", {"connection-auth-note", authNote, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-auth-note-dark", authNote, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-settings-dark", settingsScene, Appearance::dark, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3", settingsV3, Appearance::light, QSize(1000, 700)});
     registerScene("connection", {"connection-settings-v3-dark", settingsV3, Appearance::dark, QSize(1000, 700)});

@@ -104,8 +104,23 @@ public:
     }
 };
 
-// The KeyValueEditor's rows of a connection, written through the tab.
-QWidget* keyValueSection(std::weak_ptr<ConnectionTab> weak, QWidget* parent, const QString& note,
+// The note under a section's content: caption font, secondary, wrapped over as many lines as
+// it needs; none for a section without one.
+void addSectionNote(QVBoxLayout* column, QWidget* holder, ConnectionSection section, TrevixKit::ConnectionKind kind)
+{
+    const auto text = connectionSectionNote(section, kind);
+    if (!text)
+        return;
+    auto* note = plainLabel(qString(*text), holder);
+    note->setObjectName(QStringLiteral("connection.note"));
+    note->setWordWrap(true);
+    note->setFont(captionFont());
+    setSecondary(note);
+    column->addWidget(note);
+}
+
+// The KeyValueEditor's rows of a connection, written through the tab, and the section's note.
+QWidget* keyValueSection(std::weak_ptr<ConnectionTab> weak, QWidget* parent, ConnectionSection section,
                          std::function<std::vector<TrevixKit::KeyValue>(const TrevixKit::Connection&)> read,
                          std::function<void(TrevixKit::Connection&, std::vector<TrevixKit::KeyValue>)> write)
 {
@@ -124,12 +139,8 @@ QWidget* keyValueSection(std::weak_ptr<ConnectionTab> weak, QWidget* parent, con
                                       },
                                       holder);
     column->addWidget(editor);
-    auto* noteLabel = plainLabel(note, holder);
-    noteLabel->setObjectName(QStringLiteral("connection.note"));
-    noteLabel->setWordWrap(true);
-    noteLabel->setFont(captionFont());
-    setSecondary(noteLabel);
-    column->addWidget(noteLabel);
+    if (const auto tab = weak.lock())
+        addSectionNote(column, holder, section, tab->connection()->kind());
     column->addStretch(1);
     if (const auto tab = weak.lock())
         observe(editor, tab->connectionChanged(), [editor] { editor->refresh(); });
@@ -501,19 +512,15 @@ void ConnectionEditor::refreshAction()
 QWidget* ConnectionEditor::makeParams()
 {
     return keyValueSection(
-        m_tab, nullptr, QCoreApplication::translate("ConnectionEditor", "Added to the address of the handshake."),
+        m_tab, nullptr, ConnectionSection::params,
         [](const TrevixKit::Connection& connection) { return connection.url.query; },
         [](TrevixKit::Connection& connection, std::vector<TrevixKit::KeyValue> rows) { connection.url.setQuery(std::move(rows)); });
 }
 
 QWidget* ConnectionEditor::makeHeaders()
 {
-    auto tab = m_tab.lock();
-    const bool grpc = tab && tab->connection()->kind() == ConnectionKind::grpc;
     return keyValueSection(
-        m_tab, nullptr,
-        grpc ? QCoreApplication::translate("ConnectionEditor", "Sent with every call. Keys are lowercase; keys ending in -bin take Base64 values.")
-             : QCoreApplication::translate("ConnectionEditor", "Sent in the handshake. The handshake’s own headers, such as Sec-WebSocket-Key, are added by the app."),
+        m_tab, nullptr, ConnectionSection::headers,
         [](const TrevixKit::Connection& connection) { return connection.headers; },
         [](TrevixKit::Connection& connection, std::vector<TrevixKit::KeyValue> rows) { connection.headers = std::move(rows); });
 }
@@ -553,11 +560,7 @@ QWidget* ConnectionEditor::makeAuth()
     update();
     observe(editor, tab->connectionChanged(), update);
     column->addWidget(editor);
-    auto* note = plainLabel(kind == ConnectionKind::grpc ? QCoreApplication::translate("ConnectionEditor", "Sent as metadata with every call.") : QCoreApplication::translate("ConnectionEditor", "Sent in the handshake."), holder);
-    note->setObjectName(QStringLiteral("connection.note"));
-    note->setFont(captionFont());
-    setSecondary(note);
-    column->addWidget(note);
+    addSectionNote(column, holder, ConnectionSection::auth, kind);
     if (kind == ConnectionKind::socketio) {
         auto* divider = new QFrame(holder);
         divider->setFrameShape(QFrame::HLine);

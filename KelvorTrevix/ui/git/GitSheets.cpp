@@ -258,7 +258,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         sheet->addWidget(hint);
     }
     if (!problem.output.empty()) {
-        auto* toggle = new QPushButton(qString(SheetTexts::outputToggle(false)));
+        auto* toggle = new QPushButton(qString(SheetTexts::outputToggle(problem.outputIntroduced)));
         toggle->setObjectName(QStringLiteral("problem.output.toggle"));
         toggle->setFlat(true);
         toggle->setAutoDefault(false);
@@ -279,7 +279,7 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         auto* output = codeBlock(qString(problem.output), captionFont(), 8);
         output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(output);
-        scroll->hide();
+        scroll->setVisible(problem.outputIntroduced);
         sheet->addWidget(scroll);
         QObject::connect(toggle, &QPushButton::clicked, sheet, [toggle, scroll, sheet] {
             const bool shows = scroll->isHidden();

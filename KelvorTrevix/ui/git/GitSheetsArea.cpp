@@ -92,9 +92,11 @@ GitProblem upstreamNameProblem()
 GitProblem otherProblem()
 {
     GitProblem other;
-    other.title = "Push failed";
-    other.message = "Git couldn’t finish. Its output says why.";
-    other.output = "error: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
+    other.title = "Git couldn’t finish";
+    other.message = "Nothing was lost. Here is what git said:";
+    other.output = "remote: policy: every commit needs a ticket number\nerror: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
+    other.canRetry = true;
+    other.outputIntroduced = true;
     return other;
 }
 

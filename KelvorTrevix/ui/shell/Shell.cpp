@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -555,6 +556,25 @@ void Shell::perform(MenuCommand command, int kind)
     }
 }
 
+namespace {
+
+int aboutWindowWidth(const QString& title)
+{
+    // The window manager draws the title centred in a bar that also holds the window's icon on
+    // one side and its buttons on the other, often in a bold and larger font than the window's:
+    // room for the whole title in such a font beside them on both sides, and for the credits.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    else
+        titleFont.setPixelSize(titleFont.pixelSize() * 5 / 4);
+    constexpr int besideTitle = 100;
+    return std::max(24 + 360 + 24, QFontMetrics(titleFont).horizontalAdvance(title) + 2 * besideTitle);
+}
+
+} // namespace
+
 void Shell::showAbout()
 {
     auto* dialog = new QDialog(frontWindowWidget());
@@ -581,11 +601,14 @@ void Shell::showAbout()
     credits->setTextFormat(Qt::PlainText);
     credits->setWordWrap(true);
     credits->setAlignment(Qt::AlignHCenter);
-    credits->setMaximumWidth(360);
+    // At its one width, all its lines: a window does not ask a wrapped label for its height.
+    credits->setFixedWidth(360);
+    credits->setMinimumHeight(credits->heightForWidth(360));
     layout->addWidget(credits, 0, Qt::AlignHCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     layout->addWidget(buttons);
+    dialog->setMinimumWidth(aboutWindowWidth(dialog->windowTitle()));
     dialog->show();
 }
 

@@ -176,26 +176,6 @@
         <translation>Indirizzo</translation>
     </message>
     <message>
-        <source>Added to the address of the handshake.</source>
-        <translation>Aggiunti all’indirizzo dell’handshake.</translation>
-    </message>
-    <message>
-        <source>Sent with every call. Keys are lowercase; keys ending in -bin take Base64 values.</source>
-        <translation>Inviati a ogni chiamata. Le chiavi sono in minuscolo; le chiavi che finiscono in -bin hanno valori Base64.</translation>
-    </message>
-    <message>
-        <source>Sent in the handshake. The handshake’s own headers, such as Sec-WebSocket-Key, are added by the app.</source>
-        <translation>Inviate nell’handshake. Le intestazioni proprie dell’handshake, come Sec-WebSocket-Key, le aggiunge l’app.</translation>
-    </message>
-    <message>
-        <source>Sent as metadata with every call.</source>
-        <translation>Inviata come metadati a ogni chiamata.</translation>
-    </message>
-    <message>
-        <source>Sent in the handshake.</source>
-        <translation>Inviata nell’handshake.</translation>
-    </message>
-    <message>
         <source>This section</source>
         <translation>Questa sezione</translation>
     </message>

@@ -383,6 +383,10 @@
         <source>Move the passwords to secret variables</source>
         <translation>Sposta le password in variabili segrete</translation>
     </message>
+    <message>
+        <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
+        <translation>Clonato. Il repository non ha ancora file di collezione o di ambiente: scegline uno, oppure crea al suo interno una cartella per lo spazio del team.</translation>
+    </message>
 </context>
 <context>
     <name>Text</name>

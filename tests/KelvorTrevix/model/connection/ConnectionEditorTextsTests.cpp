@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using namespace KelvorTrevix;
 using KelvorDesign::Shade;
 using TrevixKit::ConnectionEnding;
@@ -162,6 +165,38 @@ TEST(ConnectionEditorTexts, SectionTitlesBadgesAndMarks)
     EXPECT_FALSE(connectionSectionMarked(ConnectionSection::scripts, connection, {Event(Event::Listen::beforeInvoke(), " \n\t")}));
     EXPECT_FALSE(connectionSectionMarked(ConnectionSection::scripts, connection, {Event(Event::Listen::test(), "x()")}));
     EXPECT_TRUE(connectionSectionMarked(ConnectionSection::scripts, connection, {Event(Event::Listen::onIncomingMessage(), "x()")}));
+}
+
+// Every section a kind offers, with the note under it: the params and headers tables and the
+// general authorization editor say where their values go; MQTT's own authorization and the
+// other sections have none.
+TEST(ConnectionEditorTexts, SectionNotesSayWhereTheValuesGo)
+{
+    const std::string handshake = "Sent in the handshake. The handshake’s own headers, such as Sec-WebSocket-Key, are added by the app.";
+    const std::string metadata = "Sent with every call. Keys are lowercase; keys ending in -bin take Base64 values.";
+    struct Case {
+        ConnectionKind kind;
+        std::map<ConnectionSection, std::string> notes;
+    };
+    const std::vector<Case> cases {
+        {ConnectionKind::websocket,
+         {{ConnectionSection::params, "Added to the address of the handshake."},
+          {ConnectionSection::headers, handshake},
+          {ConnectionSection::auth, "Sent in the handshake."}}},
+        {ConnectionKind::socketio,
+         {{ConnectionSection::params, "Added to the address of the handshake."},
+          {ConnectionSection::headers, handshake},
+          {ConnectionSection::auth, "Sent in the handshake."}}},
+        {ConnectionKind::mqtt, {}},
+        {ConnectionKind::grpc, {{ConnectionSection::headers, metadata}, {ConnectionSection::auth, "Sent as metadata with every call."}}},
+    };
+    for (const auto& c : cases) {
+        std::map<ConnectionSection, std::string> shown;
+        for (const auto section : sections(c.kind))
+            if (const auto note = connectionSectionNote(section, c.kind))
+                shown[section] = *note;
+        EXPECT_EQ(shown, c.notes) << connectionKindLabel(c.kind, false);
+    }
 }
 
 TEST(ConnectionEditorTexts, ComposerPlaceholderSizeAndBeautify)

@@ -192,9 +192,31 @@ TEST(CloneRun, OutcomeOfTheClonedFolder)
     auto empty = make("empty");
     EXPECT_EQ(CloneRun::outcome(empty),
               (CloneRun::Outcome {"The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it.", true}));
+    // Other files and no collection or environment file among them: nothing to choose yet.
+    const CloneRun::Outcome nothingToChoose {
+        "Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.", true};
+    auto readme = make("readme");
+    std::ofstream(readme / "README.md") << "# Shop\n";
+    EXPECT_EQ(CloneRun::outcome(readme), nothingToChoose);
+    auto notCollections = make("not-collections");
+    fs::create_directories(notCollections / "src");
+    std::ofstream(notCollections / "src/main.cpp") << "int main() {}";
+    std::ofstream(notCollections / "package.json") << R"({"name": "shop", "version": "1.0.0"})";
+    std::ofstream(notCollections / "empty.json") << "";
+    fs::create_directories(notCollections / ".git/collections");
+    std::ofstream(notCollections / ".git/collections/x.json") << R"({"info": {"schema": "x/collection/v2.1.0/"}})";
+    EXPECT_EQ(CloneRun::outcome(notCollections), nothingToChoose) << "git's own folder is not the repository's content";
+    // Code with collection files: they are to be chosen.
+    const CloneRun::Outcome codeToo {"Cloned. The repository has code too: choose the collection files to show.", true};
     auto code = make("code");
     std::ofstream(code / "main.cpp") << "int main() {}";
-    EXPECT_EQ(CloneRun::outcome(code), (CloneRun::Outcome {"Cloned. The repository has code too: choose the collection files to show.", true}));
+    fs::create_directories(code / "api");
+    std::ofstream(code / "api/shop.json") << R"({"info": {"name": "Shop", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": []})";
+    EXPECT_EQ(CloneRun::outcome(code), codeToo);
+    auto v3 = make("v3");
+    fs::create_directories(v3 / "postman/collections/Shop/.resources");
+    std::ofstream(v3 / "postman/collections/Shop/.resources/definition.yaml") << "name: Shop\n";
+    EXPECT_EQ(CloneRun::outcome(v3), codeToo);
     auto newer = make("newer");
     std::ofstream(newer / "kelvortrevix.json") << R"({"format": 3})";
     EXPECT_EQ(CloneRun::outcome(newer),

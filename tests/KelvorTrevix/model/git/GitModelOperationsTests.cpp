@@ -213,6 +213,27 @@ TEST(GitModelFailures, ProtectedBranchAndOfflineAndMergeInProgress)
     EXPECT_FALSE(git.canDiscard());
 }
 
+// A refusal that only git's own words explain: the problem's sentence introduces them and the
+// sheet is to show them at once, so that "Here is what git said" is followed by what it said.
+TEST(GitModelFailures, AFailureInGitsOwnWordsShowsThem)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    harness.write(harness.remote / "hooks" / "update", "#!/bin/sh\necho 'policy: every commit needs a ticket number' >&2\nexit 1\n");
+    fs::permissions(harness.remote / "hooks" / "update", fs::perms::owner_all);
+    harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "Local"});
+    refreshOperations(harness);
+    KelvorPlatform::runToCompletion(harness.executor, git.push());
+    ASSERT_TRUE(git.problem.get());
+    const GitProblem& problem = *git.problem.get();
+    EXPECT_EQ(problem.kind, GitProblem::Kind::other);
+    EXPECT_EQ(problem.title, "Git couldn’t finish");
+    EXPECT_EQ(problem.message, "Nothing was lost. Here is what git said:");
+    EXPECT_NE(problem.output.find("policy: every commit needs a ticket number"), std::string::npos) << problem.output;
+    EXPECT_TRUE(problem.outputIntroduced);
+    EXPECT_TRUE(problem.canRetry);
+}
+
 TEST(GitModelFailures, UpstreamOfAnotherNameAndNoRemote)
 {
     GitHarness harness;

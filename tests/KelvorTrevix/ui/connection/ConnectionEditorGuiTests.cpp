@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionComposer.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/connection/ConnectionSettingsView.h>
+#include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/BeautifyCheck.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
@@ -665,6 +666,58 @@ TEST_F(ConnectionEditorHeader, SectionsOfTheKindAndTheirBadges)
     const int value = model->columnOf(KeyValueEditor::Model::Column::value);
     ASSERT_TRUE(model->setData(model->index(0, value), QStringLiteral("9"), Qt::EditRole));
     EXPECT_EQ(tab->connection()->url.raw, "wss://h/p?a=9&b=2");
+}
+
+} // namespace
+
+namespace {
+
+class ConnectionEditorNotes : public GuiTest {};
+
+// Each section of each kind, chosen in the tab, shows the note the model gives it, and only
+// that: under the table or the authorization editor, in the caption font and the secondary
+// colour, wrapped over as many lines as it needs.
+TEST_F(ConnectionEditorNotes, EachSectionShowsItsNoteUnderItsContent)
+{
+    using Kind = TrevixKit::Connection::Kind;
+    for (const Kind kind : {Kind::websocket, Kind::socketio, Kind::mqtt, Kind::grpc}) {
+        Testing::ConnectionEditing editing(kind, QSize(1000, 700));
+        ConnectionEditor& editor = *editing.editor;
+        for (const ConnectionSection section : sections(kind)) {
+            const std::string name(rawValue(section));
+            SCOPED_TRACE(connectionKindLabel(kind, false) + " " + name);
+            editing.tab->section.set(section);
+            const auto expected = connectionSectionNote(section, kind);
+            std::vector<QLabel*> shown;
+            const auto notesShown = [&] {
+                shown.clear();
+                for (auto* label : editor.findChildren<QLabel*>(QStringLiteral("connection.note")))
+                    if (label->isVisible())
+                        shown.push_back(label);
+                return expected ? shown.size() == 1u && shown.front()->text().toStdString() == *expected : shown.empty();
+            };
+            waitFor(notesShown, std::chrono::seconds(2));
+            if (!expected) {
+                EXPECT_TRUE(shown.empty()) << shown.front()->text().toStdString();
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            QLabel* note = shown.front();
+            EXPECT_EQ(note->text().toStdString(), *expected);
+            EXPECT_EQ(note->font().pixelSize(), captionFont().pixelSize());
+            EXPECT_EQ(note->font().pointSizeF(), captionFont().pointSizeF());
+            EXPECT_EQ(note->palette().color(QPalette::WindowText), shadeColor(KelvorDesign::Shade::secondary, note->parentWidget()->palette()));
+            EXPECT_TRUE(note->wordWrap());
+            EXPECT_LE(note->mapTo(&editor, QPoint(note->width(), 0)).x(), editor.width()) << "cut at the editor's edge";
+            // Under what it explains: the table, or the authorization editor.
+            QWidget* above = nullptr;
+            for (auto* widget : note->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (widget != note && widget->isVisible() && widget->y() < note->y() && (!above || widget->y() > above->y()))
+                    above = widget;
+            ASSERT_TRUE(above) << "nothing above the note";
+            EXPECT_TRUE(dynamic_cast<KeyValueEditor*>(above) || dynamic_cast<AuthEditor*>(above)) << above->metaObject()->className();
+        }
+    }
 }
 
 } // namespace

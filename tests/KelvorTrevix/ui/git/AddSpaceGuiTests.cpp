@@ -247,6 +247,26 @@ TEST_F(AddSpaceSheets, ExistingTargetsFailuresAndEmptyRepositories)
     EXPECT_FALSE(child(sheet, "clone.chooseInside")->isVisible());
 }
 
+// A repository that holds only a README: the sheet says there is nothing to choose yet, not that
+// the repository has code beside collection files.
+TEST_F(AddSpaceSheets, ARepositoryWithOnlyAReadmeHasNothingToChooseYet)
+{
+    const fs::path readme = home / "docs";
+    fs::create_directories(readme);
+    KtTest::homeGit(home, readme, "init -q -b main");
+    std::ofstream(readme / "README.md") << "# Docs\n";
+    KtTest::homeGit(home, readme, "add -A");
+    KtTest::homeGit(home, readme, "commit -q -m Start");
+    auto* sheet = open();
+    ASSERT_TRUE(sheet);
+    clone(sheet, "file://" + readme.string());
+    ASSERT_TRUE(waitUntil(stage, [&] { return child<QLabel>(sheet, "clone.outcome")->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(sheet, "clone.outcome")->text().toStdString(),
+              "Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in "
+              "it.");
+    EXPECT_TRUE(fs::exists(parent / "docs" / "README.md"));
+}
+
 TEST_F(AddSpaceSheets, MakesMissingFoldersAndDropsAnErrorOnceTheFormChanges)
 {
     auto* sheet = open();

@@ -258,6 +258,35 @@ TEST_F(GitViewsSheets, ProblemSheetButtonsAndReplacement)
     EXPECT_FALSE(git->problem.get());
 }
 
+// A push the server refuses in its own words: the sheet's "Here is what git said:" is followed
+// by what git said, shown at once as plain text, and the link hides it.
+TEST_F(GitViewsSheets, AFailureInGitsOwnWordsShowsThemAtOnce)
+{
+    const fs::path hook = remote / "hooks" / "update";
+    std::ofstream(hook) << "#!/bin/sh\necho 'policy: <b>every</b> commit needs a ticket number' >&2\nexit 1\n";
+    fs::permissions(hook, fs::perms::owner_all);
+    KtTest::homeGit(home, folder, "commit -q --allow-empty -m Local");
+    KelvorPlatform::spawn(git->executor(), git->push());
+    auto* sheet = shown("problem");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(child<QLabel>(sheet, "problem.message")->text(), "Nothing was lost. Here is what git said:");
+    auto* output = child<QWidget>(sheet, "problem.output");
+    EXPECT_TRUE(output->isVisible()) << "the sentence promises git's words: they show without a click";
+    QString shownText;
+    for (auto* label : output->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        shownText += label->text();
+    }
+    EXPECT_TRUE(shownText.contains("policy: <b>every</b> commit needs a ticket number")) << shownText.toStdString();
+    auto* toggle = child(sheet, "problem.output.toggle");
+    EXPECT_EQ(toggle->text(), "Hide Git Output");
+    toggle->click();
+    EXPECT_TRUE(output->isHidden());
+    EXPECT_EQ(toggle->text(), "Show Git Output");
+    child(sheet, "problem.close")->click();
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
+}
+
 TEST_F(GitViewsSheets, IdentityCancelMakesNoCommitAndWritesNothing)
 {
     const std::string config = KtTest::homeGit(home, folder, "config --global --list");

@@ -336,6 +336,36 @@ TEST_F(Shell, TheProblemReportShowsThreeLinesAndWritesTheMail)
     EXPECT_TRUE(opened.front().starts_with("mailto:support@kelvor.com?subject=")) << opened.front();
 }
 
+// The About window is wide enough for its whole title in a window manager's bar, and tall enough
+// for all of its credits: the title in a
+// bold font a quarter larger than the window's, beside an icon and three buttons on each side.
+TEST_F(Shell, TheAboutWindowHasRoomForItsWholeTitle)
+{
+    start(true);
+    shell->perform(MenuCommand::about);
+    QDialog* about = nullptr;
+    ASSERT_TRUE(Testing::waitFor([&] {
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("about") && widget->isVisible())
+                about = qobject_cast<QDialog*>(widget);
+        return about != nullptr;
+    }));
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About KelvorTrevix"));
+    QFont barFont = QApplication::font();
+    barFont.setBold(true);
+    if (barFont.pointSizeF() > 0)
+        barFont.setPointSizeF(barFont.pointSizeF() * 1.25);
+    else
+        barFont.setPixelSize(barFont.pixelSize() * 5 / 4);
+    const int beside = 3 * 24 + 16;
+    EXPECT_GE(about->width(), QFontMetrics(barFont).horizontalAdvance(about->windowTitle()) + 2 * beside) << about->width();
+    // The credits show all their lines.
+    auto* credits = about->findChild<QLabel*>(QStringLiteral("about.credits"));
+    ASSERT_TRUE(credits);
+    EXPECT_GE(credits->height(), credits->heightForWidth(credits->width()));
+    about->close();
+}
+
 TEST_F(Shell, TheMenuBarNamesTheApplicationAndEveryShortcutIsAnAction)
 {
     start(true);

@@ -4,7 +4,10 @@
 #   screen-pixels.py SCREEN box X0 Y0 X1 Y1 RRGGBB [TOLERANCE]
 #       prints the columns (x, one a line) of the box [X0, X1) × [Y0, Y1) that hold a pixel
 #       of that colour, within TOLERANCE on each channel (default 6)
+#   screen-pixels.py SCREEN digest X0 Y0 X1 Y1    prints a digest of the box's pixels, to tell
+#       whether what is drawn there changed
 #   screen-pixels.py SCREEN png OUT.png    writes the screen as a PNG, to look at
+import hashlib
 import struct
 import sys
 import zlib
@@ -39,6 +42,10 @@ def main():
                       + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
         return
     x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+    if sys.argv[2] == "digest":
+        box = bytes(c for y in range(max(0, y0), min(height, y1)) for x in range(max(0, x0), min(width, x1)) for c in pixel(x, y))
+        print(hashlib.sha256(box).hexdigest())
+        return
     want = tuple(int(sys.argv[7][i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(sys.argv[8]) if len(sys.argv) > 8 else 6
     for x in range(max(0, x0), min(width, x1)):

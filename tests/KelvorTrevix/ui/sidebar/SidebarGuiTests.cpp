@@ -2,6 +2,7 @@
 // filter and expansion, its rebuilds, its menus and drops, the environments and history lists,
 // and the column's section buttons and filter field.
 #include "../support/GuiTesting.h"
+#include "../git/GitHome.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
+#include <fstream>
 
 #include <QAction>
 #include <QLineEdit>
@@ -616,6 +618,97 @@ TEST_F(ChangeBadgeGui, TheBadgeFollowsTheChangesButtonAtEveryCountAndWidth)
         shown.stage.settle();
         expectOverChanges("width " + std::to_string(width));
     }
+}
+
+} // namespace
+
+namespace {
+
+class SidebarNewFiles : public GuiTest {};
+
+std::string v21Collection(const std::string& id, const std::string& name)
+{
+    return R"({"info": {"_postman_id": ")" + id + R"(", "name": ")" + name
+           + R"(", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": []})";
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// A code repository of which the space shows one collection, over the real git model: a
+// collection a teammate commits later comes up in the notice from the real scan; Hide sends it
+// away for good, and the files stay out at the next scans.
+TEST_F(SidebarNewFiles, TheScanOfferedFileShowsInTheNoticeAndHideKeepsItOut)
+{
+    Testing::TempFolder tempHome;
+    const std::filesystem::path home = tempHome.path();
+    KtTest::writeGitHome(home);
+    Stage stage;
+    std::shared_ptr<GitModel> git;
+    stage.tweak = [&](AppModel::Services& services) {
+        services.makeGit = [&](AppModel& app) {
+            GitModel::Options options;
+            options.environment = KtTest::gitHomeEnvironment(home);
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+    };
+    stage.model();
+    ASSERT_TRUE(git);
+    const std::filesystem::path folder = stage.space().path;
+    writeText(folder / "api/orders.json", v21Collection("orders", "Orders"));
+    writeText(folder / "api/legacy.json", v21Collection("legacy", "Legacy"));
+    writeText(folder / "src/main.c", "int main(void) { return 0; }\n");
+    KtTest::homeGit(home, folder, "init -q -b main");
+    KtTest::homeGit(home, folder, "add -A");
+    KtTest::homeGit(home, folder, "commit -q -m Start");
+    const Space space {"6f2a9c1e-4b3d-4e8f-a1c2-7d5e9b0f3a21", folder.string(), std::vector<std::string> {"api/orders.json"}};
+    git->open(space);
+    const auto readsAfter = [&](std::int64_t done) { return git->refreshesDone.get() > done && !git->reading.get(); };
+    ASSERT_TRUE(Testing::waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready && readsAfter(0); }));
+
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 700);
+    sidebar.show();
+    stage.settle();
+    EXPECT_FALSE(sidebar.newFilesNotice()->isVisible()) << "the first scan counts what is there as seen";
+
+    writeText(folder / "api/users.json", v21Collection("users", "Users"));
+    KtTest::homeGit(home, folder, "add -A");
+    KtTest::homeGit(home, folder, "commit -q -m Users");
+    auto done = git->refreshesDone.get();
+    git->scheduleRefresh();
+    ASSERT_TRUE(Testing::waitUntil(stage, [&] { return sidebar.newFilesNotice()->isVisible(); }));
+    QStringList texts;
+    for (auto* label : sidebar.newFilesNotice()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("1 new collection in this repository"))) << texts.join(" | ").toStdString();
+    ASSERT_EQ(git->newFiles->size(), 1u);
+    EXPECT_EQ(git->newFiles->front().path, "api/users.json");
+    EXPECT_EQ(git->newFiles->front().name, "Users");
+
+    auto* hide = sidebar.newFilesNotice()->findChild<QToolButton*>(QStringLiteral("git.newFiles.hide"));
+    ASSERT_TRUE(hide);
+    QTest::mouseClick(hide, Qt::LeftButton);
+    stage.settle();
+    EXPECT_FALSE(sidebar.newFilesNotice()->isVisible());
+    EXPECT_TRUE(git->newFiles->empty());
+    const auto seen = space.seenFiles();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->contains("api/users.json"));
+
+    // The next scan (HEAD moved again) leaves the hidden file out.
+    writeText(folder / "src/main.c", "int main(void) { return 1; }\n");
+    KtTest::homeGit(home, folder, "commit -q -am Code");
+    done = git->refreshesDone.get();
+    git->scheduleRefresh();
+    ASSERT_TRUE(Testing::waitUntil(stage, [&] { return readsAfter(done); }));
+    stage.settle();
+    EXPECT_FALSE(sidebar.newFilesNotice()->isVisible());
+    EXPECT_TRUE(git->newFiles->empty());
 }
 
 } // namespace
