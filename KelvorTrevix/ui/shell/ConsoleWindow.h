@@ -57,6 +57,7 @@ protected:
 
 private:
     void refresh();
+    void fitRows();
     void copySelection();
 
     AppModel& m_model;
