@@ -260,8 +260,9 @@ Qt::ItemFlags ConsoleListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
-void ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
+int ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
 {
+    int firstInserted = -1;
     for (const auto& edit : m_rows.sync(console)) {
         const int first = static_cast<int>(edit.first);
         const int last = first + static_cast<int>(edit.count) - 1;
@@ -269,12 +270,17 @@ void ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
             beginRemoveRows({}, first, last);
             m_rows.apply(edit);
             endRemoveRows();
+            // Rows removed before rows inserted earlier in this sync move them up.
+            if (firstInserted > first)
+                firstInserted = std::max(first, firstInserted - static_cast<int>(edit.count));
         } else {
             beginInsertRows({}, first, last);
             m_rows.apply(edit);
             endInsertRows();
+            firstInserted = firstInserted < 0 ? first : std::min(firstInserted, first);
         }
     }
+    return firstInserted < 0 ? rowCount() : std::min(firstInserted, rowCount());
 }
 
 void ConsoleListModel::setFilter(const std::deque<ConsoleLine>& console, std::string filter)
@@ -361,14 +367,18 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     m_empty->setVisible(m_lines->rowCount() == 0);
 }
 
-void ConsoleWindow::fitRows()
+void ConsoleWindow::fitRows(int from)
 {
     // While every message fits on one line the rows are one height, and the list lays them out
-    // from the first one's instead of asking each row at every new line.
+    // from the first one's instead of asking each row at every new line. Rows of one line stay
+    // so when others come or go: then only the new rows are measured.
     const auto* delegate = static_cast<const ConsoleLineDelegate*>(m_list->itemDelegate());
     const int width = delegate->messageWidth();
+    if (width != m_fitWidth || !m_list->uniformItemSizes())
+        from = 0;
+    m_fitWidth = width;
     bool oneLine = true;
-    for (int row = 0; row < m_lines->rowCount() && oneLine; ++row)
+    for (int row = from; row < m_lines->rowCount() && oneLine; ++row)
         oneLine = delegate->isOneLine(m_lines->line(row), width);
     m_list->setUniformItemSizes(oneLine);
 }
@@ -376,8 +386,7 @@ void ConsoleWindow::fitRows()
 void ConsoleWindow::refresh()
 {
     const auto& console = m_model.console.get();
-    m_lines->sync(console);
-    fitRows();
+    fitRows(m_lines->sync(console));
     m_empty->setVisible(m_lines->rowCount() == 0);
     // New lines bring the last matching one into view; a trim at the limit keeps the count.
     if (console.size() != m_count) {
