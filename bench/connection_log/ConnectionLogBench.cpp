@@ -6,6 +6,10 @@
 // bursts (behind a QSortFilterProxyModel for the search; removing its last rows for the full
 // log). Memory: the resident-set growth of each taking 10,000, in a process of its own.
 //
+// The stage's virtual clock moves with the real one while ours takes messages, and each timed
+// step ends by running the work scheduled within a second (the tab's saves), so that work is
+// timed too.
+//
 // The bare list is told its rows are of one height (uniformItemSizes), the fastest plain Qt way
 // to show such lines: without it the list lays out every row at each turn, and its time grows
 // with the square of the messages.
@@ -15,6 +19,7 @@
 #include <KelvorTrevix/ui/connection/ConnectionLogView.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
+#include <bench/support/StageTime.h>
 #include <bench/support/WindowBench.h>
 #include <platform/Process.h>
 
@@ -68,6 +73,7 @@ struct Ours {
     std::shared_ptr<ConnectionTab> tab;
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     std::unique_ptr<ConnectionLogView> view;
+    KtBench::StageTime time {stage};
     int fed = 0;
 
     explicit Ours(const std::string& search = {})
@@ -94,6 +100,13 @@ struct Ours {
             transport->sink(TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(messageText(fed))));
         while (view->logModel()->seen() < target)
             QCoreApplication::processEvents();
+        time.catchUp();
+        view->list()->viewport()->repaint();
+    }
+    // The end of a timed step: what the step scheduled runs now.
+    void finish()
+    {
+        time.runScheduled();
         view->list()->viewport()->repaint();
     }
 };
@@ -141,6 +154,7 @@ void BM_LogAppend5000(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < timedMessages / burst; ++i)
             ours.feed();
+        ours.finish();
     }
 }
 
@@ -160,9 +174,12 @@ void BM_LogAppendAtLimit(benchmark::State& state)
 {
     Ours ours;
     ours.feed(messages);
-    for (auto _ : state)
+    ours.finish();
+    for (auto _ : state) {
         for (int i = 0; i < messagesAtLimit / burst; ++i)
             ours.feed();
+        ours.finish();
+    }
 }
 
 void BM_BareAppendAtLimit(benchmark::State& state)
@@ -183,6 +200,7 @@ void BM_LogAppendFiltered(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < timedMessages / burst; ++i)
             ours.feed();
+        ours.finish();
     }
 }
 

@@ -5,12 +5,16 @@
 // Both windows are shown offscreen, and both go to their last row while their row count grows,
 // as a console does. Each turn ends with the event loop run until idle.
 //
+// The stage's virtual clock moves with the real one while the console takes lines, and each
+// timed step ends by running the work scheduled within a second, so that work is timed too.
+//
 // The bare list is told its rows are of one height (uniformItemSizes), the fastest plain Qt way
 // to show such lines: without it the list lays out every row at each turn, and the comparison
 // says little. The full state is timed on 250 single lines.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
+#include <bench/support/StageTime.h>
 #include <bench/support/WindowBench.h>
 
 #include <QListView>
@@ -53,6 +57,7 @@ void idle()
 struct Console {
     Stage stage;
     std::unique_ptr<ConsoleWindow> window;
+    KtBench::StageTime time {stage};
     Console()
     {
         window = std::make_unique<ConsoleWindow>(stage.model());
@@ -76,12 +81,15 @@ void runConsole(benchmark::State& state, int block, int shown, int count)
                 console.stage.model().log(Level::network, lines[static_cast<std::size_t>(k)]);
             idle();
         }
+        console.time.runScheduled();
         state.ResumeTiming();
         for (int n = shown; n < shown + count; n += block) {
             for (int k = n; k < n + block; ++k)
                 console.stage.model().log(Level::network, lines[static_cast<std::size_t>(k)]);
             idle();
+            console.time.catchUp();
         }
+        console.time.runScheduled();
         if (console.window->lines()->rowCount() != limit)
             state.SkipWithError("the console did not show 2,000 rows");
     }

@@ -4,13 +4,23 @@
 //   QStandardItemModel changing one item's text and appending one;
 // - diff_page: the first paint of an item card whose body changed on 5,000 lines, in a scroll
 //   area as the pages hold it, against a QPlainTextEdit holding those lines.
-// Each step runs the event loop until idle and paints the window.
+// Each step runs the event loop until idle, lets the stage's virtual clock pass a second so the
+// work the views schedule runs inside the step, and paints the window.
+//
+// changes_open_100k_max_stall_ms: the window thread's longest turn while the changes list of
+// 100,001 new files opens (the panel made over them, shown, laid out and painted) and while the
+// 100,001 rows arrive in a panel already shown, after a short list has been shown once; printed
+// by wall clock with the thread's own CPU time beside it, and judged by the latter on a busy
+// machine.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <bench/support/StallMeter.h>
 #include <bench/support/WindowBench.h>
+
+#include <QElapsedTimer>
 
 #include <QListView>
 #include <QPlainTextEdit>
@@ -26,6 +36,7 @@ namespace {
 
 constexpr int rowCount = 2000;
 constexpr int bodyLines = 5000;
+constexpr int bigRowCount = 100001;
 
 ChangeRow benchRow(int n, TrevixKit::GitChange::Kind letter)
 {
@@ -50,11 +61,101 @@ std::vector<ChangeRow> benchRows()
     return rows;
 }
 
-// Runs the loop until idle and paints the whole window now.
+// Runs the loop until idle, lets the work the views schedule run, and paints the whole window now.
 void paintNow(Stage& stage, QWidget& window)
 {
     stage.settle();
+    stage.advance(std::chrono::seconds(1));
     window.repaint();
+}
+
+std::shared_ptr<GitModel> readyGit(Stage& stage)
+{
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    git->status.set(status);
+    git->state.set(GitModel::State::ready);
+    return git;
+}
+
+std::vector<ChangeRow> newFileRows()
+{
+    std::vector<ChangeRow> rows;
+    rows.reserve(bigRowCount);
+    for (int n = 0; n < bigRowCount; ++n)
+        rows.push_back(benchRow(n, TrevixKit::GitChange::Kind::added));
+    return rows;
+}
+
+// Runs the loop, turn by turn as the window does, until the list has laid out its last row (or
+// ten seconds pass), then paints.
+void openFully(Stage& stage, ChangesPanel& panel)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto laidOut = [&panel] {
+        auto* list = panel.changeList();
+        const int rows = list->model()->rowCount();
+        return rows == bigRowCount && list->visualRect(list->model()->index(rows - 1, 0)).isValid();
+    };
+    while (!laidOut() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    stage.advance(std::chrono::seconds(1));
+    panel.repaint();
+}
+
+void BM_ChangesOpen100k(benchmark::State& state)
+{
+    Stage stage;
+    const auto rows = newFileRows();
+    {
+        // What the window has done once before any list opens (fonts, styles, the badges'
+        // pixmaps) is done before the clock starts: a short list shown and painted.
+        auto git = readyGit(stage);
+        git->rows.set(benchRows());
+        ChangesPanel panel(stage.model(), git);
+        panel.resize(340, 900);
+        panel.show();
+        paintNow(stage, panel);
+    }
+    auto& line = KtBench::stallLines()["changes_open_100k_max_stall_ms"];
+    for (auto _ : state) {
+        // The list opened over rows already read.
+        {
+            auto git = readyGit(stage);
+            git->rows.set(rows);
+            stage.settle();
+            KtBench::StallMeter meter;
+            meter.start();
+            ChangesPanel panel(stage.model(), git);
+            panel.resize(340, 900);
+            panel.show();
+            openFully(stage, panel);
+            meter.stop();
+            line.add(meter);
+            if (panel.changeList()->model()->rowCount() != bigRowCount)
+                state.SkipWithError("the changes list did not show 100,001 rows");
+        }
+        // The rows arriving in a list already shown.
+        {
+            auto git = readyGit(stage);
+            ChangesPanel panel(stage.model(), git);
+            panel.resize(340, 900);
+            panel.show();
+            paintNow(stage, panel);
+            auto arriving = rows;
+            KtBench::StallMeter meter;
+            meter.start();
+            git->rows.set(std::move(arriving));
+            openFully(stage, panel);
+            meter.stop();
+            line.add(meter);
+        }
+        stage.settle();
+    }
 }
 
 void BM_ChangesPanelUpdate(benchmark::State& state)
@@ -172,11 +273,13 @@ BENCHMARK(BM_ChangesPanelUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareListUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DiffPageFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BarePlainTextFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChangesOpen100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
     return KtBench::runWindowBenchmarks(argc, argv, 5, [](const KtBench::TimeRecorder& recorder) {
         recorder.printRatio("changes_update", "BM_ChangesPanelUpdate", "BM_BareListUpdate", "<= 3");
         recorder.printRatio("diff_page", "BM_DiffPageFirstPaint", "BM_BarePlainTextFirstPaint", "<= 1.5");
+        KtBench::printStallLines();
     });
 }

@@ -582,7 +582,7 @@ ConnectionLogList::ConnectionLogList(std::shared_ptr<ConnectionTab> tab, Connect
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setResizeMode(QListView::Adjust);
-    setUniformItemSizes(false);
+    setUniformItemSizes(true);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
@@ -660,6 +660,9 @@ void ConnectionLogList::syncOpenRows()
         m_opened[id] = widget;
         m_delegate->rowHeightChanged(index);
     }
+    // With no row opened every row is one height: the list lays them out from the first one's
+    // instead of asking each row at every burst of messages.
+    setUniformItemSizes(m_opened.empty());
 }
 
 std::vector<KelvorDesign::PlacedText> ConnectionLogList::paintedTexts() const

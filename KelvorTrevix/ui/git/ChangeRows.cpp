@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <QDateTime>
 #include <QLocale>
 #include <QPointer>
@@ -106,11 +107,15 @@ QColor secondary(const QPalette& palette)
 ChangeRowsModel::ChangeRowsModel(AppModel& model, std::shared_ptr<GitModel> git, QObject* parent)
     : QAbstractListModel(parent), m_model(model), m_git(std::move(git))
 {
-    m_rows = m_git->rows.get();
+    m_inPlace = m_git->rows->size() > copiedRows;
+    if (!m_inPlace)
+        m_rows = m_git->rows.get();
+    measure();
     observe(this, m_git->rows.changed, [this] { reload(); });
     const auto repaint = [this] {
-        if (!m_rows.empty())
-            Q_EMIT dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
+        const int count = rowCount();
+        if (count > 0)
+            Q_EMIT dataChanged(index(0), index(count - 1));
     };
     observe(this, m_git->included.changed, repaint);
     observe(this, m_git->savedPull.changed, repaint);
@@ -118,37 +123,62 @@ ChangeRowsModel::ChangeRowsModel(AppModel& model, std::shared_ptr<GitModel> git,
     observe(this, m_model.tabs.changed, repaint);
 }
 
+void ChangeRowsModel::measure()
+{
+    m_oneHeight = true;
+    long long height = 0;
+    for (const auto& row : rows()) {
+        if (!row.items.empty()) {
+            m_oneHeight = false;
+            height += ChangeRowDelegate::heightOf(row);
+        } else {
+            height += ChangeRowDelegate::rowHeight;
+        }
+    }
+    m_contentHeight = static_cast<int>(std::min<long long>(height, QWIDGETSIZE_MAX));
+    m_count = static_cast<int>(rows().size());
+}
+
 void ChangeRowsModel::reload()
 {
     const auto& fresh = m_git->rows.get();
-    // The common refresh changes letters or adds a row: keep the unchanged prefix in place.
-    std::size_t same = 0;
-    while (same < fresh.size() && same < m_rows.size() && fresh[same].id == m_rows[same].id)
-        ++same;
-    if (same == m_rows.size() && same <= fresh.size()) {
-        std::vector<std::size_t> changed;
-        for (std::size_t i = 0; i < same; ++i)
-            if (!(fresh[i] == m_rows[i]))
-                changed.push_back(i);
-        if (fresh.size() > same) {
-            beginInsertRows({}, static_cast<int>(same), static_cast<int>(fresh.size()) - 1);
-            m_rows = fresh;
-            endInsertRows();
-        } else {
-            m_rows = fresh;
+    if (!m_inPlace && fresh.size() <= copiedRows) {
+        // The common refresh changes letters or adds a row: keep the unchanged prefix in place.
+        std::size_t same = 0;
+        while (same < fresh.size() && same < m_rows.size() && fresh[same].id == m_rows[same].id)
+            ++same;
+        if (same == m_rows.size() && same <= fresh.size()) {
+            std::vector<std::size_t> changed;
+            for (std::size_t i = 0; i < same; ++i)
+                if (!(fresh[i] == m_rows[i]))
+                    changed.push_back(i);
+            if (fresh.size() > same) {
+                beginInsertRows({}, static_cast<int>(same), static_cast<int>(fresh.size()) - 1);
+                m_rows = fresh;
+                measure();
+                endInsertRows();
+            } else {
+                m_rows = fresh;
+                measure();
+            }
+            for (auto i : changed)
+                Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
+            return;
         }
-        for (auto i : changed)
-            Q_EMIT dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)));
-        return;
     }
     beginResetModel();
-    m_rows = fresh;
+    m_inPlace = fresh.size() > copiedRows;
+    if (m_inPlace)
+        std::vector<ChangeRow>().swap(m_rows);
+    else
+        m_rows = fresh;
+    measure();
     endResetModel();
 }
 
 int ChangeRowsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant ChangeRowsModel::data(const QModelIndex& index, int role) const
@@ -172,7 +202,8 @@ QVariant ChangeRowsModel::data(const QModelIndex& index, int role) const
 
 const ChangeRow* ChangeRowsModel::rowAt(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(index)] : nullptr;
+    const auto& all = rows();
+    return index >= 0 && index < m_count && index < static_cast<int>(all.size()) ? &all[static_cast<std::size_t>(index)] : nullptr;
 }
 
 bool ChangeRowsModel::isIncluded(const ChangeRow& row) const
@@ -223,15 +254,18 @@ int ChangeRowDelegate::itemAt(const QRect& rect, const QPoint& point)
     return below < 0 ? -1 : below / itemHeight;
 }
 
+int ChangeRowDelegate::heightOf(const ChangeRow& row)
+{
+    if (row.items.empty())
+        return rowHeight;
+    const auto lines = Texts::itemLines(row);
+    return rowHeight + static_cast<int>(lines.shown.size() + (lines.more > 0 ? 1 : 0)) * itemHeight + 2;
+}
+
 QSize ChangeRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ChangeRow* row = m_rows->rowAt(index.row());
-    int height = rowHeight;
-    if (row && !row->items.empty()) {
-        const auto lines = Texts::itemLines(*row);
-        height += static_cast<int>(lines.shown.size() + (lines.more > 0 ? 1 : 0)) * itemHeight + 2;
-    }
-    return {option.rect.width() > 0 ? option.rect.width() : 260, height};
+    return {option.rect.width() > 0 ? option.rect.width() : 260, row ? heightOf(*row) : rowHeight};
 }
 
 void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -475,6 +509,16 @@ void fitToRows(QListView* view)
     for (int i = 0; i < rows; ++i)
         height += view->sizeHintForRow(i);
     view->setFixedHeight(height + 2 * view->frameWidth());
+}
+
+void fitToRows(QListView* view, const ChangeRowsModel& rows)
+{
+    // Rows of one height are laid out from the first one's; otherwise in batches between the
+    // window's turns, the rows in view first.
+    view->setUniformItemSizes(rows.oneHeight());
+    view->setLayoutMode(rows.rowCount() > static_cast<int>(ChangeRowsModel::copiedRows) && !rows.oneHeight() ? QListView::Batched
+                                                                                                              : QListView::SinglePass);
+    view->setFixedHeight(std::min(rows.contentHeight() + 2 * view->frameWidth(), QWIDGETSIZE_MAX));
 }
 
 } // namespace KelvorTrevix::ui

@@ -20,10 +20,14 @@ class AppModel;
 
 namespace KelvorTrevix::ui {
 
-// The change rows of a git model.
+// The change rows of a git model. A short list is kept as a copy, so that a refresh that
+// changes letters or adds rows updates those rows only; a long one is read in place from the
+// git model (copying 100,000 rows would hold the window) and shown anew.
 class ChangeRowsModel : public QAbstractListModel {
 public:
     enum Role { RowRole = Qt::UserRole + 1 };
+    // Lists longer than this are read in place.
+    static constexpr std::size_t copiedRows = 5000;
 
     ChangeRowsModel(AppModel& model, std::shared_ptr<GitModel> git, QObject* parent = nullptr);
 
@@ -41,12 +45,23 @@ public:
     AppModel& app() const { return m_model; }
     const std::shared_ptr<GitModel>& git() const { return m_git; }
 
+    // No row shows item lines, so every row is one height; and the height of all rows.
+    bool oneHeight() const { return m_oneHeight; }
+    int contentHeight() const { return m_contentHeight; }
+
 private:
     void reload();
+    const std::vector<ChangeRow>& rows() const { return m_inPlace ? m_git->rows.get() : m_rows; }
+    void measure();
 
     AppModel& m_model;
     std::shared_ptr<GitModel> m_git;
     std::vector<ChangeRow> m_rows;
+    bool m_inPlace = false;
+    // The rows the views were told of: the git model's list may change a turn before reload().
+    int m_count = 0;
+    bool m_oneHeight = true;
+    int m_contentHeight = 0;
 };
 
 // Paints a change row: include box, letter, kind badge, name and place, then its item lines.
@@ -56,6 +71,8 @@ public:
 
     static constexpr int rowHeight = 38;
     static constexpr int itemHeight = 20;
+    // The height a row is drawn in.
+    static int heightOf(const ChangeRow& row);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -114,5 +131,8 @@ void paintInitials(QPainter* painter, const QRect& square, const std::string& na
 
 // A list view that never scrolls itself: as tall as its rows, inside the panel's scroll area.
 void fitToRows(QListView* view);
+// The same for the change rows: their heights come from the rows, and a list of rows of one
+// height lays out without asking each row.
+void fitToRows(QListView* view, const ChangeRowsModel& rows);
 
 } // namespace KelvorTrevix::ui

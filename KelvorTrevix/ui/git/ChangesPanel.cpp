@@ -279,7 +279,7 @@ void ChangesPanel::refresh()
     m_included->setText(qString(Texts::includedText(m_git->included->size(), rows.size())));
     m_nothing->setVisible(rows.empty());
     m_changes->setVisible(!rows.empty());
-    fitToRows(m_changes);
+    fitToRows(m_changes, *m_rowsModel);
     m_form->setVisible(!rows.empty() && !stopped);
 
     if (m_summary->text().toStdString() != m_git->summary.get())

@@ -85,18 +85,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = m_view->viewport()->width();
-        const ConsoleLine& line = m_lines->line(index.row());
-        const int messageWidth = messageRect(QRect(0, 0, width, 0)).width();
-        auto& cached = m_heights[line.id];
-        if (cached.first != messageWidth) {
-            cached.first = messageWidth;
-            cached.second = messageHeight(QString::fromStdString(line.message), messageWidth);
-        }
-        const int height = cached.second;
-        if (m_heights.size() > 3 * AppModel::consoleLimit)
-            prune();
+        const int height = heightOf(m_lines->line(index.row()), messageWidth());
         return QSize(width, height + 2 * rowPadding);
     }
+
+    // The width messages wrap at in the list as it is now.
+    int messageWidth() const { return messageRect(QRect(0, 0, m_view->viewport()->width(), 0)).width(); }
+    // The message fits on one line at that width.
+    bool isOneLine(const ConsoleLine& line, int width) const { return heightOf(line, width) == m_metrics.height(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -156,6 +152,19 @@ public:
     }
 
 private:
+    int heightOf(const ConsoleLine& line, int messageWidth) const
+    {
+        auto& cached = m_heights[line.id];
+        if (cached.first != messageWidth) {
+            cached.first = messageWidth;
+            cached.second = messageHeight(QString::fromStdString(line.message), messageWidth);
+        }
+        const int height = cached.second;
+        if (m_heights.size() > 3 * AppModel::consoleLimit)
+            prune();
+        return height;
+    }
+
     int messageHeight(const QString& message, int width) const
     {
         if (!message.contains(QLatin1Char('\n')) && m_metrics.horizontalAdvance(message) <= width)
@@ -251,8 +260,9 @@ Qt::ItemFlags ConsoleListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
-void ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
+int ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
 {
+    int firstInserted = -1;
     for (const auto& edit : m_rows.sync(console)) {
         const int first = static_cast<int>(edit.first);
         const int last = first + static_cast<int>(edit.count) - 1;
@@ -260,12 +270,17 @@ void ConsoleListModel::sync(const std::deque<ConsoleLine>& console)
             beginRemoveRows({}, first, last);
             m_rows.apply(edit);
             endRemoveRows();
+            // Rows removed before rows inserted earlier in this sync move them up.
+            if (firstInserted > first)
+                firstInserted = std::max(first, firstInserted - static_cast<int>(edit.count));
         } else {
             beginInsertRows({}, first, last);
             m_rows.apply(edit);
             endInsertRows();
+            firstInserted = firstInserted < 0 ? first : std::min(firstInserted, first);
         }
     }
+    return firstInserted < 0 ? rowCount() : std::min(firstInserted, rowCount());
 }
 
 void ConsoleListModel::setFilter(const std::deque<ConsoleLine>& console, std::string filter)
@@ -330,6 +345,7 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     area->addWidget(m_list, 0, 0);
     m_empty = new EmptyNote("terminal", QString::fromStdString(texts.emptyTitle), QString::fromStdString(texts.emptyMessage), this);
     m_empty->setObjectName(QStringLiteral("console.empty"));
@@ -338,6 +354,7 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
 
     connect(m_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_lines->setFilter(m_model.console.get(), text.toStdString());
+        fitRows();
         m_empty->setVisible(m_lines->rowCount() == 0);
     });
     // Every line goes, those the filter hides too; the filter stays.
@@ -345,14 +362,31 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     observe(this, model.console.changed, [this] { refresh(); });
 
     m_lines->setFilter(model.console.get(), {});
+    fitRows();
     m_count = model.console->size();
     m_empty->setVisible(m_lines->rowCount() == 0);
+}
+
+void ConsoleWindow::fitRows(int from)
+{
+    // While every message fits on one line the rows are one height, and the list lays them out
+    // from the first one's instead of asking each row at every new line. Rows of one line stay
+    // so when others come or go: then only the new rows are measured.
+    const auto* delegate = static_cast<const ConsoleLineDelegate*>(m_list->itemDelegate());
+    const int width = delegate->messageWidth();
+    if (width != m_fitWidth || !m_list->uniformItemSizes())
+        from = 0;
+    m_fitWidth = width;
+    bool oneLine = true;
+    for (int row = from; row < m_lines->rowCount() && oneLine; ++row)
+        oneLine = delegate->isOneLine(m_lines->line(row), width);
+    m_list->setUniformItemSizes(oneLine);
 }
 
 void ConsoleWindow::refresh()
 {
     const auto& console = m_model.console.get();
-    m_lines->sync(console);
+    fitRows(m_lines->sync(console));
     m_empty->setVisible(m_lines->rowCount() == 0);
     // New lines bring the last matching one into view; a trim at the limit keeps the count.
     if (console.size() != m_count) {
@@ -368,6 +402,9 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
         copySelection();
         return true;
     }
+    // A new width can wrap a message: the rows are measured again before the list lays out.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitRows();
     return SurfaceWidget::eventFilter(watched, event);
 }
 

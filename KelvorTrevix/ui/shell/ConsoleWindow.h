@@ -34,7 +34,8 @@ public:
 
     const TrevixKit::ConsoleLine& line(int row) const;
     // Follows the console by edits; resets only for a new filter.
-    void sync(const std::deque<TrevixKit::ConsoleLine>& console);
+    // Returns the first row inserted (the row count when none was).
+    int sync(const std::deque<TrevixKit::ConsoleLine>& console);
     void setFilter(const std::deque<TrevixKit::ConsoleLine>& console, std::string filter);
     const ConsoleRows& rows() const { return m_rows; }
 
@@ -57,6 +58,8 @@ protected:
 
 private:
     void refresh();
+    // From row `from` on: the rows before it are known to fit on one line at the same width.
+    void fitRows(int from = 0);
     void copySelection();
 
     AppModel& m_model;
@@ -66,6 +69,7 @@ private:
     ConsoleListModel* m_lines;
     EmptyNote* m_empty;
     std::size_t m_count = 0;
+    int m_fitWidth = -1;
 };
 
 } // namespace KelvorTrevix::ui

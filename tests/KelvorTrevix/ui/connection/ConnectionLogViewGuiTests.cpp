@@ -151,7 +151,12 @@ TEST_F(ConnectionLogViewRows, AnEchoShowsNewestFirstAndOpensToIndentedJSON)
     EXPECT_EQ(opened->textBox()->toPlainText(), "{\n  \"type\": \"ping\"\n}");
     EXPECT_EQ(opened->detailLine(), nullptr);
     EXPECT_EQ(logging.view->list()->openedRow(logging.rows()->idAt(1)), nullptr);
-    EXPECT_GT(logging.view->list()->visualRect(logging.rows()->index(0)).height(), 100);
+    const QRect openedRect = logging.view->list()->visualRect(logging.rows()->index(0));
+    EXPECT_GT(openedRect.height(), 100);
+    // The closed row below keeps its one line's height, under the opened one.
+    const QRect closedRect = logging.view->list()->visualRect(logging.rows()->index(1));
+    EXPECT_LT(closedRect.height(), 60);
+    EXPECT_GE(closedRect.top(), openedRect.bottom());
     QTest::mouseClick(opened->copyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([] { return QApplication::clipboard()->text() == "{\n  \"type\": \"ping\"\n}"; }));
 

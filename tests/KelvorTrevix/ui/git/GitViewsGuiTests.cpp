@@ -607,6 +607,78 @@ TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)
     EXPECT_FALSE(fileHolding("https://example.test/both").empty());
 }
 
+// A list longer than the panel copies is read in place from the git model: every row shows at
+// its height, a refresh shows the new letters, and a short list again updates row by row.
+TEST(GitViewsLongList, RowsAreReadInPlaceLaidOutAndRefreshed)
+{
+    Testing::guiApp();
+    Stage stage;
+    GitModel::Options options;
+    options.findGit = [] { return std::optional<std::filesystem::path>(); };
+    auto git = GitModel::create(stage.model(), std::move(options));
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    git->status.set(status);
+    git->state.set(GitModel::State::ready);
+    const auto rows = [](int count, TrevixKit::GitChange::Kind letter) {
+        std::vector<ChangeRow> made;
+        for (int n = 0; n < count; ++n) {
+            ChangeRow row;
+            row.id = "r" + std::to_string(n);
+            row.kind = ChangeRow::Kind::request;
+            row.letter = letter;
+            row.name = "Request " + std::to_string(n);
+            row.place = "Shop";
+            row.paths = {"collections/shop/r" + std::to_string(n) + ".json"};
+            made.push_back(row);
+        }
+        return made;
+    };
+    const int longCount = static_cast<int>(ChangeRowsModel::copiedRows) + 1000;
+    git->rows.set(rows(longCount, TrevixKit::GitChange::Kind::added));
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(340, 800);
+    panel.show();
+    stage.settle();
+    auto* list = panel.changeList();
+    ASSERT_EQ(panel.rows()->rowCount(), longCount);
+    EXPECT_TRUE(list->uniformItemSizes());
+    EXPECT_EQ(list->height(), longCount * ChangeRowDelegate::rowHeight + 2 * list->frameWidth());
+    const QModelIndex last = panel.rows()->index(longCount - 1);
+    EXPECT_EQ(list->visualRect(last).top(), (longCount - 1) * ChangeRowDelegate::rowHeight);
+
+    // A refresh that changes a letter and gives one row item lines: the row read anew, the rows
+    // of two heights laid out in batches until the last is in place.
+    auto changed = rows(longCount, TrevixKit::GitChange::Kind::added);
+    changed[10].letter = TrevixKit::GitChange::Kind::deleted;
+    TrevixKit::ItemChange item;
+    item.id = "i1";
+    item.name = "Inner";
+    item.kind = TrevixKit::ItemChange::Kind::request;
+    changed[0].items = {item};
+    git->rows.set(changed);
+    ASSERT_TRUE(waitUntil(stage, [&] { return list->visualRect(panel.rows()->index(longCount - 1)).isValid(); }));
+    EXPECT_EQ(panel.rows()->rowAt(10)->letter, TrevixKit::GitChange::Kind::deleted);
+    EXPECT_FALSE(list->uniformItemSizes());
+    const int tall = ChangeRowDelegate::heightOf(changed[0]);
+    EXPECT_GT(tall, ChangeRowDelegate::rowHeight);
+    EXPECT_EQ(list->height(), tall + (longCount - 1) * ChangeRowDelegate::rowHeight + 2 * list->frameWidth());
+    EXPECT_EQ(list->visualRect(panel.rows()->index(1)).top(), tall);
+
+    // Back to three rows, then one more: the short list grows by the new row.
+    git->rows.set(rows(3, TrevixKit::GitChange::Kind::modified));
+    stage.settle();
+    ASSERT_EQ(panel.rows()->rowCount(), 3);
+    int inserted = 0;
+    QObject::connect(panel.rows(), &QAbstractItemModel::rowsInserted, &panel, [&](const QModelIndex&, int first, int) { inserted = first; });
+    git->rows.set(rows(4, TrevixKit::GitChange::Kind::modified));
+    stage.settle();
+    EXPECT_EQ(inserted, 3);
+    ASSERT_TRUE(panel.rows()->rowAt(3));
+    EXPECT_EQ(panel.rows()->rowAt(3)->id, "r3");
+    EXPECT_EQ(list->height(), 4 * ChangeRowDelegate::rowHeight + 2 * list->frameWidth());
+}
+
 TEST(GitViewsMoveToken, NamesAreCheckedThenTheTokenMovesIntoAVariable)
 {
     Testing::guiApp();

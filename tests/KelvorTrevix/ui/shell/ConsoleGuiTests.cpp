@@ -244,6 +244,47 @@ TEST_F(ConsoleGui, RowsShowTimeSymbolAndTheMessageAsWritten)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("<b>not bold</b>"));
 }
 
+// A message too long for one line wraps to a taller row, whether it is there first, comes in
+// among one-line rows, or wraps only once the window is narrower.
+TEST_F(ConsoleGui, LongMessagesWrapToTallerRowsAmongOneLineRows)
+{
+    model().log(Level::log, "short one");
+    model().log(Level::log, "short two");
+    open();
+    QListView* list = window->list();
+    const auto height = [&](int row) { return list->visualRect(window->lines()->index(row)).height(); };
+    const int one = height(0);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(height(1), one);
+
+    const std::string longMessage(400, 'x');
+    model().log(Level::log, longMessage);
+    model().log(Level::log, "short three");
+    stage.settle();
+    ASSERT_EQ(window->lines()->rowCount(), 4);
+    EXPECT_GT(height(2), one);
+    EXPECT_EQ(height(3), one);
+    EXPECT_EQ(list->visualRect(window->lines()->index(3)).top(), list->visualRect(window->lines()->index(2)).bottom() + 1);
+
+    // Filtered away, the rows are one height again; back, it is tall again.
+    window->filterField()->setText(QStringLiteral("short"));
+    stage.settle();
+    ASSERT_EQ(window->lines()->rowCount(), 3);
+    EXPECT_EQ(height(2), one);
+    window->filterField()->clear();
+    stage.settle();
+    EXPECT_GT(height(2), one);
+
+    // A message that fits at 820 wraps in a narrow window.
+    model().console.set({});
+    model().log(Level::log, "short");
+    model().log(Level::log, std::string(70, 'y'));
+    stage.settle();
+    EXPECT_EQ(height(1), height(0));
+    window->resize(window->minimumWidth(), 380);
+    ASSERT_TRUE(Testing::waitFor([&] { return height(1) > height(0); }));
+}
+
 TEST_F(ConsoleGui, IsTheWindowConsole)
 {
     ASSERT_TRUE(Slots::hasWindow("console"));
