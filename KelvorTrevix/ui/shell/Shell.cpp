@@ -609,6 +609,7 @@ void Shell::reportProblem()
                                   static_cast<QMessageBox*>(alert)->setInformativeText(
                                       static_cast<QMessageBox*>(alert)->informativeText() + QStringLiteral("\n\n")
                                       + QString::fromStdString(details));
+                                  settleAlert(alert);
                                   alert->setAttribute(Qt::WA_DeleteOnClose);
                                   alert->open();
                                   return;
