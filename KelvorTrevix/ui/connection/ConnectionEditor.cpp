@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/shared/SeparatorLine.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
@@ -551,8 +552,8 @@ QWidget* ConnectionEditor::makeAuth()
     setSecondary(note);
     column->addWidget(note);
     if (kind == ConnectionKind::socketio) {
-        auto* divider = new QFrame(holder);
-        divider->setFrameShape(QFrame::HLine);
+        auto* divider = new SeparatorLine(Qt::Horizontal, holder);
+        divider->setObjectName(QStringLiteral("connection.handshakeDivider"));
         column->addSpacing(4);
         column->addWidget(divider);
         column->addSpacing(4);
