@@ -190,11 +190,28 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
         return label;
     });
     m_sections->setObjectName(QStringLiteral("connection.section"));
-    auto* sectionRow = new QHBoxLayout;
+    // In a narrow editor the bar scrolls sideways under the pane's edge (the wheel, or the
+    // keyboard's focus, brings a section into view) rather than holding the editor wide.
+    auto* sectionScroll = new QScrollArea(top);
+    sectionScroll->setObjectName(QStringLiteral("connection.sectionScroll"));
+    sectionScroll->setFrameShape(QFrame::NoFrame);
+    sectionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionScroll->setWidgetResizable(true);
+    sectionScroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
+    auto* sectionHolder = new QWidget;
+    auto* sectionRow = new QHBoxLayout(sectionHolder);
     sectionRow->setContentsMargins(16, 0, 16, 0);
     sectionRow->addWidget(m_sections);
     sectionRow->addStretch(1);
-    column->addLayout(sectionRow);
+    sectionScroll->setWidget(sectionHolder);
+    sectionScroll->setFixedHeight(sectionHolder->sizeHint().height());
+    sectionScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(sectionScroll);
+    connect(m_sections, &SectionTabBar::selected, sectionScroll, [this, sectionScroll](const QString& name) {
+        if (auto* button = m_sections->button(name.toStdString()))
+            sectionScroll->ensureWidgetVisible(button, 16, 0);
+    });
     connect(m_sections, &SectionTabBar::selected, this, [this](const QString& name) {
         if (auto tab = m_tab.lock())
             if (auto section = connectionSectionFrom(name.toStdString()))
