@@ -559,7 +559,9 @@ private:
         const QPalette palette = m_header->palette();
         QColor band = separatorColor(palette);
         band.setAlphaF(band.alphaF() * 0.25f);
-        const QString sheet = QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
+        // The band's own sections are filled; around them, where asked, the table's background shows.
+        const QString around = m_header->property("bandSeeThrough").toBool() ? QStringLiteral("QHeaderView { background: transparent; } ") : QString();
+        const QString sheet = around + QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
                                              " border-left: 1px solid %3; padding-left: %4px; }"
                                              "QHeaderView::section:first { border-left: none; }")
                                   .arg(band.name(QColor::HexArgb), shadeColor(Shade::secondary, palette).name(QColor::HexArgb),
@@ -574,8 +576,9 @@ private:
 
 } // namespace
 
-void styleHeaderBand(QHeaderView* header)
+void styleHeaderBand(QHeaderView* header, bool seeThrough)
 {
+    header->setProperty("bandSeeThrough", seeThrough);
     QFont headerFont = captionFont();
     headerFont.setWeight(QFont::Medium);
     header->setFont(headerFont);

@@ -284,7 +284,7 @@ HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* pa
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
     // The same title band as the key/value editors'.
-    styleHeaderBand(horizontalHeader());
+    styleHeaderBand(horizontalHeader(), true);
     // The value column's width settles after the band is styled: its rows are measured again.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section != 1)

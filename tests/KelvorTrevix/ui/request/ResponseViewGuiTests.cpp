@@ -250,7 +250,9 @@ TEST_F(ResponseViewGui, HeaderTablesShareTheEditorsTitleBandAndShadeTheirValues)
         if (header->orientation() == Qt::Horizontal)
             editorBand = header;
     ASSERT_TRUE(editorBand);
-    EXPECT_EQ(band->styleSheet().toStdString(), editorBand->styleSheet().toStdString());
+    // The same sections; around them the response's band shows the pane behind it.
+    EXPECT_TRUE(band->styleSheet().endsWith(editorBand->styleSheet())) << band->styleSheet().toStdString();
+    EXPECT_FALSE(editorBand->styleSheet().isEmpty());
     EXPECT_EQ(band->font(), editorBand->font());
     EXPECT_EQ(band->height(), editorBand->height());
     const QFont name = table.model()->index(0, 0).data(Qt::FontRole).value<QFont>();
