@@ -1124,6 +1124,10 @@
             <translation>Fai clic su Avvia (Ctrl+Invio). I messaggi dello stream compaiono qui, dal più recente.</translation>
         </message>
         <message>
+            <source>Click Invoke (Ctrl+Return). The messages of the call appear here, newest first.</source>
+            <translation>Fai clic su Invoca (Ctrl+Invio). I messaggi della chiamata compaiono qui, dal più recente.</translation>
+        </message>
+        <message>
             <source>Click Start first (Ctrl+Return)</source>
             <translation>Fai clic prima su Avvia (Ctrl+Invio)</translation>
         </message>

@@ -300,13 +300,17 @@ std::string handshakeBodyText(const std::string& body)
 
 // ---- Empty state ----
 
-LogEmptyState logEmptyState(ConnectionKind kind, bool logIsEmpty)
+LogEmptyState logEmptyState(ConnectionKind kind, bool logIsEmpty, std::optional<TrevixKit::GRPCCallKind> callKind)
 {
     if (!logIsEmpty)
         return {true, {}, tr("Nothing matches."), {}};
-    if (kind == ConnectionKind::grpc)
+    if (kind == ConnectionKind::grpc) {
+        if (!callKind || *callKind == TrevixKit::GRPCCallKind::unary)
+            return {false, "play.circle", tr("No call yet"),
+                    tr("Click Invoke (Ctrl+Return). The messages of the call appear here, newest first.")};
         return {false, "play.circle", tr("No call yet"),
                 tr("Click Start (Ctrl+Return). The messages of the stream appear here, newest first.")};
+    }
     return {false, "cable.connector", tr("Not connected"),
             tr("Click Connect (Ctrl+Return). Messages and connection events appear here, newest first.")};
 }

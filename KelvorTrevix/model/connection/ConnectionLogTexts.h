@@ -4,6 +4,7 @@
 // empty state and the gRPC tests button. Qt-free, so each is tested as a table; the views
 // only draw them.
 #include <KelvorTrevix/model/grpc/GRPCTabState.h>
+#include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/execution/ScriptOutput.h>
@@ -133,7 +134,10 @@ struct LogEmptyState {
     std::string message;
     bool operator==(const LogEmptyState&) const = default;
 };
-LogEmptyState logEmptyState(TrevixKit::ConnectionKind, bool logIsEmpty);
+// For gRPC the note names the button the address bar offers: "Start" for a streaming call
+// kind, "Invoke" for a unary call or none yet.
+LogEmptyState logEmptyState(TrevixKit::ConnectionKind, bool logIsEmpty,
+                            std::optional<TrevixKit::GRPCCallKind> callKind = TrevixKit::GRPCCallKind::serverStreaming);
 
 // ---- Footer ----
 std::string logFooterText();

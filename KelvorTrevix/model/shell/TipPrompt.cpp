@@ -39,6 +39,7 @@ TipPrompt::Texts TipPrompt::texts()
         .heading = tr("Thank you for using KelvorTrevix"),
         .body = tr("KelvorTrevix is free. If you find it useful, you can support the project by buying me a coffee."),
         .caption = tr("Opens %1 in your browser.", {serviceName}),
+        .tipFace = tr("Buy Me a Coffee"),
         .tipLabel = tr("Buy me a coffee: leave a tip on %1", {serviceName}),
         .tipIdentifier = identifier,
         .notNow = tr("Not Now"),

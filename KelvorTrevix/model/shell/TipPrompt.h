@@ -33,7 +33,8 @@ public:
         std::string heading;           // the same, above the sentence
         std::string body;
         std::string caption;           // "Opens Buy Me a Coffee in your browser."
-        std::string tipLabel;          // the tip button's accessible name
+        std::string tipFace;           // what the tip button shows: "Buy Me a Coffee"
+        std::string tipLabel;          // the tip button's accessible name, read out, not shown
         std::string tipIdentifier;     // "tip.buymeacoffee"
         std::string notNow;            // "Not Now"
         std::string notNowIdentifier;  // "tip.notNow"

@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/foundation/PageShortcuts.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/shared/SeparatorLine.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
@@ -202,11 +203,28 @@ ConnectionEditor::ConnectionEditor(ViewContext& context, std::shared_ptr<Connect
         return label;
     });
     m_sections->setObjectName(QStringLiteral("connection.section"));
-    auto* sectionRow = new QHBoxLayout;
+    // In a narrow editor the bar scrolls sideways under the pane's edge (the wheel, or the
+    // keyboard's focus, brings a section into view) rather than holding the editor wide.
+    auto* sectionScroll = new QScrollArea(top);
+    sectionScroll->setObjectName(QStringLiteral("connection.sectionScroll"));
+    sectionScroll->setFrameShape(QFrame::NoFrame);
+    sectionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionScroll->setWidgetResizable(true);
+    sectionScroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
+    auto* sectionHolder = new QWidget;
+    auto* sectionRow = new QHBoxLayout(sectionHolder);
     sectionRow->setContentsMargins(16, 0, 16, 0);
     sectionRow->addWidget(m_sections);
     sectionRow->addStretch(1);
-    column->addLayout(sectionRow);
+    sectionScroll->setWidget(sectionHolder);
+    sectionScroll->setFixedHeight(sectionHolder->sizeHint().height());
+    sectionScroll->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(sectionScroll);
+    connect(m_sections, &SectionTabBar::selected, sectionScroll, [this, sectionScroll](const QString& name) {
+        if (auto* button = m_sections->button(name.toStdString()))
+            sectionScroll->ensureWidgetVisible(button, 16, 0);
+    });
     connect(m_sections, &SectionTabBar::selected, this, [this](const QString& name) {
         if (auto tab = m_tab.lock())
             if (auto section = connectionSectionFrom(name.toStdString()))
@@ -562,8 +580,8 @@ QWidget* ConnectionEditor::makeAuth()
     column->addWidget(editor);
     addSectionNote(column, holder, ConnectionSection::auth, kind);
     if (kind == ConnectionKind::socketio) {
-        auto* divider = new QFrame(holder);
-        divider->setFrameShape(QFrame::HLine);
+        auto* divider = new SeparatorLine(Qt::Horizontal, holder);
+        divider->setObjectName(QStringLiteral("connection.handshakeDivider"));
         column->addSpacing(4);
         column->addWidget(divider);
         column->addSpacing(4);

@@ -52,6 +52,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Nothing matches."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "No call yet"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Click Start (Ctrl+Return). The messages of the stream appear here, newest first."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Click Invoke (Ctrl+Return). The messages of the call appear here, newest first."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Not connected"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Click Connect (Ctrl+Return). Messages and connection events appear here, newest first."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Keeps the last 10,000 messages while the tab is open."),
@@ -138,7 +139,7 @@ ConnectionLogView::ConnectionLogView(ViewContext& context, std::shared_ptr<Conne
     m_model = new ConnectionLogModel(tab, this);
     m_list = new ConnectionLogList(tab, m_model, m_content);
     m_content->addWidget(m_list);
-    const auto empty = logEmptyState(m_kind, true);
+    const auto empty = logEmptyState(m_kind, true, tab->callKind());
     m_empty = new EmptyNote(empty.symbol, qString(empty.title), qString(empty.message), m_content);
     m_empty->setObjectName(QStringLiteral("connection.logEmpty"));
     m_content->addWidget(m_empty);
@@ -186,6 +187,7 @@ ConnectionLogView::ConnectionLogView(ViewContext& context, std::shared_ptr<Conne
     observe(this, session->stateChanged, [this] { refreshBanner(); });
     observe(this, session->refusalChanged, [this] { refreshBanner(); });
     if (m_kind == ConnectionKind::grpc) {
+        observe(this, tab->connectionChanged(), [this] { refreshContent(); });
         observe(this, tab->scripts.changed, [this] {
             m_model->testsChanged();
             refreshTests();
@@ -397,8 +399,12 @@ void ConnectionLogView::refreshContent()
     }
     if (m_model->rowCount() > 0)
         m_content->setCurrentWidget(m_list);
-    else if (tab->session()->log().entries.empty())
+    else if (tab->session()->log().entries.empty()) {
+        // A gRPC note names the button the address bar offers now (Invoke or Start).
+        if (auto* message = m_empty->messageLabel())
+            message->setText(qString(logEmptyState(m_kind, true, tab->callKind()).message));
         m_content->setCurrentWidget(m_empty);
+    }
     else
         m_content->setCurrentWidget(m_nothingPage);
 }

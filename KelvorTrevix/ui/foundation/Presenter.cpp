@@ -1,8 +1,12 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 
+#include <design/AlertLayout.h>
 #include <platform/Log.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -128,6 +132,70 @@ void Presenter::closeShown()
     }
 }
 
+namespace {
+
+struct TextExtent {
+    int natural = 0;      // the widest line, unwrapped
+    int longestWord = 0;  // the widest run between spaces
+};
+
+TextExtent extentOf(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    TextExtent extent;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        extent.natural = std::max(extent.natural, metrics.horizontalAdvance(line));
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            extent.longestWord = std::max(extent.longestWord, metrics.horizontalAdvance(word));
+    }
+    return extent;
+}
+
+} // namespace
+
+void settleAlert(QDialog* dialog)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    if (!box)
+        return;
+    auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    TextExtent extent;
+    // Every alert's question in the same weight, its texts read from the left edge.
+    if (title) {
+        QFont heading = QApplication::font(title);
+        heading.setBold(true);
+        title->setFont(heading);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        title->setWordWrap(true);
+        extent = extentOf(title->text(), heading);
+    }
+    if (message) {
+        message->setFont(QApplication::font(message));
+        message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const TextExtent body = extentOf(message->text(), message->font());
+        extent.natural = std::max(extent.natural, body.natural);
+        extent.longestWord = std::max(extent.longestWord, body.longestWord);
+    }
+    // One column as wide as the texts want, within bounds: no short question wrapped over
+    // many lines, no address broken where it fits.
+    const int width = KelvorDesign::AlertLayout::textWidth(extent.natural, extent.longestWord);
+    if (title)
+        title->setMinimumWidth(width);
+    if (message)
+        message->setMinimumWidth(width);
+    // Without an icon the box keeps no indent where the icon would be: texts and buttons
+    // start at the same edge.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()); grid && box->iconPixmap().isNull()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (QSpacerItem* spacer = grid->itemAt(i)->spacerItem())
+                spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
+        grid->setColumnMinimumWidth(0, 0);
+        grid->invalidate();
+    }
+}
+
 QDialog* makeAlert(QWidget* window, const std::string& name, const QString& title, const QString& message,
                    std::vector<AlertButton> buttons)
 {
@@ -197,6 +265,7 @@ QDialog* makeAlert(QWidget* window, const std::string& name, const QString& titl
                 answer();
         }
     });
+    settleAlert(box);
     return box;
 }
 

@@ -146,4 +146,9 @@ struct AlertButton {
 QDialog* makeAlert(QWidget* window, const std::string& name, const QString& title, const QString& message,
                    std::vector<AlertButton> buttons);
 
+// Lays out an alert like every other: the question in bold above the message, both from the
+// left edge in one column as wide as the texts want (within bounds), no empty icon column.
+// makeAlert calls it; call it again after changing an alert's texts or icon.
+void settleAlert(QDialog*);
+
 } // namespace KelvorTrevix::ui

@@ -12,6 +12,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -96,6 +97,35 @@ class ReadableStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
+    static constexpr int buttonPadding = 12;   // each side of a push button's title
+    static constexpr int iconTextGap = 6;      // between a push button's icon and its title
+    static constexpr int qtIconTextGap = 4;    // what the desktop style leaves
+
+    static bool spacesIconAndText(const QStyleOptionButton& button)
+    {
+        return !button.icon.isNull() && !button.text.isEmpty() && !(button.features & QStyleOptionButton::HasMenu)
+            && button.direction == Qt::LeftToRight;
+    }
+
+    // The icon, a gap, then the title, centred together in the button's label rectangle.
+    void drawIconThenText(const QStyleOptionButton& button, QPainter* painter, const QWidget* widget) const
+    {
+        const int textWidth = button.fontMetrics.horizontalAdvance(QString(button.text).remove(QLatin1Char('&'))) + 2;
+        const int iconWidth = button.iconSize.width();
+        const QRect area = button.rect;
+        const int left = area.x() + std::max(0, (area.width() - (iconWidth + iconTextGap + textWidth)) / 2);
+        QStyleOptionButton icon = button;
+        icon.text.clear();
+        icon.rect = QRect(left, area.y(), iconWidth, area.height());
+        QStyleOptionButton text = button;
+        text.icon = QIcon();
+        text.rect = QRect(left + iconWidth + iconTextGap, area.y(), std::max(0, area.right() - (left + iconWidth + iconTextGap) + 1), area.height());
+        QProxyStyle::drawControl(CE_PushButtonLabel, &icon, painter, widget);
+        // Text alone is centred by the desktop style: give it only its own width from the left.
+        text.rect.setWidth(std::min(text.rect.width(), textWidth));
+        QProxyStyle::drawControl(CE_PushButtonLabel, &text, painter, widget);
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         if (isChosenSegment(option, widget)) {
@@ -116,7 +146,29 @@ public:
                 }
             }
         }
+        if (element == CE_PushButtonLabel) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option); button && spacesIconAndText(*button)) {
+                drawIconThenText(*button, painter, widget);
+                return;
+            }
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // A framed push button keeps room on both sides of its title (the desktop style's least
+    // width leaves a long title 2 to 4 px from its edge), and an icon keeps a gap before it.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type != CT_PushButton)
+            return size;
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (!button || (button->features & QStyleOptionButton::Flat) || button->text.isEmpty())
+            return size;
+        const int frame = 2 * pixelMetric(PM_DefaultFrameWidth, option, widget);
+        const int gap = spacesIconAndText(*button) ? iconTextGap - qtIconTextGap : 0;
+        size.setWidth(std::max(size.width(), contents.width() + gap + 2 * buttonPadding + frame));
+        return size;
     }
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/grpc/GRPCStyle.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
+#include <KelvorTrevix/ui/shared/ElidedLabel.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
@@ -117,11 +118,10 @@ GRPCMessageEditor::GRPCMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_problem->setWordWrap(true);
     m_problem->setMaximumHeight(QFontMetrics(captionFont()).lineSpacing() * 2 + 2);
     sendBar->addWidget(m_problem->parentWidget(), 1);
-    m_hint = plainLabel(QCoreApplication::translate("GRPCViews", "JSON, turned into protobuf with the service definition"), this);
+    // One line, cut at its end: in a narrow pane it gives way first and never holds the pane wide.
+    m_hint = new ElidedLabel(QCoreApplication::translate("GRPCViews", "JSON, turned into protobuf with the service definition"), this);
+    m_hint->setObjectName(QStringLiteral("grpc.hint"));
     m_hint->setFont(captionFont());
-    // What room the buttons leave; in a narrow pane the hint goes on over a second line.
-    m_hint->setWordWrap(true);
-    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSecondary(m_hint);
     sendBar->addWidget(m_hint, 1);
     auto* beautify = new QPushButton(QCoreApplication::translate("GRPCViews", "Beautify"), this);

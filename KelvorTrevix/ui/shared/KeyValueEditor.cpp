@@ -535,6 +535,58 @@ Qt::ItemFlags KeyValueEditor::Model::flags(const QModelIndex& index) const
     return flags;
 }
 
+namespace {
+
+// Restyles a header band when its palette changes (light to dark).
+class HeaderBandStyler : public QObject {
+public:
+    explicit HeaderBandStyler(QHeaderView* header)
+        : QObject(header), m_header(header)
+    {
+        header->installEventFilter(this);
+        restyle();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_header && event->type() == QEvent::PaletteChange)
+            restyle();
+        return false;
+    }
+
+private:
+    void restyle()
+    {
+        const QPalette palette = m_header->palette();
+        QColor band = separatorColor(palette);
+        band.setAlphaF(band.alphaF() * 0.25f);
+        // The band's own sections are filled; around them, where asked, the table's background shows.
+        const QString around = m_header->property("bandSeeThrough").toBool() ? QStringLiteral("QHeaderView { background: transparent; } ") : QString();
+        const QString sheet = around + QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
+                                             " border-left: 1px solid %3; padding-left: %4px; }"
+                                             "QHeaderView::section:first { border-left: none; }")
+                                  .arg(band.name(QColor::HexArgb), shadeColor(Shade::secondary, palette).name(QColor::HexArgb),
+                                       separatorColor(palette).name(QColor::HexArgb))
+                                  .arg(cellPadding - 1);
+        if (m_header->styleSheet() != sheet)
+            m_header->setStyleSheet(sheet);
+    }
+
+    QHeaderView* m_header;
+};
+
+} // namespace
+
+void styleHeaderBand(QHeaderView* header, bool seeThrough)
+{
+    header->setProperty("bandSeeThrough", seeThrough);
+    QFont headerFont = captionFont();
+    headerFont.setWeight(QFont::Medium);
+    header->setFont(headerFont);
+    header->setFixedHeight(headerHeight);
+    header->setHighlightSections(false);
+    new HeaderBandStyler(header);
+}
+
 QVariant KeyValueEditor::Model::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
@@ -652,24 +704,8 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(checkWidth);
-    QFont headerFont = captionFont();
-    headerFont.setWeight(QFont::Medium);
-    header->setFont(headerFont);
-    const auto styleHeader = [header] {
-        const QPalette palette = header->palette();
-        QColor band = separatorColor(palette);
-        band.setAlphaF(band.alphaF() * 0.25f);
-        // The band lies over the pane's surface: the header itself is see-through, not the
-        // toolkit's button grey.
-        header->setStyleSheet(QStringLiteral("QHeaderView { background: transparent; }"
-                                             "QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
-                                             " border-left: 1px solid %3; padding-left: %4px; }"
-                                             "QHeaderView::section:first { border-left: none; }")
-                                  .arg(band.name(QColor::HexArgb), shadeColor(Shade::secondary, palette).name(QColor::HexArgb),
-                                       separatorColor(palette).name(QColor::HexArgb))
-                                  .arg(cellPadding - 1));
-    };
-    styleHeader();
+    // The band lies over the pane's surface: the header itself is see-through.
+    styleHeaderBand(header, true);
     for (int column = 0; column < m_model->columnCount(); ++column) {
         switch (m_model->columnAt(column)) {
         case Column::enabled:
@@ -696,23 +732,20 @@ KeyValueEditor::KeyValueEditor(Options options, std::function<Rows()> read, std:
     });
     // Palette changes restyle the header band; leaving the rows clears the pointer's row.
     struct Watcher : QObject {
-        Watcher(KeyValueEditor* editor, KeyValueDelegate* delegate, std::function<void()> restyle)
-            : QObject(editor), editor(editor), delegate(delegate), restyle(std::move(restyle)) {}
+        Watcher(KeyValueEditor* editor, KeyValueDelegate* delegate)
+            : QObject(editor), editor(editor), delegate(delegate) {}
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             if (event->type() == QEvent::Leave && watched == editor->table()->viewport()) {
                 delegate->hoveredRow = -1;
                 editor->table()->viewport()->update();
             }
-            if (event->type() == QEvent::PaletteChange && watched == editor->table())
-                restyle();
             return false;
         }
         KeyValueEditor* editor;
         KeyValueDelegate* delegate;
-        std::function<void()> restyle;
     };
-    auto* watcher = new Watcher(this, delegate, styleHeader);
+    auto* watcher = new Watcher(this, delegate);
     m_table->viewport()->installEventFilter(watcher);
     m_table->installEventFilter(watcher);
 

@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+class QHeaderView;
 class QTableView;
 
 namespace KelvorTrevix::ui {
+
+// The title band of a two-column table, as the key/value editor draws it: caption font at
+// medium weight in the secondary colour, on a faint band with a separator line below, kept
+// as the palette changes. The response's header tables use it too. `seeThrough`: outside its
+// sections the band shows what is behind it rather than the desktop's grey.
+void styleHeaderBand(QHeaderView*, bool seeThrough = false);
 
 // The one editor of key/value rows (parameters, headers, form fields, variables). It owns no
 // rows: it reads the caller's rows and writes the whole list back on every change, so the

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QListView>
 #include <QLocale>
@@ -47,7 +49,9 @@ public:
         if (role == Qt::EditRole)   // what Copy copies: the exact characters
             return qString(index.column() == 0 ? header.name : header.value);
         if (role == Qt::FontRole) {
-            QFont font = systemFont(12, index.column() == 0 ? QFont::Medium : QFont::Normal, true);
+            // Names at medium weight; the monospaced face has no medium, so the next one up
+            // shows it.
+            QFont font = systemFont(12, index.column() == 0 ? QFont::DemiBold : QFont::Normal, true);
             return font;
         }
         if (role == Qt::TextAlignmentRole)
@@ -60,8 +64,6 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return section == 0 ? QCoreApplication::translate("ResponseSections", "Key") : QCoreApplication::translate("ResponseSections", "Value");
-        if (role == Qt::FontRole)
-            return systemFont(10, QFont::Medium);
         return {};
     }
 
@@ -90,7 +92,9 @@ public:
         painter->save();
         painter->setClipRect(item.rect);   // a row not measured yet keeps its text to itself
         painter->setFont(item.font);
-        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        // A value is drawn in the secondary colour; a selected one in the selection's text colour.
+        painter->setPen(item.state & QStyle::State_Selected ? item.palette.color(group, QPalette::HighlightedText)
+                                                           : shadeColor(KelvorDesign::Shade::secondary, item.palette));
         painter->drawText(room(item), int(item.displayAlignment) | wrapping, text);
         painter->restore();
     }
@@ -279,6 +283,18 @@ HeaderTable::HeaderTable(std::vector<TrevixKit::HTTPHeader> headers, QWidget* pa
     horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
+    // The same title band as the key/value editors'.
+    styleHeaderBand(horizontalHeader(), true);
+    // The value column's width settles after the band is styled: its rows are measured again.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section != 1)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const int rows = std::min(model()->rowCount(), 500);
+            for (int row = 0; row < rows; ++row)
+                resizeRowToContents(row);
+        });
+    });
     resizeColumnToContents(0);
     setColumnWidth(0, std::min(columnWidth(0) + 16, 320));
     // As tall as its rows while there is room, scrolling beyond.

@@ -15,6 +15,8 @@
 #include <KelvorTrevix/ui/foundation/UrlOpener.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/shared/AppMark.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/ShellDialogs.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
@@ -632,6 +634,7 @@ void Shell::reportProblem()
                                   static_cast<QMessageBox*>(alert)->setInformativeText(
                                       static_cast<QMessageBox*>(alert)->informativeText() + QStringLiteral("\n\n")
                                       + QString::fromStdString(details));
+                                  settleAlert(alert);
                                   alert->setAttribute(Qt::WA_DeleteOnClose);
                                   alert->open();
                                   return;
@@ -650,34 +653,63 @@ void Shell::showTipPanel(std::function<void(bool)> finish)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The quit waits on it: nothing else of the application takes input meanwhile.
     dialog->setWindowModality(Qt::ApplicationModal);
+    // On the theme's surface, whatever the palette of the window behind it.
+    QPalette surface = dialog->palette();
+    surface.setColor(QPalette::Window, themeColor(KelvorDesign::KelvorTheme::surface, surface));
+    dialog->setPalette(surface);
+    dialog->setAutoFillBackground(true);
+    const auto shaded = [](QLabel* label, KelvorDesign::Shade shade) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, shadeColor(shade, palette));
+        label->setPalette(palette);
+    };
+    const auto centredText = [dialog](const std::string& text) {
+        auto* label = new QLabel(QString::fromStdString(text), dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter);
+        return label;
+    };
     auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(10);
-    layout->addWidget(new AppMark(56, false, dialog), 0, Qt::AlignHCenter);
-    auto* heading = new QLabel(QString::fromStdString(texts.heading), dialog);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-    auto* body = new QLabel(QString::fromStdString(texts.body), dialog);
-    body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
-    body->setAlignment(Qt::AlignHCenter);
-    body->setFixedWidth(340);
-    layout->addWidget(body, 0, Qt::AlignHCenter);
-    auto* tip = new QPushButton(QString::fromStdString(texts.tipLabel), dialog);
+    layout->setContentsMargins(32, 32, 32, 24);
+    layout->setSpacing(18);
+    layout->addWidget(new AppMark(64, false, dialog), 0, Qt::AlignHCenter);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(6);
+    auto* heading = centredText(texts.heading);
+    heading->setObjectName(QStringLiteral("tip.heading"));
+    heading->setFont(systemFont(15, QFont::DemiBold));
+    words->addWidget(heading);
+    auto* body = centredText(texts.body);
+    body->setObjectName(QStringLiteral("tip.body"));
+    shaded(body, KelvorDesign::Shade::secondary);
+    words->addWidget(body);
+    layout->addLayout(words);
+    auto* tipping = new QVBoxLayout;
+    tipping->setSpacing(10);
+    // The button shows the service's name; its longer label is what a screen reader says.
+    auto* tip = new QPushButton(QString::fromStdString(texts.tipFace), dialog);
     tip->setObjectName(QString::fromStdString(texts.tipIdentifier));
+    tip->setAccessibleName(QString::fromStdString(texts.tipLabel));
+    tip->setFixedHeight(44);
+    tip->setMinimumWidth(200);
+    makeProminent(tip);
     // Return, pressed to get past the panel, must not open the browser: only a deliberate
     // click or Space on this button does.
     tip->setAutoDefault(false);
-    layout->addWidget(tip, 0, Qt::AlignHCenter);
-    auto* caption = new QLabel(QString::fromStdString(texts.caption), dialog);
-    caption->setTextFormat(Qt::PlainText);
-    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    tipping->addWidget(tip, 0, Qt::AlignHCenter);
+    auto* caption = centredText(texts.caption);
+    caption->setObjectName(QStringLiteral("tip.caption"));
+    caption->setFont(captionFont());
+    shaded(caption, KelvorDesign::Shade::tertiary);
+    tipping->addWidget(caption);
+    layout->addLayout(tipping);
     auto* notNow = new QPushButton(QString::fromStdString(texts.notNow), dialog);
     notNow->setObjectName(QString::fromStdString(texts.notNowIdentifier));
     notNow->setDefault(true);
+    notNow->setMinimumHeight(30);
     layout->addWidget(notNow, 0, Qt::AlignHCenter);
+    dialog->setFixedWidth(360);
     auto answered = std::make_shared<std::function<void(bool)>>(std::move(finish));
     const auto answer = [answered](bool tipped) {
         if (*answered) {

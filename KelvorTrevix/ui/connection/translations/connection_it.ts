@@ -562,6 +562,10 @@
         <translation>Fai clic su Avvia (Ctrl+Invio). I messaggi dello stream compaiono qui, dal più recente.</translation>
     </message>
     <message>
+        <source>Click Invoke (Ctrl+Return). The messages of the call appear here, newest first.</source>
+        <translation>Fai clic su Invoca (Ctrl+Invio). I messaggi della chiamata compaiono qui, dal più recente.</translation>
+    </message>
+    <message>
         <source>Click Connect (Ctrl+Return). Messages and connection events appear here, newest first.</source>
         <translation>Fai clic su Connetti (Ctrl+Invio). I messaggi e gli eventi della connessione compaiono qui, dal più recente.</translation>
     </message>

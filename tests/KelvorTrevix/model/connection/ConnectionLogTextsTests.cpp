@@ -300,6 +300,14 @@ TEST(LogTexts, EmptyStateFooterAndTestsButton)
     EXPECT_EQ(logEmptyState(ConnectionKind::grpc, true),
               (LogEmptyState {false, "play.circle", "No call yet",
                               "Click Start (Ctrl+Return). The messages of the stream appear here, newest first."}));
+    // The note names the button the address bar offers for the call kind.
+    for (const auto kind : {TrevixKit::GRPCCallKind::clientStreaming, TrevixKit::GRPCCallKind::bidirectional})
+        EXPECT_EQ(logEmptyState(ConnectionKind::grpc, true, kind).message,
+                  "Click Start (Ctrl+Return). The messages of the stream appear here, newest first.");
+    for (const auto kind : {std::optional<TrevixKit::GRPCCallKind>(), std::optional(TrevixKit::GRPCCallKind::unary)})
+        EXPECT_EQ(logEmptyState(ConnectionKind::grpc, true, kind),
+                  (LogEmptyState {false, "play.circle", "No call yet",
+                                  "Click Invoke (Ctrl+Return). The messages of the call appear here, newest first."}));
     EXPECT_EQ(logEmptyState(ConnectionKind::grpc, false), (LogEmptyState {true, "", "Nothing matches.", ""}));
     EXPECT_EQ(logFooterText(), "Keeps the last 10,000 messages while the tab is open.");
     EXPECT_EQ(logFooterHint(), "Click a line to open it");

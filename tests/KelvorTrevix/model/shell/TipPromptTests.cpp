@@ -104,6 +104,8 @@ TEST(TipPrompt, PanelTexts)
     EXPECT_EQ(texts.body, "KelvorTrevix is free. If you find it useful, you can support the project by buying me a coffee.");
     EXPECT_EQ(texts.caption, "Opens Buy Me a Coffee in your browser.");
     EXPECT_EQ(texts.tipLabel, "Buy me a coffee: leave a tip on Buy Me a Coffee");
+    // The button shows the service's own words; the longer label is only read out.
+    EXPECT_EQ(texts.tipFace, "Buy Me a Coffee");
     EXPECT_EQ(texts.tipIdentifier, "tip.buymeacoffee");
     EXPECT_EQ(texts.notNow, "Not Now");
     EXPECT_EQ(texts.notNowIdentifier, "tip.notNow");

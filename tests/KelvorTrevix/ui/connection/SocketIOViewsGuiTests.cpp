@@ -10,8 +10,10 @@
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/FormatPicker.h>
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -233,6 +235,23 @@ TEST_F(SocketIOViewsHandshake, LiteralCredentialsWarn)
     QTest::keyClicks(payload->textView()->editor(), "{\"token\":\"abc\"}");
     ASSERT_TRUE(waitFor([&] { return payload->warning()->isVisible(); }));
     EXPECT_EQ(payload->warning()->findChildren<QLabel*>().back()->text(), "Saved in the file as written. Use a secret variable, such as {{token}}.");
+}
+
+// The rule above the handshake payload is drawn in the separator colour, not the text colour.
+TEST_F(SocketIOViewsHandshake, TheDividerAboveThePayloadIsASeparator)
+{
+    SocketIOEditing editing(ConnectionSection::auth);
+    auto* divider = editing.editor->findChild<QWidget*>(QStringLiteral("connection.handshakeDivider"));
+    ASSERT_TRUE(divider);
+    ASSERT_TRUE(divider->isVisible());
+    const QImage image = divider->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QColor drawn = image.pixelColor(image.width() / 2, 0);
+    // A faint line: nearer the surface than the text colour.
+    const int text = divider->palette().color(QPalette::WindowText).lightness();
+    const int surface = divider->palette().color(QPalette::Window).lightness();
+    EXPECT_LT(std::abs(drawn.lightness() - surface), std::abs(drawn.lightness() - text)) << drawn.name().toStdString();
+    EXPECT_LT(separatorColor(divider->palette()).alphaF(), 0.5);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <design/AlertLayout.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -205,6 +208,45 @@ TEST_F(FoundationPresenter, AnAlertsQuestionIsItsHeadingAndNotItsWindowTitle)
     EXPECT_EQ(box->informativeText(), "Save them before closing?");
     EXPECT_NE(box->windowTitle(), question);
     EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName());
+}
+
+TEST_F(FoundationPresenter, AlertsShareOneLayoutWideEnoughForTheirTexts)
+{
+    // Every alert: the question in bold, texts and buttons from one left edge (no empty icon
+    // column), a short question on one line, and an address in the message kept on one line.
+    const QString address = QStringLiteral("https://api.example.com/v2/organisations/kelvor/projects/trevix/requests/42");
+    struct Row { const char* name; QString title, message; };
+    const Row rows[] = {
+        {"disk", QStringLiteral("“Get user” changed on disk"),
+         QStringLiteral("Someone changed this request outside KelvorTrevix while you were editing it. Keep your edits, or use the version on disk?")},
+        {"short", QStringLiteral("Delete “List orders”?"), QStringLiteral("This can’t be undone.")},
+        {"address", QStringLiteral("Something went wrong"), QStringLiteral("Couldn’t reach ") + address},
+    };
+    int boldWeight = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QDialog> alert(makeAlert(window.get(), row.name, row.title, row.message,
+                                                 {{"cancel", QStringLiteral("Cancel"), AlertButton::Role::cancel, {}, false},
+                                                  {"go", QStringLiteral("Go On"), AlertButton::Role::destructive, {}, false}}));
+        alert->show();
+        QCoreApplication::processEvents();
+        auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        auto* cancel = alert->findChild<QPushButton*>(QString::fromLatin1("alert.") + row.name + ".cancel");
+        ASSERT_TRUE(title && message && cancel);
+        EXPECT_TRUE(title->font().bold());
+        if (boldWeight >= 0)
+            EXPECT_EQ(title->font().weight(), boldWeight);
+        boldWeight = title->font().weight();
+        EXPECT_FALSE(message->font().bold());
+        const int textEdge = title->mapTo(alert.get(), QPoint()).x();
+        EXPECT_EQ(message->mapTo(alert.get(), QPoint()).x(), textEdge);
+        EXPECT_LE(std::abs(cancel->mapTo(alert.get(), QPoint()).x() - textEdge), 8);
+        const int line = QFontMetrics(title->font()).lineSpacing();
+        EXPECT_LT(title->height(), 2 * line) << "the question wraps";
+        EXPECT_GE(message->width(), KelvorDesign::AlertLayout::minimumTextWidth) << message->height();
+        EXPECT_GE(message->width(), QFontMetrics(message->font()).horizontalAdvance(address) * (row.name == std::string("address") ? 1 : 0));
+    }
 }
 
 TEST(FoundationPresenterIdentity, QuestionsAreTheSameWhileTheirIdIs)

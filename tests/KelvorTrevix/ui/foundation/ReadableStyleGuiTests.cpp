@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -91,6 +92,59 @@ TEST_F(ReadableStyleIcons, AnOverflowingToolbarShowsItsArrow)
     const QSize size = arrow->iconSize();
     EXPECT_EQ(arrow->icon().pixmap(size).toImage(),
               desktop->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(size).toImage());
+}
+
+class ReadableStyleButtons : public GuiTest {};
+
+// The leftmost and rightmost columns of `image` holding a pixel unlike the one at (0, y-centre)
+// within `rows`, i.e. where the button's label is drawn.
+std::pair<int, int> inkColumns(const QImage& image, QRect rows)
+{
+    int first = -1, last = -1;
+    for (int x = rows.left(); x <= rows.right(); ++x)
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 110) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// A framed button keeps 12 px of room each side of a long title, where the desktop style gives
+// it 2 to 4; an icon keeps a gap before its title.
+TEST_F(ReadableStyleButtons, TitlesKeepRoomAtTheEdgesAndAfterTheIcon)
+{
+    const std::unique_ptr<QStyle> style(readableStyle(QStringLiteral("Fusion")));
+    for (const char* title : {"Allow Until Quit", "Add to Codex", "Don\u2019t Send", "OK"}) {
+        SCOPED_TRACE(title);
+        QPushButton button(QString::fromUtf8(title));
+        button.setStyle(style.get());
+        const int text = button.fontMetrics().horizontalAdvance(button.text());
+        EXPECT_GE(button.sizeHint().width(), text + 2 * 12);
+    }
+    // Icon then title: between the icon's last inked column and the title's first, a gap.
+    QPixmap square(16, 16);
+    square.fill(Qt::black);
+    QPushButton button(QIcon(square), QStringLiteral("Disconnect"));
+    button.setStyle(style.get());
+    QPalette light = button.palette();
+    light.setColor(QPalette::Button, Qt::white);
+    light.setColor(QPalette::ButtonText, Qt::black);
+    button.setPalette(light);
+    button.resize(button.sizeHint());
+    const QImage image = button.grab().toImage();
+    const int middle = image.height() / 2;
+    // The icon spans 16 columns from its first; the title's ink starts after a gap of 6 or so.
+    const auto [iconLeft, ignored] = inkColumns(image, QRect(4, middle, image.width() - 8, 1));
+    ASSERT_GE(iconLeft, 0);
+    const auto [titleLeft, titleRight] = inkColumns(image, QRect(iconLeft + 17, 2, image.width() - iconLeft - 21, image.height() - 4));
+    ASSERT_GE(titleLeft, 0);
+    EXPECT_GE(titleLeft - (iconLeft + 16), 5) << "the title touches the icon";
+    EXPECT_GE(image.width() - 1 - titleRight, 8) << "the title touches the right edge";
+    Q_UNUSED(ignored);
 }
 
 } // namespace

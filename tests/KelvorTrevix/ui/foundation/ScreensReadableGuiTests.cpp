@@ -782,7 +782,6 @@ const std::set<std::string> knownFaintSymbols = {};
 
 // The narrow gRPC stream editor is held at 514 px by its hint row.
 const std::set<std::string> knownWrongSizes = {
-    "grpc-stream-narrow-dark: QWidget grpc.scene.stream",
 };
 
 // The findings not among the known faults, and the known faults no longer found.

@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/request/ResponseViewFactory.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -23,6 +24,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -240,6 +242,49 @@ TEST_F(ResponseViewGui, HeadersAreListedAsTheClientKeepsThem)
     ASSERT_EQ(table.model()->rowCount(), 3);
     EXPECT_EQ(table.model()->index(1, 0).data().toString(), "X-A");
     EXPECT_EQ(table.model()->index(2, 0).data().toString(), "a");
+}
+
+// The header table's title band is the key/value editor's; names are heavier than values,
+// and values are drawn in the secondary colour.
+TEST_F(ResponseViewGui, HeaderTablesShareTheEditorsTitleBandAndShadeTheirValues)
+{
+    HeaderTable table({{"Content-Type", "application/json"}});
+    KeyValueEditor editor({QStringLiteral("Key"), QStringLiteral("Value"), false, false, false, false}, [] { return KeyValueEditor::Rows {}; },
+                          [](KeyValueEditor::Rows) {});
+    table.resize(420, 200);
+    table.show();
+    editor.show();
+    QCoreApplication::processEvents();
+    auto* band = table.horizontalHeader();
+    QHeaderView* editorBand = nullptr;
+    for (auto* header : editor.findChildren<QHeaderView*>())
+        if (header->orientation() == Qt::Horizontal)
+            editorBand = header;
+    ASSERT_TRUE(editorBand);
+    // The same sections; around them the response's band shows the pane behind it.
+    EXPECT_TRUE(band->styleSheet().endsWith(editorBand->styleSheet())) << band->styleSheet().toStdString();
+    EXPECT_FALSE(editorBand->styleSheet().isEmpty());
+    EXPECT_EQ(band->font(), editorBand->font());
+    EXPECT_EQ(band->height(), editorBand->height());
+    const QFont name = table.model()->index(0, 0).data(Qt::FontRole).value<QFont>();
+    const QFont value = table.model()->index(0, 1).data(Qt::FontRole).value<QFont>();
+    EXPECT_GT(name.weight(), value.weight());
+    EXPECT_GE(name.weight(), QFont::Medium);
+    // The value's ink is the secondary colour: lighter than the text colour on a light surface.
+    QPalette light = table.palette();
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::WindowText, Qt::black);
+    table.setPalette(light);
+    QCoreApplication::processEvents();
+    const QImage image = table.viewport()->grab().toImage();
+    const QRect cell = table.visualRect(table.model()->index(0, 1));
+    int darkest = 255;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    EXPECT_GT(darkest, 40) << "the value is drawn in the primary colour";
 }
 
 TEST_F(ResponseViewGui, ALongHeaderValueWrapsWholeInsideTheValueColumn)

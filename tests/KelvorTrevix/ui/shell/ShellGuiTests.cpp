@@ -591,6 +591,30 @@ TEST_F(TipPanelGui, ThePanelHoldsTheApplicationAndTheQuitIsDecidedAfterIt)
     EXPECT_EQ(tipPanel(), nullptr) << "no second panel";
 }
 
+// The panel shows the service's name on its button (the long label is only read out), its
+// caption in the tertiary colour and the sentence in the secondary one, on the theme's surface.
+TEST_F(TipPanelGui, TheButtonShowsTheServiceAndTheCaptionIsTertiaryOnTheSurface)
+{
+    start(true);
+    shell->perform(MenuCommand::quit);
+    QDialog* panel = nullptr;
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return (panel = tipPanel()) != nullptr; }, 3s));
+    const TipPrompt::Texts texts = TipPrompt::texts();
+    auto* tip = panel->findChild<QPushButton*>(QString::fromStdString(texts.tipIdentifier));
+    auto* caption = panel->findChild<QLabel*>(QStringLiteral("tip.caption"));
+    auto* body = panel->findChild<QLabel*>(QStringLiteral("tip.body"));
+    ASSERT_TRUE(tip && caption && body);
+    EXPECT_EQ(tip->text().toStdString(), texts.tipFace);
+    EXPECT_EQ(tip->accessibleName().toStdString(), texts.tipLabel);
+    EXPECT_EQ(tip->height(), 44);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), shadeColor(KelvorDesign::Shade::tertiary, panel->palette()));
+    EXPECT_EQ(body->palette().color(QPalette::WindowText), shadeColor(KelvorDesign::Shade::secondary, panel->palette()));
+    EXPECT_EQ(panel->palette().color(QPalette::Window), themeColor(KelvorDesign::KelvorTheme::surface, panel->palette()));
+    EXPECT_TRUE(panel->autoFillBackground());
+    QTest::keyClick(panel, Qt::Key_Escape);
+    stage.settle();
+}
+
 class SaveAllAtQuitGui : public Shell {
 protected:
     // The Save sheet the window shows now, once it is up and is not `before`.
