@@ -255,10 +255,14 @@ QWidget* changesDiscard(Stage& stage)
     git->included.set({"r1", "r2"});
     git->summary.set("Let customers return an order");
     git->state.set(GitModel::State::ready);
-    auto* layout = new QVBoxLayout(window);
+    // The panel at its usual width inside a window of the main window's scale, which the
+    // question is sized against.
+    auto* layout = new QHBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* panel = new ChangesPanel(stage.model(), git);
+    panel->setFixedWidth(340);
     layout->addWidget(panel);
+    layout->addStretch(1);
     // The question opens once the window is on screen, as it does after the row's menu.
     QTimer::singleShot(0, panel, [panel, changed] { panel->confirmDiscard(changed); });
     return window;
@@ -687,8 +691,8 @@ void registerGitViews()
     registerScene("git", {"git-branch-menu-dark", branchMenu, Appearance::dark, QSize(620, 340)});
     registerScene("git", {"git-changes-nothing-light", changesNothing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-changes-nothing-dark", changesNothing, Appearance::dark, QSize(340, 500)});
-    registerScene("git", {"git-changes-discard-light", changesDiscard, Appearance::light, QSize(340, 640)});
-    registerScene("git", {"git-changes-discard-dark", changesDiscard, Appearance::dark, QSize(340, 640)});
+    registerScene("git", {"git-changes-discard-light", changesDiscard, Appearance::light, QSize(760, 640)});
+    registerScene("git", {"git-changes-discard-dark", changesDiscard, Appearance::dark, QSize(760, 640)});
     registerScene("git", {"git-no-git-light", changesMissing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-changes-tokens-light", changesTokens, Appearance::light, QSize(340, 800)});
     registerScene("git", {"git-changes-tokens-dark", changesTokens, Appearance::dark, QSize(340, 800)});
