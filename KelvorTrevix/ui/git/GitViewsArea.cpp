@@ -167,6 +167,15 @@ ChangeRow changeRow(std::string id, ChangeRow::Kind kind, TrevixKit::GitChange::
     return row;
 }
 
+// The Changes panel over the scene's git model, filling the scene's window.
+QWidget* withChangesPanel(Stage& stage, QWidget* window, const std::shared_ptr<GitModel>& git)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChangesPanel(stage.model(), git));
+    return window;
+}
+
 QWidget* changesPanel(Stage& stage, bool stopped)
 {
     using Kind = TrevixKit::GitChange::Kind;
@@ -209,10 +218,7 @@ QWidget* changesPanel(Stage& stage, bool stopped)
         git->savedPull.set(pull);
     }
     git->state.set(GitModel::State::ready);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ChangesPanel(stage.model(), git));
-    return window;
+    return withChangesPanel(stage, window, git);
 }
 
 // A published branch with every change in a commit.
@@ -232,10 +238,7 @@ QWidget* changesNothing(Stage& stage)
     commits[1] = {"c1b2c3d4e5f6", "Teammate", "t@example.test", now - std::chrono::hours(30), {}, "Start", {"x"}};
     git->commits.set(commits);
     git->state.set(GitModel::State::ready);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ChangesPanel(stage.model(), git));
-    return window;
+    return withChangesPanel(stage, window, git);
 }
 
 // A branch only on this computer, its commit button "Commit and Publish", and the question
@@ -300,10 +303,7 @@ QWidget* changesTokens(Stage& stage)
     git->tokensAllowed.set({"r2"});
     git->summary.set("Sign requests in");
     git->state.set(GitModel::State::ready);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ChangesPanel(stage.model(), git));
-    return window;
+    return withChangesPanel(stage, window, git);
 }
 
 QWidget* changesMissing(Stage& stage)
@@ -311,10 +311,7 @@ QWidget* changesMissing(Stage& stage)
     auto* window = new SurfaceWidget;
     auto git = sceneGit(stage, window);
     git->state.set(GitModel::State::missing);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ChangesPanel(stage.model(), git));
-    return window;
+    return withChangesPanel(stage, window, git);
 }
 
 QWidget* yourChanges(Stage& stage)
