@@ -16,14 +16,19 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <unordered_map>
@@ -37,6 +42,7 @@ constexpr int rowPadding = 3;
 constexpr int sidePadding = 10;
 constexpr int gap = 8;
 constexpr int symbolWidth = 14;
+constexpr int frameMs = 16;
 
 // The locale's time with seconds, without the date.
 const QString& consoleTimeFormat()
@@ -107,13 +113,15 @@ public:
         const QRect row = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;
+        const QRect message = messageRect(row);
+        const Texts& texts = textsOf(line, message.width());
         painter->save();
         painter->setFont(m_font);
-        const int baseline = row.top() + rowPadding + m_metrics.ascent();
+        const int top = row.top() + rowPadding;
 
         QColor timeColour = selected ? palette.color(QPalette::HighlightedText) : shadeColor(KelvorDesign::Shade::tertiary, palette);
         painter->setPen(timeColour);
-        painter->drawText(QPoint(row.left() + sidePadding, baseline), consoleTime(line.date));
+        painter->drawStaticText(QPoint(row.left() + sidePadding, top), texts.time);
 
         const ConsoleLevelLook look = consoleLevelLook(line.level);
         const int symbolSize = std::min(symbolWidth, m_metrics.height());
@@ -123,7 +131,8 @@ public:
                             tinted(look.symbol, shadeColor(look.shade, palette), symbolSize, painter->device()->devicePixelRatioF()));
 
         painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
-        painter->drawText(messageRect(row), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, QString::fromStdString(line.message));
+        painter->setClipRect(message, Qt::IntersectClip);
+        painter->drawStaticText(message.topLeft(), texts.message);
         painter->restore();
     }
 
@@ -152,6 +161,45 @@ public:
     }
 
 private:
+    // A row's time and message laid out once, so that a repaint (every row moves when a full
+    // console takes a line) only draws glyphs.
+    struct Texts {
+        QStaticText time;
+        QStaticText message;
+        int width = -1;
+    };
+
+    const Texts& textsOf(const ConsoleLine& line, int messageWidth) const
+    {
+        // Only the rows on screen are painted: the texts of rows scrolled away or gone are
+        // dropped together now and then, and the few shown are laid out again.
+        if (m_texts.size() > textsKept && !m_texts.contains(line.id))
+            m_texts.clear();
+        auto [found, added] = m_texts.try_emplace(line.id);
+        Texts& texts = found->second;
+        if (added) {
+            texts.time = plainText(consoleTime(line.date));
+            // A laid-out text breaks lines only at the Unicode separator, as the row measures.
+            texts.message = plainText(QString::fromStdString(line.message).replace(QLatin1Char('\n'), QChar::LineSeparator));
+            QTextOption wrapping(Qt::AlignLeft | Qt::AlignTop);
+            wrapping.setWrapMode(QTextOption::WrapAnywhere);
+            texts.message.setTextOption(wrapping);
+        }
+        if (texts.width != messageWidth) {
+            texts.width = messageWidth;
+            texts.message.setTextWidth(messageWidth);
+        }
+        return texts;
+    }
+
+    QStaticText plainText(const QString& text) const
+    {
+        QStaticText made;
+        made.setTextFormat(Qt::PlainText);
+        made.setText(text);
+        return made;
+    }
+
     int heightOf(const ConsoleLine& line, int messageWidth) const
     {
         auto& cached = m_heights[line.id];
@@ -167,9 +215,32 @@ private:
 
     int messageHeight(const QString& message, int width) const
     {
+        if (fitsForSure(message, width))
+            return m_metrics.height();
         if (!message.contains(QLatin1Char('\n')) && m_metrics.horizontalAdvance(message) <= width)
             return m_metrics.height();
         return m_metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::AlignLeft | Qt::TextWrapAnywhere, message).height();
+    }
+
+    // Whether a message of Latin letters, digits and signs is clearly narrower than `width`,
+    // from its characters' advances alone: shaping every new line to measure it costs more than
+    // drawing the few on screen. Other scripts, controls and near misses are measured in full.
+    bool fitsForSure(const QString& message, int width) const
+    {
+        const qreal slack = m_metrics.averageCharWidth();
+        qreal total = 0;
+        for (const QChar c : message) {
+            const char16_t code = c.unicode();
+            if (code < 0x20 || code >= latinAdvances || (code >= 0x7f && code < 0xa0))
+                return false;
+            qreal& advance = m_latinAdvances[code];
+            if (advance < 0)
+                advance = QFontMetricsF(m_font).horizontalAdvance(c);
+            total += advance;
+            if (total + slack > width)
+                return false;
+        }
+        return true;
     }
 
     // Forgets the heights of lines that left the console.
@@ -210,6 +281,15 @@ private:
     int m_timeWidth = 0;
     mutable std::unordered_map<KelvorPlatform::UUID, std::pair<int, int>> m_heights;   // width, height
     mutable std::map<QString, QPixmap> m_symbols;
+    static constexpr std::size_t textsKept = 400;
+    // Up to Latin Extended-B, before the combining marks: no shaping joins or moves these.
+    static constexpr char16_t latinAdvances = 0x250;
+    mutable std::array<qreal, latinAdvances> m_latinAdvances = [] {
+        std::array<qreal, latinAdvances> unknown;
+        unknown.fill(-1);
+        return unknown;
+    }();
+    mutable std::unordered_map<KelvorPlatform::UUID, Texts> m_texts;
 };
 
 } // namespace
@@ -340,9 +420,11 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     m_list->setUniformItemSizes(false);
-    // The window's surface shows through the list.
+    // The window's surface shows through the list. The list draws that surface itself, so the
+    // window never paints under it and a frame held back keeps the rows last drawn.
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
@@ -360,6 +442,10 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     // Every line goes, those the filter hides too; the filter stays.
     connect(m_clear, &QPushButton::clicked, this, [this] { m_model.console.set({}); });
     observe(this, model.console.changed, [this] { refresh(); });
+
+    m_frame = new QTimer(this);
+    m_frame->setSingleShot(true);
+    connect(m_frame, &QTimer::timeout, this, [this] { m_list->viewport()->setUpdatesEnabled(true); });
 
     m_lines->setFilter(model.console.get(), {});
     fitRows();
@@ -383,8 +469,26 @@ void ConsoleWindow::fitRows(int from)
     m_list->setUniformItemSizes(oneLine);
 }
 
+bool ConsoleWindow::framePending() const
+{
+    return m_frame->isActive();
+}
+
+void ConsoleWindow::holdToFrame()
+{
+    if (m_frame->isActive() || !m_painted.isValid())
+        return;
+    const qint64 since = m_painted.elapsed();
+    if (since >= frameMs)
+        return;
+    // Updates come back on at the frame, which repaints the whole list once.
+    m_list->viewport()->setUpdatesEnabled(false);
+    m_frame->start(static_cast<int>(frameMs - since));
+}
+
 void ConsoleWindow::refresh()
 {
+    holdToFrame();
     const auto& console = m_model.console.get();
     fitRows(m_lines->sync(console));
     m_empty->setVisible(m_lines->rowCount() == 0);
@@ -405,6 +509,11 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
     // A new width can wrap a message: the rows are measured again before the list lays out.
     if (watched == m_list->viewport() && event->type() == QEvent::Resize)
         fitRows();
+    if (watched == m_list->viewport() && event->type() == QEvent::Paint) {
+        m_painted.restart();
+        QPainter surface(m_list->viewport());
+        surface.fillRect(static_cast<QPaintEvent*>(event)->rect(), themeColor(KelvorDesign::KelvorTheme::surface, palette()));
+    }
     return SurfaceWidget::eventFilter(watched, event);
 }
 

@@ -6,12 +6,14 @@
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 
 #include <optional>
 
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QTimer;
 
 namespace KelvorTrevix {
 class AppModel;
@@ -52,6 +54,8 @@ public:
     QListView* list() const { return m_list; }
     EmptyNote* emptyNote() const { return m_empty; }
     ConsoleListModel* lines() const { return m_lines; }
+    // New rows are in the list but not yet drawn: they are at the next frame.
+    bool framePending() const;
 
 protected:
     bool eventFilter(QObject*, QEvent*) override;
@@ -61,6 +65,8 @@ private:
     // From row `from` on: the rows before it are known to fit on one line at the same width.
     void fitRows(int from = 0);
     void copySelection();
+    // Lines arriving faster than frames: the list is drawn once per frame, not once per line.
+    void holdToFrame();
 
     AppModel& m_model;
     QLineEdit* m_filter;
@@ -70,6 +76,8 @@ private:
     EmptyNote* m_empty;
     std::size_t m_count = 0;
     int m_fitWidth = -1;
+    QTimer* m_frame;
+    QElapsedTimer m_painted;
 };
 
 } // namespace KelvorTrevix::ui

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/model/shell/ShellTexts.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -222,8 +224,30 @@ TEST_F(ConsoleGui, NewLinesMoveOnlyTheirRowsAndScrollToTheLastMatch)
 TEST_F(ConsoleGui, RowsShowTimeSymbolAndTheMessageAsWritten)
 {
     model().log(Level::warn, "<b>not bold</b>");
+    model().log(Level::warn, "not bold");
+    model().log(Level::log, "first\nsecond");
     open();
     QModelIndex row = window->lines()->index(0);
+
+    // The tags are drawn as characters: the first row's ink runs past the second's by them.
+    // A line break in a message starts a second line of ink.
+    const QImage drawn = window->list()->viewport()->grab().toImage();
+    const QColor surface = drawn.pixelColor(drawn.width() - 1, 0);
+    const auto ink = [&](int line) {
+        const QRect rect = window->list()->visualRect(window->lines()->index(line));
+        QRect inked;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (drawn.pixelColor(x, y) != surface)
+                    inked |= QRect(x, y, 1, 1);
+        return inked;
+    };
+    const QFontMetrics metrics(systemFont(12, QFont::Normal, true));
+    EXPECT_GE(ink(0).right() - ink(1).right(), metrics.horizontalAdvance(QStringLiteral("<b></b>")) - 2);
+    const QRect twoLines = window->list()->visualRect(window->lines()->index(2));
+    EXPECT_GE(twoLines.height(), 2 * metrics.height());
+    EXPECT_GT(ink(2).bottom(), twoLines.top() + metrics.height() + 2);
+
     EXPECT_EQ(row.data(ConsoleListModel::messageRole).toString(), QStringLiteral("<b>not bold</b>"));
     // The time carries seconds.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d{1,2}.\\d{2}.\\d{2}")).match(row.data(ConsoleListModel::timeRole).toString()).hasMatch())
@@ -260,10 +284,15 @@ TEST_F(ConsoleGui, LongMessagesWrapToTallerRowsAmongOneLineRows)
     const std::string longMessage(400, 'x');
     model().log(Level::log, longMessage);
     model().log(Level::log, "short three");
+    std::string longIdeographs;
+    for (int n = 0; n < 150; ++n)
+        longIdeographs += "漢";
+    model().log(Level::log, longIdeographs);
     stage.settle();
-    ASSERT_EQ(window->lines()->rowCount(), 4);
+    ASSERT_EQ(window->lines()->rowCount(), 5);
     EXPECT_GT(height(2), one);
     EXPECT_EQ(height(3), one);
+    EXPECT_GT(height(4), one);
     EXPECT_EQ(list->visualRect(window->lines()->index(3)).top(), list->visualRect(window->lines()->index(2)).bottom() + 1);
 
     // Filtered away, the rows are one height again; back, it is tall again.
@@ -283,6 +312,54 @@ TEST_F(ConsoleGui, LongMessagesWrapToTallerRowsAmongOneLineRows)
     EXPECT_EQ(height(1), height(0));
     window->resize(window->minimumWidth(), 380);
     ASSERT_TRUE(Testing::waitFor([&] { return height(1) > height(0); }));
+}
+
+// Lines faster than frames are drawn at the next frame; meanwhile the list keeps the rows it
+// last drew, the window never painting its bare surface over them.
+TEST_F(ConsoleGui, ABurstOfLinesIsDrawnAtTheFrameAndTheListNeverGoesBlank)
+{
+    for (int n = 0; n < 1990; ++n)
+        model().log(Level::log, "line " + std::to_string(n));
+    open();
+    QWidget* viewport = window->list()->viewport();
+    ASSERT_TRUE(Testing::waitFor([&] { return !window->framePending(); }));
+
+    struct Paints : QObject {
+        QWidget* window = nullptr;
+        QWidget* viewport = nullptr;
+        int overList = 0;
+        int ofList = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint)
+                return false;
+            if (watched == viewport) {
+                ++ofList;
+            } else {
+                const QRect list(viewport->mapTo(window, QPoint()), viewport->size());
+                if (static_cast<QPaintEvent*>(event)->region().intersects(list))
+                    ++overList;
+            }
+            return false;
+        }
+    } paints;
+    paints.window = window.get();
+    paints.viewport = viewport;
+    window->installEventFilter(&paints);
+    viewport->installEventFilter(&paints);
+
+    int drawnBeforeLast = 0;
+    for (int n = 0; n < 60; ++n) {
+        model().log(Level::log, "burst " + std::to_string(n));
+        drawnBeforeLast = paints.ofList;
+        stage.settle();
+    }
+    // The last line is drawn, at once or at the frame.
+    ASSERT_TRUE(Testing::waitFor([&] { return !window->framePending() && paints.ofList > drawnBeforeLast; }));
+    EXPECT_TRUE(viewport->updatesEnabled());
+    EXPECT_EQ(paints.overList, 0);
+    EXPECT_EQ(shown().back(), QStringLiteral("burst 59"));
+    EXPECT_EQ(window->lines()->rowCount(), static_cast<int>(AppModel::consoleLimit));
 }
 
 TEST_F(ConsoleGui, IsTheWindowConsole)
