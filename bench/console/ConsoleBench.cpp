@@ -6,7 +6,8 @@
 // as a console does. Each turn ends with the event loop run until idle.
 //
 // The stage's virtual clock moves with the real one while the console takes lines, and each
-// timed step ends by running the work scheduled within a second, so that work is timed too.
+// timed step ends by running the work scheduled within a second, so that work is timed too,
+// and by waiting for the frame that draws the last lines.
 //
 // The bare list is told its rows are of one height (uniformItemSizes), the fastest plain Qt way
 // to show such lines: without it the list lays out every row at each turn, and the comparison
@@ -90,6 +91,9 @@ void runConsole(benchmark::State& state, int block, int shown, int count)
             console.time.catchUp();
         }
         console.time.runScheduled();
+        // The console draws once per frame: the wait ends with the last lines drawn.
+        while (console.window->framePending())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (console.window->lines()->rowCount() != limit)
             state.SkipWithError("the console did not show 2,000 rows");
     }
