@@ -157,6 +157,12 @@ struct OutlineTree::Job {
     std::vector<std::shared_ptr<OutlineNode>> nodes;   // one a row
     // A shown node's new copy of its item, when it changed (a new node takes its copy at once).
     std::vector<std::unique_ptr<Item>> items;
+    // A new node is shown nowhere yet, so it is made whole while preparing: the commit then
+    // touches only the nodes the view shows, which keeps it short for a big new space.
+    std::vector<char> fresh;
+    std::vector<int> places;   // a row's place among its parent's rows
+    std::vector<int> placed;   // a container's rows placed so far
+    int rootsPlaced = 0;
     std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
 };
 
@@ -329,6 +335,9 @@ std::unique_ptr<OutlineTree::Job> OutlineTree::makeJob(const std::vector<Collect
     job->broken = &broken;
     job->filter = std::string(filter);
     job->foldedFilter = filter.empty() ? std::string() : KelvorPlatform::foldedKey(filter);
+    // Room for as many rows as shown now: growing a big list at once copies it in one step.
+    job->rows.reserve(m_nodes.size() + 1);
+    job->signature.reserve(m_fingerprint.size() + filter.size() + 1);
     return job;
 }
 
@@ -482,6 +491,9 @@ std::optional<OutlineTree::Update> OutlineTree::run(Job& job, std::optional<std:
         job.phase = Phase::prepare;
         job.nodes.resize(job.rows.size());
         job.items.resize(job.rows.size());
+        job.fresh.resize(job.rows.size());
+        job.places.resize(job.rows.size());
+        job.placed.resize(job.rows.size());
     }
 
     // Each row's node, reused from the shown tree by its key, and the item copies that changed:
@@ -515,7 +527,31 @@ std::optional<OutlineTree::Update> OutlineTree::run(Job& job, std::optional<std:
             else if (copy)
                 job.items[job.preparedRows] = std::make_unique<Item>(std::move(*copy));
         }
-        job.nodes[job.preparedRows] = std::move(node);
+        const std::size_t index = job.preparedRows;
+        job.fresh[index] = fresh;
+        job.places[index] = row.parent < 0 ? job.rootsPlaced++ : job.placed[static_cast<std::size_t>(row.parent)]++;
+        if (fresh) {
+            node->collectionID = collectionID;
+            if (row.item) {
+                const Item& item = *row.item;
+                node->kind = item.children ? OutlineNode::Kind::folder
+                             : item.unavailable ? OutlineNode::Kind::unavailable
+                                                : OutlineNode::Kind::request;
+                node->name = item.name;
+            } else {
+                node->kind = OutlineNode::Kind::collection;
+                node->name = row.collection->name;
+            }
+            node->row = job.places[index];
+        }
+        if (row.parent >= 0) {
+            const auto parent = static_cast<std::size_t>(row.parent);
+            if (fresh)
+                node->parent = job.nodes[parent].get();
+            if (job.fresh[parent])
+                job.nodes[parent]->children.push_back(node);
+        }
+        job.nodes[index] = std::move(node);
     }
     if (job.phase == Phase::prepare) {
         job.phase = Phase::commit;
@@ -577,31 +613,34 @@ void OutlineTree::commit(Job& job)
             close(open.back());
             open.pop_back();
         }
+        const bool container = !row.item || row.item->children;
+        if (container)
+            open.push_back(index);
+        if (!row.item)
+            roots.push_back(job.nodes[index]);
+        else if (!job.fresh[static_cast<std::size_t>(row.parent)])
+            job.nodes[static_cast<std::size_t>(row.parent)]->children.push_back(job.nodes[index]);
+        if (job.fresh[index])
+            continue;
+        // A node the view shows takes its new place and values only now.
         OutlineNode& node = *job.nodes[index];
         node.collectionID = row.collection->id;
         node.children.clear();
         node.broken.reset();
+        node.row = job.places[index];
         if (!row.item) {
             node.kind = OutlineNode::Kind::collection;
             node.item.reset();
             node.name = row.collection->name;
             node.parent = nullptr;
-            node.row = static_cast<int>(roots.size());
-            roots.push_back(job.nodes[index]);
-            open.push_back(index);
             continue;
         }
         const Item& item = *row.item;
         node.kind = item.children ? OutlineNode::Kind::folder : item.unavailable ? OutlineNode::Kind::unavailable : OutlineNode::Kind::request;
         node.name = item.name;
-        OutlineNode* parent = job.nodes[static_cast<std::size_t>(row.parent)].get();
-        node.parent = parent;
-        node.row = static_cast<int>(parent->children.size());
-        parent->children.push_back(job.nodes[index]);
+        node.parent = job.nodes[static_cast<std::size_t>(row.parent)].get();
         if (job.items[index])
             node.item = std::move(*job.items[index]);
-        if (item.children)
-            open.push_back(index);
     }
     while (!open.empty()) {
         close(open.back());

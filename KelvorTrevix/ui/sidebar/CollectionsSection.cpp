@@ -567,7 +567,7 @@ void CollectionsSection::continueUpdate()
     if (!m_tree.updating())
         return;
     // A big space is narrowed and rebuilt a slice of a frame at a time, the old rows shown meanwhile.
-    constexpr auto slice = std::chrono::milliseconds(8);
+    constexpr auto slice = std::chrono::milliseconds(5);
     const auto update = m_tree.step(m_model, std::chrono::steady_clock::now() + slice);
     if (!update) {
         if (!m_slicePosted) {
