@@ -4,9 +4,10 @@
 // rebuild, sync and paint) against building and showing the bare tree expanded alike. Each
 // step runs the event loop until idle.
 //
-// Over 100,000 requests (typing the filter), a space of 120,000 requests on disk (switching to
-// it from the empty personal space, until the outline shows it) and the same collections set on
-// the model, the longest turn of the window thread, by the wall clock and by its own CPU time.
+// Over 100,000 requests (typing the filter, then clearing it), a space of 120,000 requests on
+// disk (switching to it from the empty personal space, until the outline shows it) and the same
+// collections set on the model, the longest turn of the window thread, by the wall clock and by
+// its own CPU time.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
@@ -108,6 +109,7 @@ void BM_OutlineFilter100k(benchmark::State& state)
 {
     Outline outline(1000);
     KtBench::StallLine& line = KtBench::stallLines()["outline_filter_100k_max_stall_ms"];
+    KtBench::StallLine& cleared = KtBench::stallLines()["outline_filter_clear_100k_max_stall_ms"];
     for (auto _ : state) {
         state.PauseTiming();
         outline.section->setFilter({});
@@ -121,6 +123,16 @@ void BM_OutlineFilter100k(benchmark::State& state)
         }
         meter.stop();
         line.add(meter);
+        // Clearing it: every row back, all open.
+        state.PauseTiming();
+        KtBench::StallMeter clearing;
+        clearing.start();
+        outline.section->setFilter({});
+        outline.stage.settle();
+        outline.section->repaint();
+        clearing.stop();
+        cleared.add(clearing);
+        state.ResumeTiming();
     }
 }
 
