@@ -4,9 +4,10 @@
 // rebuild, sync and paint) against building and showing the bare tree expanded alike. Each
 // step runs the event loop until idle.
 //
-// Over 100,000 requests (typing the filter) and a space of 120,000 requests on disk (switching to
-// it from the empty personal space, until the outline shows it), the longest turn of the window
-// thread, by the wall clock and by its own CPU time.
+// Over 100,000 requests (typing the filter, then clearing it), a space of 120,000 requests on
+// disk (switching to it from the empty personal space, until the outline shows it) and the same
+// collections set on the model, the longest turn of the window thread, by the wall clock and by
+// its own CPU time.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
@@ -108,6 +109,7 @@ void BM_OutlineFilter100k(benchmark::State& state)
 {
     Outline outline(1000);
     KtBench::StallLine& line = KtBench::stallLines()["outline_filter_100k_max_stall_ms"];
+    KtBench::StallLine& cleared = KtBench::stallLines()["outline_filter_clear_100k_max_stall_ms"];
     for (auto _ : state) {
         state.PauseTiming();
         outline.section->setFilter({});
@@ -121,6 +123,16 @@ void BM_OutlineFilter100k(benchmark::State& state)
         }
         meter.stop();
         line.add(meter);
+        // Clearing it: every row back, all open.
+        state.PauseTiming();
+        KtBench::StallMeter clearing;
+        clearing.start();
+        outline.section->setFilter({});
+        outline.stage.settle();
+        outline.section->repaint();
+        clearing.stop();
+        cleared.add(clearing);
+        state.ResumeTiming();
     }
 }
 
@@ -189,6 +201,35 @@ void BM_SpaceSwitch120k(benchmark::State& state)
     }
 }
 
+// The collections of a space of 120,000 requests in 1,200 folders set on the model, as a space
+// switch does once it has read them, until the outline shows them: the longest turn.
+void BM_OutlineApply120k(benchmark::State& state)
+{
+    Stage stage;
+    CollectionsSection section(stage.context());
+    section.resize(300, 800);
+    section.show();
+    stage.settle();
+    const TrevixKit::Collection big = bigCollection(1200);
+    KtBench::StallLine& line = KtBench::stallLines()["outline_apply_120k_max_stall_ms"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<TrevixKit::Collection> collections {big};
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        stage.model().collections.set(std::move(collections));
+        stage.settle();
+        section.repaint();
+        meter.stop();
+        line.add(meter);
+        state.PauseTiming();
+        stage.model().collections.set({});
+        stage.settle();
+        state.ResumeTiming();
+    }
+}
+
 void BM_BareFilter10k(benchmark::State& state)
 {
     QTreeView view;
@@ -248,6 +289,7 @@ BENCHMARK(BM_OutlineFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OutlineFilter100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SpaceSwitch120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OutlineApply120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineRebuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

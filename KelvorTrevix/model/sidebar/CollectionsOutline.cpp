@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <platform/Text.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 #include <utility>
@@ -119,66 +120,51 @@ void appendBrokenLines(const std::vector<BrokenFile>& broken, std::string& out)
 
 } // namespace
 
-// The filtered tree as the outline needs it: pointers into the model's collections, so
-// narrowing copies no item. A folder whose name matches keeps every row below it.
-struct OutlineTree::Kept {
-    const Item* item;
-    std::vector<Kept> children;
+// An update under way. The rows that stay, flat in tree order and pointing into the source
+// lists (typing into the filter copies no item), then their signature, then the nodes they
+// become; each phase goes row by row so it can stop at any deadline.
+struct OutlineTree::Job {
+    struct Row {
+        const Collection* collection = nullptr;
+        const Item* item = nullptr;   // none for the collection's own row
+        int parent = -1;              // the row of the container above it, -1 at the top
+        int end = 0;                  // a container's: one past the last row below it
+    };
+    // A container being narrowed.
+    struct Frame {
+        const std::vector<Item>* items;
+        std::size_t next;
+        int row;
+        bool keepsAll;   // a folder whose name matches keeps every row below it
+    };
+    enum class Phase { narrow, sign, prepare, commit };
+
+    const std::vector<Collection>* collections = nullptr;
+    const std::vector<BrokenFile>* broken = nullptr;
+    std::optional<Source> source;
+    std::string filter;
+    std::string foldedFilter;
+    Phase phase = Phase::narrow;
+
+    std::vector<Row> rows;
+    std::size_t nextCollection = 0;
+    std::vector<Frame> frames;
+
+    std::size_t signedRows = 0;
+    std::string signature;
+
+    std::size_t preparedRows = 0;
+    std::vector<std::shared_ptr<OutlineNode>> nodes;   // one a row
+    // A shown node's new copy of its item, when it changed (a new node takes its copy at once).
+    std::vector<std::unique_ptr<Item>> items;
+    // A new node is shown nowhere yet, so it is made whole while preparing: the commit then
+    // touches only the nodes the view shows, which keeps it short for a big new space.
+    std::vector<char> fresh;
+    std::vector<int> places;   // a row's place among its parent's rows
+    std::vector<int> placed;   // a container's rows placed so far
+    int rootsPlaced = 0;
+    std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
 };
-struct OutlineTree::KeptCollection {
-    const Collection* collection;
-    std::vector<Kept> items;
-};
-
-namespace {
-
-void keepAll(const std::vector<Item>& items, std::vector<OutlineTree::Kept>& into)
-{
-    into.reserve(items.size());
-    for (const auto& item : items) {
-        into.push_back({&item, {}});
-        if (item.children)
-            keepAll(*item.children, into.back().children);
-    }
-}
-
-bool keepMatching(const Item& item, const Folded& filter, std::vector<OutlineTree::Kept>& into)
-{
-    if (item.children) {
-        OutlineTree::Kept kept {&item, {}};
-        if (filter.matches(item.name)) {
-            keepAll(*item.children, kept.children);
-        } else {
-            for (const auto& child : *item.children)
-                keepMatching(child, filter, kept.children);
-            if (kept.children.empty())
-                return false;
-        }
-        into.push_back(std::move(kept));
-        return true;
-    }
-    if (filter.matches(item.name) || (item.request && filter.matches(item.request->url.raw))
-        || (item.connection && filter.matches(item.connection->url.raw))) {
-        into.push_back({&item, {}});
-        return true;
-    }
-    return false;
-}
-
-// Writes what appendItemSignatures writes for the narrowed copy of these rows.
-void appendKeptSignatures(const std::vector<OutlineTree::Kept>& rows, const std::string& parentID, std::string& out)
-{
-    for (const auto& row : rows) {
-        const Item& item = *row.item;
-        appendItemLine(item, parentID, out);
-        if (item.children) {
-            out += 'f';
-            appendKeptSignatures(row.children, item.id, out);
-        }
-    }
-}
-
-} // namespace
 
 std::string OutlineNode::description() const
 {
@@ -313,6 +299,10 @@ std::optional<OutlineRowKey> selectedRowID(const AppModel& model)
 
 // ---- The tree ---------------------------------------------------------------------------------
 
+OutlineTree::OutlineTree() = default;
+
+OutlineTree::~OutlineTree() = default;
+
 OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collections, const std::vector<BrokenFile>& broken,
                                         const std::set<std::string>& expanded, std::string_view filter,
                                         const std::optional<OutlineRowKey>& selected)
@@ -322,88 +312,278 @@ OutlineTree::Update OutlineTree::update(const std::vector<Collection>& collectio
         m_waiting = Inputs {collections, broken, expanded, std::string(filter), selected};
         return Update::held;
     }
-    const std::string shownFilter = std::exchange(m_filter, std::string(filter));
-    // The rows that stay, as pointers into the model's list: typing into the filter copies no
-    // item until the tree is rebuilt, and then only the items that changed.
-    const Folded folded {filter.empty() ? std::string() : KelvorPlatform::foldedKey(filter)};
-    std::vector<KeptCollection> narrowed;
-    for (const auto& collection : collections) {
-        KeptCollection kept {&collection, {}};
-        if (filter.empty()) {
-            keepAll(collection.items, kept.items);
-        } else {
-            for (const auto& item : collection.items)
-                keepMatching(item, folded, kept.items);
-            if (kept.items.empty() && !folded.matches(collection.name))
-                continue;
-        }
-        narrowed.push_back(std::move(kept));
-    }
-    // The same text as CollectionsOutline::fingerprint of the narrowed copy.
-    std::string next(filter);
-    next += partSeparator;
-    for (const auto& kept : narrowed) {
-        if (&kept != &narrowed.front())
-            next += lineSeparator;
-        next += 'c';
-        next += fieldSeparator;
-        next += kept.collection->id;
-        next += fieldSeparator;
-        next += kept.collection->name;
-        appendKeptSignatures(kept.items, kept.collection->id, next);
-    }
-    next += partSeparator;
-    appendBrokenLines(broken, next);
-    if (next == m_fingerprint)
-        return Update::unchanged;
-    // Another filter text that leaves the same rows (each letter typed while every row still
-    // matches): the rows stay as they are, so a big space is not rebuilt at every key. Whether
-    // they show filtered is the view's expansion, which follows the filter without a rebuild.
-    if (m_generation > 0 && m_fingerprint.size() >= shownFilter.size()) {
-        const std::string_view rows = std::string_view(next).substr(filter.size());
-        const std::string_view shown = std::string_view(m_fingerprint).substr(shownFilter.size());
-        if (rows == shown) {
-            m_fingerprint = std::move(next);
-            return Update::unchanged;
-        }
-    }
-    m_fingerprint = std::move(next);
-    rebuild(narrowed, broken);
-    ++m_generation;
-    return Update::rebuilt;
+    // This state replaces whatever an update under way was heading for.
+    dropJob();
+    const auto job = makeJob(collections, broken, filter);
+    return *run(*job, std::nullopt);
 }
 
 OutlineTree::Update OutlineTree::update(const AppModel& model, std::string_view filter)
 {
-    return update(model.collections.get(), model.broken.get(), model.expanded.get(), filter, selectedRowID(model));
+    if (m_dragged)
+        return update(model.collections.get(), model.broken.get(), model.expanded.get(), filter, selectedRowID(model));
+    if (const auto started = start(model, filter))
+        return *started;
+    return *step(model, std::chrono::steady_clock::time_point::max());
 }
 
-void OutlineTree::rebuild(const std::vector<KeptCollection>& narrowedCollections, const std::vector<BrokenFile>& broken)
+std::unique_ptr<OutlineTree::Job> OutlineTree::makeJob(const std::vector<Collection>& collections, const std::vector<BrokenFile>& broken,
+                                                       std::string_view filter) const
 {
-    std::map<OutlineRowKey, std::shared_ptr<OutlineNode>> made;
-    const auto take = [&](const std::string& collectionID, std::string rowID) {
-        const auto [slot, added] = made.try_emplace(OutlineRowKey {collectionID, std::move(rowID)});
+    auto job = std::make_unique<Job>();
+    job->collections = &collections;
+    job->broken = &broken;
+    job->filter = std::string(filter);
+    job->foldedFilter = filter.empty() ? std::string() : KelvorPlatform::foldedKey(filter);
+    // Room for as many rows as shown now: growing a big list at once copies it in one step.
+    job->rows.reserve(m_nodes.size() + 1);
+    job->signature.reserve(m_fingerprint.size() + filter.size() + 1);
+    return job;
+}
+
+std::optional<OutlineTree::Update> OutlineTree::start(const AppModel& model, std::string_view filter)
+{
+    if (m_dragged) {
+        m_waiting = Inputs {model.collections.get(), model.broken.get(), model.expanded.get(), std::string(filter), selectedRowID(model)};
+        return Update::held;
+    }
+    const Source source {&model, model.collections.writes(), model.broken.writes()};
+    if (m_job && m_job->source == source && m_job->filter == filter)
+        return std::nullopt;
+    dropJob();
+    // The very bytes the shown tree was made from, under the same filter.
+    if (m_generation > 0 && m_source == source && m_filter == filter)
+        return Update::unchanged;
+    m_job = makeJob(model.collections.get(), model.broken.get(), filter);
+    m_job->source = source;
+    return std::nullopt;
+}
+
+std::optional<OutlineTree::Update> OutlineTree::step(const AppModel& model, std::chrono::steady_clock::time_point deadline)
+{
+    if (!m_job)
+        return Update::unchanged;
+    if (m_dragged)
+        return Update::held;
+    // The rows point into the model's lists: once those change, the work starts over.
+    const Source source {&model, model.collections.writes(), model.broken.writes()};
+    if (m_job->source != source) {
+        const std::string filter = m_job->filter;
+        dropJob();
+        m_job = makeJob(model.collections.get(), model.broken.get(), filter);
+        m_job->source = source;
+    }
+    auto result = run(*m_job, deadline);
+    if (result)
+        dropJob();
+    return result;
+}
+
+void OutlineTree::dropJob()
+{
+    // A big job holds a copy of every item that changed: another thread frees it. Its nodes
+    // that the tree shows are held by the tree as well, so only the count moves there.
+    if (m_job)
+        KelvorPlatform::WorkerPool::shared().submit([job = std::shared_ptr<Job>(std::move(m_job))]() mutable { job.reset(); });
+}
+
+std::optional<OutlineTree::Update> OutlineTree::run(Job& job, std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    // The clock is read once every so many rows.
+    constexpr unsigned rowsBetweenLooks = 256;
+    unsigned sinceLook = 0;
+    const auto due = [&] {
+        if (!deadline || ++sinceLook < rowsBetweenLooks)
+            return false;
+        sinceLook = 0;
+        return std::chrono::steady_clock::now() >= *deadline;
+    };
+    using Row = Job::Row;
+    using Phase = Job::Phase;
+    const Folded folded {job.foldedFilter};
+
+    while (job.phase == Phase::narrow) {
+        if (due())
+            return std::nullopt;
+        if (job.frames.empty()) {
+            if (job.nextCollection == job.collections->size()) {
+                job.phase = Phase::sign;
+                break;
+            }
+            const Collection& collection = (*job.collections)[job.nextCollection++];
+            job.rows.push_back(Row {&collection, nullptr, -1, 0});
+            job.frames.push_back({&collection.items, 0, static_cast<int>(job.rows.size()) - 1, job.filter.empty()});
+            continue;
+        }
+        Job::Frame& frame = job.frames.back();
+        if (frame.next == frame.items->size()) {
+            // The container is done: it stays when it keeps rows, or by its own name.
+            Row& container = job.rows[static_cast<std::size_t>(frame.row)];
+            const bool holdsRows = job.rows.size() > static_cast<std::size_t>(frame.row) + 1;
+            const bool stays = container.item ? frame.keepsAll || holdsRows
+                                              : frame.keepsAll || holdsRows || folded.matches(container.collection->name);
+            if (stays)
+                container.end = static_cast<int>(job.rows.size());
+            else
+                job.rows.pop_back();
+            job.frames.pop_back();
+            continue;
+        }
+        const Item& item = (*frame.items)[frame.next++];
+        const int parent = frame.row;
+        const bool keepsAll = frame.keepsAll;
+        const Collection* collection = job.rows[static_cast<std::size_t>(parent)].collection;
+        if (item.children) {
+            job.rows.push_back(Row {collection, &item, parent, 0});
+            job.frames.push_back({&*item.children, 0, static_cast<int>(job.rows.size()) - 1, keepsAll || folded.matches(item.name)});
+        } else if (keepsAll || folded.matches(item.name) || (item.request && folded.matches(item.request->url.raw))
+                   || (item.connection && folded.matches(item.connection->url.raw))) {
+            job.rows.push_back(Row {collection, &item, parent, 0});
+        }
+    }
+
+    // The same text as CollectionsOutline::fingerprint of the narrowed copy.
+    while (job.phase == Phase::sign) {
+        if (job.signedRows == 0 && job.signature.empty()) {
+            job.signature = job.filter;
+            job.signature += partSeparator;
+        }
+        for (; job.signedRows < job.rows.size(); ++job.signedRows) {
+            if (due())
+                return std::nullopt;
+            const Row& row = job.rows[job.signedRows];
+            if (!row.item) {
+                if (job.signedRows > 0)
+                    job.signature += lineSeparator;
+                job.signature += 'c';
+                job.signature += fieldSeparator;
+                job.signature += row.collection->id;
+                job.signature += fieldSeparator;
+                job.signature += row.collection->name;
+                continue;
+            }
+            const Row& parent = job.rows[static_cast<std::size_t>(row.parent)];
+            appendItemLine(*row.item, parent.item ? parent.item->id : parent.collection->id, job.signature);
+            if (row.item->children)
+                job.signature += 'f';
+        }
+        job.signature += partSeparator;
+        appendBrokenLines(*job.broken, job.signature);
+        const std::string shownFilter = m_filter;
+        if (job.signature == m_fingerprint) {
+            m_filter = job.filter;
+            m_source = job.source;
+            return Update::unchanged;
+        }
+        // Another filter text that leaves the same rows (each letter typed while every row still
+        // matches): the rows stay as they are, so a big space is not rebuilt at every key. Whether
+        // they show filtered is the view's expansion, which follows the filter without a rebuild.
+        if (m_generation > 0 && m_fingerprint.size() >= shownFilter.size()) {
+            const std::string_view rows = std::string_view(job.signature).substr(job.filter.size());
+            const std::string_view shown = std::string_view(m_fingerprint).substr(shownFilter.size());
+            if (rows == shown) {
+                m_fingerprint = std::move(job.signature);
+                m_filter = job.filter;
+                m_source = job.source;
+                return Update::unchanged;
+            }
+        }
+        job.phase = Phase::prepare;
+        job.nodes.resize(job.rows.size());
+        job.items.resize(job.rows.size());
+        job.fresh.resize(job.rows.size());
+        job.places.resize(job.rows.size());
+        job.placed.resize(job.rows.size());
+    }
+
+    // Each row's node, reused from the shown tree by its key, and the item copies that changed:
+    // nothing shown is touched until the commit.
+    for (; job.phase == Phase::prepare && job.preparedRows < job.rows.size(); ++job.preparedRows) {
+        if (due())
+            return std::nullopt;
+        const Row& row = job.rows[job.preparedRows];
+        const std::string& collectionID = row.collection->id;
+        auto [slot, added] = job.made.try_emplace(OutlineRowKey {collectionID, row.item ? row.item->id : "collection:" + collectionID});
+        std::shared_ptr<OutlineNode> node;
         // A file that repeats an id still shows every row: the repeat gets a node of its own.
+        if (added)
+            if (auto found = m_nodes.find(slot->first); found != m_nodes.end())
+                node = found->second;
+        const bool fresh = !node;
+        if (fresh)
+            node = std::make_shared<OutlineNode>(slot->first.rowID);
+        if (added)
+            slot->second = node;
+        if (row.item) {
+            // A node kept from the last tree keeps its copy while the item is the same; a new
+            // node, shown nowhere yet, takes its copy now.
+            std::optional<Item> copy;
+            if (row.item->children)
+                copy = row.item->withoutChildren();
+            else if (!node->item || !(*node->item == *row.item))
+                copy = *row.item;
+            if (copy && fresh)
+                node->item = std::move(copy);
+            else if (copy)
+                job.items[job.preparedRows] = std::make_unique<Item>(std::move(*copy));
+        }
+        const std::size_t index = job.preparedRows;
+        job.fresh[index] = fresh;
+        job.places[index] = row.parent < 0 ? job.rootsPlaced++ : job.placed[static_cast<std::size_t>(row.parent)]++;
+        if (fresh) {
+            node->collectionID = collectionID;
+            if (row.item) {
+                const Item& item = *row.item;
+                node->kind = item.children ? OutlineNode::Kind::folder
+                             : item.unavailable ? OutlineNode::Kind::unavailable
+                                                : OutlineNode::Kind::request;
+                node->name = item.name;
+            } else {
+                node->kind = OutlineNode::Kind::collection;
+                node->name = row.collection->name;
+            }
+            node->row = job.places[index];
+        }
+        if (row.parent >= 0) {
+            const auto parent = static_cast<std::size_t>(row.parent);
+            if (fresh)
+                node->parent = job.nodes[parent].get();
+            if (job.fresh[parent])
+                job.nodes[parent]->children.push_back(node);
+        }
+        job.nodes[index] = std::move(node);
+    }
+    if (job.phase == Phase::prepare) {
+        job.phase = Phase::commit;
+        // The commit is a step of its own when this one has used its time.
+        if (deadline && std::chrono::steady_clock::now() >= *deadline)
+            return std::nullopt;
+    }
+    commit(job);
+    return Update::rebuilt;
+}
+
+void OutlineTree::commit(Job& job)
+{
+    const auto take = [&](const std::string& collectionID, std::string rowID) {
+        const auto [slot, added] = job.made.try_emplace(OutlineRowKey {collectionID, std::move(rowID)});
         if (!added)
             return std::make_shared<OutlineNode>(slot->first.rowID);
-        std::shared_ptr<OutlineNode> node;
         if (auto found = m_nodes.find(slot->first); found != m_nodes.end())
-            node = found->second;
+            slot->second = found->second;
         else
-            node = std::make_shared<OutlineNode>(slot->first.rowID);
-        node->collectionID = collectionID;
-        node->children.clear();
-        node->broken.reset();
-        slot->second = node;
-        return node;
+            slot->second = std::make_shared<OutlineNode>(slot->first.rowID);
+        return slot->second;
     };
     const auto brokenNodes = [&](const std::optional<std::string>& parentID, const std::string& collectionID, OutlineNode* parent,
                                  std::vector<std::shared_ptr<OutlineNode>>& into) {
-        for (const auto& file : broken) {
+        for (const auto& file : *job.broken) {
             const bool belongs = parentID ? file.parentID == parentID : file.kind == BrokenFile::Kind::collection;
             if (!belongs)
                 continue;
             auto node = take(collectionID, "broken:" + file.path);
+            node->collectionID = collectionID;
+            node->children.clear();
             node->kind = OutlineNode::Kind::broken;
             node->item.reset();
             node->broken = file;
@@ -413,45 +593,78 @@ void OutlineTree::rebuild(const std::vector<KeptCollection>& narrowedCollections
             into.push_back(std::move(node));
         }
     };
-    std::function<std::shared_ptr<OutlineNode>(const Kept&, const std::string&, OutlineNode*, int)> itemNode =
-        [&](const Kept& kept, const std::string& collectionID, OutlineNode* parent, int row) {
-            const Item& item = *kept.item;
-            auto node = take(collectionID, item.id);
-            node->kind = item.children ? OutlineNode::Kind::folder
-                         : item.unavailable ? OutlineNode::Kind::unavailable
-                                            : OutlineNode::Kind::request;
-            node->name = item.name;
-            node->parent = parent;
-            node->row = row;
-            if (item.children) {
-                for (const auto& child : kept.children)
-                    node->children.push_back(itemNode(child, collectionID, node.get(), static_cast<int>(node->children.size())));
-                brokenNodes(item.id, collectionID, node.get(), node->children);
-                node->item = item.withoutChildren();
-            } else if (!node->item || !(*node->item == item)) {
-                // A node kept from the last tree keeps its copy while the item is the same.
-                node->item = item;
-            }
-            return node;
-        };
+
+    // The last tree's nodes live on until the view has let go of them.
+    auto dropped = std::make_shared<std::pair<std::map<OutlineRowKey, std::shared_ptr<OutlineNode>>, std::vector<std::shared_ptr<OutlineNode>>>>(
+        std::move(m_nodes), std::move(m_roots));
+    m_dropped.push_back(std::shared_ptr<void>(dropped));
 
     std::vector<std::shared_ptr<OutlineNode>> roots;
-    for (const auto& kept : narrowedCollections) {
-        const Collection& collection = *kept.collection;
-        auto node = take(collection.id, "collection:" + collection.id);
-        node->item.reset();
-        node->kind = OutlineNode::Kind::collection;
-        node->name = collection.name;
-        node->parent = nullptr;
-        node->row = static_cast<int>(roots.size());
-        for (const auto& item : kept.items)
-            node->children.push_back(itemNode(item, collection.id, node.get(), static_cast<int>(node->children.size())));
-        brokenNodes(collection.id, collection.id, node.get(), node->children);
-        roots.push_back(std::move(node));
+    // The containers whose rows are being laid down: each gets its broken files after its rows.
+    std::vector<std::size_t> open;
+    const auto close = [&](std::size_t index) {
+        const auto& row = job.rows[index];
+        OutlineNode* node = job.nodes[index].get();
+        brokenNodes(row.item ? row.item->id : row.collection->id, row.collection->id, node, node->children);
+    };
+    for (std::size_t index = 0; index < job.rows.size(); ++index) {
+        const auto& row = job.rows[index];
+        while (!open.empty() && static_cast<std::size_t>(job.rows[open.back()].end) <= index) {
+            close(open.back());
+            open.pop_back();
+        }
+        const bool container = !row.item || row.item->children;
+        if (container)
+            open.push_back(index);
+        if (!row.item)
+            roots.push_back(job.nodes[index]);
+        else if (!job.fresh[static_cast<std::size_t>(row.parent)])
+            job.nodes[static_cast<std::size_t>(row.parent)]->children.push_back(job.nodes[index]);
+        if (job.fresh[index])
+            continue;
+        // A node the view shows takes its new place and values only now.
+        OutlineNode& node = *job.nodes[index];
+        node.collectionID = row.collection->id;
+        node.children.clear();
+        node.broken.reset();
+        node.row = job.places[index];
+        if (!row.item) {
+            node.kind = OutlineNode::Kind::collection;
+            node.item.reset();
+            node.name = row.collection->name;
+            node.parent = nullptr;
+            continue;
+        }
+        const Item& item = *row.item;
+        node.kind = item.children ? OutlineNode::Kind::folder : item.unavailable ? OutlineNode::Kind::unavailable : OutlineNode::Kind::request;
+        node.name = item.name;
+        node.parent = job.nodes[static_cast<std::size_t>(row.parent)].get();
+        if (job.items[index])
+            node.item = std::move(*job.items[index]);
+    }
+    while (!open.empty()) {
+        close(open.back());
+        open.pop_back();
     }
     brokenNodes(std::nullopt, {}, nullptr, roots);
+
     m_roots = std::move(roots);
-    m_nodes = std::move(made);
+    m_nodes = std::move(job.made);
+    m_fingerprint = std::move(job.signature);
+    m_filter = job.filter;
+    m_source = job.source;
+    ++m_generation;
+    // Without a view to wait for, the last tree's nodes go now.
+    if (m_dropped.size() > 1)
+        m_dropped.erase(m_dropped.begin(), m_dropped.end() - 1);
+}
+
+void OutlineTree::releaseDropped()
+{
+    if (m_dropped.empty())
+        return;
+    KelvorPlatform::WorkerPool::shared().submit([dropped = std::move(m_dropped)]() mutable { dropped.clear(); });
+    m_dropped.clear();
 }
 
 OutlineNode* OutlineTree::node(const OutlineRowKey& key) const

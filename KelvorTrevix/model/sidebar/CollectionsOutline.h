@@ -2,6 +2,7 @@
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/storage/BrokenFile.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,6 +116,19 @@ public:
     // The update with the model's current state and this tree's filter.
     Update update(const AppModel&, std::string_view filter);
 
+    // The same update in steps, so a big space never holds the window for long: start() takes
+    // the model's state and the filter (held while a row is dragged, else none), step() works
+    // on it until the deadline and gives its result once done. The shown tree changes only in
+    // the step that finishes. An update toward the same state goes on where it was; one toward
+    // the state already shown is done at once. A step restarts the work when the model's
+    // collections or broken files changed in between, as its rows point into them.
+    std::optional<Update> start(const AppModel&, std::string_view filter);
+    std::optional<Update> step(const AppModel&, std::chrono::steady_clock::time_point deadline);
+    bool updating() const { return m_job != nullptr; }
+    // The rows the last rebuild dropped, kept alive until the view let go of them: handed to
+    // another thread to be freed, as a big tree's nodes take long to free.
+    void releaseDropped();
+
     const std::vector<std::shared_ptr<OutlineNode>>& roots() const { return m_roots; }
     OutlineNode* node(const OutlineRowKey&) const;
     const std::string& filter() const { return m_filter; }
@@ -165,13 +179,15 @@ public:
     // the drag session goes on. False, changing nothing, when the position stopped being allowed.
     bool acceptDrop(AppModel&, std::string_view payload, OutlineNode* container, int childIndex);
 
-private:
-public:
-    struct Kept;
-    struct KeptCollection;
+    struct Job;
 
 private:
-    void rebuild(const std::vector<KeptCollection>& narrowed, const std::vector<TrevixKit::BrokenFile>& broken);
+    std::unique_ptr<Job> makeJob(const std::vector<TrevixKit::Collection>&, const std::vector<TrevixKit::BrokenFile>&,
+                                 std::string_view filter) const;
+    // Runs the job until the deadline (none: to its end); its result once done.
+    std::optional<Update> run(Job&, std::optional<std::chrono::steady_clock::time_point> deadline);
+    void commit(Job&);
+    void dropJob();
     bool payloadNamesDragged(const AppModel&, std::string_view payload) const;
 
     std::vector<std::shared_ptr<OutlineNode>> m_roots;
@@ -181,6 +197,22 @@ private:
     std::uint64_t m_generation = 0;
     std::shared_ptr<OutlineNode> m_dragged;
     std::optional<Inputs> m_waiting;
+    std::unique_ptr<Job> m_job;
+    // The model's stores the shown tree was made from (none when made from other lists).
+    struct Source {
+        const AppModel* model = nullptr;
+        std::uint64_t collectionsWrites = 0;
+        std::uint64_t brokenWrites = 0;
+        bool operator==(const Source&) const = default;
+    };
+    std::optional<Source> m_source;
+    std::vector<std::shared_ptr<void>> m_dropped;
+
+public:
+    OutlineTree();
+    ~OutlineTree();
+    OutlineTree(const OutlineTree&) = delete;
+    OutlineTree& operator=(const OutlineTree&) = delete;
 };
 
 } // namespace KelvorTrevix

@@ -30,6 +30,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <set>
 
 namespace KelvorTrevix::ui {
@@ -553,9 +554,40 @@ void CollectionsSection::setFilter(const QString& text)
 void CollectionsSection::refresh()
 {
     m_stack->setCurrentWidget(showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view));
-    const auto update = m_tree.update(m_model, m_filter.toStdString());
-    if (update == OutlineTree::Update::held)
+    if (const auto update = m_tree.start(m_model, m_filter.toStdString())) {
+        if (*update != OutlineTree::Update::held)
+            showUpdate(*update);
         return;
+    }
+    continueUpdate();
+}
+
+void CollectionsSection::continueUpdate()
+{
+    if (!m_tree.updating())
+        return;
+    // A big space is narrowed and rebuilt a slice of a frame at a time, the old rows shown meanwhile.
+    constexpr auto slice = std::chrono::milliseconds(5);
+    const auto update = m_tree.step(m_model, std::chrono::steady_clock::now() + slice);
+    if (!update) {
+        if (!m_slicePosted) {
+            m_slicePosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_slicePosted = false;
+                    continueUpdate();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (*update != OutlineTree::Update::held)
+        showUpdate(*update);
+}
+
+void CollectionsSection::showUpdate(OutlineTree::Update update)
+{
     // A drop rebuilds the tree itself, so the generation, not the update, says what is shown.
     if (update == OutlineTree::Update::rebuilt || m_tree.generation() != m_shownGeneration) {
         m_shownGeneration = m_tree.generation();
@@ -563,8 +595,12 @@ void CollectionsSection::refresh()
         m_syncing = true;
         m_items->reload();
         m_syncing = false;
+        m_tree.releaseDropped();
         syncExpansionAndSelection();
-        m_view->verticalScrollBar()->setValue(scroll);
+        if (scroll > 0) {
+            m_view->layOutNow();
+            m_view->verticalScrollBar()->setValue(scroll);
+        }
     } else {
         syncExpansionAndSelection();
     }
@@ -578,37 +614,25 @@ void CollectionsSection::syncExpansionAndSelection()
     const std::set<std::string>& expanded = *m_model.expanded;
     const auto open = m_tree.openContainers(expanded);
     const std::set<OutlineNode*> opened(open.begin(), open.end());
-    std::size_t containers = 0;
-    bool someClosed = false;
-    std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> count = [&](const auto& rows) {
-        for (const auto& node : rows)
-            if (node->isContainer()) {
-                ++containers;
-                if (!someClosed && !m_view->isExpanded(m_items->indexOf(node.get())))
-                    someClosed = true;
-                count(node->children);
-            }
-    };
-    count(m_tree.roots());
-    // Every container open (always so while filtering): one pass instead of one layout per row,
-    // and none when every row is open already.
-    const bool all = opened.size() == containers;
-    if (all && someClosed)
-        m_view->expandAll();
+    std::vector<std::pair<QModelIndex, bool>> changes;
     std::function<void(const std::vector<std::shared_ptr<OutlineNode>>&)> walk = [&](const auto& rows) {
-        if (all)
-            return;
         for (const auto& node : rows) {
             if (!node->isContainer())
                 continue;
             const QModelIndex index = m_items->indexOf(node.get());
             const bool shouldOpen = opened.count(node.get()) > 0;
             if (m_view->isExpanded(index) != shouldOpen)
-                m_view->setExpanded(index, shouldOpen);
+                changes.emplace_back(index, shouldOpen);
             walk(node->children);
         }
     };
     walk(m_tree.roots());
+    // With a layout pending the view only marks each row, then lays the rows out once (opening
+    // every row at once would also mark each leaf, which makes the next reload slow).
+    if (!changes.empty())
+        m_view->layOutLater();
+    for (const auto& [index, open] : changes)
+        m_view->setExpanded(index, open);
     if (OutlineNode* row = m_tree.rowToSelect(selectedRowID(m_model), expanded)) {
         const QModelIndex index = m_items->indexOf(row);
         if (m_view->currentIndex() != index)

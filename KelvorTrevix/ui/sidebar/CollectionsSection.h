@@ -62,6 +62,9 @@ public:
 
     // Where a drop at the point would go, none when nothing is offered (the drag data is the payload).
     std::optional<OutlineTree::DropTarget> dropTargetAt(const QPoint& point, const QByteArray& payload) const;
+    // Many rows open or close at once: each is only marked until the one layout.
+    void layOutLater() { scheduleDelayedItemsLayout(); }
+    void layOutNow() { executeDelayedItemsLayout(); }
 
 Q_SIGNALS:
     void dropped();
@@ -105,6 +108,9 @@ public Q_SLOTS:
 
 private:
     void refresh();
+    // One slice of the tree's update; the next is posted while work is left.
+    void continueUpdate();
+    void showUpdate(OutlineTree::Update update);
     void syncExpansionAndSelection();
     void refreshBanner();
     QWidget* emptyState(QWidget* parent);
@@ -121,6 +127,7 @@ private:
     Banner* m_banner = nullptr;
     int m_bannerCount = 0;
     bool m_syncing = false;
+    bool m_slicePosted = false;
     std::uint64_t m_shownGeneration = 0;
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 using TrevixKit::BrokenFile;
@@ -332,6 +334,116 @@ TEST(OutlineTree, SelectedRowFollowsTheSelectedTab)
     tree.openRow(model, *find(tree, "c-shop", "u-kafka"));
     EXPECT_EQ(harness.git->notices, std::vector<std::string> {"Kafka requests can’t be opened here."});
     EXPECT_EQ(model.selectedTabID.get(), Tab::collection("c-shop").id());
+}
+
+// ---- Updates in steps -------------------------------------------------------------------------
+
+namespace {
+
+// 10 folders of 30 requests: a step that ends at its first look at the clock leaves work for
+// more.
+Collection wide()
+{
+    std::vector<Item> folders;
+    for (int f = 0; f < 10; ++f) {
+        std::vector<Item> requests;
+        for (int r = 0; r < 30; ++r) {
+            const std::string n = std::to_string(f * 30 + r);
+            requests.push_back(requestItem("r-" + n, "Request " + n, "https://wide.test/item" + n));
+        }
+        folders.push_back(folderItem("f-" + std::to_string(f), "Folder " + std::to_string(f), std::move(requests)));
+    }
+    return Collection("Wide", std::move(folders), "c-wide");
+}
+
+const auto past = std::chrono::steady_clock::time_point::min();
+
+// Steps until the update is done, checking that the shown tree stays as it was meanwhile.
+OutlineTree::Update finishInSteps(OutlineTree& tree, const AppModel& model, int& steps)
+{
+    const auto shown = rows(tree.roots());
+    const auto generation = tree.generation();
+    for (steps = 1;; ++steps) {
+        if (const auto result = tree.step(model, past))
+            return *result;
+        EXPECT_EQ(tree.generation(), generation);
+        EXPECT_EQ(rows(tree.roots()), shown) << "nothing shown changes before the last step";
+    }
+}
+
+} // namespace
+
+TEST(OutlineSteps, GiveTheTreeOfOneTurnWhateverTheFilter)
+{
+    ModelHarness harness;
+    harness.seed(shop());
+    harness.seed(wide());
+    AppModel& model = harness.start();
+    OutlineTree sliced;
+    // From filter to filter as typed: rebuilds, a letter that leaves the same rows, nothing left.
+    const char* filters[] = {"", "item1", "ITEM12", "folder 2", "folder 2", "item", "invoices", "nothing like it", ""};
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        OutlineTree whole;
+        whole.update(model.collections.get(), model.broken.get(), {}, filter, std::nullopt);
+        const auto narrowed = CollectionsOutline::filteredCollections(model.collections.get(), filter);
+        ASSERT_EQ(whole.fingerprint(), CollectionsOutline::fingerprint(filter, narrowed, model.broken.get()));
+
+        const auto before = sliced.generation();
+        const bool sameRows = sliced.generation() > 0 && rows(sliced.roots()) == rows(whole.roots());
+        if (const auto at = sliced.start(model, filter)) {
+            EXPECT_EQ(*at, OutlineTree::Update::unchanged) << "the state shown needs no work";
+            EXPECT_EQ(std::string(filter), sliced.filter());
+            continue;
+        }
+        int steps = 0;
+        const auto result = finishInSteps(sliced, model, steps);
+        EXPECT_GE(steps, 2);
+        EXPECT_EQ(result, sameRows ? OutlineTree::Update::unchanged : OutlineTree::Update::rebuilt);
+        EXPECT_EQ(sliced.generation() != before, !sameRows);
+        EXPECT_FALSE(sliced.updating());
+        EXPECT_EQ(rows(sliced.roots()), rows(whole.roots()));
+        EXPECT_EQ(sliced.fingerprint(), whole.fingerprint());
+        EXPECT_EQ(sliced.filter(), filter);
+    }
+}
+
+TEST(OutlineSteps, AChangeOfTheCollectionsBetweenStepsStartsTheWorkOver)
+{
+    ModelHarness harness;
+    harness.seed(wide());
+    AppModel& model = harness.start();
+    OutlineTree tree;
+    tree.update(model, "");
+    OutlineNode* kept = find(tree, "c-wide", "r-119");
+    ASSERT_TRUE(kept);
+
+    EXPECT_FALSE(tree.start(model, "item11"));
+    EXPECT_FALSE(tree.step(model, past));
+    // The rows found so far point into the list this change replaces.
+    model.changeCollection("c-wide", [](Collection& c) {
+        c.updateItem("r-119", [](Item& item) { item.name = "Renamed"; });
+        c.insert(requestItem("r-new", "New", "https://wide.test/item11-new"), std::optional<std::string>("f-0"));
+    });
+    EXPECT_FALSE(tree.start(model, "item11")) << "the same filter goes on";
+    int steps = 0;
+    EXPECT_EQ(finishInSteps(tree, model, steps), OutlineTree::Update::rebuilt);
+
+    OutlineTree whole;
+    whole.update(model.collections.get(), model.broken.get(), {}, "item11", std::nullopt);
+    EXPECT_EQ(rows(tree.roots()), rows(whole.roots()));
+    EXPECT_EQ(find(tree, "c-wide", "r-119"), kept) << "the node of a row key is kept";
+    EXPECT_EQ(kept->name, "Renamed");
+    ASSERT_TRUE(find(tree, "c-wide", "r-new"));
+
+    // While a row is dragged the rows stay, and the work waits for the drag's end.
+    EXPECT_FALSE(tree.start(model, "item1"));
+    tree.beginDrag(*kept);
+    EXPECT_EQ(tree.step(model, past), OutlineTree::Update::held);
+    EXPECT_EQ(tree.filter(), "item11");
+    EXPECT_EQ(tree.endDrag(), OutlineTree::Update::unchanged);
+    EXPECT_EQ(finishInSteps(tree, model, steps), OutlineTree::Update::rebuilt);
+    EXPECT_EQ(tree.filter(), "item1");
 }
 
 // ---- Drops ------------------------------------------------------------------------------------

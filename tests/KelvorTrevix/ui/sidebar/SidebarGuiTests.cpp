@@ -276,6 +276,63 @@ TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
     EXPECT_EQ(shown.collections->view()->currentIndex(), shown.index(Fixture::usersID, std::string("collection:") + Fixture::usersID));
 }
 
+// A space big enough that the outline's update takes many slices: what is shown at the end is
+// the model's latest state, even when it changes while the slices run.
+TEST_F(SidebarOutline, aBigSpaceFilteredInSlicesEndsWithTheLatestRows)
+{
+    std::vector<TrevixKit::Item> folders;
+    std::set<std::string> open {"c-big"};
+    for (int f = 0; f < 60; ++f) {
+        std::vector<TrevixKit::Item> requests;
+        for (int r = 0; r < 500; ++r) {
+            const int n = f * 500 + r;
+            TrevixKit::Item item("Request " + std::to_string(n), TrevixKit::Request("GET", "https://big.test/item" + std::to_string(n)));
+            item.id = "r" + std::to_string(n);
+            requests.push_back(std::move(item));
+        }
+        TrevixKit::Item folder = TrevixKit::Item::folder("Folder " + std::to_string(f), std::move(requests));
+        folder.id = "f" + std::to_string(f);
+        open.insert(folder.id);
+        folders.push_back(std::move(folder));
+    }
+    Stage stage;
+    stage.model().collections.set({TrevixKit::Collection("Big", std::move(folders), "c-big")});
+    stage.model().expanded.set(open);
+    CollectionsSection section(stage.context());
+    section.resize(300, 600);
+    section.show();
+    stage.settle();
+    const auto shownCount = [&] {
+        int count = 0;
+        for (QModelIndex at = section.view()->model()->index(0, 0); at.isValid(); at = section.view()->indexBelow(at))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(shownCount(), 1 + 60 + 30000);
+
+    // The filter, then a rename of a matching row and a new matching row before the slices end.
+    section.setFilter(QStringLiteral("item2999"));
+    stage.model().collections.modify([](auto& collections) {
+        collections.front().updateItem("r2999", [](TrevixKit::Item& item) { item.name = "Renamed"; });
+        collections.front().updateItem("r12", [](TrevixKit::Item& item) { item.request->url = TrevixKit::RequestURL("https://big.test/item29990"); });
+    });
+    stage.settle();
+    EXPECT_FALSE(section.tree().updating());
+    // Folder 0 holds the edited request, folder 5 the renamed one, folder 59 the rest; all open.
+    std::vector<std::string> names;
+    for (QModelIndex at = section.view()->model()->index(0, 0); at.isValid(); at = section.view()->indexBelow(at))
+        names.push_back(at.data().toString().toStdString());
+    std::vector<std::string> expected {"Big", "Folder 0", "Request 12", "Folder 5", "Renamed", "Folder 59"};
+    for (int n = 29990; n <= 29999; ++n)
+        expected.push_back("Request " + std::to_string(n));
+    EXPECT_EQ(names, expected);
+
+    // Cleared: every row back, open as stored.
+    section.setFilter({});
+    stage.settle();
+    EXPECT_EQ(shownCount(), 1 + 60 + 30000);
+}
+
 TEST_F(SidebarOutline, dropsAreValidatedAndMoveInTheSavedModel)
 {
     Shown shown;
