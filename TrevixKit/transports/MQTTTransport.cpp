@@ -4,6 +4,7 @@
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/transports/TransportText.h>
+#include <platform/BidiIsolation.h>
 #include <platform/ByteCount.h>
 #include <platform/Error.h>
 #include <platform/ErrorText.h>
@@ -489,9 +490,9 @@ Task<void> MQTTTransport::handle(MQTTConnack connack)
         if (m_version == MQTT::Version::v5)
             refusal += " (0x" + hexCode(code) + ")";
         if (connack.reasonString)
-            refusal += " · " + *connack.reasonString;
+            refusal += " · " + KelvorPlatform::bidiIsolated(*connack.reasonString);
         if (connack.serverReference)
-            refusal += " · " + tr("use %1", {*connack.serverReference});
+            refusal += " · " + tr("use %1", {KelvorPlatform::bidiIsolated(*connack.serverReference)});
         finish(TransportEvent::failed(tr("The broker refused the connection: ") + refusal, {}, {}, true), true);
         co_return;
     }
@@ -525,7 +526,7 @@ std::vector<std::string> MQTTTransport::openedDetails(const MQTTConnack& connack
     else
         lines.push_back(tr("keep alive %1 s, set by the broker", {std::to_string(keepAlive)}));
     if (connack.assignedClientIdentifier)
-        lines.push_back(tr("Client ID %1, given by the broker", {*connack.assignedClientIdentifier}));
+        lines.push_back(tr("Client ID %1, given by the broker", {KelvorPlatform::bidiIsolated(*connack.assignedClientIdentifier)}));
     else
         lines.push_back(tr("Client ID %1", {m_connect.clientID}));
     if (m_maximumPacketSize)
@@ -796,7 +797,7 @@ void MQTTTransport::complete(const MQTTAck& ack, const std::string& packetName)
     if (isFailureCode(ack.reason)) {
         std::string refusal = MQTT::reasonText(ack.reason, m_version, false) + " (" + packetName + " 0x" + hexCode(ack.reason) + ")";
         if (ack.reasonString)
-            refusal += " · " + *ack.reasonString;
+            refusal += " · " + KelvorPlatform::bidiIsolated(*ack.reasonString);
         settle(publish.done, std::make_exception_ptr(
                                  ConnectionError::invalidMessage(tr("The broker didn’t accept the message: ") + refusal)));
         return;
@@ -1004,8 +1005,8 @@ Task<void> MQTTTransport::handleSuback(std::uint16_t id, std::optional<std::stri
                 m_refused[filter] = qos;
                 std::string reason = m_version == MQTT::Version::v311 ? tr("refused by the broker") : MQTT::reasonText(code, m_version, false);
                 if (reasonString)
-                    reason += " · " + *reasonString;
-                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to %1: %2", {filter, reason})));
+                    reason += " · " + KelvorPlatform::bidiIsolated(*reasonString);
+                yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to %1: %2", {KelvorPlatform::bidiIsolated(filter), reason})));
                 continue;
             }
             m_subscribed[filter] = qos;
@@ -1077,9 +1078,9 @@ void MQTTTransport::disconnected(const MQTTDisconnect& disconnect)
 {
     std::string reason = MQTT::reasonText(disconnect.reason, MQTT::Version::v5, false) + " (0x" + hexCode(disconnect.reason) + ")";
     if (disconnect.reasonString)
-        reason += " · " + *disconnect.reasonString;
+        reason += " · " + KelvorPlatform::bidiIsolated(*disconnect.reasonString);
     if (disconnect.serverReference)
-        reason += " · " + tr("use %1", {*disconnect.serverReference});
+        reason += " · " + tr("use %1", {KelvorPlatform::bidiIsolated(*disconnect.serverReference)});
     TransportClosure closure;
     closure.reason = std::move(reason);
     closure.lost = false;

@@ -7,6 +7,7 @@
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/transports/TransportText.h>
 #include <TrevixKit/transports/WebSocketTransport.h>
+#include <platform/BidiIsolation.h>
 #include <platform/ByteCount.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -298,7 +299,7 @@ void SocketIOTransport::handlePacket(const SocketIO::Packet& packet, std::int64_
     case SocketIO::PacketType::connectError: {
         const auto reason = SocketIO::reason(packet);
         const std::string nameSpace = m_address ? m_address->nameSpace : "/";
-        finish(TransportEvent::failed(tr("The server refused the namespace \u201C%1\u201D: %2", {nameSpace, reason.text}),
+        finish(TransportEvent::failed(tr("The server refused the namespace \u201C%1\u201D: %2", {KelvorPlatform::bidiIsolated(nameSpace), KelvorPlatform::bidiIsolated(reason.text)}),
                                       reason.details, std::nullopt, true),
                true);
         return;
@@ -486,7 +487,7 @@ auto SocketIOTransport::explainFailure() -> Awaitable<std::optional<std::string>
     if (auto json = parsedJSON(answer->body)) {
         const auto message = json->root().member("message");
         if (message && message->kind() == JSONSource::Kind::string && json->root().member("code"))
-            co_return tr("The server refused the handshake: %1 (HTTP %2).", {message->string(), status});
+            co_return tr("The server refused the handshake: %1 (HTTP %2).", {KelvorPlatform::bidiIsolated(message->string()), status});
     }
     if (answer->status == 404)
         co_return tr("No Socket.IO server at %1 on this address. Check the address and Handshake path in Settings.", {path});
@@ -713,7 +714,7 @@ void SocketIOTransport::ackTimedOut(std::int64_t id, double seconds)
         return;
     m_lateAcks[id] = event;
     yield(TransportEvent::note(LogEntryKind::error,
-                               tr("No Ack for \u201C%1\u201D within %2", {event, millisecondsText(seconds * 1000)})));
+                               tr("No Ack for \u201C%1\u201D within %2", {KelvorPlatform::bidiIsolated(event), millisecondsText(seconds * 1000)})));
 }
 
 // Sleeps until the server's next ping is due at the latest; only the server's pings count.

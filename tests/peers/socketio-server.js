@@ -10,7 +10,8 @@
 // Namespaces:
 //   /, /chat   accept every client; /admin accepts the auth {"token":"secret"} only, else a
 //              connect error "Not authorized" with data {"need":"token"}; /refuse refuses all
-//              with "Closed for repairs".
+//              with "Closed for repairs"; /refuse-reversed refuses all with a message that holds
+//              a right-to-left override ("Closed \u202Erof sriaper").
 // Events of an accepted client:
 //   on connecting the server emits "handshake" with the client's auth
 //   echo ...args     emits "echo" with the same arguments; acknowledges with them when asked
@@ -99,6 +100,7 @@ admin.use((socket, next) => {
 });
 serve(admin);
 io.of('/refuse').use((socket, next) => next(new Error('Closed for repairs')));
+io.of('/refuse-reversed').use((socket, next) => next(new Error('Closed \u202Erof sriaper')));
 
 server.listen(port, '127.0.0.1');
 process.on('SIGTERM', () => process.exit(0));

@@ -1,6 +1,7 @@
 // gRPC on a connection tab: its definition from .proto files or server reflection, the
 // client certificate chosen on this computer, starting a call and sending on a client stream.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/model/ConnectionSettings.h>
@@ -210,7 +211,7 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
         const auto services = loaded.schema->services.size();
         const std::string source = loaded.source;
         tab->definition.set(std::move(loaded));
-        log(ConsoleLine::Level::network, tr("gRPC “%1”: %2 services from %3", {tab->name().get(), std::to_string(services), source}));
+        log(ConsoleLine::Level::network, tr("gRPC “%1”: %2 services from %3", {shownName(tab->name().get()), std::to_string(services), isolated(source)}));
         tab->isLoadingDefinition.set(false);
         co_return true;
     } catch (const CancellationError&) {

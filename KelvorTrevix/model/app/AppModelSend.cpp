@@ -238,7 +238,7 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
             if (token.isCancelled())
                 co_return cancelled();
             const std::string message = TrevixKit::HTTPClient::message(failure);
-            log(ConsoleLine::Level::error, consoleMasked(resolved.method + " " + resolved.url + " – " + message, variables));
+            log(ConsoleLine::Level::error, consoleRequestLine(resolved.method, resolved.url, " – " + message, variables));
             recordSendEntry(draft, historyName, nullptr);
             result.outcome.value = SendOutcome::Failed {message};
             co_return result;
@@ -247,9 +247,9 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
         // After the response.
         if (token.isCancelled())
             co_return cancelled();
-        log(ConsoleLine::Level::network, consoleMasked(resolved.method + " " + resolved.url + " " + std::to_string(response.statusCode)
-                                                           + " · " + formatDuration(response.duration),
-                                                       variables));
+        log(ConsoleLine::Level::network, consoleRequestLine(resolved.method, resolved.url,
+                                                            " " + std::to_string(response.statusCode) + " · " + formatDuration(response.duration),
+                                                            variables));
         auto texts = scripts(Event::Listen::test(), draft, found);
         if (texts.empty()) {
             recordSendEntry(draft, historyName, &response);

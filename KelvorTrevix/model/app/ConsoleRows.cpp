@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/ConsoleRows.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/SecretMask.h>
@@ -118,6 +119,12 @@ std::string consoleMasked(std::string_view line, const TrevixKit::VariableContex
             out += "\u2022";
     }
     return KelvorPlatform::repairedUTF8(out);
+}
+
+std::string consoleRequestLine(std::string_view method, std::string_view url, std::string_view rest,
+                               const TrevixKit::VariableContext& context)
+{
+    return consoleMasked(method, context) + " " + visibleText(consoleMasked(url, context)) + consoleMasked(rest, context);
 }
 
 bool consoleLineMatches(std::string_view message, std::string_view filter)

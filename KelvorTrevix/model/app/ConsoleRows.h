@@ -39,6 +39,11 @@ bool consoleLineMatches(std::string_view message, std::string_view filter);
 // variable's value is "•". A value is found as written and as a URL carries it (percent-
 // encoded in the path or in a query value); the line the request sends is never changed.
 std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext&);
+// The line about a request to `url`: the method, the URL masked and then with its invisible
+// and bidi characters as marks (visibleText), and `rest`, which is ours, masked. Masking comes
+// first so that a secret holding such a character still shows as dots only, one per character.
+std::string consoleRequestLine(std::string_view method, std::string_view url, std::string_view rest,
+                               const TrevixKit::VariableContext&);
 
 class ConsoleRows {
 public:

@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
@@ -203,21 +204,29 @@ QWidget* ConnectionSettingsView::textField(const std::string& key, const QString
         mark = new OnThisMacMark(row);
         layout->addWidget(mark);
     }
-    connect(field, &QLineEdit::textEdited, this, [this, key](const QString& value) {
+    // Invisible and bidi characters show as marks; those the user leaves alone are kept, and
+    // Copy and Cut take the exact characters.
+    const auto exact = [this, key] {
+        const auto tab = m_tab.lock();
+        return tab ? shownText(*tab->connection(), key) : std::string();
+    };
+    connect(field, &QLineEdit::textEdited, this, [this, key, field, exact] {
         auto tab = m_tab.lock();
-        if (!tab || shownText(*tab->connection(), key) == value.toStdString())
+        if (!tab)
             return;
-        tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(value.toStdString()), key); });
+        const std::string value = markedEdit(field, exact());
+        if (shownText(*tab->connection(), key) == value)
+            return;
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.setSetting(TrevixKit::JSONValue(value), key); });
     });
+    copyExactText(field, exact);
     m_refreshers.push_back([this, key, field, mark] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
         if (mark)
             mark->setVisible(marks(key));
-        const auto shown = QString::fromStdString(shownText(*tab->connection(), key));
-        if (field->text() != shown)
-            field->setText(shown);
+        showMarked(field, shownText(*tab->connection(), key));
     });
     return row;
 }

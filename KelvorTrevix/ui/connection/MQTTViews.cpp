@@ -1,10 +1,12 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -56,6 +58,15 @@ void showText(QLineEdit* field, const std::string& text)
         field->setText(shown);
 }
 
+// A topic field over outside text: it shows the topic's invisible and bidi characters as
+// marks, maps each edit back onto the exact topic that `exact` gives and hands it to `write`,
+// and its Copy and Cut take the exact characters.
+void markTopicField(QLineEdit* field, const std::function<std::string()>& exact, const std::function<void(const std::string&)>& write)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, exact, write] { write(markedEdit(field, exact())); });
+    copyExactText(field, exact);
+}
+
 // The filter column: the filter in the monospaced callout font, and under it, when the filter
 // has a problem, the problem in red.
 class TopicFilterDelegate : public QStyledItemDelegate {
@@ -96,25 +107,22 @@ public:
         field->setFont(protocolMonospaced(calloutFont()));
         // Every keystroke is written, so a switched-on topic follows the typing while connected.
         QPersistentModelIndex at(index);
-        connect(field, &QLineEdit::textEdited, field, [at](const QString& text) {
-            if (at.isValid())
-                const_cast<QAbstractItemModel*>(at.model())->setData(at, text, Qt::EditRole);
-        });
+        markTopicField(
+            field, [at] { return at.isValid() ? at.data(Qt::EditRole).toString().toStdString() : std::string(); },
+            [at](const std::string& filter) {
+                if (at.isValid())
+                    const_cast<QAbstractItemModel*>(at.model())->setData(at, qString(filter), Qt::EditRole);
+            });
         return field;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        auto* field = static_cast<QLineEdit*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        if (field->text() != text)
-            field->setText(text);
+        showMarked(static_cast<QLineEdit*>(editor), index.data(Qt::EditRole).toString().toStdString());
     }
 
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
-    }
+    // Every edit is written as it is typed, in exact characters: the field's text holds marks.
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -219,7 +227,9 @@ QVariant MQTTTopicsModel::rowData(const QModelIndex& index, int role) const
     const auto& topic = m_topics[index.row()];
     switch (index.column()) {
     case filter:
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
+        if (role == Qt::DisplayRole)
+            return qString(visibleText(topic.filter));
+        if (role == Qt::EditRole)
             return qString(topic.filter);
         if (role == Qt::FontRole)
             return protocolMonospaced(calloutFont());
@@ -473,7 +483,13 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
         grid->addWidget(rowTitle(title, content), row++, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row - 1, 1, Qt::AlignLeft);
     }
-    connect(m_topic, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& will) { will.topic = text.toStdString(); }); });
+    markTopicField(
+        m_topic,
+        [this] {
+            const auto tab = m_tab.lock();
+            return tab ? tab->connection()->will.topic : std::string();
+        },
+        [edit](const std::string& topic) { edit([&](auto& will) { will.topic = topic; }); });
     connect(m_text, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& will) { will.text = text.toStdString(); }); });
     auto* qosRow = new QHBoxLayout;
     qosRow->setSpacing(12);
@@ -504,7 +520,7 @@ void MQTTWillView::refresh()
     if (!tab)
         return;
     const auto& will = tab->connection()->will;
-    showText(m_topic, will.topic);
+    showMarked(m_topic, will.topic);
     showText(m_text, will.text);
     m_qos->setQoS(will.qos);
     m_retain->setChecked(will.retain);
@@ -713,7 +729,13 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_topic->setPlaceholderText(QStringLiteral("sensors/line-1/command"));
     m_topic->setAccessibleName(QCoreApplication::translate("MQTTViews", "Topic"));
     m_topic->setFont(protocolMonospaced(m_topic->font()));
-    connect(m_topic, &QLineEdit::textEdited, this, [this](const QString& text) { editMessage([&](auto& message) { message.topic = text.toStdString(); }); });
+    markTopicField(
+        m_topic,
+        [this] {
+            const auto tab = m_tab.lock();
+            return tab ? tab->connection()->message.topic.value_or("") : std::string();
+        },
+        [this](const std::string& topic) { editMessage([&](auto& message) { message.topic = topic; }); });
     topicRow->addWidget(m_topic, 1);
     auto* qosTitle = plainLabel(QCoreApplication::translate("MQTTViews", "QoS"), this);
     setSecondary(qosTitle);
@@ -934,7 +956,7 @@ void MQTTMessageEditor::refresh()
     const bool changed = !m_sizedMessage || !(*m_sizedMessage == message);
     m_sizedMessage = message;
 
-    showText(m_topic, message.topic.value_or(""));
+    showMarked(m_topic, message.topic.value_or(""));
     m_qos->setQoS(message.qos);
     m_retain->setChecked(message.retain);
     m_format->setFormat(message.format);

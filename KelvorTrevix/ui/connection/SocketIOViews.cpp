@@ -1,10 +1,12 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/connection/ProtocolPaneRows.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/connection/SocketIOViews.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
@@ -140,9 +142,9 @@ QVariant SocketIOEventsModel::rowData(const QModelIndex& index, int role) const
     const auto& event = m_events[index.row()];
     if (index.column() != name)
         return {};
-    // The name as the user typed it: plain text, never translated.
+    // The name as written, plain text, never translated; invisible and bidi characters as marks.
     if (role == Qt::DisplayRole)
-        return qString(event.name);
+        return qString(visibleText(event.name));
     if (role == Qt::FontRole)
         return protocolMonospaced(calloutFont());
     if (role == Qt::ForegroundRole && !event.isEnabled)
@@ -283,9 +285,17 @@ SocketIOMessageEditor::SocketIOMessageEditor(ViewContext& context, std::shared_p
     m_event->setAccessibleName(QCoreApplication::translate("SocketIOViews", "Event"));
     m_event->setFont(protocolMonospaced(m_event->font()));
     m_event->setMaximumWidth(260);
-    connect(m_event, &QLineEdit::textEdited, this, [this](const QString& text) {
-        editMessage([&](ConnectionMessage& message) { message.event = text.toStdString(); });
+    // An event name from a file shows its invisible and bidi characters as marks; those the
+    // user leaves alone are kept, and Copy and Cut take the exact characters.
+    const auto exactEvent = [this] {
+        const auto tab = m_tab.lock();
+        return tab ? tab->connection()->message.event.value_or("") : std::string();
+    };
+    connect(m_event, &QLineEdit::textEdited, this, [this, exactEvent] {
+        const std::string event = markedEdit(m_event, exactEvent());
+        editMessage([&](ConnectionMessage& message) { message.event = event; });
     });
+    copyExactText(m_event, exactEvent);
     m_eventRow->addWidget(m_event, 1);
     m_ackControls = new QWidget(this);
     m_ackControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -491,8 +501,7 @@ void SocketIOMessageEditor::refresh()
         return;
     const auto& message = tab->connection()->message;
 
-    if (m_event->text() != qString(message.event.value_or("")))
-        m_event->setText(qString(message.event.value_or("")));
+    showMarked(m_event, message.event.value_or(""));
     m_ack->setChecked(message.ack);
     m_timeoutGroup->setVisible(message.ack);
     if (!m_timeout->hasFocus())

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
@@ -79,21 +80,27 @@ GRPCSettingsRows::GRPCSettingsRows(ViewContext& context, std::shared_ptr<Connect
     m_serverName->setPlaceholderText(QCoreApplication::translate("GRPCViews", "From the address"));
     m_serverName->setMaximumWidth(220);
     m_serverName->setMinimumWidth(160);
-    connect(m_serverName, &QLineEdit::textEdited, this, [this](const QString& value) {
-        auto tab = m_tab.lock();
-        if (!tab || texts::shownServerName(*tab->connection()) == value.toStdString())
-            return;
-        tab->editConnection([&](TrevixKit::Connection& connection) {
-            connection.setSetting(TrevixKit::JSONValue(value.toStdString()), GRPCSettings::serverNameKey);
-        });
-    });
-    m_refreshers.push_back([this] {
+    // A name from a file shows its invisible and bidi characters as marks; those the user
+    // leaves alone are kept, and Copy and Cut take the exact characters.
+    const auto exactServerName = [this] {
+        const auto tab = m_tab.lock();
+        return tab ? texts::shownServerName(*tab->connection()) : std::string();
+    };
+    connect(m_serverName, &QLineEdit::textEdited, this, [this, exactServerName] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
-        const auto shown = qString(texts::shownServerName(*tab->connection()));
-        if (m_serverName->text() != shown)
-            m_serverName->setText(shown);
+        const std::string value = markedEdit(m_serverName, exactServerName());
+        if (texts::shownServerName(*tab->connection()) == value)
+            return;
+        tab->editConnection([&](TrevixKit::Connection& connection) {
+            connection.setSetting(TrevixKit::JSONValue(value), GRPCSettings::serverNameKey);
+        });
+    });
+    copyExactText(m_serverName, exactServerName);
+    m_refreshers.push_back([this] {
+        if (auto tab = m_tab.lock())
+            showMarked(m_serverName, texts::shownServerName(*tab->connection()));
     });
     addRow(QCoreApplication::translate("GRPCViews", "Server name"), QCoreApplication::translate("GRPCViews", "For TLS and the :authority header, when the address is an IP or a proxy."), m_serverName);
 

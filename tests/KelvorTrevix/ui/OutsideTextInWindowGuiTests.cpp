@@ -1,5 +1,6 @@
 // Outside text can't restyle the window or reorder its words: every tooltip and label is plain
 // text unless marked ours, and names and values keep the window's own words in order.
+#include "connection/ConnectionEditing.h"
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
@@ -7,6 +8,8 @@
 #include <KelvorTrevix/model/request/RequestPlace.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/connection/MQTTViews.h>
+#include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
@@ -18,6 +21,7 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <TrevixKit/model/ConnectionSettings.h>
 
 #include <QClipboard>
 #include <QComboBox>
@@ -644,4 +648,111 @@ TEST_F(OutsideTextInWindow, AuthFieldsShowControlsAsMarksAndKeepThemExact)
     password->field()->end(false);
     QTest::keyClicks(password->field(), QStringLiteral("d"));
     EXPECT_EQ(auth->value("password"), "p\u202Ewd");
+}
+
+// A connection's plain fields over outside text: a Socket.IO event name and handshake path,
+// MQTT topics, a gRPC server name. Each shows its controls as marks; typing, pasting, copying
+// and cutting keep the exact characters.
+TEST_F(OutsideTextInWindow, ConnectionFieldsShowControlsAsMarksAndKeepThemExact)
+{
+    using TrevixKit::Connection;
+    using Kind = TrevixKit::Connection::Kind;
+    const auto setting = [](std::string_view key) {
+        return [key](Connection& c, const std::string& value) { c.setSetting(TrevixKit::JSONValue(value), key); };
+    };
+    struct Case {
+        const char* field;
+        Kind kind;
+        ConnectionSection section;
+        std::function<void(Connection&, const std::string&)> set;
+        std::function<std::string(const Connection&)> get;
+    };
+    const Case cases[] = {
+        {"connection.event", Kind::socketio, ConnectionSection::message,
+         [](Connection& c, const std::string& value) { c.message.event = value; },
+         [](const Connection& c) { return c.message.event.value_or(""); }},
+        {"connection.setting.handshakePath", Kind::socketio, ConnectionSection::settings,
+         setting(TrevixKit::SocketIOSettings::handshakePathKey),
+         [](const Connection& c) { return TrevixKit::SocketIOSettings(c.settings).handshakePath; }},
+        {"connection.topic", Kind::mqtt, ConnectionSection::message,
+         [](Connection& c, const std::string& value) { c.message.topic = value; },
+         [](const Connection& c) { return c.message.topic.value_or(""); }},
+        {"connection.will.topic", Kind::mqtt, ConnectionSection::will,
+         [](Connection& c, const std::string& value) { c.will.topic = value; },
+         [](const Connection& c) { return c.will.topic; }},
+        {"connection.setting.serverName", Kind::grpc, ConnectionSection::settings,
+         setting(TrevixKit::GRPCSettings::serverNameKey),
+         [](const Connection& c) { return TrevixKit::GRPCSettings(c.settings).serverName; }},
+    };
+    const std::string exact = "a/\u202Eb";
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.field);
+        Testing::ConnectionEditing editing(test.kind, QSize(1000, 760), {}, test.section);
+        editing.tab->editConnection([&](Connection& c) { test.set(c, exact); });
+        QApplication::setActiveWindow(editing.editor.get());
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            field = editing.editor->findChild<QLineEdit*>(QLatin1String(test.field));
+            return field && field->isVisible() && field->text() == QStringLiteral("a/\\u202Eb");
+        })) << (field ? field->text().toStdString() : "no field");
+        EXPECT_TRUE(drawnAsWritten(field->text()));
+
+        field->setFocus();
+        field->end(false);
+        QTest::keyClicks(field, QStringLiteral("!"));
+        EXPECT_EQ(test.get(*editing.tab->connection()), exact + "!");
+        QApplication::clipboard()->setText(QStringLiteral("\u2066c"));
+        field->paste();
+        EXPECT_EQ(test.get(*editing.tab->connection()), exact + "!\u2066c");
+        EXPECT_EQ(field->text(), QStringLiteral("a/\\u202Eb!\\u2066c"));
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), q(exact + "!\u2066c")) << "copied exact";
+        // Cutting the first mark from the menu takes the one character it stands for.
+        field->setSelection(2, 6);
+        EXPECT_EQ(throughMenu(field, "edit-cut"), QStringLiteral("\u202E"));
+        EXPECT_EQ(test.get(*editing.tab->connection()), "a/b!\u2066c");
+    }
+}
+
+// The MQTT subscription rows show a filter's controls as marks, and an edit of the row keeps
+// the characters it didn't touch.
+TEST_F(OutsideTextInWindow, SubscriptionRowsShowControlsAsMarksAndKeepThemExact)
+{
+    Testing::ConnectionEditing editing(TrevixKit::Connection::Kind::mqtt, QSize(1000, 760), {}, ConnectionSection::topics);
+    editing.tab->editConnection([](TrevixKit::Connection& c) { c.topics = {{"sensors/\u202E#", 0, true}}; });
+    QApplication::setActiveWindow(editing.editor.get());
+    auto* pane = editing.editor->findChild<MQTTTopicsView*>();
+    ASSERT_TRUE(pane);
+    QTableView* table = pane->table();
+    QModelIndex filter;
+    ASSERT_TRUE(waitFor([&] {
+        for (int column = 0; column < table->model()->columnCount(); ++column) {
+            const QModelIndex at = table->model()->index(0, column);
+            if (at.data(Qt::EditRole).toString() == QStringLiteral("sensors/\u202E#"))
+                filter = at;
+        }
+        return filter.isValid();
+    }));
+    EXPECT_EQ(filter.data().toString(), QStringLiteral("sensors/\\u202E#"));
+    EXPECT_TRUE(drawnAsWritten(filter.data().toString()));
+
+    table->setFocus();
+    table->setCurrentIndex(filter);
+    table->edit(filter);
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("sensors/\\u202E#"));
+    field->home(false);
+    QTest::keyClicks(field, QStringLiteral("x/"));
+    ASSERT_EQ(editing.tab->connection()->topics.size(), 1u);
+    EXPECT_EQ(editing.tab->connection()->topics[0].filter, "x/sensors/\u202E#");
+    EXPECT_EQ(field->text(), QStringLiteral("x/sensors/\\u202E#"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x/sensors/\u202E#")) << "copied exact";
+    // Leaving the row writes nothing of the marks.
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editing.tab->connection()->topics[0].filter, "x/sensors/\u202E#");
 }

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/model/git/MoveTokenTexts.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -159,6 +160,10 @@ TEST(OutsideTextInWindow, OurSentencesIsolateWhatTheyQuote)
              return logDetailLine(entry);
          }},
         {"gRPC call", "Calling", [](const std::string& x) { return GRPCViewTexts::progressText("pkg.Svc/" + x); }},
+        {"close reason in the ending", "Closed by the server \u00B7 1000 \u00B7 \u201C",
+         [](const std::string& x) { return ConnectionEnding::byServer(1000, x).text(); }},
+        {"gRPC status message", "13 INTERNAL \u00B7 \u201C",
+         [](const std::string& x) { return TrevixKit::GRPCStatus {13, x}.summary(); }},
         {"gRPC before a call", "The response, its metadata", [](const std::string& x) { return GRPCViewTexts::beforeCallMessage(x); }},
     };
     for (const Sentence& sentence : sentences) {
@@ -324,6 +329,33 @@ TEST(OutsideTextInWindow, ConsoleShowsEachCharacterFromASecretAsADot)
     TrevixKit::VariableContext none;
     none.environment = {KeyValue("token", "s3cr3t-value")};
     EXPECT_EQ(consoleMasked("GET http://h/?t=s3cr3t-value", none), "GET http://h/?t=s3cr3t-value");
+}
+
+// A request line's URL shows its invisible and bidi characters as marks, after masking, so a
+// secret holding such a character stays dots, one per character, and nothing around it moves.
+TEST(OutsideTextInWindow, ConsoleRequestLinesMarkTheURLAndKeepSecretsMasked)
+{
+    TrevixKit::VariableContext context;
+    context.environment = {KeyValue("token", "ab\u202Ecd", std::nullopt, true, "secret"),
+                           KeyValue("plain", "x\u202Ey")};
+    struct Case {
+        std::string url;
+        std::string rest;
+        std::string shown;
+    };
+    for (const auto& [url, rest, shown] : std::initializer_list<Case> {
+             {"http://h/\u202Egnp.exe?q=\u200B1", " 200 \u00B7 3 ms", "GET http://h/\\u202Egnp.exe?q=\\u200B1 200 \u00B7 3 ms"},
+             // The secret's override is one of its dots; the marks after it stay where they were.
+             {"http://h/?t=ab\u202Ecd&u=\u2066", " 200", "GET http://h/?t=" + dots(5) + "&u=\\u2066 200"},
+             {"http://h/?t=ab%E2%80%AEcd", " 200", "GET http://h/?t=" + dots(5) + " 200"},
+             // A value that isn't secret shows its marks.
+             {"http://h/x\u202Ey", " 200", "GET http://h/x\\u202Ey 200"},
+             // Our own part is left as it is: the isolates of a quoted message stay isolates.
+             {"http://h/", " \u2013 \u2068\u05E9\u2069", "GET http://h/ \u2013 \u2068\u05E9\u2069"},
+         }) {
+        SCOPED_TRACE(visibleText(url));
+        EXPECT_EQ(consoleRequestLine("GET", url, rest, context), shown);
+    }
 }
 
 TEST(OutsideTextInWindow, DataFolderPersonalSpaceAndItsFilesAreTheUsersAlone)
