@@ -43,7 +43,7 @@ public:
 
 private:
     // Enough to undo a long way; each is a whole text, and a step further back is mapped as an edit.
-    static constexpr std::size_t rememberedSteps = 200;
+    static constexpr std::size_t rememberedSteps = 100;
 
     std::string m_exact;
     std::string m_shown;

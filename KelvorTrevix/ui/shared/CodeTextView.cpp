@@ -802,7 +802,7 @@ void CodeTextView::follow(int from, int removed, int added)
         m_shownUnits = size;
         if (now == *m_shown)
             return;
-        m_controlTyped = m_controlTyped || (!m_marks && MarkedDocument::needed(now));
+        m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
         m_shown = std::make_shared<std::string>(std::move(now));
         m_edited = true;
     };
@@ -826,7 +826,7 @@ void CodeTextView::follow(int from, int removed, int added)
     if (m_shown.use_count() > 1)
         m_shown = std::make_shared<std::string>(shown);   // a search still reads the one before
     // Only what came in is looked at: a text without controls costs nothing more per key.
-    m_controlTyped = m_controlTyped || (!m_marks && showsMarks(replacement));
+    m_controlTyped = m_controlTyped || (!m_marks && size <= colourLimit && showsMarks(replacement));
     m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
     m_edited = true;
@@ -936,9 +936,10 @@ void CodeTextView::setText(const std::string& exact)
     // the document's text.
     if (m_marks ? exact == m_marks->exact() : exact == *m_shown)
         return;
-    // Outside text the user edits shows its invisible characters as marks.
     m_markedStep = m_editor->document()->availableUndoSteps();
-    if (m_editable && MarkedDocument::needed(exact)) {
+    // Outside text the user edits shows its invisible characters as marks; not a long one, whose
+    // every key would then map the whole text.
+    if (m_editable && exact.size() <= std::size_t(colourLimit) && MarkedDocument::needed(exact)) {
         if (!m_marks)
             m_marks = std::make_unique<MarkedDocument>();
         m_marks->reset(exact, static_cast<std::size_t>(m_markedStep));

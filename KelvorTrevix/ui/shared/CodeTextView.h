@@ -34,7 +34,7 @@ class CodeFindBar;
 // caller computed, a placeholder while empty, and a find bar (Ctrl+F). The caller owns the
 // text: setText() puts the model's text in, onTextChanged hands back every edit. An editable
 // view shows invisible and bidi characters as marks (visibleText) and hands back, copies and
-// cuts the exact characters.
+// cuts the exact characters (a text longer than colourLimit shows as written).
 class CodeTextView : public QWidget {
 public:
     using Tokens = std::vector<KelvorJSON::JSONFormatter::TokenRange>;
