@@ -152,6 +152,22 @@ std::string visibleText(std::string_view text)
     return out;
 }
 
+bool showsMarks(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++at;   // printable ASCII, most of any text
+            continue;
+        }
+        const std::size_t start = at;
+        const char32_t c = next(text, at);
+        if (invisible(c) || (c == 0xFFFD && at - start == 1))
+            return true;
+    }
+    return false;
+}
+
 std::string isolated(std::string_view text)
 {
     return KelvorPlatform::bidiIsolated(text);

@@ -14,6 +14,10 @@ namespace KelvorTrevix {
 // branch names, a mock's log. Invalid UTF-8 becomes U+FFFD.
 std::string visibleText(std::string_view text);
 
+// Whether visibleText changes anything of the text (an invisible character or invalid UTF-8),
+// without making it.
+bool showsMarks(std::string_view text);
+
 // The text kept as written but wrapped in FIRST STRONG ISOLATE … POP DIRECTIONAL ISOLATE, so
 // that whatever it holds (an override, an unmatched isolate) reorders only itself: each
 // paragraph of it is wrapped on its own, with as many isolates as its own unmatched ones

@@ -1,3 +1,5 @@
+#include <KelvorTrevix/model/shared/MarkedDocument.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
@@ -8,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -584,12 +587,46 @@ QTextDocument* codeDocument(QPlainTextEdit* editor)
     return document;
 }
 
+// The editor, whose copy, cut and drag can take other characters than the selected ones.
+class CodeEditor final : public QPlainTextEdit {
+public:
+    std::function<std::optional<QString>()> exactSelection;
+    bool marked = false;   // the text shows marks
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // A deleted character is otherwise an undo step of its own, which the rest of a mark
+        // it cuts into could not join.
+        if (marked && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+            QTextCursor block(document());
+            block.beginEditBlock();
+            QPlainTextEdit::keyPressEvent(event);
+            block.endEditBlock();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        if (auto exact = exactSelection ? exactSelection() : std::nullopt) {
+            auto* data = new QMimeData;
+            data->setText(*exact);
+            return data;
+        }
+        return QPlainTextEdit::createMimeDataFromSelection();
+    }
+};
+
 QPlainTextEdit* codeEditor()
 {
-    auto* editor = new QPlainTextEdit;
+    auto* editor = new CodeEditor;
     editor->setDocument(codeDocument(editor));
     return editor;
 }
+
+std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units);
 
 // Frees a document, which nothing refers to any more, on a thread of its own: freeing the
 // hundreds of thousands of lines of a large body would hold the window for a long turn.
@@ -638,9 +675,23 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (!m_edited)
             return;
         m_edited = false;
+        if (m_marks || m_controlTyped)
+            followMarks();
+        static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
         if (onTextChanged)
-            onTextChanged(*m_shown);
+            onTextChanged(text());
     });
+    // A copy, a cut or a drag of a text shown with marks takes the characters they stand for.
+    static_cast<CodeEditor*>(m_editor)->exactSelection = [this]() -> std::optional<QString> {
+        if (!m_marks)
+            return std::nullopt;
+        const QTextCursor selection = m_editor->textCursor();
+        const std::size_t begin = utf8Offset(*m_shown, 0, 0, selection.selectionStart());
+        const std::size_t end = utf8Offset(*m_shown, 0, 0, selection.selectionEnd());
+        if (begin == std::string::npos || end == std::string::npos)
+            return std::nullopt;
+        return QString::fromStdString(m_marks->exactPart(begin, end));
+    };
 
     // The caret's line keeps its shaped glyphs between laying out, placing the caret and
     // painting, which would otherwise shape it again for each; other lines free theirs.
@@ -667,6 +718,7 @@ void CodeTextView::followDocument()
         if (!m_applying)
             follow(from, removed, added);
     });
+    connect(m_editor->document(), &QTextDocument::undoCommandAdded, this, [this] { m_stepAdded = true; });
 }
 
 QTextDocument* CodeTextView::takeDocument()
@@ -750,6 +802,7 @@ void CodeTextView::follow(int from, int removed, int added)
         m_shownUnits = size;
         if (now == *m_shown)
             return;
+        m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
         m_shown = std::make_shared<std::string>(std::move(now));
         m_edited = true;
     };
@@ -772,9 +825,77 @@ void CodeTextView::follow(int from, int removed, int added)
         return;   // colours only
     if (m_shown.use_count() > 1)
         m_shown = std::make_shared<std::string>(shown);   // a search still reads the one before
+    // Only what came in is looked at: a text without controls costs nothing more per key.
+    m_controlTyped = m_controlTyped || (!m_marks && size <= colourLimit && showsMarks(replacement));
     m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
     m_edited = true;
+}
+
+void CodeTextView::followMarks()
+{
+    QTextDocument* document = m_editor->document();
+    const std::string& now = *m_shown;
+    std::size_t caret = utf8Offset(now, 0, 0, m_editor->textCursor().position());
+    if (caret == std::string::npos)
+        caret = now.size();
+    const int step = document->availableUndoSteps();
+    const bool undone = !m_stepAdded && step != m_markedStep && !m_controlTyped;
+    m_stepAdded = false;
+    std::optional<std::size_t> shownCaret;
+    if (!m_marks) {
+        // A control came into a text that had none: what the document holds is exact.
+        m_marks = std::make_unique<MarkedDocument>();
+        m_marks->reset(now, static_cast<std::size_t>(step));
+        shownCaret = MarkedText::shownOffset(now, caret);
+    } else if (undone) {
+        m_marks->restored(now, static_cast<std::size_t>(step), caret);
+    } else {
+        shownCaret = m_marks->edited(now, caret);
+    }
+    m_controlTyped = false;
+    // An undo or redo is left as the document has it: a change within one would tangle its history.
+    if (shownCaret && m_marks->shown() != now) {
+        // Only the part that differs is replaced, joined to the user's own undo step.
+        const std::string& marked = m_marks->shown();
+        const std::size_t shorter = std::min(now.size(), marked.size());
+        std::size_t prefix = 0;
+        while (prefix < shorter && now[prefix] == marked[prefix])
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < shorter - prefix && now[now.size() - 1 - suffix] == marked[marked.size() - 1 - suffix])
+            ++suffix;
+        const auto continuation = [](const std::string& text, std::size_t at) {
+            return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        };
+        while (prefix > 0 && (continuation(now, prefix) || continuation(marked, prefix)))
+            --prefix;
+        while (suffix > 0 && (continuation(now, now.size() - suffix) || continuation(marked, marked.size() - suffix)))
+            --suffix;
+        const auto units = [](const std::string& text, std::size_t bytes) {
+            return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes)).size());
+        };
+        const int from = units(now, prefix);
+        const int to = units(now, now.size() - suffix);
+        const QString middle = QString::fromUtf8(marked.data() + prefix, static_cast<qsizetype>(marked.size() - suffix - prefix));
+        m_applying = true;
+        QTextCursor fix(document);
+        fix.joinPreviousEditBlock();
+        fix.setPosition(from);
+        fix.setPosition(to, QTextCursor::KeepAnchor);
+        fix.insertText(middle);
+        fix.endEditBlock();
+        m_applying = false;
+        m_shown = std::make_shared<std::string>(marked);
+        m_shownUnits = document->characterCount() - 1;
+        QTextCursor placed = m_editor->textCursor();
+        placed.setPosition(std::min(units(marked, *shownCaret), static_cast<int>(m_shownUnits)));
+        m_editor->setTextCursor(placed);
+        m_stepAdded = false;
+    }
+    if (!undone)
+        m_marks->remember(static_cast<std::size_t>(document->availableUndoSteps()));
+    m_markedStep = document->availableUndoSteps();
 }
 
 void CodeTextView::keepCaretLineShaped()
@@ -809,10 +930,26 @@ std::uint64_t CodeTextView::colouredBlocks() const
     return m_highlighter->colouredBlocks;
 }
 
-void CodeTextView::setText(const std::string& text)
+void CodeTextView::setText(const std::string& exact)
 {
     // The owner hands back each edit's text: the same bytes need no conversion nor compare of
     // the document's text.
+    if (m_marks ? exact == m_marks->exact() : exact == *m_shown)
+        return;
+    m_markedStep = m_editor->document()->availableUndoSteps();
+    // Outside text the user edits shows its invisible characters as marks; not a long one, whose
+    // every key would then map the whole text.
+    if (m_editable && exact.size() <= std::size_t(colourLimit) && MarkedDocument::needed(exact)) {
+        if (!m_marks)
+            m_marks = std::make_unique<MarkedDocument>();
+        m_marks->reset(exact, static_cast<std::size_t>(m_markedStep));
+    } else {
+        m_marks.reset();
+    }
+    m_controlTyped = false;
+    m_stepAdded = false;
+    static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
+    const std::string& text = m_marks ? m_marks->shown() : exact;
     if (text == *m_shown)
         return;
     QString incoming = QString::fromStdString(text);
@@ -841,6 +978,9 @@ void CodeTextView::setText(const std::string& text)
     // Replaced as one edit of the document, so the undo stack holds no empty step.
     m_editor->setPlainText(incoming);
     m_applying = false;
+    m_markedStep = m_editor->document()->availableUndoSteps();
+    if (m_marks)
+        m_marks->remember(static_cast<std::size_t>(m_markedStep));
     if (m_editable && std::max(anchor, position) <= incoming.size()) {
         QTextCursor cursor(m_editor->document());
         cursor.setPosition(anchor);
@@ -954,7 +1094,7 @@ void CodeTextView::stopFilling()
 const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
-    return *m_shown;
+    return m_marks ? m_marks->exact() : *m_shown;
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)

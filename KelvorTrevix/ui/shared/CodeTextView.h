@@ -20,6 +20,10 @@ class QTextDocument;
 class QTimer;
 class QToolButton;
 
+namespace KelvorTrevix {
+class MarkedDocument;
+}
+
 namespace KelvorTrevix::ui {
 
 class CodeHighlighter;
@@ -28,7 +32,9 @@ class CodeFindBar;
 // The multi-line editor and viewer of code-like text (bodies, scripts, descriptions,
 // payloads): one monospaced font, colours by the language's rules or by highlight ranges the
 // caller computed, a placeholder while empty, and a find bar (Ctrl+F). The caller owns the
-// text: setText() puts the model's text in, onTextChanged hands back every edit.
+// text: setText() puts the model's text in, onTextChanged hands back every edit. An editable
+// view shows invisible and bidi characters as marks (visibleText) and hands back, copies and
+// cuts the exact characters (a text longer than colourLimit shows as written).
 class CodeTextView : public QWidget {
 public:
     using Tokens = std::vector<KelvorJSON::JSONFormatter::TokenRange>;
@@ -41,7 +47,7 @@ public:
     // A text from the model. A different text replaces the shown one; in an editable view the
     // selection is put back when the new text is long enough. Never calls onTextChanged.
     void setText(const std::string& text);
-    const std::string& text() const;   // until the next edit or setText()
+    const std::string& text() const;   // the exact text, until the next edit or setText()
     // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
     // longer than colourLimit, which is shown uncoloured, goes into the document some whole
     // lines per turn of the event loop, so the window never waits for all of it at once;
@@ -79,6 +85,8 @@ private:
     void stopFilling();
     void keepCaretLineShaped();
     void followDocument();
+    // Maps the user's edit of a text shown with marks back onto the exact text.
+    void followMarks();
     // Gives the editor a fresh empty document and hands back the one it had, to be freed.
     QTextDocument* takeDocument();
 
@@ -92,6 +100,11 @@ private:
     // The shown text in UTF-8, shared with a search of the find bar while one runs.
     std::shared_ptr<std::string> m_shown = std::make_shared<std::string>();
     qsizetype m_shownUnits = 0;   // its length in UTF-16
+    // The exact text while the shown one has marks; none for a text shown as written.
+    std::unique_ptr<MarkedDocument> m_marks;
+    bool m_controlTyped = false;   // an edit brought a control into a text shown as written
+    bool m_stepAdded = false;      // the edit made a new undo step: not an undo or redo
+    int m_markedStep = 0;          // the undo history's place when the marks were last followed
     // A long text going in: the whole of it and how much is in the document.
     QString m_filling;
     qsizetype m_fed = 0;

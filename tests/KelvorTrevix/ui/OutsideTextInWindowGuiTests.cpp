@@ -4,16 +4,21 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/request/RequestPlace.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/grpc/GRPCViews.h>
+#include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
+#include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
@@ -33,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -162,8 +168,9 @@ bool drawnAsWritten(const QString& text)
     return true;
 }
 
-// Copies or cuts the field's selection through its context menu, as a right click does.
-QString throughMenu(QLineEdit* field, const char* action)
+// Copies or cuts the field's selection through its context menu, as a right click does (on a
+// multi-line editor, on its viewport).
+QString throughMenu(QWidget* field, const char* action)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(field, &event);
@@ -592,6 +599,134 @@ TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
     nameField->selectAll();
     QTest::keyClick(nameField, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), q("A " + name)) << "copied exact";
+}
+
+// The multi-line editors (a request body, a composer's message, a gRPC message) show controls
+// as marks; what they hand back, what undo brings back and what is copied or cut is exact.
+TEST_F(OutsideTextInWindow, TheMultiLineEditorsShowControlsAsMarksAndKeepThemExact)
+{
+    const std::string override = "\u202E";
+    const std::string exact = "{\"a\":\"" + override + "lave\"}";   // drawn as written, it reads "eval"
+    Stage stage;
+    TrevixKit::Request request("POST", "https://example.test/");
+    request.body.mode = TrevixKit::RequestBody::Mode::raw;
+    request.body.language = TrevixKit::RequestBody::Language::json;
+    request.body.raw = exact;
+    TrevixKit::Item item("Post", request);
+    item.id = "post";
+    stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+    stage.model().openItem("post", "shop");
+    stage.settle();
+    const auto requestTab = stage.model().selectedTab()->requestTab();
+    ASSERT_TRUE(requestTab);
+    requestTab->section.set(RequestSection::body);
+    QWidget window;
+    window.resize(1000, 760);
+    stage.context().window = &window;
+    auto* requestView = new RequestEditorView(stage.context(), requestTab, &window);
+    requestView->resize(1000, 760);
+
+    // A connection tab of `kind` with the message in it, its editor on the message.
+    const auto connectionEditor = [&](TrevixKit::Connection::Kind kind) {
+        stage.model().newConnectionTab(kind);
+        auto tab = stage.model().selectedTab()->connectionTab();
+        tab->editConnection([&](TrevixKit::Connection& connection) { connection.message.text = exact; });
+        tab->section.set(ConnectionSection::message);
+        auto editor = std::make_unique<ConnectionEditor>(stage.context(), tab);
+        editor->resize(1000, 760);
+        return std::pair(tab, std::move(editor));
+    };
+    auto [mqttTab, mqttEditor] = connectionEditor(TrevixKit::Connection::Kind::mqtt);
+    auto [grpcTab, grpcEditor] = connectionEditor(TrevixKit::Connection::Kind::grpc);
+    window.show();
+    mqttEditor->show();
+    grpcEditor->show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    stage.settle();
+
+    // Each editor as its pane has it when the turn comes, and where its owner keeps the text.
+    struct Editor {
+        const char* name;
+        std::function<CodeTextView*()> view;
+        std::function<std::string()> kept;
+    };
+    // The view around the pane's message editor (the view itself has no meta-object to find it by).
+    const auto within = [](QWidget* pane) -> CodeTextView* {
+        auto* text = pane ? pane->findChild<QPlainTextEdit*>(QStringLiteral("connection.message")) : nullptr;
+        return text ? dynamic_cast<CodeTextView*>(text->parentWidget()) : nullptr;
+    };
+    for (const Editor& each : std::initializer_list<Editor> {
+             {"request body", [&] { return requestView->bodyEditor()->rawView(); }, [&] { return requestTab->request->body.raw; }},
+             {"MQTT message", [&] { return within(mqttEditor->findChild<MQTTMessageEditor*>()); },
+              [&] { return mqttTab->connection()->message.text; }},
+             {"gRPC message", [&] { auto* pane = grpcEditor->findChild<GRPCMessageEditor*>(); return pane ? pane->messageText() : nullptr; },
+              [&] { return grpcTab->connection()->message.text; }},
+         }) {
+        SCOPED_TRACE(each.name);
+        CodeTextView* view = each.view();
+        ASSERT_TRUE(view);
+        QPlainTextEdit* editor = view->editor();
+        QApplication::setActiveWindow(editor->window());
+        editor->setFocus();
+        const auto shown = [editor] { return editor->toPlainText(); };
+        EXPECT_EQ(shown(), QStringLiteral("{\"a\":\"\\u202Elave\"}"));
+        EXPECT_TRUE(drawnAsWritten(shown()));
+        EXPECT_EQ(view->text(), exact);
+
+        // Typed at the end: the override the user didn't touch is still there, and copied whole.
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        EXPECT_EQ(each.kept(), exact + "x");
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), q(exact + "x")) << "copied exact";
+
+        // Backspace at the mark's end removes the character it stands for, and the whole mark;
+        // undo brings the character back, not the letters of its mark, and redo takes it again.
+        QTextCursor afterMark = editor->textCursor();
+        afterMark.setPosition(int(shown().indexOf(QStringLiteral("lave"))));
+        editor->setTextCursor(afterMark);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        EXPECT_EQ(each.kept(), "{\"a\":\"lave\"}x");
+        EXPECT_EQ(shown(), QStringLiteral("{\"a\":\"lave\"}x"));
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(each.kept(), exact + "x");
+        EXPECT_EQ(shown(), q(visibleText(exact + "x")));
+        editor->redo();
+        EXPECT_EQ(each.kept(), "{\"a\":\"lave\"}x");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(each.kept(), exact + "x");
+
+        // A pasted control shows as a mark at once; its undo takes it away whole.
+        editor->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("\u2066y"));
+        editor->paste();
+        EXPECT_EQ(each.kept(), exact + "x\u2066y");
+        EXPECT_TRUE(shown().endsWith(QStringLiteral("x\\u2066y"))) << shown().toStdString();
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(each.kept(), exact + "x");
+        editor->moveCursor(QTextCursor::End);
+        editor->paste();
+
+        // A cut from the context menu takes the exact characters; undo puts them back.
+        editor->selectAll();
+        EXPECT_EQ(throughMenu(editor->viewport(), "edit-cut"), q(exact + "x\u2066y"));
+        EXPECT_EQ(each.kept(), "");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(each.kept(), exact + "x\u2066y");
+        EXPECT_EQ(shown(), q(visibleText(exact + "x\u2066y")));
+    }
+
+    // A text with no controls: typed as written, nothing marked.
+    CodeTextView* body = requestView->bodyEditor()->rawView();
+    requestTab->request.modify([](TrevixKit::Request& changed) { changed.body.raw = "{}"; });
+    stage.settle();
+    body->editor()->setFocus();
+    body->editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body->editor(), QStringLiteral("\\u202E"));
+    EXPECT_EQ(requestTab->request->body.raw, "{}\\u202E");
+    EXPECT_EQ(body->editor()->toPlainText(), QStringLiteral("{}\\u202E"));
 }
 
 // The auth fields show a value's controls as marks; typing, copying and cutting, by the keys or

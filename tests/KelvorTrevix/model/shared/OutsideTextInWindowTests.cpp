@@ -11,6 +11,7 @@
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <KelvorTrevix/model/git/MoveTokenTexts.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/model/shared/MarkedDocument.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/connections/GRPCCall.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -285,6 +286,79 @@ TEST(OutsideTextInWindow, EditsOfMarkedTextKeepTheCharactersNotTouched)
     EXPECT_EQ(MarkedText::exactPart(exact, 0, 9), "b=" + override + "l");
     EXPECT_EQ(MarkedText::exactPart(exact, 4, 5), override);   // a mark cut into counts whole
     EXPECT_EQ(MarkedText::exactPart(exact, 8, 100), "lmth");
+}
+
+// Which texts show with marks: those visibleText changes, and in a multi-line editor not a
+// text whose only such characters are the carriage returns of CRLF line breaks.
+TEST(OutsideTextInWindow, OnlyTextsWithInvisibleOrInvalidCharactersShowMarks)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool marks;
+        bool inEditor;
+    };
+    for (const auto& c : std::initializer_list<Case> {
+             {"printable ASCII, tabs and line feeds", "{\n\t\"a\": 1 }\n", false, false},
+             {"letters of other scripts", "caf\u00E9 \u05E9\u05DC\u05D5\u05DD \U0001F600", false, false},
+             {"a replacement character as written", "\uFFFD", false, false},
+             {"CRLF line breaks", "a\r\nb\r\n", true, false},
+             {"a carriage return of its own", "a\r\r\nb", true, true},
+             {"an override between CRLF line breaks", "a\r\n\u202Eb\r\n", true, true},
+             {"a delete control", "a\x7F", true, true},
+             {"a zero-width space", "a\u200Bb", true, true},
+             {"a tag character", "\U000E0041", true, true},
+             {"invalid UTF-8", "a\xFF", true, true},
+             {"a sequence cut short at the end", "a\xE2\x80", true, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(showsMarks(c.text), c.marks);
+        EXPECT_EQ(showsMarks(c.text), visibleText(c.text) != c.text);
+        EXPECT_EQ(MarkedDocument::needed(c.text), c.inEditor);
+    }
+}
+
+// An editor's undo and redo show an earlier text with marks again: the exact text of that
+// step comes back, with the controls the marks stand for, not their letters as typed.
+TEST(OutsideTextInWindow, AMarkedDocumentsUndoAndRedoBringBackTheExactText)
+{
+    const std::string override = "\u202E";
+    const std::string exact = "{\"a\":\"" + override + "lave\"}";
+    const std::string shown = "{\"a\":\"\\u202Elave\"}";
+    MarkedDocument document;
+    document.reset(exact);
+    EXPECT_EQ(document.shown(), shown);
+    EXPECT_EQ(document.exactPart(6, 12), override);
+
+    // Backspace at the mark's end: the control goes, and the rest of its mark with it.
+    EXPECT_EQ(document.edited("{\"a\":\"\\u202lave\"}", 11), 6u);
+    EXPECT_EQ(document.exact(), "{\"a\":\"lave\"}");
+    EXPECT_EQ(document.shown(), "{\"a\":\"lave\"}");
+    document.remember(2);
+    // A pasted control is taken as pasted and shown as a mark.
+    EXPECT_EQ(document.edited("{\"a\":\"l\u2066ave\"}", 10), 13u);
+    EXPECT_EQ(document.exact(), "{\"a\":\"l\u2066ave\"}");
+    EXPECT_EQ(document.shown(), "{\"a\":\"l\\u2066ave\"}");
+    document.remember(4);
+
+    document.restored("{\"a\":\"lave\"}", 2, 6);
+    EXPECT_EQ(document.exact(), "{\"a\":\"lave\"}");
+    document.restored(shown, 0, 6);
+    EXPECT_EQ(document.exact(), exact) << "undone";
+    document.restored("{\"a\":\"lave\"}", 2, 6);
+    document.restored("{\"a\":\"l\\u2066ave\"}", 4, 13);
+    EXPECT_EQ(document.exact(), "{\"a\":\"l\u2066ave\"}") << "redone";
+
+    // An edit after an undo drops what could be redone: a step no longer held, or one that
+    // showed another text, is mapped as an edit, the letters taken as written.
+    document.restored("{\"a\":\"lave\"}", 2, 6);
+    document.edited("{\"a\":\"lave\"}!", 13);
+    document.remember(3);
+    document.restored("{\"a\":\"l\\u2066ave\"}!", 4, 13);
+    EXPECT_EQ(document.exact(), "{\"a\":\"l\\u2066ave\"}!");
+    document.reset(exact, 5);
+    document.restored("x" + shown, 5, 1);
+    EXPECT_EQ(document.exact(), "x" + exact);
 }
 
 TEST(OutsideTextInWindow, AnAIAppsNameIsMarkedInTheConsolesLines)
