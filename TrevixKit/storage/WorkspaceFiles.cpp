@@ -642,7 +642,13 @@ void WorkspaceFiles::write(const std::string& data, const std::string& path)
 {
     createFolder(parentOf(path));
     writeAtomically(path, data);
-    m_known[path] = Known {data, data};
+    // Copied into the buffers of the bytes known before: a large file's save allocates nothing.
+    Known& known = m_known[path];
+    known.disk.assign(data);
+    if (known.rendered)
+        known.rendered->assign(data);
+    else
+        known.rendered.emplace(data);
     m_virtual.erase(path);
 }
 

@@ -184,6 +184,16 @@ public:
 
     // Saving. Throw ChangedOnDisk, FileError, the keyring's or the writer's error.
     void save(const Collection&, bool withSecrets);
+    // A collection's files made ahead of its save: the heavy part of a save, which touches
+    // nothing of the store and so may run on any thread. Throws what the save would for a
+    // unit it can't encode.
+    struct Rendered {
+        Collection collection;   // with its order numbers filled, as saved
+        UnitMap units;
+    };
+    static Rendered render(Collection);
+    // As save() of the collection the rendering was made from.
+    void save(Rendered, bool withSecrets);
     // A new collection file at a repository path; elsewhere a save, the path unused.
     void saveNew(const Collection& collection, const std::string& path);
     void removeCollection(std::string_view id);
@@ -320,6 +330,9 @@ private:
     std::unordered_map<std::string, Known> m_known;
     std::unordered_map<std::string, std::string> m_paths;
     std::map<std::string, Collection> m_base;
+    // The units of a base a save wrote, kept so that the next save need not render it again;
+    // gone whenever the base is replaced some other way.
+    std::map<std::string, UnitMap> m_baseUnits;
     std::map<std::string, VariableEnvironment> m_baseEnvironments;
     std::set<std::string> m_untouchable;
     std::unordered_map<std::string, std::string> m_virtual;

@@ -178,6 +178,7 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
     }
     m_paths = std::move(reading.paths);
     m_base.clear();
+    m_baseUnits.clear();
     m_unrendered.clear();
     for (auto& collection : reading.collections) {
         if (m_base.contains(collection.id))

@@ -110,29 +110,50 @@ bool WorkspaceFiles::changedSince(const std::string& path, const Known& known) c
     return !now || *now != known.disk;
 }
 
+WorkspaceFiles::Rendered WorkspaceFiles::render(Collection collection)
+{
+    collection.fillSeq();
+    UnitMap units = storedUnits(collection);
+    return {std::move(collection), std::move(units)};
+}
+
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
-    ++m_changes;
     if (m_repo) {
+        ++m_changes;
         saveInRepository(given, withSecrets);
         return;
     }
     // 1-3. The collection as it will be on disk; its units fail before anything changes.
+    save(render(given), withSecrets);
+}
+
+void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
+{
+    ++m_changes;
+    if (m_repo) {
+        saveInRepository(rendered.collection, withSecrets);
+        return;
+    }
     if (!m_hasRead)
         load();
     renderPending();
-    Collection copy = given;
-    copy.fillSeq();
-    const UnitMap units = storedUnits(copy);
+    Collection& copy = rendered.collection;
+    UnitMap& units = rendered.units;
 
     // 4-8. What the save answers for: the units last read, and units moved in from elsewhere.
-    UnitMap old;
-    if (const auto base = m_base.find(copy.id); base != m_base.end()) {
+    // The base a save wrote is not rendered again.
+    UnitMap renderedBase;
+    const UnitMap* baseUnits = &renderedBase;
+    if (const auto kept = m_baseUnits.find(copy.id); kept != m_baseUnits.end()) {
+        baseUnits = &kept->second;
+    } else if (const auto base = m_base.find(copy.id); base != m_base.end()) {
         try {
-            old = storedUnits(base->second);
+            renderedBase = storedUnits(base->second);
         } catch (const KelvorPlatform::Error&) {
         }
     }
+    const UnitMap& old = *baseUnits;
     const auto planned = plannedPaths(copy);
     const auto oldFolder = [&]() -> std::optional<std::string> {
         if (const auto* path = lookup(m_paths, copy.id))
@@ -140,9 +161,14 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
         return std::nullopt;
     }();
     const UnitMap movedIn = movedInUnits(units, old, oldFolder);
-    UnitMap answered = old;
-    for (const auto& [id, unit] : movedIn)
-        answered.emplace(id, unit);
+    // A copy of the base's units (messages and bodies included) only when units moved in.
+    UnitMap widened;
+    if (!movedIn.empty()) {
+        widened = old;
+        for (const auto& [id, unit] : movedIn)
+            widened.emplace(id, unit);
+    }
+    const UnitMap& answered = movedIn.empty() ? old : widened;
     auto oldPaths = knownPaths(answered, movedIn, oldFolder);
 
     // 9. Nothing changed on disk since it was read: else refuse before touching anything.
@@ -369,7 +395,9 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
     // 15. The store now describes the disk as written.
     for (const auto& [id, path] : planned)
         m_paths[id] = path;
-    m_base.insert_or_assign(copy.id, std::move(copy));
+    const std::string id = copy.id;
+    m_base.insert_or_assign(id, std::move(copy));
+    m_baseUnits.insert_or_assign(id, std::move(units));
     // A folder that lost its last request to a move goes as well.
     for (const auto& folder : emptied)
         removeFolderIfEmpty(folder);
@@ -423,6 +451,7 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
     for (const auto& [unitID, unit] : units)
         m_paths.erase(unitID);
     m_base.erase(id);
+    m_baseUnits.erase(id);
     dropSecrets(id);
 }
 

@@ -2,8 +2,8 @@
 // holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
 // saving at once all live), against a bare text view given the same text and keys in the same
 // run: 200 keys, each followed by the event loop running until idle, then the pause after
-// typing (the stage's clock moved on), in which the message's save runs: it is in the time, and
-// its longest turn is a line of its own.
+// typing (the stage's clock moved on), in which the message's save runs until it is written: it
+// is in the time, and its longest turn is a line of its own.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
@@ -109,12 +109,20 @@ void BM_ComposerKeystroke(benchmark::State& state)
         state.ResumeTiming();
         KtBench::typeKeys(field, keys);
         stage.settle();
-        // The user stops typing: what the keys scheduled (the save) runs.
+        // The user stops typing: what the keys scheduled (the save) runs, to the end of the
+        // part a worker does and the write that follows it.
         KtBench::StallMeter meter;
         meter.start();
         stage.advance(std::chrono::seconds(2));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!model.dirtyCollections->empty() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         meter.stop();
         saveLine.add(meter);
+        if (!model.dirtyCollections->empty()) {
+            state.SkipWithError("the message was not saved");
+            return;
+        }
     }
     if (tab->connection()->message.text.size() != text.size() + keys)
         state.SkipWithError("the model did not get every keystroke");

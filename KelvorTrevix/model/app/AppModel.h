@@ -653,6 +653,10 @@ private:
                                                                    std::string client, AIAllowance, TrevixKit::ResolvedRequest);
     KelvorPlatform::Task<void> runTabSend(std::shared_ptr<RequestTab> tab);
     KelvorPlatform::Task<void> delayedSave();
+    // A save pass whose large collections are rendered on a worker first (AppModelSaving.cpp).
+    struct RenderedCollections;
+    KelvorPlatform::Task<void> savePass();
+    void saveWorkspace(bool retry, RenderedCollections* rendered);
     KelvorPlatform::Task<TrevixKit::ScriptOutput> runScripts(std::vector<std::string> scripts, TrevixKit::ScriptInput input);
     std::vector<std::string> scripts(const TrevixKit::Event::Listen&, const SendDraft&,
                                      const std::optional<TrevixKit::Collection>&) const;

@@ -205,11 +205,11 @@ void AppModel::composedMessagesDue()
     }
     if (!storeComposedMessages())
         return;
-    // The pass the keys would have scheduled runs now, when it would have run had each key
+    // The pass the keys would have scheduled starts now, when it would have run had each key
     // been written at once: a kill loses no more than it did then.
     if (saveTask.get())
         saveTask->value().cancel();
-    saveWorkspace(true);
+    saveTask.set(TaskRef(KelvorPlatform::spawn(executor(), savePass())));
 }
 
 bool AppModel::storeComposedMessages()

@@ -8,6 +8,7 @@
 #include <platform/Translate.h>
 
 #include <algorithm>
+#include <map>
 
 using TrevixKit::Collection;
 using TrevixKit::ConsoleLine;
@@ -30,7 +31,80 @@ KelvorPlatform::Task<void> AppModel::delayedSave()
     } catch (const KelvorPlatform::CancellationError&) {
         co_return;   // a newer change scheduled its own pass, or the model is going away
     }
-    saveWorkspace(true);
+    co_await savePass();
+}
+
+// Collections rendered for one pass, good while no collection has changed since their copies
+// were taken (`writes` counts the changes).
+struct AppModel::RenderedCollections {
+    std::uint64_t writes = 0;
+    std::map<std::string, WorkspaceFiles::Rendered> byID;
+};
+
+namespace {
+
+// From this much text in messages and bodies, rendering a collection's files takes longer than
+// a frame: it is done on a worker.
+constexpr std::size_t largeTextBytes = 256 * 1024;
+
+std::size_t textBytes(const std::vector<TrevixKit::Item>& items)
+{
+    std::size_t total = 0;
+    for (const auto& item : items) {
+        if (item.request)
+            total += item.request->body.raw.size() + item.request->body.graphQLQuery.size() + item.request->body.graphQLVariables.size();
+        if (item.connection) {
+            const auto add = [&total](const TrevixKit::ConnectionMessage& message) {
+                total += message.text.size();
+                for (const auto& argument : message.args)
+                    total += argument.text.size();
+            };
+            add(item.connection->message);
+            for (const auto& message : item.connection->messages)
+                add(message);
+        }
+        if (item.children)
+            total += textBytes(*item.children);
+    }
+    return total;
+}
+
+} // namespace
+
+KelvorPlatform::Task<void> AppModel::savePass()
+{
+    storeComposedMessages();   // typed messages are part of what this pass writes
+    std::vector<Collection> large;
+    if (!filesPaused.get() && !files.get()->isRepository()) {
+        for (const auto& collection : collections.get()) {
+            if (dirtyCollections->contains(collection.id) && !frozen->contains(collection.id)
+                && textBytes(collection.items) >= largeTextBytes)
+                large.push_back(collection);
+        }
+    }
+    if (large.empty()) {
+        saveWorkspace(true);
+        co_return;
+    }
+    RenderedCollections rendered;
+    rendered.writes = collections.writes();
+    try {
+        rendered.byID = co_await KelvorPlatform::onWorker([large = std::move(large)]() mutable {
+            std::map<std::string, WorkspaceFiles::Rendered> made;
+            for (auto& collection : large) {
+                std::string id = collection.id;
+                try {
+                    made.emplace(std::move(id), WorkspaceFiles::render(std::move(collection)));
+                } catch (...) {
+                    // Its save renders it again on the window's thread and reports the error.
+                }
+            }
+            return made;
+        });
+    } catch (const KelvorPlatform::CancellationError&) {
+        co_return;   // a newer change started a pass of its own, or the model is going away
+    }
+    saveWorkspace(true, &rendered);
 }
 
 namespace {
@@ -68,6 +142,11 @@ struct PassFailure {
 } // namespace
 
 void AppModel::saveWorkspace(bool retry)
+{
+    saveWorkspace(retry, nullptr);
+}
+
+void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
 {
     storeComposedMessages();   // typed messages are part of what this pass writes
     if (filesPaused.get()) {
@@ -110,16 +189,27 @@ void AppModel::saveWorkspace(bool retry)
         return found == all.end() ? nullptr : &*found;
     };
     const auto written = [&store](const std::string& id) { return TrevixKit::SaveOrder::lastWritten(store, id); };
+    // Renderings made before a collection changed (a key typed, secrets filled in) are dropped.
+    if (rendered && collections.writes() != rendered->writes)
+        rendered = nullptr;
     for (const auto& id : TrevixKit::SaveOrder::gainingFirst(dirtyCollections.get(), current, written)) {
         if (frozen->contains(id)) {
             kept.insert(id);
             continue;
         }
-        const auto found = collection(id);
+        const Collection* found = current(id);
         if (!found)
             continue;
         try {
-            store.save(*found, withSecrets);
+            WorkspaceFiles::Rendered* made = nullptr;
+            if (rendered) {
+                if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
+                    made = &entry->second;
+            }
+            if (made)
+                store.save(std::move(*made), withSecrets);
+            else
+                store.save(*found, withSecrets);
             if (!withSecrets && m_repository->isV3(id))
                 kept.insert(id);   // its secret values are still to be stored
         } catch (...) {

@@ -7,6 +7,7 @@
 #include <TrevixKit/importing/ConnectionCodeGenerator.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <platform/UserDefaults.h>
+#include <platform/WorkerJobs.h>
 #include <tests/KelvorTrevix/model/support/ConnectionTestTransport.h>
 
 #include <gtest/gtest.h>
@@ -429,6 +430,38 @@ TEST(AppModelConnections, AKeyJustBeforeAnotherStepIsKept)
             EXPECT_TRUE(typed.onDisk("typed"));   // no time passes after these
         typed.harness.advance(AppModel::saveDelay);
         EXPECT_TRUE(typed.onDisk("typed"));
+    }
+}
+
+// A large message is rendered on a worker once typing pauses. Whatever happens while the worker
+// renders it (a key, another edit, a quit), the file ends with the latest text and every edit.
+TEST(AppModelConnections, ALargeMessageRenderedOffTheWindowThreadLosesNoLaterEdit)
+{
+    const std::string large(300 * 1024, 'a');
+    const std::pair<const char*, std::function<void(TypedMessage&)>> steps[] = {
+        {"nothing", [](TypedMessage&) {}},
+        {"a key", [&](TypedMessage& t) { t.tab->setMessageText(large + "later"); }},
+        {"another edit", [](TypedMessage& t) { t.model->changeCollection("c-1", [](Collection& c) { c.name = "Renamed"; }); }},
+        {"quit", [](TypedMessage& t) { t.model->terminate(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        TypedMessage typed;
+        typed.tab->setMessageText(large);
+        typed.harness.advance(AppModel::saveDelay);   // the pass waits on the worker now
+        step(typed);
+        for (int round = 0; round < 3 && !typed.model->dirtyCollections->empty(); ++round) {
+            typed.harness.advance(AppModel::saveDelay);
+            typed.harness.executor.runUntil([&] {
+                return KelvorPlatform::workerJobsInFlight() == 0 && typed.model->dirtyCollections->empty();
+            }, std::chrono::seconds(10));
+        }
+        EXPECT_TRUE(typed.model->dirtyCollections->empty());
+        const std::string file = typed.harness.read(typed.harness.pathOf("w-1"));
+        EXPECT_NE(file.find(large), std::string::npos);
+        EXPECT_EQ(file.find("later") != std::string::npos, std::string_view(what) == "a key");
+        if (std::string_view(what) == "another edit")
+            EXPECT_NE(typed.harness.read(typed.harness.pathOf("c-1") + "/_collection.json").find("Renamed"), std::string::npos);
     }
 }
 
