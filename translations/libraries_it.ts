@@ -3136,6 +3136,10 @@
             <translation>Lettura della cronologia…</translation>
         </message>
         <message>
+            <source>Reading…</source>
+            <translation>Lettura…</translation>
+        </message>
+        <message>
             <source>Ready</source>
             <translation>Pronto</translation>
         </message>

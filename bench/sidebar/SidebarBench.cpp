@@ -184,10 +184,9 @@ void BM_SpaceSwitch120k(benchmark::State& state)
         KtBench::StallMeter meter;
         meter.start();
         stage.model().switchSpace(team);
-        while (stage.model().collections->empty() || section.itemModel()->rowCount() == 0) {
-            stage.settle();
+        // The window's own loop while the space is read (Stage::settle would wait inside one turn).
+        while (stage.model().collections->empty() || section.itemModel()->rowCount() == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
         stage.settle();
         section.repaint();
         meter.stop();

@@ -73,6 +73,9 @@ std::string title(SidebarSection);
 // The display text of a duration in seconds: "250 ms" below a second, "1.50 s" from there.
 std::string formatDuration(double seconds);
 
+// What reading a whole space gave (AppModelDisk.cpp).
+struct LoadedSpace;
+
 // A question about a unit that changed on disk while it was edited in the application.
 struct DiskQuestion {
     struct TabChange {
@@ -317,6 +320,9 @@ public:
     Observed<std::optional<TaskRef>> saveTask;
     Observed<bool> secretsLoaded {true};
     Observed<std::int64_t> reloads {0};
+    // From the opening of a space until its files, read on the worker pool, are in the model.
+    // Saves, rereads and the watcher wait for it; the old space's contents are gone meanwhile.
+    Observed<bool> readingSpace {false};
     Observed<std::vector<std::string>> closeQueue;
     double aiConfirmSeconds = 50.0;
 
@@ -449,6 +455,8 @@ public:
 
     // Watching and disk changes.
     void startWatching();
+    // What startWatching does once the files are read.
+    void useLoaded(LoadedSpace&);
     std::optional<std::function<bool(const std::string&)>> watchedPaths() const;
     void reloadFromDisk(bool force);
     void askDiskQuestion(DiskQuestion);
@@ -680,6 +688,12 @@ private:
     Panels& panels() const;
     std::shared_ptr<TrevixKit::WorkspaceFiles> makeFiles(const Space&) const;
     void installWatcher();
+    // Reads the opened space's store on the worker pool, then puts it and its contents in the
+    // model, unless another opening came first.
+    void readSpace(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::shared_ptr<RepositoryLayer> layer);
+    KelvorPlatform::Task<void> runReadSpace(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::shared_ptr<RepositoryLayer> layer,
+                                            std::vector<TrevixKit::Collection> old, std::weak_ptr<bool> alive);
+    std::shared_ptr<TrevixKit::WorkspaceFiles> m_storeBeingRead;   // the latest opening's
     // The item of a Collection v3 collection; none for other collections or a missing item.
     std::optional<TrevixKit::Item> v3Item(const PendingEdit::ItemTarget&) const;
     KelvorPlatform::Task<void> runChooseSpaceFolder(std::optional<std::filesystem::path> startingAt, std::weak_ptr<bool> alive);

@@ -6,9 +6,11 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Error.h>
 #include <platform/FolderWatcher.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 #include <cctype>
@@ -61,9 +63,19 @@ std::string lowercased(std::string text)
 
 } // namespace
 
+struct LoadedSpace {
+    WorkspaceFiles::Loaded loaded;
+};
+
 void AppModel::startWatching()
 {
-    WorkspaceFiles::Loaded loaded = files.get()->load();
+    LoadedSpace read {files.get()->load()};
+    useLoaded(read);
+}
+
+void AppModel::useLoaded(LoadedSpace& read)
+{
+    WorkspaceFiles::Loaded& loaded = read.loaded;
     collections.set(std::move(loaded.collections));
     environments.set(std::move(loaded.environments));
     globals.set(std::move(loaded.globals));
@@ -98,8 +110,72 @@ void AppModel::startWatching()
     installWatcher();
 }
 
+void AppModel::readSpace(std::shared_ptr<WorkspaceFiles> store, std::shared_ptr<RepositoryLayer> layer)
+{
+    m_storeBeingRead = store;
+    readingSpace.set(true);
+    // The old space's contents go now, so nothing of it shows as the new one's. Its collections,
+    // the big part, are freed on the worker.
+    std::vector<Collection> old;
+    if (!collections->empty())
+        collections.modify([&](std::vector<Collection>& list) { old.swap(list); });
+    environments.set({});
+    globals.set(VariableEnvironment("Globals", {}, "globals", "globals"));
+    history.set({});
+    localValues.set({});
+    broken.set({});
+    dirtyCollections.set({});
+    dirtyEnvironments.set({});
+    importsBeingSaved.set({});
+    removedCollections.set({});
+    removedEnvironments.set({});
+    historyChanged.set(false);
+    KelvorPlatform::spawn(executor(), runReadSpace(std::move(store), std::move(layer), std::move(old), m_alive));
+}
+
+KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles> store, std::shared_ptr<RepositoryLayer> layer,
+                                                  std::vector<Collection> old, std::weak_ptr<bool> alive)
+{
+    struct Outcome {
+        std::shared_ptr<LoadedSpace> read;
+        std::optional<std::string> error;
+    };
+    Outcome outcome = co_await KelvorPlatform::onWorker([store, old = std::move(old)](const KelvorPlatform::CancelToken&) mutable {
+        std::vector<Collection>().swap(old);
+        Outcome result;
+        try {
+            result.read = std::make_shared<LoadedSpace>(LoadedSpace {store->load()});
+        } catch (const KelvorPlatform::Error& error) {
+            result.error = error.description();
+        } catch (const std::exception& error) {
+            result.error = std::string(error.what());
+        }
+        return result;
+    });
+    const auto flag = alive.lock();
+    if (!flag || !*flag || store != m_storeBeingRead) {
+        // A later opening (or the model's end) came first: this read is dropped, on the worker.
+        if (outcome.read)
+            KelvorPlatform::WorkerPool::shared().submit([read = std::move(outcome.read)]() mutable { read.reset(); });
+        co_return;
+    }
+    m_storeBeingRead.reset();
+    // The layer first, so that observers of the store find the new space's answers.
+    m_repository = std::move(layer);
+    files.set(std::move(store));
+    readingSpace.set(false);
+    LoadedSpace empty;
+    useLoaded(outcome.read ? *outcome.read : empty);
+    if (outcome.error)
+        errorMessage.set(std::move(outcome.error));
+    m_mocks->load(space.get());
+    git.get()->open(space.get());
+}
+
 void AppModel::installWatcher()
 {
+    if (readingSpace.get())
+        return;   // the read installs it when it ends
     if (watcher.get())
         watcher.get()->stop();
     std::weak_ptr<bool> alive = m_alive;
@@ -151,8 +227,8 @@ std::optional<std::function<bool(const std::string&)>> AppModel::watchedPaths() 
 void AppModel::reloadFromDisk(bool force)
 {
     storeComposedMessages();   // the reread compares with what was typed
-    if (filesPaused.get())
-        return;
+    if (filesPaused.get() || readingSpace.get())
+        return;   // a space being read is read whole when its read ends
     WorkspaceFiles& store = *files.get();
     if (WorkspaceFiles::folderState(store.root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
         refuseNewerFormat();

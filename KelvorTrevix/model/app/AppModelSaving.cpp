@@ -149,6 +149,8 @@ void AppModel::saveWorkspace(bool retry)
 void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
 {
     storeComposedMessages();   // typed messages are part of what this pass writes
+    if (readingSpace.get())
+        return;   // the store is the old space's until the new one is read
     if (filesPaused.get()) {
         // Git is changing the space's files: what this pass would write waits in the local
         // folder, where a kill can't take it, until git is done.

@@ -128,25 +128,21 @@ void AppModel::openSpace(const Space& target, bool saving)
     // 6, 7. The git binding and the mocks of the old space.
     git.get()->reset();
     m_mocks->close();
-    // 8, 9. The space and its files store.
+    // 8, 9. The space and its files store, which the model takes once it is read.
     space.set(target);
     auto store = makeFiles(target);
-    // The layer first, so that observers of the store find the new space's answers.
-    m_repository = m_services.repository ? m_services.repository(target) : nullptr;
-    if (!m_repository)
-        m_repository = RepositoryLayerFiles::make(store);
-    files.set(std::move(store));
+    std::shared_ptr<RepositoryLayer> layer = m_services.repository ? m_services.repository(target) : nullptr;
+    if (!layer)
+        layer = RepositoryLayerFiles::make(store);
     // 10.
     try {
         defaults().setString(Space::currentSpaceKey, target.id);
     } catch (const std::exception&) {
         // Writing the defaults reports nothing.
     }
-    // 11-14.
-    startWatching();
-    m_mocks->load(space.get());
+    // 11-14. The read runs on the worker pool; the mocks and git follow it.
     sidebarSection.set(SidebarSection::collections);
-    git.get()->open(space.get());
+    readSpace(std::move(store), std::move(layer));
 }
 
 void AppModel::chooseSpaceFolder(const std::optional<fs::path>& startingAt)

@@ -206,8 +206,8 @@ MenuEntry moveToMenuEntry(AppModel& model, const std::string& itemID, const std:
 SpaceMenuLabel spaceMenuLabel(const AppModel& model)
 {
     const Space& open = model.space.get();
-    return {open.id == Space::personalID ? "person.crop.circle" : "person.2.circle", open.name(), open.location(),
-            tr("Switch space or add a team space")};
+    return {open.id == Space::personalID ? "person.crop.circle" : "person.2.circle", open.name(),
+            model.readingSpace.get() ? tr("Reading…") : open.location(), tr("Switch space or add a team space")};
 }
 
 std::vector<MenuEntry> spaceMenu(AppModel& model)

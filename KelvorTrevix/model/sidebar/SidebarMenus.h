@@ -59,7 +59,7 @@ MenuEntry moveToMenuEntry(AppModel&, const std::string& itemID, const std::strin
 struct SpaceMenuLabel {
     std::string symbol;     // "person.crop.circle" or "person.2.circle"
     std::string name;
-    std::string location;
+    std::string location;   // "Reading…" while the space is read
     std::string help;       // what pressing it offers
 };
 SpaceMenuLabel spaceMenuLabel(const AppModel&);

@@ -181,6 +181,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
 
     observe(this, m_model.space.changed, [this] { refreshSpace(); });
     observe(this, m_model.teamSpaces.changed, [this] { refreshSpace(); });
+    observe(this, m_model.readingSpace.changed, [this] { refreshSpace(); });
     observe(this, m_model.sidebarSection.changed, [this] { refreshButtons(); });
     observe(this, m_model.environments.changed, [this] { refreshButtons(); });
     observe(this, m_model.git.changed, [this] { followGit(); });

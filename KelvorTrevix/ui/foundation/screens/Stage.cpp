@@ -7,6 +7,7 @@
 #include <platform/UserDefaults.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -139,6 +140,13 @@ void Stage::advance(KelvorPlatform::Duration duration)
 void Stage::settle()
 {
     ui::settle();
+    // A space being read comes back from the worker pool: posted work still to come.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_model && m_model->readingSpace.get() && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        ui::settle();
+    }
 }
 
 } // namespace KelvorTrevix::ui

@@ -50,7 +50,8 @@ public:
 
     // Lets virtual time pass: due timers run at their times, each followed by Qt's events.
     void advance(KelvorPlatform::Duration);
-    // Runs posted work and Qt events until quiet, without moving the clock.
+    // Runs posted work and Qt events until quiet, without moving the clock; a space being read
+    // is waited for.
     void settle();
 
     Appearance appearance() const { return m_appearance; }

@@ -166,6 +166,10 @@
         <translation>Importa…</translation>
     </message>
     <message>
+        <source>Reading…</source>
+        <translation>Lettura…</translation>
+    </message>
+    <message>
         <source>Switch space or add a team space</source>
         <translation>Cambia spazio o aggiungi uno spazio del team</translation>
     </message>

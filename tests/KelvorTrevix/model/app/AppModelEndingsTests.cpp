@@ -119,6 +119,7 @@ TEST(AppModelEndings, ASwitchEndsEveryConnectionBeforeTheOldSpaceIsSaved)
     WorkspaceFiles::createSpace(folder);
     const Space team = Space::addTeamSpace(folder, std::nullopt, live.harness.home.defaults());
     model.switchSpace(team);
+    live.harness.waitForSpace();
     ASSERT_EQ(model.space.get(), team);
     EXPECT_EQ(prices->session()->state().kind, StateKind::closed);
     EXPECT_EQ(draft->session()->state().kind, StateKind::closed);

@@ -1,6 +1,7 @@
 #include "../support/SpacesFixtures.h"
 
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 #include <TrevixKit/git/GitTool.h>
 #include <platform/CancelToken.h>
 
@@ -53,7 +54,11 @@ struct SpacesHarness {
         }
         return Space::addTeamSpace(folder, std::nullopt, harness.home.defaults());
     }
-    void run() { harness.executor.runUntilIdle(); }
+    void run()
+    {
+        harness.executor.runUntilIdle();
+        harness.waitForSpace();
+    }
 };
 
 void conflictOnDisk(ModelHarness& harness, AppModel& model)
@@ -136,6 +141,7 @@ TEST(AppModelSpaces, TheChecksOfASwitchInOrder)
 
     saved->load(*model.collection("c-users")->item("get-user"));   // clean again
     model.switchSpace(team);
+    spaces.run();
     EXPECT_EQ(model.space.get(), team);
     ASSERT_EQ(model.tabs->size(), 1u);
     EXPECT_EQ(model.tabs->front().itemTab(), draft);
@@ -157,6 +163,7 @@ TEST(AppModelSpaces, OpeningRebuildsEverythingOfTheSpace)
     const auto oldFiles = model.files.get();
 
     model.openSpace(team, true);
+    spaces.run();
     EXPECT_EQ(model.space.get(), team);
     EXPECT_NE(model.files.get(), oldFiles);
     EXPECT_EQ(model.files.get()->root(), fs::path(team.path));
@@ -173,6 +180,47 @@ TEST(AppModelSpaces, OpeningRebuildsEverythingOfTheSpace)
     writer.load();
     writer.save(Collection("Added", {}, "c-added"), true);
     ASSERT_TRUE(waitFor(spaces.harness, [&] { return model.collection("c-added").has_value(); }));
+}
+
+TEST(AppModelSpaces, ASpaceIsReadOffTheWindowThreadAndTheLastOpeningWins)
+{
+    SpacesHarness spaces;
+    spaces.harness.seed(users());
+    AppModel& model = spaces.start();
+    const Space team = spaces.teamSpace("team", Collection("Orders", {requestItem("o-1", "List orders")}, "c-orders"));
+    const auto personalFiles = model.files.get();
+
+    // Until the read ends the old space's contents are gone and nothing rereads or watches.
+    model.switchSpace(team);
+    EXPECT_TRUE(model.readingSpace.get());
+    EXPECT_EQ(model.space.get(), team);
+    EXPECT_EQ(spaceMenuLabel(model).location, "Reading…");
+    EXPECT_TRUE(model.collections->empty());
+    EXPECT_FALSE(model.watcher.get());
+    const auto reloads = model.reloads.get();
+    model.reloadFromDisk(true);
+    EXPECT_EQ(model.reloads.get(), reloads);
+    spaces.run();
+    EXPECT_FALSE(model.readingSpace.get());
+    EXPECT_EQ(spaceMenuLabel(model).location, team.location());
+    ASSERT_EQ(model.collections->size(), 1u);
+    EXPECT_EQ(model.collections->front().id, "c-orders");
+    EXPECT_EQ(model.files.get()->root(), fs::path(team.path));
+    EXPECT_TRUE(model.watcher.get());
+    EXPECT_EQ(spaces.harness.git->opened.back(), team.id);
+
+    // Back and forth before the reads end: only the last opening's read reaches the model.
+    const std::size_t opened = spaces.harness.git->opened.size();
+    model.switchSpace(Space::personal());
+    model.switchSpace(team);
+    model.switchSpace(Space::personal());
+    spaces.run();
+    EXPECT_EQ(model.space->id, "personal");
+    ASSERT_EQ(model.collections->size(), 1u);
+    EXPECT_EQ(model.collections->front().id, "c-users");
+    EXPECT_EQ(model.files.get()->root(), personalFiles->root());
+    const auto& all = spaces.harness.git->opened;
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(opened), all.end()), std::vector<std::string> {"personal"});
 }
 
 TEST(AppModelSpaces, WorkTheSaveCouldNotWriteKeepsTheSpaceOpen)
@@ -414,6 +462,7 @@ TEST(AppModelSpaces, ASpaceInANewerFormatClosesOnce)
         writer.save(Collection("Old", {requestItem("old-1", "Old request")}, "c-old"), true);
     }
     model.switchSpace(team);
+    spaces.run();
     ASSERT_EQ(model.space.get(), team);
     const fs::path usersFile = *model.files.get()->fileURL("get-user");
     const fs::path oldFile = *model.files.get()->fileURL("old-1");

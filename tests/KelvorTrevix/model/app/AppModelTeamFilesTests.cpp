@@ -65,6 +65,7 @@ struct TeamRepository {
         };
         AppModel& model = harness.start();
         model.switchSpace(team);
+        harness.waitForSpace();
         return model;
     }
     std::optional<Space> saved()
@@ -136,6 +137,7 @@ TEST(AppModelTeamFiles, NewCollectionsAndEnvironmentsJoinTheChosenFiles)
     model.switchSpace(Space::personal());
     ASSERT_EQ(model.space->id, Space::personalID);
     model.switchSpace(*repository.saved());
+    repository.harness.waitForSpace();
     EXPECT_EQ(model.collections->size(), 2u);
     EXPECT_FALSE(repository.idOf("Invoices").empty());
     EXPECT_EQ(model.environments->size(), 1u);

@@ -1,6 +1,7 @@
 #include "ModelFixtures.h"
 
 #include <platform/Files.h>
+#include <platform/WorkerJobs.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +79,14 @@ ModelHarness::ModelHarness()
 ModelHarness::~ModelHarness()
 {
     m_model.reset();
+    // A read still on the worker pool comes back here, not after the executor is gone.
+    KelvorPlatform::waitForWorkerJobs(std::chrono::seconds(30));
+    executor.runUntilIdle();
+}
+
+void ModelHarness::waitForSpace()
+{
+    executor.runUntil([this] { return !m_model || !m_model->readingSpace.get(); }, std::chrono::seconds(30));
     executor.runUntilIdle();
 }
 

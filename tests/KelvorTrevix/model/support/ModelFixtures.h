@@ -79,6 +79,8 @@ public:
     void write(const std::string& relative, const std::string& text) const;
     // Lets virtual time pass, running what falls due.
     void advance(std::chrono::milliseconds);
+    // Runs posted work until the space being opened is read (on the worker pool) and in the model.
+    void waitForSpace();
 
     AppHome home;
     KelvorPlatform::ManualExecutor executor;
