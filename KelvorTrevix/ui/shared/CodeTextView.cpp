@@ -528,11 +528,12 @@ class CodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     explicit CodeDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document), m_blocks(document->blockCount()) {}
 
-    // Runs `append`, which adds text at the end, with the view told of the new size and
-    // repainted only when `announce` says: each notice lays out the text's last screenful for
-    // the scroll bar and repaints the view, about as dear as a step of a long text itself.
+    // Runs `append`, which adds text at the end, with the view told of the new size only when
+    // `announce` says, and repainted only when `repaint` says too: each notice lays out the
+    // text's last screenful for the scroll bar, and a repaint shapes every line on screen again
+    // (a broken long line is thousands of characters), each as dear as a step itself.
     template<class Append>
-    void appendQuietly(const Append& append, bool announce)
+    void appendQuietly(const Append& append, bool announce, bool repaint)
     {
         {
             const QSignalBlocker quiet(this);
@@ -542,7 +543,8 @@ public:
         }
         if (announce) {
             Q_EMIT documentSizeChanged(documentSize());
-            Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+            if (repaint)
+                Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
         }
     }
 
@@ -876,7 +878,8 @@ void CodeTextView::setLongText(std::string text, QString shown)
     }
     m_filling = std::move(shown);
     m_fed = 0;
-    m_stepUnits = minimumStepUnits * 4;
+    // The first step shares its turn with the making of the view: a small one, grown from there.
+    m_stepUnits = minimumStepUnits;
     m_unitCostNs = 0;
     m_announced.invalidate();
     if (!m_steps) {
@@ -904,8 +907,13 @@ void CodeTextView::fillStep()
     qsizetype take = std::min(left, m_stepUnits);
     if (take < left) {
         const qsizetype lineEnd = m_filling.lastIndexOf(QLatin1Char('\n'), m_fed + take - 1);
+        // A line longer than a step goes in whole when it is no longer than a shown line may
+        // be: a piece of a line makes the document lay that whole line out again, each time.
+        const qsizetype wholeLine = lineEnd >= m_fed ? -1 : m_filling.indexOf(QLatin1Char('\n'), m_fed + take);
         if (lineEnd >= m_fed)
             take = lineEnd + 1 - m_fed;
+        else if (wholeLine >= 0 && wholeLine - m_fed < longestWholeLine)
+            take = wholeLine + 1 - m_fed;
         else if (m_filling.at(m_fed + take - 1).isHighSurrogate())
             --take;
     }
@@ -917,6 +925,9 @@ void CodeTextView::fillStep()
     // The view hears of the text's growth with the first and last steps and every tenth of a
     // second between (a new fill starts with the clock unset).
     const bool announce = take == left || !m_announced.isValid() || m_announced.hasExpired(100);
+    // What goes in below the screen needs no repaint, only the scroll bar's new length.
+    const QScrollBar* bar = m_editor->verticalScrollBar();
+    const bool endOnScreen = bar->value() >= bar->maximum() - 1;
     const auto append = [&] {
         const QSignalBlocker quiet(m_editor);
         const bool undo = document->isUndoRedoEnabled();
@@ -927,7 +938,7 @@ void CodeTextView::fillStep()
         document->setUndoRedoEnabled(undo);
     };
     if (auto* layout = dynamic_cast<CodeDocumentLayout*>(document->documentLayout()))
-        layout->appendQuietly(append, announce);
+        layout->appendQuietly(append, announce, endOnScreen);
     else
         append();
     if (announce)

@@ -96,6 +96,7 @@ private:
     QString m_filling;
     qsizetype m_fed = 0;
     static constexpr qsizetype minimumStepUnits = 4096;
+    static constexpr qsizetype longestWholeLine = 64 * 1024;
     qsizetype m_stepUnits = 4 * minimumStepUnits;
     double m_unitCostNs = 0;   // what a unit took to go in, over the last steps
     QElapsedTimer m_announced;   // since the view last heard of the text's growth
