@@ -593,6 +593,23 @@ QPlainTextEdit* codeEditor()
     return editor;
 }
 
+// Tells of each paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QObject* parent, std::function<void()> painted) : QObject(parent), m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 // Frees a document, which nothing refers to any more, on a thread of its own: freeing the
 // hundreds of thousands of lines of a large body would hold the window for a long turn.
 void freeOffThread(QTextDocument* document)
@@ -635,6 +652,7 @@ CodeTextView::CodeTextView(QWidget* parent)
     setFocusProxy(m_editor);
 
     followDocument();
+    m_editor->viewport()->installEventFilter(new PaintWatch(m_editor->viewport(), [this] { m_awaitingPaint = false; }));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         // Recolouring also signals a change: only a changed text reaches the owner.
         if (!m_edited)
@@ -887,7 +905,13 @@ void CodeTextView::setLongText(std::string text, QString shown)
         m_steps->setInterval(0);
         connect(m_steps, &QTimer::timeout, this, &CodeTextView::fillStep);
     }
-    fillStep();
+    // In a window on screen the view is laid out and painted empty first, so that a line of
+    // thousands of characters is not laid out once for the view's first size and again for
+    // its own, all in one turn; a view not on screen takes its first part at once.
+    m_fillStarted.start();
+    m_awaitingPaint = m_editor->window()->isVisible();
+    if (!m_awaitingPaint)
+        fillStep();
     if (isFilling())
         m_steps->start();
 }
@@ -899,6 +923,9 @@ void CodeTextView::fillStep()
     // document's cost per line varies with the machine, the lines and how much is in already,
     // and a single step too many is a stall the user sees.
     constexpr double stepBudgetNs = 5'000'000;
+    if (m_awaitingPaint && !m_fillStarted.hasExpired(100))
+        return;
+    m_awaitingPaint = false;
     const qsizetype left = m_filling.size() - m_fed;
     if (left <= 0) {
         stopFilling();
@@ -943,6 +970,12 @@ void CodeTextView::fillStep()
         append();
     if (announce)
         m_announced.start();
+    if (m_fed == 0) {
+        // The first lines are what shows until the user scrolls: they keep their shaped glyphs,
+        // so the repaints while the rest goes in do not shape them again.
+        for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
+    }
     m_fed += take;
     // The cost per unit rises at once with a dearer step and falls back slowly, so one cheap
     // step does not make the next one long.

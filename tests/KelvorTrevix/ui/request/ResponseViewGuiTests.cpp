@@ -461,6 +461,7 @@ TEST_F(ResponseViewGui, ALongTextOfLongLinesFillsWholeLinesWithoutRepaintingTheS
         // Each step leaves the document on a fresh, empty last line.
         pieces += document->lastBlock().length() != 1;
     });
+    ASSERT_TRUE(waitFor([&] { return document->characterCount() > 1; }));
     QCoreApplication::processEvents();   // the first part, painted
     paints.count = 0;
     const int maximum = code.editor()->verticalScrollBar()->maximum();
