@@ -531,11 +531,12 @@ class CodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     explicit CodeDocumentLayout(QTextDocument* document) : QPlainTextDocumentLayout(document), m_blocks(document->blockCount()) {}
 
-    // Runs `append`, which adds text at the end, with the view told of the new size and
-    // repainted only when `announce` says: each notice lays out the text's last screenful for
-    // the scroll bar and repaints the view, about as dear as a step of a long text itself.
+    // Runs `append`, which adds text at the end, with the view told of the new size only when
+    // `announce` says, and repainted only when `repaint` says too: each notice lays out the
+    // text's last screenful for the scroll bar, and a repaint shapes every line on screen again
+    // (a broken long line is thousands of characters), each as dear as a step itself.
     template<class Append>
-    void appendQuietly(const Append& append, bool announce)
+    void appendQuietly(const Append& append, bool announce, bool repaint)
     {
         {
             const QSignalBlocker quiet(this);
@@ -545,7 +546,8 @@ public:
         }
         if (announce) {
             Q_EMIT documentSizeChanged(documentSize());
-            Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
+            if (repaint)
+                Q_EMIT update(QRectF(0., -document()->documentMargin(), 1000000000., 1000000000.));
         }
     }
 
@@ -628,6 +630,23 @@ QPlainTextEdit* codeEditor()
 
 std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units);
 
+// Tells of each paint of the widget it watches.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QObject* parent, std::function<void()> painted) : QObject(parent), m_painted(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
 // Frees a document, which nothing refers to any more, on a thread of its own: freeing the
 // hundreds of thousands of lines of a large body would hold the window for a long turn.
 void freeOffThread(QTextDocument* document)
@@ -670,6 +689,7 @@ CodeTextView::CodeTextView(QWidget* parent)
     setFocusProxy(m_editor);
 
     followDocument();
+    m_editor->viewport()->installEventFilter(new PaintWatch(m_editor->viewport(), [this] { m_awaitingPaint = false; }));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         // Recolouring also signals a change: only a changed text reaches the owner.
         if (!m_edited)
@@ -1016,7 +1036,8 @@ void CodeTextView::setLongText(std::string text, QString shown)
     }
     m_filling = std::move(shown);
     m_fed = 0;
-    m_stepUnits = minimumStepUnits * 4;
+    // The first step shares its turn with the making of the view: a small one, grown from there.
+    m_stepUnits = minimumStepUnits;
     m_unitCostNs = 0;
     m_announced.invalidate();
     if (!m_steps) {
@@ -1024,7 +1045,13 @@ void CodeTextView::setLongText(std::string text, QString shown)
         m_steps->setInterval(0);
         connect(m_steps, &QTimer::timeout, this, &CodeTextView::fillStep);
     }
-    fillStep();
+    // In a window on screen the view is laid out and painted empty first, so that a line of
+    // thousands of characters is not laid out once for the view's first size and again for
+    // its own, all in one turn; a view not on screen takes its first part at once.
+    m_fillStarted.start();
+    m_awaitingPaint = m_editor->window()->isVisible();
+    if (!m_awaitingPaint)
+        fillStep();
     if (isFilling())
         m_steps->start();
 }
@@ -1036,6 +1063,9 @@ void CodeTextView::fillStep()
     // document's cost per line varies with the machine, the lines and how much is in already,
     // and a single step too many is a stall the user sees.
     constexpr double stepBudgetNs = 5'000'000;
+    if (m_awaitingPaint && !m_fillStarted.hasExpired(100))
+        return;
+    m_awaitingPaint = false;
     const qsizetype left = m_filling.size() - m_fed;
     if (left <= 0) {
         stopFilling();
@@ -1044,8 +1074,13 @@ void CodeTextView::fillStep()
     qsizetype take = std::min(left, m_stepUnits);
     if (take < left) {
         const qsizetype lineEnd = m_filling.lastIndexOf(QLatin1Char('\n'), m_fed + take - 1);
+        // A line longer than a step goes in whole when it is no longer than a shown line may
+        // be: a piece of a line makes the document lay that whole line out again, each time.
+        const qsizetype wholeLine = lineEnd >= m_fed ? -1 : m_filling.indexOf(QLatin1Char('\n'), m_fed + take);
         if (lineEnd >= m_fed)
             take = lineEnd + 1 - m_fed;
+        else if (wholeLine >= 0 && wholeLine - m_fed < longestWholeLine)
+            take = wholeLine + 1 - m_fed;
         else if (m_filling.at(m_fed + take - 1).isHighSurrogate())
             --take;
     }
@@ -1057,6 +1092,9 @@ void CodeTextView::fillStep()
     // The view hears of the text's growth with the first and last steps and every tenth of a
     // second between (a new fill starts with the clock unset).
     const bool announce = take == left || !m_announced.isValid() || m_announced.hasExpired(100);
+    // What goes in below the screen needs no repaint, only the scroll bar's new length.
+    const QScrollBar* bar = m_editor->verticalScrollBar();
+    const bool endOnScreen = bar->value() >= bar->maximum() - 1;
     const auto append = [&] {
         const QSignalBlocker quiet(m_editor);
         const bool undo = document->isUndoRedoEnabled();
@@ -1067,11 +1105,17 @@ void CodeTextView::fillStep()
         document->setUndoRedoEnabled(undo);
     };
     if (auto* layout = dynamic_cast<CodeDocumentLayout*>(document->documentLayout()))
-        layout->appendQuietly(append, announce);
+        layout->appendQuietly(append, announce, endOnScreen);
     else
         append();
     if (announce)
         m_announced.start();
+    if (m_fed == 0) {
+        // The first lines are what shows until the user scrolls: they keep their shaped glyphs,
+        // so the repaints while the rest goes in do not shape them again.
+        for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
+    }
     m_fed += take;
     // The cost per unit rises at once with a dearer step and falls back slowly, so one cheap
     // step does not make the next one long.

@@ -109,9 +109,12 @@ private:
     QString m_filling;
     qsizetype m_fed = 0;
     static constexpr qsizetype minimumStepUnits = 4096;
+    static constexpr qsizetype longestWholeLine = 64 * 1024;
     qsizetype m_stepUnits = 4 * minimumStepUnits;
     double m_unitCostNs = 0;   // what a unit took to go in, over the last steps
     QElapsedTimer m_announced;   // since the view last heard of the text's growth
+    QElapsedTimer m_fillStarted;
+    bool m_awaitingPaint = false;   // the view's first paint before the first step
     QTimer* m_steps = nullptr;
     // The caret's line, then those beside it (a caret's repaint reaches into them), whose
     // layouts keep their glyphs; held as cursors, which follow edits.

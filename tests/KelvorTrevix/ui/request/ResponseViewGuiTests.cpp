@@ -428,6 +428,52 @@ TEST_F(ResponseViewGui, ALongTextGoesIntoAReadOnlyViewInBoundedSteps)
     ASSERT_TRUE(waitFor([&] { return !code.editor()->document()->firstBlock().layout()->formats().isEmpty(); }));
 }
 
+// Broken lines longer than a step go in whole, each once (a piece of a line would have the
+// document lay the whole line out again with the next piece), and what goes in below the
+// screen repaints nothing: the scroll bar alone grows.
+TEST_F(ResponseViewGui, ALongTextOfLongLinesFillsWholeLinesWithoutRepaintingTheScreen)
+{
+    CodeTextView code;
+    code.setEditable(false);
+    code.resize(800, 500);
+    code.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&code));
+    std::string line;
+    while (line.size() < 12'000)
+        line += "{\"id\":1,\"name\":\"r\u00e9 \U0001F680\"},";
+    std::string text;
+    for (int index = 0; text.size() < 2'000'000; ++index)
+        text += std::to_string(index) + line + "\n";
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    code.editor()->viewport()->installEventFilter(&paints);
+
+    code.setLongText(text, QString::fromStdString(text));
+    QTextDocument* document = code.editor()->document();
+    int pieces = 0;
+    QObject::connect(document, &QTextDocument::contentsChange, &code, [&] {
+        // Each step leaves the document on a fresh, empty last line.
+        pieces += document->lastBlock().length() != 1;
+    });
+    ASSERT_TRUE(waitFor([&] { return document->characterCount() > 1; }));
+    QCoreApplication::processEvents();   // the first part, painted
+    paints.count = 0;
+    const int maximum = code.editor()->verticalScrollBar()->maximum();
+    ASSERT_TRUE(code.isFilling());
+    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }, std::chrono::seconds(60)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pieces, 0);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_GT(code.editor()->verticalScrollBar()->maximum(), maximum);
+    EXPECT_TRUE(code.editor()->toPlainText() == QString::fromStdString(text));
+}
+
 // A long text is searched on a worker, in the view's own copy of it: the same matches, places
 // (UTF-16, CRLF line ends as one) and count as the document's own find, and what the view shows
 // is left as it was.
