@@ -132,7 +132,8 @@ GitStatus GitStatus::parseOutput(std::string_view output, std::string_view prefi
     // A hundred thousand new files are as many fields: they are read in place, not copied one
     // by one, and the text is checked (and repaired) once as a whole.
     std::string repaired;
-    if (!KelvorPlatform::isValidUTF8(output)) {
+    // Most of a listing is ASCII, which is checked eight bytes at a time.
+    if (!KelvorPlatform::isASCII(output) && !KelvorPlatform::isValidUTF8(output)) {
         repaired = KelvorPlatform::repairedUTF8(output);
         output = repaired;
     }

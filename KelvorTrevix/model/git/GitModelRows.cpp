@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -171,13 +173,15 @@ std::optional<std::pair<std::string, FileUnit>> foldedMatch(const std::unordered
 
 // A row of the changes list for the unit at `path`, named and placed from the open collections
 // through their index.
-ChangeRow rowFor(const GitModel& model, const GitItemIndex& items, const FileUnit& unit, const std::string& path,
+ChangeRow rowFor(const GitModel& model, const GitItemIndex& items, const FileUnit& unit, std::string ownPath,
                  GitChange::Kind letter, const std::optional<std::string>& name)
 {
     AppModel* const app = model.app();
     ChangeRow row;
     row.letter = letter;
-    row.paths = {path};
+    // The row keeps the path it is given (a status's own, moved in): no copy for each file.
+    row.paths.push_back(std::move(ownPath));
+    const std::string& path = row.paths.front();
     const bool chosenFiles = model.repository.get() && model.repository.get()->files.has_value();
     switch (unit.kind) {
     case FileUnit::Kind::other: {
@@ -422,9 +426,10 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     // The rows in status order, found by unit id (or path) while later files join them.
     std::vector<ChangeRow> result;
     result.reserve(read.changes.size());
-    // Keyed by views into the listing or the status, which outlive the rows' making; a unit
-    // made for one file keeps its key in `ownKeys`.
-    std::unordered_map<std::string_view, std::size_t> byUnit;
+    // Keyed by views into the listing, which outlives the rows' making; a unit made for one
+    // file keeps its key in `ownKeys`. Open addressing: a hundred thousand new files are as many
+    // insertions on this thread.
+    boost::unordered_flat_map<std::string_view, std::size_t> byUnit;
     byUnit.reserve(read.changes.size());
     std::deque<std::string> ownKeys;
     const auto ownKey = [&ownKeys](const std::string& key) -> std::string_view { return ownKeys.emplace_back(key); };
@@ -446,7 +451,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         KelvorPlatform::forEachIndex(
             end - begin,
             [&](std::size_t offset) {
-                const GitChange& change = read.changes[begin + offset];
+                GitChange& change = read.changes[begin + offset];
                 if (isIgnoredFile(lastComponent(change.path)) || isInStaging(change.path)) {
                     skips[offset] = 1;
                     return;
@@ -457,7 +462,8 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 const FileUnit& unit = found->second;
                 listedUnits[offset] = &unit;
                 if ((unit.kind == FileUnit::Kind::request || unit.kind == FileUnit::Kind::folder) && !v3Units.contains(change.path))
-                    made[offset] = rowFor(*this, items, unit, change.path, change.kind, std::nullopt);
+                    // The row takes the status's path; the loop below reads it from the row.
+                    made[offset] = rowFor(*this, items, unit, std::move(change.path), change.kind, std::nullopt);
             },
             64);
     };
@@ -478,7 +484,10 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         }
         if (skips[at - sliceStart])
             continue;
-        if (const auto v3 = v3Units.find(change.path); v3 != v3Units.end()) {
+        auto& ready = made[at - sliceStart];
+        // A row made above holds the path the change gave it.
+        const std::string& changePath = ready ? ready->paths.front() : change.path;
+        if (const auto v3 = v3Units.find(changePath); v3 != v3Units.end()) {
             const FileUnit unit = v3->second;
             if (unit.kind != FileUnit::Kind::other)
                 itemLetters[unit.id].emplace_back(change.kind, TrevixKit::CollectionV3::isItemFile(change.path));
@@ -491,7 +500,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
             result.push_back(rowFor(*this, currentItems(), unit, change.path, change.kind, name));
             continue;
         }
-        const std::string* path = &change.path;
+        const std::string* path = &changePath;
         const FileUnit* unit = nullptr;
         std::optional<FileUnit> fromDisk;
         std::optional<std::pair<std::string, FileUnit>> keyed;
@@ -544,7 +553,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 row.letter = GitChange::Kind::modified;
             continue;
         }
-        if (auto& ready = made[at - sliceStart]) {
+        if (ready) {
             result.push_back(std::move(*ready));
             continue;
         }
