@@ -160,16 +160,57 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
         co_return;
     }
     m_storeBeingRead.reset();
+    // What the user made while the space was read (the lists were emptied when it began) joins
+    // the space instead of being replaced by it.
+    std::vector<Collection> madeWhileReading = collections.get();
+    std::vector<VariableEnvironment> environmentsMadeWhileReading = environments.get();
+    const std::set<std::string> importsWhileReading = importsBeingSaved.get();
     // The layer first, so that observers of the store find the new space's answers.
     m_repository = std::move(layer);
     files.set(std::move(store));
     readingSpace.set(false);
     LoadedSpace empty;
     useLoaded(outcome.read ? *outcome.read : empty);
+    keepMadeWhileReading(std::move(madeWhileReading), std::move(environmentsMadeWhileReading), importsWhileReading);
     if (outcome.error)
         errorMessage.set(std::move(outcome.error));
     m_mocks->load(space.get());
     git.get()->open(space.get());
+}
+
+void AppModel::keepMadeWhileReading(std::vector<Collection> made, std::vector<VariableEnvironment> madeEnvironments,
+                                    const std::set<std::string>& imports)
+{
+    if (made.empty() && madeEnvironments.empty())
+        return;
+    const auto taken = [](const auto& list, const std::string& id) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
+    };
+    std::set<std::string> keptCollections;
+    std::set<std::string> keptEnvironments;
+    for (auto& collection : made) {
+        if (taken(collections.get(), collection.id))
+            continue;
+        m_repository->noteNewCollection(collection.id);
+        keptCollections.insert(collection.id);
+        collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(collection)); });
+    }
+    for (auto& environment : madeEnvironments) {
+        if (taken(environments.get(), environment.id))
+            continue;
+        keptEnvironments.insert(environment.id);
+        environments.modify([&](std::vector<VariableEnvironment>& list) { list.push_back(std::move(environment)); });
+    }
+    if (keptCollections.empty() && keptEnvironments.empty())
+        return;
+    dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(keptCollections.begin(), keptCollections.end()); });
+    dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(keptEnvironments.begin(), keptEnvironments.end()); });
+    importsBeingSaved.modify([&](std::set<std::string>& ids) {
+        for (const auto& id : imports)
+            if (keptCollections.contains(id))
+                ids.insert(id);
+    });
+    scheduleSave();
 }
 
 void AppModel::installWatcher()

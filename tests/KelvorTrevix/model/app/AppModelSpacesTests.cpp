@@ -223,6 +223,42 @@ TEST(AppModelSpaces, ASpaceIsReadOffTheWindowThreadAndTheLastOpeningWins)
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(opened), all.end()), std::vector<std::string> {"personal"});
 }
 
+// What the user makes while a space is read joins that space and is saved in it, never in the
+// space left behind, and nothing of the space read is lost.
+TEST(AppModelSpaces, WhatIsMadeWhileASpaceIsReadJoinsIt)
+{
+    SpacesHarness spaces;
+    spaces.harness.seed(users());
+    AppModel& model = spaces.start();
+    const Space team = spaces.teamSpace("team", Collection("Orders", {requestItem("o-1", "List orders")}, "c-orders"));
+
+    model.switchSpace(team);
+    ASSERT_TRUE(model.readingSpace.get());
+    const std::string made = model.newCollection("Made While Reading");
+    model.newEnvironment();
+    ASSERT_EQ(model.environments->size(), 1u);
+    const std::string environment = model.environments->front().id;
+    spaces.run();
+
+    ASSERT_FALSE(model.readingSpace.get());
+    EXPECT_TRUE(model.collection("c-orders").has_value());
+    EXPECT_TRUE(model.collection(made).has_value());
+    const auto& environments = model.environments.get();
+    EXPECT_TRUE(std::any_of(environments.begin(), environments.end(), [&](const auto& e) { return e.id == environment; }));
+    ASSERT_TRUE(waitFor(spaces.harness, [&] { return model.dirtyCollections->empty() && model.dirtyEnvironments->empty(); }));
+
+    WorkspaceFiles reader(team.path, spaces.harness.home.path() / "reader", spaces.harness.secrets);
+    const auto onDisk = reader.load();
+    const auto has = [](const auto& list, const std::string& id) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.id == id; });
+    };
+    EXPECT_TRUE(has(onDisk.collections, "c-orders"));
+    EXPECT_TRUE(has(onDisk.collections, made));
+    EXPECT_TRUE(has(onDisk.environments, environment));
+    WorkspaceFiles personal(spaces.harness.space.path, spaces.harness.home.path() / "reader2", spaces.harness.secrets);
+    EXPECT_FALSE(has(personal.load().collections, made)) << "saved in the space left behind";
+}
+
 TEST(AppModelSpaces, WorkTheSaveCouldNotWriteKeepsTheSpaceOpen)
 {
     SpacesHarness spaces;
