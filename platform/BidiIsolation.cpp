@@ -1,4 +1,5 @@
 #include <platform/BidiIsolation.h>
+#include <platform/UTF8Scalars.h>
 
 namespace KelvorPlatform {
 namespace {
@@ -25,52 +26,6 @@ bool paragraphBreak(char32_t c)
     return c == U'\n' || c == U'\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
 }
 
-// The next code point of UTF-8 text; U+FFFD for a byte that starts no valid sequence.
-char32_t next(std::string_view text, std::size_t& at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || at + length > text.size()) {
-        ++at;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++at;
-        return 0xFFFD;
-    }
-    at += length;
-    return c;
-}
-
-void append(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // One paragraph wrapped: the isolates it closes without opening get openers in front, the
 // ones it leaves open get closers behind, so the outer pair holds whatever it contains.
 void appendIsolated(std::string& out, const std::u32string& paragraph)
@@ -88,11 +43,11 @@ void appendIsolated(std::string& out, const std::u32string& paragraph)
         }
     }
     for (int i = 0; i <= unopened; ++i)
-        append(out, firstStrongIsolate);
+        appendScalar(out, firstStrongIsolate);
     for (char32_t c : paragraph)
-        append(out, c);
+        appendScalar(out, c);
     for (int i = 0; i <= depth; ++i)
-        append(out, popDirectionalIsolate);
+        appendScalar(out, popDirectionalIsolate);
 }
 
 } // namespace
@@ -101,19 +56,19 @@ std::string bidiIsolated(std::string_view text)
 {
     bool needed = false;
     for (std::size_t at = 0; at < text.size() && !needed;)
-        needed = reorders(next(text, at));
+        needed = reorders(nextScalar(text, at));
     if (!needed)
         return std::string(text);
     std::string out;
     out.reserve(text.size() + 6);
     std::u32string paragraph;
     for (std::size_t at = 0; at < text.size();) {
-        const char32_t c = next(text, at);
+        const char32_t c = nextScalar(text, at);
         if (paragraphBreak(c)) {
             if (!paragraph.empty())
                 appendIsolated(out, paragraph);
             paragraph.clear();
-            append(out, c);
+            appendScalar(out, c);
         } else {
             paragraph += c;
         }
