@@ -50,17 +50,9 @@ QLabel* rowTitle(const QString& text, QWidget* parent)
     return label;
 }
 
-// A plain-text field whose model text is put back only when it differs, so the caret stays.
-void showText(QLineEdit* field, const std::string& text)
-{
-    const QString shown = qString(text);
-    if (field->text() != shown)
-        field->setText(shown);
-}
-
-// A topic field over outside text: it shows the topic's invisible and bidi characters as
-// marks, maps each edit back onto the exact topic that `exact` gives and hands it to `write`,
-// and its Copy and Cut take the exact characters.
+// A field over outside text (a topic, a client ID, a payload): it shows the text's invisible and
+// bidi characters as marks, maps each edit back onto the exact text that `exact` gives and hands
+// it to `write`, and its Copy and Cut take the exact characters.
 void markTopicField(QLineEdit* field, const std::function<std::string()>& exact, const std::function<void(const std::string&)>& write)
 {
     QObject::connect(field, &QLineEdit::textEdited, field, [field, exact, write] { write(markedEdit(field, exact())); });
@@ -490,7 +482,13 @@ MQTTWillView::MQTTWillView(std::shared_ptr<ConnectionTab> tab, QWidget* parent)
             return tab ? tab->connection()->will.topic : std::string();
         },
         [edit](const std::string& topic) { edit([&](auto& will) { will.topic = topic; }); });
-    connect(m_text, &QLineEdit::textEdited, this, [edit](const QString& text) { edit([&](auto& will) { will.text = text.toStdString(); }); });
+    markTopicField(
+        m_text,
+        [this] {
+            const auto tab = m_tab.lock();
+            return tab ? tab->connection()->will.text : std::string();
+        },
+        [edit](const std::string& text) { edit([&](auto& will) { will.text = text; }); });
     auto* qosRow = new QHBoxLayout;
     qosRow->setSpacing(12);
     m_qos = new QoSPicker(QStringLiteral("connection.will.qos"), content);
@@ -521,7 +519,7 @@ void MQTTWillView::refresh()
         return;
     const auto& will = tab->connection()->will;
     showMarked(m_topic, will.topic);
-    showText(m_text, will.text);
+    showMarked(m_text, will.text);
     m_qos->setQoS(will.qos);
     m_retain->setChecked(will.retain);
     setProtocolProblem(m_problem, mqttWillProblem(will));
@@ -582,11 +580,17 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
     clientID->setMinimumWidth(220);
     clientID->setFont(protocolMonospaced(clientID->font()));
     clientID->setPlaceholderText(qString(std::string(MQTTSettings::defaultClientID)));
-    connect(clientID, &QLineEdit::textEdited, this, [this, write](const QString& text) {
-        auto tab = m_tab.lock();
-        if (tab && tab->connection()->mqttSettings().clientID != text.toStdString())
-            write(MQTTSettings::clientIDKey, TrevixKit::JSONValue(text.toStdString()));
-    });
+    markTopicField(
+        clientID,
+        [this] {
+            const auto tab = m_tab.lock();
+            return tab ? tab->connection()->mqttSettings().clientID : std::string();
+        },
+        [this, write](const std::string& text) {
+            auto tab = m_tab.lock();
+            if (tab && tab->connection()->mqttSettings().clientID != text)
+                write(MQTTSettings::clientIDKey, TrevixKit::JSONValue(text));
+        });
     addRow(QCoreApplication::translate("MQTTViews", "Client ID"), QCoreApplication::translate("MQTTViews", "{{$randomUUID}} gives a new one at each Connect; tries after a lost connection keep it. To resume a session, use a fixed one."), clientID);
 
     auto* cleanStart = new QCheckBox(this);
@@ -609,7 +613,7 @@ MQTTSettingsRows::MQTTSettingsRows(std::shared_ptr<ConnectionTab> tab, QWidget* 
             return;
         const auto settings = tab->connection()->mqttSettings();
         version->setCurrentIndex(settings.version == TrevixKit::MQTT::Version::v5 ? 0 : 1);
-        showText(clientID, settings.clientID);
+        showMarked(clientID, settings.clientID);
         cleanStart->setChecked(settings.cleanStart);
         const bool expiry = mqttShowsSessionExpiry(tab->connection()->settings);
         m_expiryTitle->setVisible(expiry);
@@ -814,9 +818,13 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
         field->setPlaceholderText(QLatin1String(property.placeholder));
         field->setAccessibleName(QCoreApplication::translate("MQTTViews", property.title));
         const auto member = property.member;
-        connect(field, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            editMessage([&](auto& message) { message.properties.*member = text.toStdString(); });
-        });
+        markTopicField(
+            field,
+            [this, member] {
+                const auto tab = m_tab.lock();
+                return tab ? tab->connection()->message.properties.*member : std::string();
+            },
+            [this, member](const std::string& text) { editMessage([&](auto& message) { message.properties.*member = text; }); });
         grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", property.title)), row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(field, row++, 1);
         m_propertyFields.emplace_back(property.name, field);
@@ -976,11 +984,11 @@ void MQTTMessageEditor::refresh()
     const auto& properties = message.properties;
     for (const auto& [key, field] : m_propertyFields) {
         if (key == "contentType")
-            showText(field, properties.contentType);
+            showMarked(field, properties.contentType);
         else if (key == "responseTopic")
-            showText(field, properties.responseTopic);
+            showMarked(field, properties.responseTopic);
         else
-            showText(field, properties.correlationData);
+            showMarked(field, properties.correlationData);
     }
     if (!m_expiry->hasFocus())
         m_expiry->setText(properties.messageExpiry ? QLocale().toString(static_cast<qlonglong>(*properties.messageExpiry)) : QString());

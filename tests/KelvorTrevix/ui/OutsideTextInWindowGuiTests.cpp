@@ -786,7 +786,7 @@ TEST_F(OutsideTextInWindow, AuthFieldsShowControlsAsMarksAndKeepThemExact)
 }
 
 // A connection's plain fields over outside text: a Socket.IO event name and handshake path,
-// MQTT topics, a gRPC server name. Each shows its controls as marks; typing, pasting, copying
+// MQTT topics, the will's payload, the client ID and a message property, a gRPC server name. Each shows its controls as marks; typing, pasting, copying
 // and cutting keep the exact characters.
 TEST_F(OutsideTextInWindow, ConnectionFieldsShowControlsAsMarksAndKeepThemExact)
 {
@@ -815,6 +815,15 @@ TEST_F(OutsideTextInWindow, ConnectionFieldsShowControlsAsMarksAndKeepThemExact)
         {"connection.will.topic", Kind::mqtt, ConnectionSection::will,
          [](Connection& c, const std::string& value) { c.will.topic = value; },
          [](const Connection& c) { return c.will.topic; }},
+        {"connection.will.text", Kind::mqtt, ConnectionSection::will,
+         [](Connection& c, const std::string& value) { c.will.text = value; },
+         [](const Connection& c) { return c.will.text; }},
+        {"connection.setting.clientId", Kind::mqtt, ConnectionSection::settings,
+         setting(TrevixKit::MQTTSettings::clientIDKey),
+         [](const Connection& c) { return TrevixKit::MQTTSettings(c.settings).clientID; }},
+        {"connection.property.contentType", Kind::mqtt, ConnectionSection::message,
+         [](Connection& c, const std::string& value) { c.message.properties.contentType = value; },
+         [](const Connection& c) { return c.message.properties.contentType; }},
         {"connection.setting.serverName", Kind::grpc, ConnectionSection::settings,
          setting(TrevixKit::GRPCSettings::serverNameKey),
          [](const Connection& c) { return TrevixKit::GRPCSettings(c.settings).serverName; }},
@@ -825,6 +834,15 @@ TEST_F(OutsideTextInWindow, ConnectionFieldsShowControlsAsMarksAndKeepThemExact)
         Testing::ConnectionEditing editing(test.kind, QSize(1000, 760), {}, test.section);
         editing.tab->editConnection([&](Connection& c) { test.set(c, exact); });
         QApplication::setActiveWindow(editing.editor.get());
+        // A message's properties show once their switch is opened.
+        if (std::string_view(test.field).starts_with("connection.property.")) {
+            QPushButton* properties = nullptr;
+            ASSERT_TRUE(waitFor([&] {
+                properties = editing.editor->findChild<QPushButton*>(QStringLiteral("connection.properties"));
+                return properties && properties->isVisible();
+            }));
+            properties->click();
+        }
         QLineEdit* field = nullptr;
         ASSERT_TRUE(waitFor([&] {
             field = editing.editor->findChild<QLineEdit*>(QLatin1String(test.field));
