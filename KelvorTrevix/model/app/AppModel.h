@@ -460,7 +460,6 @@ public:
     // Collections and environments the user made while a space was being read, added to it.
     void keepMadeWhileReading(std::vector<TrevixKit::Collection>, std::vector<TrevixKit::VariableEnvironment>,
                               const std::set<std::string>& imports);
-    std::optional<std::function<bool(const std::string&)>> watchedPaths() const;
     void reloadFromDisk(bool force);
     void askDiskQuestion(DiskQuestion);
     void answerDiskQuestion(bool keepMine);

@@ -61,10 +61,48 @@ std::string lowercased(std::string text)
     return text;
 }
 
+// In a repository only the chosen files and folders, and git's own markers of a branch's
+// change, are watched. Any thread: it asks only the layer and the root.
+std::optional<std::function<bool(const std::string&)>> watchFilter(const RepositoryLayer& layer, const fs::path& spaceRoot)
+{
+    if (!layer.isRepository())
+        return std::nullopt;
+    std::error_code error;
+    std::string root = fs::canonical(spaceRoot, error).string();
+    if (error)
+        root = spaceRoot.string();
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    std::set<std::string> chosenFiles;
+    std::vector<std::string> chosenFolders;
+    for (const auto& entry : layer.chosen()) {
+        chosenFiles.insert(root + entry);
+        const std::string lower = lowercased(entry);
+        if (!lower.ends_with(".json") && !lower.ends_with(".yaml") && !lower.ends_with(".yml"))
+            chosenFolders.push_back(root + entry + "/");
+    }
+    const std::set<std::string> gitFiles {root + ".git/HEAD", root + ".git/MERGE_HEAD", root + ".git/logs/HEAD"};
+    const std::string branchPrefix = root + ".git/refs/heads/";
+    return [chosenFiles, chosenFolders, gitFiles, branchPrefix](const std::string& path) {
+        if (chosenFiles.contains(path))
+            return true;
+        for (const auto& folder : chosenFolders) {
+            if (path.starts_with(folder))
+                return true;
+        }
+        if (gitFiles.contains(path))
+            return true;
+        return path.starts_with(branchPrefix) && !path.ends_with(".lock");
+    };
+}
+
 } // namespace
 
 struct LoadedSpace {
     WorkspaceFiles::Loaded loaded;
+    // The space's watcher, started beside the read: setting watches on a big tree lists all of
+    // its folders, which would hold the window's thread.
+    std::shared_ptr<KelvorPlatform::FolderWatcher> watcher;
 };
 
 void AppModel::startWatching()
@@ -107,7 +145,13 @@ void AppModel::useLoaded(LoadedSpace& read)
             remembered.reset();
     }
     setActiveEnvironmentID(std::move(remembered));
-    installWatcher();
+    if (read.watcher && !readingSpace.get()) {
+        if (watcher.get())
+            watcher.get()->stop();
+        watcher.set(std::move(read.watcher));
+    } else {
+        installWatcher();
+    }
 }
 
 void AppModel::readSpace(std::shared_ptr<WorkspaceFiles> store, std::shared_ptr<RepositoryLayer> layer)
@@ -140,11 +184,19 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
         std::shared_ptr<LoadedSpace> read;
         std::optional<std::string> error;
     };
-    Outcome outcome = co_await KelvorPlatform::onWorker([store, old = std::move(old)](const KelvorPlatform::CancelToken&) mutable {
+    KelvorPlatform::Executor& owner = executor();
+    auto onChange = [this, alive] {
+        if (auto flag = alive.lock(); flag && *flag)
+            reloadFromDisk(false);
+    };
+    Outcome outcome = co_await KelvorPlatform::onWorker([store, layer, old = std::move(old), &owner, onChange](const KelvorPlatform::CancelToken&) mutable {
         std::vector<Collection>().swap(old);
         Outcome result;
         try {
-            result.read = std::make_shared<LoadedSpace>(LoadedSpace {store->load()});
+            result.read = std::make_shared<LoadedSpace>(LoadedSpace {store->load(), nullptr});
+            const auto filter = watchFilter(*layer, store->root());
+            result.read->watcher = KelvorPlatform::FolderWatcher::watchTree(owner, store->root(), watchLatency,
+                                                                           filter ? *filter : KelvorPlatform::FolderWatcher::Filter(), onChange);
         } catch (const KelvorPlatform::Error& error) {
             result.error = error.description();
         } catch (const std::exception& error) {
@@ -220,7 +272,7 @@ void AppModel::installWatcher()
     if (watcher.get())
         watcher.get()->stop();
     std::weak_ptr<bool> alive = m_alive;
-    auto filter = watchedPaths();
+    auto filter = watchFilter(*m_repository, files.get()->root());
     std::unique_ptr<KelvorPlatform::FolderWatcher> made = KelvorPlatform::FolderWatcher::watchTree(
         executor(), files.get()->root(), watchLatency, filter ? *filter : KelvorPlatform::FolderWatcher::Filter(),
         [this, alive] {
@@ -232,38 +284,6 @@ void AppModel::installWatcher()
     watcher.set(std::shared_ptr<KelvorPlatform::FolderWatcher>(std::move(made)));
 }
 
-std::optional<std::function<bool(const std::string&)>> AppModel::watchedPaths() const
-{
-    if (!m_repository->isRepository())
-        return std::nullopt;
-    std::error_code error;
-    std::string root = fs::canonical(files.get()->root(), error).string();
-    if (error)
-        root = files.get()->root().string();
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    std::set<std::string> chosenFiles;
-    std::vector<std::string> chosenFolders;
-    for (const auto& entry : m_repository->chosen()) {
-        chosenFiles.insert(root + entry);
-        const std::string lower = lowercased(entry);
-        if (!lower.ends_with(".json") && !lower.ends_with(".yaml") && !lower.ends_with(".yml"))
-            chosenFolders.push_back(root + entry + "/");
-    }
-    const std::set<std::string> gitFiles {root + ".git/HEAD", root + ".git/MERGE_HEAD", root + ".git/logs/HEAD"};
-    const std::string branchPrefix = root + ".git/refs/heads/";
-    return [chosenFiles, chosenFolders, gitFiles, branchPrefix](const std::string& path) {
-        if (chosenFiles.contains(path))
-            return true;
-        for (const auto& folder : chosenFolders) {
-            if (path.starts_with(folder))
-                return true;
-        }
-        if (gitFiles.contains(path))
-            return true;
-        return path.starts_with(branchPrefix) && !path.ends_with(".lock");
-    };
-}
 
 void AppModel::reloadFromDisk(bool force)
 {
