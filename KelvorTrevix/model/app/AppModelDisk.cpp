@@ -184,6 +184,8 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
         std::shared_ptr<LoadedSpace> read;
         std::optional<std::string> error;
     };
+    if (const auto flag = alive.lock(); !flag || !*flag)
+        co_return;   // the model ended before the read could start
     KelvorPlatform::Executor& owner = executor();
     auto onChange = [this, alive] {
         if (auto flag = alive.lock(); flag && *flag)
