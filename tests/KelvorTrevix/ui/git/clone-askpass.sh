@@ -95,7 +95,7 @@ for _ in 1 2 3; do
     # Without a keyring service an alert may say the secrets could not be read; it would take
     # the keys.
     flow_dismiss_alerts
-    xdotool windowactivate --sync "$main"
+    flow_activate "$main"
     sleep 0.3
     xdotool key alt
     sleep 0.3

@@ -45,7 +45,7 @@ sleep 1
 # Without a keyring service the window may say, soon after it opens, that the secrets could not
 # be read (in the language it shows): flow_open answers that alert.
 flow_open '^Settings$' ctrl+comma
-xdotool windowactivate --sync "$opened"
+flow_activate "$opened"
 sleep 0.5
 xdotool key I
 flow_wait "Italiano was not stored" stored_italian

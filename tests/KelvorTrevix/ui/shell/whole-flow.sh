@@ -26,7 +26,7 @@ flow_wait "no terms window" terms_window
 terms="$(terms_window)"
 sleep 0.5
 if main_shown; then flow_fail "a main window before acceptance"; fi
-xdotool windowactivate --sync "$terms"
+flow_activate "$terms"
 sleep 0.5
 xdotool key --window "$terms" space Tab space Return
 flow_wait "no main window after Accept" main_shown

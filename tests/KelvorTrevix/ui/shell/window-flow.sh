@@ -8,7 +8,9 @@
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
 #                                  to look at when a step fails; the NAME=value words in the
 #                                  array flow_env join the clean environment
-# Inside:   flow_launch <app>      starts openbox and the app; sets $pid, $wm
+# Inside:   flow_launch <app>      starts openbox, waits until it manages the display, then
+#                                  starts the app; sets $pid, $wm
+#           flow_activate <id>     raises the window and gives it the keyboard
 #           flow_start <app>       flow_launch, then waits for the main window; sets $main
 #           flow_main_window       prints the main window: the widest visible window of the app
 #           flow_alerts            prints the app's alerts and sheets shown: its visible dialog
@@ -98,12 +100,27 @@ flow_main_window() {
     [ -n "$best" ] && echo "$best"
 }
 
+# A started openbox may not manage windows yet (on a busy machine that takes seconds): a window
+# mapped before it does is never placed or activated. It has taken over once the root names it.
+flow_wm_runs() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
 flow_launch() {
-    openbox >/dev/null 2>&1 &
+    openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
-    sleep 1
+    flow_wait "openbox did not take over the display" flow_wm_runs
     "$1" >"$HOME/app.log" 2>&1 &
     pid=$!
+}
+
+# Raises a window and gives it the keyboard; the window manager may answer late on a busy machine.
+flow_activate() {
+    for _ in $(seq 1 25); do
+        xdotool windowactivate --sync "$1" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    flow_fail "window $1 never became active"
 }
 
 flow_start() {

@@ -42,7 +42,7 @@ check_placed() {
 }
 flow_start "$app"
 flow_dismiss_opening_alert
-xdotool windowactivate --sync "$main"
+flow_activate "$main"
 sleep 0.5
 xdotool key ctrl+t
 # The whole title, compared as text (xdotool's patterns miss the dash).
@@ -58,7 +58,7 @@ flow_open '^Settings' ctrl+comma
 settings="$opened"
 sleep 0.5
 check_placed "the settings window" "$settings"
-xdotool windowactivate --sync "$settings"
+flow_activate "$settings"
 sleep 0.3
 xdotool key Escape
 flow_wait "Escape did not close the settings" flow_gone '^Settings'
