@@ -457,6 +457,8 @@ public:
     void startWatching();
     // What startWatching does once the files are read.
     void useLoaded(LoadedSpace&);
+    // Drops the marks of edits not yet saved: they belonged to the space being left.
+    void forgetUnsavedState();
     // Collections and environments the user made while a space was being read, added to it.
     void keepMadeWhileReading(std::vector<TrevixKit::Collection>, std::vector<TrevixKit::VariableEnvironment>,
                               const std::set<std::string>& imports);

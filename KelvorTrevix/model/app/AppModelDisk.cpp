@@ -111,6 +111,16 @@ void AppModel::startWatching()
     useLoaded(read);
 }
 
+void AppModel::forgetUnsavedState()
+{
+    dirtyCollections.set({});
+    dirtyEnvironments.set({});
+    importsBeingSaved.set({});
+    removedCollections.set({});
+    removedEnvironments.set({});
+    historyChanged.set(false);
+}
+
 void AppModel::useLoaded(LoadedSpace& read)
 {
     WorkspaceFiles::Loaded& loaded = read.loaded;
@@ -123,12 +133,7 @@ void AppModel::useLoaded(LoadedSpace& read)
     secretsLoaded.set(!loaded.secretsError);
     secretsProblem.set(std::move(loaded.secretsError));
 
-    dirtyCollections.set({});
-    dirtyEnvironments.set({});
-    importsBeingSaved.set({});
-    removedCollections.set({});
-    removedEnvironments.set({});
-    historyChanged.set(false);
+    forgetUnsavedState();
     frozen.set({});
     diskQuestions.set({});
     diskQuestion.set(std::nullopt);
@@ -168,12 +173,7 @@ void AppModel::readSpace(std::shared_ptr<WorkspaceFiles> store, std::shared_ptr<
     history.set({});
     localValues.set({});
     broken.set({});
-    dirtyCollections.set({});
-    dirtyEnvironments.set({});
-    importsBeingSaved.set({});
-    removedCollections.set({});
-    removedEnvironments.set({});
-    historyChanged.set(false);
+    forgetUnsavedState();
     KelvorPlatform::spawn(executor(), runReadSpace(std::move(store), std::move(layer), std::move(old), m_alive));
 }
 
