@@ -1,5 +1,7 @@
 #include <json/JSONUTF8.h>
 
+#include <platform/UTF8Scalars.h>
+
 #include <cstring>
 
 namespace KelvorJSON::jsonutf8 {
@@ -130,21 +132,7 @@ bool isValid(std::string_view text)
 
 void appendCodePoint(std::string& out, std::uint32_t cp)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    KelvorPlatform::appendScalar(out, static_cast<char32_t>(cp));
 }
 
 } // namespace KelvorJSON::jsonutf8
