@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -110,22 +111,39 @@ MocksList::MocksList(AppModel& model, SpaceMocks& mocks, QWidget* parent) : QWid
     m_explanation->setFont(calloutFont());
     m_explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(m_explanation);
-    auto* add = new QToolButton(this);
-    add->setObjectName(QStringLiteral("mocks.new"));
-    add->setText(QCoreApplication::translate("Mock", "New Mock…"));
-    add->setIcon(Icons::icon("plus"));
-    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add->setAutoRaise(true);
-    QPalette secondaryText = add->palette();
-    secondaryText.setColor(QPalette::ButtonText, secondaryText.color(QPalette::PlaceholderText));
-    add->setPalette(secondaryText);
-    connect(add, &QToolButton::clicked, this, [this] { m_model.showsNewMock.set(true); });
-    column->addWidget(add, 0, Qt::AlignLeft);
+    m_add = new QToolButton(this);
+    m_add->setObjectName(QStringLiteral("mocks.new"));
+    m_add->setText(QCoreApplication::translate("Mock", "New Mock…"));
+    m_add->setIcon(Icons::icon("plus"));
+    m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_add->setAutoRaise(true);
+    applyShades();
+    connect(m_add, &QToolButton::clicked, this, [this] { m_model.showsNewMock.set(true); });
+    column->addWidget(m_add, 0, Qt::AlignLeft);
     column->addStretch();
 
     observe(this, m_mocks.mocks.changed, [this] { rebuild(); });
     observe(this, m_model.selectedTabID.changed, [this] { rebuild(); });
     rebuild();
+}
+
+void MocksList::applyShades()
+{
+    QPalette secondaryText = m_add->palette();
+    secondaryText.setColor(QPalette::ButtonText, palette().color(QPalette::PlaceholderText));
+    m_add->setPalette(secondaryText);
+}
+
+void MocksList::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (!m_add)
+        return;   // still being made
+    // A switch between light and dark: the rows' state lines are made in the new colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        applyShades();
+        rebuild();
+    }
 }
 
 void MocksList::setFilter(const QString& text)

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QListWidget;
+class QToolButton;
 
 namespace KelvorTrevix {
 class AppModel;
@@ -25,14 +26,20 @@ public Q_SLOTS:
     // The sidebar hands its filter text to every section with this slot.
     void setFilter(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
+    // The quieter texts' colours come from the palette: set again when it changes.
+    void applyShades();
     void showMenu(const QPoint& where);
 
     AppModel& m_model;
     SpaceMocks& m_mocks;
-    QListWidget* m_list;
-    QLabel* m_explanation;
+    QListWidget* m_list = nullptr;
+    QLabel* m_explanation = nullptr;
+    QToolButton* m_add = nullptr;
     QString m_filter;
     bool m_building = false;
 };

@@ -9,11 +9,13 @@
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/TabStrip.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -354,6 +356,33 @@ TEST_F(MockViewsTest, TheSidebarFilterReachesTheMocksList)
     sidebar.filterField()->clear();
     stage.settle();
     EXPECT_EQ(shownIDs(), (std::vector<std::string> {pets->id(), orders->id()}));
+}
+
+TEST_F(MockViewsTest, TheMocksListFollowsASwitchToDark)
+{
+    addMock("Pets", 0);
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 600);
+    stage.model().sidebarSection.set(SidebarSection::mocks);
+    sidebar.show();
+    stage.settle();
+    const auto stateColour = [&] {
+        auto* state = sidebar.findChild<QLabel*>("mocks.state");
+        return state ? state->palette().color(QPalette::WindowText).toRgb() : QColor();
+    };
+    const auto addColour = [&] {
+        auto* add = sidebar.findChild<QToolButton*>("mocks.new");
+        return add ? add->palette().color(QPalette::ButtonText).toRgb() : QColor();
+    };
+    const QPalette light = QApplication::palette();
+    ASSERT_EQ(stateColour(), shadeColor(KelvorDesign::Shade::secondary, light).toRgb());
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    stage.settle();
+    const QPalette dark = QApplication::palette();
+    ASSERT_NE(shadeColor(KelvorDesign::Shade::secondary, dark).toRgb(), shadeColor(KelvorDesign::Shade::secondary, light).toRgb());
+    EXPECT_EQ(stateColour(), shadeColor(KelvorDesign::Shade::secondary, dark).toRgb());
+    EXPECT_EQ(addColour(), dark.color(QPalette::PlaceholderText).toRgb());
+    QApplication::setPalette(light);
 }
 
 TEST_F(MockViewsTest, TheNewMockSheetOffersTheOpenAPIFilesGitTracksInTheRepository)
