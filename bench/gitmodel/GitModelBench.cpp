@@ -1,8 +1,8 @@
 // One read pass of the git model (status, change rows, commits, unpushed commits, branches) at
 // an unchanged HEAD, against one bare "git status" on the same tree: 10,000 files, 100 commits,
 // 100 of the files changed. And the status and change rows of a space with 100,000 new request
-// files, against "git status --porcelain" listing the same files, and the longest turn of the
-// model's thread in the first read of that space.
+// files, against "git status --porcelain" listing the same files (rounds taking turns, their
+// medians printed), and the longest turn of the model's thread in the first read of that space.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
@@ -15,6 +15,7 @@
 #include <bench/support/GitBenchRoot.h>
 #include <bench/support/TimeRecorder.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace KelvorTrevix;
 using KelvorPlatform::CancelToken;
@@ -106,24 +109,32 @@ void makeBigSpace(const fs::path& root, const Space& space)
     writer.save(TrevixKit::Collection("Big", std::move(folders), "big"), true);
 }
 
-KelvorPlatform::Task<std::size_t> statusAndRows(std::shared_ptr<GitModel> git)
+// A status read and its change rows, with the time the read alone took (git's run and its
+// parse) and the number of rows.
+struct StatusRowsTimes {
+    double read = 0;
+    std::size_t count = 0;
+};
+
+KelvorPlatform::Task<StatusRowsTimes> statusAndRows(std::shared_ptr<GitModel> git)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     const TrevixKit::GitRepository repo = *git->repository.get();
     auto status = co_await KelvorPlatform::onWorker([repo](const CancelToken& cancel) { return repo.status(cancel); });
+    const auto read = Clock::now();
     auto rows = co_await git->changeRows(std::move(status), repo);
-    co_return rows.size();
+    co_return StatusRowsTimes {std::chrono::duration<double, std::milli>(read - start).count(), rows.size()};
 }
 
-void bigStatusRows(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    std::size_t count = 0;
-    for (auto _ : state)
-        count = KelvorPlatform::runToCompletion(big->executor, statusAndRows(big->git), {}, std::chrono::minutes(5));
-    if (count < std::size_t(bigCount))
-        state.SkipWithError("the rows do not hold the 100,000 new files");
+    std::ranges::sort(values);
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
-void bigStatusGit(benchmark::State& state)
+double bareStatusMilliseconds()
 {
     KelvorPlatform::Process::Options options;
     options.program = tool.executable.string();
@@ -131,8 +142,50 @@ void bigStatusGit(benchmark::State& state)
     options.arguments = {"status", "--porcelain", "--untracked-files=all"};
     options.workingDirectory = bigFolder;
     options.environment.set = tool.processEnvironment();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(KelvorPlatform::Process::run(options));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct BigFigures {
+    double rows = 0;
+    double read = 0;
+    double git = 0;
+    double ratio = 0;
+};
+std::optional<BigFigures> bigFigures;
+constexpr int bigRounds = 9;
+
+// Rounds of one bare "git status" and one status read with its rows, the two taking turns to
+// go first, so a change of the machine's load meets both alike; the medians stand for them.
+void bigStatusRows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<double> rows, reads, gits, ratios;
+        for (int round = 0; round < bigRounds; ++round) {
+            double bare = 0;
+            if (round % 2)
+                bare = bareStatusMilliseconds();
+            // The whole wait: from the start to the task's end, its scheduled slices included.
+            const auto start = std::chrono::steady_clock::now();
+            const auto times = KelvorPlatform::runToCompletion(big->executor, statusAndRows(big->git), {}, std::chrono::minutes(5));
+            const double whole = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (round % 2 == 0)
+                bare = bareStatusMilliseconds();
+            if (times.count < std::size_t(bigCount)) {
+                state.SkipWithError("the rows do not hold the 100,000 new files");
+                return;
+            }
+            rows.push_back(whole);
+            reads.push_back(times.read);
+            gits.push_back(bare);
+            ratios.push_back(whole / bare);
+        }
+        bigFigures = BigFigures {median(rows), median(reads), median(gits), median(ratios)};
+        state.counters["rows_ms"] = bigFigures->rows;
+        state.counters["status_read_ms"] = bigFigures->read;
+        state.counters["git_status_ms"] = bigFigures->git;
+    }
 }
 
 std::chrono::microseconds threadTime()
@@ -243,14 +296,17 @@ int main(int argc, char** argv)
     // The work is in git's processes, not this one's CPU: the number of runs follows the clock.
     benchmark::RegisterBenchmark("ReadPass", readPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
     benchmark::RegisterBenchmark("StatusGit", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-    benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("StatusGit100kNewFiles", bigStatusGit)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("StatusRows100kNewFiles", bigStatusRows)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     KtBench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
     recorder.printRatio("read_pass_vs_git_status", "ReadPass", "StatusGit", "<= 3");
-    recorder.printRatio("status_100k_new_files", "StatusRows100kNewFiles", "StatusGit100kNewFiles", "<= 2");
+    if (bigFigures) {
+        std::printf("status_100k_new_files: status and rows %.1f ms (the status read %.1f ms of it), bare git status %.1f ms; medians of %d rounds\n",
+                    bigFigures->rows, bigFigures->read, bigFigures->git, bigRounds);
+        std::printf("ratio: status_100k_new_files = %.3f (target <= 2)\n", bigFigures->ratio);
+    }
     std::printf("ratio: status_100k_longest_turn_ms = %.1f (target <= 50)\n", double(longest.count()) / 1000.0);
     unbind(madeBig);
     unbind(made);

@@ -78,6 +78,9 @@ std::optional<std::string> shallowStamp(const GitRepository& repository)
 
 // How many files a slice of the change rows takes before the window's events run again.
 constexpr std::size_t rowSlice = 1024;
+// How many files are looked up together on the helper threads: a few slices at once, so the
+// threads meet less often (on a busy machine each meeting may wait for a thread to be run).
+constexpr std::size_t lookUpBatch = 4 * rowSlice;
 // How many items a slice of the space's unit listing, and of the rows' containers, takes.
 constexpr std::size_t listingSlice = 2048;
 constexpr std::size_t containerSlice = 1024;
@@ -434,15 +437,17 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     std::deque<std::string> ownKeys;
     const auto ownKey = [&ownKeys](const std::string& key) -> std::string_view { return ownKeys.emplace_back(key); };
     bool shownFirst = false;
-    // Each slice's files are looked up in the listing on several threads first, and the rows of
+    // Each batch's files are looked up in the listing on several threads first, and the rows of
     // the requests and folders found there made at once, while the executor's thread waits for
     // them (nothing changes the model meanwhile): the lookups and rows are most of a file's cost.
+    // A batch spans a few slices; its rows hold copies, not views, so they stay whole whatever
+    // the window does between the slices.
     // A row whose unit an earlier file already has is dropped below.
     std::vector<const FileUnit*> listedUnits;   // null where the listing has no unit with an id
     std::vector<char> skips;
     std::vector<std::optional<ChangeRow>> made;
     const auto lookUp = [&](std::size_t begin) {
-        const std::size_t end = std::min(begin + rowSlice, read.changes.size());
+        const std::size_t end = std::min(begin + lookUpBatch, read.changes.size());
         listedUnits.assign(end - begin, nullptr);
         skips.assign(end - begin, 0);
         made.clear();
@@ -466,8 +471,11 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                     made[offset] = rowFor(*this, items, unit, std::move(change.path), change.kind, std::nullopt);
             },
             64);
+        return end;
     };
     std::size_t sliceStart = 0;
+    std::size_t batchStart = 0;
+    std::size_t batchEnd = 0;
     for (std::size_t at = 0; at < read.changes.size(); ++at) {
         const auto& change = read.changes[at];
         // A long list is made in slices, the window's events running in between; the first
@@ -480,11 +488,14 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
                 co_await sleepFor(Duration::zero());
             }
             sliceStart = at;
-            lookUp(at);
         }
-        if (skips[at - sliceStart])
+        if (at == batchEnd) {
+            batchStart = at;
+            batchEnd = lookUp(at);
+        }
+        if (skips[at - batchStart])
             continue;
-        auto& ready = made[at - sliceStart];
+        auto& ready = made[at - batchStart];
         // A row made above holds the path the change gave it.
         const std::string& changePath = ready ? ready->paths.front() : change.path;
         if (const auto v3 = v3Units.find(changePath); v3 != v3Units.end()) {
@@ -506,7 +517,7 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         std::optional<std::pair<std::string, FileUnit>> keyed;
         std::optional<std::string> name;
         bool listedUnit = false;
-        if (const FileUnit* found = listedUnits[at - sliceStart]) {
+        if (const FileUnit* found = listedUnits[at - batchStart]) {
             unit = found;
             listedUnit = true;
         } else if (change.kind == GitChange::Kind::deleted) {
