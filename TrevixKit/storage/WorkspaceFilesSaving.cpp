@@ -223,7 +223,8 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
             continue;
         std::string file = fileOf(unit.kind, *path);
         const Known* known = lookup(m_known, file);
-        if (!known || (known->rendered && *known->rendered == unit.data))
+        // Not rendered since it was read: its bytes on disk stand for the rendering.
+        if (!known || (known->rendered ? *known->rendered : known->disk) == unit.data)
             continue;
         std::filesystem::path target;
         try {

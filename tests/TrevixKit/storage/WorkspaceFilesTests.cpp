@@ -517,10 +517,13 @@ TEST_F(WorkspaceFilesTest, UnitListingInSlicesStartsAgainWhenASaveComesBetween)
 
 namespace {
 
-std::optional<fs::path> temporaryFile(const fs::path& root)
+// The first temporary file below the root, or the one made for `file`.
+std::optional<fs::path> temporaryFile(const fs::path& root, const std::string& file = {})
 {
+    const std::string prefix = file.empty() ? std::string() : "." + fs::path(file).filename().string() + ".tmp-";
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos && name.starts_with(prefix))
             return entry.path();
     }
     return std::nullopt;
@@ -570,7 +573,9 @@ TEST_F(WorkspaceFilesTest, SaveMadeAheadOnlyWhileNothingChangedBetween)
         switch (between) {
         case Between::nothing: {
             // The file written ahead is the one put in place.
-            const ino_t ahead = inode(*temporaryFile(folder.root()));
+            const auto temporary = temporaryFile(folder.root(), file);
+            ASSERT_TRUE(temporary);
+            const ino_t ahead = inode(*temporary);
             fresh.save(std::move(rendered), true, *staging);
             EXPECT_EQ(folder.read(file), expected);
             EXPECT_EQ(inode(folder.path(file)), ahead);
