@@ -13,6 +13,7 @@
 #include <platform/FileOperations.h>
 
 #include <cstdint>
+#include <sys/types.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -194,6 +195,69 @@ public:
     static Rendered render(Collection);
     // As save() of the collection the rendering was made from.
     void save(Rendered, bool withSecrets);
+
+    // The slow part of a rendering's save made ahead, so that it may run on a worker: its
+    // changed files written and synced under temporary names beside them, the files it must
+    // find unchanged on disk read and compared, and the renderings of the base a first save
+    // after a reading needs. Planned by stage() on the store's thread, made by prepare() on
+    // any thread, used by save() only while the store has not changed since it was planned;
+    // each file it compared is taken as unchanged only while the disk still shows it as it
+    // was then. The temporary files no save took are removed when it goes.
+    class Staging {
+    public:
+        Staging() = default;
+        Staging(Staging&& other) noexcept { *this = std::move(other); }
+        Staging& operator=(Staging&& other) noexcept;
+        Staging(const Staging&) = delete;
+        Staging& operator=(const Staging&) = delete;
+        ~Staging() { discard(); }
+
+        // Any thread, with the rendering it was planned for; never throws: what fails here
+        // is done again by the save, which reports it.
+        void prepare(const Rendered&);
+
+    private:
+        friend class WorkspaceFiles;
+        // Enough of a file's status to see that nothing wrote it since.
+        struct Identity {
+            dev_t device = 0;
+            ino_t inode = 0;
+            off_t size = 0;
+            std::int64_t modified = 0, changed = 0;
+            bool operator==(const Identity&) const = default;
+        };
+        static std::optional<Identity> identity(const std::filesystem::path&);
+        // The bytes known to be on disk stand for themselves by their size and hash: no copy
+        // of a large file is made on the store's thread.
+        struct Check {
+            std::string file;
+            std::size_t size = 0, hash = 0;
+            std::optional<Identity> unchanged;   // set when the file held those bytes
+        };
+        struct Write {
+            std::string file, unitID;
+            std::filesystem::path target, temporary;
+            const std::string* source = nullptr;   // the rendering's bytes it holds
+            bool written = false;
+        };
+        void discard() noexcept;
+
+        const WorkspaceFiles* m_store = nullptr;
+        KelvorPlatform::FileOperations* m_operations = nullptr;
+        std::filesystem::path m_root;
+        std::uint64_t m_at = 0;
+        std::string m_id;
+        std::vector<Check> m_checks;
+        std::vector<Write> m_writes;
+        std::optional<Collection> m_base;
+        std::unordered_map<std::string, std::string> m_basePaths;
+        bool m_baseRenderingWanted = false, m_baseUnitsWanted = false;
+        std::optional<std::unordered_map<std::string, std::string>> m_baseRendering;
+        std::optional<UnitMap> m_baseUnits;
+    };
+    Staging stage(const Rendered&);
+    // As save() of the rendering, using what the staging made when the store is as it was.
+    void save(Rendered, bool withSecrets, Staging&);
     // A new collection file at a repository path; elsewhere a save, the path unused.
     void saveNew(const Collection& collection, const std::string& path);
     void removeCollection(std::string_view id);
@@ -297,6 +361,13 @@ private:
     void raiseFormat(std::int64_t format);
     std::string temporaryName(const std::string& folder) const;
     void writeAtomically(const std::string& path, std::string_view data);
+    void saveRendered(Rendered, bool withSecrets, Staging*);
+    // The base's renderings and comparisons a staging made, taken as the store's own.
+    void adoptStaged(Staging&);
+    // Whether a staging compared the file and the disk still shows it as it was then.
+    static bool stagedUnchanged(const Staging*, const std::string& file);
+    // Puts a file a staging wrote at its name; false when it holds other bytes or is gone.
+    bool placeStaged(Staging*, const std::string& file, const std::string& data);
 
     // Moves through temporary names are journaled before the first one is parked, so that a
     // save cut off half-way hides nothing: the next load carries each parked entry on.

@@ -6,6 +6,9 @@
 #include <TrevixKit/storage/RepoFiles.h>
 #include <platform/Files.h>
 #include <platform/StagedChange.h>
+#include <platform/UUID.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -130,6 +133,230 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 
 void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
 {
+    saveRendered(std::move(rendered), withSecrets, nullptr);
+}
+
+void WorkspaceFiles::save(Rendered rendered, bool withSecrets, Staging& staging)
+{
+    saveRendered(std::move(rendered), withSecrets, &staging);
+}
+
+namespace {
+
+// Smaller files are written by the save itself: a worker's trip is worth it from here.
+constexpr std::size_t stagedFileBytes = 64 * 1024;
+
+} // namespace
+
+WorkspaceFiles::Staging& WorkspaceFiles::Staging::operator=(Staging&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    discard();
+    m_store = std::exchange(other.m_store, nullptr);
+    m_operations = std::exchange(other.m_operations, nullptr);
+    m_root = std::move(other.m_root);
+    m_at = other.m_at;
+    m_id = std::move(other.m_id);
+    m_checks = std::move(other.m_checks);
+    m_writes = std::exchange(other.m_writes, {});
+    m_base = std::move(other.m_base);
+    m_basePaths = std::move(other.m_basePaths);
+    m_baseRenderingWanted = other.m_baseRenderingWanted;
+    m_baseUnitsWanted = other.m_baseUnitsWanted;
+    m_baseRendering = std::move(other.m_baseRendering);
+    m_baseUnits = std::move(other.m_baseUnits);
+    return *this;
+}
+
+void WorkspaceFiles::Staging::discard() noexcept
+{
+    for (auto& write : m_writes) {
+        if (!write.written)
+            continue;
+        write.written = false;
+        try {
+            m_operations->removeTree(write.temporary);
+        } catch (...) {
+        }
+    }
+    m_writes.clear();
+}
+
+std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identity(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) { return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return Identity {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
+{
+    Staging staging;
+    if (m_repo || !m_hasRead)
+        return staging;
+    const Collection& copy = rendered.collection;
+    staging.m_store = this;
+    staging.m_operations = &m_operations;
+    staging.m_root = m_root;
+    staging.m_at = m_changes;
+    staging.m_id = copy.id;
+    if (const auto base = m_base.find(copy.id); base != m_base.end()) {
+        staging.m_baseRenderingWanted = m_unrendered.contains(copy.id);
+        staging.m_baseUnitsWanted = !m_baseUnits.contains(copy.id);
+        if (staging.m_baseRenderingWanted || staging.m_baseUnitsWanted)
+            staging.m_base = base->second;
+        if (staging.m_baseRenderingWanted)
+            staging.m_basePaths = m_paths;
+    }
+    // The files that stay where they are and whose bytes change: each is compared with the
+    // disk and written again.
+    const auto planned = plannedPaths(copy);
+    for (const auto& [id, unit] : rendered.units) {
+        if (unit.data.size() < stagedFileBytes)
+            continue;
+        const std::string* path = lookup(planned, id);
+        const std::string* current = lookup(m_paths, id);
+        if (!path || !current || *path != *current)
+            continue;
+        std::string file = fileOf(unit.kind, *path);
+        const Known* known = lookup(m_known, file);
+        // Not rendered since it was read: its bytes on disk stand for the rendering.
+        if (!known || (known->rendered ? *known->rendered : known->disk) == unit.data)
+            continue;
+        std::filesystem::path target;
+        try {
+            target = inside(file);
+        } catch (const KelvorPlatform::Error&) {
+            continue;
+        }
+        std::filesystem::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+        staging.m_checks.push_back({file, known->disk.size(), std::hash<std::string_view> {}(known->disk), std::nullopt});
+        staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, false});
+    }
+    return staging;
+}
+
+void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
+{
+    if (m_base) {
+        if (m_baseRenderingWanted) {
+            try {
+                std::unordered_map<std::string, std::string> made;
+                SpaceLayout::renderCollection(*m_base, m_basePaths, made);
+                m_baseRendering = std::move(made);
+            } catch (...) {
+            }
+        }
+        if (m_baseUnitsWanted) {
+            try {
+                m_baseUnits = storedUnits(*m_base);
+            } catch (...) {
+            }
+        }
+        m_base.reset();
+        m_basePaths.clear();
+    }
+    for (auto& check : m_checks) {
+        try {
+            const auto before = identity(m_root / check.file);
+            const std::string now = KelvorPlatform::FolderTree(m_root).readFile(check.file, maxFileBytes);
+            const auto after = identity(m_root / check.file);
+            if (before && before == after && now.size() == check.size && std::hash<std::string_view> {}(now) == check.hash)
+                check.unchanged = after;
+        } catch (...) {
+        }
+    }
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    for (auto& write : m_writes) {
+        const auto unit = rendered.units.find(write.unitID);
+        if (unit == rendered.units.end() || &unit->second.data != write.source)
+            continue;
+        bool created = false;
+        try {
+            // As writeAtomically: a replaced file keeps its permissions.
+            const auto existing = m_operations->status(write.target);
+            if (existing.type != Type::file)
+                continue;
+            const bool privateFolder = (m_operations->status(write.target.parent_path()).mode & 0077) == 0;
+            m_operations->writeNewFile(write.temporary, unit->second.data, privateFolder ? 0600 : 0666);
+            created = true;
+            m_operations->setMode(write.temporary, privateFolder ? existing.mode & 0700 : existing.mode);
+            write.written = true;
+        } catch (...) {
+            if (created) {
+                try {
+                    m_operations->removeTree(write.temporary);
+                } catch (...) {
+                }
+            }
+        }
+    }
+}
+
+void WorkspaceFiles::adoptStaged(Staging& staged)
+{
+    if (staged.m_baseRendering && m_unrendered.contains(staged.m_id)) {
+        for (auto& [path, data] : *staged.m_baseRendering) {
+            if (const auto found = m_known.find(path); found != m_known.end())
+                found->second.rendered = std::move(data);
+            else
+                m_virtual.emplace(path, std::move(data));
+        }
+        m_unrendered.erase(staged.m_id);
+    }
+    staged.m_baseRendering.reset();
+    if (staged.m_baseUnits && !m_baseUnits.contains(staged.m_id) && m_base.contains(staged.m_id))
+        m_baseUnits.emplace(staged.m_id, std::move(*staged.m_baseUnits));
+    staged.m_baseUnits.reset();
+}
+
+bool WorkspaceFiles::stagedUnchanged(const Staging* staged, const std::string& file)
+{
+    if (!staged)
+        return false;
+    for (const auto& check : staged->m_checks) {
+        if (check.file == file)
+            return check.unchanged && Staging::identity(staged->m_root / file) == check.unchanged;
+    }
+    return false;
+}
+
+bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data)
+{
+    if (!staged)
+        return false;
+    const auto write = std::find_if(staged->m_writes.begin(), staged->m_writes.end(), [&](const Staging::Write& each) {
+        return each.written && each.file == file && each.source == &data;
+    });
+    if (write == staged->m_writes.end())
+        return false;
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    if (m_operations.status(write->target).type != Type::file)
+        return false;   // the save's own write reports it
+    try {
+        m_operations.replace(write->temporary, write->target);
+    } catch (const KelvorPlatform::Error&) {
+        return false;   // written again by the save; the staging removes its copy
+    }
+    write->written = false;
+    m_operations.syncFolder(write->target.parent_path());
+    Known& known = m_known[file];
+    known.disk.assign(data);
+    if (known.rendered)
+        known.rendered->assign(data);
+    else
+        known.rendered.emplace(data);
+    m_virtual.erase(file);
+    return true;
+}
+
+void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* staged)
+{
+    if (staged && (staged->m_store != this || staged->m_at != m_changes || staged->m_id != rendered.collection.id))
+        staged = nullptr;
     ++m_changes;
     if (m_repo) {
         saveInRepository(rendered.collection, withSecrets);
@@ -137,6 +364,8 @@ void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
     }
     if (!m_hasRead)
         load();
+    if (staged)
+        adoptStaged(*staged);
     renderPending();
     Collection& copy = rendered.collection;
     UnitMap& units = rendered.units;
@@ -190,7 +419,7 @@ void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
             changed.push_back(*oldPath);
             continue;
         }
-        if (changedSince(file, *known))
+        if (!stagedUnchanged(staged, file) && changedSince(file, *known))
             changed.push_back(file);
     }
     throwIfChanged(std::move(changed));
@@ -370,7 +599,8 @@ void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
     for (const auto& [file, data] : writes) {
         if (!m_known.contains(file) && fileExists(file))
             throw ChangedOnDisk({file});
-        write(*data, file);
+        if (!placeStaged(staged, file, *data))
+            write(*data, file);
     }
     if (!trees.empty()) {
         KelvorPlatform::StagedChange change(m_root / "collections", m_operations);

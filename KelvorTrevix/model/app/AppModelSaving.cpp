@@ -39,6 +39,8 @@ KelvorPlatform::Task<void> AppModel::delayedSave()
 struct AppModel::RenderedCollections {
     std::uint64_t writes = 0;
     std::map<std::string, WorkspaceFiles::Rendered> byID;
+    // Their files' slow part, made on a worker: a save of the store as it was then uses it.
+    std::map<std::string, WorkspaceFiles::Staging> staged;
 };
 
 namespace {
@@ -104,6 +106,30 @@ KelvorPlatform::Task<void> AppModel::savePass()
     } catch (const KelvorPlatform::CancellationError&) {
         co_return;   // a newer change started a pass of its own, or the model is going away
     }
+    // The store plans the files' writes and checks here; a worker writes and syncs them under
+    // temporary names and reads what the disk holds, and the save then only renames.
+    if (collections.writes() == rendered.writes && !filesPaused.get() && !readingSpace.get()) {
+        for (const auto& [id, made] : rendered.byID)
+            rendered.staged.emplace(id, files.get()->stage(made));
+        struct Prepared {
+            std::map<std::string, WorkspaceFiles::Rendered> byID;
+            std::map<std::string, WorkspaceFiles::Staging> staged;
+        };
+        try {
+            Prepared prepared = co_await KelvorPlatform::onWorker(
+                [byID = std::move(rendered.byID), staged = std::move(rendered.staged)]() mutable {
+                    for (auto& [id, staging] : staged) {
+                        if (const auto made = byID.find(id); made != byID.end())
+                            staging.prepare(made->second);
+                    }
+                    return Prepared {std::move(byID), std::move(staged)};
+                });
+            rendered.byID = std::move(prepared.byID);
+            rendered.staged = std::move(prepared.staged);
+        } catch (const KelvorPlatform::CancellationError&) {
+            co_return;
+        }
+    }
     saveWorkspace(true, &rendered);
 }
 
@@ -148,7 +174,10 @@ void AppModel::saveWorkspace(bool retry)
 
 void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
 {
-    storeComposedMessages();   // typed messages are part of what this pass writes
+    // Typed messages are part of what this pass writes; those typed while a worker rendered
+    // it wait for the pass their pause starts, so that what was rendered is still current.
+    if (!rendered)
+        storeComposedMessages();
     if (readingSpace.get())
         return;   // the store is the old space's until the new one is read
     if (filesPaused.get()) {
@@ -208,9 +237,12 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
                 if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
                     made = &entry->second;
             }
-            if (made)
-                store.save(std::move(*made), withSecrets);
-            else
+            if (made) {
+                if (const auto staging = rendered->staged.find(id); staging != rendered->staged.end())
+                    store.save(std::move(*made), withSecrets, staging->second);
+                else
+                    store.save(std::move(*made), withSecrets);
+            } else
                 store.save(*found, withSecrets);
             if (!withSecrets && m_repository->isV3(id))
                 kept.insert(id);   // its secret values are still to be stored

@@ -514,3 +514,101 @@ TEST_F(WorkspaceFilesTest, UnitListingInSlicesStartsAgainWhenASaveComesBetween)
     EXPECT_NE(store.sharedUnitsByPath().get(), kept.get());
     EXPECT_EQ(*kept, whole);
 }
+
+namespace {
+
+// The first temporary file below the root, or the one made for `file`.
+std::optional<fs::path> temporaryFile(const fs::path& root, const std::string& file = {})
+{
+    const std::string prefix = file.empty() ? std::string() : "." + fs::path(file).filename().string() + ".tmp-";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp-") != std::string::npos && name.starts_with(prefix))
+            return entry.path();
+    }
+    return std::nullopt;
+}
+
+bool hasTemporaryFiles(const fs::path& root)
+{
+    return temporaryFile(root).has_value();
+}
+
+ino_t inode(const fs::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+// A large body's save made ahead: its file written under a temporary name and the file on disk
+// compared before the save, which then only renames. What happens between the two decides
+// whether the save may use it.
+TEST_F(WorkspaceFilesTest, SaveMadeAheadOnlyWhileNothingChangedBetween)
+{
+    enum class Between { nothing, outsideEdit, storeSaved, dropped };
+    for (const Between between : {Between::nothing, Between::outsideEdit, Between::storeSaved, Between::dropped}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        SpaceFolder folder("workspace");
+        // A large body already on disk, then a store that reads it afresh: its first save
+        // needs the base's renderings, which the staging makes.
+        Collection collection = [&] {
+            WorkspaceFiles writer(folder.root(), folder.local(), secrets);
+            Collection read = orders(writer.load());
+            read.items[2].request->body.raw = std::string(100 * 1024, 'a');
+            writer.save(read, true);
+            return read;
+        }();
+        WorkspaceFiles fresh(folder.root(), folder.local(), secrets);
+        collection = orders(fresh.load());
+        const std::string file = fresh.paths().at(collection.items[2].id);
+        collection.items[2].request->body.raw = std::string(100 * 1024, 'b');
+
+        auto rendered = WorkspaceFiles::render(collection);
+        const std::string expected = rendered.units.at(collection.items[2].id).data;
+        std::optional<WorkspaceFiles::Staging> staging = fresh.stage(rendered);
+        staging->prepare(rendered);
+        EXPECT_TRUE(hasTemporaryFiles(folder.root()));
+        switch (between) {
+        case Between::nothing: {
+            // The file written ahead is the one put in place.
+            const auto temporary = temporaryFile(folder.root(), file);
+            ASSERT_TRUE(temporary);
+            const ino_t ahead = inode(*temporary);
+            fresh.save(std::move(rendered), true, *staging);
+            EXPECT_EQ(folder.read(file), expected);
+            EXPECT_EQ(inode(folder.path(file)), ahead);
+            break;
+        }
+        case Between::outsideEdit:
+            folder.write(file, R"({"name": "Edited elsewhere"})");
+            EXPECT_EQ(changedText([&] { fresh.save(std::move(rendered), true, *staging); }),
+                      "Some files changed on disk while KelvorTrevix was saving: " + file + ".");
+            EXPECT_EQ(folder.read(file), R"({"name": "Edited elsewhere"})");
+            break;
+        case Between::storeSaved: {
+            Collection other = collection;
+            other.items[2].request->body.raw = std::string(100 * 1024, 'c');
+            fresh.save(other, true);
+            // Made for a store that has changed since: the save writes the file itself.
+            fresh.save(std::move(rendered), true, *staging);
+            EXPECT_EQ(folder.read(file), expected);
+            break;
+        }
+        case Between::dropped:
+            break;
+        }
+        staging.reset();
+        EXPECT_FALSE(hasTemporaryFiles(folder.root()));
+        if (between == Between::outsideEdit)
+            continue;
+        // The store holds what it wrote: saving it again changes nothing.
+        if (between == Between::dropped)
+            fresh.save(collection, true);
+        const auto before = folder.snapshot();
+        fresh.save(collection, true);
+        EXPECT_EQ(folder.snapshot(), before);
+        EXPECT_EQ(folder.read(file), expected);
+    }
+}
