@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/execution/HTTPClient.h>
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -72,6 +73,13 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
         m_model.client()->clearCookies();
         reload();
     });
+    applyShades();
+    m_done = addPlainDefaultButton("done", QString::fromStdString(texts.done), [this] { accept(); });
+    reload();
+}
+
+void CookiesView::applyShades()
+{
     // A button that throws data away reads in red while it can be pressed; disabled, it greys.
     QPalette red = m_deleteAll->palette();
     // The red brightened (dark) just enough to read on the button's face, which the style draws a
@@ -80,8 +88,15 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
     red.setColor(QPalette::Active, QPalette::ButtonText, destructive);
     red.setColor(QPalette::Inactive, QPalette::ButtonText, destructive);
     m_deleteAll->setPalette(red);
-    m_done = addPlainDefaultButton("done", QString::fromStdString(texts.done), [this] { accept(); });
-    reload();
+}
+
+void CookiesView::changeEvent(QEvent* event)
+{
+    ShellSheetFrame::changeEvent(event);
+    // A switch between light and dark: the red is made again for the new face, once the new
+    // palette has reached every widget: the button's own update comes after this one.
+    if (m_deleteAll && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        QMetaObject::invokeMethod(this, [this] { applyShades(); }, Qt::QueuedConnection);
 }
 
 void CookiesView::deleteRow(int row)

@@ -34,8 +34,12 @@ public:
     // The trash button of a row.
     void deleteRow(int row);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void reload();
+    void applyShades();
 
     AppModel& m_model;
     std::vector<TrevixKit::CookieInfo> m_cookies;
@@ -43,7 +47,7 @@ private:
     EmptyNote* m_empty;
     QTableView* m_table;
     QStandardItemModel* m_items;
-    QPushButton* m_deleteAll;
+    QPushButton* m_deleteAll = nullptr;
     QPushButton* m_done;
 };
 

@@ -9,6 +9,7 @@
 #include <tests/support/HTTPTestServer.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -131,6 +132,27 @@ TEST_F(CookiesGui, RowsGoDomainByDomainAndATrashRemovesOnePathOnly)
         }
     }
     EXPECT_EQ(themes, 1);
+}
+
+TEST_F(CookiesGui, DeleteAllStaysRedAcrossASwitchToDark)
+{
+    setCookies(server, {"sid=1; Path=/"});
+    CookiesView* view = open();
+    ASSERT_TRUE(view);
+    const auto shown = [&] { return view->deleteAllButton()->palette().color(QPalette::Active, QPalette::ButtonText).toRgb(); };
+    const auto red = [&] {
+        const QPalette palette = view->palette();
+        return inkOnWash(shadeColor(KelvorDesign::Shade::red, palette), view->deleteAllButton()->palette().color(QPalette::Button).lighter(125), palette)
+            .toRgb();
+    };
+    const QPalette light = QApplication::palette();
+    const QColor lightRed = shown();
+    ASSERT_EQ(lightRed, red());
+    QApplication::setPalette(stagePalette(Appearance::dark));
+    stage.settle();
+    EXPECT_NE(shown(), lightRed);
+    EXPECT_EQ(shown(), red());
+    QApplication::setPalette(light);
 }
 
 TEST_F(CookiesGui, DeleteAllEmptiesTheStoreAndTheNextSendCarriesNoCookie)
