@@ -28,6 +28,10 @@
 #           flow_fail <text>                ends the test with the app's log
 #           flow_quit                       ends the app and the window manager
 
+# A step that fails outside the flow's own checks ends the script (set -e): say which, so the
+# test's output never ends without a reason.
+trap 'echo "FAIL: \"$BASH_COMMAND\" exited with status $? (line $LINENO)" >&2' ERR
+
 flow_prepare() {
     local mode="${1:-}"
     for tool in Xvfb xauth openbox xdotool xprop; do
@@ -106,10 +110,22 @@ flow_wm_runs() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# Now and then, on a loaded machine, an openbox never takes over: it is started once more.
 flow_launch() {
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm=$!
-    flow_wait "openbox did not take over the display" flow_wm_runs
+    local attempt
+    for attempt in 1 2 3; do
+        openbox --sm-disable >>"$HOME/wm.log" 2>&1 &
+        wm=$!
+        for _ in $(seq 1 50); do
+            flow_wm_runs && break 2
+            sleep 0.2
+        done
+        echo "openbox did not take over the display in 10 s (attempt $attempt)" >>"$HOME/wm.log"
+        kill -9 "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+        wm=""
+    done
+    [ -n "$wm" ] || { cat "$HOME/wm.log"; flow_fail "openbox did not take over the display"; }
     "$1" >"$HOME/app.log" 2>&1 &
     pid=$!
 }
