@@ -24,7 +24,10 @@ std::optional<GitCommit> GitCommit::fromHeader(std::string_view header)
     commit.id = pieces[0];
     commit.author = pieces[1];
     commit.email = pieces[2];
-    commit.date = std::chrono::system_clock::time_point(std::chrono::seconds(GitText::decimal(pieces[3]).value_or(0)));
+    // A date the clock can't hold (past the year 2262 either way) is as unknown as no number.
+    constexpr std::int64_t latest = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count();
+    const std::int64_t seconds = GitText::decimal(pieces[3]).value_or(0);
+    commit.date = std::chrono::system_clock::time_point(std::chrono::seconds(seconds > latest || seconds < -latest ? 0 : seconds));
     for (auto parent : GitText::splitDroppingEmpty(pieces[4], ' '))
         commit.parents.emplace_back(parent);
     commit.summary = pieces[5];

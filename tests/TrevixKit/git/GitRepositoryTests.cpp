@@ -202,9 +202,14 @@ TEST(GitCommitRecords, Parsing)
     const std::string log = "\x1e" "aaa\x1f" "Ann\x1f" "ann@x\x1f" "12\x1f" "p1 p2\x1f" "Merge it\n\nf1\nf2\n"
                             "\x1e" "bbb\x1f" "Bo\x1f" "b@x\x1f" "notanumber\x1f\x1f" "root\n"
                             "\x1e" "ccc\x1f" "five\x1f" "fields\x1f" "1\x1f" "x\n"
-                            "\x1e" "ddd\x1f" "a\x1f" "b\x1f" "1\x1f\x1f" "s\x1f" "seven\n";
+                            "\x1e" "ddd\x1f" "a\x1f" "b\x1f" "1\x1f\x1f" "s\x1f" "seven\n"
+                            "\x1e" "eee\x1f" "Cy\x1f" "c@x\x1f" "1555555555552\x1f\x1f" "far\n"
+                            "\x1e" "fff\x1f" "Di\x1f" "d@x\x1f" "-9223372036854775807\x1f\x1f" "before\n";
     const auto commits = GitCommit::parseLog(log);
-    ASSERT_EQ(commits.size(), 2u);
+    ASSERT_EQ(commits.size(), 4u);
+    // Dates the clock can't hold are unknown, never an overflow.
+    EXPECT_EQ(commits[2].date, std::chrono::system_clock::time_point());
+    EXPECT_EQ(commits[3].date, std::chrono::system_clock::time_point());
     EXPECT_TRUE(commits[0].isMerge());
     EXPECT_EQ(commits[0].files, (std::vector<std::string> {"f1", "f2"}));
     EXPECT_EQ(commits[0].date, std::chrono::system_clock::time_point(std::chrono::seconds(12)));
