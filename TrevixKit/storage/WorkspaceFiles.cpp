@@ -638,10 +638,12 @@ std::string parentOf(const std::string& path)
 
 } // namespace
 
-void WorkspaceFiles::write(const std::string& data, const std::string& path)
+void WorkspaceFiles::write(const std::string& data, const std::string& path, Staging* staged)
 {
-    createFolder(parentOf(path));
-    writeAtomically(path, data);
+    if (!placeStaged(staged, path, data)) {
+        createFolder(parentOf(path));
+        writeAtomically(path, data);
+    }
     // Copied into the buffers of the bytes known before: a large file's save allocates nothing.
     Known& known = m_known[path];
     known.disk.assign(data);
@@ -650,6 +652,28 @@ void WorkspaceFiles::write(const std::string& data, const std::string& path)
     else
         known.rendered.emplace(data);
     m_virtual.erase(path);
+}
+
+fs::path WorkspaceFiles::temporaryBeside(const fs::path& target)
+{
+    return target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+}
+
+void WorkspaceFiles::writeReplacement(KelvorPlatform::FileOperations& operations, const fs::path& target, const fs::path& temporary,
+                                      std::string_view data, const KelvorPlatform::FileOperations::Status& existing)
+{
+    const bool privateFolder = isPrivate(operations.status(target.parent_path()).mode);
+    operations.writeNewFile(temporary, data, privateFolder ? 0600 : 0666);
+    try {
+        if (existing.type == KelvorPlatform::FileOperations::Status::Type::file)
+            operations.setMode(temporary, privateFolder ? existing.mode & 0700 : existing.mode);
+    } catch (const KelvorPlatform::Error&) {
+        try {
+            operations.removeTree(temporary);
+        } catch (const KelvorPlatform::Error&) {
+        }
+        throw;
+    }
 }
 
 void WorkspaceFiles::writeAtomically(const std::string& path, std::string_view data)
@@ -661,12 +685,9 @@ void WorkspaceFiles::writeAtomically(const std::string& path, std::string_view d
     const auto existing = m_operations.status(target);
     if (existing.type != Type::none && existing.type != Type::file)
         throw FileError::notRegularFile(target);
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
-    const bool privateFolder = isPrivate(m_operations.status(target.parent_path()).mode);
-    m_operations.writeNewFile(temporary, data, privateFolder ? 0600 : 0666);
+    const fs::path temporary = temporaryBeside(target);
+    writeReplacement(m_operations, target, temporary, data, existing);
     try {
-        if (existing.type == Type::file)
-            m_operations.setMode(temporary, privateFolder ? existing.mode & 0700 : existing.mode);
         m_operations.replace(temporary, target);
     } catch (const KelvorPlatform::Error&) {
         try {
@@ -692,7 +713,7 @@ void WorkspaceFiles::journalMoves(const std::vector<Parked>& moves)
         entries.push_back(JSONValue(JSONArray {JSONValue(move.temporary), JSONValue(move.from), JSONValue(move.to)}));
     KelvorPlatform::createPrivateFolder(m_local);
     const fs::path journal = movesJournal();
-    const fs::path temporary = m_local / ("." + journal.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+    const fs::path temporary = temporaryBeside(journal);
     m_operations.writeNewFile(temporary, JSONValue(std::move(entries)).serialized(), 0600);
     m_operations.replace(temporary, journal);
     m_operations.syncFolder(m_local);

@@ -352,7 +352,9 @@ private:
     bool changedSince(const std::string& path, const Known&) const;
     std::filesystem::path inside(const std::string& path) const;
     void createFolder(const std::string& path) const;
-    void write(const std::string& data, const std::string& path);
+    // Writes the file atomically, or puts in place the copy a staging already wrote of the
+    // same bytes, and keeps the bytes as known.
+    void write(const std::string& data, const std::string& path, Staging* staged = nullptr);
     void rename(const std::string& from, const std::string& to) const;
     void move(const std::string& from, const std::string& to);
     void rebase(const std::string& from, const std::string& to, std::unordered_map<std::string, std::string>& paths);
@@ -361,13 +363,21 @@ private:
     void raiseFormat(std::int64_t format);
     std::string temporaryName(const std::string& folder) const;
     void writeAtomically(const std::string& path, std::string_view data);
+    // The hidden name beside `target` that its replacement is written under.
+    static std::filesystem::path temporaryBeside(const std::filesystem::path& target);
+    // Writes `data` as `temporary`, to replace `target` (`existing` is its status): a replaced
+    // file keeps its permissions and a private folder's files stay private. A temporary file
+    // left unfinished is removed before the error goes on.
+    static void writeReplacement(KelvorPlatform::FileOperations&, const std::filesystem::path& target,
+                                 const std::filesystem::path& temporary, std::string_view data,
+                                 const KelvorPlatform::FileOperations::Status& existing);
     void saveRendered(Rendered, bool withSecrets, Staging*);
     // The base's renderings and comparisons a staging made, taken as the store's own.
     void adoptStaged(Staging&);
     // Whether a staging compared the file and the disk still shows it as it was then.
     static bool stagedUnchanged(const Staging*, const std::string& file);
     // Puts a file a staging wrote at its name; false when it holds other bytes or is gone.
-    bool placeStaged(Staging*, const std::string& file, const std::string& data);
+    bool placeStaged(Staging*, const std::string& file, const std::string& data) const;
 
     // Moves through temporary names are journaled before the first one is parked, so that a
     // save cut off half-way hides nothing: the next load carries each parked entry on.

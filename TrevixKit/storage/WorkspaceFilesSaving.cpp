@@ -6,7 +6,6 @@
 #include <TrevixKit/storage/RepoFiles.h>
 #include <platform/Files.h>
 #include <platform/StagedChange.h>
-#include <platform/UUID.h>
 
 #include <sys/stat.h>
 
@@ -232,7 +231,7 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
         } catch (const KelvorPlatform::Error&) {
             continue;
         }
-        std::filesystem::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string());
+        std::filesystem::path temporary = temporaryBeside(target);
         staging.m_checks.push_back({file, known->disk.size(), std::hash<std::string_view> {}(known->disk), std::nullopt});
         staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, false});
     }
@@ -274,24 +273,13 @@ void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
         const auto unit = rendered.units.find(write.unitID);
         if (unit == rendered.units.end() || &unit->second.data != write.source)
             continue;
-        bool created = false;
         try {
-            // As writeAtomically: a replaced file keeps its permissions.
             const auto existing = m_operations->status(write.target);
             if (existing.type != Type::file)
                 continue;
-            const bool privateFolder = (m_operations->status(write.target.parent_path()).mode & 0077) == 0;
-            m_operations->writeNewFile(write.temporary, unit->second.data, privateFolder ? 0600 : 0666);
-            created = true;
-            m_operations->setMode(write.temporary, privateFolder ? existing.mode & 0700 : existing.mode);
+            writeReplacement(*m_operations, write.target, write.temporary, unit->second.data, existing);
             write.written = true;
         } catch (...) {
-            if (created) {
-                try {
-                    m_operations->removeTree(write.temporary);
-                } catch (...) {
-                }
-            }
         }
     }
 }
@@ -324,7 +312,7 @@ bool WorkspaceFiles::stagedUnchanged(const Staging* staged, const std::string& f
     return false;
 }
 
-bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data)
+bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data) const
 {
     if (!staged)
         return false;
@@ -343,13 +331,6 @@ bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const
     }
     write->written = false;
     m_operations.syncFolder(write->target.parent_path());
-    Known& known = m_known[file];
-    known.disk.assign(data);
-    if (known.rendered)
-        known.rendered->assign(data);
-    else
-        known.rendered.emplace(data);
-    m_virtual.erase(file);
     return true;
 }
 
@@ -599,8 +580,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     for (const auto& [file, data] : writes) {
         if (!m_known.contains(file) && fileExists(file))
             throw ChangedOnDisk({file});
-        if (!placeStaged(staged, file, *data))
-            write(*data, file);
+        write(*data, file, staged);
     }
     if (!trees.empty()) {
         KelvorPlatform::StagedChange change(m_root / "collections", m_operations);
