@@ -197,7 +197,9 @@ int main()
         std::printf("bench_app needs an X display: run it under xvfb-run -a\n");
         return 0;
     }
-    constexpr int rounds = 5;
+    // Single starts swing by tens of milliseconds on a shared X server: fifteen of each keep the
+    // medians steady.
+    constexpr int rounds = 15;
     std::vector<double> appPaint, appMemory, referencePaint, referenceMemory, emptyPaint, emptyMemory;
     for (int round = 0; round < rounds; ++round) {
         // Alternating, so that a slower moment of the machine weighs on every side.
