@@ -1,9 +1,10 @@
 // Typing into the composer of a saved WebSocket item of a Collection v3 folder whose message
 // holds 1 MiB of JSON (the size line, the Beautify test, the unsaved mark and the message's
 // saving at once all live), against a bare text view given the same text and keys in the same
-// run: 200 keys, each followed by the event loop running until idle, then the pause after
-// typing (the stage's clock moved on), in which the message's save runs until it is written: it
-// is in the time, and its longest turn is a line of its own.
+// run: 200 keys, each followed by the event loop running until idle. Then the pause after
+// typing (the stage's clock moved on), in which the message's save runs until it is written:
+// the window's part of it is measured as turns of its own (the longest is a line), and the
+// whole wait until the file is written, which the window never blocks on, is printed beside.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
@@ -19,8 +20,11 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -97,6 +101,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
     field->setFocus();
     KtBench::StallLine& saveLine = KtBench::stallLines()["composer_save_max_turn_ms"];
     saveLine.target = 16;
+    std::vector<double> saveWallMs;
     for (auto _ : state) {
         state.PauseTiming();
         tab->editConnection([&](TrevixKit::Connection& edited) { edited.message.text = text; });
@@ -109,9 +114,11 @@ void BM_ComposerKeystroke(benchmark::State& state)
         state.ResumeTiming();
         KtBench::typeKeys(field, keys);
         stage.settle();
+        state.PauseTiming();
         // The user stops typing: what the keys scheduled (the save) runs, to the end of the
         // part a worker does and the write that follows it.
         KtBench::StallMeter meter;
+        const auto saveStarted = std::chrono::steady_clock::now();
         meter.start();
         stage.advance(std::chrono::seconds(2));
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -119,6 +126,8 @@ void BM_ComposerKeystroke(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         meter.stop();
         saveLine.add(meter);
+        saveWallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStarted).count());
+        state.ResumeTiming();
         if (!model.dirtyCollections->empty()) {
             state.SkipWithError("the message was not saved");
             return;
@@ -126,6 +135,11 @@ void BM_ComposerKeystroke(benchmark::State& state)
     }
     if (tab->connection()->message.text.size() != text.size() + keys)
         state.SkipWithError("the model did not get every keystroke");
+    if (!saveWallMs.empty()) {
+        std::sort(saveWallMs.begin(), saveWallMs.end());
+        std::fprintf(stderr, "the save after typing, median of %zu: %.1f ms until written\n", saveWallMs.size(),
+                     saveWallMs[saveWallMs.size() / 2]);
+    }
 }
 
 void BM_BareKeystroke(benchmark::State& state)

@@ -74,6 +74,18 @@ bool ConnectionTab::setMessageText(std::string_view text)
     return true;
 }
 
+bool ConnectionTab::editMessageText(const TextEdit& edit, std::string_view text)
+{
+    const std::string& stored = m_connection->message.text;
+    if (!editFits(stored, edit, text.size()))
+        return setMessageText(text);
+    if (editChangesNothing(stored, edit))
+        return false;
+    changeConnection(true, false, true,
+                     [&](Connection& written) { written.message.text.replace(edit.start, edit.removed, edit.inserted); });
+    return true;
+}
+
 void ConnectionTab::changeConnection(bool textOnly, bool topicsChanged, bool messageChanged,
                                      const std::function<void(Connection&)>& store)
 {

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/connection/ConnectionSection.h>
 #include <KelvorTrevix/model/grpc/GRPCTabState.h>
+#include <KelvorTrevix/model/shared/TextEdit.h>
 #include <TrevixKit/connections/Connection.h>
 #include <TrevixKit/connections/ConnectionLog.h>
 #include <TrevixKit/connections/ConnectionSession.h>
@@ -70,6 +71,9 @@ public:
     // Writes the composed message's text in place: a key in a large message copies nothing
     // else of the connection and compares nothing else. False when the text was already so.
     bool setMessageText(std::string_view text);
+    // The same write given as the edit that made `text` from the tab's text: only the bytes
+    // after the edit move. An edit that doesn't fit the tab's text writes `text` whole.
+    bool editMessageText(const TextEdit& edit, std::string_view text);
     // How many writes of the connection may have changed more than the composed message's
     // text (every write but setMessageText's): a view that shows nothing of the text refreshes
     // only when this moved since it last looked.

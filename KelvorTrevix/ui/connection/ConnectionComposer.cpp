@@ -313,10 +313,15 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
             return;
         // Counted before: a write made by the change's callbacks must not pass for the key's.
         const auto keyWrite = tab->connection().writes() + 1;
-        if (!tab->setMessageText(value))
+        const auto& edit = m_text->lastEdit();
+        const bool inStep = edit && m_textInStep == tab->connection().writes();
+        if (!(inStep ? tab->editMessageText(*edit, value) : tab->setMessageText(value))) {
+            m_textInStep = tab->connection().writes();
             return;
+        }
         m_typed = true;
         m_keyWrite = keyWrite;
+        m_textInStep = keyWrite;
         if (tab->connection()->message.format == ConnectionMessage::Format::json)
             m_check->check();   // with the key, so a test waits for the pause from now
     };
@@ -445,6 +450,8 @@ void ConnectionComposer::refresh()
         m_text->setPlaceholder(qString(messagePlaceholder(message.format, message.encoding)));
         if (replaced)
             m_text->setText(message.text);
+        // A text shown otherwise than stored (bytes that aren't UTF-8) takes the whole text per key.
+        m_textInStep = m_text->text() == message.text ? std::optional(tab->connection().writes()) : std::nullopt;
     }
     refreshSaved();
     refreshSendState();

@@ -112,6 +112,9 @@ private:
     // writes at the last refresh.
     std::uint64_t m_keyWrite = 0;
     std::uint64_t m_seenOtherWrites = 0;
+    // The connection's write count when the text shown was last the model's: while it holds, a
+    // key reaches the model as its edit alone.
+    std::optional<std::uint64_t> m_textInStep;
     BeautifyCheck* m_check = nullptr;
     QTimer* m_sizeTimer = nullptr;
     void updateSize();

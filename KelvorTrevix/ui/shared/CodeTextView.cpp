@@ -695,11 +695,16 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (!m_edited)
             return;
         m_edited = false;
+        const bool inPlace = m_followedEdits == 1 && !m_marks && !m_controlTyped;
+        m_lastEdit = inPlace ? std::move(m_pendingEdit) : std::nullopt;
+        m_pendingEdit.reset();
+        m_followedEdits = 0;
         if (m_marks || m_controlTyped)
             followMarks();
         static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
         if (onTextChanged)
             onTextChanged(text());
+        m_lastEdit.reset();
     });
     // A copy, a cut or a drag of a text shown with marks takes the characters they stand for.
     static_cast<CodeEditor*>(m_editor)->exactSelection = [this]() -> std::optional<QString> {
@@ -825,6 +830,7 @@ void CodeTextView::follow(int from, int removed, int added)
         m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
         m_shown = std::make_shared<std::string>(std::move(now));
         m_edited = true;
+        m_followedEdits += 2;   // the change is not known as one edit
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
         return takeWhole();
@@ -850,6 +856,8 @@ void CodeTextView::follow(int from, int removed, int added)
     m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
     m_edited = true;
+    ++m_followedEdits;
+    m_pendingEdit = TextEdit {start, end - start, std::move(replacement)};
 }
 
 void CodeTextView::followMarks()

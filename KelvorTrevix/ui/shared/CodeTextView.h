@@ -1,5 +1,6 @@
 #pragma once
 #include <KelvorTrevix/model/request/CodeLanguage.h>
+#include <KelvorTrevix/model/shared/TextEdit.h>
 #include <json/JSONFormatter.h>
 
 #include <QElapsedTimer>
@@ -66,6 +67,10 @@ public:
 
     // Every edit of the user, with the whole text.
     std::function<void(const std::string&)> onTextChanged;
+    // Inside onTextChanged: the edit that made the text handed back from the one handed back
+    // before it, or set. None when that isn't known (a text with marks, an edit the view took
+    // the document's whole text for).
+    const std::optional<TextEdit>& lastEdit() const { return m_lastEdit; }
 
     QPlainTextEdit* editor() const { return m_editor; }
     CodeFindBar* findBar() const { return m_findBar; }
@@ -97,6 +102,10 @@ private:
     bool m_editable = true;
     bool m_applying = false;
     bool m_edited = false;   // the user's edit not yet handed to the owner
+    // That edit, while it is a single one followed in place.
+    std::optional<TextEdit> m_pendingEdit;
+    int m_followedEdits = 0;
+    std::optional<TextEdit> m_lastEdit;
     // The shown text in UTF-8, shared with a search of the find bar while one runs.
     std::shared_ptr<std::string> m_shown = std::make_shared<std::string>();
     qsizetype m_shownUnits = 0;   // its length in UTF-16

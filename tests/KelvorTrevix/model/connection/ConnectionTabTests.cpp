@@ -246,6 +246,45 @@ TEST(ConnectionTab, AMessageTextEditWritesTheTextAloneAndSaysSo)
     }
 }
 
+// A key handed on as its edit moves only the bytes after it; an edit made against another text
+// (one written from elsewhere in between) never lands where it doesn't fit: the whole text the
+// view holds is written instead.
+TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
+{
+    struct Row {
+        const char* what;
+        std::string stored;
+        TextEdit edit;
+        std::string text;   // the view's whole text after the edit
+        bool changed;
+    };
+    const Row rows[] = {
+        {"a letter typed in the middle", "hello", {2, 0, "X"}, "heXllo", true},
+        {"a backspace at the end", "hello", {4, 1, ""}, "hell", true},
+        {"a selection replaced by several bytes", "héllo", {1, 2, "\xF0\x9F\x98\x80"}, "h\xF0\x9F\x98\x80llo", true},
+        {"a letter typed over itself", "hello", {1, 1, "e"}, "hello", false},
+        {"an edit past the end of the stored text", "hi", {5, 0, "X"}, "hello X", true},
+        {"an edit that leaves another size", "hello", {0, 0, "X"}, "Xhello!", true},
+        {"a same-size text written in between", "HELLO", {5, 0, "!"}, "hello!", true},
+    };
+    for (const auto& [what, stored, edit, text, changed] : rows) {
+        SCOPED_TRACE(what);
+        Fixture f;
+        auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1"));
+        tab->setMessageText(stored);
+        int messageCalls = 0;
+        tab->onMessageChange = [&] { ++messageCalls; };
+        const auto others = tab->otherWrites();
+        EXPECT_EQ(tab->editMessageText(edit, text), changed);
+        const bool sameSizeInBetween = std::string_view(what).starts_with("a same-size");
+        // An edit that fits a same-size text lands as an edit: the view's text and the stored
+        // one must then agree, which the composer makes sure of by the write counts.
+        EXPECT_EQ(tab->connection()->message.text, sameSizeInBetween ? "HELLO!" : text);
+        EXPECT_EQ(messageCalls, changed ? 1 : 0);
+        EXPECT_EQ(tab->otherWrites(), others);
+    }
+}
+
 // The unsaved-changes test keeps what it compared until the tab or the saved state is
 // written again: every step's answer must be the one a fresh comparison gives.
 TEST(ConnectionTab, TheUnsavedMarkFollowsEveryStepOfTyping)

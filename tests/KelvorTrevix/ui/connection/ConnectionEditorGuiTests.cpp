@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -338,6 +339,78 @@ TEST_F(ConnectionEditorComposer, WritesBesideAKeyInOneTurnAllShow)
         EXPECT_TRUE(waitFor([&] { return shown(editing); }));
         QApplication::processEvents();
         EXPECT_EQ(editing.composer()->textView()->text(), editing.tab->connection()->message.text);
+    }
+}
+
+// Keys reach the model as their edits alone: after every kind of edit, in any text, the model
+// holds exactly the text the view hands back, also when a text of the same size was written
+// from elsewhere between two keys and when the stored bytes aren't UTF-8 (shown otherwise).
+TEST_F(ConnectionEditorComposer, EveryEditReachesTheModelExactly)
+{
+    using Step = std::pair<const char*, std::function<void(QPlainTextEdit*, ConnectionTab&)>>;
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [k, modifiers](QPlainTextEdit* field, ConnectionTab&) { QTest::keyClick(field, k, modifiers); };
+    };
+    const auto typed = [](const char* text) {
+        return [text](QPlainTextEdit* field, ConnectionTab&) {
+            // A key a character, as a keyboard layout types it (QTest's keys are ASCII only).
+            const QString all = QString::fromUtf8(text);
+            for (qsizetype at = 0; at < all.size(); ++at) {
+                const qsizetype length = all[at].isHighSurrogate() ? 2 : 1;
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, all.mid(at, length));
+                QApplication::sendEvent(field, &press);
+                at += length - 1;
+            }
+        };
+    };
+    const auto caretAt = [](int position, int anchorAt = -1) {
+        return [position, anchorAt](QPlainTextEdit* field, ConnectionTab&) {
+            QTextCursor cursor = field->textCursor();
+            cursor.setPosition(anchorAt < 0 ? position : anchorAt);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            field->setTextCursor(cursor);
+        };
+    };
+    const std::vector<Step> steps = {
+        {"typed in the middle", [&](QPlainTextEdit* f, ConnectionTab& t) { caretAt(3)(f, t); typed("ab")(f, t); }},
+        {"an accent and an emoji", typed("\u00E9\U0001F600")},
+        {"backspace over the emoji", key(Qt::Key_Backspace)},
+        {"delete forward", [&](QPlainTextEdit* f, ConnectionTab& t) { caretAt(0)(f, t); key(Qt::Key_Delete)(f, t); }},
+        {"a selection typed over", [&](QPlainTextEdit* f, ConnectionTab& t) { caretAt(6, 1)(f, t); typed("Z")(f, t); }},
+        {"a line break", key(Qt::Key_Return)},
+        {"lines pasted", [](QPlainTextEdit* f, ConnectionTab&) { f->insertPlainText(QStringLiteral("one\ntwo\u00FC\nthree")); }},
+        {"undone", key(Qt::Key_Z, Qt::ControlModifier)},
+        {"undone again", key(Qt::Key_Z, Qt::ControlModifier)},
+        {"redone", key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)},
+        {"a same-size text written from elsewhere, then a key",
+         [&](QPlainTextEdit* f, ConnectionTab& t) {
+             std::string other(t.connection()->message.text.size(), 'x');
+             t.setMessageText(other);
+             caretAt(2)(f, t);
+             typed("k")(f, t);
+         }},
+        {"everything deleted", [](QPlainTextEdit* f, ConnectionTab&) {
+             f->selectAll();
+             QTest::keyClick(f, Qt::Key_Backspace);
+         }},
+    };
+    // The second text's stray bytes show as U+FFFD while the exact bytes are kept.
+    const std::pair<std::string, bool> starts[] = {{"{\"greeting\": \"h\u00E9llo\"}", true}, {"ab\xFF\xFE cd \xC3", false}};
+    for (const auto& [start, shownAsStored] : starts) {
+        SCOPED_TRACE(start);
+        Editing editing;
+        editing.tab->setMessageText(start);
+        QApplication::processEvents();
+        CodeTextView* view = editing.composer()->textView();
+        QPlainTextEdit* field = view->editor();
+        field->setFocus();
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(what);
+            step(field, *editing.tab);
+            EXPECT_EQ(editing.tab->connection()->message.text, view->text());
+            if (shownAsStored)
+                EXPECT_EQ(view->text(), field->toPlainText().toStdString());
+        }
     }
 }
 
