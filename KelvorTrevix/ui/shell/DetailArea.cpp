@@ -24,7 +24,11 @@ DetailArea::DetailArea(ViewContext& context, QWidget* parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
     m_welcome = new WelcomeView(context.model, m_stack);
+    // The first page of a stack is shown as it goes in, and showing lays it out at once, at a
+    // size the window never has: the window's first show lays it out, at the window's size.
+    m_welcome->layout()->setEnabled(false);
     m_stack->addWidget(m_welcome);
+    m_welcome->layout()->setEnabled(true);
     m_tabs = new QWidget(m_stack);
     auto* tabs = new QVBoxLayout(m_tabs);
     tabs->setContentsMargins(0, 0, 0, 0);
