@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
@@ -15,15 +16,28 @@ namespace {
 
 QString readClipboard(const QString& target)
 {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), target});
-    // xclip asks this program for the data: keep serving events while it runs.
-    while (!xclip.waitForFinished(10))
-        QCoreApplication::processEvents();
-    if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
-        return QStringLiteral("<none>");
-    return QString::fromUtf8(xclip.readAllStandardOutput());
+    // xclip waits for an answer without end: on a loaded machine a request can go unanswered,
+    // so each read has a time limit and is asked again.
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), target});
+        QElapsedTimer waited;
+        waited.start();
+        // xclip asks this program for the data: keep serving events while it runs.
+        while (!xclip.waitForFinished(10) && !waited.hasExpired(5000))
+            QCoreApplication::processEvents();
+        if (xclip.state() != QProcess::NotRunning) {
+            std::fprintf(stderr, "xclip -t %s got no answer in 5 s (attempt %d)\n", target.toUtf8().constData(), attempt);
+            xclip.kill();
+            xclip.waitForFinished(1000);
+            continue;
+        }
+        if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
+            return QStringLiteral("<none>");
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    }
+    return QStringLiteral("<no answer>");
 }
 
 } // namespace
