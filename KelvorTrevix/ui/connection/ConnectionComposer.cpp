@@ -451,7 +451,8 @@ void ConnectionComposer::refresh()
         if (replaced)
             m_text->setText(message.text);
         // A text shown otherwise than stored (bytes that aren't UTF-8) takes the whole text per key.
-        m_textInStep = m_text->text() == message.text ? std::optional(tab->connection().writes()) : std::nullopt;
+        const bool same = !replaced || m_text->text() == message.text;
+        m_textInStep = same ? std::optional(tab->connection().writes()) : std::nullopt;
     }
     refreshSaved();
     refreshSendState();

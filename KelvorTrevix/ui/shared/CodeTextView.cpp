@@ -695,10 +695,8 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (!m_edited)
             return;
         m_edited = false;
-        const bool inPlace = m_followedEdits == 1 && !m_marks && !m_controlTyped;
-        m_lastEdit = inPlace ? std::move(m_pendingEdit) : std::nullopt;
+        m_lastEdit = !m_marks && !m_controlTyped ? std::move(m_pendingEdit) : std::nullopt;
         m_pendingEdit.reset();
-        m_followedEdits = 0;
         if (m_marks || m_controlTyped)
             followMarks();
         static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
@@ -830,7 +828,7 @@ void CodeTextView::follow(int from, int removed, int added)
         m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
         m_shown = std::make_shared<std::string>(std::move(now));
         m_edited = true;
-        m_followedEdits += 2;   // the change is not known as one edit
+        m_pendingEdit.reset();   // the change is not known as one edit
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
         return takeWhole();
@@ -855,9 +853,12 @@ void CodeTextView::follow(int from, int removed, int added)
     m_controlTyped = m_controlTyped || (!m_marks && size <= colourLimit && showsMarks(replacement));
     m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
+    // A second edit before the owner heard of the first: the two are not one edit.
+    if (m_edited)
+        m_pendingEdit.reset();
+    else
+        m_pendingEdit = TextEdit {start, end - start, std::move(replacement)};
     m_edited = true;
-    ++m_followedEdits;
-    m_pendingEdit = TextEdit {start, end - start, std::move(replacement)};
 }
 
 void CodeTextView::followMarks()

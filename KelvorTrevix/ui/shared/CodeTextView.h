@@ -104,7 +104,6 @@ private:
     bool m_edited = false;   // the user's edit not yet handed to the owner
     // That edit, while it is a single one followed in place.
     std::optional<TextEdit> m_pendingEdit;
-    int m_followedEdits = 0;
     std::optional<TextEdit> m_lastEdit;
     // The shown text in UTF-8, shared with a search of the find bar while one runs.
     std::shared_ptr<std::string> m_shown = std::make_shared<std::string>();

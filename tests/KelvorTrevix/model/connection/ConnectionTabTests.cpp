@@ -257,17 +257,21 @@ TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
         TextEdit edit;
         std::string text;   // the view's whole text after the edit
         bool changed;
+        std::string written;   // the tab's text after the write
     };
     const Row rows[] = {
-        {"a letter typed in the middle", "hello", {2, 0, "X"}, "heXllo", true},
-        {"a backspace at the end", "hello", {4, 1, ""}, "hell", true},
-        {"a selection replaced by several bytes", "héllo", {1, 2, "\xF0\x9F\x98\x80"}, "h\xF0\x9F\x98\x80llo", true},
-        {"a letter typed over itself", "hello", {1, 1, "e"}, "hello", false},
-        {"an edit past the end of the stored text", "hi", {5, 0, "X"}, "hello X", true},
-        {"an edit that leaves another size", "hello", {0, 0, "X"}, "Xhello!", true},
-        {"a same-size text written in between", "HELLO", {5, 0, "!"}, "hello!", true},
+        {"a letter typed in the middle", "hello", {2, 0, "X"}, "heXllo", true, "heXllo"},
+        {"a backspace at the end", "hello", {4, 1, ""}, "hell", true, "hell"},
+        {"a selection replaced by several bytes", "héllo", {1, 2, "\xF0\x9F\x98\x80"}, "h\xF0\x9F\x98\x80llo", true,
+         "h\xF0\x9F\x98\x80llo"},
+        {"a letter typed over itself", "hello", {1, 1, "e"}, "hello", false, "hello"},
+        {"an edit past the end of the stored text", "hi", {5, 0, "X"}, "hello X", true, "hello X"},
+        {"an edit that leaves another size", "hello", {0, 0, "X"}, "Xhello!", true, "Xhello!"},
+        // An edit that fits a same-size text lands as an edit: the view's text and the stored
+        // one must then agree, which the composer makes sure of by the write counts.
+        {"a same-size text written in between", "HELLO", {5, 0, "!"}, "hello!", true, "HELLO!"},
     };
-    for (const auto& [what, stored, edit, text, changed] : rows) {
+    for (const auto& [what, stored, edit, text, changed, written] : rows) {
         SCOPED_TRACE(what);
         Fixture f;
         auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1"));
@@ -276,10 +280,7 @@ TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
         tab->onMessageChange = [&] { ++messageCalls; };
         const auto others = tab->otherWrites();
         EXPECT_EQ(tab->editMessageText(edit, text), changed);
-        const bool sameSizeInBetween = std::string_view(what).starts_with("a same-size");
-        // An edit that fits a same-size text lands as an edit: the view's text and the stored
-        // one must then agree, which the composer makes sure of by the write counts.
-        EXPECT_EQ(tab->connection()->message.text, sameSizeInBetween ? "HELLO!" : text);
+        EXPECT_EQ(tab->connection()->message.text, written);
         EXPECT_EQ(messageCalls, changed ? 1 : 0);
         EXPECT_EQ(tab->otherWrites(), others);
     }
