@@ -102,11 +102,19 @@ void BM_ComposerKeystroke(benchmark::State& state)
     KtBench::StallLine& saveLine = KtBench::stallLines()["composer_save_max_turn_ms"];
     saveLine.target = 16;
     std::vector<double> saveWallMs;
+    // Until the message is written: the worker's part of the save comes back on its own time.
+    const auto awaitSaved = [&model] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!model.dirtyCollections->empty() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     for (auto _ : state) {
         state.PauseTiming();
+        // The text put back is saved before the keys, so that its save is not timed as theirs.
         tab->editConnection([&](TrevixKit::Connection& edited) { edited.message.text = text; });
         stage.settle();
         stage.advance(std::chrono::seconds(2));
+        awaitSaved();
         QTextCursor cursor = field->textCursor();
         cursor.setPosition(typingPlace(text));
         field->setTextCursor(cursor);
@@ -121,9 +129,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
         const auto saveStarted = std::chrono::steady_clock::now();
         meter.start();
         stage.advance(std::chrono::seconds(2));
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!model.dirtyCollections->empty() && std::chrono::steady_clock::now() < giveUp)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        awaitSaved();
         meter.stop();
         saveLine.add(meter);
         saveWallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStarted).count());

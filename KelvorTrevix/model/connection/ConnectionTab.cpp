@@ -74,11 +74,11 @@ bool ConnectionTab::setMessageText(std::string_view text)
     return true;
 }
 
-bool ConnectionTab::editMessageText(const TextEdit& edit, std::string_view text)
+bool ConnectionTab::editMessageText(const TextEdit& edit, std::size_t size, const std::function<std::string_view()>& whole)
 {
     const std::string& stored = m_connection->message.text;
-    if (!editFits(stored, edit, text.size()))
-        return setMessageText(text);
+    if (!editFits(stored, edit, size))
+        return setMessageText(whole());
     if (editChangesNothing(stored, edit))
         return false;
     changeConnection(true, false, true,

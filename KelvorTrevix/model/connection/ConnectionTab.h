@@ -71,9 +71,10 @@ public:
     // Writes the composed message's text in place: a key in a large message copies nothing
     // else of the connection and compares nothing else. False when the text was already so.
     bool setMessageText(std::string_view text);
-    // The same write given as the edit that made `text` from the tab's text: only the bytes
-    // after the edit move. An edit that doesn't fit the tab's text writes `text` whole.
-    bool editMessageText(const TextEdit& edit, std::string_view text);
+    // The same write given as the edit that made the view's text, of `size` bytes, from the
+    // tab's text: only the bytes after the edit move, and the view's text is not read. An edit
+    // that doesn't fit the tab's text writes `whole()`, the view's whole text, instead.
+    bool editMessageText(const TextEdit& edit, std::size_t size, const std::function<std::string_view()>& whole);
     // How many writes of the connection may have changed more than the composed message's
     // text (every write but setMessageText's): a view that shows nothing of the text refreshes
     // only when this moved since it last looked.

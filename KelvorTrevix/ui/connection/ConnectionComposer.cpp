@@ -307,7 +307,7 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
     m_text->setIdentifier(QStringLiteral("connection.message"));
     m_text->setEditable(true);
     m_text->setWraps(true);
-    m_text->onTextChanged = [this](const std::string& value) {
+    m_text->onEdited = [this] {
         auto tab = m_tab.lock();
         if (!tab)
             return;
@@ -315,7 +315,8 @@ QWidget* ConnectionComposer::makeWebSocketEditor()
         const auto keyWrite = tab->connection().writes() + 1;
         const auto& edit = m_text->lastEdit();
         const bool inStep = edit && m_textInStep == tab->connection().writes();
-        if (!(inStep ? tab->editMessageText(*edit, value) : tab->setMessageText(value))) {
+        const auto whole = [this] { return std::string_view(m_text->text()); };
+        if (!(inStep ? tab->editMessageText(*edit, m_text->textSize(), whole) : tab->setMessageText(whole()))) {
             m_textInStep = tab->connection().writes();
             return;
         }

@@ -1,3 +1,4 @@
+#include <KelvorTrevix/model/shared/GapText.h>
 #include <KelvorTrevix/model/shared/MarkedDocument.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace KelvorTrevix::ui {
@@ -628,7 +630,8 @@ QPlainTextEdit* codeEditor()
     return editor;
 }
 
-std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units);
+template <class Text>
+std::size_t utf8Offset(const Text& text, std::size_t at, qsizetype from, qsizetype units);
 
 // Tells of each paint of the widget it watches.
 class PaintWatch : public QObject {
@@ -666,7 +669,12 @@ CodeTextView::CodeTextView(QWidget* parent)
     : QWidget(parent)
     , m_editor(codeEditor())
     , m_highlighter(new CodeHighlighter(m_editor->document()))
-    , m_findBar(new CodeFindBar(m_editor, [this] { return std::shared_ptr<const std::string>(m_shown); }))
+    , m_findBar(new CodeFindBar(m_editor, [this] {
+        // In one piece and shared: the view copies it before its next edit.
+        const std::string& whole = m_shown->str();
+        return std::shared_ptr<const std::string>(m_shown, &whole);
+    }))
+    , m_shown(std::make_shared<GapText>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -700,7 +708,9 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (m_marks || m_controlTyped)
             followMarks();
         static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
-        if (onTextChanged)
+        if (onEdited)
+            onEdited();
+        else if (onTextChanged)
             onTextChanged(text());
         m_lastEdit.reset();
     });
@@ -709,8 +719,8 @@ CodeTextView::CodeTextView(QWidget* parent)
         if (!m_marks)
             return std::nullopt;
         const QTextCursor selection = m_editor->textCursor();
-        const std::size_t begin = utf8Offset(*m_shown, 0, 0, selection.selectionStart());
-        const std::size_t end = utf8Offset(*m_shown, 0, 0, selection.selectionEnd());
+        const std::size_t begin = utf8Offset(m_shown->str(), 0, 0, selection.selectionStart());
+        const std::size_t end = utf8Offset(m_shown->str(), 0, 0, selection.selectionEnd());
         if (begin == std::string::npos || end == std::string::npos)
             return std::nullopt;
         return QString::fromStdString(m_marks->exactPart(begin, end));
@@ -796,7 +806,8 @@ QString plainRange(QTextDocument* document, int from, int length)
 
 // The byte offset in UTF-8 `text` of the UTF-16 offset `units`, walking from byte `at` that is
 // at UTF-16 offset `from`; npos when `units` falls inside a character that takes two units.
-std::size_t utf8Offset(const std::string& text, std::size_t at, qsizetype from, qsizetype units)
+template <class Text>
+std::size_t utf8Offset(const Text& text, std::size_t at, qsizetype from, qsizetype units)
 {
     while (from < units) {
         if (at >= text.size())
@@ -823,10 +834,10 @@ void CodeTextView::follow(int from, int removed, int added)
         // Not an edit the kept text can follow: take the whole text.
         std::string now = document->toPlainText().toStdString();
         m_shownUnits = size;
-        if (now == *m_shown)
+        if (now == m_shown->str())
             return;
         m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
-        m_shown = std::make_shared<std::string>(std::move(now));
+        m_shown = std::make_shared<GapText>(std::move(now));
         m_edited = true;
         m_pendingEdit.reset();   // the change is not known as one edit
     };
@@ -835,7 +846,7 @@ void CodeTextView::follow(int from, int removed, int added)
     const QString inserted = plainRange(document, from, added);
     // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
     // other is walked to the edit.
-    const std::string& shown = *m_shown;
+    const GapText& shown = *m_shown;
     const bool ascii = shown.size() == static_cast<std::size_t>(m_shownUnits);
     const std::size_t start = ascii ? static_cast<std::size_t>(from) : utf8Offset(shown, 0, 0, from);
     const std::size_t end = ascii || start == std::string::npos ? start + static_cast<std::size_t>(removed)
@@ -845,13 +856,18 @@ void CodeTextView::follow(int from, int removed, int added)
     if (start == std::string::npos || end == std::string::npos || splits)
         return takeWhole();
     std::string replacement = inserted.toStdString();
-    if (removed == added && shown.compare(start, end - start, replacement) == 0)
+    if (removed == added && shown.matches(start, end - start, replacement))
         return;   // colours only
     if (m_shown.use_count() > 1)
-        m_shown = std::make_shared<std::string>(shown);   // a search still reads the one before
+        m_shown = std::make_shared<GapText>(m_shown->str());   // a search still reads the one before
     // Only what came in is looked at: a text without controls costs nothing more per key.
     m_controlTyped = m_controlTyped || (!m_marks && size <= colourLimit && showsMarks(replacement));
-    m_shown->replace(start, end - start, replacement);
+    // An owner that follows edits reads the whole text seldom: the kept copy keeps a gap at the
+    // edit, so keys typed at one place don't move the bytes after it.
+    if (onEdited)
+        m_shown->edit(start, end - start, replacement);
+    else
+        m_shown->replace(start, end - start, replacement);
     m_shownUnits = size;
     // A second edit before the owner heard of the first: the two are not one edit.
     if (m_edited)
@@ -864,7 +880,7 @@ void CodeTextView::follow(int from, int removed, int added)
 void CodeTextView::followMarks()
 {
     QTextDocument* document = m_editor->document();
-    const std::string& now = *m_shown;
+    const std::string& now = m_shown->str();
     std::size_t caret = utf8Offset(now, 0, 0, m_editor->textCursor().position());
     if (caret == std::string::npos)
         caret = now.size();
@@ -915,7 +931,7 @@ void CodeTextView::followMarks()
         fix.insertText(middle);
         fix.endEditBlock();
         m_applying = false;
-        m_shown = std::make_shared<std::string>(marked);
+        m_shown = std::make_shared<GapText>(marked);
         m_shownUnits = document->characterCount() - 1;
         QTextCursor placed = m_editor->textCursor();
         placed.setPosition(std::min(units(marked, *shownCaret), static_cast<int>(m_shownUnits)));
@@ -963,7 +979,7 @@ void CodeTextView::setText(const std::string& exact)
 {
     // The owner hands back each edit's text: the same bytes need no conversion nor compare of
     // the document's text.
-    if (m_marks ? exact == m_marks->exact() : exact == *m_shown)
+    if (m_marks ? exact == m_marks->exact() : exact == m_shown->str())
         return;
     m_markedStep = m_editor->document()->availableUndoSteps();
     // Outside text the user edits shows its invisible characters as marks; not a long one, whose
@@ -979,7 +995,7 @@ void CodeTextView::setText(const std::string& exact)
     m_stepAdded = false;
     static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
     const std::string& text = m_marks ? m_marks->shown() : exact;
-    if (text == *m_shown)
+    if (text == m_shown->str())
         return;
     QString incoming = QString::fromStdString(text);
     if (!m_editable && incoming.size() > colourLimit) {
@@ -989,11 +1005,16 @@ void CodeTextView::setText(const std::string& exact)
     stopFilling();
     if (!m_highlighter->document())
         m_highlighter->setDocument(m_editor->document());   // after a long text
-    // Ill-formed bytes are kept as shown (U+FFFD).
-    std::string shownUTF8 = incoming.toStdString();
-    if (shownUTF8 == *m_shown)
+    // Ill-formed bytes are kept as shown (U+FFFD). An editable text gets room to grow, so
+    // that the first keys don't move it to a larger block.
+    const QByteArray utf8 = incoming.toUtf8();
+    if (std::string_view(utf8.constData(), std::size_t(utf8.size())) == m_shown->str())
         return;
-    m_shown = std::make_shared<std::string>(std::move(shownUTF8));
+    std::string shown;
+    if (m_editable)
+        shown.reserve(std::size_t(utf8.size()) + std::max<std::size_t>(4096, std::size_t(utf8.size()) / 16));
+    shown.assign(utf8.constData(), std::size_t(utf8.size()));
+    m_shown = std::make_shared<GapText>(std::move(shown));
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();
@@ -1020,14 +1041,14 @@ void CodeTextView::setText(const std::string& exact)
 
 void CodeTextView::setLongText(std::string text, QString shown)
 {
-    if (text == *m_shown)
+    if (text == m_shown->str())
         return;
     if (m_editable || shown.size() <= colourLimit) {
         setText(text);
         return;
     }
     stopFilling();
-    m_shown = std::make_shared<std::string>(std::move(text));
+    m_shown = std::make_shared<GapText>(std::move(text));
     m_shownUnits = shown.size();
     {
         // Neither the emptying nor the highlighter's leaving is an edit of the user.
@@ -1147,7 +1168,12 @@ void CodeTextView::stopFilling()
 const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
-    return m_marks ? m_marks->exact() : *m_shown;
+    return m_marks ? m_marks->exact() : m_shown->str();
+}
+
+std::size_t CodeTextView::textSize() const
+{
+    return m_marks ? m_marks->exact().size() : m_shown->size();
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)
@@ -1310,7 +1336,7 @@ void CodeFindBar::searchLater(const QString& needle, bool backwards)
     const qsizetype from = backwards ? cursor.selectionStart() : cursor.selectionEnd();
     std::shared_ptr<const std::string> text = m_text ? m_text() : std::make_shared<const std::string>();
     // The searchable form is made once per text, on the worker.
-    QString searched = m_searchedFrom.lock() == text ? m_searchable : QString();
+    QString searched = m_searchedFrom == text ? m_searchable : QString();
     QPointer<CodeFindBar> self(this);
     // On the global pool, which the application waits for before it ends.
     QThreadPool::globalInstance()->start([self, generation, text = std::move(text), searched = std::move(searched), needle, from, backwards]() mutable {
@@ -1325,7 +1351,7 @@ void CodeFindBar::searchLater(const QString& needle, bool backwards)
             [self, generation, found, length = needle.size(), text = std::weak_ptr<const std::string>(text), searched = std::move(searched)] {
                 if (!self)
                     return;
-                self->m_searchedFrom = text;
+                self->m_searchedFrom = text.lock();
                 self->m_searchable = searched;
                 if (self->m_generation != generation)
                     return;   // overtaken by a later key

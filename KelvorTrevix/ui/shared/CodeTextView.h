@@ -22,6 +22,7 @@ class QTimer;
 class QToolButton;
 
 namespace KelvorTrevix {
+class GapText;
 class MarkedDocument;
 }
 
@@ -49,6 +50,7 @@ public:
     // selection is put back when the new text is long enough. Never calls onTextChanged.
     void setText(const std::string& text);
     const std::string& text() const;   // the exact text, until the next edit or setText()
+    std::size_t textSize() const;      // its length in bytes, without reading it in one piece
     // A text for a read-only view, with its UTF-16 form made beforehand (on a worker). One
     // longer than colourLimit, which is shown uncoloured, goes into the document some whole
     // lines per turn of the event loop, so the window never waits for all of it at once;
@@ -67,6 +69,10 @@ public:
 
     // Every edit of the user, with the whole text.
     std::function<void(const std::string&)> onTextChanged;
+    // Instead, for an owner that takes lastEdit() when there is one: every edit of the user,
+    // with the text left to read (text(), textSize()). Keys typed at one place then don't
+    // move the rest of a long text in the view.
+    std::function<void()> onEdited;
     // Inside onTextChanged: the edit that made the text handed back from the one handed back
     // before it, or set. None when that isn't known (a text with marks, an edit the view took
     // the document's whole text for).
@@ -106,7 +112,7 @@ private:
     std::optional<TextEdit> m_pendingEdit;
     std::optional<TextEdit> m_lastEdit;
     // The shown text in UTF-8, shared with a search of the find bar while one runs.
-    std::shared_ptr<std::string> m_shown = std::make_shared<std::string>();
+    std::shared_ptr<GapText> m_shown;
     qsizetype m_shownUnits = 0;   // its length in UTF-16
     // The exact text while the shown one has marks; none for a text shown as written.
     std::unique_ptr<MarkedDocument> m_marks;
@@ -162,7 +168,8 @@ private:
     unsigned m_generation = 0;
     bool m_searching = false;
     // The last searched text in its searchable UTF-16 form, kept while it is the shown one.
-    std::weak_ptr<const std::string> m_searchedFrom;
+    // Held, so that the view copies it before an edit instead of changing it under the cache.
+    std::shared_ptr<const std::string> m_searchedFrom;
     QString m_searchable;
 };
 

@@ -246,9 +246,9 @@ TEST(ConnectionTab, AMessageTextEditWritesTheTextAloneAndSaysSo)
     }
 }
 
-// A key handed on as its edit moves only the bytes after it; an edit made against another text
-// (one written from elsewhere in between) never lands where it doesn't fit: the whole text the
-// view holds is written instead.
+// A key handed on as its edit moves only the bytes after it, and the view's whole text is read
+// only for an edit made against another text (one written from elsewhere in between), which
+// never lands where it doesn't fit: that whole text is written instead.
 TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
 {
     struct Row {
@@ -258,20 +258,21 @@ TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
         std::string text;   // the view's whole text after the edit
         bool changed;
         std::string written;   // the tab's text after the write
+        bool readsWhole;       // whether the view's whole text was asked for
     };
     const Row rows[] = {
-        {"a letter typed in the middle", "hello", {2, 0, "X"}, "heXllo", true, "heXllo"},
-        {"a backspace at the end", "hello", {4, 1, ""}, "hell", true, "hell"},
+        {"a letter typed in the middle", "hello", {2, 0, "X"}, "heXllo", true, "heXllo", false},
+        {"a backspace at the end", "hello", {4, 1, ""}, "hell", true, "hell", false},
         {"a selection replaced by several bytes", "héllo", {1, 2, "\xF0\x9F\x98\x80"}, "h\xF0\x9F\x98\x80llo", true,
-         "h\xF0\x9F\x98\x80llo"},
-        {"a letter typed over itself", "hello", {1, 1, "e"}, "hello", false, "hello"},
-        {"an edit past the end of the stored text", "hi", {5, 0, "X"}, "hello X", true, "hello X"},
-        {"an edit that leaves another size", "hello", {0, 0, "X"}, "Xhello!", true, "Xhello!"},
+         "h\xF0\x9F\x98\x80llo", false},
+        {"a letter typed over itself", "hello", {1, 1, "e"}, "hello", false, "hello", false},
+        {"an edit past the end of the stored text", "hi", {5, 0, "X"}, "hello X", true, "hello X", true},
+        {"an edit that leaves another size", "hello", {0, 0, "X"}, "Xhello!", true, "Xhello!", true},
         // An edit that fits a same-size text lands as an edit: the view's text and the stored
         // one must then agree, which the composer makes sure of by the write counts.
-        {"a same-size text written in between", "HELLO", {5, 0, "!"}, "hello!", true, "HELLO!"},
+        {"a same-size text written in between", "HELLO", {5, 0, "!"}, "hello!", true, "HELLO!", false},
     };
-    for (const auto& [what, stored, edit, text, changed, written] : rows) {
+    for (const auto& [what, stored, edit, text, changed, written, readsWhole] : rows) {
         SCOPED_TRACE(what);
         Fixture f;
         auto tab = f.make("Chat", Connection(Kind::websocket, "ws://127.0.0.1:1"));
@@ -279,7 +280,9 @@ TEST(ConnectionTab, AKeyGivenAsItsEditWritesTheViewsText)
         int messageCalls = 0;
         tab->onMessageChange = [&] { ++messageCalls; };
         const auto others = tab->otherWrites();
-        EXPECT_EQ(tab->editMessageText(edit, text), changed);
+        int wholeReads = 0;
+        EXPECT_EQ(tab->editMessageText(edit, text.size(), [&, &text = text] { ++wholeReads; return std::string_view(text); }), changed);
+        EXPECT_EQ(wholeReads, readsWhole ? 1 : 0);
         EXPECT_EQ(tab->connection()->message.text, written);
         EXPECT_EQ(messageCalls, changed ? 1 : 0);
         EXPECT_EQ(tab->otherWrites(), others);

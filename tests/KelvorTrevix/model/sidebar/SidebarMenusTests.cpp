@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Collection shop()
+Collection menuShop()
 {
     return Collection("Shop",
                       {requestItem("r-list", "List orders"),
@@ -30,9 +30,9 @@ Collection users()
     return Collection("Users", {requestItem("r-user", "Get user")}, "c-users");
 }
 
-class Repository final : public RepositoryLayer {
+class MenuRepository final : public RepositoryLayer {
 public:
-    explicit Repository(std::set<std::string> v3) : m_v3(std::move(v3)) {}
+    explicit MenuRepository(std::set<std::string> v3) : m_v3(std::move(v3)) {}
     bool isRepository() const override { return true; }
     bool isV3(const std::string& id) const override { return m_v3.contains(id); }
 
@@ -81,11 +81,11 @@ struct Menus {
 
     AppModel& start(bool chosenFiles = false, std::set<std::string> v3 = {})
     {
-        harness.seed(shop());
+        harness.seed(menuShop());
         harness.seed(users());
         if (chosenFiles) {
             harness.space = Space {"5b7c3f1e-0000-4000-8000-0000000000cc", harness.space.path, std::vector<std::string> {}};
-            auto repository = std::make_shared<Repository>(std::move(v3));
+            auto repository = std::make_shared<MenuRepository>(std::move(v3));
             harness.tweak = [repository](AppModel::Services& services) {
                 services.repository = [repository](const Space&) { return repository; };
             };

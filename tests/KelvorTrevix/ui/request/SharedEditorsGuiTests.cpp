@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QPaintEvent>
@@ -484,6 +485,55 @@ TEST_F(SharedEditorsCode, CtrlFFindsInUtf16PositionsAndWraps)
     QTest::keyClick(view.findBar()->field(), Qt::Key_Escape);
     EXPECT_FALSE(view.findBar()->isVisible());
     EXPECT_EQ(view.editor()->toPlainText(), text);   // finding never edits
+}
+
+// An owner that takes the edits leaves the view's copy of a long text open where the keys go:
+// the text it reads whole is still the document's, and a find after the keys searches the text
+// as typed, not the one a search before them made searchable.
+TEST_F(SharedEditorsCode, ALongTextTypedIntoIsReadAndSearchedAsTyped)
+{
+    CodeTextView view;
+    view.setEditable(true);
+    view.resize(800, 500);
+    view.show();
+    std::string text = "{\"\u00e9\": \"\", \"rows\": [\n";
+    for (int units = 0; units < CodeTextView::colourLimit + 50'000; units += 10)   // searched on a worker
+        text += "\"row \U0001F680\",\n";
+    text += "0]}";
+    view.setText(text);
+    int edits = 0;
+    view.onEdited = [&] { ++edits; };
+    CodeFindBar& find = *view.findBar();
+    const auto answered = [&] { return waitFor([&] { return !find.isSearching(); }); };
+    view.showFind();
+    QTest::keyClicks(find.field(), "zq");
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(find.countLabel()->text(), "No matches");
+
+    view.editor()->setFocus();
+    QTextCursor cursor = view.editor()->textCursor();
+    cursor.setPosition(7);   // in the empty value, after a character of two bytes
+    view.editor()->setTextCursor(cursor);
+    QTest::keyClicks(view.editor(), "zqx");
+    QTest::keyClick(view.editor(), Qt::Key_Backspace);
+    QKeyEvent accent(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00e9"));   // QTest's keys are ASCII only
+    QApplication::sendEvent(view.editor(), &accent);
+    cursor.setPosition(view.editor()->document()->characterCount() - 3);   // elsewhere: the gap moves
+    view.editor()->setTextCursor(cursor);
+    QTest::keyClicks(view.editor(), "1,");
+    EXPECT_EQ(edits, 7);
+    std::string typed = text;
+    typed.insert(typed.size() - 2, "1,");
+    typed.insert(8, "zq\u00e9");
+    EXPECT_EQ(view.textSize(), typed.size());
+    EXPECT_TRUE(view.text() == typed);
+    EXPECT_TRUE(QString::fromStdString(view.text()) == view.editor()->toPlainText());
+
+    find.field()->setFocus();
+    QTest::keyClick(find.field(), Qt::Key_Return);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(find.countLabel()->text(), "1 of 1");
+    EXPECT_EQ(view.editor()->textCursor().selectionStart(), 7);
 }
 
 TEST_F(SharedEditorsKeyValue, DraftRowBecomesARowWithoutLosingFocusOrCaret)
