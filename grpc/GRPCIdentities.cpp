@@ -1,11 +1,11 @@
 #include <grpc/GRPCIdentities.h>
 
 #include <TrevixKit/connections/ConnectionError.h>
+#include <TrevixKit/execution/SecretLoader.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 #include <platform/UUID.h>
 
-#include <libsecret/secret.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -38,7 +38,7 @@ const SecretSchema* schema()
 constexpr std::string_view keyMarker = "-----BEGIN PRIVATE KEY-----";
 
 struct GErrorFree { void operator()(GError* error) const { g_error_free(error); } };
-struct GListUnref { void operator()(GList* list) const { g_list_free_full(list, g_object_unref); } };
+struct GListUnref { void operator()(GList* list) const { g_list_free_full(list, TrevixKit::secretObjectUnref); } };
 struct HashTableUnref { void operator()(GHashTable* table) const { g_hash_table_unref(table); } };
 struct SecretValueUnref { void operator()(SecretValue* value) const { secret_value_unref(value); } };
 struct GFree { void operator()(gchar* text) const { g_free(text); } };
@@ -164,7 +164,7 @@ std::vector<GRPCIdentities::Identity> GRPCIdentities::list()
     }
     std::vector<Identity> identities;
     for (GList* node = items.get(); node; node = node->next) {
-        auto* item = SECRET_ITEM(node->data);
+        auto* item = TrevixKit::secretItem(node->data);
         std::unique_ptr<GHashTable, HashTableUnref> itemAttributes(secret_item_get_attributes(item));
         const auto* reference = itemAttributes
             ? static_cast<const gchar*>(g_hash_table_lookup(itemAttributes.get(), "reference")) : nullptr;
@@ -198,7 +198,7 @@ GRPCIdentities::Credentials GRPCIdentities::credentials(std::string_view referen
     }
     if (!items)
         throw gone();
-    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(SECRET_ITEM(items->data)));
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(TrevixKit::secretItem(items->data)));
     gsize length = 0;
     const gchar* data = value ? secret_value_get(value.get(), &length) : nullptr;
     if (!data)

@@ -1,8 +1,7 @@
 #include <TrevixKit/execution/KeychainSecretStore.h>
+#include <TrevixKit/execution/SecretLoader.h>
 #include <TrevixKit/execution/SecretValuesCoding.h>
 #include <platform/Translate.h>
-
-#include <libsecret/secret.h>
 
 #include <memory>
 
@@ -32,7 +31,7 @@ struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
 struct GListUnref {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+    void operator()(GList* list) const { g_list_free_full(list, secretObjectUnref); }
 };
 struct HashTableUnref {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
@@ -45,9 +44,10 @@ struct SecretValueUnref {
 // rather than repeat the transport's wording alone.
 bool meansNoKeyring(const GError* error)
 {
-    if (error->domain == G_IO_ERROR)
+    // GIO's and D-Bus's domains by name: the error constants would bind GIO.
+    if (error->domain == g_quark_from_static_string("g-io-error-quark"))
         return true;
-    if (error->domain == G_DBUS_ERROR) {
+    if (error->domain == g_quark_from_static_string("g-dbus-error-quark")) {
         switch (error->code) {
         case G_DBUS_ERROR_SERVICE_UNKNOWN:
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
@@ -104,7 +104,7 @@ SecretValues KeychainSecretStore::load() const
     auto items = findItems(service, account, SECRET_SEARCH_LOAD_SECRETS);
     if (!items)
         return {};
-    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(SECRET_ITEM(items->data)));
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(secretItem(items->data)));
     if (!value)
         throw KeychainError(0);
     gsize length = 0;
@@ -122,7 +122,7 @@ void KeychainSecretStore::save(const SecretValues& secrets)
     GError* error = nullptr;
     if (items) {
         std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(json.data(), gssize(json.size()), "text/plain"));
-        secret_item_set_secret_sync(SECRET_ITEM(items->data), value.get(), nullptr, &error);
+        secret_item_set_secret_sync(secretItem(items->data), value.get(), nullptr, &error);
         if (error)
             fail(error);
         return;

@@ -3,10 +3,14 @@
 pkg_check_modules(CURL REQUIRED libcurl)
 target_include_directories(TrevixKit PUBLIC ${CURL_INCLUDE_DIRS})
 target_link_libraries(TrevixKit PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
-# libsecret: the keyring secret store. ICU: the secret mask's character rules.
-pkg_check_modules(KT_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# libsecret: the keyring secret store. Only its headers and GLib's at build time: SecretLoader.cpp
+# loads it on first use (dlopen). ICU: the secret mask's character rules.
+pkg_check_modules(KT_SECRET REQUIRED IMPORTED_TARGET GLOBAL libsecret-1)
+pkg_check_modules(KT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(KT_EXECUTION_ICU REQUIRED IMPORTED_TARGET icu-uc)
-target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_SECRET PRIVATE PkgConfig::KT_EXECUTION_ICU)
+target_include_directories(TrevixKit SYSTEM PUBLIC ${KT_SECRET_INCLUDE_DIRS})
+target_compile_options(TrevixKit PUBLIC ${KT_SECRET_CFLAGS_OTHER})
+target_link_libraries(TrevixKit PUBLIC PkgConfig::KT_GLIB PRIVATE PkgConfig::KT_EXECUTION_ICU)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 target_link_libraries(TrevixKit PUBLIC PkgConfig::JSC ${CMAKE_DL_LIBS})
 # The files that call JavaScriptCore stay out of the unity batches: batched with the runner's

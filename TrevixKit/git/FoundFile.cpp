@@ -6,6 +6,7 @@
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/EnvironmentV3.h>
 #include <platform/Files.h>
+#include <platform/Text.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,12 +27,6 @@ std::optional<KelvorPlatform::Bytes> readBelow(const fs::path& top, const std::s
     } catch (const KelvorPlatform::Error&) {
         return std::nullopt;
     }
-}
-
-std::string lowercasedASCII(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Where a marker stands when its first occurrence starts the path or follows a "/".
@@ -87,7 +82,7 @@ FoundFile FoundFile::named(const std::string& path, Kind kind, const fs::path& t
 
 FoundFile FoundFile::recognised(const std::string& path, const fs::path& top)
 {
-    const auto lower = lowercasedASCII(path);
+    const auto lower = KelvorPlatform::asciiLowercased(path);
     if (lower.ends_with(".json")) {
         if (const auto bytes = readBelow(top, path, workTreeReadLimit))
             if (auto found = fromData(path, GitText::view(*bytes)))

@@ -1,6 +1,7 @@
 #include <TrevixKit/git/GitPrompt.h>
 
 #include <TrevixKit/git/GitText.h>
+#include <platform/Text.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +11,6 @@
 namespace TrevixKit {
 
 namespace {
-
-std::string lowercasedASCII(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // The text between the first "'" and the next one; empty when either is missing.
 std::string quoted(std::string_view text)
@@ -61,7 +55,7 @@ GitPrompt::NewHost newHost(std::string_view text)
                 if (const auto end = host.find(']'); end != std::string_view::npos)
                     host = host.substr(1, end - 1);
             }
-            result.host = lowercasedASCII(host);
+            result.host = KelvorPlatform::asciiLowercased(host);
         }
     }
     result.fingerprint = fingerprint(text);
@@ -126,7 +120,7 @@ const std::map<std::string, std::set<std::string>>& fingerprints()
 Verdict verdict(std::string_view host, std::string_view fingerprint)
 {
     const auto& table = fingerprints();
-    const auto found = table.find(lowercasedASCII(host));
+    const auto found = table.find(KelvorPlatform::asciiLowercased(host));
     if (found == table.end())
         return Verdict::unknown;
     return found->second.contains(std::string(fingerprint)) ? Verdict::trusted : Verdict::mismatch;

@@ -4,6 +4,7 @@
 #include <TrevixKit/git/GitFailure.h>
 #include <TrevixKit/git/GitText.h>
 #include <TrevixKit/model/TextScan.h>
+#include <platform/Text.h>
 
 #include <algorithm>
 #include <cctype>
@@ -222,12 +223,6 @@ std::optional<GitRepository::Remote> GitRepository::remote(const std::optional<s
 
 namespace {
 
-std::string lowercasedASCII(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The host of "scheme://[user@]host[:port]/...", when the text has a scheme and a host.
 std::optional<std::string> urlHost(std::string_view text)
 {
@@ -271,12 +266,12 @@ constexpr HostingService hostingServices[] = {
 std::string GitRepository::networkHost(std::string_view url)
 {
     if (auto host = urlHost(url))
-        return lowercasedASCII(*host);
+        return KelvorPlatform::asciiLowercased(*host);
     auto rest = url;
     if (const auto at = rest.find('@'); at != std::string_view::npos)
         rest.remove_prefix(at + 1);
     rest = rest.substr(0, rest.find(':'));
-    return lowercasedASCII(std::string(rest));
+    return KelvorPlatform::asciiLowercased(rest);
 }
 
 std::string GitRepository::host(std::string_view url)

@@ -1,0 +1,198 @@
+// libsecret, loaded when first called. It and the GIO stack it needs (GIO, GObject, libmount,
+// libselinux...) took a few milliseconds of the window's every start, while the keyring is asked
+// only when secret values or client certificates are read or written. These definitions stand in
+// for libsecret's own: each one loads the library once and forwards to its function. When it
+// can't be loaded, each fails as libsecret fails when no keyring answers (a null result and an
+// error in GIO's domain), so callers say what they say then; the reason goes to the log once.
+#include <TrevixKit/execution/SecretLoader.h>
+
+#include <platform/Log.h>
+
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <string>
+
+namespace {
+
+struct SecretFunctions {
+    decltype(&::secret_attributes_buildv) attributesBuildv = nullptr;
+    decltype(&::secret_service_search_sync) serviceSearchSync = nullptr;
+    decltype(&::secret_service_store_sync) serviceStoreSync = nullptr;
+    decltype(&::secret_password_storev_sync) passwordStorevSync = nullptr;
+    decltype(&::secret_item_get_secret) itemGetSecret = nullptr;
+    decltype(&::secret_item_set_secret_sync) itemSetSecretSync = nullptr;
+    decltype(&::secret_item_get_attributes) itemGetAttributes = nullptr;
+    decltype(&::secret_item_get_label) itemGetLabel = nullptr;
+    decltype(&::secret_value_new) valueNew = nullptr;
+    decltype(&::secret_value_get) valueGet = nullptr;
+    decltype(&::secret_value_unref) valueUnref = nullptr;
+    decltype(&::g_object_unref) objectUnref = nullptr;
+};
+
+template <typename Function>
+bool resolveSecret(void* library, const char* name, Function& function, std::string& missing)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (!function)
+        missing = name;
+    return function != nullptr;
+}
+
+std::string& secretLoadFailure()
+{
+    static std::string reason;
+    return reason;
+}
+
+// Null when the library or one of its functions is missing. Loaded once, whichever thread asks
+// first (a function-local static is initialized exactly once).
+const SecretFunctions* loadSecret()
+{
+    static const SecretFunctions* const loaded = []() -> const SecretFunctions* {
+        const auto failed = [](std::string reason) -> const SecretFunctions* {
+            KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error,
+                                "libsecret could not be loaded: " + reason);
+            secretLoadFailure() = "libsecret could not be loaded: " + reason;
+            return nullptr;
+        };
+        // Kept for the program's life: GLib's types can't be unloaded.
+        void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!library) {
+            const char* reason = dlerror();
+            return failed(reason ? reason : "unknown reason");
+        }
+        static SecretFunctions functions;
+        std::string missing;
+        const bool complete = resolveSecret(library, "secret_attributes_buildv", functions.attributesBuildv, missing)
+            && resolveSecret(library, "secret_service_search_sync", functions.serviceSearchSync, missing)
+            && resolveSecret(library, "secret_service_store_sync", functions.serviceStoreSync, missing)
+            && resolveSecret(library, "secret_password_storev_sync", functions.passwordStorevSync, missing)
+            && resolveSecret(library, "secret_item_get_secret", functions.itemGetSecret, missing)
+            && resolveSecret(library, "secret_item_set_secret_sync", functions.itemSetSecretSync, missing)
+            && resolveSecret(library, "secret_item_get_attributes", functions.itemGetAttributes, missing)
+            && resolveSecret(library, "secret_item_get_label", functions.itemGetLabel, missing)
+            && resolveSecret(library, "secret_value_new", functions.valueNew, missing)
+            && resolveSecret(library, "secret_value_get", functions.valueGet, missing)
+            && resolveSecret(library, "secret_value_unref", functions.valueUnref, missing)
+            && resolveSecret(library, "g_object_unref", functions.objectUnref, missing);
+        if (!complete)
+            return failed("it has no " + missing);
+        return &functions;
+    }();
+    return loaded;
+}
+
+// The error libsecret gives when no keyring answers, saying why the library isn't there.
+gboolean secretUnavailable(GError** error)
+{
+    // GIO's error domain, by name: GIO itself isn't loaded either.
+    g_set_error_literal(error, g_quark_from_static_string("g-io-error-quark"), 0, secretLoadFailure().c_str());
+    return FALSE;
+}
+
+} // namespace
+
+void TrevixKit::secretObjectUnref(gpointer object)
+{
+    if (const auto* secret = loadSecret())
+        secret->objectUnref(object);
+}
+
+extern "C" {
+
+GHashTable* secret_attributes_build(const SecretSchema* schema, ...)
+{
+    const auto* secret = loadSecret();
+    if (!secret)
+        return g_hash_table_new(g_str_hash, g_str_equal);
+    va_list arguments;
+    va_start(arguments, schema);
+    GHashTable* attributes = secret->attributesBuildv(schema, arguments);
+    va_end(arguments);
+    return attributes;
+}
+
+GList* secret_service_search_sync(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                                  SecretSearchFlags flags, GCancellable* cancellable, GError** error)
+{
+    const auto* secret = loadSecret();
+    if (!secret) {
+        secretUnavailable(error);
+        return nullptr;
+    }
+    return secret->serviceSearchSync(service, schema, attributes, flags, cancellable, error);
+}
+
+gboolean secret_service_store_sync(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
+                                   const gchar* collection, const gchar* label, SecretValue* value,
+                                   GCancellable* cancellable, GError** error)
+{
+    const auto* secret = loadSecret();
+    if (!secret)
+        return secretUnavailable(error);
+    return secret->serviceStoreSync(service, schema, attributes, collection, label, value, cancellable, error);
+}
+
+gboolean secret_password_store_sync(const SecretSchema* schema, const gchar* collection, const gchar* label,
+                                    const gchar* password, GCancellable* cancellable, GError** error, ...)
+{
+    const auto* secret = loadSecret();
+    if (!secret)
+        return secretUnavailable(error);
+    va_list arguments;
+    va_start(arguments, error);
+    GHashTable* attributes = secret->attributesBuildv(schema, arguments);
+    va_end(arguments);
+    if (!attributes)
+        return secretUnavailable(error);
+    const gboolean stored = secret->passwordStorevSync(schema, attributes, collection, label, password, cancellable, error);
+    g_hash_table_unref(attributes);
+    return stored;
+}
+
+SecretValue* secret_item_get_secret(SecretItem* self)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->itemGetSecret(self) : nullptr;
+}
+
+gboolean secret_item_set_secret_sync(SecretItem* self, SecretValue* value, GCancellable* cancellable, GError** error)
+{
+    const auto* secret = loadSecret();
+    if (!secret)
+        return secretUnavailable(error);
+    return secret->itemSetSecretSync(self, value, cancellable, error);
+}
+
+GHashTable* secret_item_get_attributes(SecretItem* self)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->itemGetAttributes(self) : nullptr;
+}
+
+gchar* secret_item_get_label(SecretItem* self)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->itemGetLabel(self) : nullptr;
+}
+
+SecretValue* secret_value_new(const gchar* secret, gssize length, const gchar* contentType)
+{
+    const auto* functions = loadSecret();
+    return functions ? functions->valueNew(secret, length, contentType) : nullptr;
+}
+
+const gchar* secret_value_get(SecretValue* value, gsize* length)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->valueGet(value, length) : nullptr;
+}
+
+void secret_value_unref(gpointer value)
+{
+    if (const auto* secret = loadSecret())
+        secret->valueUnref(value);
+}
+
+} // extern "C"
