@@ -68,8 +68,11 @@ void fillSecureRandom(std::uint8_t* destination, std::size_t count)
 
 void initializeCrypto()
 {
-    // The options its first use passes; with none at all the call returns without doing anything.
-    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    // Its base set-up and exit handler only: with no option at all the call returns without
+    // doing anything, and loading the configuration (files read, providers set up) took a few
+    // milliseconds of the window's start. The first use that needs the configuration loads it.
+    // The fork handlers this option adds do nothing in OpenSSL 3.
+    OPENSSL_init_crypto(OPENSSL_INIT_ATFORK, nullptr);
 }
 
 Bytes secureRandomBytes(std::size_t count)

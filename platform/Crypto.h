@@ -27,8 +27,9 @@ std::string hexString(std::span<const std::uint8_t> data);
 Bytes secureRandomBytes(std::size_t count);
 void fillSecureRandom(std::uint8_t* destination, std::size_t count);
 
-// Initializes OpenSSL now, as its first use would. That first initialization registers the
-// exit handler that frees its state, so whatever is made after this call ends before it.
+// Sets OpenSSL up now, as its first use would, but for its configuration. That first set-up
+// registers the exit handler that frees its state, so whatever is made after this call ends
+// before it.
 void initializeCrypto();
 
 class CryptoError final : public Error {
