@@ -47,6 +47,9 @@ bool meansNoKeyring(const GError* error)
     // GIO's and D-Bus's domains by name: the error constants would bind GIO.
     if (error->domain == g_quark_from_static_string("g-io-error-quark"))
         return true;
+    // No session bus to ask, and none can be started (dbus-launch is missing).
+    if (error->domain == G_SPAWN_ERROR)
+        return true;
     if (error->domain == g_quark_from_static_string("g-dbus-error-quark")) {
         switch (error->code) {
         case G_DBUS_ERROR_SERVICE_UNKNOWN:

@@ -553,7 +553,15 @@ void CollectionsSection::setFilter(const QString& text)
 
 void CollectionsSection::refresh()
 {
-    m_stack->setCurrentWidget(showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view));
+    QWidget* page = showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view);
+    // Showing a page lays it out at once: before the window's first show, at a size it never
+    // has. Its layout then waits for the window's show, which lays it out at the window's size.
+    QLayout* waiting = isVisible() || page == m_stack->currentWidget() ? nullptr : page->layout();
+    if (waiting)
+        waiting->setEnabled(false);
+    m_stack->setCurrentWidget(page);
+    if (waiting)
+        waiting->setEnabled(true);
     if (const auto update = m_tree.start(m_model, m_filter.toStdString())) {
         if (*update != OutlineTree::Update::held)
             showUpdate(*update);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -66,27 +67,39 @@ TEST(KeychainError, DescriptionNamesTheReason)
     EXPECT_EQ(KeychainError(-25300).status(), -25300);
 }
 
-// Without a keyring the store fails with a sentence and never falls back to anything else.
-// Runs in a fresh process so the bus address is read before anything connects.
+// Without a keyring the store fails with a sentence and never falls back to anything else:
+// whether the session's bus doesn't answer or there is no bus and none can be started. Runs in
+// a fresh process so the bus address is read before anything connects.
 TEST(KeychainSecretStoreDeathTest, NoKeyringIsAClearError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto attempt = [](bool saving) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvortrevix-test-bus", 1);
-        KeychainSecretStore store("com.kelvor.kelvortrevix.tests", "no-keyring");
-        try {
-            if (saving)
-                store.save({{"o", {{"a", "secret"}}}});
-            else
-                (void)store.load();
-            std::fprintf(stderr, "no error\n");
-        } catch (const KeychainSecretStore::KeychainError& error) {
-            std::fprintf(stderr, "%s\n", error.description().c_str());
-        }
-        _exit(0);
+    const std::function<void()> sessions[] = {
+        [] { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvortrevix-test-bus", 1); },
+        [] {
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            setenv("XDG_RUNTIME_DIR", "/nonexistent/kelvortrevix-test-runtime", 1);
+            setenv("DISPLAY", ":97", 1);   // a bus would be started for this display
+            setenv("PATH", "/nonexistent/kelvortrevix-test-path", 1);   // by a dbus-launch that isn't there
+        },
     };
-    EXPECT_EXIT(attempt(false), testing::ExitedWithCode(0),
-                "The keyring refused the secret values: no keyring answers in this session");
-    EXPECT_EXIT(attempt(true), testing::ExitedWithCode(0),
-                "The keyring refused the secret values: no keyring answers in this session");
+    for (const auto& session : sessions) {
+        const auto attempt = [&session](bool saving) {
+            session();
+            KeychainSecretStore store("com.kelvor.kelvortrevix.tests", "no-keyring");
+            try {
+                if (saving)
+                    store.save({{"o", {{"a", "secret"}}}});
+                else
+                    (void)store.load();
+                std::fprintf(stderr, "no error\n");
+            } catch (const KeychainSecretStore::KeychainError& error) {
+                std::fprintf(stderr, "%s\n", error.description().c_str());
+            }
+            _exit(0);
+        };
+        EXPECT_EXIT(attempt(false), testing::ExitedWithCode(0),
+                    "The keyring refused the secret values: no keyring answers in this session");
+        EXPECT_EXIT(attempt(true), testing::ExitedWithCode(0),
+                    "The keyring refused the secret values: no keyring answers in this session");
+    }
 }
