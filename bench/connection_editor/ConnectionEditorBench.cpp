@@ -176,8 +176,9 @@ BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // Three repetitions keep the run under a minute on a busy machine.
-    return KtBench::runWindowBenchmarks(argc, argv, 3, [](const KtBench::TimeRecorder& recorder) {
+    // The bare view's times swing by up to a fifth between repetitions on a shared X server: a
+    // median of three followed the swing. Seven keep the run under a minute.
+    return KtBench::runWindowBenchmarks(argc, argv, 7, [](const KtBench::TimeRecorder& recorder) {
         recorder.printRatio("composer_keystroke", "BM_ComposerKeystroke", "BM_BareKeystroke", "<= 2");
         KtBench::printStallLines();
     });
