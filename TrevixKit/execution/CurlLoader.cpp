@@ -7,6 +7,7 @@
 #define CURL_DISABLE_TYPECHECK   // the definitions below have the plain signatures
 #include <curl/curl.h>
 
+#include <TrevixKit/execution/LoadedLibrary.h>
 #include <platform/Log.h>
 
 #include <dlfcn.h>
@@ -47,15 +48,6 @@ struct CurlFunctions {
     decltype(&::curl_getdate) getdate = nullptr;
 };
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function, std::string& missing)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
-        missing = name;
-    return function != nullptr;
-}
-
 // Null when the library or one of its functions is missing. Loaded once, whichever thread asks
 // first (a function-local static is initialized exactly once).
 const CurlFunctions* loadCurl()
@@ -70,32 +62,32 @@ const CurlFunctions* loadCurl()
         }
         static CurlFunctions functions;
         std::string missing;
-        const bool complete = resolve(library, "curl_global_init", functions.globalInit, missing)
-            && resolve(library, "curl_easy_init", functions.easyInit, missing)
-            && resolve(library, "curl_easy_cleanup", functions.easyCleanup, missing)
-            && resolve(library, "curl_easy_reset", functions.easyReset, missing)
-            && resolve(library, "curl_easy_perform", functions.easyPerform, missing)
-            && resolve(library, "curl_easy_setopt", functions.easySetopt, missing)
-            && resolve(library, "curl_easy_getinfo", functions.easyGetinfo, missing)
-            && resolve(library, "curl_easy_strerror", functions.easyStrerror, missing)
-            && resolve(library, "curl_multi_init", functions.multiInit, missing)
-            && resolve(library, "curl_multi_cleanup", functions.multiCleanup, missing)
-            && resolve(library, "curl_multi_setopt", functions.multiSetopt, missing)
-            && resolve(library, "curl_multi_add_handle", functions.multiAddHandle, missing)
-            && resolve(library, "curl_multi_remove_handle", functions.multiRemoveHandle, missing)
-            && resolve(library, "curl_multi_socket_action", functions.multiSocketAction, missing)
-            && resolve(library, "curl_multi_info_read", functions.multiInfoRead, missing)
-            && resolve(library, "curl_share_init", functions.shareInit, missing)
-            && resolve(library, "curl_share_cleanup", functions.shareCleanup, missing)
-            && resolve(library, "curl_share_setopt", functions.shareSetopt, missing)
-            && resolve(library, "curl_url", functions.url, missing)
-            && resolve(library, "curl_url_cleanup", functions.urlCleanup, missing)
-            && resolve(library, "curl_url_set", functions.urlSet, missing)
-            && resolve(library, "curl_url_get", functions.urlGet, missing)
-            && resolve(library, "curl_free", functions.free, missing)
-            && resolve(library, "curl_slist_append", functions.slistAppend, missing)
-            && resolve(library, "curl_slist_free_all", functions.slistFreeAll, missing)
-            && resolve(library, "curl_getdate", functions.getdate, missing);
+        const bool complete = TrevixKit::resolveFunction(library, "curl_global_init", functions.globalInit, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_init", functions.easyInit, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_cleanup", functions.easyCleanup, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_reset", functions.easyReset, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_perform", functions.easyPerform, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_setopt", functions.easySetopt, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_getinfo", functions.easyGetinfo, missing)
+            && TrevixKit::resolveFunction(library, "curl_easy_strerror", functions.easyStrerror, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_init", functions.multiInit, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_cleanup", functions.multiCleanup, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_setopt", functions.multiSetopt, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_add_handle", functions.multiAddHandle, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_remove_handle", functions.multiRemoveHandle, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_socket_action", functions.multiSocketAction, missing)
+            && TrevixKit::resolveFunction(library, "curl_multi_info_read", functions.multiInfoRead, missing)
+            && TrevixKit::resolveFunction(library, "curl_share_init", functions.shareInit, missing)
+            && TrevixKit::resolveFunction(library, "curl_share_cleanup", functions.shareCleanup, missing)
+            && TrevixKit::resolveFunction(library, "curl_share_setopt", functions.shareSetopt, missing)
+            && TrevixKit::resolveFunction(library, "curl_url", functions.url, missing)
+            && TrevixKit::resolveFunction(library, "curl_url_cleanup", functions.urlCleanup, missing)
+            && TrevixKit::resolveFunction(library, "curl_url_set", functions.urlSet, missing)
+            && TrevixKit::resolveFunction(library, "curl_url_get", functions.urlGet, missing)
+            && TrevixKit::resolveFunction(library, "curl_free", functions.free, missing)
+            && TrevixKit::resolveFunction(library, "curl_slist_append", functions.slistAppend, missing)
+            && TrevixKit::resolveFunction(library, "curl_slist_free_all", functions.slistFreeAll, missing)
+            && TrevixKit::resolveFunction(library, "curl_getdate", functions.getdate, missing);
         if (!complete) {
             KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error,
                                 "libcurl could not be loaded: it has no " + missing);

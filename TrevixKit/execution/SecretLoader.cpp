@@ -6,6 +6,7 @@
 // error in GIO's domain), so callers say what they say then; the reason goes to the log once.
 #include <TrevixKit/execution/SecretLoader.h>
 
+#include <TrevixKit/execution/LoadedLibrary.h>
 #include <platform/Log.h>
 
 #include <dlfcn.h>
@@ -29,15 +30,6 @@ struct SecretFunctions {
     decltype(&::secret_value_unref) valueUnref = nullptr;
     decltype(&::g_object_unref) objectUnref = nullptr;
 };
-
-template <typename Function>
-bool resolveSecret(void* library, const char* name, Function& function, std::string& missing)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function)
-        missing = name;
-    return function != nullptr;
-}
 
 std::string& secretLoadFailure()
 {
@@ -64,18 +56,18 @@ const SecretFunctions* loadSecret()
         }
         static SecretFunctions functions;
         std::string missing;
-        const bool complete = resolveSecret(library, "secret_attributes_buildv", functions.attributesBuildv, missing)
-            && resolveSecret(library, "secret_service_search_sync", functions.serviceSearchSync, missing)
-            && resolveSecret(library, "secret_service_store_sync", functions.serviceStoreSync, missing)
-            && resolveSecret(library, "secret_password_storev_sync", functions.passwordStorevSync, missing)
-            && resolveSecret(library, "secret_item_get_secret", functions.itemGetSecret, missing)
-            && resolveSecret(library, "secret_item_set_secret_sync", functions.itemSetSecretSync, missing)
-            && resolveSecret(library, "secret_item_get_attributes", functions.itemGetAttributes, missing)
-            && resolveSecret(library, "secret_item_get_label", functions.itemGetLabel, missing)
-            && resolveSecret(library, "secret_value_new", functions.valueNew, missing)
-            && resolveSecret(library, "secret_value_get", functions.valueGet, missing)
-            && resolveSecret(library, "secret_value_unref", functions.valueUnref, missing)
-            && resolveSecret(library, "g_object_unref", functions.objectUnref, missing);
+        const bool complete = TrevixKit::resolveFunction(library, "secret_attributes_buildv", functions.attributesBuildv, missing)
+            && TrevixKit::resolveFunction(library, "secret_service_search_sync", functions.serviceSearchSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_service_store_sync", functions.serviceStoreSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_password_storev_sync", functions.passwordStorevSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_item_get_secret", functions.itemGetSecret, missing)
+            && TrevixKit::resolveFunction(library, "secret_item_set_secret_sync", functions.itemSetSecretSync, missing)
+            && TrevixKit::resolveFunction(library, "secret_item_get_attributes", functions.itemGetAttributes, missing)
+            && TrevixKit::resolveFunction(library, "secret_item_get_label", functions.itemGetLabel, missing)
+            && TrevixKit::resolveFunction(library, "secret_value_new", functions.valueNew, missing)
+            && TrevixKit::resolveFunction(library, "secret_value_get", functions.valueGet, missing)
+            && TrevixKit::resolveFunction(library, "secret_value_unref", functions.valueUnref, missing)
+            && TrevixKit::resolveFunction(library, "g_object_unref", functions.objectUnref, missing);
         if (!complete)
             return failed("it has no " + missing);
         return &functions;
