@@ -5,6 +5,20 @@
 
 namespace KelvorTrevix {
 
+GapText GapText::withRoom(std::string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() + room(text.size(), 0));
+    bytes.assign(text);
+    return GapText(std::move(bytes));
+}
+
+std::size_t GapText::room(std::size_t length, std::size_t inserted)
+{
+    // A sixteenth of the text, and never less than a page.
+    return std::max({inserted, length / 16, std::size_t(4096)});
+}
+
 const std::string& GapText::str()
 {
     if (m_gap) {
@@ -59,9 +73,8 @@ void GapText::moveGap(std::size_t to)
 
 void GapText::widenGap(std::size_t atLeast)
 {
-    // Room for a long run of keys: a sixteenth of the text, and never less than a page.
     const std::size_t text = size();
-    const std::size_t wanted = std::max({atLeast, text / 16, std::size_t(4096)});
+    const std::size_t wanted = room(text, atLeast);
     const std::size_t after = m_bytes.size() - m_at - m_gap;
     m_bytes.resize(text + wanted);
     std::memmove(m_bytes.data() + m_at + wanted, m_bytes.data() + m_at + m_gap, after);

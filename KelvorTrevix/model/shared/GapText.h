@@ -12,6 +12,9 @@ class GapText {
 public:
     GapText() = default;
     explicit GapText(std::string text) : m_bytes(std::move(text)) {}
+    // `text` with the room a gap would get already reserved, so that the first edits don't
+    // move it to a larger block: for a text that is about to be typed into.
+    static GapText withRoom(std::string_view text);
 
     std::size_t size() const { return m_bytes.size() - m_gap; }
     char operator[](std::size_t at) const { return m_bytes[at < m_at ? at : at + m_gap]; }
@@ -28,6 +31,8 @@ public:
     void replace(std::size_t start, std::size_t removed, std::string_view inserted);
 
 private:
+    // The gap opened for an edit of `inserted` bytes in a text of `length`: a long run of keys.
+    static std::size_t room(std::size_t length, std::size_t inserted);
     void moveGap(std::size_t to);
     void widenGap(std::size_t atLeast);
 

@@ -1005,16 +1005,12 @@ void CodeTextView::setText(const std::string& exact)
     stopFilling();
     if (!m_highlighter->document())
         m_highlighter->setDocument(m_editor->document());   // after a long text
-    // Ill-formed bytes are kept as shown (U+FFFD). An editable text gets room to grow, so
-    // that the first keys don't move it to a larger block.
+    // Ill-formed bytes are kept as shown (U+FFFD). An editable text gets room to grow.
     const QByteArray utf8 = incoming.toUtf8();
-    if (std::string_view(utf8.constData(), std::size_t(utf8.size())) == m_shown->str())
+    const std::string_view shown(utf8.constData(), std::size_t(utf8.size()));
+    if (shown == m_shown->str())
         return;
-    std::string shown;
-    if (m_editable)
-        shown.reserve(std::size_t(utf8.size()) + std::max<std::size_t>(4096, std::size_t(utf8.size()) / 16));
-    shown.assign(utf8.constData(), std::size_t(utf8.size()));
-    m_shown = std::make_shared<GapText>(std::move(shown));
+    m_shown = std::make_shared<GapText>(m_editable ? GapText::withRoom(shown) : GapText(std::string(shown)));
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
     const int position = before.position();

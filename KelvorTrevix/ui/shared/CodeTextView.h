@@ -73,8 +73,8 @@ public:
     // with the text left to read (text(), textSize()). Keys typed at one place then don't
     // move the rest of a long text in the view.
     std::function<void()> onEdited;
-    // Inside onTextChanged: the edit that made the text handed back from the one handed back
-    // before it, or set. None when that isn't known (a text with marks, an edit the view took
+    // Inside onTextChanged or onEdited: the edit that made the text handed back from the one
+    // handed back before it, or set. None when that isn't known (a text with marks, an edit the view took
     // the document's whole text for).
     const std::optional<TextEdit>& lastEdit() const { return m_lastEdit; }
 
@@ -111,7 +111,8 @@ private:
     // That edit, while it is a single one followed in place.
     std::optional<TextEdit> m_pendingEdit;
     std::optional<TextEdit> m_lastEdit;
-    // The shown text in UTF-8, shared with a search of the find bar while one runs.
+    // The shown text in UTF-8, shared with the find bar's search and its cache; a shared one
+    // is in one piece, and copied before an edit.
     std::shared_ptr<GapText> m_shown;
     qsizetype m_shownUnits = 0;   // its length in UTF-16
     // The exact text while the shown one has marks; none for a text shown as written.
