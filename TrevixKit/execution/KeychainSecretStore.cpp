@@ -44,13 +44,12 @@ struct SecretValueUnref {
 // rather than repeat the transport's wording alone.
 bool meansNoKeyring(const GError* error)
 {
-    // GIO's and D-Bus's domains by name: the error constants would bind GIO.
-    if (error->domain == g_quark_from_static_string("g-io-error-quark"))
+    if (error->domain == gioErrorDomain())
         return true;
     // No session bus to ask, and none can be started (dbus-launch is missing).
     if (error->domain == G_SPAWN_ERROR)
         return true;
-    if (error->domain == g_quark_from_static_string("g-dbus-error-quark")) {
+    if (error->domain == dbusErrorDomain()) {
         switch (error->code) {
         case G_DBUS_ERROR_SERVICE_UNKNOWN:
         case G_DBUS_ERROR_NAME_HAS_NO_OWNER:

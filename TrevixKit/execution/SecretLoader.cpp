@@ -42,10 +42,9 @@ std::string& secretLoadFailure()
 const SecretFunctions* loadSecret()
 {
     static const SecretFunctions* const loaded = []() -> const SecretFunctions* {
-        const auto failed = [](std::string reason) -> const SecretFunctions* {
-            KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error,
-                                "libsecret could not be loaded: " + reason);
+        const auto failed = [](const std::string& reason) -> const SecretFunctions* {
             secretLoadFailure() = "libsecret could not be loaded: " + reason;
+            KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error, secretLoadFailure());
             return nullptr;
         };
         // Kept for the program's life: GLib's types can't be unloaded.
@@ -78,8 +77,7 @@ const SecretFunctions* loadSecret()
 // The error libsecret gives when no keyring answers, saying why the library isn't there.
 gboolean secretUnavailable(GError** error)
 {
-    // GIO's error domain, by name: GIO itself isn't loaded either.
-    g_set_error_literal(error, g_quark_from_static_string("g-io-error-quark"), 0, secretLoadFailure().c_str());
+    g_set_error_literal(error, TrevixKit::gioErrorDomain(), 0, secretLoadFailure().c_str());
     return FALSE;
 }
 

@@ -9,6 +9,16 @@ namespace TrevixKit {
 // g_object_unref of the loaded GObject; for lists of items a search hands out.
 void secretObjectUnref(gpointer object);
 
+// GIO's and D-Bus's error domains, by name: G_IO_ERROR and G_DBUS_ERROR would bind GIO.
+inline GQuark gioErrorDomain()
+{
+    return g_quark_from_static_string("g-io-error-quark");
+}
+inline GQuark dbusErrorDomain()
+{
+    return g_quark_from_static_string("g-dbus-error-quark");
+}
+
 // An item of a list a search handed out (SECRET_ITEM without GObject's type check).
 inline SecretItem* secretItem(gpointer data)
 {
