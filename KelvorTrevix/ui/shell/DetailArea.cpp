@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/ui/foundation/FirstLayout.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
@@ -24,11 +25,8 @@ DetailArea::DetailArea(ViewContext& context, QWidget* parent)
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack);
     m_welcome = new WelcomeView(context.model, m_stack);
-    // The first page of a stack is shown as it goes in, and showing lays it out at once, at a
-    // size the window never has: the window's first show lays it out, at the window's size.
-    m_welcome->layout()->setEnabled(false);
-    m_stack->addWidget(m_welcome);
-    m_welcome->layout()->setEnabled(true);
+    // The first page of a stack is shown as it goes in.
+    showLaidOutWithWindow(m_welcome, [this] { m_stack->addWidget(m_welcome); });
     m_tabs = new QWidget(m_stack);
     auto* tabs = new QVBoxLayout(m_tabs);
     tabs->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/FirstLayout.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
@@ -554,14 +555,7 @@ void CollectionsSection::setFilter(const QString& text)
 void CollectionsSection::refresh()
 {
     QWidget* page = showsEmptyOutline(m_model) ? m_empty : static_cast<QWidget*>(m_view);
-    // Showing a page lays it out at once: before the window's first show, at a size it never
-    // has. Its layout then waits for the window's show, which lays it out at the window's size.
-    QLayout* waiting = isVisible() || page == m_stack->currentWidget() ? nullptr : page->layout();
-    if (waiting)
-        waiting->setEnabled(false);
-    m_stack->setCurrentWidget(page);
-    if (waiting)
-        waiting->setEnabled(true);
+    showLaidOutWithWindow(page, [this, page] { m_stack->setCurrentWidget(page); });
     if (const auto update = m_tree.start(m_model, m_filter.toStdString())) {
         if (*update != OutlineTree::Update::held)
             showUpdate(*update);
