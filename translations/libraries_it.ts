@@ -5500,6 +5500,10 @@
             <translation>non è stato possibile creare un contesto.</translation>
         </message>
         <message>
+            <source>no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed</source>
+            <translation>nessun bus di sessione D-Bus è impostato, e dbus-launch, che ne avvierebbe uno, non è installato</translation>
+        </message>
+        <message>
             <source>no keyring answers in this session. Start a Secret Service keyring (such as GNOME Keyring or KWallet), unlock it and try again. </source>
             <translation>nessun portachiavi risponde in questa sessione. Avvia un portachiavi Secret Service (come GNOME Keyring o KWallet), sbloccalo e riprova. </translation>
         </message>

@@ -4,14 +4,18 @@
 // for libsecret's own: each one loads the library once and forwards to its function. When it
 // can't be loaded, each fails as libsecret fails when no keyring answers (a null result and an
 // error in GIO's domain), so callers say what they say then; the reason goes to the log once.
+// Where no session bus can be found or started, the calls that ask the keyring fail so without
+// loading it.
 #include <TrevixKit/execution/SecretLoader.h>
 
 #include <TrevixKit/execution/LoadedLibrary.h>
 #include <platform/Log.h>
+#include <platform/Translate.h>
 
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 
 namespace {
@@ -74,11 +78,43 @@ const SecretFunctions* loadSecret()
     return loaded;
 }
 
-// The error libsecret gives when no keyring answers, saying why the library isn't there.
-gboolean secretUnavailable(GError** error)
+// The error libsecret gives when no keyring answers, saying why.
+gboolean secretUnavailable(GError** error, const std::string& reason)
 {
-    g_set_error_literal(error, TrevixKit::gioErrorDomain(), 0, secretLoadFailure().c_str());
+    g_set_error_literal(error, TrevixKit::gioErrorDomain(), 0, reason.c_str());
     return FALSE;
+}
+
+using GString = std::unique_ptr<gchar, decltype(&g_free)>;
+
+// GIO finds the session bus in DBUS_SESSION_BUS_ADDRESS, else at "bus" in the runtime folder,
+// else forks this whole process to run dbus-launch, which starts one. With neither there and no
+// dbus-launch installed, that fork can only fail: the answer is known without loading libsecret
+// and GIO, or forking a process of many threads while the window starts.
+bool noSessionBusCanBeFound()
+{
+    if (g_getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const GString socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr), g_free);
+    if (g_file_test(socket.get(), G_FILE_TEST_EXISTS))
+        return false;
+    // Found as GLib's spawn finds it.
+    const GString launcher(g_find_program_in_path("dbus-launch"), g_free);
+    return !launcher;
+}
+
+// libsecret for a call that asks the keyring, or null with `error` set as libsecret sets it when
+// no keyring answers, if the keyring plainly can't be asked.
+const SecretFunctions* keyring(GError** error)
+{
+    if (noSessionBusCanBeFound()) {
+        secretUnavailable(error, KelvorPlatform::tr("no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed"));
+        return nullptr;
+    }
+    const auto* secret = loadSecret();
+    if (!secret)
+        secretUnavailable(error, secretLoadFailure());
+    return secret;
 }
 
 } // namespace
@@ -93,7 +129,8 @@ extern "C" {
 
 GHashTable* secret_attributes_build(const SecretSchema* schema, ...)
 {
-    const auto* secret = loadSecret();
+    // The search or store these are for fails before it asks: nothing to load them for.
+    const auto* secret = noSessionBusCanBeFound() ? nullptr : loadSecret();
     if (!secret)
         return g_hash_table_new(g_str_hash, g_str_equal);
     va_list arguments;
@@ -106,11 +143,9 @@ GHashTable* secret_attributes_build(const SecretSchema* schema, ...)
 GList* secret_service_search_sync(SecretService* service, const SecretSchema* schema, GHashTable* attributes,
                                   SecretSearchFlags flags, GCancellable* cancellable, GError** error)
 {
-    const auto* secret = loadSecret();
-    if (!secret) {
-        secretUnavailable(error);
+    const auto* secret = keyring(error);
+    if (!secret)
         return nullptr;
-    }
     return secret->serviceSearchSync(service, schema, attributes, flags, cancellable, error);
 }
 
@@ -118,24 +153,24 @@ gboolean secret_service_store_sync(SecretService* service, const SecretSchema* s
                                    const gchar* collection, const gchar* label, SecretValue* value,
                                    GCancellable* cancellable, GError** error)
 {
-    const auto* secret = loadSecret();
+    const auto* secret = keyring(error);
     if (!secret)
-        return secretUnavailable(error);
+        return FALSE;
     return secret->serviceStoreSync(service, schema, attributes, collection, label, value, cancellable, error);
 }
 
 gboolean secret_password_store_sync(const SecretSchema* schema, const gchar* collection, const gchar* label,
                                     const gchar* password, GCancellable* cancellable, GError** error, ...)
 {
-    const auto* secret = loadSecret();
+    const auto* secret = keyring(error);
     if (!secret)
-        return secretUnavailable(error);
+        return FALSE;
     va_list arguments;
     va_start(arguments, error);
     GHashTable* attributes = secret->attributesBuildv(schema, arguments);
     va_end(arguments);
     if (!attributes)
-        return secretUnavailable(error);
+        return secretUnavailable(error, secretLoadFailure());
     const gboolean stored = secret->passwordStorevSync(schema, attributes, collection, label, password, cancellable, error);
     g_hash_table_unref(attributes);
     return stored;
@@ -149,9 +184,9 @@ SecretValue* secret_item_get_secret(SecretItem* self)
 
 gboolean secret_item_set_secret_sync(SecretItem* self, SecretValue* value, GCancellable* cancellable, GError** error)
 {
-    const auto* secret = loadSecret();
+    const auto* secret = keyring(error);
     if (!secret)
-        return secretUnavailable(error);
+        return FALSE;
     return secret->itemSetSecretSync(self, value, cancellable, error);
 }
 

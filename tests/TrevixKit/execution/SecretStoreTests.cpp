@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -68,21 +71,26 @@ TEST(KeychainError, DescriptionNamesTheReason)
 }
 
 // Without a keyring the store fails with a sentence and never falls back to anything else:
-// whether the session's bus doesn't answer or there is no bus and none can be started. Runs in
-// a fresh process so the bus address is read before anything connects.
+// whether the session's bus doesn't answer or there is no bus and none can be started. In the
+// second, nothing is loaded or forked to learn it: libsecret stays out of the process. Runs in a
+// fresh process so the bus address is read before anything connects.
 TEST(KeychainSecretStoreDeathTest, NoKeyringIsAClearError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::function<void()> sessions[] = {
-        [] { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvortrevix-test-bus", 1); },
-        [] {
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
-            setenv("XDG_RUNTIME_DIR", "/nonexistent/kelvortrevix-test-runtime", 1);
-            setenv("DISPLAY", ":97", 1);   // a bus would be started for this display
-            setenv("PATH", "/nonexistent/kelvortrevix-test-path", 1);   // by a dbus-launch that isn't there
-        },
+    const struct {
+        std::function<void()> session;
+        const char* libsecret;
+    } sessions[] = {
+        {[] { setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelvortrevix-test-bus", 1); }, "loaded"},
+        {[] {
+             unsetenv("DBUS_SESSION_BUS_ADDRESS");
+             setenv("XDG_RUNTIME_DIR", "/nonexistent/kelvortrevix-test-runtime", 1);
+             setenv("DISPLAY", ":97", 1);   // a bus would be started for this display
+             setenv("PATH", "/nonexistent/kelvortrevix-test-path", 1);   // by a dbus-launch that isn't there
+         },
+         "not loaded"},
     };
-    for (const auto& session : sessions) {
+    for (const auto& [session, libsecret] : sessions) {
         const auto attempt = [&session](bool saving) {
             session();
             KeychainSecretStore store("com.kelvor.kelvortrevix.tests", "no-keyring");
@@ -95,11 +103,14 @@ TEST(KeychainSecretStoreDeathTest, NoKeyringIsAClearError)
             } catch (const KeychainSecretStore::KeychainError& error) {
                 std::fprintf(stderr, "%s\n", error.description().c_str());
             }
+            std::ifstream maps("/proc/self/maps");
+            const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+            std::fprintf(stderr, "libsecret %s\n", mapped.find("libsecret-1.so") != std::string::npos ? "loaded" : "not loaded");
             _exit(0);
         };
-        EXPECT_EXIT(attempt(false), testing::ExitedWithCode(0),
-                    "The keyring refused the secret values: no keyring answers in this session");
-        EXPECT_EXIT(attempt(true), testing::ExitedWithCode(0),
-                    "The keyring refused the secret values: no keyring answers in this session");
+        const std::string expected =
+            std::string("The keyring refused the secret values: no keyring answers in this session.*\nlibsecret ") + libsecret + "\n";
+        EXPECT_EXIT(attempt(false), testing::ExitedWithCode(0), expected);
+        EXPECT_EXIT(attempt(true), testing::ExitedWithCode(0), expected);
     }
 }
