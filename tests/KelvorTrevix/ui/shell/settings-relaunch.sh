@@ -35,9 +35,12 @@ stored_italian() {
     python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1])).get("AppleLanguages") == ["it"] else 1)' "$defaults"
 }
 # The main window of a process other than the first.
+# Sets $main to the new process's window: a search made while the old one closes can fail once,
+# so the window this wait found is the one kept.
 relaunched() {
     local id owner
-    id="$(flow_main_window)" && owner="$(xdotool getwindowpid "$id" 2>/dev/null)" && [ -n "$owner" ] && [ "$owner" != "$pid" ]
+    id="$(flow_main_window)" && owner="$(xdotool getwindowpid "$id" 2>/dev/null)" && [ -n "$owner" ] \
+        && [ "$owner" != "$pid" ] && main="$id"
 }
 
 flow_start "$app"
@@ -58,7 +61,6 @@ wait "$pid" || status=$?
 [ "$status" = 0 ] || flow_fail "exit status $status at the relaunch"
 # The new process: its main window, then its settings in Italian.
 flow_wait "no main window after the relaunch" relaunched
-main="$(flow_main_window)"
 second="$(xdotool getwindowpid "$main")"
 sleep 1
 flow_open '^Impostazioni$' ctrl+comma

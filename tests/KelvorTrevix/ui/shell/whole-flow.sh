@@ -18,8 +18,9 @@ source "$FLOW_LIB"
 app="$1"
 defaults="$HOME/.config/com.kelvor.kelvortrevix/defaults.json"
 terms_window() { flow_windows '^Terms of Use$' | head -1; }
-# The main window: the app's widest window once it is not the terms window.
-main_shown() { local id; id="$(flow_main_window)" && [ -n "$id" ] && [ "$id" != "$terms" ]; }
+# The main window: the app's widest window once it is not the terms window. Sets $main: a search
+# made while the terms window closes can fail once, so the window this wait found is kept.
+main_shown() { local id; id="$(flow_main_window)" && [ -n "$id" ] && [ "$id" != "$terms" ] && main="$id"; }
 
 flow_launch "$app"
 flow_wait "no terms window" terms_window
@@ -30,7 +31,6 @@ flow_activate "$terms"
 sleep 0.5
 xdotool key --window "$terms" space Tab space Return
 flow_wait "no main window after Accept" main_shown
-main="$(flow_main_window)"
 geometry="$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "1320x840" ] || flow_fail "main window is $geometry"
 name="$(xdotool getwindowname "$main")"

@@ -139,10 +139,12 @@ flow_activate() {
     flow_fail "window $1 never became active"
 }
 
+# Keeps the window the wait found: a second search made while another window closes can fail.
+flow_found_main() { local id; id="$(flow_main_window)" && main="$id"; }
+
 flow_start() {
     flow_launch "$1"
-    flow_wait "no main window" flow_main_window
-    main="$(flow_main_window)"
+    flow_wait "no main window" flow_found_main
 }
 
 # Menus and tooltips are windows of the app too, but not dialogs; the main window is a normal
