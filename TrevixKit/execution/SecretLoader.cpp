@@ -85,7 +85,8 @@ gboolean secretUnavailable(GError** error, const std::string& reason)
     return FALSE;
 }
 
-using GString = std::unique_ptr<gchar, decltype(&g_free)>;
+// A text GLib hands over, freed with g_free.
+using GlibText = std::unique_ptr<gchar, decltype(&g_free)>;
 
 // GIO finds the session bus in DBUS_SESSION_BUS_ADDRESS, else at "bus" in the runtime folder,
 // else forks this whole process to run dbus-launch, which starts one. With neither there and no
@@ -95,11 +96,11 @@ bool noSessionBusCanBeFound()
 {
     if (g_getenv("DBUS_SESSION_BUS_ADDRESS"))
         return false;
-    const GString socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr), g_free);
+    const GlibText socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr), g_free);
     if (g_file_test(socket.get(), G_FILE_TEST_EXISTS))
         return false;
     // Found as GLib's spawn finds it.
-    const GString launcher(g_find_program_in_path("dbus-launch"), g_free);
+    const GlibText launcher(g_find_program_in_path("dbus-launch"), g_free);
     return !launcher;
 }
 

@@ -34,9 +34,8 @@ flow_explain() {
 stored_italian() {
     python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1])).get("AppleLanguages") == ["it"] else 1)' "$defaults"
 }
-# The main window of a process other than the first.
-# Sets $main to the new process's window: a search made while the old one closes can fail once,
-# so the window this wait found is the one kept.
+# The main window of a process other than the first, kept in $main: a search made while the old
+# one closes can fail once, so the window this wait found is the one kept.
 relaunched() {
     local id owner
     id="$(flow_main_window)" && owner="$(xdotool getwindowpid "$id" 2>/dev/null)" && [ -n "$owner" ] \
