@@ -60,6 +60,12 @@ Color readableInk(Color ink, Color strong, const std::vector<Color>& backgrounds
     return Color::hex(strong.rgb());
 }
 
+Color inkOn(Color fill)
+{
+    const Color white = Color::hex(0xFFFFFF), dark = Color::hex(0x1D1D1F);
+    return contrastRatio(white, fill) >= contrastRatio(dark, fill) ? white : dark;
+}
+
 std::optional<Color> dominantColour(const std::vector<Color>& pixels)
 {
     std::unordered_map<std::uint32_t, std::size_t> counts;
@@ -166,6 +172,21 @@ std::optional<std::string> inSightFault(int shownHeight, int wholeHeight, int wa
     return std::to_string(shownHeight) + " px of " + std::to_string(wholeHeight) + " in sight (needs " + std::to_string(needed) + ")";
 }
 
+std::optional<std::string> barFault(int width, int shownWidth)
+{
+    // A pixel is rounding, not a part out of reach.
+    if (width <= shownWidth + 1)
+        return std::nullopt;
+    return std::to_string(width) + " px wide, " + std::to_string(shownWidth) + " px of it in the window";
+}
+
+std::optional<std::string> chosenTabFault(int shownWidth, int wholeWidth)
+{
+    if (wholeWidth <= shownWidth + 1)
+        return std::nullopt;
+    return "the chosen tab shows " + std::to_string(std::max(0, shownWidth)) + " px of " + std::to_string(wholeWidth);
+}
+
 std::optional<std::string> textFault(const PlacedText& placed)
 {
     // A part of a pixel is rounding between measuring and drawing, not a cut.
@@ -180,6 +201,44 @@ std::optional<std::string> textFault(const PlacedText& placed)
     if (placed.toolTip != placed.text)
         return "cut to \"" + placed.shown + "\" and its tooltip is not the whole text";
     return std::nullopt;
+}
+
+int chroma(Color colour)
+{
+    return std::max({colour.red, colour.green, colour.blue}) - std::min({colour.red, colour.green, colour.blue});
+}
+
+std::optional<std::string> disabledLookFault(const ControlLook& enabled, const ControlLook& disabled)
+{
+    // A title that keeps more than this share of its contrast still reads as one to press.
+    constexpr double fadedShare = 0.7;
+    // From this chroma a colour is a hue of its own (the accent, a red title), not one of the
+    // near-greys of the surfaces.
+    constexpr int coloured = 30;
+    const auto keepsColour = [](Color from, Color to) { return chroma(from) >= coloured && chroma(to) * 2 >= chroma(from); };
+    if (keepsColour(enabled.fill, disabled.fill))
+        return "disabled, it keeps the coloured fill " + hexName(disabled.fill) + " of its enabled state " + hexName(enabled.fill);
+    const double enabledContrast = contrastRatio(enabled.ink, enabled.fill);
+    const double disabledContrast = contrastRatio(disabled.ink, disabled.fill);
+    // A red title that turns grey reads as off even where its contrast hardly drops.
+    const bool greyed = chroma(enabled.ink) >= coloured && !keepsColour(enabled.ink, disabled.ink);
+    if (disabledContrast > enabledContrast * fadedShare && !greyed)
+        return "disabled, its title stands out " + number(disabledContrast) + ":1 from its face as the enabled one's " + number(enabledContrast)
+            + ":1 does (" + hexName(disabled.ink) + " on " + hexName(disabled.fill) + ")";
+    return std::nullopt;
+}
+
+std::optional<std::string> cutFault(const SeenText& text)
+{
+    // A pixel is rounding between laying out and drawing.
+    constexpr int tolerance = 1;
+    const bool wide = text.seenWidth < text.width - tolerance;
+    const bool tall = text.seenHeight < text.height - tolerance;
+    if (!wide && !tall)
+        return std::nullopt;
+    const std::string where = wide && tall ? "at the right and the bottom" : wide ? "at the right" : "at the bottom";
+    return "hidden " + where + ": " + std::to_string(std::max(0, text.seenWidth)) + "x" + std::to_string(std::max(0, text.seenHeight))
+        + " of " + std::to_string(text.width) + "x" + std::to_string(text.height) + " px in sight, without \u2026";
 }
 
 std::vector<Color> foreignColours(const std::vector<Color>& own, const std::vector<Color>& other)

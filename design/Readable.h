@@ -61,6 +61,10 @@ inline constexpr double textInkContrast = 5.2;
 // does.
 Color readableInk(Color ink, Color strong, const std::vector<Color>& backgrounds, double needed = minimumTextContrast);
 
+// The ink for a text drawn on a fill of a colour of its own (a badge's green, a count's
+// accent): white or the near-black, whichever stands out more.
+Color inkOn(Color fill);
+
 // Why a chosen segment (a checked button among exclusive choices) cannot be told from an
 // unchosen neighbour: their fills differ by less than minimumMarkContrast and the chosen one
 // is not filled with the accent.
@@ -84,18 +88,60 @@ std::optional<std::string> sizeFault(int askedWidth, int askedHeight, int width,
 // when smaller) show.
 std::optional<std::string> inSightFault(int shownHeight, int wholeHeight, int wanted);
 
+// Why a bar (a tab bar, a section bar, the tab strip) cannot be reached whole: it is wider
+// than the part of it its window shows.
+std::optional<std::string> barFault(int width, int shownWidth);
+// Why a bar's chosen tab is out of sight: less than all of it shows.
+std::optional<std::string> chosenTabFault(int shownWidth, int wholeWidth);
+
 // A text as a view placed it: the whole text, what it drew (the same, or elided with "…"),
 // the width the whole text needs and the most the view could give it, and its tooltip.
+// A view that paints the text itself (a badge, a chip, a count) says where and how large: its
+// box in the view's coordinates (a scrolled view's: its viewport's), so its contrast is measured
+// on what the view drew there.
+struct TextBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    double pixelSize = 13;
+    bool bold = false;
+};
 struct PlacedText {
     std::string text;
     std::string shown;
     double needed = 0;
     double room = 0;
     std::string toolTip;
+    std::optional<TextBox> box = std::nullopt;
 };
 // Why the text is cut: wider than its room, elided although it fits, or elided without its
 // whole text as its tooltip. None when it reads in full (or elides on purpose, with the tooltip).
 std::optional<std::string> textFault(const PlacedText&);
+
+// A control as it is drawn: the commonest colour of its face and the colour of its title
+// (the ink that stands out most from the face).
+struct ControlLook {
+    Color fill;
+    Color ink;
+};
+// Why a disabled control reads as enabled: it keeps the coloured fill (the accent) of its
+// enabled state, or its title stands out from its face about as much as the enabled one's does
+// without losing its colour (a red title turned grey reads as off). A disabled control's title
+// fades or greys, and its colour goes.
+std::optional<std::string> disabledLookFault(const ControlLook& enabled, const ControlLook& disabled);
+// How far a colour is from grey: its strongest channel less its weakest (0 … 255).
+int chroma(Color);
+
+// A text as a person sees it: the box it is drawn in, and the part of that box the window
+// shows, inside every parent (a part scrolled out of a view that has a scroll bar to reach it
+// counts as shown).
+struct SeenText {
+    std::string shown;   // as drawn: the whole text, or cut by the view with "…"
+    int width = 0, height = 0;
+    int seenWidth = 0, seenHeight = 0;
+};
+// Why a text is cut where a person cannot read on: part of its box is hidden by a parent or the
+// window's edge. A text fits, wraps whole, or ends in the "…" its view put in, never hidden
+// mid-word.
+std::optional<std::string> cutFault(const SeenText&);
 
 // Colours drawn in one appearance that belong only to the other: those of `other` that are
 // not also among `own` (a colour both use, such as one that swaps roles, is no sign).

@@ -37,6 +37,17 @@ std::optional<Color> fixedColor(Shade shade, Appearance appearance)
     return std::nullopt;
 }
 
+Color bannerWash(BannerTone tone, Appearance appearance)
+{
+    const bool dark = appearance == Appearance::dark;
+    switch (tone) {
+    case BannerTone::warn: return pick(appearance, 0xFFCC00, 0xFFD60A).opacity(dark ? 0.18 : 0.22);
+    case BannerTone::bad: return fixedColor(Shade::red, appearance)->opacity(dark ? 0.24 : 0.16);
+    case BannerTone::ok: return fixedColor(Shade::green, appearance)->opacity(0.13);
+    }
+    return fixedColor(Shade::orange, appearance)->opacity(0.13);
+}
+
 double hierarchyOpacity(Shade shade)
 {
     switch (shade) {

@@ -25,4 +25,11 @@ std::optional<Color> fixedColor(Shade, Appearance);
 // The opacity a hierarchy level lays over the palette's text colour; 1 for every other shade.
 double hierarchyOpacity(Shade);
 
+// The tone of a banner: a warning, an error, or good news.
+enum class BannerTone { warn, bad, ok };
+// The wash a banner of a tone lays over the surface (a colour with its opacity). The symbols
+// of a warning and an error, orange and red, are close: the warning's wash is a yellow and the
+// error's a deeper red, so the two tell apart at a glance in both appearances.
+Color bannerWash(BannerTone, Appearance);
+
 } // namespace KelvorDesign

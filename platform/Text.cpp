@@ -168,6 +168,15 @@ bool isCharacterBoundary(const icu::UnicodeString& text, std::int32_t offset)
 
 } // namespace
 
+std::string_view trimmedHorizontal(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 bool isASCII(std::string_view text)
 {
     // Eight bytes at a time: most texts checked are short ASCII names and values.

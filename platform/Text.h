@@ -86,6 +86,8 @@ std::string asciiLowercased(std::string_view text);
 std::string asciiUppercased(std::string_view text);
 bool asciiEqualIgnoringCase(std::string_view a, std::string_view b);
 bool asciiLessIgnoringCase(std::string_view a, std::string_view b);
+// Without leading and trailing spaces and tabs only, as header and cookie values are read.
+std::string_view trimmedHorizontal(std::string_view text);
 
 // For unordered containers keyed by text under canonical equivalence.
 struct TextHash {

@@ -60,6 +60,10 @@
             <translation>%1 avete cambiato entrambi questo elemento. KelvorTrevix ha unito ciò che non si sovrappone. Scegli una versione per il campo che avete cambiato entrambi.</translation>
         </message>
         <message>
+            <source>%1 byte</source>
+            <translation>%1 byte</translation>
+        </message>
+        <message>
             <source>%1 bytes</source>
             <translation>%1 byte</translation>
         </message>
@@ -86,10 +90,6 @@
         <message>
             <source>%1 code commits not shown</source>
             <translation>%1 commit del codice non mostrati</translation>
-        </message>
-        <message>
-            <source>%1 collections</source>
-            <translation>%1 raccolte</translation>
         </message>
         <message>
             <source>%1 commits changed it. The list follows renames; commits that close a pull are left out.</source>
@@ -126,10 +126,6 @@
         <message>
             <source>%1 doesn’t accept pushes to %2</source>
             <translation>%1 non accetta push su %2</translation>
-        </message>
-        <message>
-            <source>%1 environments</source>
-            <translation>%1 ambienti</translation>
         </message>
         <message>
             <source>%1 errors</source>
@@ -341,7 +337,7 @@
         </message>
         <message>
             <source>%1 will be lost.</source>
-            <translation>%1 andrà perso.</translation>
+            <translation>Perderai %1.</translation>
         </message>
         <message>
             <source>%1 years ago</source>
@@ -436,10 +432,6 @@
             <translation>1 commit del codice non mostrato</translation>
         </message>
         <message>
-            <source>1 collection</source>
-            <translation>1 raccolta</translation>
-        </message>
-        <message>
             <source>1 commit changed it. The list follows renames; commits that close a pull are left out.</source>
             <translation>1 commit l’ha cambiato. L’elenco segue le rinomine; i commit che chiudono un pull sono esclusi.</translation>
         </message>
@@ -458,10 +450,6 @@
         <message>
             <source>1 connection isn’t included: Collection v2.1 has no place for connections.</source>
             <translation>1 connessione non è inclusa: Collection v2.1 non ha posto per le connessioni.</translation>
-        </message>
-        <message>
-            <source>1 environment</source>
-            <translation>1 ambiente</translation>
         </message>
         <message>
             <source>1 error</source>
@@ -840,6 +828,14 @@
             <translation>Autorizzazione</translation>
         </message>
         <message>
+            <source>Authorization added</source>
+            <translation>Autorizzazione aggiunta</translation>
+        </message>
+        <message>
+            <source>Authorization removed</source>
+            <translation>Autorizzazione rimossa</translation>
+        </message>
+        <message>
             <source>Authorization type</source>
             <translation>Tipo di autorizzazione</translation>
         </message>
@@ -1120,12 +1116,12 @@
             <translation>Fai clic su Invoca (Ctrl+Invio) per chiamare %1. La risposta, i suoi metadati e i trailer compaiono qui.</translation>
         </message>
         <message>
-            <source>Click Start (Ctrl+Return). The messages of the stream appear here, newest first.</source>
-            <translation>Fai clic su Avvia (Ctrl+Invio). I messaggi dello stream compaiono qui, dal più recente.</translation>
-        </message>
-        <message>
             <source>Click Invoke (Ctrl+Return). The messages of the call appear here, newest first.</source>
             <translation>Fai clic su Invoca (Ctrl+Invio). I messaggi della chiamata compaiono qui, dal più recente.</translation>
+        </message>
+        <message>
+            <source>Click Start (Ctrl+Return). The messages of the stream appear here, newest first.</source>
+            <translation>Fai clic su Avvia (Ctrl+Invio). I messaggi dello stream compaiono qui, dal più recente.</translation>
         </message>
         <message>
             <source>Click Start first (Ctrl+Return)</source>
@@ -1732,6 +1728,14 @@
             <translation>Evento</translation>
         </message>
         <message>
+            <source>Event added</source>
+            <translation>Evento aggiunto</translation>
+        </message>
+        <message>
+            <source>Event removed</source>
+            <translation>Evento rimosso</translation>
+        </message>
+        <message>
             <source>Events</source>
             <translation>Eventi</translation>
         </message>
@@ -1836,12 +1840,32 @@
             <translation>Campo del modulo</translation>
         </message>
         <message>
+            <source>Form field added</source>
+            <translation>Campo del modulo aggiunto</translation>
+        </message>
+        <message>
+            <source>Form field removed</source>
+            <translation>Campo del modulo rimosso</translation>
+        </message>
+        <message>
             <source>Format</source>
             <translation>Formato</translation>
         </message>
         <message>
-            <source>Found %1 and %2.</source>
-            <translation>Trovati %1 e %2.</translation>
+            <source>Found 1 collection and 1 environment.</source>
+            <translation>Trovata 1 raccolta e 1 ambiente.</translation>
+        </message>
+        <message>
+            <source>Found 1 collection and %1 environments.</source>
+            <translation>Trovata 1 raccolta e %1 ambienti.</translation>
+        </message>
+        <message>
+            <source>Found %1 collections and 1 environment.</source>
+            <translation>Trovate %1 raccolte e 1 ambiente.</translation>
+        </message>
+        <message>
+            <source>Found %1 collections and %2 environments.</source>
+            <translation>Trovate %1 raccolte e %2 ambienti.</translation>
         </message>
         <message>
             <source>General</source>
@@ -1966,6 +1990,14 @@
         <message>
             <source>Header</source>
             <translation>Intestazione</translation>
+        </message>
+        <message>
+            <source>Header added</source>
+            <translation>Intestazione aggiunta</translation>
+        </message>
+        <message>
+            <source>Header removed</source>
+            <translation>Intestazione rimossa</translation>
         </message>
         <message>
             <source>Header · %1</source>
@@ -2378,6 +2410,14 @@
         <message>
             <source>Metadata %1</source>
             <translation>Metadati %1</translation>
+        </message>
+        <message>
+            <source>Metadata added</source>
+            <translation>Metadati aggiunti</translation>
+        </message>
+        <message>
+            <source>Metadata removed</source>
+            <translation>Metadati rimossi</translation>
         </message>
         <message>
             <source>Metadata “%1” ends in -bin, so its value must be Base64.</source>
@@ -2876,6 +2916,14 @@
             <translation>Variabile di percorso</translation>
         </message>
         <message>
+            <source>Path variable added</source>
+            <translation>Variabile di percorso aggiunta</translation>
+        </message>
+        <message>
+            <source>Path variable removed</source>
+            <translation>Variabile di percorso rimossa</translation>
+        </message>
+        <message>
             <source>Payload</source>
             <translation>Payload</translation>
         </message>
@@ -3102,6 +3150,14 @@
         <message>
             <source>Query param</source>
             <translation>Parametro di query</translation>
+        </message>
+        <message>
+            <source>Query param added</source>
+            <translation>Parametro di query aggiunto</translation>
+        </message>
+        <message>
+            <source>Query param removed</source>
+            <translation>Parametro di query rimosso</translation>
         </message>
         <message>
             <source>Quit</source>
@@ -3408,6 +3464,14 @@
             <translation>Esempio salvato</translation>
         </message>
         <message>
+            <source>Saved example added</source>
+            <translation>Esempio salvato aggiunto</translation>
+        </message>
+        <message>
+            <source>Saved example removed</source>
+            <translation>Esempio salvato rimosso</translation>
+        </message>
+        <message>
             <source>Saved examples</source>
             <translation>Esempi salvati</translation>
         </message>
@@ -3426,6 +3490,14 @@
         <message>
             <source>Saved message</source>
             <translation>Messaggio salvato</translation>
+        </message>
+        <message>
+            <source>Saved message added</source>
+            <translation>Messaggio salvato aggiunto</translation>
+        </message>
+        <message>
+            <source>Saved message removed</source>
+            <translation>Messaggio salvato rimosso</translation>
         </message>
         <message>
             <source>Saved messages</source>
@@ -4376,6 +4448,14 @@
             <translation>I valori segreti nel portachiavi non si possono leggere: non sono una mappa di testi.</translation>
         </message>
         <message>
+            <source>The secret values of “%1” are kept in its file in your personal space until your keyring can be reached.</source>
+            <translation>I valori segreti di “%1” restano nel suo file nel tuo spazio personale finché non si riesce a raggiungere il portachiavi.</translation>
+        </message>
+        <message>
+            <source>The secret values of “%1” aren’t saved: they’re kept only in your keyring, which can’t be reached. KelvorTrevix holds them until the keyring answers; quitting before then loses them.</source>
+            <translation>I valori segreti di “%1” non sono salvati: sono conservati solo nel tuo portachiavi, che non si riesce a raggiungere. KelvorTrevix li tiene finché il portachiavi non risponde; se esci prima, vanno persi.</translation>
+        </message>
+        <message>
             <source>The server answered with a redirect · </source>
             <translation>Il server ha risposto con un reindirizzamento · </translation>
         </message>
@@ -4720,6 +4800,10 @@
             <translation>Topic</translation>
         </message>
         <message>
+            <source>Topic added</source>
+            <translation>Topic aggiunto</translation>
+        </message>
+        <message>
             <source>Topic alias invalid</source>
             <translation>Alias di topic non valido</translation>
         </message>
@@ -4730,6 +4814,10 @@
         <message>
             <source>Topic name invalid</source>
             <translation>Nome del topic non valido</translation>
+        </message>
+        <message>
+            <source>Topic removed</source>
+            <translation>Topic rimosso</translation>
         </message>
         <message>
             <source>Topics</source>
@@ -4862,6 +4950,14 @@
         <message>
             <source>Variable</source>
             <translation>Variabile</translation>
+        </message>
+        <message>
+            <source>Variable added</source>
+            <translation>Variabile aggiunta</translation>
+        </message>
+        <message>
+            <source>Variable removed</source>
+            <translation>Variabile rimossa</translation>
         </message>
         <message>
             <source>Variables and auth are filled in; scripts don’t run.</source>
@@ -5022,6 +5118,10 @@
         <message>
             <source>Your changes will be lost if you don’t save them.</source>
             <translation>Se non le salvi, le modifiche andranno perse.</translation>
+        </message>
+        <message>
+            <source>Zero KB</source>
+            <translation>Zero KB</translation>
         </message>
         <message>
             <source>a body parameter needs a «schema»</source>
@@ -5492,16 +5592,16 @@
             <translation>nuova sessione</translation>
         </message>
         <message>
+            <source>no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed</source>
+            <translation>nessun bus di sessione D-Bus è impostato, e dbus-launch, che ne avvierebbe uno, non è installato</translation>
+        </message>
+        <message>
             <source>no body</source>
             <translation>nessun corpo</translation>
         </message>
         <message>
             <source>no context could be made.</source>
             <translation>non è stato possibile creare un contesto.</translation>
-        </message>
-        <message>
-            <source>no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed</source>
-            <translation>nessun bus di sessione D-Bus è impostato, e dbus-launch, che ne avvierebbe uno, non è installato</translation>
         </message>
         <message>
             <source>no keyring answers in this session. Start a Secret Service keyring (such as GNOME Keyring or KWallet), unlock it and try again. </source>

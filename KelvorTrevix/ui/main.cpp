@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/SignalPipe.h>
 #include <KelvorTrevix/ui/shell/SingleInstance.h>
+#include <KelvorTrevix/ui/shell/TabStripReport.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WindowPanels.h>
 #include <TrevixKit/execution/KeychainSecretStore.h>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -139,10 +141,20 @@ int main(int argc, char** argv)
     ui::SteadyClock clock;
     ui::QtExecutor executor(clock);
     // Runs after the model and the window are gone, before the executor: their last work ends
-    // on this thread and the program ends with none running.
+    // on this thread and the program ends with none running. A job that never returns would hold
+    // the exit for good (the worker pool joins its threads at exit): past the limit the process
+    // ends at once, with the status it was ending with. Cancelled git runs are over well before.
+    int exitStatus = 0;
     struct FinishedWork {
-        ~FinishedWork() { ui::finishWork(std::chrono::seconds(10)); }
-    } finishedWork;
+        int& status;
+        ~FinishedWork()
+        {
+            if (ui::finishWork(std::chrono::seconds(5)))
+                return;
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+    } finishedWork {exitStatus};
 
     // The user's alone, whichever space opens: it holds the history and the mocks' records.
     try {
@@ -228,8 +240,10 @@ int main(int argc, char** argv)
     std::unique_ptr<FirstPaintReport> firstPaint;
     if (qEnvironmentVariableIsSet("KT_REPORT_FIRST_PAINT") && app.mainWindow())
         firstPaint = std::make_unique<FirstPaintReport>(app.mainWindow());
+    ui::reportTabStripIfAsked(app.mainWindow());
     const int result = QApplication::exec();
     instance->stop();
     instance.reset();
-    return result != 0 ? result : status;
+    exitStatus = result != 0 ? result : status;
+    return exitStatus;
 }

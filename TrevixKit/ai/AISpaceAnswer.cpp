@@ -6,6 +6,7 @@
 #include <TrevixKit/execution/HTTPResponse.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/execution/ScriptOutput.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <platform/Text.h>
 
@@ -130,37 +131,12 @@ std::string AISpace::bodyText(const std::vector<std::uint8_t>& body)
 
 std::vector<std::string> AISpace::headerSecrets(const std::vector<HTTPHeader>& headers)
 {
-    static constexpr std::string_view credentialHeaders[] = {"authorization", "proxy-authorization", "x-api-key", "api-key", "x-auth-token"};
-    std::vector<std::string> values;
-    for (const auto& header : headers) {
-        const std::string lower = KelvorPlatform::asciiLowercased(header.name);
-        if (std::find(std::begin(credentialHeaders), std::end(credentialHeaders), lower) != std::end(credentialHeaders) ||
-            isSecretName(header.name))
-            values.push_back(dropAuthWord(header.value));
-    }
-    return values;
+    return SentCredentials::headerValues(headers);
 }
 
 std::vector<std::string> AISpace::requestSecrets(const ResolvedRequest& request)
 {
-    auto values = headerSecrets(request.headers);
-    if (const auto parsed = CurlURL::parse(request.url, CURLU_NON_SUPPORT_SCHEME)) {
-        const std::string query = parsed->text(CURLUPART_QUERY);
-        std::size_t start = 0;
-        while (start < query.size()) {
-            auto end = query.find('&', start);
-            if (end == std::string::npos)
-                end = query.size();
-            const std::string_view piece(query.data() + start, end - start);
-            const auto equals = piece.find('=');
-            if (equals != std::string_view::npos && equals + 1 < piece.size()) {
-                if (isSecretName(formDecoded(piece.substr(0, equals))))
-                    values.push_back(formDecoded(piece.substr(equals + 1)));
-            }
-            start = end + 1;
-        }
-    }
-    return values;
+    return SentCredentials::values(request);
 }
 
 std::vector<std::string> AISpace::responseSecrets(const HTTPResponse& response)

@@ -1,6 +1,7 @@
 // Secret hiding of the AI link: the answer envelope, masking, and the secret values of a space.
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/ai/AIText.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/Item.h>
@@ -163,18 +164,7 @@ AIJSON AISpace::rowObject(const KeyValue& row)
 
 bool AISpace::isSecretName(std::string_view name)
 {
-    std::string kept;
-    for (char c : KelvorPlatform::lowercased(name)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte >= 0x80)
-            kept += c;
-    }
-    static constexpr std::string_view words[] = {"token", "secret", "password", "passwd", "apikey", "authorization",
-                                                 "jwt", "bearer", "credential", "privatekey", "cookie"};
-    for (auto word : words)
-        if (kept.find(word) != std::string::npos)
-            return true;
-    return false;
+    return SentCredentials::isSecretName(name);
 }
 
 bool AISpace::looksLikeSecret(std::string_view value)
@@ -185,14 +175,7 @@ bool AISpace::looksLikeSecret(std::string_view value)
 
 std::string AISpace::dropAuthWord(std::string_view text)
 {
-    const std::string lower = KelvorPlatform::asciiLowercased(text.substr(0, 7));
-    for (std::string_view word : {"bearer ", "basic ", "token "}) {
-        if (lower.starts_with(word)) {
-            text.remove_prefix(word.size());
-            break;
-        }
-    }
-    return std::string(trimmedHorizontal(text));
+    return SentCredentials::withoutAuthWord(text);
 }
 
 AIJSON AISpace::masked(const AIJSON& value, const SecretMask& mask, std::set<std::string>& hidden, std::size_t limit, bool whole)

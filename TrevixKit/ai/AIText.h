@@ -1,5 +1,7 @@
 #pragma once
 // Small text helpers shared by the AI tools' answers and argument checks.
+#include <platform/Text.h>
+
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,7 @@ namespace TrevixKit::AIText {
 
 // Without leading and trailing white space (space, tab, line ends, vertical tab, form feed).
 std::string_view trimmed(std::string_view text);
-// Without leading and trailing spaces and tabs only, as header and cookie values are read.
-std::string_view trimmedHorizontal(std::string_view text);
+using KelvorPlatform::trimmedHorizontal;
 // The name between typographic double quotes, as the answers name things.
 std::string quotedName(std::string_view name);
 // A form-encoded piece: "+" as a space, then percent escapes; the text with only "+" replaced

@@ -11,6 +11,7 @@
 #include <TrevixKit/connections/MQTTBuilding.h>
 #include <TrevixKit/connections/SocketIOAddress.h>
 #include <TrevixKit/execution/CurlURL.h>
+#include <platform/BidiIsolation.h>
 #include <platform/Base64.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
@@ -89,7 +90,7 @@ SocketIOEmit ConnectionBuilder::emit(const ConnectionMessage& message, const Var
         throw ConnectionError::invalidMessage(tr("Enter the event\u2019s name."));
     if (SocketIO::reservedEvents().contains(name))
         throw ConnectionError::invalidMessage(
-            tr("\u201C%1\u201D is reserved by Socket.IO: the server would close the connection. Use another name.", {name}));
+            tr("\u201C%1\u201D is reserved by Socket.IO: the server would close the connection. Use another name.", {KelvorPlatform::bidiIsolated(name)}));
 
     // 4. The arguments; n counts skipped ones too.
     SocketIOEmit emit;

@@ -1,6 +1,7 @@
 #include <TrevixKit/connections/ConnectionSession.h>
 
 #include <TrevixKit/connections/MQTTBuilding.h>
+#include <platform/BidiIsolation.h>
 #include <platform/Translate.h>
 
 #include <cmath>
@@ -208,7 +209,7 @@ void ConnectionSession::connect(ResolvedConnection r)
 
     if (!m_resolved->grpc) {
         setCall(std::nullopt);
-        line(LogEntry::Kind::event, tr("Connecting to %1\u2026", {displayURL()}));
+        line(LogEntry::Kind::event, tr("Connecting to %1\u2026", {KelvorPlatform::bidiIsolated(displayURL())}));
     } else {
         const auto& g = *m_resolved->grpc;
         CallResult call;
@@ -216,8 +217,8 @@ void ConnectionSession::connect(ResolvedConnection r)
         call.kind = g.kind;
         call.startedAt = Clock::now();
         setCall(std::move(call));
-        line(LogEntry::Kind::event, tr("Call started \u00B7 ") + (g.path.empty() ? std::string() : g.path.substr(1)),
-             {title(g.kind), displayURL()});
+        line(LogEntry::Kind::event, tr("Call started \u00B7 ") + (g.path.empty() ? std::string() : KelvorPlatform::bidiIsolated(g.path.substr(1))),
+             {title(g.kind), KelvorPlatform::bidiIsolated(displayURL())});
         if (g.request) {
             setSent(m_sent + 1);
             m_log.append(LogEntry::Kind::sent, g.request->json, false, static_cast<std::int64_t>(g.request->bytes.size()),
@@ -422,7 +423,7 @@ void ConnectionSession::handle(TransportEvent event, int n)
                 if (m_resolved && !m_resolved->grpc) {
                     const std::string text = n > 0 ? tr("Connected again on try %1 of %2",
                                                         {std::to_string(n), std::to_string(m_resolved->settings.reconnectTries)})
-                                                   : tr("Connected to %1", {displayURL()});
+                                                   : tr("Connected to %1", {KelvorPlatform::bidiIsolated(displayURL())});
                     line(LogEntry::Kind::event, text, std::move(e.details), std::move(e.response));
                     if (onOpen)
                         onOpen(*m_resolved, n > 0);

@@ -2,6 +2,7 @@
 
 #include <TrevixKit/execution/BodyBuffer.h>
 #include <TrevixKit/execution/CookieStore.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <TrevixKit/execution/CurlURL.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestError.h>
@@ -460,13 +461,14 @@ std::string withoutQueryKeys(const std::string& url, const std::set<std::string>
     return parsed->part(CURLUPART_URL).value_or(url);
 }
 
-// The fields that go to no other origin than the first: those that carry a credential, and a
-// Host of the user's own, which names the first.
+// The fields that go to no other origin than the first: those that carry a credential (by
+// their name, or as the request's builder found them), and a Host of the user's own, which
+// names the first.
 bool staysWithItsOrigin(const HTTPHeader& header, const std::set<std::string>& credentialNames)
 {
     const auto name = KelvorPlatform::asciiLowercased(header.name);
     return name == "authorization" || name == "proxy-authorization" || name == "cookie" || name == "host"
-        || credentialNames.contains(name);
+        || credentialNames.contains(name) || SentCredentials::isCredentialHeader(name);
 }
 
 bool describesBody(const HTTPHeader& header)

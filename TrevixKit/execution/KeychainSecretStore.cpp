@@ -44,6 +44,8 @@ struct SecretValueUnref {
 // rather than repeat the transport's wording alone.
 bool meansNoKeyring(const GError* error)
 {
+    if (error->domain == unreachableErrorDomain())
+        return true;
     if (error->domain == gioErrorDomain())
         return true;
     // No session bus to ask, and none can be started (dbus-launch is missing).
@@ -71,12 +73,13 @@ bool meansNoKeyring(const GError* error)
 [[noreturn]] void fail(GError* rawError)
 {
     std::unique_ptr<GError, GErrorFree> error(rawError);
-    std::string message = error->message ? error->message : "";
-    if (meansNoKeyring(error.get()))
-        message = KelvorPlatform::tr("no keyring answers in this session. Start a Secret Service keyring "
-                                     "(such as GNOME Keyring or KWallet), unlock it and try again. ")
-            + "(" + message + ")";
-    throw KeychainSecretStore::KeychainError(error->code, message.empty() ? std::nullopt : std::optional(message));
+    using Unreachable = KeychainSecretStore::KeychainError::Unreachable;
+    const std::string message = error->message ? error->message : "";
+    const Unreachable unreachable = !meansNoKeyring(error.get()) ? Unreachable::no
+        : error->domain == unreachableErrorDomain()             ? Unreachable::ownWords
+                                                                : Unreachable::platformWords;
+    throw KeychainSecretStore::KeychainError(error->code, message.empty() ? std::nullopt : std::optional(message),
+                                             unreachable);
 }
 
 std::unique_ptr<GList, GListUnref> findItems(const std::string& service, const std::string& account,
@@ -96,7 +99,13 @@ std::unique_ptr<GList, GListUnref> findItems(const std::string& service, const s
 
 std::string KeychainSecretStore::KeychainError::description() const
 {
-    const std::string reason = m_platformMessage ? *m_platformMessage : "error " + std::to_string(m_status);
+    std::string reason = m_platformMessage ? *m_platformMessage : "error " + std::to_string(m_status);
+    if (m_unreachable == Unreachable::ownWords)
+        reason = KelvorPlatform::tr(reason);
+    if (m_unreachable != Unreachable::no)
+        reason = KelvorPlatform::tr("no keyring answers in this session. Start a Secret Service keyring "
+                                    "(such as GNOME Keyring or KWallet), unlock it and try again. ")
+            + "(" + reason + ")";
     return KelvorPlatform::tr("The keyring refused the secret values: ") + reason;
 }
 

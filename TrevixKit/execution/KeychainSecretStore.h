@@ -20,8 +20,13 @@ public:
     // (0 when the keyring answered without the data).
     class KeychainError final : public KelvorPlatform::Error {
     public:
-        explicit KeychainError(std::int32_t status, std::optional<std::string> platformMessage = std::nullopt)
-            : m_status(status), m_platformMessage(std::move(platformMessage))
+        // Why no keyring answered: in the platform's words, or in ours (English, translated
+        // when described, since the keyring may be asked before the language is chosen).
+        enum class Unreachable { no, platformWords, ownWords };
+
+        explicit KeychainError(std::int32_t status, std::optional<std::string> platformMessage = std::nullopt,
+                               Unreachable unreachable = Unreachable::no)
+            : m_status(status), m_platformMessage(std::move(platformMessage)), m_unreachable(unreachable)
         {
         }
         std::int32_t status() const { return m_status; }
@@ -30,6 +35,7 @@ public:
     private:
         std::int32_t m_status;
         std::optional<std::string> m_platformMessage;
+        Unreachable m_unreachable;
     };
 
     // The application's service: its bundle identifier followed by ".secrets".

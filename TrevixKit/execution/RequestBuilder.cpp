@@ -22,6 +22,21 @@
 namespace TrevixKit {
 namespace {
 
+// Whether a text refers to a secret variable, directly or through the values of the
+// variables it names (as deep as resolving goes).
+bool usesSecret(std::string_view text, const VariableContext& context, int depth = 0)
+{
+    if (depth >= 10)
+        return false;
+    for (const auto& reference : VariableContext::names(text)) {
+        if (context.isSecret(reference.name))
+            return true;
+        if (const auto found = context.lookup(reference.name); found && usesSecret(found->value, context, depth + 1))
+            return true;
+    }
+    return false;
+}
+
 // Letters, digits, the unreserved marks, the reserved characters and "%" (85 in all).
 constexpr std::string_view urlCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/?#[]@!$&'()*+,;=%";
@@ -150,8 +165,12 @@ ResolvedRequest RequestBuilder::build(const Request& request, const std::optiona
                                       const RequestSettings& settings)
 {
     ResolvedRequest resolved;
-    for (const auto& row : KeyValue::enabled(request.headers))
+    for (const auto& row : KeyValue::enabled(request.headers)) {
         resolved.headers.push_back({context.resolve(row.key), context.resolve(row.value)});
+        // A field that carries a secret variable's value is a credential whatever its name.
+        if (usesSecret(row.value, context))
+            resolved.credentialHeaderNames.insert(KelvorPlatform::asciiLowercased(resolved.headers.back().name));
+    }
 
     std::string url = resolvedURL(request.url, context, "http");
     if (url.empty())

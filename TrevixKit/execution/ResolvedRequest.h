@@ -21,8 +21,9 @@ struct URLRequest {
     double timeout = 0;                                 // seconds without progress before the transfer fails
     bool followRedirects = true;
     bool verifyTLS = true;
-    // What the request's own authorization added: with the Authorization, Proxy-Authorization
-    // and Cookie fields, kept from a redirect to another origin.
+    // What the request's own authorization added, and fields that carry a secret variable's
+    // value: with the fields named as credentials (SentCredentials), kept from a redirect to
+    // another origin.
     std::set<std::string> credentialHeaderNames;   // lower case
     std::set<std::string> credentialQueryKeys;     // as the user wrote them, not encoded
 
@@ -43,8 +44,9 @@ struct ResolvedRequest {
     bool verifyTLS = true;                      // whether the server's certificate must be trusted
     double timeout = 0;                         // seconds; 0 means no limit of its own
     std::set<std::string> defaultHeaderNames;   // lower-case names the builder added by itself
-    // Header fields (lower-case names) and query keys that the authorization added: they go to
-    // the request's own origin only, never on to another one a redirect names.
+    // Header fields (lower-case names) and query keys that the authorization added, and header
+    // fields whose value came from a secret variable: they go to the request's own origin
+    // only, never on to another one a redirect names.
     std::set<std::string> credentialHeaderNames;
     std::set<std::string> credentialQueryKeys;
 

@@ -81,7 +81,7 @@ const SecretFunctions* loadSecret()
 // The error libsecret gives when no keyring answers, saying why.
 gboolean secretUnavailable(GError** error, const std::string& reason)
 {
-    g_set_error_literal(error, TrevixKit::gioErrorDomain(), 0, reason.c_str());
+    g_set_error_literal(error, TrevixKit::unreachableErrorDomain(), 0, reason.c_str());
     return FALSE;
 }
 
@@ -109,7 +109,7 @@ bool noSessionBusCanBeFound()
 const SecretFunctions* keyring(GError** error)
 {
     if (noSessionBusCanBeFound()) {
-        secretUnavailable(error, KelvorPlatform::tr("no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed"));
+        secretUnavailable(error, KT_TR_NOOP("no D-Bus session bus is set, and dbus-launch, which would start one, isn't installed"));
         return nullptr;
     }
     const auto* secret = loadSecret();

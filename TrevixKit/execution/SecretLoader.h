@@ -18,6 +18,11 @@ inline GQuark dbusErrorDomain()
 {
     return g_quark_from_static_string("g-dbus-error-quark");
 }
+// Our own "no keyring answers" errors, whose message is an English text of ours.
+inline GQuark unreachableErrorDomain()
+{
+    return g_quark_from_static_string("kelvortrevix-keyring-unreachable-quark");
+}
 
 // An item of a list a search handed out (SECRET_ITEM without GObject's type check).
 inline SecretItem* secretItem(gpointer data)

@@ -217,7 +217,6 @@ std::vector<FieldChange> rowChanges(const FieldNode::Rows& rows, const std::stri
         beforeByID.emplace(beforeIDs[i], i);
     for (std::size_t i = 0; i < afterIDs.size(); ++i)
         afterByID.emplace(afterIDs[i], i);
-    const std::optional<std::string> noun = rows.diffNoun();
     const bool scripts = rows.kind == FieldNode::Rows::Kind::events;
 
     std::vector<FieldChange> out;
@@ -228,7 +227,7 @@ std::vector<FieldChange> rowChanges(const FieldNode::Rows& rows, const std::stri
         if (scripts)
             append(out, withLinesOnly(nodeChanges(*rows.node(before[i]), rowID, &before[i], nullptr)));
         else
-            out.push_back(FieldChange{rowID, translatedPhrase("%1 removed", noun.value_or("")), rows.summary(before[i]), std::nullopt, {}});
+            out.push_back(FieldChange{rowID, rows.rowChangeLabel(false), rows.summary(before[i]), std::nullopt, {}});
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         const std::string rowID = id + "/" + afterIDs[i];
@@ -238,7 +237,7 @@ std::vector<FieldChange> rowChanges(const FieldNode::Rows& rows, const std::stri
         } else if (scripts) {
             append(out, withLinesOnly(nodeChanges(*rows.node(after[i]), rowID, nullptr, &after[i])));
         } else {
-            out.push_back(FieldChange{rowID, translatedPhrase("%1 added", noun.value_or("")), std::nullopt, rows.summary(after[i]), {}});
+            out.push_back(FieldChange{rowID, rows.rowChangeLabel(true), std::nullopt, rows.summary(after[i]), {}});
         }
     }
     return out;

@@ -507,6 +507,46 @@ std::optional<std::string> FieldNode::Rows::diffNoun() const
     return std::nullopt;
 }
 
+std::string FieldNode::Rows::rowChangeLabel(bool added) const
+{
+    struct Phrases {
+        const char* noun;
+        const char* added;
+        const char* removed;
+    };
+    static const Phrases keyValues[] = {
+        {KT_TR_NOOP("Header"), KT_TR_NOOP("Header added"), KT_TR_NOOP("Header removed")},
+        {KT_TR_NOOP("Metadata"), KT_TR_NOOP("Metadata added"), KT_TR_NOOP("Metadata removed")},
+        {KT_TR_NOOP("Form field"), KT_TR_NOOP("Form field added"), KT_TR_NOOP("Form field removed")},
+        {KT_TR_NOOP("Variable"), KT_TR_NOOP("Variable added"), KT_TR_NOOP("Variable removed")},
+        {KT_TR_NOOP("Query param"), KT_TR_NOOP("Query param added"), KT_TR_NOOP("Query param removed")},
+        {KT_TR_NOOP("Path variable"), KT_TR_NOOP("Path variable added"), KT_TR_NOOP("Path variable removed")},
+    };
+    const auto phrase = [added](const Phrases& phrases) { return tr(added ? phrases.added : phrases.removed); };
+    switch (kind) {
+    case Kind::keyValue:
+        // The noun was translated when the rows were made, maybe before a translator was bound.
+        for (const auto& phrases : keyValues) {
+            if (noun == phrases.noun || noun == tr(phrases.noun))
+                return phrase(phrases);
+        }
+        return added ? translatedPhrase("%1 added", noun) : translatedPhrase("%1 removed", noun);
+    case Kind::events:
+        break;
+    case Kind::examples:
+        return phrase({nullptr, KT_TR_NOOP("Saved example added"), KT_TR_NOOP("Saved example removed")});
+    case Kind::authParameters:
+        return phrase({nullptr, KT_TR_NOOP("Authorization added"), KT_TR_NOOP("Authorization removed")});
+    case Kind::messages:
+        return phrase({nullptr, KT_TR_NOOP("Saved message added"), KT_TR_NOOP("Saved message removed")});
+    case Kind::listenedEvents:
+        return phrase({nullptr, KT_TR_NOOP("Event added"), KT_TR_NOOP("Event removed")});
+    case Kind::topics:
+        return phrase({nullptr, KT_TR_NOOP("Topic added"), KT_TR_NOOP("Topic removed")});
+    }
+    return added ? translatedPhrase("%1 added", "") : translatedPhrase("%1 removed", "");
+}
+
 std::string FieldNode::Rows::key(const JSONValue& row) const
 {
     if (!row.isObject())

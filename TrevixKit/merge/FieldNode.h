@@ -51,6 +51,9 @@ public:
         std::vector<std::string> ids(const std::vector<JSONValue>& rows, const std::vector<JSONValue>& base) const;
         // The noun the field diff names one row by; none for scripts.
         std::optional<std::string> diffNoun() const;
+        // The field diff's name for a row added or removed: "Header added". A whole phrase per
+        // noun, as some languages make the word for added agree with the noun.
+        std::string rowChangeLabel(bool added) const;
         std::string title() const;
     };
 

@@ -1,5 +1,6 @@
 #include <TrevixKit/model/Coding.h>
 
+#include <platform/BidiIsolation.h>
 #include <platform/Translate.h>
 
 #include <cmath>
@@ -18,7 +19,7 @@ DecodingError DecodingError::typeMismatchSaying(std::string detail)
 
 DecodingError DecodingError::keyNotFound(std::string key)
 {
-    DecodingError error(Kind::keyNotFound, "No value for the member \u201C" + key + "\u201D.");
+    DecodingError error(Kind::keyNotFound, "No value for the member \u201C" + KelvorPlatform::bidiIsolated(key) + "\u201D.");
     return error;
 }
 

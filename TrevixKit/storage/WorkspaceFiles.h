@@ -11,6 +11,7 @@
 #include <TrevixKit/v3/CollectionV3.h>
 #include <platform/Error.h>
 #include <platform/FileOperations.h>
+#include <platform/StagedChange.h>
 
 #include <cstdint>
 #include <sys/types.h>
@@ -30,13 +31,20 @@ namespace TrevixKit {
 
 class RepoFiles;
 
+// A space's folders as the disk holds them: every file a reading reads, read.
+struct FolderScan {
+    SpaceLayout::FileMap files;
+    std::set<std::string> others;
+    std::vector<std::string> leftovers;   // files a stopped move left behind
+};
+
 // The files of the open space and the space's folder on this computer (globals, history, local
 // values). A personal workspace (or a folder team space) is laid out by the application; a team
 // space kept in a git repository hands its files to RepoFiles, which reads and writes the
 // chosen collection files and folders in place.
 //
 // Main thread only, synchronous, keyring calls included: a save, a reread and a space
-// switch must never interleave. Nothing here follows a symbolic link, reads more than
+// switch must never interleave. Only scanFolders (the disk, none of the store) runs on any thread. Nothing here follows a symbolic link, reads more than
 // maxFileBytes from one file, or writes outside the space or local folder.
 class WorkspaceFiles {
 public:
@@ -176,15 +184,40 @@ public:
     // Reading. Never throws: unusable files are broken rows, an unreadable keyring is
     // secretsError.
     Loaded load();
+    // The renderings a reading leaves to its first save, made now: by the thread that read,
+    // before the store is handed to its own thread, which would otherwise make them in a save.
+    void renderReading() { renderPending(); }
     // Rereads after changes on disk and merges them with the application's state; none when
     // nothing changed on disk (and force is false).
     std::optional<Reloaded> reload(const std::vector<Collection>& collections,
                                    const std::vector<VariableEnvironment>& environments,
                                    const VariableEnvironment& globals, bool force);
+    using Scan = FolderScan;
+    // Reads only the disk, so that it may run on a worker while the store's thread goes on.
+    // Not for a repository's space.
+    Scan scanFolders() const;
+    // How many times the store changed what it knows of the disk: a scan made while this
+    // stayed the same saw no write of the store's own half-done.
+    std::uint64_t changeCount() const { return m_changes; }
+    // As reload() unforced, from a scan made while changeCount() was what it is now. What it
+    // merges it takes from the scan; when nothing changed on disk the scan is left as it was.
+    std::optional<Reloaded> reload(const std::vector<Collection>& collections,
+                                   const std::vector<VariableEnvironment>& environments,
+                                   const VariableEnvironment& globals, Scan& scanned);
     bool differsFromKnown(const std::string& path, const std::string* data) const;
 
     // Saving. Throw ChangedOnDisk, FileError, the keyring's or the writer's error.
+    // Without secrets (the keyring can't be reached) a collection's file keeps its secret values:
+    // every one in a space whose files are its user's alone (see keepSecretsInOwnFiles), else
+    // only those the file already held.
     void save(const Collection&, bool withSecrets);
+    // Whether the space's files are its user's alone, so that a collection's secret values may
+    // wait in its own file until the keyring answers (the personal space). Off at creation.
+    void keepSecretsInOwnFiles(bool keep) { m_secretsInOwnFiles = keep; }
+    bool keepsSecretsInOwnFiles() const { return m_secretsInOwnFiles; }
+    // Whether a save without the keyring would keep one of the collection's secret values
+    // nowhere: a value its file doesn't already hold, in a space whose files others read.
+    bool secretsNeedKeyring(const Collection&) const;
     // A collection's files made ahead of its save: the heavy part of a save, which touches
     // nothing of the store and so may run on any thread. Throws what the save would for a
     // unit it can't encode.
@@ -202,7 +235,9 @@ public:
     // after a reading needs. Planned by stage() on the store's thread, made by prepare() on
     // any thread, used by save() only while the store has not changed since it was planned;
     // each file it compared is taken as unchanged only while the disk still shows it as it
-    // was then. The temporary files no save took are removed when it goes.
+    // was then. The temporary files no save took are removed when it goes. A collection with no
+    // folder on disk yet (an import, a copy) has its whole tree made in a staging folder, which
+    // the save puts in place with one rename: there whole or not at all, as a save makes it.
     class Staging {
     public:
         Staging() = default;
@@ -240,6 +275,13 @@ public:
             const std::string* source = nullptr;   // the rendering's bytes it holds
             bool written = false;
         };
+        // A new collection's folder: its files, staged by prepare().
+        struct Tree {
+            std::string top;   // the folder, "collections/…"
+            std::vector<std::pair<std::string, const std::string*>> files;
+            bool ownerOnly = false;
+            std::unique_ptr<KelvorPlatform::StagedChange> change;
+        };
         void discard() noexcept;
 
         const WorkspaceFiles* m_store = nullptr;
@@ -254,6 +296,7 @@ public:
         bool m_baseRenderingWanted = false, m_baseUnitsWanted = false;
         std::optional<std::unordered_map<std::string, std::string>> m_baseRendering;
         std::optional<UnitMap> m_baseUnits;
+        std::optional<Tree> m_tree;
     };
     Staging stage(const Rendered&);
     // As save() of the rendering, using what the staging made when the store is as it was.
@@ -326,12 +369,8 @@ public:
     bool hasRead() const { return m_hasRead; }
 
 private:
-    struct Scan {
-        SpaceLayout::FileMap files;
-        std::set<std::string> others;
-        std::vector<std::string> leftovers;   // files a stopped move left behind
-    };
-    Scan scanFolders() const;
+    std::optional<Reloaded> reloadScanned(const std::vector<Collection>& collections,
+                                          const std::vector<VariableEnvironment>& environments, Scan& scan, bool force);
     void remember(SpaceLayout::ReadResult&, Scan&);
     // Makes the renderings a reading left to be made; before anything changes the store.
     void renderPending();
@@ -372,6 +411,12 @@ private:
                                  const std::filesystem::path& temporary, std::string_view data,
                                  const KelvorPlatform::FileOperations::Status& existing);
     void saveRendered(Rendered, bool withSecrets, Staging*);
+    // The collection's settings file made again with the secret values a save without the
+    // keyring keeps in it; false when the rendering needed no change.
+    bool keepSecretsInFile(Rendered&) const;
+    // The collection with every secret value, its items' too, as `held` holds it for the key
+    // (none when it holds no such row); a value cleared stays cleared.
+    static Collection withHeldSecrets(Collection, const Collection* held);
     // The base's renderings and comparisons a staging made, taken as the store's own.
     void adoptStaged(Staging&);
     // Whether a staging compared the file and the disk still shows it as it was then.
@@ -420,6 +465,7 @@ private:
     // Collections read whose files' renderings are not made yet: only a save needs them.
     std::set<std::string> m_unrendered;
     bool m_hasRead = false;
+    bool m_secretsInOwnFiles = false;
     std::unique_ptr<RepoFiles> m_repo;
     KelvorPlatform::FileOperations& m_operations;
     // Counts what may change the files known (loads, rereads, saves, removals): the listing of

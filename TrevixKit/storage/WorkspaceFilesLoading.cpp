@@ -299,19 +299,39 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
                                                                const std::vector<VariableEnvironment>& environments,
                                                                const VariableEnvironment& globals, bool force)
 {
-    ++m_changes;
-    if (m_repo)
+    if (m_repo) {
+        ++m_changes;
         return reloadRepository(collections, environments, globals, force);
+    }
     // A personal workspace keeps its globals on this computer, never in the space.
     if (!m_hasRead)
         load();
     Scan scan = scanFolders();
-    if (!force && scan.files.size() == m_known.size()) {
-        const bool unchanged = std::all_of(scan.files.begin(), scan.files.end(),
+    return reloadScanned(collections, environments, scan, force);
+}
+
+std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector<Collection>& collections,
+                                                               const std::vector<VariableEnvironment>& environments,
+                                                               const VariableEnvironment& globals, Scan& scanned)
+{
+    if (m_repo || !m_hasRead)
+        return reload(collections, environments, globals, false);
+    return reloadScanned(collections, environments, scanned, false);
+}
+
+std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadScanned(const std::vector<Collection>& collections,
+                                                                      const std::vector<VariableEnvironment>& environments,
+                                                                      Scan& scanned, bool force)
+{
+    if (!force && scanned.files.size() == m_known.size()) {
+        const bool unchanged = std::all_of(scanned.files.begin(), scanned.files.end(),
                                            [&](const auto& entry) { return !differsFromKnown(entry.first, &entry.second); });
+        // The store knows the disk as it was: what it planned ahead (a save's staging) holds.
         if (unchanged)
             return std::nullopt;
     }
+    ++m_changes;
+    Scan scan = std::move(scanned);
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);
 
     SecretValues stored;

@@ -136,9 +136,15 @@ Collection WorkspaceFiles::withStoredSecrets(Collection collection, const std::m
 void WorkspaceFiles::saveInRepository(const Collection& collection, bool withSecrets)
 {
     // The keyring first: a failure there leaves the repository untouched.
-    if (withSecrets)
+    if (withSecrets) {
         storeSecrets(secretValues(collection.variables), collection.id);
-    translatingChanges([&] { m_repo->save(collection); });
+        translatingChanges([&] { m_repo->save(collection); });
+        return;
+    }
+    // Without it, the files keep the secret values they held: a changed one is not emptied.
+    const auto base = m_repo->baseCollection(collection.id);
+    const Collection held = withHeldSecrets(collection, base ? &*base : nullptr);
+    translatingChanges([&] { m_repo->save(held); });
 }
 
 void WorkspaceFiles::saveNew(const Collection& collection, const std::string& path)

@@ -95,6 +95,58 @@ std::map<std::string, FileWrites> newTrees(const std::filesystem::path& root, Ke
     return trees;
 }
 
+// KelvorPlatform::pathInside for the many paths of one save: each folder on the way is looked
+// at once, not once per file in it (a new collection of 30,000 requests would otherwise cost as
+// many looks at its parents). Throws outsideRoot for a path that leaves the root or passes
+// through a link.
+class PathsInside {
+public:
+    explicit PathsInside(const std::filesystem::path& root) : m_root(root) {}
+
+    void check(const std::string& relative)
+    {
+        if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos)
+            throw KelvorPlatform::FileError::outsideRoot(relative);
+        bool namesSomething = false;
+        bool checking = true;   // stops at the first component that doesn't exist yet
+        std::size_t start = 0;
+        while (start <= relative.size()) {
+            const std::size_t slash = std::min(relative.find('/', start), relative.size());
+            const std::string_view component(relative.data() + start, slash - start);
+            start = slash + 1;
+            if (component == "..")
+                throw KelvorPlatform::FileError::outsideRoot(relative);
+            if (component.empty() || component == ".")
+                continue;
+            namesSomething = true;
+            if (!checking)
+                continue;
+            const std::string prefix = relative.substr(0, slash);
+            auto known = m_seen.find(prefix);
+            if (known == m_seen.end()) {
+                struct stat info {};
+                Seen seen = Seen::folder;
+                if (::lstat((m_root / prefix).c_str(), &info) != 0)
+                    seen = errno == ENOENT || errno == ENOTDIR ? Seen::missing : Seen::unknown;
+                else if (S_ISLNK(info.st_mode))
+                    seen = Seen::link;
+                known = m_seen.emplace(prefix, seen).first;
+            }
+            if (known->second == Seen::link || known->second == Seen::unknown)
+                throw KelvorPlatform::FileError::outsideRoot(relative);
+            if (known->second == Seen::missing)
+                checking = false;
+        }
+        if (!namesSomething)
+            throw KelvorPlatform::FileError::outsideRoot(relative);
+    }
+
+private:
+    enum class Seen { folder, missing, link, unknown };
+    std::filesystem::path m_root;
+    std::unordered_map<std::string, Seen> m_seen;
+};
+
 // Refuses a save that met files changed on disk, naming them in order.
 void throwIfChanged(std::vector<std::string> paths)
 {
@@ -165,6 +217,7 @@ WorkspaceFiles::Staging& WorkspaceFiles::Staging::operator=(Staging&& other) noe
     m_baseUnitsWanted = other.m_baseUnitsWanted;
     m_baseRendering = std::move(other.m_baseRendering);
     m_baseUnits = std::move(other.m_baseUnits);
+    m_tree = std::exchange(other.m_tree, std::nullopt);
     return *this;
 }
 
@@ -180,6 +233,7 @@ void WorkspaceFiles::Staging::discard() noexcept
         }
     }
     m_writes.clear();
+    m_tree.reset();   // a staged tree no save took goes with its staging folder
 }
 
 std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identity(const std::filesystem::path& path)
@@ -235,6 +289,32 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
         staging.m_checks.push_back({file, known->disk.size(), std::hash<std::string_view> {}(known->disk), std::nullopt});
         staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, false});
     }
+    // A collection whose folder is not on disk yet: every file of it goes in that new folder.
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    const std::string* folder = lookup(planned, copy.id);
+    if (folder && !m_paths.contains(copy.id) && m_operations.status(m_root / "collections").type == Type::none) {
+        try {
+            createFolder("collections");   // the space's first collection: its save would make it
+        } catch (const KelvorPlatform::Error&) {
+        }
+    }
+    if (folder && !m_paths.contains(copy.id) && m_operations.status(m_root / "collections").type == Type::folder
+        && m_operations.status(m_root / *folder).type == Type::none) {
+        Staging::Tree tree;
+        tree.top = *folder;
+        tree.ownerOnly = (m_operations.status(m_root / "collections").mode & 0077) == 0;
+        const std::string prefix = *folder + "/";
+        for (const auto& [id, unit] : rendered.units) {
+            const std::string* path = lookup(planned, id);
+            if (!path)
+                continue;
+            std::string file = fileOf(unit.kind, *path);
+            if (!file.starts_with(prefix))
+                return staging;   // not one new tree: the save makes it
+            tree.files.emplace_back(std::move(file), &unit.data);
+        }
+        staging.m_tree = std::move(tree);
+    }
     return staging;
 }
 
@@ -280,6 +360,31 @@ void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
             writeReplacement(*m_operations, write.target, write.temporary, unit->second.data, existing);
             write.written = true;
         } catch (...) {
+        }
+    }
+    if (m_tree) {
+        // Each file is the rendering's own, as planned; else the save makes the tree itself.
+        std::unordered_set<const std::string*> own;
+        own.reserve(rendered.units.size());
+        for (const auto& [id, unit] : rendered.units)
+            own.insert(&unit.data);
+        for (const auto& [file, data] : m_tree->files) {
+            if (!own.contains(data)) {
+                m_tree.reset();
+                return;
+            }
+        }
+        try {
+            auto change = std::make_unique<KelvorPlatform::StagedChange>(m_root / "collections", *m_operations);
+            if (m_tree->ownerOnly)
+                change->makeOwnerOnly();
+            const std::string staged = change->stageFolder();
+            for (const auto& [file, data] : m_tree->files)
+                change->stageFile(staged, std::string_view(file).substr(m_tree->top.size() + 1), *data);
+            change->place(staged, std::string_view(m_tree->top).substr(collectionsPrefix.size()));
+            m_tree->change = std::move(change);
+        } catch (...) {
+            m_tree.reset();
         }
     }
 }
@@ -334,6 +439,82 @@ bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const
     return true;
 }
 
+namespace {
+
+bool holdsSecretValue(const std::vector<KeyValue>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const KeyValue& row) { return row.isSecret() && !row.value.empty(); });
+}
+
+// Whether a secret row holds a value that no secret row of the same key holds in `held`.
+bool holdsUnheldSecret(const std::vector<KeyValue>& rows, const std::vector<KeyValue>& held)
+{
+    return holdsSecretValue(rows) && RepoFiles::keepingStoredSecrets(rows, held) != rows;
+}
+
+// Each secret value takes the one the last secret row of its key holds in `held`, or none: a
+// file keeps the values it held, and a value cleared here is cleared there too.
+std::vector<KeyValue> heldSecrets(std::vector<KeyValue> rows, const std::vector<KeyValue>& held)
+{
+    for (auto& row : rows) {
+        if (!row.isSecret() || row.value.empty())
+            continue;
+        const auto match = std::find_if(held.rbegin(), held.rend(), [&](const KeyValue& other) { return other.key == row.key && other.isSecret(); });
+        row.value = match == held.rend() ? std::string() : match->value;
+    }
+    return rows;
+}
+
+void heldSecrets(std::vector<Item>& items, const Collection* held)
+{
+    for (auto& item : items) {
+        const Item* old = held ? Item::find(item.id, held->items) : nullptr;
+        item.variables = heldSecrets(std::move(item.variables), old ? old->variables : std::vector<KeyValue>());
+        if (item.children)
+            heldSecrets(*item.children, held);
+    }
+}
+
+} // namespace
+
+Collection WorkspaceFiles::withHeldSecrets(Collection collection, const Collection* held)
+{
+    collection.variables = heldSecrets(std::move(collection.variables), held ? held->variables : std::vector<KeyValue>());
+    heldSecrets(collection.items, held);
+    return collection;
+}
+
+bool WorkspaceFiles::secretsNeedKeyring(const Collection& collection) const
+{
+    if (m_repo) {
+        // The repository's files keep a secret value only where they already held it.
+        const auto base = m_repo->baseCollection(collection.id);
+        return holdsUnheldSecret(collection.variables, base ? base->variables : std::vector<KeyValue>());
+    }
+    if (m_secretsInOwnFiles)
+        return false;
+    const auto base = m_base.find(collection.id);
+    return holdsUnheldSecret(collection.variables, base == m_base.end() ? std::vector<KeyValue>() : base->second.variables);
+}
+
+bool WorkspaceFiles::keepSecretsInFile(Rendered& rendered) const
+{
+    Collection& copy = rendered.collection;
+    if (!holdsSecretValue(copy.variables))
+        return false;
+    if (!m_secretsInOwnFiles) {
+        // Others read this space's files: they keep the values they held, and take no other.
+        const auto base = m_base.find(copy.id);
+        copy.variables = heldSecrets(std::move(copy.variables), base == m_base.end() ? std::vector<KeyValue>() : base->second.variables);
+        if (!holdsSecretValue(copy.variables))
+            return false;
+    }
+    Unit& settings = rendered.units.at(copy.id);
+    settings.collection->variables = copy.variables;
+    settings.data = SpaceLayout::CollectionSettings {*settings.collection}.spaceFileData();
+    return true;
+}
+
 void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* staged)
 {
     if (staged && (staged->m_store != this || staged->m_at != m_changes || staged->m_id != rendered.collection.id))
@@ -348,6 +529,9 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     if (staged)
         adoptStaged(*staged);
     renderPending();
+    // Secret values the keyring can't take stay in the file that holds them, never emptied.
+    if (!withSecrets && keepSecretsInFile(rendered))
+        staged = nullptr;   // what it wrote ahead has them emptied
     Collection& copy = rendered.collection;
     UnitMap& units = rendered.units;
 
@@ -405,12 +589,13 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
     throwIfChanged(std::move(changed));
     // No path of the save may pass through a link: checked whole before the first write.
+    PathsInside paths(m_root);
     for (const auto& [id, unit] : units) {
         if (const std::string* path = lookup(planned, id))
-            inside(fileOf(unit.kind, *path));
+            paths.check(fileOf(unit.kind, *path));
     }
     for (const auto& [id, path] : oldPaths)
-        inside(path);
+        paths.check(path);
 
     if (withSecrets)
         storeSecrets(secretValues(copy.variables), copy.id);
@@ -582,7 +767,31 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
             throw ChangedOnDisk({file});
         write(*data, file, staged);
     }
-    if (!trees.empty()) {
+    bool placed = false;
+    if (!trees.empty() && staged && staged->m_tree && staged->m_tree->change && trees.size() == 1
+        && trees.begin()->first == staged->m_tree->top && trees.begin()->second == staged->m_tree->files) {
+        // Made on a worker: only its rename into place is left. A staging folder someone else
+        // removed meanwhile places nothing: then the tree is made here after all.
+        auto change = std::move(staged->m_tree->change);
+        staged->m_tree.reset();
+        using Type = KelvorPlatform::FileOperations::Status::Type;
+        try {
+            change->commit();
+        } catch (const KelvorPlatform::Error&) {
+            // Undone: nothing changed. A target someone else made meanwhile is a change on disk.
+            if (m_operations.status(m_root / trees.begin()->first).type != Type::none)
+                throw ChangedOnDisk({trees.begin()->first});
+        }
+        change.reset();
+        placed = m_operations.status(m_root / trees.begin()->first).type == Type::folder;
+        if (placed) {
+            for (const auto& [file, data] : trees.begin()->second) {
+                m_known[file] = Known {*data, *data};
+                m_virtual.erase(file);
+            }
+        }
+    }
+    if (!trees.empty() && !placed) {
         KelvorPlatform::StagedChange change(m_root / "collections", m_operations);
         // New trees in a folder only its owner can enter stay the owner's alone once moved in.
         if ((m_operations.status(m_root / "collections").mode & 0077) == 0)
@@ -696,7 +905,12 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
     const std::string* oldPath = lookup(m_paths, environment.id);
     if (oldPath)
         current[environment.id] = SpaceLayout::lastComponent(*oldPath);
-    const auto names = SpaceLayout::fileNames({{environment.id, environment.name, false}}, current, std::move(taken));
+    // A file whose environment the user did not rename keeps its name, whoever chose it: a
+    // reread or a pull saves every environment, and must not rename a teammate's file.
+    std::unordered_set<std::string> kept;
+    if (const auto base = m_baseEnvironments.find(environment.id); base != m_baseEnvironments.end() && base->second.name == environment.name)
+        kept.insert(environment.id);
+    const auto names = SpaceLayout::fileNames({{environment.id, environment.name, false}}, current, std::move(taken), kept);
     const std::string newPath = "environments/" + names.at(environment.id);
 
     const Known* known = oldPath ? lookup(m_known, *oldPath) : nullptr;

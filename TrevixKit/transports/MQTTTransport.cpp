@@ -528,7 +528,7 @@ std::vector<std::string> MQTTTransport::openedDetails(const MQTTConnack& connack
     if (connack.assignedClientIdentifier)
         lines.push_back(tr("Client ID %1, given by the broker", {KelvorPlatform::bidiIsolated(*connack.assignedClientIdentifier)}));
     else
-        lines.push_back(tr("Client ID %1", {m_connect.clientID}));
+        lines.push_back(tr("Client ID %1", {KelvorPlatform::bidiIsolated(m_connect.clientID)}));
     if (m_maximumPacketSize)
         lines.push_back(tr("largest message %1", {KelvorPlatform::formatByteCount(*m_maximumPacketSize, KelvorPlatform::ByteUnits::decimal)}));
     if (m_maximumQoS == 0 || m_maximumQoS == 1)
@@ -852,12 +852,12 @@ Task<void> MQTTTransport::timedOut(std::uint16_t id)
             filters.push_back(subscription.filter);
         }
         yield(TransportEvent::note(LogEntryKind::error,
-                                   tr("No answer to the subscription to %1 within %2 s.", {joined(filters, ", "), seconds})));
+                                   tr("No answer to the subscription to %1 within %2 s.", {KelvorPlatform::bidiIsolated(joined(filters, ", ")), seconds})));
     } else if (auto* unsubscribe = std::get_if<UnsubscribeWait>(&pending)) {
         for (const auto& filter : unsubscribe->filters)
             m_subscribed.erase(filter);
         yield(TransportEvent::note(LogEntryKind::error,
-                                   tr("No answer to unsubscribing from %1 within %2 s.", {joined(unsubscribe->filters, ", "), seconds})));
+                                   tr("No answer to unsubscribing from %1 within %2 s.", {KelvorPlatform::bidiIsolated(joined(unsubscribe->filters, ", ")), seconds})));
     }
     if (m_phase == Phase::open && !hasSubscriptionRequests())
         co_await syncSubscriptions();
@@ -957,7 +957,7 @@ std::optional<Bytes> MQTTTransport::subscribeRequest(std::vector<MQTTSubscriptio
     for (const auto& subscription : subscriptions) {
         if (auto problem = MQTTTopic::filterProblem(subscription.filter)) {
             m_refused[subscription.filter] = subscription.qos;
-            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “%1”: %2", {subscription.filter, *problem})));
+            yield(TransportEvent::note(LogEntryKind::error, tr("Not subscribed to “%1”: %2", {KelvorPlatform::bidiIsolated(subscription.filter), *problem})));
             continue;
         }
         const bool already = std::any_of(request.begin(), request.end(),
@@ -1011,9 +1011,9 @@ Task<void> MQTTTransport::handleSuback(std::uint16_t id, std::optional<std::stri
             }
             m_subscribed[filter] = qos;
             if (code == qos)
-                granted.push_back(filter + " (QoS " + std::to_string(code) + ")");
+                granted.push_back(KelvorPlatform::bidiIsolated(filter) + " (QoS " + std::to_string(code) + ")");
             else
-                granted.push_back(tr("%1 (QoS %2, asked %3)", {filter, std::to_string(code), std::to_string(qos)}));
+                granted.push_back(tr("%1 (QoS %2, asked %3)", {KelvorPlatform::bidiIsolated(filter), std::to_string(code), std::to_string(qos)}));
         }
         if (!granted.empty())
             yield(TransportEvent::note(LogEntryKind::event, tr("Subscribed to ") + joined(granted, ", ")));

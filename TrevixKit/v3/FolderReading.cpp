@@ -2,6 +2,7 @@
 
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/v3/YAMLMapping.h>
+#include <platform/BidiIsolation.h>
 #include <platform/ByteCount.h>
 #include <platform/Files.h>
 #include <platform/Text.h>
@@ -279,10 +280,8 @@ const FolderIndex::Entry* FolderIndex::entry(std::string_view folder) const
 
 std::string FolderTooLarge::description() const
 {
-    std::string text = KelvorPlatform::tr("The collection folder \u201c%1\u201d is too large to read: its collection files add up to more than %2.");
-    text.replace(text.find("%1"), 2, m_folder.string());
-    text.replace(text.find("%2"), 2, KelvorPlatform::formatByteCount(static_cast<std::int64_t>(m_limit)));
-    return text;
+    return KelvorPlatform::tr("The collection folder \u201c%1\u201d is too large to read: its collection files add up to more than %2.",
+                              {KelvorPlatform::bidiIsolated(m_folder.string()), KelvorPlatform::formatByteCount(static_cast<std::int64_t>(m_limit))});
 }
 
 FolderScan scanFolder(const fs::path& given, const FolderLimits& limits)

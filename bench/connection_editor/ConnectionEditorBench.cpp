@@ -5,6 +5,10 @@
 // typing (the stage's clock moved on), in which the message's save runs until it is written:
 // the window's part of it is measured as turns of its own (the longest is a line), and the
 // whole wait until the file is written, which the window never blocks on, is printed beside.
+//
+// Pasting 1 MiB of JSON on one line into an empty composer, then typing three letters after it,
+// until the user's wait is over (the size line, the Beautify test and the message written): the
+// longest turn of the window thread.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/AppModelLinks.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
@@ -18,6 +22,8 @@
 #include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -63,42 +69,65 @@ public:
     }
 };
 
+// A saved WebSocket item of the space's Collection v3 folder holding `text` as its message,
+// open in its editor at 1000 × 700 with the composer's field focused. `problem` says why not
+// when it couldn't be opened.
+struct OpenComposer {
+    explicit OpenComposer(const std::string& text)
+    {
+        stage.tweak = [](AppModel::Services& services) {
+            services.repository = [](const Space&) { return std::make_shared<V3Layer>(); };
+        };
+        TrevixKit::Connection connection(TrevixKit::Connection::Kind::websocket);
+        connection.url.setRaw("ws://127.0.0.1:9/echo");
+        connection.message = TrevixKit::ConnectionMessage("", TrevixKit::ConnectionMessage::Format::json, text,
+                                                          TrevixKit::ConnectionMessage::Encoding::hex);
+        TrevixKit::Item item("Chat", connection);
+        const std::string itemID = item.id;
+        stage.seed(TrevixKit::Collection("Bench", {item}, collectionID));
+        stage.model().openItem(itemID, collectionID);
+        stage.settle();
+        tab = stage.model().selectedTab() ? stage.model().selectedTab()->connectionTab() : nullptr;
+        if (!tab) {
+            problem = "the item did not open as a connection";
+            return;
+        }
+        window.resize(1000, 700);
+        auto* editor = new ConnectionEditor(stage.context(), tab, &window);
+        editor->resize(1000, 700);
+        stage.context().window = &window;
+        window.show();
+        stage.settle();
+        auto* composer = editor->findChild<ConnectionComposer*>();
+        field = composer ? composer->textView()->editor() : nullptr;
+        if (!field) {
+            problem = "no composer";
+            return;
+        }
+        field->setFocus();
+    }
+
+    Stage stage;
+    QWidget window;
+    std::shared_ptr<ConnectionTab> tab;
+    QPlainTextEdit* field = nullptr;
+    std::string problem;
+};
+
 void BM_ComposerKeystroke(benchmark::State& state)
 {
     const std::string text = message();
-    Stage stage;
-    stage.tweak = [](AppModel::Services& services) {
-        services.repository = [](const Space&) { return std::make_shared<V3Layer>(); };
-    };
-    TrevixKit::Connection connection(TrevixKit::Connection::Kind::websocket);
-    connection.url.setRaw("ws://127.0.0.1:9/echo");
-    connection.message = TrevixKit::ConnectionMessage("", TrevixKit::ConnectionMessage::Format::json, text,
-                                                      TrevixKit::ConnectionMessage::Encoding::hex);
-    TrevixKit::Item item("Chat", connection);
-    const std::string itemID = item.id;
-    stage.seed(TrevixKit::Collection("Bench", {item}, collectionID));
+    OpenComposer open(text);
+    if (!open.tab || !open.tab->savesMessageAtOnce())
+        open.problem = "the item did not open as a saved Collection v3 connection";
+    if (!open.problem.empty()) {
+        state.SkipWithError(open.problem.c_str());
+        return;
+    }
+    Stage& stage = open.stage;
     AppModel& model = stage.model();
-    model.openItem(itemID, collectionID);
-    stage.settle();
-    auto tab = model.selectedTab() ? model.selectedTab()->connectionTab() : nullptr;
-    if (!tab || !tab->savesMessageAtOnce()) {
-        state.SkipWithError("the item did not open as a saved Collection v3 connection");
-        return;
-    }
-    QWidget window;
-    window.resize(1000, 700);
-    auto* editor = new ConnectionEditor(stage.context(), tab, &window);
-    editor->resize(1000, 700);
-    stage.context().window = &window;
-    window.show();
-    stage.settle();
-    auto* composer = editor->findChild<ConnectionComposer*>();
-    QPlainTextEdit* field = composer ? composer->textView()->editor() : nullptr;
-    if (!field) {
-        state.SkipWithError("no composer");
-        return;
-    }
-    field->setFocus();
+    const std::shared_ptr<ConnectionTab>& tab = open.tab;
+    QPlainTextEdit* field = open.field;
     KtBench::StallLine& saveLine = KtBench::stallLines()["composer_save_max_turn_ms"];
     saveLine.target = 16;
     std::vector<double> saveWallMs;
@@ -148,6 +177,73 @@ void BM_ComposerKeystroke(benchmark::State& state)
     }
 }
 
+// 1 MiB of JSON on one line, as a minified payload is copied.
+std::string oneLineMessage()
+{
+    std::string text = "{\"items\": [";
+    for (int index = 0; text.size() < 1024 * 1024 - 64; ++index) {
+        if (index)
+            text += ",";
+        text += "{\"id\": " + std::to_string(index) + ", \"name\": \"item " + std::to_string(index) + "\", \"on\": true}";
+    }
+    return text + "]}";
+}
+
+void BM_ComposerPaste1MiB(benchmark::State& state)
+{
+    const std::string pasted = oneLineMessage();
+    OpenComposer open("");
+    if (!open.problem.empty()) {
+        state.SkipWithError(open.problem.c_str());
+        return;
+    }
+    Stage& stage = open.stage;
+    AppModel& model = open.stage.model();
+    const std::shared_ptr<ConnectionTab>& tab = open.tab;
+    QPlainTextEdit* field = open.field;
+    KtBench::StallLine& line = KtBench::stallLines()["composer_paste_1mib_max_stall_ms"];
+    const auto awaitSaved = [&model] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!model.dirtyCollections->empty() && std::chrono::steady_clock::now() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->editConnection([&](TrevixKit::Connection& edited) { edited.message.text.clear(); });
+        stage.settle();
+        stage.advance(std::chrono::seconds(2));
+        awaitSaved();
+        stage.settle();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(pasted));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(field, &release);
+        QCoreApplication::processEvents();
+        KtBench::typeKeys(field, 3);
+        // The user's wait: what the paste and the keys set off, to the message written.
+        stage.settle();
+        stage.advance(std::chrono::seconds(2));
+        awaitSaved();
+        stage.settle();
+        field->viewport()->repaint();
+        meter.stop();
+        line.add(meter);
+        if (tab->connection()->message.text != pasted + "abc") {
+            state.SkipWithError("the model did not get the paste and the keys");
+            return;
+        }
+        if (!model.dirtyCollections->empty()) {
+            state.SkipWithError("the message was not saved");
+            return;
+        }
+    }
+}
+
 void BM_BareKeystroke(benchmark::State& state)
 {
     const QString text = QString::fromStdString(message());
@@ -173,6 +269,7 @@ void BM_BareKeystroke(benchmark::State& state)
 
 BENCHMARK(BM_ComposerKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposerPaste1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,8 @@
 #include <KelvorTrevix/ui/request/BodyEditor.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
+#include <KelvorTrevix/ui/request/ResponseView.h>
+#include <KelvorTrevix/ui/shared/ResponseSections.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
@@ -16,6 +18,8 @@
 #include <bench/support/WindowBench.h>
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
@@ -560,8 +564,72 @@ void BM_BareScroll10MBPage(benchmark::State& state)
     scrollPages(state, editor);
 }
 
+// A response with a header value of 100 KB (a cookie jar, a signed token): its Headers tab
+// opened until painted, then the value's tooltip asked for until shown, and the tab left for the
+// body again; the longest turn of the window thread meanwhile.
+void BM_HeadersOpen100KB(benchmark::State& state)
+{
+    Stage stage;
+    TrevixKit::HTTPResponse response;
+    response.statusCode = 200;
+    std::string value;
+    for (int index = 0; value.size() < 100 * 1024; ++index)
+        value += "k" + std::to_string(index) + "=" + std::string(24, char('a' + index % 26)) + "; ";
+    response.headers = {{"Content-Type", "application/json"}, {"Set-Cookie", value}, {"X-Request-Id", "42"}};
+    const std::string body = "{\"ok\": true}";
+    response.body.assign(body.begin(), body.end());
+    response.bodyBytes = std::int64_t(body.size());
+    response.url = "http://127.0.0.1/users";
+    auto tab = blankTab();
+    tab->state.set(ResponseState::received(response));
+    KtBench::StallLine& line = KtBench::stallLines()["headers_100kb_open_max_stall_ms"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        tab->responseSection.set(ResponseSection::body);
+        QWidget window;
+        window.resize(1000, 800);
+        auto* view = new ResponseView(stage.context(), tab, &window);
+        view->resize(1000, 800);
+        window.show();
+        stage.settle();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        tab->responseSection.set(ResponseSection::headers);
+        stage.settle();
+        QCoreApplication::processEvents();
+        window.repaint();
+        auto* pane = dynamic_cast<HeadersPane*>(view->content());
+        if (!pane) {
+            meter.stop();
+            state.SkipWithError("no headers pane");
+            return;
+        }
+        HeaderTable* table = pane->responseTable();
+        const QRect cell = table->visualRect(table->model()->index(1, 1));
+        QHelpEvent ask(QEvent::ToolTip, cell.topLeft() + QPoint(20, 8), table->viewport()->mapToGlobal(cell.topLeft() + QPoint(20, 8)));
+        QCoreApplication::sendEvent(table->viewport(), &ask);
+        QCoreApplication::processEvents();
+        const bool tip = QToolTip::isVisible();
+        QToolTip::hideText();
+        QCoreApplication::processEvents();
+        tab->responseSection.set(ResponseSection::body);
+        stage.settle();
+        QCoreApplication::processEvents();
+        window.repaint();
+        meter.stop();
+        line.add(meter);
+        if (!tip) {
+            state.SkipWithError("no tooltip");
+            return;
+        }
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_HeadersOpen100KB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ResponseOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_BareOpen10MBCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ResponseOpen20MBLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -8,7 +8,12 @@
 // disk (switching to it from the empty personal space, until the outline shows it) and the same
 // collections set on the model, the longest turn of the window thread, by the wall clock and by
 // its own CPU time.
+//
+// A Collection v2.1 of 30,000 requests in 300 folders pasted into Import, and the same
+// collection duplicated from its menu, each until the outline shows the new collection and its
+// files are written (the user's whole wait): the longest turn of the window thread.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shell/ImportSheet.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <TrevixKit/model/Collection.h>
@@ -22,7 +27,9 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include <stdlib.h>
 
@@ -229,6 +236,136 @@ void BM_OutlineApply120k(benchmark::State& state)
     }
 }
 
+// A Collection v2.1 export of `folders` folders of 100 requests.
+std::string collectionV21(int folders)
+{
+    std::string text = R"({"info": {"_postman_id": "0f0e6a8e-7b8c-4c1e-9a55-6f1f6f0d3a11", "name": "Thirty Thousand", )"
+                       R"("schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": [)";
+    for (int f = 0; f < folders; ++f) {
+        if (f)
+            text += ",";
+        text += R"({"name": "Folder )" + std::to_string(f) + R"(", "item": [)";
+        for (int r = 0; r < perFolder; ++r) {
+            const std::string n = std::to_string(f * perFolder + r);
+            if (r)
+                text += ",";
+            text += R"({"name": "Request )" + n + R"(", "request": {"method": "POST", "header": [{"key": "Accept", "value": "application/json"}], )"
+                    R"("url": {"raw": "https://api.example.com/items/)" + n + R"(?full=true", "protocol": "https", "host": ["api", "example", "com"], )"
+                    R"("path": ["items", ")" + n + R"("], "query": [{"key": "full", "value": "true"}]}, )"
+                    R"("body": {"mode": "raw", "raw": "{\"id\": )" + n + R"(}", "options": {"raw": {"language": "json"}}}}})";
+        }
+        text += "]}";
+    }
+    return text + "]}";
+}
+
+// The stage's model with the collections outline shown, over its personal space on disk.
+struct ShownOutline {
+    Stage stage;
+    std::unique_ptr<CollectionsSection> section;
+    explicit ShownOutline(const std::optional<TrevixKit::Collection>& seeded = std::nullopt)
+    {
+        if (seeded)
+            stage.seed(*seeded);
+        section = std::make_unique<CollectionsSection>(stage.context());
+        section->resize(300, 800);
+        section->show();
+        stage.settle();
+    }
+    // Until `done`, with the virtual clock moved on past the save's pause whenever the loop is
+    // quiet: the window's own loop, as the user's wait runs it.
+    template<class Done>
+    bool awaitUntil(Done done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            stage.advance(AppModel::saveDelay);
+        }
+        return done();
+    }
+    bool saved(const std::string& id)
+    {
+        const AppModel& model = stage.model();
+        return !model.dirtyCollections->contains(id) && !model.importsBeingSaved->contains(id);
+    }
+};
+
+std::optional<std::string> collectionNamed(const AppModel& model, const std::string& name)
+{
+    for (const auto& collection : model.collections.get())
+        if (collection.name == name)
+            return collection.id;
+    return std::nullopt;
+}
+
+void BM_Import30k(benchmark::State& state)
+{
+    const std::string text = collectionV21(300);
+    KtBench::StallLine& line = KtBench::stallLines()["import_30k_max_stall_ms"];
+    for (auto _ : state) {
+        ShownOutline shown;
+        AppModel& model = shown.stage.model();
+        KtBench::StallMeter meter;
+        meter.start();
+        bool imported = false;
+        auto task = KelvorPlatform::spawn(model.executor(), importPasted(model, text),
+                                          [&imported](KelvorPlatform::Outcome<std::optional<std::string>> outcome) {
+                                              try {
+                                                  imported = !outcome.get();
+                                              } catch (...) {
+                                              }
+                                          });
+        std::optional<std::string> id;
+        const bool done = shown.awaitUntil([&] {
+            id = collectionNamed(model, "Thirty Thousand");
+            return imported && id && shown.saved(*id) && shown.section->itemModel()->rowCount() > 0;
+        });
+        shown.stage.settle();
+        shown.section->repaint();
+        meter.stop();
+        line.add(meter);
+        if (!done) {
+            state.SkipWithError("the import was not shown and written");
+            return;
+        }
+    }
+}
+
+void BM_Duplicate30k(benchmark::State& state)
+{
+    KtBench::StallLine& line = KtBench::stallLines()["duplicate_30k_max_stall_ms"];
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<ShownOutline>(bigCollection(300));
+        AppModel& model = shown->stage.model();
+        if (model.collections->size() != 1) {
+            state.SkipWithError("the collection was not read");
+            return;
+        }
+        state.ResumeTiming();
+        KtBench::StallMeter meter;
+        meter.start();
+        model.duplicateCollection("big");
+        std::optional<std::string> id;
+        const bool done = shown->awaitUntil([&] {
+            id = collectionNamed(model, "Big Copy");
+            return id && shown->saved(*id) && shown->section->itemModel()->rowCount() > 1;
+        });
+        shown->stage.settle();
+        shown->section->repaint();
+        meter.stop();
+        line.add(meter);
+        if (!done) {
+            state.SkipWithError("the copy was not shown and written");
+            return;
+        }
+        state.PauseTiming();
+        shown.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_BareFilter10k(benchmark::State& state)
 {
     QTreeView view;
@@ -289,6 +426,8 @@ BENCHMARK(BM_BareFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OutlineFilter100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SpaceSwitch120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineApply120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Import30k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Duplicate30k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineRebuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

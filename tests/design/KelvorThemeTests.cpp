@@ -1,7 +1,10 @@
 #include <design/KelvorTheme.h>
+#include <design/Readable.h>
 #include <design/Shade.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace KelvorDesign;
 
@@ -74,4 +77,39 @@ TEST(KelvorTheme, ShadesOfTheViews)
     EXPECT_FALSE(fixedColor(Shade::secondary, Appearance::light));
     EXPECT_LT(hierarchyOpacity(Shade::tertiary), hierarchyOpacity(Shade::secondary));
     EXPECT_LT(hierarchyOpacity(Shade::secondary), hierarchyOpacity(Shade::primary));
+}
+
+TEST(KelvorTheme, BannerWashesTellApartAndKeepTheirTextsReadable)
+{
+    // Each tone's wash over the surface, its symbol's colour and the text: a warning and an
+    // error must not look alike (their orange and red symbols are close), and both the text
+    // and the symbol read on the wash.
+    const auto over = [](Color wash, Color surface) {
+        const auto channel = [&](std::uint8_t top, std::uint8_t bottom) {
+            return static_cast<std::uint8_t>(std::lround(top * wash.alpha + bottom * (1 - wash.alpha)));
+        };
+        return Color {channel(wash.red, surface.red), channel(wash.green, surface.green), channel(wash.blue, surface.blue)};
+    };
+    const auto distance = [](Color a, Color b) {
+        const auto squared = [](int d) { return d * d; };
+        return std::sqrt(squared(a.red - b.red) + squared(a.green - b.green) + squared(a.blue - b.blue));
+    };
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(appearance == Appearance::dark ? "dark" : "light");
+        const Color surface = KelvorTheme::surface.resolved(appearance);
+        const Color text = appearance == Appearance::dark ? Color::hex(0xFFFFFF) : Color::hex(0x000000);
+        struct Tone { BannerTone tone; Shade symbol; const char* name; };
+        const Tone tones[] = {{BannerTone::warn, Shade::orange, "warn"}, {BannerTone::bad, Shade::red, "bad"}, {BannerTone::ok, Shade::green, "ok"}};
+        for (const auto& [tone, symbol, name] : tones) {
+            SCOPED_TRACE(name);
+            const Color fill = over(bannerWash(tone, appearance), surface);
+            EXPECT_GE(contrastRatio(text, fill), minimumTextContrast);
+            EXPECT_GE(contrastRatio(*fixedColor(symbol, appearance), fill), minimumMarkContrast);
+            EXPECT_GE(distance(fill, surface), 12) << "the wash shows on the surface";
+            for (const auto& other : tones) {
+                if (other.tone != tone)
+                    EXPECT_GE(distance(fill, over(bannerWash(other.tone, appearance), surface)), 24) << "against " << other.name;
+            }
+        }
+    }
 }

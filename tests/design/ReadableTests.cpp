@@ -221,3 +221,70 @@ TEST(Readable, AFaintInkIsStrengthenedJustEnoughToRead)
     // Nothing reads on a background as strong as the text: the text colour itself.
     EXPECT_EQ(readableInk(grey, text, {Color::hex(0x202020)}), text);
 }
+
+TEST(Readable, ADisabledControlFadesItsTitleAndDropsItsColour)
+{
+    struct Row { const char* why; ControlLook enabled, disabled; bool fault; const char* says; };
+    const ControlLook accentLight{Color::hex(0x1B3149), Color::hex(0xF5F1EB)};
+    const ControlLook accentDark{Color::hex(0xE2B77F), Color::hex(0x1B3149)};
+    const Row rows[] = {
+        {"a grey button whose title fades", {Color::hex(0xEFEFEF), Color::hex(0x1D1D1F)}, {Color::hex(0xEFEFEF), Color::hex(0x8A8A8A)}, false, ""},
+        {"a grey button whose title stays", {Color::hex(0xEFEFEF), Color::hex(0x1D1D1F)}, {Color::hex(0xEFEFEF), Color::hex(0x2A2A2A)}, true, "stands out"},
+        {"the accent made lighter, the title kept", accentLight, {Color::hex(0x26456A), Color::hex(0xFFFFFF)}, true, "coloured fill"},
+        {"the dark accent made brighter", accentDark, {Color::hex(0xFFE0B2), Color::hex(0x1D1D1F)}, true, "coloured fill"},
+        {"the accent gives way to a grey face and a faint title", accentLight, {Color::hex(0xD8D3CC), Color::hex(0x7A756E)}, false, ""},
+        {"the same in dark", accentDark, {Color::hex(0x3A4049), Color::hex(0x9A9FA6)}, false, ""},
+        {"a red title turned grey", {Color::hex(0xF5F5F5), Color::hex(0xD70015)}, {Color::hex(0xF5F5F5), Color::hex(0x7F7D7A)}, false, ""},
+        {"a flat link on the bluish dark surface", {Color::hex(0x252B33), Color::hex(0xE2B77F)}, {Color::hex(0x252B33), Color::hex(0x8A8F96)}, false, ""},
+    };
+    for (const auto& [why, enabled, disabled, fault, says] : rows) {
+        SCOPED_TRACE(why);
+        const auto found = disabledLookFault(enabled, disabled);
+        EXPECT_EQ(found.has_value(), fault) << found.value_or("");
+        if (found)
+            EXPECT_NE(found->find(says), std::string::npos) << *found;
+    }
+}
+
+TEST(Readable, TextOnAFillOfItsOwnTakesTheInkThatReads)
+{
+    // The dark palette's green and red take the near-black; the accent of the light one, white.
+    for (const std::uint32_t fill : {0x30DB5Bu, 0xFF6961u, 0x8E8E93u, 0x1B3149u, 0xE2B77Fu, 0x1F7A35u, 0xD70015u}) {
+        SCOPED_TRACE(hexName(Color::hex(fill)));
+        const Color ink = inkOn(Color::hex(fill));
+        EXPECT_GE(contrastRatio(ink, Color::hex(fill)), minimumTextContrast);
+    }
+    EXPECT_EQ(inkOn(Color::hex(0x30DB5B)).rgb(), 0x1D1D1Fu);
+    EXPECT_EQ(inkOn(Color::hex(0x1B3149)).rgb(), 0xFFFFFFu);
+}
+
+TEST(Readable, ABarAndItsChosenTabShowWhole)
+{
+    EXPECT_FALSE(barFault(470, 470));
+    EXPECT_FALSE(barFault(471, 470));   // rounding
+    const auto wide = barFault(560, 470);
+    ASSERT_TRUE(wide);
+    EXPECT_NE(wide->find("560 px wide, 470 px"), std::string::npos) << *wide;
+    EXPECT_FALSE(chosenTabFault(120, 120));
+    EXPECT_TRUE(chosenTabFault(40, 120));
+    EXPECT_TRUE(chosenTabFault(0, 120));   // under the new-tab button or scrolled away
+}
+
+TEST(Readable, ATextHiddenByItsParentIsCut)
+{
+    struct Row { const char* why; SeenText seen; bool cut; const char* says; };
+    const Row rows[] = {
+        {"all in sight", {"Commit and Push", 120, 24, 120, 24}, false, ""},
+        {"rounding", {"Commit and Push", 120, 24, 119, 24}, false, ""},
+        {"the window's edge hides its end", {"the pull failed · not checked with remote", 260, 18, 190, 18}, true, "at the right"},
+        {"the tops of its first line hidden", {"Stored in this computer's keyring", 300, 36, 300, 30}, true, "at the bottom"},
+        {"nothing of it in sight", {"Settings", 60, 20, 0, 0}, true, "0x0 of 60x20"},
+    };
+    for (const auto& [why, seen, cut, says] : rows) {
+        SCOPED_TRACE(why);
+        const auto fault = cutFault(seen);
+        EXPECT_EQ(fault.has_value(), cut) << fault.value_or("");
+        if (fault)
+            EXPECT_NE(fault->find(says), std::string::npos) << *fault;
+    }
+}

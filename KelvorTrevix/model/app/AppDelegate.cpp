@@ -52,6 +52,7 @@ AppDelegate::~AppDelegate()
 {
     *m_alive = false;
     m_termsTimer.cancel();
+    m_gitStopTimer.cancel();
     m_tip.cancel();
     m_quit.cancel();
     if (m_model.terms()->onAccept)
@@ -86,7 +87,7 @@ void AppDelegate::didBecomeActive()
 {
     if (!termsAccepted() && !(m_hooks.isTermsWindowVisible && m_hooks.isTermsWindowVisible()) && m_hooks.showTermsWindow)
         m_hooks.showTermsWindow();
-    m_model.reloadFromDisk(false);
+    m_model.rereadChangedFiles();
     if (m_hooks.becameActive)
         m_hooks.becameActive();
 }
@@ -230,20 +231,30 @@ void AppDelegate::stopGitThenQuit(QuitSource source, bool offerTip)
         if (!alive.lock() || gitIsWorking())
             return;
         m_gitEnded.disconnect();
+        m_gitStopTimer.cancel();
         m_model.executor().post([this, source, offerTip, alive] {
-            if (!alive.lock())
+            if (!alive.lock() || !m_stoppingGit)
                 return;
             m_stoppingGit = false;
             runQuit(source, offerTip);
         });
     });
+    // A step whose worker never comes back would hold the quit for good.
+    m_gitStopTimer = m_model.executor().postAfter(gitStopWait, [this, source, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock() || !m_stoppingGit)
+            return;
+        m_gitEnded.disconnect();
+        m_stoppingGit = false;
+        logApp("Quit: git did not stop within " + std::to_string(gitStopWait.count()) + " s; quitting without waiting for it");
+        runQuit(source, false, true);
+    });
     git->stopAll();
 }
 
-void AppDelegate::runQuit(QuitSource source, bool offerTip)
+void AppDelegate::runQuit(QuitSource source, bool offerTip, bool withoutGit)
 {
     m_pending.reset();
-    if (gitIsWorking()) {
+    if (!withoutGit && gitIsWorking()) {
         if (source == QuitSource::signal) {
             stopGitThenQuit(source, false);
             return;
@@ -255,7 +266,7 @@ void AppDelegate::runQuit(QuitSource source, bool offerTip)
             m_hooks.showMainWindow();
         return;
     }
-    if (!m_model.shouldQuit()) {
+    if (!m_model.shouldQuit(withoutGit)) {
         // The model has set what stops the quit; the main window shows it. Only the quit
         // question keeps the request (and a relaunch) waiting for an answer.
         if (m_model.quitQuestion.get())

@@ -32,7 +32,8 @@ AlertText stopGitAlert();
 //
 // Quitting: every request enters requestQuit() with its source. Git at work (anything but a
 // check) is asked about first ("Stop Git and Quit?"; a signal stops it unasked): its steps
-// end as their Cancel would end them, and the quit goes on once git has stopped. The model decides next
+// end as their Cancel would end them, and the quit goes on once git has stopped, or after
+// `gitStopWait` without it (a pull cut short is put back at the next start). The model decides next
 // (AppModel::shouldQuit(): a disk question, git at work, unsaved tabs or unwritten files stop
 // the quit and set what the window shows); then the tip prompt for a quit from the menu,
 // after which everything is decided again (the panel may have stood a while); then live connections end and the quit waits for their transports at most
@@ -54,6 +55,8 @@ public:
 
     static constexpr auto termsWindowDelay = std::chrono::seconds(1);
     static constexpr auto connectionsWait = std::chrono::seconds(3);
+    // How long a quit waits for git to stop; a cancelled git run ends within its grace period.
+    static constexpr auto gitStopWait = std::chrono::seconds(3);
 
     AppDelegate(AppModel&, TipPrompt&, Hooks);
     ~AppDelegate();
@@ -103,7 +106,9 @@ public:
     bool isStoppingGit() const { return m_stoppingGit; }
 
 private:
-    void runQuit(QuitSource, bool offerTip);
+    // withoutGit: git was told to stop for this quit and did not within `gitStopWait`; it no
+    // longer holds this pass back.
+    void runQuit(QuitSource, bool offerTip, bool withoutGit = false);
     void saveAllThenQuit(QuitSource);
     // An operation other than a check is running.
     bool gitIsWorking() const;
@@ -123,6 +128,7 @@ private:
     // Save All works through the Save sheets of tabs in no collection for this quit.
     std::optional<QuitSource> m_savingForQuit;
     boost::signals2::scoped_connection m_gitEnded;
+    KelvorPlatform::TimerHandle m_gitStopTimer;
     boost::signals2::scoped_connection m_saveSheetClosed;
     KelvorPlatform::TaskHandle m_tip;
     KelvorPlatform::TaskHandle m_quit;

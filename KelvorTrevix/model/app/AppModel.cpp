@@ -2,12 +2,14 @@
 #include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/HTTPClient.h>
+#include <TrevixKit/model/CollectionCopy.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/FolderWatcher.h>
 #include <platform/Log.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 
@@ -81,6 +83,7 @@ AppModel::AppModel(Services services, Space openSpace, std::shared_ptr<TrevixKit
     // 2. The space and its store.
     space.set(std::move(openSpace));
     files.set(std::move(store));
+    keepSecretsOfPersonalSpace(space.get(), *files.get());
     m_repository = m_services.repository ? m_services.repository(space.get()) : nullptr;
     if (!m_repository)
         m_repository = RepositoryLayerFiles::make(files.get());
@@ -357,7 +360,7 @@ std::vector<std::shared_ptr<ItemTab>> AppModel::dirtyTabs() const
     return result;
 }
 
-bool AppModel::shouldQuit()
+bool AppModel::shouldQuit(bool withoutGit)
 {
     // A waiting question, shown or dismissed, holds the quit back and is shown again.
     if (diskQuestion.get() || !diskQuestions->empty()) {
@@ -365,7 +368,7 @@ bool AppModel::shouldQuit()
             diskQuestion.set(diskQuestions->front());
         return false;
     }
-    if (const auto operation = git.get()->operation(); operation && *operation != GitLink::Operation::fetch) {
+    if (const auto operation = git.get()->operation(); !withoutGit && operation && *operation != GitLink::Operation::fetch) {
         errorMessage.set(KelvorPlatform::tr("Git is still working. Quit again when it has finished."));
         return false;
     }
@@ -513,9 +516,15 @@ void AppModel::duplicateItem(const std::string& itemID, const std::string& colle
 
 void AppModel::duplicateCollection(const std::string& id)
 {
-    const auto found = collection(id);
-    if (!found)
+    const auto& all = collections.get();
+    const auto source = std::find_if(all.begin(), all.end(), [&](const Collection& c) { return c.id == id; });
+    if (source == all.end())
         return;
+    if (isLargeCollection(*source) && !filesPaused.get() && !files.get()->isRepository()) {
+        KelvorPlatform::spawn(executor(), runDuplicate(id, m_alive));
+        return;
+    }
+    const auto found = collection(id);
     Collection copy = *found;
     copy.id = TrevixKit::newID();
     copy.name = KelvorPlatform::tr("%1 Copy", {found->name});
@@ -530,6 +539,107 @@ void AppModel::duplicateCollection(const std::string& id)
     collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(copy)); });
     dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(copyID); });
     scheduleSave();
+}
+
+KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<bool> alive)
+{
+    using TrevixKit::WorkspaceFiles;
+    const auto living = [&alive] {
+        const auto flag = alive.lock();
+        return flag && *flag;
+    };
+    // Dropped lists of thousands of items are freed on a worker.
+    const auto dropOnWorker = [](auto value) {
+        KelvorPlatform::WorkerPool::shared().submit([held = std::make_shared<decltype(value)>(std::move(value))]() mutable { held.reset(); });
+    };
+    try {
+        // The source as it is now, copied a slice of a frame at a time; a change to the
+        // collections between two slices starts the copy over.
+        constexpr auto slice = std::chrono::milliseconds(5);
+        std::optional<TrevixKit::CollectionCopy> copying;
+        std::uint64_t at = 0;
+        for (;;) {
+            if (!copying || collections.writes() != at) {
+                if (copying)
+                    dropOnWorker(copying->take());
+                const auto& all = collections.get();
+                const auto source = std::find_if(all.begin(), all.end(), [&](const Collection& c) { return c.id == id; });
+                if (source == all.end())
+                    co_return;   // gone before its copy was whole
+                copying.emplace(*source);
+                at = collections.writes();
+            }
+            if (copying->step(std::chrono::steady_clock::now() + slice))
+                break;
+            co_await KelvorPlatform::onWorker([] {});   // the window's other work runs meanwhile
+            if (!living())
+                co_return;
+        }
+        struct Made {
+            Collection copy;
+            std::map<std::string, std::string> pairs;
+            std::optional<WorkspaceFiles::Rendered> rendered;
+        };
+        Collection source = copying->take();
+        std::string name = KelvorPlatform::tr("%1 Copy", {source.name});
+        Made made = co_await KelvorPlatform::onWorker([source = std::move(source), name = std::move(name)]() mutable {
+                Made made;
+                std::vector<Item> items = std::move(source.items);
+                made.copy = std::move(source);
+                made.copy.id = TrevixKit::newID();
+                made.copy.name = name;
+                made.copy.items.reserve(items.size());
+                for (const auto& item : items) {
+                    made.copy.items.push_back(item.withNewIDs());
+                    pairIDs(made.copy.items.back(), item, made.pairs);
+                }
+                made.copy.fillSeq();
+                try {
+                    made.rendered = WorkspaceFiles::render(made.copy);
+                } catch (...) {
+                    // Its save renders it again and reports the error.
+                }
+                return made;
+            });
+        if (!living())
+            co_return;
+        const std::string copyID = made.copy.id;
+        // Its files are made whole in a staging folder on a worker, and put in place before the
+        // outline lists it, as an import's are; else it waits for the save pass, marked unsaved.
+        std::shared_ptr<WorkspaceFiles::Staging> staging;
+        std::shared_ptr<WorkspaceFiles::Rendered> rendered;
+        if (made.rendered && !filesPaused.get() && !readingSpace.get() && !files.get()->isRepository()) {
+            rendered = std::make_shared<WorkspaceFiles::Rendered>(std::move(*made.rendered));
+            staging = std::make_shared<WorkspaceFiles::Staging>(files.get()->stage(*rendered));
+            co_await KelvorPlatform::onWorker([rendered, staging] { staging->prepare(*rendered); });
+            if (!living())
+                co_return;
+        }
+        bool written = false;
+        if (rendered && !filesPaused.get() && !readingSpace.get()) {
+            if (!secretsLoaded.get())
+                loadSecrets();
+            const bool withSecrets = secretsLoaded.get();
+            try {
+                const bool needsKeyring = !withSecrets && (m_repository->isV3(copyID) || files.get()->secretsNeedKeyring(made.copy));
+                files.get()->save(std::move(*rendered), withSecrets, *staging);
+                written = !needsKeyring;
+            } catch (...) {
+                // The save pass writes it again and reports what fails.
+            }
+        }
+        dropOnWorker(std::move(rendered));
+        dropOnWorker(std::move(staging));
+        m_repository->noteCollectionCopy(copyID, id, made.pairs);
+        dropOnWorker(std::move(made.pairs));
+        if (!written)
+            dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(copyID); });
+        collections.modify([&](std::vector<Collection>& list) { list.push_back(std::move(made.copy)); });
+        if (!written)
+            scheduleSave();
+    } catch (const KelvorPlatform::CancellationError&) {
+        // The model is going away: nothing of the copy was listed or put in place.
+    }
 }
 
 void AppModel::duplicateEnvironment(const std::string& id)

@@ -55,6 +55,7 @@ enum class ConnectionCodeGenerator;
 class ConnectionTransport;
 class HTTPClient;
 class WorkspaceFiles;
+struct FolderScan;
 namespace CollectionV3 {
 struct Imported;
 }
@@ -424,8 +425,9 @@ public:
     // The model's side of a quit request: true when the quit may go on. Refused while a disk
     // question waits (shown or dismissed), while git works (not a fetch), when the workspace
     // could not be saved (quitQuestion names what is unwritten) or when tabs hold unsaved
-    // changes (quitQuestion names them).
-    bool shouldQuit();
+    // changes (quitQuestion names them). withoutGit: git was stopped for this quit and did not
+    // end in time; it no longer holds the quit back.
+    bool shouldQuit(bool withoutGit = false);
 
     // Saving tabs into collections.
     void saveTab(const std::shared_ptr<ItemTab>&);
@@ -463,6 +465,9 @@ public:
     void keepMadeWhileReading(std::vector<TrevixKit::Collection>, std::vector<TrevixKit::VariableEnvironment>,
                               const std::set<std::string>& imports);
     void reloadFromDisk(bool force);
+    // What the watcher saw change: the folders are read on a worker, and only what differs
+    // from the store's own knowledge is merged here. One reading at a time.
+    void rereadChangedFiles();
     void askDiskQuestion(DiskQuestion);
     void answerDiskQuestion(bool keepMine);
     void useDiskVersion(const TrevixKit::DiskConflict&);
@@ -614,6 +619,11 @@ public:
     void chooseCollectionV3Folders();
     void importCollectionV3Folder(const std::vector<std::filesystem::path>& folders);
     void addImported(TrevixKit::ImportedItem);
+    // Before addImported of a large collection: its name set apart and its files made on
+    // workers, so that adding it only puts them in place. A smaller import comes back as it was.
+    KelvorPlatform::Task<TrevixKit::ImportedItem> prepareImported(TrevixKit::ImportedItem);
+    // Whether rendering and writing the collection's files takes longer than a frame.
+    static bool isLargeCollection(const TrevixKit::Collection&);
     static std::optional<std::string> importSummary(const std::string& name, const std::vector<std::string>& issues);
     static std::vector<std::string> importNotes(const TrevixKit::CollectionV3::Imported&);
 
@@ -691,6 +701,16 @@ private:
     // Spaces, export and import.
     Panels& panels() const;
     std::shared_ptr<TrevixKit::WorkspaceFiles> makeFiles(const Space&) const;
+    static void keepSecretsOfPersonalSpace(const Space&, TrevixKit::WorkspaceFiles&);
+    // A collection or environment whose secret values a save pass couldn't give the keyring:
+    // unsaved, or kept in its own file.
+    struct SecretsWait {
+        std::string id;
+        std::string name;
+        bool inOwnFile = false;
+    };
+    // Says once for each, while it waits, why it stays unsaved or where its values are.
+    void tellSecretsWait(const std::vector<SecretsWait>& waiting, bool alert);
     void installWatcher();
     // Reads the opened space's store on the worker pool, then puts it and its contents in the
     // model, unless another opening came first.
@@ -710,6 +730,18 @@ private:
     KelvorPlatform::Task<void> runChooseCollectionV3Folders(OpenPanelRequest request, std::weak_ptr<bool> alive);
     bool m_refusingNewerFormat = false;
     bool m_lastSaveFailed = false;   // the last save pass met an error it showed
+    // A large import's files made by prepareImported, for the addImported that follows.
+    struct PreparedCollection;
+    std::shared_ptr<PreparedCollection> m_preparedImport;
+    // Items whose secret values wait for the keyring, unsaved, and the user was told so.
+    std::set<std::string> m_toldSecretsWait;
+    // A reading of the watched folders on a worker, and whether changes were seen meanwhile.
+    bool m_rereading = false, m_rereadAgain = false;
+    KelvorPlatform::Task<void> runReread(std::weak_ptr<bool> alive);
+    // A large collection's copy: taken here a slice at a time, given new IDs and written on
+    // workers, listed once its files are whole.
+    KelvorPlatform::Task<void> runDuplicate(std::string id, std::weak_ptr<bool> alive);
+    void reloadFromDisk(bool force, TrevixKit::FolderScan* scanned);
 };
 
 } // namespace KelvorTrevix

@@ -41,7 +41,7 @@ std::optional<std::string> bodySummary(const TrevixKit::ResolvedBody& body)
     if (const auto* parts = std::get_if<Body::Multipart>(&body.value))
         return KelvorPlatform::tr("Form data: %1 fields", {std::to_string(parts->parts.size())});
     if (const auto* file = std::get_if<Body::File>(&body.value))
-        return KelvorPlatform::tr("The file %1", {file->path});
+        return KelvorPlatform::tr("The file %1", {shownName(file->path)});
     return std::nullopt;
 }
 

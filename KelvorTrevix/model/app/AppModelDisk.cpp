@@ -189,13 +189,14 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
     KelvorPlatform::Executor& owner = executor();
     auto onChange = [this, alive] {
         if (auto flag = alive.lock(); flag && *flag)
-            reloadFromDisk(false);
+            rereadChangedFiles();
     };
     Outcome outcome = co_await KelvorPlatform::onWorker([store, layer, old = std::move(old), &owner, onChange](const KelvorPlatform::CancelToken&) mutable {
         std::vector<Collection>().swap(old);
         Outcome result;
         try {
             result.read = std::make_shared<LoadedSpace>(LoadedSpace {store->load(), nullptr});
+            store->renderReading();
             const auto filter = watchFilter(*layer, store->root());
             result.read->watcher = KelvorPlatform::FolderWatcher::watchTree(owner, store->root(), watchLatency,
                                                                            filter ? *filter : KelvorPlatform::FolderWatcher::Filter(), onChange);
@@ -281,13 +282,64 @@ void AppModel::installWatcher()
             // The watcher belongs to the model and stops with it; the flag guards a batch
             // already on its way.
             if (auto flag = alive.lock(); flag && *flag)
-                reloadFromDisk(false);
+                rereadChangedFiles();
         });
     watcher.set(std::shared_ptr<KelvorPlatform::FolderWatcher>(std::move(made)));
 }
 
 
+void AppModel::rereadChangedFiles()
+{
+    if (m_rereading) {
+        m_rereadAgain = true;
+        return;
+    }
+    m_rereading = true;
+    KelvorPlatform::spawn(executor(), runReread(m_alive));
+}
+
+KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
+{
+    const auto living = [&alive] {
+        const auto flag = alive.lock();
+        return flag && *flag;
+    };
+    do {
+        m_rereadAgain = false;
+        const std::shared_ptr<WorkspaceFiles> store = files.get();
+        if (filesPaused.get() || readingSpace.get() || store->isRepository() || !store->hasRead()) {
+            reloadFromDisk(false);
+            continue;
+        }
+        const std::uint64_t seen = store->changeCount();
+        std::shared_ptr<WorkspaceFiles::Scan> scan;
+        try {
+            scan = co_await KelvorPlatform::onWorker([store] { return std::make_shared<WorkspaceFiles::Scan>(store->scanFolders()); });
+        } catch (const KelvorPlatform::CancellationError&) {
+            if (living())
+                m_rereading = false;
+            co_return;
+        }
+        if (!living())
+            co_return;
+        // A write of the store's own while the folders were read may show half-done in what was
+        // read: it is read again, as the watcher will have seen that write anyway.
+        if (files.get() != store || store->changeCount() != seen)
+            m_rereadAgain = true;
+        else
+            reloadFromDisk(false, scan.get());
+        // Every file of the space, freed off this thread.
+        KelvorPlatform::WorkerPool::shared().submit([scan = std::move(scan)]() mutable { scan.reset(); });
+    } while (m_rereadAgain);
+    m_rereading = false;
+}
+
 void AppModel::reloadFromDisk(bool force)
+{
+    reloadFromDisk(force, nullptr);
+}
+
+void AppModel::reloadFromDisk(bool force, WorkspaceFiles::Scan* scanned)
 {
     storeComposedMessages();   // the reread compares with what was typed
     if (filesPaused.get() || readingSpace.get())
@@ -298,7 +350,8 @@ void AppModel::reloadFromDisk(bool force)
         return;
     }
     reloads.set(reloads.get() + 1);
-    auto result = store.reload(collections.get(), environments.get(), globals.get(), force);
+    auto result = scanned ? store.reload(collections.get(), environments.get(), globals.get(), *scanned)
+                          : store.reload(collections.get(), environments.get(), globals.get(), force);
     if (result) {
         const std::vector<Collection> before = collections.get();
         const bool broughtGlobals = result->globals.has_value();

@@ -320,15 +320,75 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
                               {shownName(name), std::to_string(issues.size()), isolated(issues.front())});
 }
 
+struct AppModel::PreparedCollection {
+    TrevixKit::WorkspaceFiles::Rendered rendered;
+    TrevixKit::WorkspaceFiles::Staging staging;
+};
+
+namespace {
+
+TrevixKit::Collection* importedCollection(TrevixKit::ImportedItem& imported)
+{
+    if (auto* file = std::get_if<TrevixKit::ImportedItem::CollectionFile>(&imported.value))
+        return &file->collection;
+    if (auto* openAPI = std::get_if<TrevixKit::ImportedItem::OpenAPI>(&imported.value))
+        return &openAPI->collection;
+    return nullptr;
+}
+
+void setNamesApart(const AppModel& model, TrevixKit::ImportedItem& imported)
+{
+    std::vector<std::string> collectionNames, environmentNames;
+    for (const auto& collection : model.collections.get())
+        collectionNames.push_back(collection.name);
+    for (const auto& environment : model.environments.get())
+        environmentNames.push_back(environment.name);
+    imported.nameApart(collectionNames, environmentNames);
+}
+
+} // namespace
+
+KelvorPlatform::Task<TrevixKit::ImportedItem> AppModel::prepareImported(TrevixKit::ImportedItem imported)
+{
+    m_preparedImport.reset();
+    const TrevixKit::Collection* collection = importedCollection(imported);
+    if (!collection || filesPaused.get() || files.get()->isRepository() || !isLargeCollection(*collection))
+        co_return imported;
+    setNamesApart(*this, imported);
+    // The store plans the writes here; workers render the files, then write and sync them in a
+    // staging folder that a kill leaves for the next start to remove. Nothing shows meanwhile.
+    struct Made {
+        TrevixKit::ImportedItem imported;
+        std::optional<TrevixKit::WorkspaceFiles::Rendered> rendered;
+    };
+    Made made = co_await KelvorPlatform::onWorker([imported = std::move(imported)]() mutable {
+        std::optional<TrevixKit::WorkspaceFiles::Rendered> rendered;
+        try {
+            rendered = TrevixKit::WorkspaceFiles::render(*importedCollection(imported));
+        } catch (...) {
+            // Its save renders it again and reports the error, as for any import.
+        }
+        return Made {std::move(imported), std::move(rendered)};
+    });
+    if (!made.rendered || filesPaused.get() || readingSpace.get())
+        co_return std::move(made.imported);
+    auto prepared = std::make_shared<PreparedCollection>();
+    prepared->rendered = std::move(*made.rendered);
+    prepared->staging = files.get()->stage(prepared->rendered);   // it keeps the rendering's place
+    prepared = co_await KelvorPlatform::onWorker([prepared = std::move(prepared)] {
+        prepared->staging.prepare(prepared->rendered);
+        return prepared;
+    });
+    m_preparedImport = std::move(prepared);
+    co_return std::move(made.imported);
+}
+
 void AppModel::addImported(TrevixKit::ImportedItem imported)
 {
     using Imported = TrevixKit::ImportedItem;
-    std::vector<std::string> collectionNames, environmentNames;
-    for (const auto& collection : collections.get())
-        collectionNames.push_back(collection.name);
-    for (const auto& environment : environments.get())
-        environmentNames.push_back(environment.name);
-    imported.nameApart(collectionNames, environmentNames);
+    setNamesApart(*this, imported);
+    // Files made ahead for this collection, good while it is the one they were made for.
+    const auto prepared = std::exchange(m_preparedImport, nullptr);
     // An import is written before the sidebar lists it: what it shows is on disk, whole (the
     // store writes a new collection whole or not at all). When it can't be written now (git is
     // changing the files, or the write failed), it waits for the save pass as any edit does,
@@ -344,8 +404,14 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
         bool written = false;
         if (canWrite) {
             try {
-                files.get()->save(collection, withSecrets);
-                written = withSecrets || !m_repository->isV3(id);   // else its secret values are still to be stored
+                // Else its secret values are still to be stored.
+                const bool needsKeyring = !withSecrets && (m_repository->isV3(id) || files.get()->secretsNeedKeyring(collection));
+                // Nothing but the name can have changed since (set apart again above).
+                if (prepared && prepared->rendered.collection.id == id && prepared->rendered.collection.name == collection.name)
+                    files.get()->save(std::move(prepared->rendered), withSecrets, prepared->staging);
+                else
+                    files.get()->save(collection, withSecrets);
+                written = !needsKeyring;
                 wroteAny = true;
             } catch (...) {
             }

@@ -226,7 +226,7 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
         if (tab->definition.get() && tab->definition->value().key != key)
             tab->definition.set(std::nullopt);
         tab->definitionProblem.set(*failure);
-        log(ConsoleLine::Level::error, tr("gRPC “%1”: %2", {tab->name().get(), *failure}));
+        log(ConsoleLine::Level::error, tr("gRPC “%1”: %2", {shownName(tab->name().get()), isolated(*failure)}));
     }
     tab->isLoadingDefinition.set(false);
     co_return false;
@@ -278,7 +278,7 @@ KelvorPlatform::Task<void> AppModel::runGRPCStart(std::shared_ptr<bool> alive, s
     const auto method = tab->selectedMethod();
     if (!method) {
         const auto named = tab->connection()->grpcMethod();
-        tab->messageProblem.set(named ? tr("The server has no method %1/%2. Choose another.", {named->first, named->second})
+        tab->messageProblem.set(named ? tr("The server has no method %1/%2. Choose another.", {shownName(named->first), shownName(named->second)})
                                       : tr("Choose a method."));
         tab->section.set(ConnectionSection::message);
         tab->isStartingCall.set(false);

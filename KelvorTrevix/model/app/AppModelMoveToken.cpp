@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/git/TokenMove.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -210,13 +211,13 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
             const auto* auth = std::get_if<Finding::Auth>(&finding.place);
             return auth && auth->type == "basic" && auth->key == "password";
         });
-        const std::string reference = "{{" + moved.front().first + "}}";
+        const std::string reference = shownName("{{" + moved.front().first + "}}");
         text = passwords ? KelvorPlatform::tr("The password is now in %1, a secret variable.", {reference})
                          : KelvorPlatform::tr("The token is now in %1, a secret variable.", {reference});
     } else {
         std::vector<std::string> references;
         for (const auto& pair : moved)
-            references.push_back("{{" + pair.first + "}}");
+            references.push_back(shownName("{{" + pair.first + "}}"));
         text = KelvorPlatform::tr("The values are now in %1, secret variables.", {joinedList(references)});
     }
     git.get()->showNotice(text);

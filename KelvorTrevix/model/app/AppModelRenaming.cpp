@@ -40,7 +40,7 @@ void collectIDs(const Item& item, std::set<std::string>& ids)
 
 std::string quoted(const std::string& name)
 {
-    return "“" + name + "”";
+    return "“" + shownName(name) + "”";
 }
 
 } // namespace

@@ -45,33 +45,48 @@ struct AppModel::RenderedCollections {
 
 namespace {
 
-// From this much text in messages and bodies, rendering a collection's files takes longer than
-// a frame: it is done on a worker.
+// From this much text in messages and bodies, or this many items, rendering a collection's
+// files and writing them takes longer than a frame: it is done on workers.
 constexpr std::size_t largeTextBytes = 256 * 1024;
+constexpr std::size_t largeItemCount = 2000;
 
-std::size_t textBytes(const std::vector<TrevixKit::Item>& items)
+struct Weight {
+    std::size_t textBytes = 0;
+    std::size_t items = 0;
+    bool large() const { return textBytes >= largeTextBytes || items >= largeItemCount; }
+};
+
+void weigh(const std::vector<TrevixKit::Item>& items, Weight& weight)
 {
-    std::size_t total = 0;
     for (const auto& item : items) {
+        ++weight.items;
         if (item.request)
-            total += item.request->body.raw.size() + item.request->body.graphQLQuery.size() + item.request->body.graphQLVariables.size();
+            weight.textBytes += item.request->body.raw.size() + item.request->body.graphQLQuery.size() + item.request->body.graphQLVariables.size();
         if (item.connection) {
-            const auto add = [&total](const TrevixKit::ConnectionMessage& message) {
-                total += message.text.size();
+            const auto add = [&weight](const TrevixKit::ConnectionMessage& message) {
+                weight.textBytes += message.text.size();
                 for (const auto& argument : message.args)
-                    total += argument.text.size();
+                    weight.textBytes += argument.text.size();
             };
             add(item.connection->message);
             for (const auto& message : item.connection->messages)
                 add(message);
         }
         if (item.children)
-            total += textBytes(*item.children);
+            weigh(*item.children, weight);
+        if (weight.large())
+            return;
     }
-    return total;
 }
 
 } // namespace
+
+bool AppModel::isLargeCollection(const Collection& collection)
+{
+    Weight weight;
+    weigh(collection.items, weight);
+    return weight.large();
+}
 
 KelvorPlatform::Task<void> AppModel::savePass()
 {
@@ -80,7 +95,7 @@ KelvorPlatform::Task<void> AppModel::savePass()
     if (!filesPaused.get() && !files.get()->isRepository()) {
         for (const auto& collection : collections.get()) {
             if (dirtyCollections->contains(collection.id) && !frozen->contains(collection.id)
-                && textBytes(collection.items) >= largeTextBytes)
+                && isLargeCollection(collection))
                 large.push_back(collection);
         }
     }
@@ -212,6 +227,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
     removedEnvironments.set(std::exchange(kept, {}));
 
     const bool withSecrets = secretsLoaded.get();
+    std::vector<SecretsWait> waiting;
     // An item moved between collections leaves one and enters another: the one it enters is
     // written first, so a kill between the two writes never leaves it in neither.
     const auto current = [this](const std::string& id) -> const Collection* {
@@ -232,6 +248,13 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         if (!found)
             continue;
         try {
+            // Without the keyring, a secret value the space's files may not hold keeps the
+            // collection unsaved; the rest of it is written all the same.
+            const bool needsKeyring = !withSecrets && store.secretsNeedKeyring(*found);
+            if (needsKeyring)
+                waiting.push_back({id, found->name, false});
+            else if (!withSecrets && store.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found->variables).empty())
+                waiting.push_back({id, found->name, true});
             WorkspaceFiles::Rendered* made = nullptr;
             if (rendered) {
                 if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
@@ -244,7 +267,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
                     store.save(std::move(*made), withSecrets);
             } else
                 store.save(*found, withSecrets);
-            if (!withSecrets && m_repository->isV3(id))
+            if (needsKeyring || (!withSecrets && m_repository->isV3(id)))
                 kept.insert(id);   // its secret values are still to be stored
         } catch (...) {
             failure.record(std::current_exception());
@@ -261,6 +284,8 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         if (!found)
             continue;
         try {
+            if (!withSecrets && !WorkspaceFiles::secretValues(*found).empty())
+                waiting.push_back({id, found->name, false});
             store.saveEnvironment(*found, withSecrets);
             if (!withSecrets)
                 kept.insert(id);
@@ -297,9 +322,38 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
             errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(failure.description())}));
         else
             dropKeptEdits(*this);
+        tellSecretsWait(waiting, !failure.first);
     }
     syncChosenFiles();
     git.get()->scheduleRefresh();
+}
+
+void AppModel::tellSecretsWait(const std::vector<SecretsWait>& waiting, bool alert)
+{
+    // Each is told once while it waits: every save pass meets it again until the keyring answers.
+    std::set<std::string> now;
+    std::string told;
+    for (const auto& [id, name, inOwnFile] : waiting) {
+        now.insert(id);
+        if (m_toldSecretsWait.contains(id))
+            continue;
+        if (inOwnFile) {
+            // Nothing is lost: the console says where the values are.
+            log(ConsoleLine::Level::warn,
+                KelvorPlatform::tr("The secret values of “%1” are kept in its file in your personal space until your keyring can be reached.",
+                                   {shownName(name)}));
+            continue;
+        }
+        const std::string sentence = KelvorPlatform::tr(
+            "The secret values of “%1” aren’t saved: they’re kept only in your keyring, which can’t be reached. "
+            "KelvorTrevix holds them until the keyring answers; quitting before then loses them.",
+            {shownName(name)});
+        log(ConsoleLine::Level::warn, sentence);
+        told += (told.empty() ? "" : "\n\n") + sentence;
+    }
+    m_toldSecretsWait = std::move(now);
+    if (alert && !told.empty())
+        errorMessage.set(std::move(told));
 }
 
 bool AppModel::isBeingSaved(const std::string& id) const

@@ -6,6 +6,7 @@
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <platform/UserDefaults.h>
 
 #include <cmath>
@@ -238,7 +239,8 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
             if (token.isCancelled())
                 co_return cancelled();
             const std::string message = TrevixKit::HTTPClient::message(failure);
-            log(ConsoleLine::Level::error, consoleRequestLine(resolved.method, resolved.url, " – " + message, variables));
+            log(ConsoleLine::Level::error, consoleRequestLine(resolved.method, resolved.url, " – " + isolated(message), variables,
+                                                              TrevixKit::SentCredentials::values(resolved)));
             recordSendEntry(draft, historyName, nullptr);
             result.outcome.value = SendOutcome::Failed {message};
             co_return result;
@@ -249,7 +251,7 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
             co_return cancelled();
         log(ConsoleLine::Level::network, consoleRequestLine(resolved.method, resolved.url,
                                                             " " + std::to_string(response.statusCode) + " · " + formatDuration(response.duration),
-                                                            variables));
+                                                            variables, TrevixKit::SentCredentials::values(resolved)));
         auto texts = scripts(Event::Listen::test(), draft, found);
         if (texts.empty()) {
             recordSendEntry(draft, historyName, &response);

@@ -50,10 +50,22 @@ Panels& AppModel::panels() const
 
 std::shared_ptr<WorkspaceFiles> AppModel::makeFiles(const Space& target) const
 {
-    if (m_services.makeFiles)
-        return m_services.makeFiles(target);
-    auto secrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), target.id);
-    return std::make_shared<WorkspaceFiles>(target.path, target.dataFolder(), std::move(secrets), target.files);
+    std::shared_ptr<WorkspaceFiles> made;
+    if (m_services.makeFiles) {
+        made = m_services.makeFiles(target);
+    } else {
+        auto secrets = std::make_shared<TrevixKit::KeychainSecretStore>(std::string(TrevixKit::KeychainSecretStore::applicationService), target.id);
+        made = std::make_shared<WorkspaceFiles>(target.path, target.dataFolder(), std::move(secrets), target.files);
+    }
+    keepSecretsOfPersonalSpace(target, *made);
+    return made;
+}
+
+void AppModel::keepSecretsOfPersonalSpace(const Space& target, WorkspaceFiles& store)
+{
+    // Only the personal space's files are the user's alone: there a secret value waits in its
+    // collection's file while the keyring can't be reached.
+    store.keepSecretsInOwnFiles(target.id == Space::personalID);
 }
 
 void AppModel::switchSpace(const Space& target)
@@ -67,7 +79,7 @@ void AppModel::switchSpace(const Space& target)
     // A dismissed question holds the switch back as a shown one does, and is shown again.
     if (diskQuestion.get() || !diskQuestions->empty()) {
         const DiskQuestion head = diskQuestion.get() ? *diskQuestion.get() : diskQuestions->front();
-        errorMessage.set(KelvorPlatform::tr("Answer the question about %1 first.", {head.title()}));
+        errorMessage.set(KelvorPlatform::tr("Answer the question about %1 first.", {isolated(head.title())}));
         if (!diskQuestion.get())
             diskQuestion.set(head);
         return;

@@ -64,7 +64,8 @@ bool containsFolded(std::string_view message, std::string_view filter, std::stri
 
 } // namespace
 
-std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext& context)
+std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext& context,
+                          const std::vector<std::string>& credentials)
 {
     struct Target {
         std::string bytes;
@@ -72,25 +73,30 @@ std::string consoleMasked(std::string_view line, const TrevixKit::VariableContex
     };
     std::vector<Target> targets;
     std::unordered_set<std::string> seen;
+    const auto hide = [&](const std::string& value) {
+        if (value.empty() || !seen.insert(value).second)
+            return;
+        const std::size_t characters = KelvorPlatform::characterCount(value);
+        std::vector<std::string> forms = TrevixKit::SecretMask::encodedForms(value);
+        forms.push_back(TrevixKit::RequestBuilder::encodeURL(value));
+        std::string query;
+        TrevixKit::RequestBuilder::addQueryItem("k", value, query);
+        forms.push_back(query.substr(3));   // after "?k="
+        for (auto& form : forms) {
+            if (!form.empty())
+                targets.push_back({std::move(form), characters});
+        }
+    };
     for (const auto* rows : {&context.environment, &context.collection, &context.globals}) {
         for (const auto& row : *rows) {
             if (!context.isSecret(row.key))
                 continue;
-            const auto found = context.lookup(row.key);
-            if (!found || found->value.empty() || !seen.insert(found->value).second)
-                continue;
-            const std::size_t characters = KelvorPlatform::characterCount(found->value);
-            std::vector<std::string> forms = TrevixKit::SecretMask::encodedForms(found->value);
-            forms.push_back(TrevixKit::RequestBuilder::encodeURL(found->value));
-            std::string query;
-            TrevixKit::RequestBuilder::addQueryItem("k", found->value, query);
-            forms.push_back(query.substr(3));   // after "?k="
-            for (auto& form : forms) {
-                if (!form.empty())
-                    targets.push_back({std::move(form), characters});
-            }
+            if (const auto found = context.lookup(row.key))
+                hide(found->value);
         }
     }
+    for (const auto& value : credentials)
+        hide(value);
     if (targets.empty())
         return std::string(line);
     // Longest first, so that a value's encoded form wins over a shorter value inside it.
@@ -122,9 +128,10 @@ std::string consoleMasked(std::string_view line, const TrevixKit::VariableContex
 }
 
 std::string consoleRequestLine(std::string_view method, std::string_view url, std::string_view rest,
-                               const TrevixKit::VariableContext& context)
+                               const TrevixKit::VariableContext& context, const std::vector<std::string>& credentials)
 {
-    return consoleMasked(method, context) + " " + visibleText(consoleMasked(url, context)) + consoleMasked(rest, context);
+    return consoleMasked(method, context, credentials) + " " + visibleText(consoleMasked(url, context, credentials))
+        + consoleMasked(rest, context, credentials);
 }
 
 bool consoleLineMatches(std::string_view message, std::string_view filter)

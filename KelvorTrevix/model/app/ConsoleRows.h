@@ -36,14 +36,17 @@ ConsoleLevelLook consoleLevelLook(TrevixKit::ConsoleLine::Level);
 bool consoleLineMatches(std::string_view message, std::string_view filter);
 
 // A line about a request as the console shows it: every character that came from a secret
-// variable's value is "•". A value is found as written and as a URL carries it (percent-
-// encoded in the path or in a query value); the line the request sends is never changed.
-std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext&);
+// variable's value, or from one of the `credentials` the request carries (the values
+// TrevixKit::SentCredentials finds, such as an API key in the query), is "•". A value is found
+// as written and as a URL carries it (percent-encoded in the path or in a query value); the
+// line the request sends is never changed.
+std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext&,
+                          const std::vector<std::string>& credentials = {});
 // The line about a request to `url`: the method, the URL masked and then with its invisible
 // and bidi characters as marks (visibleText), and `rest`, which is ours, masked. Masking comes
 // first so that a secret holding such a character still shows as dots only, one per character.
 std::string consoleRequestLine(std::string_view method, std::string_view url, std::string_view rest,
-                               const TrevixKit::VariableContext&);
+                               const TrevixKit::VariableContext&, const std::vector<std::string>& credentials = {});
 
 class ConsoleRows {
 public:

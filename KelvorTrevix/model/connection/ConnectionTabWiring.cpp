@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <platform/Translate.h>
 
 #include <cmath>
@@ -44,6 +45,13 @@ void topicsChanged(const Links& links)
     tab->session()->updateSubscriptions(std::move(subscriptions));
 }
 
+// What the console masks of a connection besides secret variables: an API key in its address,
+// a token in its fields.
+std::vector<std::string> credentials(const TrevixKit::ResolvedConnection& resolved)
+{
+    return TrevixKit::SentCredentials::values(resolved.url, resolved.headers);
+}
+
 void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)
 {
     const auto tab = links.tab.lock();
@@ -54,7 +62,9 @@ void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)
     if (tab->connection()->kind() == Connection::Kind::grpc && call)
         host->grpcCallEnded(*tab, *call, summary.ending);
     auto line = connectionEndLine(summary, tab->name().get(), tab->session()->call(), std::chrono::system_clock::now());
-    host->log(line.level, consoleMasked(line.text, host->variableContext(tab->collectionID().get())));
+    host->log(line.level, consoleMasked(line.text, host->variableContext(tab->collectionID().get()),
+                                        tab->session()->resolved() ? credentials(*tab->session()->resolved())
+                                                                                  : std::vector<std::string>()));
     host->addHistoryEntry(connectionHistoryEntry(*tab, summary, std::chrono::system_clock::now()));
 }
 
@@ -102,7 +112,8 @@ std::shared_ptr<ConnectionTab> makeConnectionTab(KelvorPlatform::Executor& execu
         const auto host = links.host.lock();
         if (tab && host)
             host->log(ConsoleLine::Level::network, consoleMasked(connectionOpenLine(resolved, tab->name().get(), again),
-                                                                 host->variableContext(tab->collectionID().get())));
+                                                                 host->variableContext(tab->collectionID().get()),
+                                                                 credentials(resolved)));
     };
     session.onReceived = [links](const TrevixKit::ConnectionPayload& payload, std::int64_t entryID) {
         if (payload.kind() != TrevixKit::ConnectionPayload::Kind::grpc)

@@ -193,12 +193,6 @@ bool mqttShowsProperties(const std::map<std::string, TrevixKit::JSONValue>& sett
     return open && mqttShowsSessionExpiry(settings);
 }
 
-int mqttPropertiesHeight(int room, int propertiesWanted, int payloadWanted, int propertiesLeast)
-{
-    const int least = std::min(propertiesLeast, propertiesWanted);
-    return std::clamp(room - payloadWanted, least, std::max(propertiesWanted, least));
-}
-
 std::string mqttPublishHelp(bool open)
 {
     return open ? tr("Publish the message (Ctrl+Return)") : tr("Connect first (Ctrl+Return)");

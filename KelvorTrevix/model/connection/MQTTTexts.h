@@ -87,10 +87,5 @@ std::optional<std::int64_t> mqttExpiryToStore(bool cleared, std::optional<std::i
 // The properties block is shown on an MQTT 5 connection only.
 bool mqttShowsProperties(const std::map<std::string, TrevixKit::JSONValue>& settings, bool open);
 std::string mqttPublishHelp(bool open);
-// The height the open properties block gets in a message editor whose rows can use `room`
-// (pixels, without the footer): all it wants when the payload keeps `payloadWanted` below it,
-// otherwise what is left over, never under `propertiesLeast` (the editor scrolls then). The
-// payload, the message itself, stays in sight before the properties are shown whole.
-int mqttPropertiesHeight(int room, int propertiesWanted, int payloadWanted, int propertiesLeast);
 
 } // namespace KelvorTrevix

@@ -257,9 +257,17 @@ KelvorPlatform::Task<Finished> run(std::shared_ptr<GitModel> git, Prepared prepa
 
 std::string foundSentence(std::int64_t collections, std::int64_t environments, std::int64_t secrets)
 {
-    const std::string c = collections == 1 ? tr("1 collection") : tr("%1 collections", {std::to_string(collections)});
-    const std::string e = environments == 1 ? tr("1 environment") : tr("%1 environments", {std::to_string(environments)});
-    std::string sentence = tr("Found %1 and %2.", {c, e});
+    // One whole sentence for each plural form of the two counts, not one put together from
+    // pieces: a language whose words agree with the counts (Italian's "Trovata"/"Trovate")
+    // translates each form as a whole.
+    const std::string c = std::to_string(collections);
+    const std::string e = std::to_string(environments);
+    std::string sentence;
+    if (collections == 1)
+        sentence = environments == 1 ? tr("Found 1 collection and 1 environment.") : tr("Found 1 collection and %1 environments.", {e});
+    else
+        sentence = environments == 1 ? tr("Found %1 collections and 1 environment.", {c})
+                                     : tr("Found %1 collections and %2 environments.", {c, e});
     if (secrets == 1)
         sentence += " " + tr("1 secret value is empty on this computer: the sidebar reminds you until you enter it.");
     else if (secrets > 1)

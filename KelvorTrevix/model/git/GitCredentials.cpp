@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/git/GitCredentials.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/git/GitPrompt.h>
 #include <TrevixKit/git/GitRepository.h>
 #include <askpass/AskPassServer.h>
@@ -262,7 +263,7 @@ void Credentials::askForSignIn(const Question& question, Reply reply)
     signIn.username = question.value("username").value_or("");
     if (rejectedHosts->contains(host)) {
         signIn.error = tr("%1 didn’t accept this token. Check it and try again.",
-                          {TrevixKit::GitRepository::host("https://" + host)});
+                          {shownName(TrevixKit::GitRepository::host("https://" + host))});
     }
     signIn.fromHelper = true;
     const auto values = question.values();

@@ -109,7 +109,17 @@ void GitModel::close()
 
 void GitModel::start(Task<void> task)
 {
-    spawn(m_executor, std::move(task), m_lifetime);
+    // Each task has a token of its own that close() cancels too: an operation's Cancel (or a quit
+    // stopping git) stops that task alone, and the task that ends the operation still runs.
+    CancelToken token;
+    auto link = std::make_shared<CancelRegistration>(m_lifetime.onCancel([token] { token.cancel(); }));
+    spawn(
+        m_executor, std::move(task),
+        [link](Outcome<void> outcome) {
+            if (!outcome.succeeded() && !outcome.isCancelled())
+                std::rethrow_exception(outcome.error());
+        },
+        token);
 }
 
 bool GitModel::isInsideWorkTree(const fs::path& folder)

@@ -448,9 +448,9 @@ private:
     Options m_options;
     std::shared_ptr<Credentials> m_credentials;
     std::shared_ptr<GitGate> m_gate = std::make_shared<GitGate>();
-    // Every task start() makes; cancelled by close(), which stops their git runs.
+    // Cancelled by close(): cancels every task start() made, which stops their git runs.
     KelvorPlatform::CancelToken m_lifetime;
-    // The token of the running operation's task.
+    // The token of the running operation's task (its own, not m_lifetime: see start()).
     std::optional<KelvorPlatform::CancelToken> m_operationCancel;
     std::vector<KelvorPlatform::Resolver<void>> m_readWaiters;
     bool m_checkOwed = false;

@@ -88,7 +88,7 @@ Task<void> GitModel::askDeletion(GitRepository repo, std::string name)
     if (losses.unpublishedCommits == 1)
         lost.push_back(tr("1 commit that isn’t on %1", {shownName(host)}));
     else if (losses.unpublishedCommits >= 2)
-        lost.push_back(tr("%1 commits that aren’t on %2", {std::to_string(losses.unpublishedCommits), host}));
+        lost.push_back(tr("%1 commits that aren’t on %2", {std::to_string(losses.unpublishedCommits), shownName(host)}));
     std::string message;
     if (!lost.empty())
         message = tr("%1 will be lost.", {joinedList(lost)});

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/SpaceLayout.h>
@@ -227,11 +228,11 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
     for (const auto& id : ids)
         allowed.erase(id);
     tokensAllowed.set(std::move(allowed));
-    std::string text = tr("Committed on %1.", {branchName()});
+    std::string text = tr("Committed on %1.", {shownName(branchName())});
     if (!saved.empty()) {
         std::vector<std::string> quoted;
         for (const auto& name : saved)
-            quoted.push_back("“" + name + "”");
+            quoted.push_back("“" + shownName(name) + "”");
         text += " " + tr("Saved %1 first.", {joinedList(quoted)});
     }
     if (andPush) {

@@ -173,7 +173,7 @@ std::string GitModel::branchName() const
 std::string GitModel::stallSentence(std::chrono::milliseconds idle) const
 {
     return tr("%1 sent nothing for %2, so KelvorTrevix stopped waiting. Nothing on this computer was changed.",
-              {hostName(), TrevixKit::idleText(idle)});
+              {shownName(hostName()), TrevixKit::idleText(idle)});
 }
 
 bool GitModel::canCancel() const
@@ -248,7 +248,7 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     const std::string summary = hidingURLPasswords(failure.summary());
     if (!interactive) {
         if (m_app)
-            m_app->log(ConsoleLine::Level::warn, summary);
+            m_app->log(ConsoleLine::Level::warn, shownName(summary));
         return;
     }
     // A prompt the user cancelled ends the run whatever git makes of it ("told us to quit",
@@ -285,7 +285,7 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
             const std::string service = GitRepository::host("https://" + mismatch->host);
             setProblem(problemOf(GitProblem::Kind::hostKeyMismatch, tr("%1 isn’t who it says it is", {shownName(mismatch->host)}),
                                  tr("The server’s key doesn’t match the one %1 publishes, so KelvorTrevix didn’t connect. Someone may be in between: try again from another network, or ask whoever manages your computer.",
-                                    {service}),
+                                    {shownName(service)}),
                                  false));
             return;
         }
@@ -297,7 +297,7 @@ void GitModel::handleFailure(const GitFailure& failure, bool interactive)
     case GitFailure::Reason::protectedBranch:
         setProblem(problemOf(GitProblem::Kind::protectedBranch, tr("%1 doesn’t accept pushes to %2", {shownName(host), shownName(branchName())}),
                              tr("This branch is protected on %1. Push to a new branch from a terminal or your editor and open a pull request on the site. Your commits are safe on this computer.",
-                                {host}),
+                                {shownName(host)}),
                              false));
         return;
     case GitFailure::Reason::offline:
@@ -329,7 +329,7 @@ void GitModel::setProblem(GitProblem shown)
 {
     shown.output = hidingURLPasswords(shown.output);
     if (m_app)
-        m_app->log(ConsoleLine::Level::error, shown.output.empty() ? shown.title : shown.title + ": " + shown.output);
+        m_app->log(ConsoleLine::Level::error, shown.output.empty() ? shown.title : shown.title + ": " + shownName(shown.output));
     if (operation.get())
         noteFailure(*operation.get(), shown);
     problem.set(std::move(shown));

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <platform/Translate.h>
 
@@ -87,13 +88,13 @@ Task<void> GitModel::performFetch(GitRepository repo, bool interactive)
         if (interactive) {
             // The check the user asked for came to nothing: until one succeeds, nothing is known
             // to be up to date.
-            fetchProblem.set(m_credentials->cancelled.get() ? tr("The sign-in was cancelled.") : summary);
+            fetchProblem.set(m_credentials->cancelled.get() ? tr("The sign-in was cancelled.") : visibleText(summary));
             throw;
         }
-        fetchProblem.set(summary);
+        fetchProblem.set(visibleText(summary));
         if (m_app)
             m_app->log(ConsoleLine::Level::warn,
-                       tr("Couldn’t check %1 for new commits: %2", {chosen->host(), summary}));
+                       tr("Couldn’t check %1 for new commits: %2", {shownName(chosen->host()), shownName(summary)}));
         co_return;
     }
     lastFetch.set(m_executor.now());
@@ -192,9 +193,9 @@ Task<bool> GitModel::performPush(GitRepository repo, std::optional<std::string> 
             const std::string own = chosen->name + "/" + branch;
             setProblem(GitProblem {
                 UUID::random(), GitProblem::Kind::upstreamName, branch, upstream,
-                tr("“%1” follows %2", {branch, upstream}),
+                tr("“%1” follows %2", {shownName(branch), shownName(upstream)}),
                 tr("Pull takes the commits of %1, but Push would send yours to %2, so they’d never reach %1. Publish “%3” as a branch of its own: Pull and Push then follow %2. To push to %1 instead, use a terminal.",
-                   {upstream, own, branch}),
+                   {shownName(upstream), shownName(own), shownName(branch)}),
                 {}, false});
             co_return false;
         }
@@ -222,14 +223,14 @@ Task<bool> GitModel::performPush(GitRepository repo, std::optional<std::string> 
             co_return false;
         co_await pushRun(repo, *chosen, branch, false);
     }
-    const std::string host = chosen->host();
+    const std::string host = shownName(chosen->host());
     std::string text;
     if (!publishing && count < 1)
         text = tr("Nothing to push: %1 already has every commit.", {host});
     else if (!publishing)
         text = count == 1 ? tr("Pushed 1 commit to %1.", {host}) : tr("Pushed %1 commits to %2.", {std::to_string(count), host});
     else
-        text = tr("Published %1 on %2. The team can now pull it.", {branch, host});
+        text = tr("Published %1 on %2. The team can now pull it.", {shownName(branch), host});
     showNotice(opening ? *opening + " " + text : text);
     co_return true;
 }
@@ -244,7 +245,7 @@ Task<void> GitModel::performPublishOwnBranch(GitRepository repo)
         co_return;
     co_await pushRun(repo, *chosen, *fresh.branch, true);
     showNotice(tr("Published %1 on %2. Pull and Push now follow %3.",
-                  {*fresh.branch, chosen->host(), chosen->name + "/" + *fresh.branch}));
+                  {shownName(*fresh.branch), shownName(chosen->host()), shownName(chosen->name + "/" + *fresh.branch)}));
 }
 
 } // namespace KelvorTrevix

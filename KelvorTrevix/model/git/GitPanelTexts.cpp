@@ -29,7 +29,7 @@ std::string standing(const TrevixKit::GitStatus& status, const std::optional<std
     const auto ahead = status.ahead;
     const auto behind = status.behind;
     if (behind <= 0 && ahead <= 0 && unchecked)
-        return server ? tr("not checked with %1", {*server}) : tr("not checked with the server");
+        return server ? tr("not checked with %1", {shownName(*server)}) : tr("not checked with the server");
     if (behind <= 0 && ahead <= 0)
         return server ? tr("up to date with %1", {shownName(*server)}) : tr("up to date with the server");
     if (behind <= 0)

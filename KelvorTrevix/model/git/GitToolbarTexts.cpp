@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/git/GitToolbarTexts.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <platform/Translate.h>
 
 namespace KelvorTrevix::GitToolbarTexts {
@@ -74,10 +75,10 @@ std::string syncHelp(const std::string& server, const std::optional<std::string>
                      const std::optional<std::string>& failure)
 {
     if (failure)
-        return tr("%1. Press for the details.", {*failure});
+        return tr("%1. Press for the details.", {isolated(*failure)});
     if (fetchProblem)
-        return tr("Couldn’t check %1: %2", {server, *fetchProblem});
-    return tr("Pull and push with %1", {server});
+        return tr("Couldn’t check %1: %2", {shownName(server), isolated(*fetchProblem)});
+    return tr("Pull and push with %1", {shownName(server)});
 }
 
 bool acceptsPresses(const std::optional<Operation>& operation)
@@ -110,7 +111,7 @@ std::string branchDetail(const TrevixKit::GitBranch& branch)
 
 std::string remoteSection(const std::string& server)
 {
-    return tr("Only on %1", {server});
+    return tr("Only on %1", {shownName(server)});
 }
 
 } // namespace KelvorTrevix::GitToolbarTexts

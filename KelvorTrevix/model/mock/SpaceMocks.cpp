@@ -125,9 +125,9 @@ void SpaceMocks::load(const Space& space)
             std::error_code failure;
             fs::rename(m_recordsFile, aside, failure);
             warn(failure ? KelvorPlatform::tr("The mocks of this space couldn’t be read (%1), and the file couldn’t be set aside: %2",
-                                              {error.description(), failure.message()})
+                                              {isolated(error.description()), failure.message()})
                          : KelvorPlatform::tr("The mocks of this space couldn’t be read (%1): the file is kept as %2",
-                                              {error.description(), aside.filename().string()}));
+                                              {isolated(error.description()), shownName(aside.filename().string())}));
         }
     }
     std::vector<std::shared_ptr<MockItem>> items;
@@ -207,7 +207,7 @@ void SpaceMocks::save()
     } catch (const KelvorPlatform::Error& error) {
         logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {isolated(error.description())}));
     } catch (const std::exception& error) {
-        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {std::string(error.what())}));
+        logError(KelvorPlatform::tr("Couldn’t save the mocks: %1", {isolated(error.what())}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/request/VariableCard.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <platform/Text.h>
 #include <platform/Translate.h>
@@ -49,7 +50,7 @@ std::optional<std::string> VariableCard::sourceText() const
     case VariableContext::Scope::data: return tr("Data file");
     case VariableContext::Scope::environment:
         if (environmentName)
-            return tr("Environment “%1”", {*environmentName});
+            return tr("Environment “%1”", {shownName(*environmentName)});
         return tr("Environment");
     case VariableContext::Scope::collection: return tr("Collection");
     case VariableContext::Scope::global: return tr("Globals");

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/shared/AuthChoice.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <platform/Translate.h>
@@ -116,7 +117,7 @@ std::string inheritedLine(const std::optional<InheritedAuth>& inherited)
 {
     if (!inherited)
         return tr("No parent sets auth: the request is sent without it.");
-    return tr("This request uses %1 from “%2”.", {kindTitle(inherited->auth.type), inherited->source});
+    return tr("This request uses %1 from “%2”.", {kindTitle(inherited->auth.type), shownName(inherited->source)});
 }
 
 bool showsWrittenSecretNote(const std::optional<Auth>& auth, std::string_view key)

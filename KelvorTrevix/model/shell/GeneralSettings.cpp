@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/connections/ConnectionSession.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>
@@ -91,7 +92,7 @@ std::string spaceFolderTitle(const Space& space)
 {
     if (space.id == "personal")
         return tr("Personal space folder");
-    return tr("“%1” folder", {space.name()});
+    return tr("“%1” folder", {shownName(space.name())});
 }
 
 GeneralSettings::GeneralSettings(AppModel& model, std::string running, std::vector<std::string> systemLanguages)

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/shell/ImportSheet.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/connections/ConnectionText.h>
 #include <TrevixKit/importing/Importer.h>
 #include <platform/Error.h>
@@ -38,7 +39,7 @@ bool canImportPasted(std::string_view text)
 
 std::string notAFileProblem(std::string_view url)
 {
-    return tr("%1: Only files and folders on this computer can be imported.", {url});
+    return tr("%1: Only files and folders on this computer can be imported.", {shownName(url)});
 }
 
 std::string problemText(const std::vector<std::string>& lines)
@@ -130,7 +131,7 @@ KelvorPlatform::Task<std::vector<std::string>> importURLs(AppModel& model, std::
             return importOne(file, inside ? std::optional<fs::path>(space) : std::nullopt);
         });
         if (auto* imported = std::get_if<TrevixKit::ImportedItem>(&outcome))
-            model.addImported(std::move(*imported));
+            model.addImported(co_await model.prepareImported(std::move(*imported)));
         else
             problems.push_back(file.filename().string() + ": " + std::get<std::string>(outcome));
     }
@@ -149,7 +150,7 @@ KelvorPlatform::Task<std::optional<std::string>> importPasted(AppModel& model, s
         });
     if (auto* problem = std::get_if<std::string>(&outcome))
         co_return *problem;
-    model.addImported(std::move(std::get<TrevixKit::ImportedItem>(outcome)));
+    model.addImported(co_await model.prepareImported(std::move(std::get<TrevixKit::ImportedItem>(outcome))));
     co_return std::nullopt;
 }
 

@@ -211,7 +211,7 @@ std::string historyHelp(const HistoryEntry& entry)
     if (!entry.changes.empty()) {
         std::string changes;
         for (const auto& change : entry.changes)
-            changes += (changes.empty() ? "" : ", ") + change;
+            changes += (changes.empty() ? "" : ", ") + shownName(change);
         help += "\n" + tr("Changed by the AI: %1", {changes});
     }
     return help;
@@ -252,7 +252,7 @@ std::vector<HistoryDayGroup> historyDayGroups(const std::deque<HistoryEntry>& hi
         row.help = historyHelp(entry);
         if (entry.sentBy) {
             row.sentBy = entry.sentBy;
-            row.sentByLabel = tr("Sent by %1", {*entry.sentBy});
+            row.sentByLabel = tr("Sent by %1", {shownName(*entry.sentBy)});
         }
         // A group is a run of neighbours with the same title: the model's newest-first order
         // gives one group per day.

@@ -9,12 +9,25 @@
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <TrevixKit/model/VariableEnvironment.h>
+#include <platform/Translate.h>
 
 #include <QtGlobal>
 
 #include <filesystem>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view bodyReplacedText = "body replaced";
+constexpr std::string_view allowedElsewhereText = "You allowed this request in %1, not in %2.";
+
+} // namespace
+
 namespace {
 
 // The model's texts of this area, for the Italian catalogue (they reach the window through
@@ -47,9 +60,12 @@ std::shared_ptr<AIQuestion> sampleQuestion(Stage& stage, bool production)
         production ? "http://bank.example.com:443@127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}"
                    : "http://127.0.0.1:8080/v1/users?tenant=acme&key={{api_key}}",
         production ? std::optional<std::string>("Production") : std::optional<std::string>("Dev"),
-        std::vector<std::string> {"body: name → Ada Lovelace", "header X-Trace: added"},
+        // The changes as the model words them: a value's old and new form, and its own words.
+        std::vector<std::string> {"tenant: beta → acme", KelvorPlatform::tr(bodyReplacedText)},
         std::string("{\n  \"name\": \"Ada Lovelace\",\n  \"email\": \"ada@example.com\",\n  \"api_key\": \"{{api_key}}\"\n}"),
-        production ? std::optional<std::string>("You allowed this request in Dev, not in Production.") : std::nullopt, now);
+        production ? std::optional<std::string>(KelvorPlatform::tr(allowedElsewhereText, {"Dev", "Production"}))
+                   : std::nullopt,
+        now);
     question->deadline.set(now + std::chrono::seconds(50));
     stage.advance(std::chrono::milliseconds(3200));
     return question;

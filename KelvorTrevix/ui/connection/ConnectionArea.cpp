@@ -235,7 +235,9 @@ KT_UI_AREA(connection)
 {
     Icons::add("connection", {
                                  {"cable.connector", "network-wired-symbolic"},
-                                 {"cable.connector.slash", "network-wired-disconnected-symbolic"},
+                                 // Drawn whole: the theme's own draws the cable at a third of
+                                 // its strength, faint in dark on a banner's red wash.
+                                 {"cable.connector.slash", ":/symbols/cable-slash.svg"},
                                  {"play.fill", "media-playback-start-symbolic"},
                                  {"stop.fill", "media-playback-stop-symbolic"},
                                  {"tray.full", "view-list-symbolic"},
@@ -252,6 +254,7 @@ KT_UI_AREA(connection)
     registerScene("connection", {"connection-connecting", connecting, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-connecting-dark", connecting, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-reconnecting", reconnecting, Appearance::light, QSize(1000, 640)});
+    registerScene("connection", {"connection-reconnecting-dark", reconnecting, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-closed", closed, Appearance::light, QSize(1000, 640)});
     registerScene("connection", {"connection-closed-dark", closed, Appearance::dark, QSize(1000, 640)});
     registerScene("connection", {"connection-wide", wide, Appearance::light, QSize(1000, 640)});

@@ -21,6 +21,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
 
@@ -518,12 +519,10 @@ void ConnectionEditor::refreshAction()
     m_action->setToolTip(QCoreApplication::translate("ConnectionEditor", look.tooltip));
     const bool prominent = startsConnection(action);
     m_action->setDefault(false);
-    m_action->setProperty("prominent", prominent);
-    if (prominent) {
+    if (prominent)
         setProtocolProminent(m_action);
-    } else {
-        m_action->setStyleSheet({});
-    }
+    else
+        makePlain(m_action);
     m_action->setEnabled(!(prominent && tab->connection()->kind() == ConnectionKind::grpc && *tab->isLoadingDefinition));
 }
 

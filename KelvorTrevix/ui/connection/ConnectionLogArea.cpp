@@ -11,14 +11,21 @@
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
+#include <platform/Translate.h>
 
 #include <QVBoxLayout>
 
 #include <set>
+#include <string_view>
 
 namespace KelvorTrevix::ui {
 
 namespace {
+
+// The WebSocket transport's own words, translated as it translates them (the libraries'
+// catalogue holds them), so the scenes read as a real handshake does.
+constexpr std::string_view subprotocolDetail = "subprotocol %1";
+constexpr std::string_view refusedSentence = "The server refused the connection · ";
 
 // Answers every message with the same payload, or refuses the handshake.
 class LogStageTransport : public TrevixKit::ConnectionTransport {
@@ -28,14 +35,14 @@ public:
     {
         m_events = events;
         if (!m_refuses) {
-            events(TrevixKit::TransportEvent::opened({"Subprotocol chat"}));
+            events(TrevixKit::TransportEvent::opened({KelvorPlatform::tr(subprotocolDetail, {"chat"})}));
             return;
         }
         TrevixKit::HandshakeResponse response;
         response.status = 403;
         response.headers = {{"X-Zeta", "last"}, {"Content-Type", "application/json"}, {"x-alpha", "first"}};
         response.body = "{\"error\":\"forbidden\",\"detail\":\"The token has expired.\"}";
-        events(TrevixKit::TransportEvent::failed("The server refused the connection: 403 Forbidden", {}, response, true));
+        events(TrevixKit::TransportEvent::failed(KelvorPlatform::tr(refusedSentence) + "403 Forbidden", {}, response, true));
     }
     KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload payload) override
     {

@@ -718,7 +718,6 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
-    m_scroll = scroll;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -752,7 +751,6 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     connect(m_retain, &QCheckBox::clicked, this, [this](bool on) { editMessage([&](auto& message) { message.retain = on; }); });
     topicRow->addWidget(m_retain);
     column->addLayout(topicRow);
-    m_topicRow = topicRow;
 
     auto* formatRow = new QHBoxLayout;
     formatRow->setSpacing(10);
@@ -785,7 +783,6 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     });
     formatRow->addWidget(m_propertiesSwitch);
     column->addLayout(formatRow);
-    m_formatRow = formatRow;
 
     m_properties = new PropertiesFrame(this);
     m_properties->setObjectName(QStringLiteral("connection.propertiesBlock"));
@@ -833,7 +830,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     expiryRow->setSpacing(6);
     m_expiry = new QLineEdit(m_properties);
     m_expiry->setObjectName(QStringLiteral("connection.property.messageExpiry"));
-    m_expiry->setPlaceholderText(QStringLiteral("never"));
+    m_expiry->setPlaceholderText(QCoreApplication::translate("MQTTViews", "never"));
     m_expiry->setAccessibleName(QCoreApplication::translate("MQTTViews", "Expires after"));
     m_expiry->setFixedWidth(64);
     m_expiry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -870,18 +867,10 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     grid->addWidget(propertyTitle(QCoreApplication::translate("MQTTViews", "User properties")), row, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(m_user, row, 1);
     grid->setColumnStretch(1, 1);
+    // The block is as tall as its rows, never cut: where the composer is short, the whole
+    // editor scrolls.
     m_properties->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // Where the composer is short the block scrolls in its own frame, so the payload below it,
-    // the message itself, stays in sight.
-    m_propertiesScroll = new QScrollArea(this);
-    m_propertiesScroll->setObjectName(QStringLiteral("connection.propertiesScroll"));
-    m_propertiesScroll->setFrameShape(QFrame::NoFrame);
-    m_propertiesScroll->setWidgetResizable(true);
-    m_propertiesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_propertiesScroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
-    m_propertiesScroll->setWidget(m_properties);
-    m_propertiesScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    column->addWidget(m_propertiesScroll);
+    column->addWidget(m_properties);
 
     auto* payloadCard = new CardBackground(makeTextView([this](const std::string& text) { editMessage([&](auto& message) { message.text = text; }); }), this);
     payloadCard->setMinimumHeight(90);
@@ -934,26 +923,6 @@ void MQTTMessageEditor::showEvent(QShowEvent* event)
     }
 }
 
-void MQTTMessageEditor::resizeEvent(QResizeEvent* event)
-{
-    ProtocolMessageEditor::resizeEvent(event);
-    fitProperties();
-}
-
-void MQTTMessageEditor::fitProperties()
-{
-    if (!m_propertiesScroll || !m_scroll)
-        return;
-    m_propertiesScroll->setVisible(!m_properties->isHidden());
-    if (m_properties->isHidden())
-        return;
-    constexpr int spacing = 8;
-    const int rows = m_topicRow->sizeHint().height() + m_formatRow->sizeHint().height() + 3 * spacing;
-    const int room = m_scroll->viewport()->height() - rows;
-    const int wanted = m_properties->sizeHint().height();
-    m_propertiesScroll->setFixedHeight(mqttPropertiesHeight(room, wanted, 120, 72));
-}
-
 void MQTTMessageEditor::refresh()
 {
     auto tab = m_tab.lock();
@@ -980,7 +949,6 @@ void MQTTMessageEditor::refresh()
     m_propertiesSwitch->setIcon(m_narrow ? Icons::icon(m_showsProperties ? "chevron.up" : "chevron.down") : QIcon());
     m_propertiesSwitch->setToolTip(m_narrow ? qString(mqttPropertiesSwitchHelp(m_showsProperties)) : QString());
     m_properties->setVisible(mqttShowsProperties(connection.settings, m_showsProperties));
-    fitProperties();
     const auto& properties = message.properties;
     for (const auto& [key, field] : m_propertyFields) {
         if (key == "contentType")

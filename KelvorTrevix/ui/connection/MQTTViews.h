@@ -15,7 +15,6 @@
 
 class QCheckBox;
 class QLineEdit;
-class QScrollArea;
 
 namespace KelvorTrevix::ui {
 
@@ -175,18 +174,11 @@ public:
 protected:
     void narrowChanged() override;
     void showEvent(QShowEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
 
 private:
     void refresh();
-    // Gives the open properties block the height it may have beside the payload.
-    void fitProperties();
 
     bool m_showsProperties = false;
-    QScrollArea* m_scroll = nullptr;
-    QScrollArea* m_propertiesScroll = nullptr;
-    QLayout* m_topicRow = nullptr;
-    QLayout* m_formatRow = nullptr;
     std::optional<TrevixKit::ConnectionMessage> m_sizedMessage;
     QLineEdit* m_topic;
     QoSPicker* m_qos;

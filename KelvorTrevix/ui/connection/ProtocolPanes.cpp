@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>
@@ -80,27 +81,7 @@ void setProtocolProblem(QLabel* label, const std::optional<std::string>& problem
 
 void setProtocolProminent(QPushButton* button)
 {
-    const QColor accent = shadeColor(KelvorDesign::Shade::accent, button->palette());
-    // The title keeps its contrast on a light accent (the dark palette's) as on a dark one.
-    const QColor onAccent = accent.lightness() > 150 ? QColor(0x1d, 0x1d, 0x1f) : QColor(Qt::white);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
-                                         "QPushButton:disabled { background: %2; border-color: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(accent.name(), accent.lighter(140).name(), button->palette().color(QPalette::Highlight).darker(130).name(),
-                                   onAccent.name()));
-    // The symbol in the title's colour: the icon table draws in the window's text colour,
-    // which the accent swallows.
-    // Disabled, the symbol keeps its full colour: the lighter fill says the button is off, and a
-    // faded symbol would not read on it.
-    const QIcon tinted = tintedIcon(button->icon(), onAccent);
-    if (!tinted.isNull()) {
-        const QSize size = button->iconSize();
-        const QPixmap shown = tinted.pixmap(size, button->devicePixelRatioF(), QIcon::Normal);
-        QIcon fixed;
-        fixed.addPixmap(shown, QIcon::Normal);
-        fixed.addPixmap(shown, QIcon::Disabled);
-        button->setIcon(fixed);
-    }
+    makeProminent(button);
     button->setMinimumWidth(std::max(button->minimumWidth(), 56));
     button->setAutoDefault(false);
 }

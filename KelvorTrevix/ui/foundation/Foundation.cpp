@@ -2,13 +2,16 @@
 
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
+#include <KelvorTrevix/ui/foundation/MissedTexts.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 #include <KelvorTrevix/ui/foundation/ThemePalette.h>
+#include <platform/FormattingLanguage.h>
 #include <platform/Translate.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QStyle>
 #include <QTranslator>
 
@@ -23,6 +26,8 @@ void startFoundation(QApplication& application, const QLocale& locale)
     followThemedPalette(application);
     registerAreas();
     Icons::useInstalledTheme();
+    // Below the catalogues, so it hears only the lookups none of them answered.
+    recordMissedTextsIfAsked();
     installTranslations(locale);
 }
 
@@ -35,8 +40,22 @@ bool installTranslations(const QLocale& locale)
     }
     installed.clear();
 
+    // Dates, times, numbers and lists in the language shown: Qt's for the views, ICU's for the
+    // models' own texts.
+    QLocale::setDefault(locale);
+    KelvorPlatform::setFormattingLanguage(locale.bcp47Name().toStdString());
+
     bool found = false;
     if (locale.language() != QLocale::English && locale.language() != QLocale::C) {
+        // Qt's own texts (file dialogs, standard buttons, shortcut names), from its installed
+        // catalogue; asked after ours, which may word a text of Qt's our way.
+        auto* qt = new QTranslator;
+        if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+            installed.push_back(qt);
+        } else {
+            delete qt;
+        }
         // Catalogues are compiled in as :/i18n/<area>_<language>.qm.
         std::set<QString> areas;
         for (const QString& file : QDir(QStringLiteral(":/i18n")).entryList({QStringLiteral("*.qm")}, QDir::Files)) {

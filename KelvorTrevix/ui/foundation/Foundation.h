@@ -13,8 +13,10 @@ namespace KelvorTrevix::ui {
 void startFoundation(QApplication&, const QLocale& locale = QLocale());
 
 // Installs each area's catalogue for the locale's language (English, the source language,
-// needs none) and binds the core modules' texts (KelvorPlatform::tr) to Qt's translators,
-// context "KelvorTrevix". True when a catalogue was found for a language other than English.
+// needs none), with Qt's own below them, and binds the core modules' texts (KelvorPlatform::tr)
+// to Qt's translators, context "KelvorTrevix". Makes the locale the default for dates, times,
+// numbers and lists, Qt's and the models' alike. True when a catalogue of ours was found for a
+// language other than English.
 bool installTranslations(const QLocale&);
 
 } // namespace KelvorTrevix::ui

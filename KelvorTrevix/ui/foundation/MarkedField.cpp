@@ -1,3 +1,4 @@
+#include <KelvorTrevix/model/shared/MarkedHistory.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 
@@ -9,51 +10,51 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <optional>
+#include <utility>
+
 namespace KelvorTrevix::ui {
-
-void showMarked(QLineEdit* field, std::string_view exact)
-{
-    const QString shown = QString::fromStdString(visibleText(exact));
-    // Setting the same text again would move the caret to the end.
-    if (field->text() != shown)
-        field->setText(shown);
-}
-
-std::string markedEdit(QLineEdit* field, std::string_view before)
-{
-    const QString now = field->text();
-    const std::size_t caret = static_cast<std::size_t>(QStringView(now).left(field->cursorPosition()).toUtf8().size());
-    const auto edit = MarkedText::edited(before, now.toStdString(), caret);
-    const std::string marked = visibleText(edit.exact);
-    if (QString::fromStdString(marked) != now) {
-        field->setText(QString::fromStdString(marked));
-        const std::size_t at = MarkedText::shownOffset(edit.exact, edit.cursor);
-        field->setCursorPosition(static_cast<int>(QString::fromUtf8(marked.data(), static_cast<qsizetype>(at)).size()));
-    }
-    return edit.exact;
-}
 
 namespace {
 
-class ExactCopy final : public QObject {
+// Beside the field, what the owner's exact text needs from it: the exact characters for a copy
+// or a cut, and a history of exact texts for undo and redo.
+class ExactKeeper final : public QObject {
 public:
-    ExactCopy(QLineEdit* field, std::function<std::string()> exact)
+    ExactKeeper(QLineEdit* field, std::function<std::string()> exact)
         : QObject(field)
         , m_field(field)
         , m_exact(std::move(exact))
     {
     }
 
+    MarkedHistory history;
+    // The text an undo or redo hands the owner, while the field's edit that shows it runs.
+    std::optional<std::string> restoring;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_field || m_field->echoMode() != QLineEdit::Normal)
+        if (watched != m_field)
             return false;
         if (event->type() == QEvent::ContextMenu)
             return showMenu(static_cast<QContextMenuEvent*>(event));
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // The field's own undo and redo never run: they would bring back the marks' letters.
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = key->matches(QKeySequence::Redo);
+        if ((undo || redo) && !m_field->isReadOnly()) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return false;
+            }
+            step(redo);
+            return true;
+        }
+        if (m_field->echoMode() != QLineEdit::Normal)
+            return false;
         const bool copy = key->matches(QKeySequence::Copy);
         const bool cut = key->matches(QKeySequence::Cut);
         if ((!copy && !cut) || !m_field->hasSelectedText())
@@ -81,23 +82,51 @@ private:
             m_field->del();   // an edit: the owner maps it back onto the exact text
     }
 
-    // The field's own menu, whose Copy and Cut take the exact characters as the keys do.
+    // An undo or a redo: the exact text it brings back reaches the owner through an edit of the
+    // field, as the user's own edits do (markedEdit hands it over whole).
+    void step(bool redo)
+    {
+        const std::string current = m_exact();
+        auto restored = redo ? history.redo(current) : history.undo(current);
+        if (!restored)
+            return;
+        const std::string marked = visibleText(restored->exact);
+        restoring = restored->exact;
+        m_field->selectAll();
+        m_field->insert(QString::fromStdString(marked));
+        restoring.reset();
+        const std::size_t at = MarkedText::shownOffset(restored->exact, restored->cursor);
+        m_field->setCursorPosition(static_cast<int>(QString::fromUtf8(marked.data(), static_cast<qsizetype>(at)).size()));
+    }
+
+    // The field's own menu, whose Copy and Cut take the exact characters as the keys do, and
+    // whose Undo and Redo step through the exact texts.
     bool showMenu(QContextMenuEvent* event)
     {
         QMenu* menu = m_field->createStandardContextMenu();
         if (!menu)
             return false;
-        // The menu's Copy and Cut, by name where Qt gives one, else by Qt's own titles.
+        // The menu's entries, by name where Qt gives one, else by Qt's own titles.
         const auto titled = [](QAction* action, const char* title) {
             return action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr(title);
         };
+        const bool normal = m_field->echoMode() == QLineEdit::Normal;
+        const std::string current = m_exact();
         for (QAction* action : menu->actions()) {
-            const bool cut = action->objectName() == QLatin1String("edit-cut") || titled(action, "Cu&t");
-            const bool copy = action->objectName() == QLatin1String("edit-copy") || titled(action, "&Copy");
-            if (!cut && !copy)
+            const bool cut = normal && (action->objectName() == QLatin1String("edit-cut") || titled(action, "Cu&t"));
+            const bool copy = normal && (action->objectName() == QLatin1String("edit-copy") || titled(action, "&Copy"));
+            const bool undo = action->objectName() == QLatin1String("edit-undo") || titled(action, "&Undo");
+            const bool redo = action->objectName() == QLatin1String("edit-redo") || titled(action, "&Redo");
+            if (!cut && !copy && !undo && !redo)
                 continue;
-            action->setObjectName(QLatin1String(cut ? "edit-cut" : "edit-copy"));
             QObject::disconnect(action, &QAction::triggered, m_field, nullptr);
+            if (undo || redo) {
+                action->setObjectName(QLatin1String(undo ? "edit-undo" : "edit-redo"));
+                action->setEnabled(!m_field->isReadOnly() && (undo ? history.canUndo(current) : history.canRedo(current)));
+                QObject::connect(action, &QAction::triggered, m_field, [this, redo] { step(redo); });
+                continue;
+            }
+            action->setObjectName(QLatin1String(cut ? "edit-cut" : "edit-copy"));
             QObject::connect(action, &QAction::triggered, m_field, [this, cut] { copySelection(cut); });
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -110,11 +139,53 @@ private:
     std::function<std::string()> m_exact;
 };
 
+ExactKeeper* keeperOf(QLineEdit* field)
+{
+    for (QObject* child : field->children())
+        if (auto* keeper = dynamic_cast<ExactKeeper*>(child))
+            return keeper;
+    return nullptr;
+}
+
 } // namespace
+
+void showMarked(QLineEdit* field, std::string_view exact)
+{
+    const QString shown = QString::fromStdString(visibleText(exact));
+    // Setting the same text again would move the caret to the end.
+    if (field->text() != shown)
+        field->setText(shown);
+}
+
+std::string markedEdit(QLineEdit* field, std::string_view before)
+{
+    ExactKeeper* keeper = keeperOf(field);
+    const QString now = field->text();
+    // An undo or a redo: the exact text it brings back, whole.
+    if (keeper && keeper->restoring && now == QString::fromStdString(visibleText(*keeper->restoring)))
+        return *keeper->restoring;
+    const std::size_t caret = static_cast<std::size_t>(QStringView(now).left(field->cursorPosition()).toUtf8().size());
+    const auto edit = MarkedText::edited(before, now.toStdString(), caret);
+    const std::string marked = visibleText(edit.exact);
+    if (QString::fromStdString(marked) != now) {
+        // An owner that follows every change of the text hears of this one too: it is the same edit.
+        std::optional<std::string> outer;
+        if (keeper)
+            outer = std::exchange(keeper->restoring, edit.exact);
+        field->setText(QString::fromStdString(marked));
+        if (keeper)
+            keeper->restoring = std::move(outer);
+        const std::size_t at = MarkedText::shownOffset(edit.exact, edit.cursor);
+        field->setCursorPosition(static_cast<int>(QString::fromUtf8(marked.data(), static_cast<qsizetype>(at)).size()));
+    }
+    if (keeper)
+        keeper->history.edited(std::string(before), edit.exact, edit.cursor);
+    return edit.exact;
+}
 
 void copyExactText(QLineEdit* field, std::function<std::string()> exact)
 {
-    field->installEventFilter(new ExactCopy(field, std::move(exact)));
+    field->installEventFilter(new ExactKeeper(field, std::move(exact)));
 }
 
 } // namespace KelvorTrevix::ui

@@ -16,7 +16,9 @@ void showMarked(QLineEdit*, std::string_view exact);
 // field then shows the result's marks (pasted controls become marks), the caret after the edit.
 std::string markedEdit(QLineEdit*, std::string_view before);
 // Copy and cut, with the keys or from the field's context menu, give the exact characters the
-// selected marks stand for; `exact` gives the text whose marks the field shows.
+// selected marks stand for; `exact` gives the text whose marks the field shows. Undo and redo,
+// with the keys or from the menu, bring back exact texts (the field's own history would bring
+// back a mark's letters); the owner hears of them as of an edit, through markedEdit.
 void copyExactText(QLineEdit*, std::function<std::string()> exact);
 
 } // namespace KelvorTrevix::ui

@@ -194,6 +194,19 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if ((element == PE_FrameMenu || element == PE_PanelMenu)
+            && KelvorDesign::appearanceForWindowLightness(option->palette.color(QPalette::Window).lightness()) == KelvorDesign::Appearance::dark) {
+            // A dark menu's edge: the desktop style's outline is a shade darker than the menu,
+            // lost over a dark window; the text colour at part strength shows where it ends.
+            QColor edge = option->palette.color(QPalette::Active, QPalette::WindowText);
+            edge.setAlphaF(0.32f);
+            painter->save();
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(edge, 1));
+            painter->drawRect(QRect(option->rect).adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
+        }
         if (element == PE_FrameLineEdit) {
             // A text field's edge in the text colour at part strength: the desktop style's
             // outline is a shade off the field, lost on the dark surface.

@@ -84,6 +84,9 @@ QPalette themedPalette(const QPalette& desktop)
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         themed.setColor(group, QPalette::Highlight, qColor(KelvorDesign::KelvorTheme::accent, appearance));
         themed.setColor(group, QPalette::HighlightedText, qColor(KelvorDesign::KelvorTheme::onAccent, appearance));
+        // Links in the accent too, not the desktop's pure blue (which hardly reads in dark).
+        themed.setColor(group, QPalette::Link, qColor(KelvorDesign::KelvorTheme::accent, appearance));
+        themed.setColor(group, QPalette::LinkVisited, qColor(KelvorDesign::KelvorTheme::accent, appearance));
     }
     return themed;
 }

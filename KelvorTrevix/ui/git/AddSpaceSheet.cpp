@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -28,10 +29,6 @@ namespace KelvorTrevix::ui {
 namespace {
 
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitAddSpace)
-};
 
 // A path on one line, cut at its head when too long: its end names the folder.
 class AddSpacePathLabel final : public QLabel {
@@ -98,7 +95,7 @@ std::optional<std::filesystem::path> homeFolder()
 AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     : GitSheet("git.addSpace", 500, window), m_model(model), m_git(gitModelOf(model))
 {
-    setTitle("person.2", Text::tr("Add a Team Space"));
+    setTitle("person.2", GitText::tr("Add a Team Space"));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_parent = CloneRun::startParent(model.defaults(), documents.isEmpty() ? QDir::homePath().toStdString() : documents.toStdString());
 
@@ -111,8 +108,8 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     picker->setSpacing(0);
     m_modes = new QButtonGroup(this);
     m_modes->setExclusive(true);
-    const std::pair<const char*, QString> choices[] = {{"clone.mode.clone", Text::tr("Clone Repository")},
-                                                       {"clone.mode.open", Text::tr("Open Folder or Repository")}};
+    const std::pair<const char*, QString> choices[] = {{"clone.mode.clone", GitText::tr("Clone Repository")},
+                                                       {"clone.mode.open", GitText::tr("Open Folder or Repository")}};
     int index = 0;
     for (const auto& [name, text] : choices) {
         auto* choice = addSpaceButton(name, text, m_formPart);
@@ -134,7 +131,7 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     m_address = new QLineEdit(m_clonePart);
     m_address->setObjectName(QStringLiteral("clone.address"));
     m_address->setPlaceholderText(QStringLiteral("git@example.com:team/api.git"));
-    fields->addRow(Text::tr("Repository URL"), m_address);
+    fields->addRow(GitText::tr("Repository URL"), m_address);
     auto* where = new QHBoxLayout;
     where->setContentsMargins(0, 0, 0, 0);
     auto* path = new AddSpacePathLabel;
@@ -142,12 +139,12 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     setShade(path, Shade::secondary);
     m_where = path;
     where->addWidget(path, 1);
-    auto* choose = addSpaceButton("clone.chooseParent", Text::tr("Choose…"), m_clonePart);
+    auto* choose = addSpaceButton("clone.chooseParent", GitText::tr("Choose…"), m_clonePart);
     connect(choose, &QPushButton::clicked, this, [this] { chooseParent(); });
     where->addWidget(choose);
-    fields->addRow(Text::tr("Where"), where);
+    fields->addRow(GitText::tr("Where"), where);
     clone->addLayout(fields);
-    auto* about = wrapping(Text::tr("KelvorTrevix uses the git on your computer, with your SSH keys and saved passwords. With an "
+    auto* about = wrapping(GitText::tr("KelvorTrevix uses the git on your computer, with your SSH keys and saved passwords. With an "
                                     "HTTPS address it asks for a token in its own window. Nothing goes through our servers."),
                            Shade::secondary, m_clonePart);
     about->setFont(captionFont());
@@ -155,12 +152,12 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     m_errorLine = wrapping({}, Shade::red, m_clonePart);
     m_errorLine->setObjectName(QStringLiteral("clone.error"));
     clone->addWidget(m_errorLine);
-    auto* cancel = addSpaceButton("clone.cancel", Text::tr("Cancel"), m_clonePart);
+    auto* cancel = addSpaceButton("clone.cancel", GitText::tr("Cancel"), m_clonePart);
     connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    m_cloneButton = addSpaceButton("clone.start", Text::tr("Clone"), m_clonePart);
+    m_cloneButton = addSpaceButton("clone.start", GitText::tr("Clone"), m_clonePart);
     connect(m_cloneButton, &QPushButton::clicked, this, [this] { startClone(); });
     clone->addLayout(buttonRow({cancel, m_cloneButton}));
-    m_noGit = wrapping(Text::tr("Git isn’t installed on this computer. Install it with your package manager to clone."), Shade::red,
+    m_noGit = wrapping(GitText::tr("Git isn’t installed on this computer. Install it with your package manager to clone."), Shade::red,
                        m_clonePart);
     m_noGit->setObjectName(QStringLiteral("clone.noGit"));
     m_noGit->setFont(captionFont());
@@ -176,12 +173,12 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     auto* open = new QVBoxLayout(m_openPart);
     open->setContentsMargins(0, 0, 0, 0);
     open->setSpacing(10);
-    open->addWidget(wrapping(Text::tr("An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, "
+    open->addWidget(wrapping(GitText::tr("An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, "
                                       "such as your backend’s repository."),
                              Shade::secondary, m_openPart));
-    auto* cancelOpen = addSpaceButton("open.cancel", Text::tr("Cancel"), m_openPart);
+    auto* cancelOpen = addSpaceButton("open.cancel", GitText::tr("Cancel"), m_openPart);
     connect(cancelOpen, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    m_chooseFolder = addSpaceButton("open.choose", Text::tr("Choose Folder…"), m_openPart);
+    m_chooseFolder = addSpaceButton("open.choose", GitText::tr("Choose Folder…"), m_openPart);
     connect(m_chooseFolder, &QPushButton::clicked, this, [this] {
         AppModel& model = m_model;
         QDialog::accept();
@@ -212,7 +209,7 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     setShade(line, Shade::secondary);
     m_line = line;
     cloning->addWidget(line);
-    m_cancelClone = addSpaceButton("clone.stop", Text::tr("Cancel"), m_cloningPart);
+    m_cancelClone = addSpaceButton("clone.stop", GitText::tr("Cancel"), m_cloningPart);
     connect(m_cancelClone, &QPushButton::clicked, this, [this] { cancelClone(); });
     cloning->addLayout(buttonRow({m_cancelClone}));
     addWidget(m_cloningPart);
@@ -230,16 +227,16 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     m_outcome->setObjectName(QStringLiteral("clone.outcome"));
     outcomeRow->addWidget(m_outcome, 1);
     finished->addLayout(outcomeRow);
-    m_openSpace = addSpaceButton("clone.open", Text::tr("Open Team Space"), m_finishedPart);
+    m_openSpace = addSpaceButton("clone.open", GitText::tr("Open Team Space"), m_finishedPart);
     connect(m_openSpace, &QPushButton::clicked, this, [this] {
         AppModel& model = m_model;
         const auto folder = *m_cloned;
         QDialog::accept();
         model.openFolderAsSpace(folder);
     });
-    m_closeButton = addSpaceButton("clone.close", Text::tr("Close"), m_finishedPart);
+    m_closeButton = addSpaceButton("clone.close", GitText::tr("Close"), m_finishedPart);
     connect(m_closeButton, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    m_chooseInside = addSpaceButton("clone.chooseInside", Text::tr("Choose a Folder in It…"), m_finishedPart);
+    m_chooseInside = addSpaceButton("clone.chooseInside", GitText::tr("Choose a Folder in It…"), m_finishedPart);
     connect(m_chooseInside, &QPushButton::clicked, this, [this] {
         AppModel& model = m_model;
         const auto folder = *m_cloned;
@@ -300,7 +297,7 @@ void AddSpaceSheet::refresh()
         static_cast<AddSpacePathLabel*>(m_where)->setPath(qString(CloneRun::shownPath(m_parent / CloneRun::folderName(address), homeFolder())));
         main = m_mode == Mode::clone ? m_cloneButton : m_chooseFolder;
     } else if (cloning) {
-        m_cloningTitle->setText(Text::tr("Cloning %1…").arg(qString(CloneRun::folderName(m_address->text().toStdString()))));
+        m_cloningTitle->setText(GitText::tr("Cloning %1…").arg(qString(CloneRun::folderName(m_address->text().toStdString()))));
         static_cast<AddSpacePathLabel*>(m_line)->setPath(qString(m_lastLine ? *m_lastLine : *m_progress));
     } else {
         const auto outcome = CloneRun::outcome(*m_cloned);
@@ -347,7 +344,7 @@ void AddSpaceSheet::startClone()
         return;
     }
     m_error.reset();
-    m_progress = Text::tr("Connecting…").toStdString();
+    m_progress = GitText::tr("Connecting…").toStdString();
     m_lastLine.reset();
     QPointer<AddSpaceSheet> guard(this);
     auto progress = [guard](std::string piece) {
@@ -394,7 +391,7 @@ void AddSpaceSheet::chooseParent()
     panel.chooseFolders = true;
     panel.chooseFiles = false;
     panel.canCreateFolders = true;
-    panel.prompt = Text::tr("Choose").toStdString();
+    panel.prompt = GitText::tr("Choose").toStdString();
     QPointer<AddSpaceSheet> guard(this);
     // The panel is the sheet's child, so it shows over the sheet.
     auto panels = std::make_shared<FilePanels>(this);

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
@@ -316,7 +317,7 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(caption);
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
-    const QString place = m_rows->hasUnsavedEdits(*row) ? QCoreApplication::translate("GitChanges", "Unsaved edits · saved on commit")
+    const QString place = m_rows->hasUnsavedEdits(*row) ? GitText::tr("Unsaved edits · saved on commit")
                                                         : qString(row->place);
     painter->drawText(QRect(x, main.top() + 4 + nameMetrics.height(), textWidth, captionMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(place, Qt::ElideRight, textWidth));

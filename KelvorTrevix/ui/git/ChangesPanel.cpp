@@ -9,7 +9,9 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ElidedLabel.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ShellStyle.h>
@@ -35,10 +37,6 @@ namespace {
 
 namespace Texts = KelvorTrevix::GitPanelTexts;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitChanges)
-};
 
 QPushButton* linkButton(const QString& text, const char* name)
 {
@@ -103,12 +101,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         auto* column = new QVBoxLayout(m_missing);
         column->setSpacing(10);
         column->addStretch(1);
-        auto* empty = new EmptyNote("terminal", Text::tr("Git isn’t installed on this computer"),
-                                    Text::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
+        auto* empty = new EmptyNote("terminal", GitText::tr("Git isn’t installed on this computer"),
+                                    GitText::tr("KelvorTrevix uses the git of your system. Install it with your package manager, "
                                              "for example sudo apt install git, then choose Check Again."));
         empty->setMaximumHeight(220);
         column->addWidget(empty);
-        auto* again = linkButton(Text::tr("Check Again"), "changes.checkAgain");
+        auto* again = linkButton(GitText::tr("Check Again"), "changes.checkAgain");
         connect(again, &QPushButton::clicked, this, [this] {
             if (auto space = m_git->space.get())
                 m_git->open(*space);
@@ -140,7 +138,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     semibold.setWeight(QFont::DemiBold);
     m_branch->setFont(semibold);
     branchRow->addWidget(m_branch);
-    m_sync = plainLabel({});
+    m_sync = new ElidedLabel;
     m_sync->setObjectName(QStringLiteral("changes.sync"));
     m_sync->setFont(calloutFont());
     setShade(m_sync, Shade::secondary);
@@ -152,7 +150,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     column->addLayout(m_banners);
 
     auto* header = new QHBoxLayout;
-    auto* title = plainLabel(Text::tr("Not Committed"));
+    auto* title = plainLabel(GitText::tr("Not Committed"));
     title->setFont(headlineFont());
     header->addWidget(title);
     m_included = plainLabel({});
@@ -161,7 +159,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     header->addWidget(m_included, 1);
     column->addLayout(header);
 
-    m_nothing = plainLabel(Text::tr("Nothing to commit. Everything on this computer is in a commit."));
+    m_nothing = plainLabel(GitText::tr("Nothing to commit. Everything on this computer is in a commit."));
     m_nothing->setObjectName(QStringLiteral("changes.nothing"));
     m_nothing->setWordWrap(true);
     m_nothing->setFont(calloutFont());
@@ -190,11 +188,11 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->setSpacing(6);
         m_summary = new QLineEdit;
         m_summary->setObjectName(QStringLiteral("commit.summary"));
-        m_summary->setPlaceholderText(Text::tr("Summary (required)"));
+        m_summary->setPlaceholderText(GitText::tr("Summary (required)"));
         form->addWidget(m_summary);
         m_details = new QPlainTextEdit;
         m_details->setObjectName(QStringLiteral("commit.description"));
-        m_details->setPlaceholderText(Text::tr("Description"));
+        m_details->setPlaceholderText(GitText::tr("Description"));
         m_details->setTabChangesFocus(true);
         const int line = QFontMetrics(m_details->font()).lineSpacing();
         m_details->setMinimumHeight(2 * line + 12);
@@ -209,7 +207,7 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
         form->addWidget(m_codeCommits);
         m_commitProblem = note({}, "commit.problem");
         form->addWidget(m_commitProblem);
-        m_commitOnly = linkButton(Text::tr("Commit Only"), "commit.only");
+        m_commitOnly = linkButton(GitText::tr("Commit Only"), "commit.only");
         form->addWidget(m_commitOnly, 0, Qt::AlignHCenter);
     }
     connect(m_summary, &QLineEdit::textEdited, this, [this](const QString& text) { m_git->summary.set(text.toStdString()); });
@@ -269,7 +267,7 @@ void ChangesPanel::refresh()
     const std::string serverName = m_git->hostName();
     m_branch->setText(qString(m_git->branchName()));
     const auto& failure = m_git->lastFailure.get();
-    m_sync->setText(QStringLiteral("· ")
+    m_sync->setFullText(QStringLiteral("· ")
                     + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,
                                               m_git->fetchProblem.get().has_value())));
 
@@ -290,7 +288,7 @@ void ChangesPanel::refresh()
     const bool canCommit = m_git->canCommit();
     m_commitPush->setText(qString(Texts::commitButton(published)));
     m_commitPush->setEnabled(canCommit);
-    m_commitPush->setToolTip(Text::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(nameText(serverName)));
+    m_commitPush->setToolTip(GitText::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(nameText(serverName)));
     m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
     m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
@@ -317,14 +315,14 @@ void ChangesPanel::refreshBanners()
         auto* lines = new QVBoxLayout(content);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(6);
-        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), Text::tr("Nothing is lost: choose which version to keep.")));
+        lines->addWidget(headlineText(qString(Texts::pullTitle(*pull)), GitText::tr("Nothing is lost: choose which version to keep.")));
         auto* buttons = new QHBoxLayout;
-        auto* resolve = new QPushButton(Text::tr("Resolve"));
+        auto* resolve = new QPushButton(GitText::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("changes.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
         buttons->addWidget(resolve);
         if (pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
-            auto* cancel = linkButton(Text::tr("Cancel Pull"), "changes.cancelPull");
+            auto* cancel = linkButton(GitText::tr("Cancel Pull"), "changes.cancelPull");
             connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
             buttons->addWidget(cancel);
         }
@@ -355,13 +353,13 @@ void ChangesPanel::refreshBanners()
             banner = new Banner(Banner::Style::warn, "key", content);
         } else {
             lines->addWidget(headlineText(qString(Texts::tokenHeadline(row.name, password)),
-                                          Text::tr("It would go into the repository with this commit.")));
+                                          GitText::tr("It would go into the repository with this commit.")));
             // One under the other: side by side they are wider than the sidebar.
-            auto* move = new QPushButton(Text::tr("Move to a Secret Variable"));
+            auto* move = new QPushButton(GitText::tr("Move to a Secret Variable"));
             move->setObjectName(QStringLiteral("changes.token.move"));
             connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
             lines->addWidget(move, 0, Qt::AlignLeft);
-            auto* anyway = linkButton(Text::tr("Commit Anyway…"), "changes.token.anyway");
+            auto* anyway = linkButton(GitText::tr("Commit Anyway…"), "changes.token.anyway");
             connect(anyway, &QPushButton::clicked, this, [this, row] { confirmToken(row); });
             lines->addWidget(anyway, 0, Qt::AlignLeft);
             banner = new Banner(Banner::Style::warn, "key", content);
@@ -397,12 +395,12 @@ void ChangesPanel::showRowMenu(const QPoint& at)
     menu->setObjectName(QStringLiteral("change.menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (actions.showChanges)
-        connect(menu->addAction(Text::tr("Show Changes")), &QAction::triggered, this,
+        connect(menu->addAction(GitText::tr("Show Changes")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::changes(row.id)); });
     if (actions.open)
-        connect(menu->addAction(Text::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
+        connect(menu->addAction(GitText::tr("Open")), &QAction::triggered, this, [this, row] { openRow(row); });
     if (actions.showCommits)
-        connect(menu->addAction(Text::tr("Show Commits")), &QAction::triggered, this,
+        connect(menu->addAction(GitText::tr("Show Commits")), &QAction::triggered, this,
                 [this, row] { m_model.openTab(Tab::history(row.id)); });
     if (actions.discard) {
         menu->addSeparator();
@@ -422,7 +420,7 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
     const auto confirmation = Texts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = m_git;
     auto* alert = makeAlert(window(), "discard", qString(confirmation.title), qString(confirmation.message),
-                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                            {{"cancel", GitText::tr("Cancel"), AlertButton::Role::cancel, {}},
                              {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
@@ -434,11 +432,11 @@ void ChangesPanel::confirmDiscard(const ChangeRow& row)
 void ChangesPanel::confirmToken(const ChangeRow& row)
 {
     std::weak_ptr<GitModel> weak = m_git;
-    auto* alert = makeAlert(window(), "commitToken", Text::tr("Commit the token in “%1”?").arg(nameText(row.name)),
-                            Text::tr("Everyone who can open the repository will be able to read it, also in the history after "
+    auto* alert = makeAlert(window(), "commitToken", GitText::tr("Commit the token in “%1”?").arg(nameText(row.name)),
+                            GitText::tr("Everyone who can open the repository will be able to read it, also in the history after "
                                      "you change it."),
-                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
-                             {"confirm", Text::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
+                            {{"cancel", GitText::tr("Cancel"), AlertButton::Role::cancel, {}},
+                             {"confirm", GitText::tr("Commit Anyway"), AlertButton::Role::destructive, [weak, id = row.id] {
                                   if (auto g = weak.lock())
                                       g->tokensAllowed.modify([&](auto& ids) { ids.insert(id); });
                               }}});

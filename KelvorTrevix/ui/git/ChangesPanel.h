@@ -19,6 +19,8 @@ struct ChangeRow;
 
 namespace KelvorTrevix::ui {
 
+class ElidedLabel;
+
 class ChangeRowsModel;
 class CommitRowsModel;
 
@@ -49,7 +51,7 @@ private:
     QWidget* m_missing;
     QWidget* m_list;
     QLabel* m_branch;
-    QLabel* m_sync;
+    ElidedLabel* m_sync;   // cut with "…" in a narrow sidebar, the whole as its tooltip
     QWidget* m_pullBanner = nullptr;
     QVBoxLayout* m_banners;
     QLabel* m_included;

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
@@ -32,10 +33,6 @@ namespace {
 
 namespace C = KelvorTrevix::ConflictTexts;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitConflicts)
-};
 
 // Takes every item out, its widgets to be deleted, nested layouts included.
 void clearLayout(QLayout* layout)
@@ -226,7 +223,7 @@ QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::Pu
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    column->addWidget(cardHeader(git, conflict, Text::tr("Show in File Manager")));
+    column->addWidget(cardHeader(git, conflict, GitText::tr("Show in File Manager")));
     const auto found = git->keepMine->find(conflict.path);
     const std::optional<bool> choice = found == git->keepMine->end() ? std::nullopt : std::optional(found->second);
     std::weak_ptr<GitModel> weak = git;
@@ -238,7 +235,7 @@ QWidget* wholeFileCard(const std::shared_ptr<GitModel>& git, const TrevixKit::Pu
     };
     auto* options = new QHBoxLayout;
     options->setSpacing(8);
-    auto* mine = new OptionBox(Text::tr("Yours"), std::nullopt, qString(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
+    auto* mine = new OptionBox(GitText::tr("Yours"), std::nullopt, qString(C::mineSubtitle(conflict)), choice == true, 2, keep(true));
     mine->setObjectName(QStringLiteral("conflict.mine"));
     auto* theirs = new OptionBox(qString(C::theirName(conflict)), std::nullopt, qString(C::theirsSubtitle(conflict)), choice == false, 2, keep(false));
     theirs->setObjectName(QStringLiteral("conflict.theirs"));
@@ -263,7 +260,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     label->setFont(bold);
     header->addWidget(label);
     if (C::showsBase(field)) {
-        auto* before = plainLabel(Text::tr("before:"));
+        auto* before = plainLabel(GitText::tr("before:"));
         before->setFont(captionFont());
         setShade(before, Shade::secondary);
         header->addWidget(before);
@@ -291,9 +288,9 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     auto* options = new QHBoxLayout;
     options->setSpacing(8);
     const std::optional<QString> reapplyNote = conflict.stage == TrevixKit::PullConflict::Stage::reapply
-                                                   ? std::optional(Text::tr("Not committed yet"))
+                                                   ? std::optional(GitText::tr("Not committed yet"))
                                                    : std::nullopt;
-    auto* mine = new OptionBox(Text::tr("Yours"), qString(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
+    auto* mine = new OptionBox(GitText::tr("Yours"), qString(C::valueLine(field.mine)), reapplyNote, current && current->kind == Kind::mine,
                                lines, choose(TrevixKit::FieldChoice::mine()));
     mine->setObjectName(QStringLiteral("conflict.field.mine"));
     options->addWidget(mine, 1);
@@ -303,7 +300,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
     theirs->setObjectName(QStringLiteral("conflict.field.theirs"));
     options->addWidget(theirs, 1);
     if (field.isEditable) {
-        auto* edit = new OptionBox(Text::tr("Edit…"), std::nullopt, Text::tr("Write your own version, starting from both."),
+        auto* edit = new OptionBox(GitText::tr("Edit…"), std::nullopt, GitText::tr("Write your own version, starting from both."),
                                    current && current->kind == Kind::edited, lines,
                                    choose(TrevixKit::FieldChoice::edited(C::startingText(field))));
         edit->setObjectName(QStringLiteral("conflict.field.edit"));
@@ -326,7 +323,7 @@ QWidget* fieldChoice(const std::shared_ptr<GitModel>& git, const TrevixKit::Pull
             auto* editor = new QLineEdit(qString(current->text));
             editor->setObjectName(QStringLiteral("conflict.edit.text"));
             editor->setFont(systemFont(12, QFont::Normal, true));
-            editor->setPlaceholderText(Text::tr("Your version of %1").arg(nameText(field.label)));
+            editor->setPlaceholderText(GitText::tr("Your version of %1").arg(nameText(field.label)));
             QObject::connect(editor, &QLineEdit::textEdited, editor, store);
             column->addWidget(editor);
         }
@@ -342,7 +339,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
-    column->addWidget(cardHeader(git, conflict, Text::tr("Open the File in an Editor")));
+    column->addWidget(cardHeader(git, conflict, GitText::tr("Open the File in an Editor")));
     auto* sentence = plainLabel(qString(C::fieldSentence(conflict, merge.conflicts.size())));
     sentence->setObjectName(QStringLiteral("conflict.sentence"));
     sentence->setWordWrap(true);
@@ -357,7 +354,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
         return label;
     };
     if (!merge.combined.empty()) {
-        column->addWidget(heading(Text::tr("Combined automatically")));
+        column->addWidget(heading(GitText::tr("Combined automatically")));
         auto* list = new Frame(8, true, true);
         list->setObjectName(QStringLiteral("conflict.combined"));
         auto* rows = new QVBoxLayout(list);
@@ -397,7 +394,7 @@ QWidget* fieldCard(const std::shared_ptr<GitModel>& git, const TrevixKit::PullCo
         }
         column->addWidget(list);
     }
-    column->addWidget(heading(Text::tr("Choose a version")));
+    column->addWidget(heading(GitText::tr("Choose a version")));
     for (const auto& field : merge.conflicts)
         column->addWidget(fieldChoice(git, conflict, field));
     return card;
@@ -409,7 +406,7 @@ ConflictsPage::ConflictsPage(AppModel&, std::shared_ptr<GitModel> git, QWidget* 
 {
     setObjectName(QStringLiteral("git.conflictsPage"));
     m_pages = new QStackedLayout(this);
-    auto* none = new EmptyNote("checkmark", Text::tr("No conflict"), Text::tr("The pull isn’t waiting for anything."));
+    auto* none = new EmptyNote("checkmark", GitText::tr("No conflict"), GitText::tr("The pull isn’t waiting for anything."));
     none->setObjectName(QStringLiteral("conflict.none"));
     m_pages->addWidget(none);
     auto* scroll = new QScrollArea;
@@ -483,13 +480,13 @@ void ConflictsPage::rebuild()
         column->setSpacing(6);
         auto* heading = new QHBoxLayout;
         heading->addWidget(new SymbolView("chevron.left.forwardslash.chevron.right", 14));
-        auto* label = plainLabel(Text::tr("Files outside the space"));
+        auto* label = plainLabel(GitText::tr("Files outside the space"));
         QFont bold = label->font();
         bold.setWeight(QFont::DemiBold);
         label->setFont(bold);
         heading->addWidget(label, 1);
         column->addLayout(heading);
-        auto* text = plainLabel(Text::tr("Git couldn’t combine these files of the repository. Resolve them in your editor or in a "
+        auto* text = plainLabel(GitText::tr("Git couldn’t combine these files of the repository. Resolve them in your editor or in a "
                                          "terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. "
                                          "Cancel Pull puts everything back as it was."));
         text->setWordWrap(true);
@@ -511,7 +508,7 @@ void ConflictsPage::rebuild()
     finishRow->addWidget(m_finish);
     m_cancel = nullptr;
     if (C::showsCancel(*pull)) {
-        m_cancel = new QPushButton(Text::tr("Cancel Pull"));
+        m_cancel = new QPushButton(GitText::tr("Cancel Pull"));
         m_cancel->setObjectName(QStringLiteral("conflict.cancel"));
         connect(m_cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
         finishRow->addWidget(m_cancel);

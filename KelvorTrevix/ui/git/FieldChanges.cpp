@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
@@ -25,10 +26,6 @@ namespace {
 
 using LineKind = TrevixKit::DiffLine::Kind;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitPages)
-};
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -251,7 +248,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         m_body->addWidget(label);
     };
     if (failed) {
-        note(Text::tr("Couldn’t read this version."));
+        note(GitText::tr("Couldn’t read this version."));
     } else if (!changes) {
         auto* spinner = new Spinner;
         spinner->setObjectName(QStringLiteral("item.loading"));
@@ -262,7 +259,7 @@ void ItemChangesCard::setChanges(const std::optional<std::vector<TrevixKit::Fiel
         row->addStretch(1);
         m_body->addWidget(holder);
     } else if (changes->empty()) {
-        note(Text::tr("No field changed: only how the file is written."));
+        note(GitText::tr("No field changed: only how the file is written."));
     } else {
         bool first = true;
         for (const auto& change : *changes) {

@@ -5,20 +5,29 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
 #include <KelvorTrevix/ui/git/ChangeMark.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/GitViewsArea.h>
 #include <KelvorTrevix/ui/shared/Banner.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
+#include <platform/Translate.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
 namespace {
 
 using ChangeKind = TrevixKit::GitChange::Kind;
+
+// The git model's own sentences, translated as it translates them (the libraries' catalogue
+// holds them).
+constexpr std::string_view openMerge = "A merge is still open: commit it in your editor or in a terminal first.";
+constexpr std::string_view pushedCommits = "Pushed %1 commits to %2.";
 
 QWidget* sidebarRow(GitModel& git, const QString& name, const std::string& id, bool isOpen, int depth)
 {
@@ -77,18 +86,18 @@ QWidget* marks(Stage& stage)
     column->addWidget(sidebar);
 
     column->addWidget(new Banner(Banner::Style::warn, "exclamationmark.triangle",
-                                 QStringLiteral("A merge is still open: commit it in your editor or in a terminal first.")));
+                                 QString::fromStdString(KelvorPlatform::tr(openMerge))));
     column->addWidget(new Banner(Banner::Style::bad, "xmark.octagon",
                                  QStringLiteral("<b>fatal</b>: unable to access 'https://example.test/shop.git/': "
                                                 "Could not resolve host: example.test")));
     auto* pushed = new QWidget;
     auto* pushedLayout = new QHBoxLayout(pushed);
     pushedLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pushedText = new QLabel(QStringLiteral("Pushed 3 commits to GitHub."));
+    auto* pushedText = new QLabel(QString::fromStdString(KelvorPlatform::tr(pushedCommits, {"3", "GitHub"})));
     pushedText->setTextFormat(Qt::PlainText);
     pushedLayout->addWidget(pushedText);
     pushedLayout->addStretch(1);
-    pushedLayout->addWidget(new QPushButton(QStringLiteral("Show Commits")));
+    pushedLayout->addWidget(new QPushButton(GitText::tr("Show Commits")));
     column->addWidget(new Banner(Banner::Style::ok, "checkmark.circle", pushed));
     column->addStretch(1);
     return window;
@@ -103,7 +112,7 @@ KT_UI_AREA(git)
                           {"xmark.octagon", "dialog-error-symbolic"},
                           {"checkmark.circle", "emblem-ok-symbolic"},
                       });
-    registerScene("git", {"git-marks", marks, Appearance::light, QSize(700, 400)});
+    registerScene("git", {"git-marks", marks, Appearance::light, QSize(760, 400)});
     registerGitSheetScenes();
     registerGitViews();
 }

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/foundation/ViewContext.h>
 #include <KelvorTrevix/ui/git/AddSpaceSheet.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
@@ -40,10 +41,6 @@ namespace {
 
 namespace SheetTexts = KelvorTrevix::GitSheetTexts;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitSheets)
-};
 
 // A monospaced, selectable block on the text background: a command, a key, git's output.
 QLabel* codeBlock(const QString& text, QFont font, int margin)
@@ -87,7 +84,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
     // A refused value (a line break in it) keeps the sheet and says why.
     auto* refused = new QLabel;
     auto refuse = [refused, sheet] {
-        refused->setText(Text::tr("A line break can’t be part of this value. Type it again."));
+        refused->setText(GitText::tr("A line break can’t be part of this value. Type it again."));
         refused->show();
         sheet->adjustSize();
     };
@@ -106,25 +103,25 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 sheet->addText(qString(SheetTexts::signInHint(kind.host)));
                 auto* form = new QFormLayout;
                 form->setContentsMargins(0, 0, 0, 0);
-                auto* user = field(Text::tr("Username"), "signin.username", false);
+                auto* user = field(GitText::tr("Username"), "signin.username", false);
                 user->setText(qString(kind.username));
-                auto* token = field(Text::tr("Token"), "signin.token", true);
-                form->addRow(Text::tr("Username"), user);
-                form->addRow(SheetTexts::hostingService(kind.host) ? Text::tr("Personal access token") : Text::tr("Password or token"),
+                auto* token = field(GitText::tr("Token"), "signin.token", true);
+                form->addRow(GitText::tr("Username"), user);
+                form->addRow(SheetTexts::hostingService(kind.host) ? GitText::tr("Personal access token") : GitText::tr("Password or token"),
                              token);
                 auto* holder = new QWidget;
                 holder->setLayout(form);
                 sheet->addWidget(holder);
                 QCheckBox* remember = nullptr;
                 if (kind.canForget) {
-                    remember = new QCheckBox(Text::tr("Remember in your keyring"));
+                    remember = new QCheckBox(GitText::tr("Remember in your keyring"));
                     remember->setObjectName(QStringLiteral("signin.remember"));
                     remember->setChecked(true);
-                    remember->setToolTip(Text::tr("Saved in your keyring: KelvorTrevix answers git with it next time."));
+                    remember->setToolTip(GitText::tr("Saved in your keyring: KelvorTrevix answers git with it next time."));
                     sheet->addWidget(remember);
                 }
                 if (auto service = SheetTexts::hostingService(kind.host)) {
-                    auto* link = new QPushButton(Text::tr("How to create a token on %1").arg(qString(service->name)));
+                    auto* link = new QPushButton(GitText::tr("How to create a token on %1").arg(qString(service->name)));
                     link->setObjectName(QStringLiteral("signin.help"));
                     link->setFlat(true);
                     link->setAutoDefault(false);
@@ -138,8 +135,8 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                     error->setObjectName(QStringLiteral("signin.error"));
                 }
                 sheet->addWidget(refused);
-                sheet->addButton("signin.cancel", Text::tr("Cancel"), cancel, false, true);
-                auto* send = sheet->addButton("signin.send", Text::tr("Sign In"), {}, true);
+                sheet->addButton("signin.cancel", GitText::tr("Cancel"), cancel, false, true);
+                auto* send = sheet->addButton("signin.send", GitText::tr("Sign In"), {}, true);
                 auto update = [=] {
                     send->setEnabled(SheetTexts::canSend(user->text().toStdString(), token->text().toStdString(), true));
                 };
@@ -157,18 +154,18 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 (kind.username.empty() ? user : static_cast<QLineEdit*>(token))->setFocus();
             } else if constexpr (std::is_same_v<K, Credentials::Prompt::Passphrase>) {
                 sheet->setObjectName(QStringLiteral("git.credentials.passphrase"));
-                sheet->setTitle("key", Text::tr("Unlock your SSH key"));
+                sheet->setTitle("key", GitText::tr("Unlock your SSH key"));
                 std::error_code error;
                 const bool exists = std::filesystem::is_regular_file(kind.key, error);
                 sheet->addText(qString(SheetTexts::passphraseMessage(kind.key, exists)));
-                auto* secret = field(Text::tr("Passphrase"), "ssh.passphrase", true);
+                auto* secret = field(GitText::tr("Passphrase"), "ssh.passphrase", true);
                 sheet->addWidget(secret);
                 if (kind.retry)
-                    sheet->addText(Text::tr("Wrong passphrase. Try again."), Shade::red)
+                    sheet->addText(GitText::tr("Wrong passphrase. Try again."), Shade::red)
                         ->setObjectName(QStringLiteral("ssh.retry"));
                 sheet->addWidget(refused);
-                sheet->addButton("ssh.cancel", Text::tr("Cancel"), cancel, false, true);
-                auto* send = sheet->addButton("ssh.unlock", Text::tr("Unlock"), {}, true);
+                sheet->addButton("ssh.cancel", GitText::tr("Cancel"), cancel, false, true);
+                auto* send = sheet->addButton("ssh.unlock", GitText::tr("Unlock"), {}, true);
                 auto update = [=] { send->setEnabled(SheetTexts::canSend({}, secret->text().toStdString(), false)); };
                 QObject::connect(secret, &QLineEdit::textChanged, send, update);
                 update();
@@ -185,7 +182,7 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                 auto* key = codeBlock(qString(kind.keyType + " " + kind.fingerprint), calloutFont(), 8);
                 key->setObjectName(QStringLiteral("ssh.fingerprint"));
                 sheet->addWidget(key);
-                auto* note = sheet->addText(Text::tr("Connecting remembers the server in ~/.ssh/known_hosts, as a terminal does."));
+                auto* note = sheet->addText(GitText::tr("Connecting remembers the server in ~/.ssh/known_hosts, as a terminal does."));
                 note->setFont(captionFont());
                 auto answer = [weak](const char* text) {
                     return [weak, text] {
@@ -193,17 +190,17 @@ GitSheet* credentialSheet(const std::shared_ptr<Credentials>& credentials, const
                             c->answer(text, false);
                     };
                 };
-                sheet->addButton("ssh.cancel", Text::tr("Cancel"), answer("no"), false, true);
-                sheet->addButton("ssh.connect", Text::tr("Connect"), answer("yes"), true);
+                sheet->addButton("ssh.cancel", GitText::tr("Cancel"), answer("no"), false, true);
+                sheet->addButton("ssh.connect", GitText::tr("Connect"), answer("yes"), true);
             } else {
                 sheet->setObjectName(QStringLiteral("git.credentials.password"));
-                sheet->setTitle("lock", Text::tr("Git needs a password"));
+                sheet->setTitle("lock", GitText::tr("Git needs a password"));
                 sheet->addText(qString(kind.prompt), std::nullopt);
-                auto* secret = field(Text::tr("Password"), "password.secret", true);
+                auto* secret = field(GitText::tr("Password"), "password.secret", true);
                 sheet->addWidget(secret);
                 sheet->addWidget(refused);
-                sheet->addButton("password.cancel", Text::tr("Cancel"), cancel, false, true);
-                auto* send = sheet->addButton("password.ok", Text::tr("OK"), {}, true);
+                sheet->addButton("password.cancel", GitText::tr("Cancel"), cancel, false, true);
+                auto* send = sheet->addButton("password.ok", GitText::tr("OK"), {}, true);
                 auto update = [=] { send->setEnabled(SheetTexts::canSend({}, secret->text().toStdString(), false)); };
                 QObject::connect(secret, &QLineEdit::textChanged, send, update);
                 update();
@@ -243,18 +240,18 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
             label->setWordWrap(true);
             lines->addWidget(label);
         };
-        line(Text::tr("1. Load your key in a terminal:"));
+        line(GitText::tr("1. Load your key in a terminal:"));
         auto* commandRow = new QHBoxLayout;
         const std::string command(SheetTexts::sshAddCommand);
         commandRow->addWidget(codeBlock(qString(command), calloutFont(), 6), 1);
-        auto* copy = new QPushButton(Text::tr("Copy"));
+        auto* copy = new QPushButton(GitText::tr("Copy"));
         copy->setObjectName(QStringLiteral("problem.copy"));
         copy->setAutoDefault(false);
         QObject::connect(copy, &QPushButton::clicked, copy, [command] { Clipboard::copyText(command, false); });
         commandRow->addWidget(copy);
         lines->addLayout(commandRow);
-        line(Text::tr("2. Check with whoever manages the repository that your account can open it."));
-        line(Text::tr("3. No SSH key? Use the HTTPS address of the repository: KelvorTrevix asks for a token in its own window."));
+        line(GitText::tr("2. Check with whoever manages the repository that your account can open it."));
+        line(GitText::tr("3. No SSH key? Use the HTTPS address of the repository: KelvorTrevix asks for a token in its own window."));
         sheet->addWidget(hint);
     }
     if (!problem.output.empty()) {
@@ -319,27 +316,27 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
 QDialog* makeIdentitySheet(const std::shared_ptr<GitModel>& git, QWidget* window)
 {
     auto* sheet = new GitSheet("git.identity", 440, window);
-    sheet->setTitle("person", Text::tr("Who makes these commits?"));
-    sheet->addText(Text::tr("Git writes a name and an email on every commit. They’re used for all your git repositories on this "
+    sheet->setTitle("person", GitText::tr("Who makes these commits?"));
+    sheet->addText(GitText::tr("Git writes a name and an email on every commit. They’re used for all your git repositories on this "
                             "computer, also from a terminal."));
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
-    auto* name = field(Text::tr("Name"), "identity.name", false);
+    auto* name = field(GitText::tr("Name"), "identity.name", false);
     name->setText(qString(SheetTexts::currentUserFullName()));
-    auto* email = field(Text::tr("Email"), "identity.email", false);
-    form->addRow(Text::tr("Name"), name);
-    form->addRow(Text::tr("Email"), email);
+    auto* email = field(GitText::tr("Email"), "identity.email", false);
+    form->addRow(GitText::tr("Name"), name);
+    form->addRow(GitText::tr("Email"), email);
     auto* holder = new QWidget;
     holder->setLayout(form);
     sheet->addWidget(holder);
     std::weak_ptr<GitModel> weak = git;
-    sheet->addButton("identity.cancel", Text::tr("Cancel"),
+    sheet->addButton("identity.cancel", GitText::tr("Cancel"),
                      [weak] {
                          if (auto g = weak.lock(); g && g->identityRequest.get())
                              g->identityRequest.set(std::nullopt);
                      },
                      false, true);
-    auto* commit = sheet->addButton("identity.commit", Text::tr("Commit"), {}, true);
+    auto* commit = sheet->addButton("identity.commit", GitText::tr("Commit"), {}, true);
     auto update = [=] { commit->setEnabled(SheetTexts::canSaveIdentity(name->text().toStdString(), email->text().toStdString())); };
     QObject::connect(name, &QLineEdit::textChanged, commit, update);
     QObject::connect(email, &QLineEdit::textChanged, commit, update);
@@ -380,21 +377,21 @@ QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::S
         optionColumn->addWidget(second);
     };
     option(TrevixKit::SwitchMode::bring, SheetTexts::bringTitle(request.target.name),
-           Text::tr("Useful when you started on the wrong branch."), "switch.bring");
+           GitText::tr("Useful when you started on the wrong branch."), "switch.bring");
     if (SheetTexts::offersLeave(current))
         option(TrevixKit::SwitchMode::leave, SheetTexts::leaveTitle(*current),
-               Text::tr("They wait there and come back when you return. The branch menu shows them."), "switch.leave");
+               GitText::tr("They wait there and come back when you return. The branch menu shows them."), "switch.leave");
     if (!group->checkedButton())
         group->buttons().first()->setChecked(true);
     sheet->addWidget(options);
     std::weak_ptr<GitModel> weak = git;
-    sheet->addButton("switch.cancel", Text::tr("Cancel"),
+    sheet->addButton("switch.cancel", GitText::tr("Cancel"),
                      [weak] {
                          if (auto g = weak.lock())
                              g->switchRequest.set(std::nullopt);
                      },
                      false, true);
-    sheet->addButton("switch.confirm", Text::tr("Switch Branch"), [weak, group, target = request.target] {
+    sheet->addButton("switch.confirm", GitText::tr("Switch Branch"), [weak, group, target = request.target] {
         if (auto g = weak.lock())
             g->switchBranch(target, static_cast<TrevixKit::SwitchMode>(group->checkedId()));
     }, true);
@@ -404,12 +401,12 @@ QDialog* makeSwitchBranchSheet(const std::shared_ptr<GitModel>& git, GitModel::S
 QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* window)
 {
     auto* sheet = new GitSheet("git.newBranch", 440, window);
-    sheet->setTitle("arrow.triangle.branch", Text::tr("New Branch"));
+    sheet->setTitle("arrow.triangle.branch", GitText::tr("New Branch"));
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
-    auto* name = field(Text::tr("Name"), "branch.name", false);
+    auto* name = field(GitText::tr("Name"), "branch.name", false);
     name->setText(qString(std::string(SheetTexts::newBranchStart)));
-    form->addRow(Text::tr("Name"), name);
+    form->addRow(GitText::tr("Name"), name);
     auto* holder = new QWidget;
     holder->setLayout(form);
     sheet->addWidget(holder);
@@ -419,7 +416,7 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
     problem->setObjectName(QStringLiteral("branch.problem"));
     problem->hide();
     std::weak_ptr<GitModel> weak = git;
-    sheet->addButton("branch.cancel", Text::tr("Cancel"),
+    sheet->addButton("branch.cancel", GitText::tr("Cancel"),
                      [weak] {
                          if (auto g = weak.lock())
                              g->showsNewBranch.set(false);
@@ -451,7 +448,7 @@ QDialog* makeNewBranchSheet(const std::shared_ptr<GitModel>& git, QWidget* windo
                                   g->createBranch(typed);
                               });
     };
-    sheet->addButton("branch.create", Text::tr("Create Branch"), create, true);
+    sheet->addButton("branch.create", GitText::tr("Create Branch"), create, true);
     QObject::connect(name, &QLineEdit::returnPressed, sheet, create);
     name->setFocus();
     name->deselect();
@@ -482,9 +479,9 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
     std::vector<QLineEdit*> fields;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto* edit = new QLineEdit(qString(names[i]));
-        edit->setPlaceholderText(Text::tr("Variable name"));
+        edit->setPlaceholderText(GitText::tr("Variable name"));
         edit->setObjectName(count <= 1 ? QStringLiteral("token.name") : QStringLiteral("token.name.%1").arg(i));
-        const QString label = count <= 1 ? Text::tr("Variable name") : qString(i < places.size() ? Move::tokenPlaceLabel(places[i]) : std::string());
+        const QString label = count <= 1 ? GitText::tr("Variable name") : qString(i < places.size() ? Move::tokenPlaceLabel(places[i]) : std::string());
         form->addRow(label, edit);
         fields.push_back(edit);
     }
@@ -526,7 +523,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
             typed.push_back(field->text().toStdString());
         return typed;
     };
-    sheet->addButton("token.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
+    sheet->addButton("token.cancel", GitText::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
     auto* move = sheet->addButton("token.move", qString(Move::moveButton(count)), {}, true);
     AppModel* app = &model;
     auto update = [=] {
@@ -583,21 +580,21 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
     list->setAlternatingRowColors(false);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     sheet->addWidget(list);
-    auto* globalsNote = sheet->addText(Text::tr("Chosen, the repository’s globals are this space’s globals and your team shares them. "
+    auto* globalsNote = sheet->addText(GitText::tr("Chosen, the repository’s globals are this space’s globals and your team shares them. "
                                                 "This computer’s globals come back when you untick them."));
     globalsNote->setFont(captionFont());
-    auto* choose = sheet->addLeadingButton("chooseFiles.add", Text::tr("Choose a File or Folder…"));
-    auto* create = sheet->addLeadingButton("chooseFiles.create", Text::tr("Create a Folder…"));
-    sheet->addButton("chooseFiles.cancel", Text::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
+    auto* choose = sheet->addLeadingButton("chooseFiles.add", GitText::tr("Choose a File or Folder…"));
+    auto* create = sheet->addLeadingButton("chooseFiles.create", GitText::tr("Create a Folder…"));
+    sheet->addButton("chooseFiles.cancel", GitText::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
     auto* open = sheet->addButton("chooseFiles.open", qString(Files::confirmButton(*request)), {}, true);
     auto fill = std::make_shared<std::function<void()>>();
     *fill = [=] {
         const QSignalBlocker quiet(list);
         list->clear();
         const bool empty = request->found.empty();
-        intro->setText(empty ? Text::tr("No collection or environment files in this repository. Choose a collection file, or create "
+        intro->setText(empty ? GitText::tr("No collection or environment files in this repository. Choose a collection file, or create "
                                         "a folder for a team space in it, such as api.")
-                             : Text::tr("This repository has code too. Choose the collection and environment files to show; your "
+                             : GitText::tr("This repository has code too. Choose the collection and environment files to show; your "
                                         "choice stays on this computer."));
         list->setVisible(!empty);
         create->setVisible(empty);
@@ -624,7 +621,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
                 item->setCheckState(request->chosen.contains(entry.path) ? Qt::Checked : Qt::Unchecked);
                 item->setSizeHint(QSize(0, 40));
                 if (!tag.empty())
-                    item->setToolTip(Text::tr("Collection v3: one file per request, as another app writes them in repositories"));
+                    item->setToolTip(GitText::tr("Collection v3: one file per request, as another app writes them in repositories"));
             }
         }
         list->setFixedHeight(Files::listHeight(request->found));
@@ -646,7 +643,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
         panel.chooseFiles = true;
         panel.chooseFolders = true;
         panel.fileExtensions = {"json", "yaml", "yml"};
-        panel.prompt = Text::tr("Choose").toStdString();
+        panel.prompt = GitText::tr("Choose").toStdString();
         QPointer<GitSheet> guard(sheet);
         // The panel is the sheet's child, so it shows over the sheet.
         auto panels = std::make_shared<FilePanels>(sheet);
@@ -687,7 +684,7 @@ QDialog* makeDeleteBranchAlert(const std::shared_ptr<GitModel>& git, const GitMo
 {
     std::weak_ptr<GitModel> weak = git;
     return makeAlert(window, "deleteBranch", qString(SheetTexts::deleteTitle(request.name)), qString(request.message),
-                     {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                     {{"cancel", GitText::tr("Cancel"), AlertButton::Role::cancel, {}},
                       {"delete", qString(SheetTexts::deleteButton(request.loses)), AlertButton::Role::destructive, [weak, name = request.name] {
                            if (auto g = weak.lock())
                                g->deleteBranch(name);

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Translate.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -20,7 +21,26 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view couldntConnectText = "Couldn’t connect to %1";
+constexpr std::string_view sshKeyRefusedText = "The server refused your SSH key, so nothing was sent or received. Your commits are safe on this computer.";
+constexpr std::string_view followsUpstreamText = "“%1” follows %2";
+constexpr std::string_view pullTakesTheCommitsText = "Pull takes the commits of %1, but Push would send yours to %2, so they’d never reach %1. Publish “%3” as a branch of its own: Pull and Push then follow %2. To push to %1 instead, use a terminal.";
+constexpr std::string_view gitCouldntFinishText = "Git couldn’t finish";
+constexpr std::string_view nothingLostText = "Nothing was lost. Here is what git said:";
+constexpr std::string_view willBeLostText = "%1 will be lost.";
+constexpr std::string_view changesLeftText = "%1 changes you left on it";
+constexpr std::string_view commitNotOnServerText = "1 commit that isn’t on %1";
+
+} // namespace
+
 namespace {
 
 std::shared_ptr<GitModel> stageGit(Stage& stage, QObject* owner)
@@ -70,8 +90,9 @@ GitProblem sshRefusedProblem()
 {
     GitProblem ssh;
     ssh.kind = GitProblem::Kind::sshRefused;
-    ssh.title = "The server refused your SSH key";
-    ssh.message = "git@example.test didn’t accept the key this computer offered.";
+    // The model's own words, so the scene reads in the chosen language.
+    ssh.title = KelvorPlatform::tr(couldntConnectText, {"example.test"});
+    ssh.message = KelvorPlatform::tr(sshKeyRefusedText);
     ssh.output = "git@example.test: Permission denied (publickey).\nfatal: Could not read from remote repository.\n\n"
                  "Please make sure you have the correct access rights\nand the repository exists.";
     ssh.canRetry = true;
@@ -84,16 +105,17 @@ GitProblem upstreamNameProblem()
     upstream.kind = GitProblem::Kind::upstreamName;
     upstream.branch = "feature/returns";
     upstream.upstream = "origin/main";
-    upstream.title = "This branch pushes to main";
-    upstream.message = "feature/returns follows main on the server. Publish it under its own name instead?";
+    upstream.title = KelvorPlatform::tr(followsUpstreamText, {"feature/returns", "origin/main"});
+    upstream.message = KelvorPlatform::tr(pullTakesTheCommitsText,
+                                          {"origin/main", "origin/feature/returns", "feature/returns"});
     return upstream;
 }
 
 GitProblem otherProblem()
 {
     GitProblem other;
-    other.title = "Git couldn’t finish";
-    other.message = "Nothing was lost. Here is what git said:";
+    other.title = KelvorPlatform::tr(gitCouldntFinishText);
+    other.message = KelvorPlatform::tr(nothingLostText);
     other.output = "remote: policy: every commit needs a ticket number\nerror: <b>failed</b> to push some refs to 'http://127.0.0.1/team/api.git'";
     other.canRetry = true;
     other.outputIntroduced = true;
@@ -294,7 +316,12 @@ void registerGitSheetScenes()
                               auto git = stageGit(stage, holder);
                               auto* alert = makeDeleteBranchAlert(
                                   git,
-                                  {"feature/returns", "2 changes you left on it and 1 commit that isn’t on 127.0.0.1 will be lost.", true},
+                                  // Worded as the model words it, in the chosen language.
+                                  {"feature/returns",
+                                   KelvorPlatform::tr(willBeLostText,
+                                                      {joinedList({KelvorPlatform::tr(changesLeftText, {"2"}),
+                                                                   KelvorPlatform::tr(commitNotOnServerText, {"127.0.0.1"})})}),
+                                   true},
                                   nullptr);
                               holder->setParent(alert);
                               return alert;

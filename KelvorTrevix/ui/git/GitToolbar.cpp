@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -21,10 +22,6 @@ namespace KelvorTrevix::ui {
 namespace {
 
 namespace ToolbarTexts = KelvorTrevix::GitToolbarTexts;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitToolbar)
-};
 
 } // namespace
 
@@ -72,10 +69,10 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
 
     m_noGit = new QToolButton;
     m_noGit->setObjectName(QStringLiteral("git.noGit"));
-    m_noGit->setText(Text::tr("No Git"));
+    m_noGit->setText(GitText::tr("No Git"));
     m_noGit->setIcon(Icons::icon("exclamationmark.triangle"));
     m_noGit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_noGit->setToolTip(Text::tr("Git isn’t installed on this computer"));
+    m_noGit->setToolTip(GitText::tr("Git isn’t installed on this computer"));
     connect(m_noGit, &QToolButton::clicked, this, [this] {
         if (m_model.sidebarSection.get() != SidebarSection::changes)
             m_model.sidebarSection.set(SidebarSection::changes);
@@ -89,7 +86,7 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_branch->setObjectName(QStringLiteral("git.branch"));
     m_branch->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_branch->setIcon(Icons::icon("arrow.triangle.branch"));
-    m_branch->setToolTip(Text::tr("Switch branch, or make a new one"));
+    m_branch->setToolTip(GitText::tr("Switch branch, or make a new one"));
     m_branch->setPopupMode(QToolButton::InstantPopup);
     m_branch->setMenu(m_menu);
     row->addWidget(m_branch);
@@ -101,7 +98,7 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_locked->setAutoRaise(true);
     m_locked->setFocusPolicy(Qt::NoFocus);
     m_locked->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_locked->setToolTip(Text::tr("This repository has code too: switch branches in your editor."));
+    m_locked->setToolTip(GitText::tr("This repository has code too: switch branches in your editor."));
     row->addWidget(m_locked);
 
     m_sync = new QToolButton;
@@ -112,8 +109,8 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_spinner->setObjectName(QStringLiteral("git.sync.progress"));
     m_cancel = new QToolButton;
     m_cancel->setObjectName(QStringLiteral("git.cancel"));
-    m_cancel->setText(Text::tr("Cancel"));
-    m_cancel->setToolTip(Text::tr("Stop git and put everything back as it was"));
+    m_cancel->setText(GitText::tr("Cancel"));
+    m_cancel->setToolTip(GitText::tr("Stop git and put everything back as it was"));
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_git->cancelOperation(); });
     row->addWidget(m_spinner);
     row->addWidget(m_sync);
@@ -162,8 +159,8 @@ void GitToolbar::fillMenu()
     const bool stopped = m_git->savedPull->has_value();
     std::weak_ptr<GitModel> weak = m_git;
     if (stopped)
-        m_menu->addAction(Text::tr("Finish or cancel the pull before switching branch."))->setEnabled(false);
-    m_menu->addSection(Text::tr("Branches on This Computer"));
+        m_menu->addAction(GitText::tr("Finish or cancel the pull before switching branch."))->setEnabled(false);
+    m_menu->addSection(GitText::tr("Branches on This Computer"));
     bool remoteOnly = false;
     bool deletable = false;
     for (const auto& branch : m_git->branches.get()) {
@@ -199,14 +196,14 @@ void GitToolbar::fillMenu()
         }
     }
     m_menu->addSeparator();
-    auto* create = m_menu->addAction(Text::tr("New Branch…"));
+    auto* create = m_menu->addAction(GitText::tr("New Branch…"));
     create->setObjectName(QStringLiteral("branch.new"));
     create->setEnabled(!stopped);
     connect(create, &QAction::triggered, this, [weak] {
         if (auto g = weak.lock())
             g->showsNewBranch.set(true);
     });
-    auto* deletion = m_menu->addMenu(Text::tr("Delete Branch"));
+    auto* deletion = m_menu->addMenu(GitText::tr("Delete Branch"));
     deletion->setObjectName(QStringLiteral("branch.delete"));
     for (const auto& branch : m_git->branches.get()) {
         if (branch.isRemoteOnly || branch.isCurrent)

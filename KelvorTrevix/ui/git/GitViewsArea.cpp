@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/ui/foundation/ConnectionPaneSlots.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -15,6 +16,7 @@
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/git/HistoryPages.h>
 #include <KelvorTrevix/ui/git/RequestGitStrip.h>
@@ -23,6 +25,7 @@
 #include <TrevixKit/merge/PullConflict.h>
 #include <TrevixKit/v3/CollectionV3.h>
 #include <TrevixKit/v3/FileEdit.h>
+#include <platform/Translate.h>
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -37,7 +40,25 @@
 #include <fstream>
 #include <future>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view couldntReachText = "Couldn’t reach %1";
+constexpr std::string_view headerAddedText = "Header added";
+constexpr std::string_view queryParamRemovedText = "Query param removed";
+constexpr std::string_view positionText = "Position";
+constexpr std::string_view bodyText = "Body";
+constexpr std::string_view openRequestText = "Open Request";
+constexpr std::string_view discardChangesText = "Discard Changes…";
+constexpr std::string_view pullStoppedText = "Pull stopped on a conflict. Choose which version to keep.";
+
+} // namespace
+
 namespace {
 
 std::shared_ptr<GitModel> sceneGit(Stage& stage, QObject* owner)
@@ -221,6 +242,42 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     return withChangesPanel(stage, window, git);
 }
 
+// The sidebar at its narrowest after a pull failed, with many changes: every text fits, wraps
+// or ends in "…".
+QWidget* changesFailedPull(Stage& stage)
+{
+    using Kind = TrevixKit::GitChange::Kind;
+    auto* window = new SurfaceWidget;
+    stage.context().window = window;
+    auto git = sceneGit(stage, window);
+    TrevixKit::GitStatus status;
+    status.branch = "main";
+    status.upstream = "origin/main";
+    status.behind = 2;
+    status.ahead = 1;
+    git->status.set(status);
+    git->remote.set(TrevixKit::GitRepository::Remote {"origin", "https://git.storefront-platform.example.test/team/api.git"});
+    GitFailureNote failure;
+    failure.operation = GitLink::Operation::pull;
+    failure.problem.title = KelvorPlatform::tr(couldntReachText, {"git.storefront-platform.example.test"});
+    git->lastFailure.set(failure);
+    std::vector<ChangeRow> rows;
+    const char* names[] = {"List every customer with their open orders", "Create order", "Refund a partly shipped order",
+                           "Search products by category and price", "Upload avatar", "Staging", "Delete the archived reports of last year"};
+    for (int index = 0; index < 7; ++index) {
+        const bool environment = index == 5;
+        rows.push_back(changeRow("r" + std::to_string(index), environment ? ChangeRow::Kind::environment : ChangeRow::Kind::request,
+                                 index % 3 == 1 ? Kind::added : Kind::modified, names[index],
+                                 environment ? "Environment" : "Storefront › Orders › Returns",
+                                 environment ? std::nullopt : std::optional<std::string>("POST")));
+    }
+    git->rows.set(rows);
+    git->included.set({"r0", "r1", "r2"});
+    git->summary.set("Point every customer request at the v2 storefront API");
+    git->state.set(GitModel::State::ready);
+    return withChangesPanel(stage, window, git);
+}
+
 // A published branch with every change in a commit.
 QWidget* changesNothing(Stage& stage)
 {
@@ -322,17 +379,18 @@ QWidget* yourChanges(Stage& stage)
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    column->addWidget(gitPageHeader(QStringLiteral("Your changes to Get user"),
-                                    QStringLiteral("Not committed yet. Each change is listed by field; body and scripts show the "
-                                                   "changed lines.")));
+    // The page's own words, so the scene reads in the chosen language.
+    column->addWidget(gitPageHeader(QString::fromStdString(GitPageTexts::yourChangesTitle("Get user")),
+                                    GitText::tr("Not committed yet. Each change is listed by field; body and scripts show the "
+                                                "changed lines.")));
     auto* card = new ItemChangesCard(TrevixKit::GitChange::Kind::modified, "doc.text", QStringLiteral("Get user"),
                                      QStringLiteral("Shop › Users › Admin"));
     card->setChanges(std::vector<TrevixKit::FieldChange> {
         {"/url", "URL", "https://api.example.test/v1/users/{{id}}", "https://api.example.test/v2/users/{{id}}", {}},
-        {"/headers/h1", "Header Accept", std::nullopt, "application/json", {}},
-        {"/params/p1", "Query limit", "", std::nullopt, {}},
-        {"/seq", "Position", "1", "3", {}},
-        {"/body", "Body",
+        {"/headers/h1", KelvorPlatform::tr(headerAddedText) + " Accept", std::nullopt, "application/json", {}},
+        {"/params/p1", KelvorPlatform::tr(queryParamRemovedText) + " limit", "", std::nullopt, {}},
+        {"/seq", KelvorPlatform::tr(positionText), "1", "3", {}},
+        {"/body", KelvorPlatform::tr(bodyText),
          std::nullopt,
          std::nullopt,
          {{DiffLine::Kind::same, "{"}, {DiffLine::Kind::removed, "  \"name\": \"Ada\","}, {DiffLine::Kind::added, "  \"name\": \"Ada Lovelace\","},
@@ -340,8 +398,8 @@ QWidget* yourChanges(Stage& stage)
     });
     column->addWidget(card);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QPushButton(QStringLiteral("Open Request")));
-    buttons->addWidget(new QPushButton(QStringLiteral("Discard Changes…")));
+    buttons->addWidget(new QPushButton(QString::fromStdString(KelvorPlatform::tr(openRequestText))));
+    buttons->addWidget(new QPushButton(QString::fromStdString(KelvorPlatform::tr(discardChangesText))));
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);
@@ -395,7 +453,7 @@ QWidget* conflicts(Stage& stage)
     pull.outside = {"src/main.c"};
     git->savedPull.set(pull);
     git->keepMine.set({{"docs/notes.md", false}});
-    git->notice.set(std::string("Pull stopped on a conflict. Choose which version to keep."));
+    git->notice.set(KelvorPlatform::tr(pullStoppedText));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ConflictsPage(stage.model(), git));
@@ -626,8 +684,6 @@ void registerGitViews()
 {
     Slots::addSheets("git", registerGitSheets);
     Icons::add("git", {
-                          {"arrow.up", "send-to-symbolic"},
-                          {"arrow.down", "go-down-symbolic"},
                           {"checkmark", "object-select-symbolic"},
                           {"doc.text", "text-x-generic-symbolic"},
                           {"questionmark", "dialog-question-symbolic"},
@@ -636,13 +692,13 @@ void registerGitViews()
     Slots::addSidebarSection(SidebarSection::changes, [](ViewContext& context, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
-            return Slots::missing(QStringLiteral("Changes"), parent);
+            return Slots::missing(GitText::tr("Changes"), parent);
         return new ChangesPanel(context.model, git, parent);
     });
     Slots::addDetailPage(Tab::Kind::changes, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
-            return Slots::missing(QStringLiteral("Changes"), parent);
+            return Slots::missing(GitText::tr("Changes"), parent);
         return new UncommittedChangesPage(context.model, git, tab.key(), parent);
     });
     Slots::setRequestGitStrip([](ViewContext& context, const std::shared_ptr<RequestTab>& tab, QWidget* parent) -> QWidget* {
@@ -657,19 +713,19 @@ void registerGitViews()
     Slots::addDetailPage(Tab::Kind::commit, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
-            return Slots::missing(QStringLiteral("Commit"), parent);
+            return Slots::missing(GitText::tr("Commit"), parent);
         return new CommitDetailPage(context.model, git, tab.key(), parent);
     });
     Slots::addDetailPage(Tab::Kind::history, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
-            return Slots::missing(QStringLiteral("History"), parent);
+            return Slots::missing(GitText::tr("History"), parent);
         return new ItemHistoryPage(context.model, git, tab.key(), parent);
     });
     Slots::addDetailPage(Tab::Kind::conflicts, [](ViewContext& context, const Tab&, QWidget* parent) -> QWidget* {
         auto git = gitModelOf(context.model);
         if (!git)
-            return Slots::missing(QStringLiteral("Conflicts"), parent);
+            return Slots::missing(GitText::tr("Conflicts"), parent);
         return new ConflictsPage(context.model, git, parent);
     });
     Slots::setGitToolbarGroup([](ViewContext& context, QWidget* parent) -> QWidget* {
@@ -687,6 +743,8 @@ void registerGitViews()
     registerScene("git", {"git-branch-menu-light", branchMenu, Appearance::light, QSize(620, 340)});
     registerScene("git", {"git-branch-menu-dark", branchMenu, Appearance::dark, QSize(620, 340)});
     registerScene("git", {"git-changes-nothing-light", changesNothing, Appearance::light, QSize(340, 500)});
+    registerScene("git", {"git-changes-failed-pull-light", changesFailedPull, Appearance::light, QSize(230, 900)});
+    registerScene("git", {"git-changes-failed-pull-dark", changesFailedPull, Appearance::dark, QSize(230, 900)});
     registerScene("git", {"git-changes-nothing-dark", changesNothing, Appearance::dark, QSize(340, 500)});
     registerScene("git", {"git-changes-discard-light", changesDiscard, Appearance::light, QSize(760, 640)});
     registerScene("git", {"git-changes-discard-dark", changesDiscard, Appearance::dark, QSize(760, 640)});

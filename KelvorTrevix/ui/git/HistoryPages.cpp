@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace KelvorTrevix::ui {
@@ -32,10 +34,6 @@ namespace {
 
 namespace Pages = KelvorTrevix::GitPageTexts;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitPages)
-};
 
 // One line of plain text cut with "…" at the width it gets: a commit summary in a narrow list.
 class HistoryElidedLabel final : public QLabel {
@@ -183,7 +181,7 @@ CommitDetailPage::CommitDetailPage(AppModel& model, std::shared_ptr<GitModel> gi
 {
     setObjectName(QStringLiteral("git.commitPage"));
     m_pages = new QStackedLayout(this);
-    auto* missing = new EmptyNote("questionmark", Text::tr("Commit not found"), Text::tr("It isn’t on this branch any more."));
+    auto* missing = new EmptyNote("questionmark", GitText::tr("Commit not found"), GitText::tr("It isn’t on this branch any more."));
     missing->setObjectName(QStringLiteral("commit.notFound"));
     m_pages->addWidget(missing);
     auto* content = new QWidget;
@@ -237,7 +235,7 @@ void CommitDetailPage::showItems()
         spinner->setObjectName(QStringLiteral("commit.loading"));
         m_column->addWidget(spinner);
     } else if (m_items->empty()) {
-        auto* none = plainLabel(Text::tr("This commit doesn’t change the space."));
+        auto* none = plainLabel(GitText::tr("This commit doesn’t change the space."));
         none->setObjectName(QStringLiteral("commit.empty"));
         setShade(none, Shade::secondary);
         m_column->addWidget(none);
@@ -274,9 +272,11 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     m_list->setMinimumWidth(220);
     m_list->setMaximumWidth(360);
     m_list->setFrameShape(QFrame::NoFrame);
+    // On the page's surface, not the desktop's field colour.
+    m_list->viewport()->setBackgroundRole(QPalette::Window);
     // The chosen row is washed with the accent, not filled: its two lines keep their own colours.
     QColor wash = themeColor(KelvorDesign::KelvorTheme::accent, m_list->palette());
-    wash.setAlphaF(0.22f);
+    wash.setAlphaF(0.12f);
     QPalette listColours = m_list->palette();
     listColours.setColor(QPalette::Highlight, wash);
     listColours.setColor(QPalette::HighlightedText, listColours.color(QPalette::Text));
@@ -296,7 +296,20 @@ ItemHistoryPage::ItemHistoryPage(AppModel& model, std::shared_ptr<GitModel> git,
     split->addWidget(scroll);
     split->setStretchFactor(1, 1);
     split->setSizes({280, 600});
-    column->addWidget(split, 1);
+    // Until there is a commit to list, its message stands where the list would be, not
+    // above an empty list.
+    m_body = new QStackedWidget;
+    m_body->addWidget(split);
+    m_note = plainLabel(qString(Pages::historyMessage(std::nullopt)));
+    m_note->setObjectName(QStringLiteral("history.note"));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_note->setContentsMargins(20, 20, 20, 20);
+    setShade(m_note, Shade::secondary);
+    m_body->addWidget(m_note);
+    m_body->setCurrentWidget(m_note);
+    m_message->hide();
+    column->addWidget(m_body, 1);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_entries || row < 0 || row >= static_cast<int>(m_entries->size()))
             return;
@@ -333,7 +346,12 @@ void ItemHistoryPage::loadHistory()
 
 void ItemHistoryPage::showEntries()
 {
-    m_message->setText(qString(Pages::historyMessage(m_entries ? std::optional(m_entries->size()) : std::nullopt)));
+    const QString message = qString(Pages::historyMessage(m_entries ? std::optional(m_entries->size()) : std::nullopt));
+    const bool listed = m_entries && !m_entries->empty();
+    m_message->setText(message);
+    m_message->setVisible(listed);
+    m_note->setText(message);
+    m_body->setCurrentWidget(listed ? static_cast<QWidget*>(m_body->widget(0)) : m_note);
     m_title->setText(qString(m_model.displayName(m_itemID)));
     const QSignalBlocker quiet(m_list);
     m_list->clear();

@@ -12,6 +12,7 @@
 class QLabel;
 class QListWidget;
 class QStackedLayout;
+class QStackedWidget;
 class QVBoxLayout;
 #include <QPointer>
 
@@ -64,6 +65,8 @@ private:
     QLabel* m_message;
     QLabel* m_title;
     QListWidget* m_list;
+    QStackedWidget* m_body;
+    QLabel* m_note;
     QVBoxLayout* m_detail;
     std::optional<std::vector<TrevixKit::FileHistoryEntry>> m_entries;
     std::optional<std::string> m_selection;

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 #include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
@@ -23,10 +24,6 @@ namespace {
 
 namespace Strip = KelvorTrevix::GitStripTexts;
 using KelvorDesign::Shade;
-
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitStrip)
-};
 
 QPushButton* link(const QString& text, const char* name)
 {
@@ -146,12 +143,12 @@ void RequestGitStrip::refresh()
         m_fill = tinted(Shade::red, 0.11);
         m_band->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
         text(qString(Strip::conflictText(Strip::conflictAuthor(pull, id))));
-        auto* resolve = new QPushButton(Text::tr("Resolve"));
+        auto* resolve = new QPushButton(GitText::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("request.git.resolve"));
         connect(resolve, &QPushButton::clicked, this, [this] { m_model.openTab(Tab::conflicts()); });
         m_band->addWidget(resolve);
         if (pull && pull->needsMergeCommit() && !pull->byEditor.value_or(false)) {
-            auto* cancel = link(Text::tr("Cancel Pull"), "request.git.cancelPull");
+            auto* cancel = link(GitText::tr("Cancel Pull"), "request.git.cancelPull");
             connect(cancel, &QPushButton::clicked, this, [this] { m_git->cancelPull(); });
             m_band->addWidget(cancel);
         }
@@ -161,7 +158,7 @@ void RequestGitStrip::refresh()
         m_fill = tinted(Shade::orange, 0.12);
         m_band->addWidget(new ChangeLetter(row->letter));
         text(qString(Strip::changedText(row->letter)));
-        auto* show = link(Text::tr("Show Changes"), "request.git.showChanges");
+        auto* show = link(GitText::tr("Show Changes"), "request.git.showChanges");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::changes(id)); });
         m_band->addWidget(show);
         if (!pull && !m_git->status->isMerging) {
@@ -174,9 +171,9 @@ void RequestGitStrip::refresh()
     case Strip::State::resolved: {
         m_fill = tinted(Shade::green, 0.12);
         m_band->addWidget(new SymbolView("checkmark", 14, Shade::green));
-        text(Text::tr("Conflict resolved in the last pull."));
+        text(GitText::tr("Conflict resolved in the last pull."));
         if (auto commit = m_git->commit(m_git->resolvedInLastPull->at(id))) {
-            auto* show = link(Text::tr("Show Commit"), "request.git.showCommit");
+            auto* show = link(GitText::tr("Show Commit"), "request.git.showCommit");
             connect(show, &QPushButton::clicked, this, [this, found = *commit] { m_git->openCommit(found); });
             m_band->addWidget(show);
         }
@@ -188,7 +185,7 @@ void RequestGitStrip::refresh()
         m_band->addWidget(new InitialsView(commit.author));
         auto* label = text(qString(Strip::lastChangeText(commit.author, GitPanelTexts::relativeTime(commit.date, m_now()), commit.summary)));
         label->setToolTip(qString(commit.summary));
-        auto* show = link(Text::tr("Show Commits"), "request.git.showCommits");
+        auto* show = link(GitText::tr("Show Commits"), "request.git.showCommits");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::history(id)); });
         m_band->addWidget(show);
         break;

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/FieldChanges.h>
+#include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 
 #include <QCoreApplication>
@@ -23,10 +24,6 @@ namespace {
 
 namespace Pages = KelvorTrevix::GitPageTexts;
 
-struct Text {
-    Q_DECLARE_TR_FUNCTIONS(GitPages)
-};
-
 } // namespace
 
 void confirmRowDiscard(QWidget* over, const std::shared_ptr<GitModel>& git, const ChangeRow& row)
@@ -34,7 +31,7 @@ void confirmRowDiscard(QWidget* over, const std::shared_ptr<GitModel>& git, cons
     const auto confirmation = GitPanelTexts::discardConfirmation(row);
     std::weak_ptr<GitModel> weak = git;
     auto* alert = makeAlert(over->window(), "discard", qString(confirmation.title), qString(confirmation.message),
-                            {{"cancel", Text::tr("Cancel"), AlertButton::Role::cancel, {}},
+                            {{"cancel", GitText::tr("Cancel"), AlertButton::Role::cancel, {}},
                              {"confirm", qString(confirmation.button), AlertButton::Role::destructive, [weak, row] {
                                   if (auto g = weak.lock())
                                       g->discard(row);
@@ -48,7 +45,7 @@ UncommittedChangesPage::UncommittedChangesPage(AppModel& model, std::shared_ptr<
 {
     setObjectName(QStringLiteral("git.changesPage"));
     m_pages = new QStackedLayout(this);
-    m_none = new EmptyNote("checkmark", Text::tr("No changes left"), Text::tr("This item matches the last commit."));
+    m_none = new EmptyNote("checkmark", GitText::tr("No changes left"), GitText::tr("This item matches the last commit."));
     m_none->setObjectName(QStringLiteral("changes.none"));
     m_pages->addWidget(m_none);
     auto* scroll = new QScrollArea;
@@ -129,7 +126,7 @@ void UncommittedChangesPage::refresh()
             delete item;
         }
         m_column->addWidget(gitPageHeader(qString(Pages::yourChangesTitle(current->name)),
-                                          Text::tr("Not committed yet. Each change is listed by field; body and scripts show the "
+                                          GitText::tr("Not committed yet. Each change is listed by field; body and scripts show the "
                                                    "changed lines.")));
         m_card = new ItemChangesCard(current->letter, Pages::rowSymbol(*current), qString(current->name), qString(current->place));
         m_card->setChanges(m_changes);

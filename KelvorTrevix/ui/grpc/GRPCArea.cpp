@@ -13,10 +13,21 @@
 #include <KelvorTrevix/ui/shared/ConnectionScenes.h>
 #include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <TrevixKit/connections/ConnectionTransport.h>
+#include <platform/Translate.h>
 
 #include <QCoreApplication>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view nothingAnswersText = "Nothing answers on %target: the connection was refused. Check the address and the port.";
+
+} // namespace
 
 namespace {
 
@@ -65,7 +76,10 @@ public:
     void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
     {
         if (m_answer == Answer::unreachable) {
-            events(TrevixKit::TransportEvent::failed("Couldn’t connect to 127.0.0.1:50051: the connection was refused.", {}, {}, true));
+            // The words the channel gives a refused connection, in the chosen language.
+            std::string sentence = KelvorPlatform::tr(nothingAnswersText);
+            sentence.replace(sentence.find("%target"), 7, "127.0.0.1:50051");
+            events(TrevixKit::TransportEvent::failed(sentence, {}, {}, true));
             return;
         }
         events(TrevixKit::TransportEvent::opened({}));

@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
 #include <KelvorTrevix/ui/shared/FormatPicker.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QCoreApplication>
@@ -165,7 +166,7 @@ QWidget* GRPCDefinitionView::makeReflectionBox(ConnectionTab& tab)
         column->addWidget(hint);
         auto* refresh = new QPushButton(Icons::icon("arrow.clockwise"), QCoreApplication::translate("GRPCViews", "Refresh"), group);
         refresh->setObjectName(QStringLiteral("grpc.refresh"));
-        GRPCStyle::makeProminent(refresh);
+        makeProminent(refresh);
         refresh->setEnabled(!*tab.isLoadingDefinition);
         connect(refresh, &QPushButton::clicked, this, [this] { load(); });
         column->addWidget(refresh, 0, Qt::AlignLeft);

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/ConnectionLabels.h>
 #include <KelvorTrevix/ui/shared/FieldBox.h>
+#include <KelvorTrevix/ui/shared/ShellStyle.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QComboBox>
@@ -146,7 +147,7 @@ GRPCMessageEditor::GRPCMessageEditor(ViewContext& context, std::shared_ptr<Conne
     m_send = new QPushButton(Icons::icon("paperplane.fill"), QCoreApplication::translate("GRPCViews", "Send"), this);
     m_send->setObjectName(QStringLiteral("connection.send"));
     m_send->setMinimumWidth(56);
-    GRPCStyle::makeProminent(m_send);
+    makeProminent(m_send);
     connect(m_send, &QPushButton::clicked, this, [this] {
         if (auto tab = m_tab.lock())
             m_context.model.sendConnectionMessage(tab);
@@ -212,10 +213,8 @@ bool GRPCMessageEditor::event(QEvent* event)
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "narrow")
         arrange(property("narrow").toBool());
-    if (event->type() == QEvent::PaletteChange) {
-        GRPCStyle::makeProminent(m_send);
+    if (event->type() == QEvent::PaletteChange)
         refresh();
-    }
     return QWidget::event(event);
 }
 

@@ -5,32 +5,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 
 namespace KelvorTrevix::ui::GRPCStyle {
-
-void makeProminent(QPushButton* button)
-{
-    const QColor accent = shadeColor(KelvorDesign::Shade::accent, button->palette());
-    const QString onAccent = accent.lightness() > 150 ? QStringLiteral("#1d1d1f") : QStringLiteral("white");
-    button->setProperty("prominent", true);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %1; border-radius: 6px; padding: 4px 12px; }"
-                                         "QPushButton:disabled { background: %2; border-color: %2; }"
-                                         "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(accent.name(), accent.lighter(140).name(),
-                                   button->palette().color(QPalette::Highlight).darker(130).name(), onAccent));
-    // The symbol takes the title's colour: the icon table draws in the window's text colour.
-    if (!button->icon().isNull()) {
-        const qreal scale = button->devicePixelRatioF();
-        QPixmap symbol = button->icon().pixmap(button->iconSize(), scale);
-        QPainter painter(&symbol);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(symbol.rect(), QColor(onAccent));
-        painter.end();
-        button->setIcon(QIcon(symbol));
-    }
-}
 
 void setShade(QLabel* label, KelvorDesign::Shade shade)
 {

@@ -21,17 +21,54 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace KelvorTrevix::ui {
 
 using TrevixMock::MockText::label;
+
+namespace {
+
+// The row (in a table: the cell) under the pointer, washed with the text colour: the table lies on the page's surface,
+// where the style itself marks no hover.
+class HoverRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected)) {
+            QColor wash = option.palette.color(QPalette::Text);
+            wash.setAlphaF(0.07f);
+            painter->fillRect(option.rect, wash);
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// One surface with the page around it, not the desktop's field colour, nor two-toned rows; the
+// chosen row keeps the accent and the row under the pointer a wash.
+void onSurface(QAbstractItemView* view)
+{
+    view->setAlternatingRowColors(false);
+    view->setFrameShape(QFrame::NoFrame);
+    view->viewport()->setBackgroundRole(QPalette::Window);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+    view->setMouseTracking(true);
+    view->setItemDelegate(new HoverRowDelegate(view));
+}
+
+} // namespace
 
 // ---- Operations ----
 
@@ -89,7 +126,7 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
     const auto shown = m_item->shownAnswer(*row);
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case method: return QString::fromStdString(row->method);
+        case method: return QString::fromStdString(methodAbbreviation(row->method));
         case path: return QString::fromStdString(row->path);
         case summary: return QString::fromStdString(row->summary);
         case answer: return MockTexts::answerLabel(shown) + QStringLiteral("  ▾");
@@ -100,6 +137,8 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
         default: return {};
         }
     }
+    if (role == Qt::ToolTipRole && index.column() == method && methodAbbreviation(row->method) != row->method)
+        return QString::fromStdString(row->method);
     if (role == Qt::ToolTipRole && (index.column() == path || index.column() == summary))
         return index.column() == path ? QString::fromStdString(visibleText(row->path)) : QString::fromStdString(row->summary);
     if (role == Qt::FontRole) {
@@ -147,7 +186,7 @@ MockOperationsPane::MockOperationsPane(std::shared_ptr<MockItem> item, QWidget* 
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
+    onSurface(m_table);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
@@ -155,9 +194,11 @@ MockOperationsPane::MockOperationsPane(std::shared_ptr<MockItem> item, QWidget* 
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(MockOperationsModel::path, QHeaderView::Stretch);
     header->setSectionResizeMode(MockOperationsModel::summary, QHeaderView::Stretch);
-    m_table->setColumnWidth(MockOperationsModel::method, 64);
-    m_table->setColumnWidth(MockOperationsModel::answer, 310);
-    m_table->setColumnWidth(MockOperationsModel::calls, 52);
+    // Each column at least as wide as its title, which is longer in some languages.
+    const auto setWidth = [header](int column, int width) { header->resizeSection(column, std::max(width, header->sectionSizeHint(column))); };
+    setWidth(MockOperationsModel::method, 64);
+    setWidth(MockOperationsModel::answer, 310);
+    setWidth(MockOperationsModel::calls, 52);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == MockOperationsModel::answer)
             openAnswerMenu(index.row(), m_table->viewport()->mapToGlobal(m_table->visualRect(index).bottomLeft()));
@@ -354,7 +395,9 @@ QVariant MockCallsModel::data(const QModelIndex& index, int role) const
                 m_timeText = {second, QLocale().toString(QDateTime::fromSecsSinceEpoch(second).time(), QLocale::LongFormat).section(u' ', 0, 0)};
             return m_timeText.second;
         }
-        case method: return QString::fromStdString(visibleText(call->request.method));
+        case method:
+            // The badge's short form in the row; the method as sent in its tooltip.
+            return QString::fromStdString(visibleText(role == Qt::ToolTipRole ? call->request.method : methodAbbreviation(call->request.method)));
         case target: return QString::fromStdString(visibleText(TrevixMock::MockText::target(call->request.target)));
         case status: return QString::number(call->status);
         case summary: return QString::fromStdString(TrevixMock::MockText::summary(call->outcome));
@@ -421,18 +464,22 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->setAlternatingRowColors(true);
+    onSurface(m_list);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setMinimumHeight(100);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(MockCallsModel::summary, QHeaderView::Stretch);
-    m_list->setColumnWidth(MockCallsModel::time, 76);
-    m_list->setColumnWidth(MockCallsModel::method, 64);
-    m_list->setColumnWidth(MockCallsModel::target, 220);
-    m_list->setColumnWidth(MockCallsModel::status, 52);
-    m_list->setColumnWidth(MockCallsModel::duration, 70);
+    // Each column at least as wide as its title, which is longer in some languages.
+    const auto setWidth = [header = m_list->header()](int column, int width) {
+        header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
+    };
+    setWidth(MockCallsModel::time, 76);
+    setWidth(MockCallsModel::method, 64);
+    setWidth(MockCallsModel::target, 220);
+    setWidth(MockCallsModel::status, 52);
+    setWidth(MockCallsModel::duration, 70);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_selecting)
             return;

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 
+#include <QCoreApplication>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -81,7 +82,7 @@ KT_UI_AREA(request)
                           });
     Slots::addDetailPage(Tab::Kind::request, [](ViewContext& context, const Tab& tab, QWidget* parent) -> QWidget* {
         if (!tab.requestTab())
-            return Slots::missing(QStringLiteral("request"), parent);
+            return Slots::missing(QCoreApplication::translate("RequestEditorView", "Request"), parent);
         return new RequestEditorView(context, tab.requestTab(), parent);
     });
     const QSize size(1100, 800);

@@ -306,7 +306,9 @@ void ResponseBodyView::present(Prepared prepared)
     }
     case Kind::note:
     case Kind::htmlPreview: {
-        QString title = content.title == "Binary response" ? QCoreApplication::translate("ResponseBodyView", "Binary response") : QCoreApplication::translate("ResponseBodyView", "No preview for this content");
+        // The model's title, in the language shown; a preview the engine can't show has none.
+        const QString title = content.title.empty() ? QCoreApplication::translate("ResponseBodyView", "No preview for this content")
+                                                    : qString(content.title);
         std::optional<QString> message;
         if (content.message)
             message = qString(*content.message);

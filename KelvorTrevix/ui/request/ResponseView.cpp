@@ -205,7 +205,7 @@ TimingPopover::TimingPopover(const TrevixKit::HTTPResponse& response, QWidget* p
     for (const auto& phase : ResponseMetricsText::timingPhases(response)) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* label = plainLabel(QCoreApplication::translate("ResponseView", phase.label.c_str()));
+        auto* label = plainLabel(qString(phase.label));
         label->setObjectName(QStringLiteral("response.timing.phase"));
         label->setFont(calloutFont());
         label->setFixedWidth(120);
@@ -315,7 +315,7 @@ void ResponseMetrics::showSize()
     grid->setVerticalSpacing(6);
     int line = 0;
     for (const auto& [label, text] : m_sizeRows) {
-        grid->addWidget(plainLabel(QCoreApplication::translate("ResponseView", label.c_str())), line, 0);
+        grid->addWidget(plainLabel(qString(label)), line, 0);
         auto* size = plainLabel(qString(text));
         size->setFont(monospacedDigits(size->font()));
         grid->addWidget(size, line, 1);

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/request/ResponseBodyView.h>
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
+#include <TrevixKit/execution/HTTPError.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,14 +23,6 @@
 namespace KelvorTrevix::ui {
 
 namespace {
-
-// Texts of the model that the pane shows through its own catalogue.
-[[maybe_unused]] const char* const modelTexts[] = {
-    QT_TRANSLATE_NOOP("ResponseView", "DNS Lookup"),    QT_TRANSLATE_NOOP("ResponseView", "TCP Handshake"),
-    QT_TRANSLATE_NOOP("ResponseView", "SSL Handshake"), QT_TRANSLATE_NOOP("ResponseView", "Waiting (TTFB)"),
-    QT_TRANSLATE_NOOP("ResponseView", "Download"),      QT_TRANSLATE_NOOP("ResponseView", "Headers"),
-    QT_TRANSLATE_NOOP("ResponseView", "Body"),          QT_TRANSLATE_NOOP("ResponseView", "Body, decompressed"),
-};
 
 std::vector<std::uint8_t> bytes(std::string_view text)
 {
@@ -105,7 +98,8 @@ QWidget* timingPopover(Stage& stage)
 
 QWidget* sslFailure(Stage& stage)
 {
-    return pane(stage, ResponseState::failed("The SSL certificate couldn’t be verified: self-signed certificate (https://localhost:8443/users)."));
+    // The send's own words for an untrusted certificate, in the chosen language.
+    return pane(stage, ResponseState::failed(TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::serverCertificateUntrusted).description()));
 }
 
 QWidget* tests(Stage& stage)

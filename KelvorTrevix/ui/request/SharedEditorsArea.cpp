@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
+#include <platform/Translate.h>
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -27,7 +28,17 @@
 
 #include <memory>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view writeMessageText = "Write a message";
+
+} // namespace
 
 using TrevixKit::KeyValue;
 
@@ -102,7 +113,7 @@ QWidget* sharedEditors(Stage& stage)
         KeyValue("X-Trace", "off", std::string("Switched off for now"), false),
         KeyValue("X-Request-ID", "{{$guid}}"),
     });
-    auto* headers = new KeyValueEditor({QStringLiteral("Key"), QStringLiteral("Value"), false, true, true, false},
+    auto* headers = new KeyValueEditor({QCoreApplication::translate("BodyEditor", "Key"), QCoreApplication::translate("BodyEditor", "Value"), false, true, true, false},
                                        [rows] { return *rows; }, [rows](std::vector<KeyValue> changed) { *rows = std::move(changed); });
     left->addWidget(headers);
 
@@ -116,7 +127,7 @@ QWidget* sharedEditors(Stage& stage)
 
     auto* markRow = new QHBoxLayout;
     markRow->setSpacing(8);
-    auto* markLabel = new QLabel(QStringLiteral("Keep-alive interval"));
+    auto* markLabel = new QLabel(QCoreApplication::translate("ConnectionEditor", "Ping every"));
     markLabel->setTextFormat(Qt::PlainText);
     markRow->addWidget(markLabel);
     markRow->addWidget(new OnThisMacMark);
@@ -151,7 +162,7 @@ QWidget* sharedEditors(Stage& stage)
     code(CodeLanguage::html,
          "<!-- report -->\n<a href=\"https://example.com\" class=\"link\">Open</a>\n<img src=\"{{host}}/logo.png\"/>", 80);
     auto* empty = new CodeTextView;
-    empty->setPlaceholder(QStringLiteral("Describe this folder"));
+    empty->setPlaceholder(QString::fromStdString(KelvorPlatform::tr(writeMessageText)));
     empty->setMinimumHeight(50);
     right->addWidget(heading(QStringLiteral("Placeholder")));
     right->addWidget(new CardBackground(empty));

@@ -16,7 +16,6 @@ constexpr int bannerSpacing = 8;
 constexpr int contentSpacing = 6;
 constexpr int bannerSymbolSize = 16;
 constexpr qreal radius = 8;
-constexpr qreal fillOpacity = 0.13;
 
 KelvorDesign::Shade shadeOf(Banner::Style style)
 {
@@ -77,8 +76,12 @@ void Banner::setStyle(Style style)
 
 void Banner::paintEvent(QPaintEvent*)
 {
-    QColor fill = shadeColor(shadeOf(m_style), palette());
-    fill.setAlphaF(static_cast<float>(fillOpacity));
+    const auto tone = m_style == Style::warn ? KelvorDesign::BannerTone::warn
+                      : m_style == Style::bad ? KelvorDesign::BannerTone::bad
+                                              : KelvorDesign::BannerTone::ok;
+    const auto wash = KelvorDesign::bannerWash(tone, appearanceOf(palette()));
+    QColor fill(wash.red, wash.green, wash.blue);
+    fill.setAlphaF(static_cast<float>(wash.alpha));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

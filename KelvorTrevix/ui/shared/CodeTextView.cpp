@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/MarkedTextEdit.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include <QSyntaxHighlighter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QPointer>
@@ -136,6 +139,8 @@ public:
     }
 
     CodeLanguage language = CodeLanguage::plain;
+    // The view's breaks that are only shown: the limit counts the text's own characters.
+    const std::vector<int>* shownBreaks = nullptr;
 
     void setTokens(std::optional<CodeTextView::Tokens> given)
     {
@@ -154,7 +159,8 @@ protected:
     void highlightBlock(const QString& text) override
     {
         ++colouredBlocks;
-        const bool large = document()->characterCount() - 1 > CodeTextView::colourLimit;
+        const auto breaks = static_cast<int>(shownBreaks ? shownBreaks->size() : 0);
+        const bool large = document()->characterCount() - 1 - breaks > CodeTextView::colourLimit;
         if (large != m_large) {
             // Crossing the limit changes the colours of every line, not only of the edited one
             // (none to take away when nothing was coloured yet).
@@ -591,15 +597,142 @@ QTextDocument* codeDocument(QPlainTextEdit* editor)
     return document;
 }
 
+// The block format property of a block that goes on with the line of the block before it: the
+// separator between them is a break that is only shown. Block formats go with the blocks through
+// undo and redo, so an undo brings back a shown break as a shown one.
+constexpr int continuesLine = QTextFormat::UserProperty + 0x4b54;
+
+bool continues(const QTextBlock& block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(continuesLine);
+}
+
+// Where a line (no line break in it) is broken to be shown: pieces of at most `longest` units,
+// each ending after a comma, semicolon, bracket or tag outside a double-quoted string where one
+// falls in its second half (colours then read as in the whole line), else where a line may
+// wrap, else between two characters. Offsets from the line's start.
+std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
+{
+    std::vector<qsizetype> breaks;
+    qsizetype from = 0;
+    bool quoted = false;   // inside a double-quoted string at `from`
+    while (line.size() - from > longest) {
+        const qsizetype end = from + longest;
+        qsizetype at = -1;
+        bool inside = quoted;
+        bool escaped = false;
+        for (qsizetype index = from; index < end; ++index) {
+            const QChar each = line[index];
+            if (inside) {
+                if (escaped)
+                    escaped = false;
+                else if (each == u'\\')
+                    escaped = true;
+                else if (each == u'"')
+                    inside = false;
+            } else if (each == u'"') {
+                inside = true;
+            } else if ((each == u',' || each == u';' || each == u'{' || each == u'[' || each == u'>') && index + 1 - from >= longest / 2) {
+                at = index + 1;
+            }
+        }
+        const auto previousBoundary = [&](QTextBoundaryFinder::BoundaryType type) -> qsizetype {
+            // With the character after the piece, which decides whether the piece may end there.
+            const QStringView window = line.mid(from, longest + 1);
+            QTextBoundaryFinder finder(type, window.data(), window.size());
+            finder.setPosition(longest + 1);
+            const qsizetype found = finder.toPreviousBoundary();
+            return found > 0 ? from + found : -1;
+        };
+        if (at < 0) {
+            const qsizetype wrap = previousBoundary(QTextBoundaryFinder::Line);
+            if (wrap - from >= longest / 2)
+                at = wrap;
+        }
+        if (at < 0)
+            at = previousBoundary(QTextBoundaryFinder::Grapheme);
+        if (at <= from) {
+            at = end;
+            if (line[at - 1].isHighSurrogate())
+                --at;
+        }
+        // Whether the next piece starts inside a string.
+        escaped = false;
+        for (qsizetype index = from; index < at; ++index) {
+            const QChar each = line[index];
+            if (quoted) {
+                if (escaped)
+                    escaped = false;
+                else if (each == u'\\')
+                    escaped = true;
+                else if (each == u'"')
+                    quoted = false;
+            } else if (each == u'"') {
+                quoted = true;
+            }
+        }
+        breaks.push_back(at);
+        from = at;
+    }
+    return breaks;
+}
+
+// Where a text's lines that are too long to be shown whole are broken: offsets in the text.
+std::vector<qsizetype> breaksOfLines(QStringView text, qsizetype longest)
+{
+    std::vector<qsizetype> breaks;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != QChar::ParagraphSeparator)
+            ++end;
+        if (end - start > longest)
+            for (qsizetype at : breaksOf(text.mid(start, end - start), longest))
+                breaks.push_back(start + at);
+        start = end + 1;
+    }
+    return breaks;
+}
+
+// Offsets of a text as positions in a document it went into: a CR LF line break goes in as one
+// separator.
+std::vector<qsizetype> documentOffsets(QStringView text, std::vector<qsizetype> offsets)
+{
+    if (!text.contains(u'\r'))
+        return offsets;
+    qsizetype pairs = 0;
+    qsizetype at = 0;
+    for (qsizetype& offset : offsets) {
+        for (; at < offset; ++at)
+            if (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')
+                ++pairs;
+        offset -= pairs;
+    }
+    return offsets;
+}
+
 // The editor, whose copy, cut and drag can take other characters than the selected ones.
-class CodeEditor final : public QPlainTextEdit {
+class CodeEditor final : public MarkedTextEdit {
 public:
     std::function<std::optional<QString>()> exactSelection;
+    // Inserts a pasted or dropped text itself; false to leave it to Qt.
+    std::function<bool(const QString&)> insertText;
     bool marked = false;   // the text shows marks
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        // A break that is only shown is no character: Backspace and Delete beside it take the
+        // character on its other side.
+        QTextCursor caret = textCursor();
+        if (!marked && !caret.hasSelection() && event->modifiers() == Qt::NoModifier) {
+            if (event->key() == Qt::Key_Backspace && caret.atBlockStart() && continues(caret.block())) {
+                caret.movePosition(QTextCursor::PreviousCharacter);
+                setTextCursor(caret);
+            } else if (event->key() == Qt::Key_Delete && caret.atBlockEnd() && continues(caret.block().next())) {
+                caret.movePosition(QTextCursor::NextCharacter);
+                setTextCursor(caret);
+            }
+        }
         // A deleted character is otherwise an undo step of its own, which the rest of a mark
         // it cuts into could not join.
         if (marked && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
@@ -621,6 +754,17 @@ protected:
         }
         return QPlainTextEdit::createMimeDataFromSelection();
     }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!marked && !isReadOnly() && insertText && source && source->hasText() && insertText(source->text())) {
+            ensureCursorVisible();
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+    bool showsMarks() const override { return marked; }
 };
 
 QPlainTextEdit* codeEditor()
@@ -695,11 +839,16 @@ CodeTextView::CodeTextView(QWidget* parent)
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setFocusProxy(m_editor);
+    m_highlighter->shownBreaks = &m_softBreaks;
 
     followDocument();
     m_editor->viewport()->installEventFilter(new PaintWatch(m_editor->viewport(), [this] { m_awaitingPaint = false; }));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        // Recolouring also signals a change: only a changed text reaches the owner.
+        // The user's edit may have made a line too long to be shown whole, or started lines in
+        // blocks that took the format of a broken line's piece: both are put right within the
+        // edit's undo step. Recolouring also signals a change: only a changed text reaches the
+        // owner.
+        breakLongLines();
         if (!m_edited)
             return;
         m_edited = false;
@@ -716,15 +865,18 @@ CodeTextView::CodeTextView(QWidget* parent)
     });
     // A copy, a cut or a drag of a text shown with marks takes the characters they stand for.
     static_cast<CodeEditor*>(m_editor)->exactSelection = [this]() -> std::optional<QString> {
+        const QTextCursor selection = m_editor->textCursor();
+        if (!m_marks && m_joined)
+            return QString::fromStdString(exactRange(selection.selectionStart(), selection.selectionEnd()));
         if (!m_marks)
             return std::nullopt;
-        const QTextCursor selection = m_editor->textCursor();
         const std::size_t begin = utf8Offset(m_shown->str(), 0, 0, selection.selectionStart());
         const std::size_t end = utf8Offset(m_shown->str(), 0, 0, selection.selectionEnd());
         if (begin == std::string::npos || end == std::string::npos)
             return std::nullopt;
         return QString::fromStdString(m_marks->exactPart(begin, end));
     };
+    static_cast<CodeEditor*>(m_editor)->insertText = [this](const QString& text) { return insertBroken(text); };
 
     // The caret's line keeps its shaped glyphs between laying out, placing the caret and
     // painting, which would otherwise shape it again for each; other lines free theirs.
@@ -751,7 +903,10 @@ void CodeTextView::followDocument()
         if (!m_applying)
             follow(from, removed, added);
     });
-    connect(m_editor->document(), &QTextDocument::undoCommandAdded, this, [this] { m_stepAdded = true; });
+    connect(m_editor->document(), &QTextDocument::undoCommandAdded, this, [this] {
+        m_stepAdded = true;
+        m_newStep = true;
+    });
 }
 
 QTextDocument* CodeTextView::takeDocument()
@@ -768,6 +923,7 @@ QTextDocument* CodeTextView::takeDocument()
         m_editor->verticalScrollBar()->disconnect(m_highlighter);
         auto* replacement = new CodeHighlighter(fresh);
         replacement->language = m_highlighter->language;
+        replacement->shownBreaks = &m_softBreaks;
         replacement->setTokens(m_highlighter->takeTokens());
         m_highlighter = replacement;
     } else {
@@ -787,10 +943,18 @@ QString plainRange(QTextDocument* document, int from, int length)
 {
     if (length <= 0)
         return {};
-    QTextCursor cursor(document);
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
+    // Block by block into room made once: a paste of a long text is hundreds of blocks.
+    QString text;
+    text.reserve(length);
+    const int to = from + length;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        const int start = std::max(from, block.position());
+        const int end = std::min(to, block.position() + block.length() - 1);
+        if (end > start)
+            text.append(block.text().mid(start - block.position(), end - start));
+        if (to > block.position() + block.length() - 1 && block.next().isValid())
+            text.append(u'\n');   // its separator
+    }
     for (QChar& each : text) {
         switch (each.unicode()) {
         case 0xfdd0:
@@ -830,20 +994,42 @@ void CodeTextView::follow(int from, int removed, int added)
     from = std::clamp(from, 0, static_cast<int>(m_shownUnits));
     removed = std::clamp(removed, 0, static_cast<int>(m_shownUnits) - from);
     added = std::clamp(added, 0, size - from);
+    // A new undo step is the user's edit; a change without one is an undo or a redo.
+    const bool userEdit = m_newStep && !m_insertingBroken;
     const auto takeWhole = [&] {
         // Not an edit the kept text can follow: take the whole text.
-        std::string now = document->toPlainText().toStdString();
+        m_newStep = false;
+        const std::string before = text();
+        m_shown = std::make_shared<GapText>(document->toPlainText().toStdString());
         m_shownUnits = size;
-        if (now == m_shown->str())
+        readBreaks();
+        if (text() == before)
             return;
-        m_controlTyped = m_controlTyped || (!m_marks && now.size() <= std::size_t(colourLimit) && MarkedDocument::needed(now));
-        m_shown = std::make_shared<GapText>(std::move(now));
+        m_controlTyped = m_controlTyped || (!m_marks && !m_joined && size <= colourLimit && MarkedDocument::needed(m_shown->str()));
         m_edited = true;
         m_pendingEdit.reset();   // the change is not known as one edit
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
         return takeWhole();
     const QString inserted = plainRange(document, from, added);
+    // The shown breaks the edit took away, and those it brought: an undo or a redo brings
+    // them back with their blocks' format; a line the user starts in a broken line's piece
+    // takes that format too, and is a line.
+    const auto gone = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), from);
+    const auto goneEnd = std::lower_bound(gone, m_softBreaks.end(), from + removed);
+    const auto breaksBefore = static_cast<std::size_t>(gone - m_softBreaks.begin());
+    const auto goneCount = static_cast<std::size_t>(goneEnd - gone);
+    std::vector<int> brought;
+    if (m_mayBreak && !m_marks) {
+        for (QTextBlock block = document->findBlock(from).next(); block.isValid() && block.position() <= from + added; block = block.next()) {
+            if (!continues(block))
+                continue;
+            if (userEdit)
+                m_wrongPieces.push_back(block.position());
+            else
+                brought.push_back(block.position() - 1);
+        }
+    }
     // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
     // other is walked to the edit.
     const GapText& shown = *m_shown;
@@ -856,25 +1042,202 @@ void CodeTextView::follow(int from, int removed, int added)
     if (start == std::string::npos || end == std::string::npos || splits)
         return takeWhole();
     std::string replacement = inserted.toStdString();
-    if (removed == added && shown.matches(start, end - start, replacement))
+    if (removed == added && goneCount == brought.size() && std::equal(brought.begin(), brought.end(), gone)
+        && shown.matches(start, end - start, replacement))
         return;   // colours only
+    m_newStep = false;
+    m_changedFrom = userEdit ? from : 0;
+    m_changedTo = userEdit ? from + added : -1;
+    // The exact text's edit: each shown break is one byte of the shown text and none of it.
+    std::string exactReplacement;
+    if (brought.empty()) {
+        exactReplacement = replacement;
+    } else {
+        // One walk of the UTF-8 bytes, each break's unit found from the one before.
+        exactReplacement.reserve(replacement.size());
+        std::size_t byte = 0;
+        qsizetype unit = 0;
+        for (int at : brought) {
+            const std::size_t next = utf8Offset(replacement, byte, unit, at - from);
+            if (next == std::string::npos)
+                return takeWhole();
+            exactReplacement.append(replacement, byte, next - byte);
+            byte = next + 1;   // the break's own byte
+            unit = at - from + 1;
+        }
+        exactReplacement.append(replacement, byte, std::string::npos);
+    }
+    const std::size_t exactStart = start - breaksBefore;
+    const std::size_t exactEnd = end - breaksBefore - goneCount;
     if (m_shown.use_count() > 1)
         m_shown = std::make_shared<GapText>(m_shown->str());   // a search still reads the one before
+    if (!m_joined && !brought.empty())
+        m_joined = std::make_shared<GapText>(m_shown->str());   // no break so far: the shown text is exact
     // Only what came in is looked at: a text without controls costs nothing more per key.
-    m_controlTyped = m_controlTyped || (!m_marks && size <= colourLimit && showsMarks(replacement));
+    m_controlTyped = m_controlTyped || (!m_marks && !m_joined && size <= colourLimit && showsMarks(replacement));
     // An owner that follows edits reads the whole text seldom: the kept copy keeps a gap at the
     // edit, so keys typed at one place don't move the bytes after it.
-    if (onEdited)
-        m_shown->edit(start, end - start, replacement);
-    else
-        m_shown->replace(start, end - start, replacement);
+    const auto apply = [this](GapText& text, std::size_t at, std::size_t length, const std::string& bytes) {
+        // A paste goes in without a gap: keys typed after it open one of their own.
+        if (onEdited && bytes.size() < 64 * 1024)
+            text.edit(at, length, bytes);
+        else
+            text.replace(at, length, bytes);
+    };
+    apply(*m_shown, start, end - start, replacement);
+    if (m_joined)
+        apply(*m_joined, exactStart, exactEnd - exactStart, exactReplacement);
+    const auto kept = m_softBreaks.erase(gone, goneEnd);
+    for (auto after = kept; after != m_softBreaks.end(); ++after)
+        *after += added - removed;
+    m_softBreaks.insert(kept, brought.begin(), brought.end());
+    if (m_softBreaks.empty())
+        m_joined.reset();
     m_shownUnits = size;
+    if (exactStart == exactEnd && exactReplacement.empty())
+        return;   // only shown breaks came or went
     // A second edit before the owner heard of the first: the two are not one edit.
     if (m_edited)
         m_pendingEdit.reset();
     else
-        m_pendingEdit = TextEdit {start, end - start, std::move(replacement)};
+        m_pendingEdit = TextEdit {exactStart, exactEnd - exactStart, std::move(exactReplacement)};
     m_edited = true;
+}
+
+void CodeTextView::readBreaks()
+{
+    m_softBreaks.clear();
+    QTextDocument* document = m_editor->document();
+    if (m_mayBreak && !m_marks)
+        for (QTextBlock block = document->firstBlock().next(); block.isValid(); block = block.next())
+            if (continues(block))
+                m_softBreaks.push_back(block.position() - 1);
+    if (m_softBreaks.empty()) {
+        m_joined.reset();
+        return;
+    }
+    const QString shown = document->toPlainText();
+    QString joined;
+    joined.reserve(shown.size());
+    qsizetype done = 0;
+    for (int at : m_softBreaks) {
+        joined.append(QStringView(shown).mid(done, at - done));
+        done = at + 1;
+    }
+    joined.append(QStringView(shown).mid(done));
+    m_joined = std::make_shared<GapText>(joined.toStdString());
+}
+
+std::string CodeTextView::exactRange(int from, int to)
+{
+    const GapText& shown = *m_shown;
+    const std::size_t begin = utf8Offset(shown, 0, 0, from);
+    const std::size_t end = begin == std::string::npos ? begin : utf8Offset(shown, begin, from, to);
+    if (begin == std::string::npos || end == std::string::npos)
+        return plainRange(m_editor->document(), from, to - from).toStdString();
+    if (!m_joined)
+        return m_shown->str().substr(begin, end - begin);
+    const auto breaksBefore = [this](int at) {
+        return static_cast<std::size_t>(std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), at) - m_softBreaks.begin());
+    };
+    const std::size_t exactBegin = begin - breaksBefore(from);
+    const std::size_t exactEnd = end - breaksBefore(to);
+    return m_joined->str().substr(exactBegin, exactEnd - exactBegin);
+}
+
+bool CodeTextView::insertBroken(const QString& text)
+{
+    if (m_marks || !m_editable)
+        return false;
+    const std::vector<qsizetype> rawBreaks = breaksOfLines(text, longestShownLine);
+    if (rawBreaks.empty())
+        return false;
+    QTextCursor cursor = m_editor->textCursor();
+    QTextBlockFormat line = cursor.blockFormat();
+    line.clearProperty(continuesLine);
+    QTextBlockFormat piece = line;
+    piece.setProperty(continuesLine, true);
+    m_mayBreak = true;
+    m_insertingBroken = true;
+    // One edit, so the document lays out only what comes on screen, and one undo step.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    const int begin = cursor.position();
+    std::vector<int> pieces;
+    qsizetype done = 0;
+    for (qsizetype at : rawBreaks) {
+        cursor.insertText(QStringView(text).mid(done, at - done).toString());
+        cursor.insertBlock(piece);
+        pieces.push_back(cursor.position());
+        done = at;
+    }
+    cursor.insertText(QStringView(text).mid(done).toString());
+    // A line break of the text starts a line, whatever format its block took from the piece
+    // it was typed into.
+    for (QTextBlock block = m_editor->document()->findBlock(begin).next(); block.isValid() && block.position() <= cursor.position();
+         block = block.next()) {
+        if (continues(block) && !std::binary_search(pieces.begin(), pieces.end(), block.position())) {
+            QTextCursor start(block);
+            start.setBlockFormat(line);
+        }
+    }
+    cursor.endEditBlock();
+    m_insertingBroken = false;
+    m_editor->setTextCursor(cursor);
+    return true;
+}
+
+void CodeTextView::breakLongLines()
+{
+    QTextDocument* document = m_editor->document();
+    const int from = std::exchange(m_changedFrom, 0);
+    const int to = std::exchange(m_changedTo, -1);
+    std::vector<int> wrong = std::exchange(m_wrongPieces, {});
+    if (m_marks || !m_editable || (wrong.empty() && to < from))
+        return;
+    // The blocks of the edit longer than twice a piece, last first so that the positions
+    // before each stay as they are.
+    std::vector<QTextBlock> longBlocks;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to; block = block.next())
+        if (block.length() - 1 > 2 * longestShownLine)
+            longBlocks.push_back(block);
+    if (wrong.empty() && longBlocks.empty())
+        return;
+    m_applying = true;
+    QTextCursor edit(document);
+    edit.joinPreviousEditBlock();
+    for (int position : wrong) {
+        QTextCursor start(document->findBlock(position));
+        QTextBlockFormat line = start.blockFormat();
+        line.clearProperty(continuesLine);
+        start.setBlockFormat(line);
+    }
+    for (auto block = longBlocks.rbegin(); block != longBlocks.rend(); ++block) {
+        const std::vector<qsizetype> breaks = breaksOf(block->text(), longestShownLine);
+        QTextBlockFormat piece = block->blockFormat();
+        piece.setProperty(continuesLine, true);
+        const int position = block->position();
+        if (!m_joined)
+            m_joined = std::make_shared<GapText>(m_shown->str());
+        if (m_shown.use_count() > 1)
+            m_shown = std::make_shared<GapText>(m_shown->str());
+        m_mayBreak = true;
+        for (auto at = breaks.rbegin(); at != breaks.rend(); ++at) {
+            const int separator = position + static_cast<int>(*at);
+            edit.setPosition(separator);
+            edit.insertBlock(piece);
+            const std::size_t byte = utf8Offset(*m_shown, 0, 0, separator);
+            m_shown->edit(byte == std::string::npos ? m_shown->size() : byte, 0, "\n");
+            auto after = std::lower_bound(m_softBreaks.begin(), m_softBreaks.end(), separator);
+            for (auto each = after; each != m_softBreaks.end(); ++each)
+                ++*each;
+            m_softBreaks.insert(after, separator);
+            ++m_shownUnits;
+        }
+    }
+    edit.endEditBlock();
+    m_applying = false;
+    m_newStep = false;
 }
 
 void CodeTextView::followMarks()
@@ -931,6 +1294,7 @@ void CodeTextView::followMarks()
         fix.insertText(middle);
         fix.endEditBlock();
         m_applying = false;
+        m_newStep = false;
         m_shown = std::make_shared<GapText>(marked);
         m_shownUnits = document->characterCount() - 1;
         QTextCursor placed = m_editor->textCursor();
@@ -979,7 +1343,7 @@ void CodeTextView::setText(const std::string& exact)
 {
     // The owner hands back each edit's text: the same bytes need no conversion nor compare of
     // the document's text.
-    if (m_marks ? exact == m_marks->exact() : exact == m_shown->str())
+    if (m_marks ? exact == m_marks->exact() : exact == (m_joined ? m_joined->str() : m_shown->str()))
         return;
     m_markedStep = m_editor->document()->availableUndoSteps();
     // Outside text the user edits shows its invisible characters as marks; not a long one, whose
@@ -995,7 +1359,7 @@ void CodeTextView::setText(const std::string& exact)
     m_stepAdded = false;
     static_cast<CodeEditor*>(m_editor)->marked = m_marks != nullptr;
     const std::string& text = m_marks ? m_marks->shown() : exact;
-    if (text == m_shown->str())
+    if (!m_joined && text == m_shown->str())
         return;
     QString incoming = QString::fromStdString(text);
     if (!m_editable && incoming.size() > colourLimit) {
@@ -1007,9 +1371,35 @@ void CodeTextView::setText(const std::string& exact)
         m_highlighter->setDocument(m_editor->document());   // after a long text
     // Ill-formed bytes are kept as shown (U+FFFD). An editable text gets room to grow.
     const QByteArray utf8 = incoming.toUtf8();
-    const std::string_view shown(utf8.constData(), std::size_t(utf8.size()));
-    if (shown == m_shown->str())
+    std::string_view shown(utf8.constData(), std::size_t(utf8.size()));
+    if (shown == (m_joined ? m_joined->str() : m_shown->str()))
         return;
+    // Lines too long to be laid out on each key are shown broken (not a text with marks).
+    const std::vector<qsizetype> breaks = m_editable && !m_marks ? breaksOfLines(incoming, longestShownLine) : std::vector<qsizetype>();
+    m_softBreaks.clear();
+    m_joined.reset();
+    m_mayBreak = !breaks.empty();
+    QByteArray brokenUTF8;
+    if (!breaks.empty()) {
+        m_joined = std::make_shared<GapText>(GapText::withRoom(shown));
+        QString broken;
+        broken.reserve(incoming.size() + qsizetype(breaks.size()));
+        qsizetype done = 0;
+        for (qsizetype at : breaks) {
+            broken.append(QStringView(incoming).mid(done, at - done));
+            broken.append(u'\n');
+            done = at;
+        }
+        broken.append(QStringView(incoming).mid(done));
+        std::vector<qsizetype> separators;
+        for (std::size_t index = 0; index < breaks.size(); ++index)
+            separators.push_back(breaks[index] + qsizetype(index));
+        for (qsizetype separator : documentOffsets(broken, std::move(separators)))
+            m_softBreaks.push_back(int(separator));
+        incoming = std::move(broken);
+        brokenUTF8 = incoming.toUtf8();
+        shown = std::string_view(brokenUTF8.constData(), std::size_t(brokenUTF8.size()));
+    }
     m_shown = std::make_shared<GapText>(m_editable ? GapText::withRoom(shown) : GapText(std::string(shown)));
     const QTextCursor before = m_editor->textCursor();
     const int anchor = before.anchor();
@@ -1023,7 +1413,25 @@ void CodeTextView::setText(const std::string& exact)
     }
     // Replaced as one edit of the document, so the undo stack holds no empty step.
     m_editor->setPlainText(incoming);
+    if (!m_softBreaks.empty()) {
+        // The pieces' blocks marked in one edit outside the history (which setPlainText ended),
+        // so that the document lays out only what comes on screen.
+        QTextDocument* document = m_editor->document();
+        const bool undo = document->isUndoRedoEnabled();
+        document->setUndoRedoEnabled(false);
+        QTextCursor edit(document);
+        edit.beginEditBlock();
+        for (int separator : m_softBreaks) {
+            QTextCursor piece(document->findBlock(separator + 1));
+            QTextBlockFormat format = piece.blockFormat();
+            format.setProperty(continuesLine, true);
+            piece.setBlockFormat(format);
+        }
+        edit.endEditBlock();
+        document->setUndoRedoEnabled(undo);
+    }
     m_applying = false;
+    m_newStep = false;
     m_markedStep = m_editor->document()->availableUndoSteps();
     if (m_marks)
         m_marks->remember(static_cast<std::size_t>(m_markedStep));
@@ -1045,6 +1453,9 @@ void CodeTextView::setLongText(std::string text, QString shown)
     }
     stopFilling();
     m_shown = std::make_shared<GapText>(std::move(text));
+    m_joined.reset();
+    m_softBreaks.clear();
+    m_mayBreak = false;
     m_shownUnits = shown.size();
     {
         // Neither the emptying nor the highlighter's leaving is an edit of the user.
@@ -1059,6 +1470,7 @@ void CodeTextView::setLongText(std::string text, QString shown)
         if (m_highlighter->document())
             m_highlighter->setDocument(nullptr);
         m_applying = false;
+        m_newStep = false;
     }
     m_filling = std::move(shown);
     m_fed = 0;
@@ -1128,6 +1540,7 @@ void CodeTextView::fillStep()
         m_applying = true;
         end.insertText(QStringView(m_filling).mid(m_fed, take).toString());
         m_applying = false;
+        m_newStep = false;
         document->setUndoRedoEnabled(undo);
     };
     if (auto* layout = dynamic_cast<CodeDocumentLayout*>(document->documentLayout()))
@@ -1164,12 +1577,12 @@ void CodeTextView::stopFilling()
 const std::string& CodeTextView::text() const
 {
     // The shown text is kept with every edit and every setText(): no copy out of the document.
-    return m_marks ? m_marks->exact() : m_shown->str();
+    return m_marks ? m_marks->exact() : m_joined ? m_joined->str() : m_shown->str();
 }
 
 std::size_t CodeTextView::textSize() const
 {
-    return m_marks ? m_marks->exact().size() : m_shown->size();
+    return m_marks ? m_marks->exact().size() : m_joined ? m_joined->size() : m_shown->size();
 }
 
 void CodeTextView::setLanguage(CodeLanguage language)

@@ -36,12 +36,18 @@ class CodeFindBar;
 // caller computed, a placeholder while empty, and a find bar (Ctrl+F). The caller owns the
 // text: setText() puts the model's text in, onTextChanged hands back every edit. An editable
 // view shows invisible and bidi characters as marks (visibleText) and hands back, copies and
-// cuts the exact characters (a text longer than colourLimit shows as written).
+// cuts the exact characters (a text longer than colourLimit shows as written). In an editable
+// view a line longer than longestShownLine shows broken into pieces, each a line of the
+// document, as a line is laid out whole on every key: the breaks are only shown, never part of
+// the text handed back, copied or cut, and an undo brings them back with the characters.
 class CodeTextView : public QWidget {
 public:
     using Tokens = std::vector<KelvorJSON::JSONFormatter::TokenRange>;
     // Colouring stops from this many UTF-16 units on: large bodies are shown plain.
     static constexpr int colourLimit = 399'999;
+    // The longest piece of a line an editable view lays out (UTF-16 units); a line grown by
+    // keys is broken again once it is twice as long.
+    static constexpr int longestShownLine = 4096;
 
     explicit CodeTextView(QWidget* parent = nullptr);
     ~CodeTextView() override;
@@ -85,6 +91,8 @@ public:
     // How many lines the highlighter has coloured so far: a key colours its own line and those
     // whose colours it changes, never the whole text.
     std::uint64_t colouredBlocks() const;
+    // How many breaks are shown that are not in the text.
+    std::size_t shownBreaks() const { return m_softBreaks.size(); }
 
 protected:
     void changeEvent(QEvent*) override;
@@ -100,6 +108,15 @@ private:
     void followMarks();
     // Gives the editor a fresh empty document and hands back the one it had, to be freed.
     QTextDocument* takeDocument();
+    // Inserts a pasted or dropped text whose lines are too long to be shown whole at the
+    // editor's caret, those lines broken; false for a text Qt may insert as it is.
+    bool insertBroken(const QString& text);
+    // Breaks the lines the last edit made too long.
+    void breakLongLines();
+    // The shown text's breaks and the exact text taken again from the document.
+    void readBreaks();
+    // The exact characters of a part of the document.
+    std::string exactRange(int from, int to);
 
     QPlainTextEdit* m_editor;
     CodeHighlighter* m_highlighter;
@@ -117,6 +134,18 @@ private:
     qsizetype m_shownUnits = 0;   // its length in UTF-16
     // The exact text while the shown one has marks; none for a text shown as written.
     std::unique_ptr<MarkedDocument> m_marks;
+    // The exact text while the shown one has breaks of long lines, and where those breaks are
+    // (document positions of their separators, in order).
+    std::shared_ptr<GapText> m_joined;
+    std::vector<int> m_softBreaks;
+    bool m_mayBreak = false;        // the document has had shown breaks since its text was set
+    bool m_insertingBroken = false; // the breaks going in now are shown ones
+    bool m_newStep = false;         // the document made an undo step since the last change
+    // The part of the document the last edit changed, for the lines it made too long.
+    int m_changedFrom = 0;
+    int m_changedTo = -1;
+    // Blocks the user's edit gave the format of a broken line's piece: they start lines.
+    std::vector<int> m_wrongPieces;
     bool m_controlTyped = false;   // an edit brought a control into a text shown as written
     bool m_stepAdded = false;      // the edit made a new undo step: not an undo or redo
     int m_markedStep = 0;          // the undo history's place when the marks were last followed

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/KelvorTheme.h>
 
 #include <QPainter>
 
@@ -40,16 +41,31 @@ QSize CountBadge::sizeHint() const
             std::max(minimumSide, metrics.height())};
 }
 
-void CountBadge::paintEvent(QPaintEvent*)
+QRect CountBadge::capsule() const
 {
     const QSize size = sizeHint();
-    const QRectF capsule(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
+    return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+}
+
+std::vector<KelvorDesign::PlacedText> CountBadge::paintedTexts() const
+{
+    const std::string shown = text().toStdString();
+    const QRect box = capsule();
+    const QFontInfo info(font());
+    return {{shown, shown, double(QFontMetricsF(font()).horizontalAdvance(text())), double(box.width()), {},
+             KelvorDesign::TextBox{box.x(), box.y(), box.width(), box.height(), double(info.pixelSize()), info.bold()}}};
+}
+
+void CountBadge::paintEvent(QPaintEvent*)
+{
+    const QRectF capsule = this->capsule();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shadeColor(KelvorDesign::Shade::accent, palette()));
+    painter.setBrush(themeColor(KelvorDesign::KelvorTheme::accent, palette()));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    painter.setPen(shadeColor(KelvorDesign::Shade::white, palette()));
+    // The theme's colour for text on the accent: white would fade on the dark palette's light accent.
+    painter.setPen(themeColor(KelvorDesign::KelvorTheme::onAccent, palette()));
     painter.drawText(capsule, Qt::AlignCenter, text());
 }
 

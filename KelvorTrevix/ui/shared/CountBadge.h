@@ -1,4 +1,6 @@
 #pragma once
+#include <KelvorTrevix/ui/shared/PaintedTexts.h>
+
 #include <QWidget>
 
 #include <cstdint>
@@ -6,7 +8,7 @@
 namespace KelvorTrevix::ui {
 
 // A count on an accent-coloured capsule ("99+" above 99); a single digit makes a circle.
-class CountBadge : public QWidget {
+class CountBadge : public QWidget, public PaintedTexts {
 public:
     explicit CountBadge(std::int64_t count, QWidget* parent = nullptr);
 
@@ -15,11 +17,14 @@ public:
     QString text() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    std::vector<KelvorDesign::PlacedText> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QRect capsule() const;
+
     std::int64_t m_count;
 };
 

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
+#include <KelvorTrevix/ui/shared/PaintedTexts.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
 #include <QAbstractTableModel>
@@ -24,7 +25,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <chrono>
+#include <unordered_map>
+#include <vector>
 
 namespace KelvorTrevix::ui {
 
@@ -44,8 +48,10 @@ public:
         if (!index.isValid() || index.row() >= int(m_headers.size()))
             return {};
         const auto& header = m_headers[std::size_t(index.row())];
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        if (role == Qt::DisplayRole)
             return qString(visibleText(index.column() == 0 ? header.name : header.value));
+        if (role == Qt::ToolTipRole)
+            return toolTip(index.column() == 0 ? header.name : header.value);
         if (role == Qt::EditRole)   // what Copy copies: the exact characters
             return qString(index.column() == 0 ? header.name : header.value);
         if (role == Qt::FontRole) {
@@ -68,11 +74,26 @@ public:
     }
 
 private:
+    // The cell shows the whole text already: a tooltip lays out one line of it, so a long one
+    // (a cookie jar, a token) shows its beginning.
+    static QString toolTip(const std::string& text)
+    {
+        constexpr std::size_t longest = 1000;
+        if (text.size() <= longest)
+            return qString(visibleText(text));
+        std::size_t end = longest;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;   // not inside a character
+        return qString(visibleText(text.substr(0, end))) + QStringLiteral("…");
+    }
+
     std::vector<TrevixKit::HTTPHeader> m_headers;
 };
 
 // Header values are often one long token with nowhere to break a line (a cookie, a signed URL,
-// a JWT): the value wraps wherever it must and is never cut short.
+// a JWT): the value wraps wherever it must and is never cut short. A value of many lines (a
+// cookie jar of 100 KB) is broken into lines here, once per width, and only the lines in sight
+// are drawn: Qt's layout of the whole text on every measure and paint holds the window.
 class WrapAnywhereDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -90,12 +111,28 @@ public:
                                            : (item.state & QStyle::State_Active)  ? QPalette::Active
                                                                                   : QPalette::Inactive;
         painter->save();
-        painter->setClipRect(item.rect);   // a row not measured yet keeps its text to itself
+        painter->setClipRect(item.rect, Qt::IntersectClip);   // a row not measured yet keeps its text to itself
         painter->setFont(item.font);
         // A value is drawn in the secondary colour; a selected one in the selection's text colour.
         painter->setPen(item.state & QStyle::State_Selected ? item.palette.color(group, QPalette::HighlightedText)
                                                            : shadeColor(KelvorDesign::Shade::secondary, item.palette));
-        painter->drawText(room(item), int(item.displayAlignment) | wrapping, text);
+        const QRect area = room(item);
+        if (text.size() < longText) {
+            painter->drawText(area, int(item.displayAlignment) | wrapping, text);
+        } else {
+            const QFontMetrics metrics(item.font);
+            const std::vector<qsizetype>& starts = linesOf(index, text, item.font, area.width());
+            const QRect seen = painter->clipBoundingRect().toAlignedRect().intersected(area);
+            const int spacing = metrics.lineSpacing();
+            const auto first = std::size_t(std::max(0, (seen.top() - area.top()) / std::max(spacing, 1)));
+            for (std::size_t line = first; line < starts.size(); ++line) {
+                const int top = area.top() + int(line) * spacing;
+                if (top > seen.bottom())
+                    break;
+                const qsizetype end = line + 1 < starts.size() ? starts[line + 1] : text.size();
+                painter->drawText(QPoint(area.left(), top + metrics.ascent()), text.mid(starts[line], end - starts[line]));
+            }
+        }
         painter->restore();
     }
 
@@ -103,15 +140,33 @@ public:
     {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
-        const QSize oneLine = QStyledItemDelegate::sizeHint(option, index);
         const QFontMetrics metrics(item.font);
         const QRect text = room(item);
+        if (item.text.size() >= longText) {
+            // One line's height as the style gives it, without measuring the text.
+            QStyleOptionViewItem probe(item);
+            probe.text = QStringLiteral("X");
+            const QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+            const QSize oneLine = style->sizeFromContents(QStyle::CT_ItemViewItem, &probe, QSize(), item.widget);
+            const auto lines = int(linesOf(index, item.text, item.font, text.width()).size());
+            return {oneLine.width(), std::max(oneLine.height(), lines * metrics.lineSpacing() + oneLine.height() - metrics.height())};
+        }
+        const QSize oneLine = QStyledItemDelegate::sizeHint(option, index);
         const QRect needed = metrics.boundingRect(QRect(0, 0, std::max(text.width(), 1), 1 << 20), wrapping, item.text);
         return {oneLine.width(), std::max(oneLine.height(), needed.height() + oneLine.height() - metrics.height())};
     }
 
 private:
     static constexpr int wrapping = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    // From this many UTF-16 units on, a value is broken into lines here.
+    static constexpr qsizetype longText = 2000;
+
+    struct Broken {
+        int width = 0;
+        qsizetype size = 0;
+        QFont font;
+        std::vector<qsizetype> starts;
+    };
 
     static QRect room(const QStyleOptionViewItem& item)
     {
@@ -119,6 +174,59 @@ private:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
         return item.rect.adjusted(margin, 0, -margin, 0);
     }
+
+    // Where each line of the text starts at this width: after the last space that fits, or
+    // wherever the line is full when there is none; a character and its marks stay together.
+    const std::vector<qsizetype>& linesOf(const QModelIndex& index, const QString& text, const QFont& font, int width) const
+    {
+        Broken& broken = m_broken[index.row()];
+        if (broken.width == width && broken.size == text.size() && broken.font == font && !broken.starts.empty())
+            return broken.starts;
+        broken = {width, text.size(), font, {0}};
+        const QFontMetricsF metrics(font);
+        std::array<qreal, 128> ascii;
+        ascii.fill(-1);
+        const qreal room = std::max(width, 1);
+        qreal x = 0;             // the line's width so far
+        qsizetype lineStart = 0;
+        qsizetype afterSpace = -1;   // where the line may break after a space
+        qreal widthAtSpace = 0;
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+            while (at + length < text.size() && text[at + length].isMark())
+                ++length;
+            qreal advance;
+            const char16_t unit = text[at].unicode();
+            if (length == 1 && unit < 128) {
+                if (ascii[unit] < 0)
+                    ascii[unit] = metrics.horizontalAdvance(QChar(unit));
+                advance = ascii[unit];
+            } else {
+                advance = metrics.horizontalAdvance(text.mid(at, length));
+            }
+            if (x + advance > room && afterSpace > lineStart) {
+                lineStart = afterSpace;
+                x -= widthAtSpace;
+                broken.starts.push_back(lineStart);
+                afterSpace = -1;
+            }
+            if (x + advance > room && at > lineStart) {
+                lineStart = at;
+                x = 0;
+                broken.starts.push_back(lineStart);
+                afterSpace = -1;
+            }
+            x += advance;
+            at += length;
+            if (unit == u' ') {
+                afterSpace = at;
+                widthAtSpace = x;
+            }
+        }
+        return broken.starts;
+    }
+
+    mutable std::unordered_map<int, Broken> m_broken;
 };
 
 class CookieModel : public QAbstractTableModel {
@@ -167,6 +275,63 @@ private:
     std::vector<std::array<std::string, 7>> m_cells;
 };
 
+QFont testBadgeFont()
+{
+    QFont font = captionFont();
+    font.setBold(true);
+    return font;
+}
+
+// Where a result row drawn in `row` puts its badge.
+QRect testBadgeBox(const QRect& row, const QFont& bodyFont, const QString& badge)
+{
+    const QRect area = row.adjusted(16, 4, -16, -4);
+    const QFontMetrics body(bodyFont);
+    const QFontMetrics badgeMetrics(testBadgeFont());
+    return {area.left(), area.top() + (body.ascent() - badgeMetrics.ascent()) - 2, badgeMetrics.horizontalAdvance(badge) + 12,
+            badgeMetrics.height() + 4};
+}
+
+QColor testBadgeFill(const QString& badge, const QPalette& colours)
+{
+    if (badge == QLatin1String("PASS"))
+        return shadeColor(KelvorDesign::Shade::green, colours);
+    if (badge == QLatin1String("FAIL"))
+        return shadeColor(KelvorDesign::Shade::red, colours);
+    return QColor(142, 142, 147);   // gray
+}
+
+KelvorDesign::Color designColor(const QColor& colour)
+{
+    return KelvorDesign::Color::hex(colour.rgb() & 0xFFFFFF);
+}
+
+// The results list says where it drew each badge, so the checks over every screen measure it.
+class TestResultsList : public QListView, public PaintedTexts {
+public:
+    using QListView::QListView;
+
+    std::vector<KelvorDesign::PlacedText> paintedTexts() const override
+    {
+        std::vector<KelvorDesign::PlacedText> texts;
+        const QFontInfo info(testBadgeFont());
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (index.data(TestResultsView::kindRole).toInt() != TestResultsView::resultRow)
+                continue;
+            const QRect rect = visualRect(index);
+            if (!rect.intersects(viewport()->rect()))
+                continue;
+            const QString badge = index.data(TestResultsView::badgeRole).toString();
+            const QRect box = testBadgeBox(rect, font(), badge);
+            const std::string text = badge.toStdString();
+            texts.push_back({text, text, QFontMetricsF(testBadgeFont()).horizontalAdvance(badge), double(box.width()), {},
+                             KelvorDesign::TextBox{box.x(), box.y(), box.width(), box.height(), double(info.pixelSize()), info.bold()}});
+        }
+        return texts;
+    }
+};
+
 // A result row: the badge, the name over its message, and the message number at the end; an
 // error row in red; a section title in semibold.
 class TestRowDelegate : public QStyledItemDelegate {
@@ -210,21 +375,14 @@ public:
             painter->drawText(area, Qt::AlignLeft | Qt::AlignBottom, text);
         } else {
             const QString badge = index.data(TestResultsView::badgeRole).toString();
-            QFont badgeFont = captionFont();
-            badgeFont.setBold(true);
-            const QFontMetrics badgeMetrics(badgeFont);
-            const QRect badgeBox(area.left(), area.top() + (body.ascent() - badgeMetrics.ascent()) - 2,
-                                 badgeMetrics.horizontalAdvance(badge) + 12, badgeMetrics.height() + 4);
-            const auto shade = badge == QLatin1String("PASS")   ? KelvorDesign::Shade::green
-                               : badge == QLatin1String("FAIL") ? KelvorDesign::Shade::red
-                                                                : KelvorDesign::Shade::secondary;
-            QColor fill = shadeColor(shade, colours);
-            if (shade == KelvorDesign::Shade::secondary)
-                fill = QColor(142, 142, 147);   // gray
+            const QFont badgeFont = testBadgeFont();
+            const QRect badgeBox = testBadgeBox(option.rect, option.font, badge);
+            const QColor fill = testBadgeFill(badge, colours);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(badgeBox, 4, 4);
-            painter->setPen(Qt::white);
+            // White fades on the dark palette's light green and red: the ink that reads on the fill.
+            painter->setPen(qColor(KelvorDesign::inkOn(designColor(fill))));
             painter->setFont(badgeFont);
             painter->drawText(badgeBox, Qt::AlignCenter, badge);
 
@@ -429,7 +587,7 @@ TestResultsView::TestResultsView(std::vector<TrevixKit::TestResult> tests, std::
     pickerRow->addStretch(1);
     column->addLayout(pickerRow);
 
-    m_list = new QListView(this);
+    m_list = new TestResultsList(this);
     m_list->setObjectName(QStringLiteral("tests.list"));
     m_list->setFrameShape(QFrame::NoFrame);
     clearBackground(m_list);

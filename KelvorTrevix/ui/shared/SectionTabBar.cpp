@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <cmath>
+
 namespace KelvorTrevix::ui {
 
 using KelvorDesign::Shade;
@@ -67,10 +69,12 @@ SectionTab::SectionTab(SectionTabBar::Label label, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its whole title when there is room, less when the bar is narrow.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setText(m_label.title);
     connect(this, &QAbstractButton::toggled, this, [this] {
         updateGeometry();   // semibold is wider
+        updateToolTip();
         update();
     });
 }
@@ -83,6 +87,7 @@ void SectionTab::setLabel(SectionTabBar::Label label)
     m_label = std::move(label);
     setText(m_label.title);
     updateGeometry();
+    updateToolTip();
     update();
 }
 
@@ -93,19 +98,59 @@ QFont SectionTab::titleFont() const
     return font;
 }
 
+int SectionTab::trailingWidth() const
+{
+    int width = 0;
+    if (m_label.badge)
+        width += partSpacing + QFontMetrics(captionFont()).horizontalAdvance(*m_label.badge);
+    if (m_label.marked)
+        width += partSpacing + markSide;
+    return width;
+}
+
 QSize SectionTab::sizeHint() const
 {
     const QFontMetrics title(titleFont());
-    int width = title.horizontalAdvance(m_label.title);
     int height = title.height();
-    if (m_label.badge) {
-        const QFontMetrics badge(captionFont());
-        width += partSpacing + badge.horizontalAdvance(*m_label.badge);
-        height = std::max(height, badge.height());
-    }
-    if (m_label.marked)
-        width += partSpacing + markSide;
-    return {width, height + 2 * tabVerticalPadding};
+    if (m_label.badge)
+        height = std::max(height, QFontMetrics(captionFont()).height());
+    // Whole pixels up from the title's exact width: what the title is cut against.
+    const int titleWidth = int(std::ceil(QFontMetricsF(titleFont()).horizontalAdvance(m_label.title)));
+    return {titleWidth + trailingWidth(), height + 2 * tabVerticalPadding};
+}
+
+QSize SectionTab::minimumSizeHint() const
+{
+    // The title's first letters and "…": enough to tell the sections apart.
+    const QFontMetrics title(titleFont());
+    const int least = title.horizontalAdvance(m_label.title.left(2) + QStringLiteral("\u2026"));
+    return {std::min(sizeHint().width(), least + trailingWidth()), sizeHint().height()};
+}
+
+QString SectionTab::shownTitle() const
+{
+    const int room = std::max(0, width() - trailingWidth());
+    if (QFontMetricsF(titleFont()).horizontalAdvance(m_label.title) <= room)
+        return m_label.title;
+    return QFontMetrics(titleFont()).elidedText(m_label.title, Qt::ElideRight, room);
+}
+
+void SectionTab::updateToolTip()
+{
+    setToolTip(shownTitle() == m_label.title ? QString() : m_label.title);
+}
+
+void SectionTab::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
+}
+
+std::vector<KelvorDesign::PlacedText> SectionTab::paintedTexts() const
+{
+    const QFontMetricsF title(titleFont());
+    return {{m_label.title.toStdString(), shownTitle().toStdString(), title.horizontalAdvance(m_label.title),
+             double(std::max(0, width() - trailingWidth())), toolTip().toStdString()}};
 }
 
 void SectionTab::paintEvent(QPaintEvent*)
@@ -120,8 +165,9 @@ void SectionTab::paintEvent(QPaintEvent*)
     const QFont title = titleFont();
     painter.setFont(title);
     painter.setPen(shadeColor(selected ? Shade::primary : Shade::secondary, colours));
-    const int titleWidth = QFontMetrics(title).horizontalAdvance(m_label.title);
-    painter.drawText(QRect(x, row.y(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label.title);
+    const QString shown = shownTitle();
+    const int titleWidth = QFontMetrics(title).horizontalAdvance(shown);
+    painter.drawText(QRect(x, row.y(), titleWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     x += titleWidth;
 
     if (m_label.badge) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <KelvorTrevix/ui/shared/PaintedTexts.h>
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -46,19 +48,28 @@ private:
 };
 
 // One section button: title, optional badge and mark in a row, with the bar along its bottom.
-class SectionTab : public QAbstractButton {
+// In a bar narrower than its sections the title gives way, ending in "…" with the whole title
+// as its tooltip, so every section stays in reach.
+class SectionTab : public QAbstractButton, public PaintedTexts {
 public:
     SectionTab(SectionTabBar::Label label, QWidget* parent);
     void setLabel(SectionTabBar::Label label);
     const SectionTabBar::Label& label() const { return m_label; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    std::vector<KelvorDesign::PlacedText> paintedTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     QFont titleFont() const;
+    // The width the badge and the mark take after the title.
+    int trailingWidth() const;
+    // The title as it fits the tab's width now.
+    QString shownTitle() const;
+    void updateToolTip();
     SectionTabBar::Label m_label;
 };
 

@@ -16,6 +16,7 @@
 #include <KelvorTrevix/ui/shared/SurfaceWidget.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/Item.h>
+#include <platform/Translate.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,7 +25,21 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view connectedText = "Connected";
+constexpr std::string_view tryingToConnectAgainText = "Trying to connect again";
+constexpr std::string_view noResponseYetText = "No response yet";
+constexpr std::string_view couldntSendText = "Couldn’t send the request";
+
+} // namespace
+
 namespace {
 
 QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 10)
@@ -97,11 +112,13 @@ QWidget* kit(Stage& stage)
 
     form->addRow(QStringLiteral("Counts"),
                  row({new CountBadge(0), new CountBadge(7), new CountBadge(99), new CountBadge(100), new CountBadge(12345)}, 8));
+    // The dots' own words, as the sidebar gives them, in the chosen language.
+    const QString connected = QString::fromStdString(KelvorPlatform::tr(connectedText));
     auto* open = new LiveDot(KelvorDesign::Shade::green);
-    open->setToolTip(QStringLiteral("Connected"));
+    open->setToolTip(connected);
     auto* retrying = new LiveDot(KelvorDesign::Shade::orange);
-    form->addRow(QStringLiteral("Live"), row({open, new QLabel(QStringLiteral("Connected")), retrying,
-                                              new QLabel(QStringLiteral("Trying to connect again"))}, 6));
+    form->addRow(QStringLiteral("Live"), row({open, new QLabel(connected), retrying,
+                                              new QLabel(QString::fromStdString(KelvorPlatform::tr(tryingToConnectAgainText)))}, 6));
 
     QStringList sizes;
     for (std::int64_t bytes : {std::int64_t(-1), std::int64_t(512), std::int64_t(1023), std::int64_t(1024),
@@ -130,10 +147,12 @@ QWidget* kit(Stage& stage)
 
     auto* right = new QVBoxLayout;
     right->setSpacing(12);
-    auto* noResponse = new EmptyNote("paperplane", QStringLiteral("No Response"));
-    auto* failed = new EmptyNote("magnifyingglass", QStringLiteral("Nothing Found"),
-                                 QStringLiteral("The server said: <a href=\"https://example.test\">see the docs</a>. "
-                                                "A long message wraps inside its width and stays centred under the title."));
+    // Titles in the window's own words, in the chosen language; the message is from outside
+    // (markup and all), shown as written.
+    auto* noResponse = new EmptyNote("paperplane", QString::fromStdString(KelvorPlatform::tr(noResponseYetText)));
+    auto* failed = new EmptyNote("magnifyingglass", QString::fromStdString(KelvorPlatform::tr(couldntSendText)),
+                                 QStringLiteral("<a href=\"https://example.test\">see the docs</a>: a long message from the server wraps "
+                                                "inside its width and stays centred under the title."));
     for (QWidget* note : {static_cast<QWidget*>(noResponse), static_cast<QWidget*>(failed)})
         right->addWidget(new CardBackground(note), 1);
     columns->addLayout(right, 2);

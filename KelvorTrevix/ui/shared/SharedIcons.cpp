@@ -1,7 +1,7 @@
 // The icons of symbols that several areas show. The lookup is global, so a symbol two areas
 // registered would keep whichever came first; each such symbol is mapped once, here, to an
 // icon that the Adwaita theme shipped with the system has, or, where Adwaita has none that
-// says the same (a branch, code), to one drawn in its style.
+// says the same (a branch, code, an arrow), to one drawn in its style.
 #include <KelvorTrevix/ui/Areas.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 
@@ -10,7 +10,10 @@ namespace KelvorTrevix::ui {
 KT_UI_AREA(shared)
 {
     Icons::add("shared", {
+                             // Which way the data goes: received down, sent up.
+                             {"arrow.down", ":/symbols/arrow-down.svg"},
                              {"arrow.triangle.branch", ":/symbols/branch.svg"},
+                             {"arrow.up", ":/symbols/arrow-up.svg"},
                              {"checkmark.circle.fill", "emblem-default-symbolic"},
                              {"chevron.left.forwardslash.chevron.right", ":/symbols/code.svg"},
                              {"doc", "text-x-generic-symbolic"},

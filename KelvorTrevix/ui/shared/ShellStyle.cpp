@@ -5,10 +5,23 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QPushButton>
 
 namespace KelvorTrevix::ui {
 namespace {
+
+const char* const filterName = "prominentLook";
+
+// The symbol's shape in one colour.
+QPixmap tinted(const QPixmap& shape, const QColor& colour)
+{
+    QPixmap painted = shape;
+    QPainter painter(&painted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(painted.rect(), colour);
+    return painted;
+}
 
 void applyProminent(QPushButton* button)
 {
@@ -24,6 +37,15 @@ void applyProminent(QPushButton* button)
                                          "QPushButton:focus { outline: none; border: 2px solid %5; }")
                               .arg(accent.name(QColor::HexArgb), onAccent.name(QColor::HexArgb), disabledFill.name(QColor::HexArgb),
                                    disabled.name(QColor::HexArgb), palette.color(QPalette::Highlight).name()));
+    // The symbol in the title's colour, enabled and disabled: the icon table draws in the
+    // window's text colour, which the accent swallows.
+    if (!button->icon().isNull()) {
+        const QPixmap shape = button->icon().pixmap(button->iconSize(), button->devicePixelRatioF(), QIcon::Normal);
+        QIcon symbol;
+        symbol.addPixmap(tinted(shape, onAccent), QIcon::Normal);
+        symbol.addPixmap(tinted(shape, disabled), QIcon::Disabled);
+        button->setIcon(symbol);
+    }
 }
 
 // Re-applies the colours when the palette changes (light to dark).
@@ -52,7 +74,19 @@ private:
 void makeProminent(QPushButton* button)
 {
     applyProminent(button);
-    button->installEventFilter(new ProminentFilter(button));
+    button->setProperty("prominent", true);
+    if (!button->findChild<ProminentFilter*>(QLatin1String(filterName), Qt::FindDirectChildrenOnly)) {
+        auto* filter = new ProminentFilter(button);
+        filter->setObjectName(QLatin1String(filterName));
+        button->installEventFilter(filter);
+    }
+}
+
+void makePlain(QPushButton* button)
+{
+    delete button->findChild<ProminentFilter*>(QLatin1String(filterName), Qt::FindDirectChildrenOnly);
+    button->setProperty("prominent", false);
+    button->setStyleSheet({});
 }
 
 } // namespace KelvorTrevix::ui

@@ -271,6 +271,8 @@ void TabStrip::rebuild()
 {
     m_tabConnections.clear();
     const int scrolled = m_scroll->horizontalScrollBar()->value();
+    // A chosen tab in sight stays in sight when a tab before it grows (a live dot, a rename).
+    const bool selectedInSight = selectedIsInSight();
     auto* row = new QWidget;
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
@@ -329,21 +331,45 @@ void TabStrip::rebuild()
     m_scroll->horizontalScrollBar()->setValue(scrolled);
     // A tab opened or chosen (from the keyboard, a menu or the sidebar) comes into view; the
     // row stays where the user scrolled it otherwise.
-    if (selected != m_shownSelection) {
+    if (selected != m_shownSelection || selectedInSight) {
         m_shownSelection = selected;
         bringSelectedIntoView();
     }
 }
 
-void TabStrip::bringSelectedIntoView()
+bool TabStrip::selectedIsInSight() const
 {
     for (TabButton* button : buttons()) {
         if (!button->isSelected())
             continue;
-        m_row->layout()->activate();
-        m_scroll->ensureWidgetVisible(button, 0, 0);
-        return;
+        const QRect shown(button->mapTo(m_scroll->viewport(), QPoint()), button->size());
+        return m_scroll->viewport()->rect().contains(shown);
     }
+    return false;
+}
+
+void TabStrip::bringSelectedIntoView()
+{
+    // Now, and again once the scroll area has laid the new row out at its full width: before
+    // that the row may still be as wide as the view and nothing scrolls.
+    const auto bring = [this] {
+        for (TabButton* button : buttons()) {
+            if (!button->isSelected())
+                continue;
+            m_row->layout()->activate();
+            m_scroll->ensureWidgetVisible(button, 0, 0);
+            return;
+        }
+    };
+    bring();
+    QMetaObject::invokeMethod(this, bring, Qt::QueuedConnection);
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A narrower window keeps the chosen tab in sight.
+    bringSelectedIntoView();
 }
 
 void TabStrip::paintEvent(QPaintEvent*)

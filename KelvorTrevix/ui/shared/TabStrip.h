@@ -57,10 +57,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void rebuildLater();
     void rebuild();
+    bool selectedIsInSight() const;
     void bringSelectedIntoView();
 
     AppModel& m_model;

@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QSyntaxHighlighter>
@@ -47,7 +48,7 @@ private:
 };
 
 VariableTextField::VariableTextField(QWidget* parent)
-    : QPlainTextEdit(parent)
+    : MarkedTextEdit(parent)
     , m_highlighter(new ReferenceHighlighter(this))
 {
     setFrameShape(QFrame::NoFrame);
@@ -72,6 +73,8 @@ VariableTextField::VariableTextField(QWidget* parent)
             showCard(m_pendingName, m_pendingRange->first, m_pendingRange->second);
     });
     connect(this, &QPlainTextEdit::textChanged, this, &VariableTextField::textEdited);
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_stepAdded = true; });
+    m_marks.reset({}, 0);
     setFixedHeight(sizeHint().height());
     updateHelp();
 }
@@ -116,19 +119,20 @@ int utf16Position(const std::string& text, std::size_t offset)
 void VariableTextField::setText(const std::string& text)
 {
     // Shown with its invisible and bidi characters as marks; the exact text is kept apart.
-    if (text == m_exact && m_shownText == toPlainText())
+    if (text == m_marks.exact() && m_shownText == toPlainText())
         return;
-    m_exact = text;
     const QString incoming = QString::fromStdString(visibleText(text));
-    if (incoming == toPlainText()) {
-        m_shownText = incoming;
-        return;
-    }
     const int position = textCursor().position();
     m_applying = true;
     m_shownText = incoming;
-    setPlainText(incoming);
+    if (incoming == toPlainText())
+        document()->clearUndoRedoStacks();   // the history's steps hold another exact text
+    else
+        setPlainText(incoming);
     m_applying = false;
+    m_stepAdded = false;
+    m_markedStep = document()->availableUndoSteps();
+    m_marks.reset(text, static_cast<std::size_t>(m_markedStep));
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::min<int>(position, incoming.size()));
     setTextCursor(cursor);
@@ -138,7 +142,7 @@ void VariableTextField::setText(const std::string& text)
 
 std::string VariableTextField::text() const
 {
-    return m_exact;
+    return m_marks.exact();
 }
 
 QMimeData* VariableTextField::createMimeDataFromSelection() const
@@ -147,8 +151,7 @@ QMimeData* VariableTextField::createMimeDataFromSelection() const
     const QTextCursor cursor = textCursor();
     const QString shown = toPlainText();
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(
-        MarkedText::exactPart(m_exact, utf8Offset(shown, cursor.selectionStart()), utf8Offset(shown, cursor.selectionEnd()))));
+    data->setText(QString::fromStdString(m_marks.exactPart(utf8Offset(shown, cursor.selectionStart()), utf8Offset(shown, cursor.selectionEnd()))));
     return data;
 }
 
@@ -190,23 +193,32 @@ void VariableTextField::textEdited()
     if (m_applying || now == m_shownText)
         return;
     const std::string shown = now.toStdString();
-    const auto edit = MarkedText::edited(m_exact, shown, utf8Offset(now, textCursor().position()));
-    m_exact = edit.exact;
-    const std::string marked = visibleText(m_exact);
-    m_shownText = QString::fromStdString(marked);
-    if (marked != shown) {
-        // Pasted or typed controls show as marks at once, in the same undo step.
-        m_applying = true;
-        QTextCursor all(document());
-        all.joinPreviousEditBlock();
-        all.select(QTextCursor::Document);
-        all.insertText(m_shownText);
-        all.endEditBlock();
-        m_applying = false;
-        QTextCursor caret = textCursor();
-        caret.setPosition(utf16Position(marked, MarkedText::shownOffset(m_exact, edit.cursor)));
-        setTextCursor(caret);
+    const std::size_t caret = utf8Offset(now, textCursor().position());
+    const int step = document()->availableUndoSteps();
+    if (!m_stepAdded && step != m_markedStep) {
+        // An undo or a redo: the exact text of that step comes back, controls and all, never the
+        // letters of the marks the field shows for them.
+        m_marks.restored(shown, static_cast<std::size_t>(step), caret);
+    } else {
+        const std::size_t shownCaret = m_marks.edited(shown, caret);
+        if (m_marks.shown() != shown) {
+            // Pasted or typed controls show as marks at once, in the same undo step.
+            m_applying = true;
+            QTextCursor all(document());
+            all.joinPreviousEditBlock();
+            all.select(QTextCursor::Document);
+            all.insertText(QString::fromStdString(m_marks.shown()));
+            all.endEditBlock();
+            m_applying = false;
+            QTextCursor placed = textCursor();
+            placed.setPosition(utf16Position(m_marks.shown(), shownCaret));
+            setTextCursor(placed);
+        }
+        m_marks.remember(static_cast<std::size_t>(document()->availableUndoSteps()));
     }
+    m_stepAdded = false;
+    m_markedStep = document()->availableUndoSteps();
+    m_shownText = toPlainText();
     hideCard();
     updateHelp();
     if (onTextChanged)

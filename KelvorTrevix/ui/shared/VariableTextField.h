@@ -1,5 +1,7 @@
 #pragma once
 #include <KelvorTrevix/model/request/VariableCard.h>
+#include <KelvorTrevix/model/shared/MarkedDocument.h>
+#include <KelvorTrevix/ui/shared/MarkedTextEdit.h>
 #include <KelvorTrevix/ui/shared/VariableCard.h>
 #include <TrevixKit/execution/VariableContext.h>
 
@@ -24,7 +26,7 @@ class ReferenceHighlighter;
 // resting the pointer 350 ms on one opens its card below it. Return runs onSubmit and inserts
 // nothing; pasted line breaks become spaces; a pasted cURL command goes to onPasteCurl.
 // Draws no frame or background: the box around it is its host's.
-class VariableTextField : public QPlainTextEdit {
+class VariableTextField : public MarkedTextEdit {
 public:
     static constexpr int hoverDelayMs = static_cast<int>(VariableReferences::hoverDelay.count());
 
@@ -32,8 +34,9 @@ public:
     ~VariableTextField() override;
 
     // A text from the model; the caret stays where it was (clamped) and the owner is not told.
-    // It shows with its invisible and bidi characters as marks (visibleText); text() and a
-    // copy give the exact characters, those the user didn't touch kept as they were.
+    // It shows with its invisible and bidi characters as marks (visibleText); text(), a copy,
+    // a drag, an undo and a redo give the exact characters, those the user didn't touch kept
+    // as they were.
     void setText(const std::string&);
     std::string text() const;
     void setVariables(TrevixKit::VariableContext, std::optional<std::string> environmentName);
@@ -80,7 +83,10 @@ private:
     ReferenceHighlighter* m_highlighter;
     bool m_applying = false;
     QString m_shownText;
-    std::string m_exact;
+    // The exact text, and those of the undo history's steps.
+    MarkedDocument m_marks;
+    bool m_stepAdded = false;   // the edit made a new undo step: not an undo or redo
+    int m_markedStep = 0;       // the undo history's place when the marks were last followed
     QTimer m_hoverTimer;
     std::optional<std::pair<int, int>> m_pendingRange;
     std::string m_pendingName;

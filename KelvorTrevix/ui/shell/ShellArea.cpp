@@ -2,6 +2,7 @@
 // and its alerts (quit, disk, problem report, close, rename, delete), and the tip panel a quit offers.
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/TermsAcceptance.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shell/ShellTexts.h>
 #include <KelvorTrevix/ui/Areas.h>
@@ -10,6 +11,7 @@
 #include <KelvorTrevix/ui/shell/MainWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
+#include <TrevixKit/connections/ConnectionTransport.h>
 
 #include <QApplication>
 
@@ -181,6 +183,52 @@ QWidget* tipPrompt(Stage& stage)
     throw std::runtime_error("the tip panel did not open");
 }
 
+// Stands in for a server: a connection opens at once, so its tab gets its live dot.
+class OpeningTransport : public TrevixKit::ConnectionTransport {
+public:
+    void open(TrevixKit::ResolvedConnection, TrevixKit::TransportEventSink events) override
+    {
+        m_events = events;
+        events(TrevixKit::TransportEvent::opened({}));
+    }
+    KelvorPlatform::Task<void> send(TrevixKit::ConnectionPayload) override { co_return; }
+    KelvorPlatform::Task<void> close() override { co_return; }
+
+private:
+    TrevixKit::TransportEventSink m_events;
+};
+
+// A window with more tabs than its strip shows, the last one (a WebSocket connection) chosen
+// and laid out in sight; then tabs grow where the strip is already scrolled: the chosen one
+// connects (its live dot) and a tab before it is renamed longer. The chosen tab stays whole in
+// sight, left of "+".
+QWidget* manyTabs(Stage& stage)
+{
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    std::shared_ptr<RequestTab> first;
+    for (const char* name : {"List users", "Get user", "Create order", "Refund order", "Search products", "Upload avatar"}) {
+        auto tab = changedTab(stage.model(), name);
+        if (!first)
+            first = tab;
+    }
+    AppModel& model = stage.model();
+    model.connectionTransport.set([](TrevixKit::Connection::Kind) -> std::shared_ptr<TrevixKit::ConnectionTransport> {
+        return std::make_shared<OpeningTransport>();
+    });
+    model.newConnectionTab(TrevixKit::Connection::Kind::websocket);
+    auto socket = model.selectedTab()->connectionTab();
+    socket->editConnection([](TrevixKit::Connection& connection) { connection.url.setRaw("ws://127.0.0.1:8080/orders"); });
+    // The strip as a person first sees it: scrolled to the chosen tab at the window's size.
+    window->resize(1000, 700);
+    window->show();
+    stage.settle();
+    model.connect(socket);
+    first->name().set("List every user of the storefront with their orders");
+    stage.settle();
+    return window;
+}
+
 } // namespace
 
 KT_UI_AREA(shell)
@@ -205,6 +253,7 @@ KT_UI_AREA(shell)
         registerScene("shell", {"tip-prompt" + suffix, tipPrompt, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-switch-space" + suffix, alertSwitchSpace, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-missing-space" + suffix, alertMissingSpace, appearance, MainWindow::defaultSize});
+        registerScene("shell", {"main-many-tabs" + suffix, manyTabs, appearance, QSize(1000, 700)});
     }
 }
 

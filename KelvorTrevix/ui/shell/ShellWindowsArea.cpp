@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
 #include <KelvorTrevix/ui/shell/SettingsWindow.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
+#include <platform/Translate.h>
 #include <platform/UserDefaults.h>
 
 #include <QLineEdit>
@@ -17,7 +18,18 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view connectionRefusedText = "Could not connect to the server: the connection was refused.";
+
+} // namespace
+
 namespace {
 
 QWidget* makeSettingsWindow(ViewContext& context, QWidget* parent)
@@ -47,7 +59,9 @@ QWidget* consoleScene(Stage& stage)
     model.log(Level::log, "token refreshed for ada@example.com");
     model.log(Level::info, "Using environment Dev");
     model.log(Level::warn, "Response took longer than 2 s");
-    model.log(Level::error, "POST http://127.0.0.1:8080/users – Could not connect to the server.");
+    // The send's own words for a refused connection, in the chosen language; the rest is what
+    // scripts logged.
+    model.log(Level::error, "POST http://127.0.0.1:8080/users – " + KelvorPlatform::tr(connectionRefusedText));
     model.log(Level::log, "{\"id\":42,\"name\":\"Ada Lovelace\",\"roles\":[\"admin\",\"editor\"],\"address\":{\"street\":\"12 "
                           "St James's Square\",\"city\":\"London\"},\"note\":\"a long line wraps over as many lines as it needs\"}");
     model.log(Level::network, "GET http://127.0.0.1:8080/echo 200 · 3 ms");

@@ -16,6 +16,7 @@
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
+#include <KelvorTrevix/ui/sidebar/SidebarText.h>
 #include <TrevixKit/importing/CodeGenerator.h>
 
 #include <QApplication>
@@ -196,6 +197,9 @@ OutlineTreeView::OutlineTreeView(AppModel& model, OutlineTree& tree, QWidget* pa
     setHeaderHidden(true);
     setUniformRowHeights(false);
     setFrameShape(QFrame::NoFrame);
+    // On the sidebar's surface, not the desktop's field colour: one surface, the chosen row in
+    // the accent.
+    viewport()->setBackgroundRole(QPalette::Window);
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
@@ -664,7 +668,7 @@ void CollectionsSection::refreshBanner()
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     column->addWidget(message);
-    auto* enter = new QPushButton(tr("Enter Values"));
+    auto* enter = new QPushButton(SidebarText::tr("Enter Values"));
     enter->setObjectName(QStringLiteral("sidebar.secrets.enter"));
     AppModel* model = &m_model;
     connect(enter, &QPushButton::clicked, this, [model] { enterEmptySecrets(*model); });

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
+#include <KelvorTrevix/ui/sidebar/SidebarText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>
@@ -39,7 +40,7 @@ QLineEdit* titleField(QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setFont(systemFont(17, QFont::DemiBold));
-    field->setPlaceholderText(QCoreApplication::translate("DetailPages", "Name"));
+    field->setPlaceholderText(SidebarText::tr("Name"));
     field->setObjectName(QStringLiteral("page.name"));
     return field;
 }
@@ -77,7 +78,7 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     setObjectName(QStringLiteral("page.container"));
     AppModel& model = context.model;
     m_stack = new QStackedLayout(this);
-    m_gone = new EmptyNote("folder", tr("This item was deleted"), std::nullopt, this);
+    m_gone = new EmptyNote("folder", SidebarText::tr("This item was deleted"), std::nullopt, this);
     m_page = new QWidget(this);
     m_stack->addWidget(m_page);
     m_stack->addWidget(m_gone);
@@ -91,12 +92,12 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     header->addWidget(new SymbolView(m_folderID ? "folder" : "square.stack.3d.up", 20, KelvorDesign::Shade::accent, m_page));
     m_name = titleField(m_page);
     header->addWidget(m_name, 1);
-    auto* add = new QPushButton(Icons::icon("plus"), tr("Add Request"), m_page);
+    auto* add = new QPushButton(Icons::icon("plus"), SidebarText::tr("Add Request"), m_page);
     add->setObjectName(QStringLiteral("page.addRequest"));
     connect(add, &QPushButton::clicked, this, [this, &model] { model.newRequest(m_collectionID, m_folderID); });
     header->addWidget(add);
     if (!m_folderID) {
-        auto* exportButton = new QPushButton(Icons::icon("square.and.arrow.up"), tr("Export"), m_page);
+        auto* exportButton = new QPushButton(Icons::icon("square.and.arrow.up"), SidebarText::tr("Export"), m_page);
         exportButton->setObjectName(QStringLiteral("page.export"));
         connect(exportButton, &QPushButton::clicked, this, [this, &model] { model.exportCollectionV21(m_collectionID); });
         header->addWidget(exportButton);
@@ -108,10 +109,10 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
         sections.push_back("variables");
     auto* bar = new SectionTabBar("section", sections, [](const std::string& section) {
         SectionTabBar::Label label;
-        label.title = section == "overview" ? tr("Overview")
-                      : section == "auth"   ? tr("Authorization")
-                      : section == "scripts" ? tr("Scripts")
-                                             : tr("Variables");
+        label.title = section == "overview" ? SidebarText::tr("Overview")
+                      : section == "auth"   ? SidebarText::tr("Authorization")
+                      : section == "scripts" ? SidebarText::tr("Scripts")
+                                             : SidebarText::tr("Variables");
         return label;
     });
     auto* barRow = new QHBoxLayout;
@@ -133,12 +134,12 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     auto* overviewColumn = new QVBoxLayout(overview);
     overviewColumn->setContentsMargins(20, 20, 20, 20);
     overviewColumn->setSpacing(8);
-    auto* descriptionTitle = new QLabel(tr("Description"), overview);
+    auto* descriptionTitle = new QLabel(SidebarText::tr("Description"), overview);
     descriptionTitle->setFont(systemFont(11, QFont::DemiBold));
     overviewColumn->addWidget(descriptionTitle);
     m_description = new QPlainTextEdit(overview);
     m_description->setObjectName(QStringLiteral("page.description"));
-    m_description->setPlaceholderText(tr("Describe what this contains and how to use it."));
+    m_description->setPlaceholderText(SidebarText::tr("Describe what this contains and how to use it."));
     m_description->setMaximumHeight(220);
     overviewColumn->addWidget(m_description);
     m_count = secondaryLabel({}, overview);
@@ -202,7 +203,7 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
         m_variablesNote = secondaryLabel({}, variablesHolder);
         variablesColumn->addWidget(m_variablesNote);
         const bool isV3 = model.files.get() && model.files.get()->isV3(m_collectionID);
-        m_variables = new KeyValueEditor({tr("Variable"), tr("Value"), false, isV3, false, false},
+        m_variables = new KeyValueEditor({SidebarText::tr("Variable"), SidebarText::tr("Value"), false, isV3, false, false},
                                          [this, &model] {
                                              const auto collection = model.collection(m_collectionID);
                                              return collection ? collection->variables : KeyValueEditor::Rows {};
@@ -289,7 +290,7 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     AppModel& model = context.model;
     const bool isGlobals = m_id == "globals";
     m_stack = new QStackedLayout(this);
-    m_gone = new EmptyNote("server.rack", tr("This environment was deleted"), std::nullopt, this);
+    m_gone = new EmptyNote("server.rack", SidebarText::tr("This environment was deleted"), std::nullopt, this);
     m_page = new QWidget(this);
     m_stack->addWidget(m_page);
     m_stack->addWidget(m_gone);
@@ -300,7 +301,7 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     auto* header = new QHBoxLayout;
     header->addWidget(new SymbolView(isGlobals ? "globe" : "server.rack", 20, KelvorDesign::Shade::accent, m_page));
     if (isGlobals) {
-        auto* title = new QLabel(tr("Globals"), m_page);
+        auto* title = new QLabel(SidebarText::tr("Globals"), m_page);
         title->setFont(systemFont(17, QFont::DemiBold));
         header->addWidget(title, 1);
     } else {
@@ -309,16 +310,16 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
         connect(m_name, &QLineEdit::textEdited, this, [this, &model](const QString& text) {
             model.changeEnvironment(m_id, [&](TrevixKit::VariableEnvironment& environment) { environment.name = text.toStdString(); });
         });
-        m_active = new QCheckBox(tr("Active"), m_page);
+        m_active = new QCheckBox(SidebarText::tr("Active"), m_page);
         m_active->setObjectName(QStringLiteral("page.active"));
-        m_active->setToolTip(tr("Use this environment’s variables when sending"));
+        m_active->setToolTip(SidebarText::tr("Use this environment’s variables when sending"));
         connect(m_active, &QCheckBox::toggled, this, [this, &model](bool on) {
             if (!m_syncing)
                 model.setActiveEnvironmentID(on ? std::optional<std::string>(m_id) : std::nullopt);
         });
         header->addWidget(m_active);
     }
-    auto* exportButton = new QPushButton(Icons::icon("square.and.arrow.up"), tr("Export"), m_page);
+    auto* exportButton = new QPushButton(Icons::icon("square.and.arrow.up"), SidebarText::tr("Export"), m_page);
     connect(exportButton, &QPushButton::clicked, this, [this, &model] { model.exportEnvironment(m_id); });
     header->addWidget(exportButton);
     column->addLayout(header);
@@ -328,7 +329,7 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_values = new KeyValueEditor({tr("Variable"), tr("Value"), false, true, false, false},
+    m_values = new KeyValueEditor({SidebarText::tr("Variable"), SidebarText::tr("Value"), false, true, false, false},
                                   [this, &model] {
                                       const auto environment = model.environment(m_id);
                                       return environment ? environment->values : KeyValueEditor::Rows {};
@@ -342,10 +343,10 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     auto* localColumn = new QVBoxLayout(m_localBox);
     localColumn->setContentsMargins(0, 16, 0, 0);
     localColumn->setSpacing(6);
-    auto* localTitle = new QLabel(tr("On this computer"), m_localBox);
+    auto* localTitle = new QLabel(SidebarText::tr("On this computer"), m_localBox);
     localTitle->setFont(headlineFont());
     localColumn->addWidget(localTitle);
-    localColumn->addWidget(secondaryLabel(tr("Scripts set these values while sending. They stay on this computer and are used instead of "
+    localColumn->addWidget(secondaryLabel(SidebarText::tr("Scripts set these values while sending. They stay on this computer and are used instead of "
                                              "the team’s value; the environment file doesn’t change."),
                                           m_localBox));
     m_local = new QStandardItemModel(this);
@@ -410,10 +411,10 @@ void EnvironmentPage::refresh()
         name->setData(QStringLiteral("environment.local"), Qt::UserRole + 1);
         QString detail = qString(row.value.value_or(""));
         if (row.switchedOnHere)
-            detail += (detail.isEmpty() ? QString() : QStringLiteral("  ·  ")) + tr("switched on here, off in the file");
+            detail += (detail.isEmpty() ? QString() : QStringLiteral("  ·  ")) + SidebarText::tr("switched on here, off in the file");
         auto* value = new QStandardItem(detail);
-        auto* reset = new QStandardItem(tr("Reset"));
-        reset->setToolTip(tr("Use the team’s value again"));
+        auto* reset = new QStandardItem(SidebarText::tr("Reset"));
+        reset->setToolTip(SidebarText::tr("Use the team’s value again"));
         reset->setForeground(shadeColor(KelvorDesign::Shade::accent, palette()));
         m_local->appendRow({name, value, reset});
     }

@@ -13,6 +13,7 @@
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/ListsSections.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
+#include <KelvorTrevix/ui/sidebar/SidebarText.h>
 #include <TrevixKit/model/Connection.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
@@ -206,6 +207,9 @@ QTreeView* makeListView(QWidget* parent, const QString& name)
     view->setItemsExpandable(false);
     view->setIndentation(0);
     view->setFrameShape(QFrame::NoFrame);
+    // On the sidebar's surface, not the desktop's field colour: one surface, the chosen row in
+    // the accent.
+    view->viewport()->setBackgroundRole(QPalette::Window);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setItemDelegate(new ListDelegate(view));
@@ -228,7 +232,7 @@ EnvironmentsSection::EnvironmentsSection(ViewContext& context, QWidget* parent)
     m_view = makeListView(this, QStringLiteral("sidebar.environments.list"));
     m_view->setModel(m_items);
     column->addWidget(m_view, 1);
-    auto* add = new QPushButton(Icons::icon("plus"), tr("New Environment"), this);
+    auto* add = new QPushButton(Icons::icon("plus"), SidebarText::tr("New Environment"), this);
     add->setObjectName(QStringLiteral("sidebar.environments.new"));
     add->setFlat(true);
     add->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 10px;"));
@@ -278,7 +282,7 @@ QMenu* EnvironmentsSection::menuFor(const QModelIndex& index, QWidget* parent)
     const std::string id = index.data(ListRole::id).toString().toStdString();
     if (kind == QLatin1String("sidebar.broken")) {
         AppModel* model = &m_context.model;
-        QAction* show = menu->addAction(tr("Show in File Manager"));
+        QAction* show = menu->addAction(SidebarText::tr("Show in File Manager"));
         connect(show, &QAction::triggered, menu, [model, id] {
             if (const auto& files = model->files.get())
                 FileRevealer()(files->root() / id);
@@ -295,7 +299,7 @@ void EnvironmentsSection::refresh()
     m_syncing = true;
     m_items->clear();
     m_items->appendRow(headerItem(qString(list.globalsHeader)));
-    auto* globals = new QStandardItem(tr("Globals"));
+    auto* globals = new QStandardItem(SidebarText::tr("Globals"));
     globals->setData(QStringLiteral("sidebar.environment"), SidebarRole::identifier);
     globals->setData(QStringLiteral("globals"), ListRole::id);
     globals->setData(QStringLiteral("globe"), Qt::UserRole + 30);
@@ -315,7 +319,7 @@ void EnvironmentsSection::refresh()
         }
         item->setData(row.isActive, ListRole::active);
         if (row.isActive && !row.showsBadge)
-            item->setData(tr("Active environment"), Qt::ToolTipRole);
+            item->setData(SidebarText::tr("Active environment"), Qt::ToolTipRole);
         m_items->appendRow(item);
         if (list.selectedID && *list.selectedID == row.id)
             selected = item->index();
@@ -346,7 +350,7 @@ HistorySection::HistorySection(ViewContext& context, QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setModel(m_items);
     column->addWidget(m_view, 1);
-    auto* clear = new QPushButton(tr("Clear History"), m_list);
+    auto* clear = new QPushButton(SidebarText::tr("Clear History"), m_list);
     clear->setObjectName(QStringLiteral("sidebar.history.clear"));
     clear->setFlat(true);
     QPalette red = clear->palette();
@@ -356,7 +360,7 @@ HistorySection::HistorySection(ViewContext& context, QWidget* parent)
     connect(clear, &QPushButton::clicked, this, [model] { model->clearHistory(); });
     column->addWidget(clear, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_list);
-    m_empty = new EmptyNote("clock", tr("No history"), tr("Requests you send and connections you close appear here."), this);
+    m_empty = new EmptyNote("clock", SidebarText::tr("No history"), SidebarText::tr("Requests you send and connections you close appear here."), this);
     m_empty->setObjectName(QStringLiteral("sidebar.history.empty"));
     m_stack->addWidget(m_empty);
 

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
+#include <KelvorTrevix/ui/sidebar/SidebarText.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 
 #include <QAction>
@@ -126,7 +127,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     m_noticeText->setWordWrap(true);
     m_noticeText->setFont(calloutFont());
     noticeRow->addWidget(m_noticeText, 1);
-    auto* show = new QPushButton(tr("Show"), m_notice);
+    auto* show = new QPushButton(SidebarText::tr("Show"), m_notice);
     show->setObjectName(QStringLiteral("git.newFiles.show"));
     connect(show, &QPushButton::clicked, this, [this] {
         if (auto git = gitModel())
@@ -137,7 +138,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
     hide->setObjectName(QStringLiteral("git.newFiles.hide"));
     hide->setIcon(Icons::icon("xmark"));
     hide->setAutoRaise(true);
-    hide->setToolTip(tr("Hide: they stay out of this space"));
+    hide->setToolTip(SidebarText::tr("Hide: they stay out of this space"));
     connect(hide, &QToolButton::clicked, this, [this] {
         if (auto git = gitModel())
             git->hideNewFiles();
@@ -148,7 +149,7 @@ SidebarView::SidebarView(ViewContext& context, QWidget* parent)
 
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("sidebar.filter"));
-    m_filter->setPlaceholderText(tr("Filter"));
+    m_filter->setPlaceholderText(SidebarText::tr("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_filter->addAction(Icons::icon("magnifyingglass"), QLineEdit::LeadingPosition);
     auto* filterRow = new QHBoxLayout;

@@ -173,6 +173,48 @@ TEST(RedirectCredentials, GoOnlyToTheRequestsOwnOrigin)
     }
 }
 
+// Credentials typed as Headers rows, by a credential's name or through a secret variable
+// (directly or inside another variable), reach the request's own origin and not another port a
+// redirect names; other rows, a plain variable's among them, go on.
+TEST(RedirectCredentials, TypedCredentialFieldsStayWithTheirOrigin)
+{
+    HTTPTestServer origin;
+    HTTPTestServer otherPort;
+    HTTPClient client;
+    VariableContext context;
+    context.environment = {KeyValue("token", "v4riable-secret", std::nullopt, true, "secret"),
+                           KeyValue("wrapped", "Key {{token}}"), KeyValue("plain", "shown-value")};
+    struct Field {
+        std::string name;
+        std::string value;
+        bool credential;
+    };
+    const Field fields[] = {
+        {"X-Api-Key", "typed-key", true},         {"Api-Key", "typed-key", true},
+        {"X-Auth-Token", "typed-token", true},    {"X-Access-Token", "typed-token", true},
+        {"Private-Token", "typed-token", true},   {"X-Client-Secret", "typed-secret", true},
+        {"X-Signature", "{{token}}", true},       {"X-Wrapped", "{{wrapped}}", true},
+        {"X-Trace", "kept", false},               {"X-Plain", "{{plain}}", false},
+    };
+    for (const bool sameOrigin : {true, false}) {
+        SCOPED_TRACE(sameOrigin ? "same origin" : "other port");
+        const auto target = sameOrigin ? std::string("/echo") : otherPort.url("/echo");
+        Request stored("GET", origin.url("/redirect?code=302&to=" + KtTest::queryEncoded(target)));
+        for (const auto& field : fields)
+            stored.headers.emplace_back(field.name, field.value);
+        const auto request = RequestBuilder::build(stored, std::nullopt, ProtocolProfileBehavior {}, context,
+                                                   RequestSettings {0, true, false, "KelvorTrevix/0"});
+        const auto outcome = sendForReply(client, request);
+        ASSERT_FALSE(outcome.error) << HTTPClient::message(outcome.error);
+        ASSERT_EQ(outcome.response.statusCode, 200);
+        const auto head = receivedHead(outcome.response);
+        for (const auto& field : fields)
+            EXPECT_EQ(received(head, field.name), sameOrigin || !field.credential) << field.name << " in\n" << head;
+        if (!sameOrigin)
+            EXPECT_EQ(head.find("v4riable-secret"), std::string::npos) << head;
+    }
+}
+
 // A POST answered with 301, 302 or 303 goes on as a GET without its body or the fields that
 // describe it; other methods keep both on 301 and 302, and become GET on 303.
 TEST(RedirectCredentials, MethodAndBodyFollowTheStatus)

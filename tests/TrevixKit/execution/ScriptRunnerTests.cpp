@@ -190,10 +190,13 @@ TEST(ScriptRunner, StopFromAnotherThreadEndsTheRun)
     EXPECT_EQ(out.error, "The post-response script was stopped.");
     EXPECT_LT(elapsed, 5.0);
 
-    // A stop already set does not touch a script that ends before the first check.
+#ifndef KT_UNDER_ASAN
+    // A stop already set does not touch a script that ends before the engine's first check
+    // (50 ms of the script's time, which a sanitized engine can spend on its start alone).
     const ScriptOutput quick = ScriptRunner::run({"pm.test('t', function () {});"}, ScriptTest::input(), stop, 30);
     EXPECT_FALSE(quick.error);
     EXPECT_EQ(quick.tests.size(), 1u);
+#endif
 }
 
 TEST(ScriptRunner, MissingTimeLimitFunctionsRunNothing)

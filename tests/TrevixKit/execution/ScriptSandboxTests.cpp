@@ -208,12 +208,6 @@ TEST(ScriptSandbox, NextRunAfterAKilledWorkerStillWorks)
     ASSERT_EQ(out.tests.size(), 1u);
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KT_UNDER_ASAN 1
-#endif
-#endif
-
 // Under AddressSanitizer a capped address space leaves no room for its own shadow memory.
 #ifndef KT_UNDER_ASAN
 TEST(ScriptSandbox, AnEngineThatCannotStartIsAnErrorNotACrash)

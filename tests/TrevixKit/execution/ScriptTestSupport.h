@@ -9,6 +9,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+// Sanitized builds run the engine several times slower, so checks that depend on a script
+// finishing within one engine tick hold only in a normal build.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KT_UNDER_ASAN 1
+#endif
+#endif
 #include <vector>
 
 #include <unistd.h>

@@ -2,6 +2,7 @@
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/execution/SecretValuesCoding.h>
 #include <TrevixKit/model/JSONReader.h>
+#include <platform/Translate.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,29 @@ TEST(KeychainError, DescriptionNamesTheReason)
     EXPECT_EQ(KeychainError(2, "Cannot create an item in a locked collection").description(),
               "The keyring refused the secret values: Cannot create an item in a locked collection");
     EXPECT_EQ(KeychainError(-25300).status(), -25300);
+}
+
+// The keyring is first asked on a thread of its own while the window starts, before the language
+// is chosen: the sentence is put together in the language of the moment it is shown.
+TEST(KeychainError, UnreachableKeyringIsWordedWhenShown)
+{
+    using KeychainError = KeychainSecretStore::KeychainError;
+    const KeychainError platform(0, "Could not connect", KeychainError::Unreachable::platformWords);
+    const KeychainError own(0, "no D-Bus session bus is set", KeychainError::Unreachable::ownWords);
+    EXPECT_EQ(platform.description(),
+              "The keyring refused the secret values: no keyring answers in this session. Start a Secret Service keyring "
+              "(such as GNOME Keyring or KWallet), unlock it and try again. (Could not connect)");
+
+    KelvorPlatform::setTranslator([](std::string_view english) { return "<" + std::string(english) + ">"; });
+    const std::string shownPlatform = platform.description();
+    const std::string shownOwn = own.description();
+    KelvorPlatform::setTranslator(nullptr);
+    EXPECT_EQ(shownPlatform,
+              "<The keyring refused the secret values: ><no keyring answers in this session. Start a Secret Service "
+              "keyring (such as GNOME Keyring or KWallet), unlock it and try again. >(Could not connect)");
+    EXPECT_EQ(shownOwn,
+              "<The keyring refused the secret values: ><no keyring answers in this session. Start a Secret Service "
+              "keyring (such as GNOME Keyring or KWallet), unlock it and try again. >(<no D-Bus session bus is set>)");
 }
 
 // Without a keyring the store fails with a sentence and never falls back to anything else:

@@ -1,8 +1,11 @@
 #include <TrevixKit/merge/FieldDiff.h>
+#include <platform/Translate.h>
 
 #include "MergeSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace TrevixKit;
 using KtTest::requestFile;
@@ -126,4 +129,26 @@ TEST(FieldDiff, ItemAsItWouldBeWritten)
     auto folderChanges = FieldDiff::changes(folder, std::nullopt);
     ASSERT_TRUE(folderChanges);
     EXPECT_EQ(folderChanges->front().label, "New folder");
+}
+
+TEST(FieldDiff, ARowAddedOrRemovedIsNamedByOneWholePhraseASentenceCanAgreeWith)
+{
+    // Italian makes the word for added agree with the noun: each noun has whole phrases of its own.
+    const std::map<std::string, std::string, std::less<>> italian = {
+        {"Header", "Intestazione"}, {"Header added", "Intestazione aggiunta"}, {"Header removed", "Intestazione rimossa"},
+        {"Query param", "Parametro di query"}, {"Query param added", "Parametro di query aggiunto"},
+    };
+    KelvorPlatform::setTranslator([&](std::string_view english) {
+        const auto found = italian.find(english);
+        return found == italian.end() ? std::string(english) : found->second;
+    });
+    auto headers = requestChanges(requestFile(R"("url": "x", "header": [{"key": "A", "value": "1"}])"),
+                                  requestFile(R"("url": "x", "header": [{"key": "C", "value": "3"}])"));
+    auto query = requestChanges(requestFile(R"("url": "https://b/p")"), requestFile(R"("url": "https://b/p?q=1")"));
+    KelvorPlatform::setTranslator(nullptr);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0].label, "Intestazione rimossa");
+    EXPECT_EQ(headers[1].label, "Intestazione aggiunta");
+    ASSERT_EQ(query.size(), 1u);
+    EXPECT_EQ(query[0].label, "Parametro di query aggiunto");
 }

@@ -1,4 +1,5 @@
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/CollectionCopy.h>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,32 @@ TEST(CollectionTree, CopiesAndViews)
     EXPECT_TRUE(view.items[0].children->empty());
     EXPECT_EQ(names(live.connectionItems()).size(), 2u);
     EXPECT_TRUE(live.requestItems().empty());   // unavailable items are no request items
+}
+
+// A copy made a few items at a time (a deadline already past) equals one made at once, deep
+// folders, empty folders and the collection's own settings included.
+TEST(CollectionTree, ACopyInSlicesEqualsTheSource)
+{
+    std::vector<Item> deep;
+    for (int index = 0; index < 150; ++index)
+        deep.push_back(request("d" + std::to_string(index), index));
+    Collection source = sample();
+    source.items.push_back(folder("D", {folder("D2", std::move(deep)), folder("D3")}));
+    source.auth = Auth("bearer");
+    source.description = "about";
+    source.variables.push_back(KeyValue("k", "v"));
+
+    CollectionCopy copying(source);
+    int slices = 1;
+    while (!copying.step(std::chrono::steady_clock::time_point {}))
+        ++slices;
+    EXPECT_GT(slices, 2);
+    EXPECT_TRUE(copying.whole());
+    EXPECT_EQ(copying.take(), source);
+
+    CollectionCopy atOnce(source);
+    EXPECT_TRUE(atOnce.step(std::chrono::steady_clock::time_point::max()));
+    EXPECT_EQ(atOnce.take(), source);
 }
 
 TEST(CollectionTree, AuthSource)

@@ -230,6 +230,52 @@ TEST(WholeOrNothing, AnImportOfTwoThousandRequestsKilledPartWayIsWholeOrAbsent)
     killAtEveryStep({"an import of 2,000 requests", {}, [collection](WorkspaceFiles& store) { store.save(collection, true); }, 250, 12});
 }
 
+TEST(WholeOrNothing, ANewCollectionMadeAheadKilledAtAnyStepIsWholeOrAbsent)
+{
+    // A large duplicate or import has its files made in a staging folder on a worker before
+    // its save, which then puts the folder in place: killed while it is made, or after, or
+    // while it is put in place, the collection is there whole or not at all.
+    const Collection source = shop("Big", "s-", 24);
+    const Collection copy = duplicate(source);
+    killAtEveryStep({"a duplicate made ahead", {source}, [copy](WorkspaceFiles& store) {
+                         auto rendered = WorkspaceFiles::render(copy);
+                         WorkspaceFiles::Staging staging = store.stage(rendered);
+                         staging.prepare(rendered);
+                         store.save(std::move(rendered), true, staging);
+                     }});
+}
+
+TEST(WholeOrNothing, ANewCollectionMadeAheadIsOnlyPutInPlaceByItsSave)
+{
+    // Its staging folder may also be taken away meanwhile, as another start's clean-up does
+    // with one it finds without a journal: the save then writes the collection itself.
+    for (const bool removedMeanwhile : {false, true}) {
+        SCOPED_TRACE(removedMeanwhile);
+        SpaceFolder space;
+        auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
+        WorkspaceFiles store(space.root(), space.local(), secrets);
+        store.load();
+        const Collection source = shop("Big", "s-", 24);
+        store.save(source, true);
+        const Collection copy = duplicate(source);
+        auto rendered = WorkspaceFiles::render(copy);
+        WorkspaceFiles::Staging staging = store.stage(rendered);
+        staging.prepare(rendered);
+        // Made in a staging folder: nothing of the copy shows yet.
+        EXPECT_TRUE(hasStagingLeftovers(space));
+        EXPECT_FALSE(fs::exists(space.root() / "collections" / "Big Copy"));
+        if (removedMeanwhile)
+            KelvorPlatform::StagedChange::recover(space.root() / "collections");
+        store.save(std::move(rendered), true, staging);
+        EXPECT_FALSE(hasStagingLeftovers(space));
+        EXPECT_EQ(contents(WorkspaceFiles(space.root(), space.local(), secrets).load().collections), contents({source, copy}));
+        // The store knows the files it put in place: saving the copy again writes nothing.
+        const auto before = space.snapshot();
+        store.save(copy, true);
+        EXPECT_EQ(space.snapshot(), before);
+    }
+}
+
 TEST(WholeOrNothing, AFolderCarriedInKilledAtAnyStepIsWholeOrAbsent)
 {
     const Collection source = shop("Big", "s-", 12);

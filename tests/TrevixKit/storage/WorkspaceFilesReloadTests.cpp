@@ -171,3 +171,30 @@ TEST(WorkspaceFilesReload, DiskVersions)
     EXPECT_FALSE(space.store.diskVersion("never", never));
     EXPECT_EQ(space.store.diskEnvironment("dev-environment")->values[1].value, "");
 }
+
+// Files named by someone else (a teammate's lower-case names) keep their names through a reread
+// and the save of everything it brings; only a rename in the application renames a file.
+TEST(RereadKeepsFileNames, EnvironmentFilesKeepTheNamesTheyHave)
+{
+    Space space;
+    space.folder.write("environments/staging.json", R"({"id": "staging", "name": "Staging EU", "values": []})" "\n");
+    std::filesystem::remove(space.folder.path("environments/Dev.json"));
+    space.folder.write("environments/dev.json", otherDev);
+    space.loaded = space.store.load();
+    ASSERT_EQ(space.loaded.environments.size(), 2u);
+
+    space.folder.write("collections/Orders/From outside.json", R"({"id": "outside", "name": "From outside", "seq": 9000})");
+    const auto reloaded = space.reload();
+    ASSERT_TRUE(reloaded);
+    const auto before = space.folder.snapshot();
+    for (const auto& environment : reloaded->environments)
+        space.store.saveEnvironment(environment, true);
+    EXPECT_EQ(space.folder.snapshot(), before) << "an environment's file was renamed or written";
+
+    VariableEnvironment renamed = reloaded->environments.at(0);
+    renamed.name = "Development";
+    space.store.saveEnvironment(renamed, true);
+    EXPECT_FALSE(space.folder.exists("environments/dev.json"));
+    EXPECT_TRUE(space.folder.exists("environments/Development.json"));
+    EXPECT_TRUE(space.folder.exists("environments/staging.json"));
+}

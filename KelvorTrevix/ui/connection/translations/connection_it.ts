@@ -744,6 +744,10 @@
         <source>Publish</source>
         <translation>Pubblica</translation>
     </message>
+    <message>
+        <source>never</source>
+        <translation>mai</translation>
+    </message>
 </context>
 <context>
     <name>ProtocolPanes</name>

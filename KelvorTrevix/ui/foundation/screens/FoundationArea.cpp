@@ -5,13 +5,27 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
+#include <platform/Translate.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <string_view>
+
 namespace KelvorTrevix::ui {
+
+namespace {
+
+// The models' own words, translated as the models translate them (the libraries' catalogue
+// holds them), so the scenes read in the chosen language.
+constexpr std::string_view somethingWentWrongText = "Something went wrong";
+constexpr std::string_view okText = "OK";
+constexpr std::string_view mocksUnreadableText = "The mocks of this space couldn’t be read: %1";
+
+} // namespace
+
 namespace {
 
 QWidget* emptyWindow(Stage& stage)
@@ -37,10 +51,13 @@ QWidget* alertOnWindow(Stage& stage)
     stage.context().presenter = presenter;
     AppModel& model = stage.model();
     presenter->add<std::string>("errorMessage", model.errorMessage, [&model](const std::string& message, QWidget* parent) {
-        return makeAlert(parent, "errorMessage", QStringLiteral("Something went wrong"), QString::fromStdString(message),
-                         {{"ok", QStringLiteral("OK"), AlertButton::Role::accept, [&model] { model.errorMessage.set(std::nullopt); }, true}});
+        // The shell's own words, in the chosen language.
+        return makeAlert(parent, "errorMessage", QString::fromStdString(KelvorPlatform::tr(somethingWentWrongText)), QString::fromStdString(message),
+                         {{"ok", QString::fromStdString(KelvorPlatform::tr(okText)), AlertButton::Role::accept,
+                           [&model] { model.errorMessage.set(std::nullopt); }, true}});
     });
-    model.errorMessage.set("The file \"<b>Users.json</b>\" could not be read.");
+    // A reason from outside that reads like markup shows as written.
+    model.errorMessage.set(KelvorPlatform::tr(mocksUnreadableText, {"<b>Users.json</b> is not JSON"}));
     return window;
 }
 

@@ -2,14 +2,167 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
-    <name>GitChanges</name>
+    <name>GitText</name>
+    <message>
+        <source>Add a Team Space</source>
+        <translation>Aggiungi uno spazio di team</translation>
+    </message>
+    <message>
+        <source>Clone Repository</source>
+        <translation>Clona repository</translation>
+    </message>
+    <message>
+        <source>Open Folder or Repository</source>
+        <translation>Apri cartella o repository</translation>
+    </message>
+    <message>
+        <source>Repository URL</source>
+        <translation>URL del repository</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Scegli…</translation>
+    </message>
+    <message>
+        <source>Where</source>
+        <translation>Dove</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix uses the git on your computer, with your SSH keys and saved passwords. With an HTTPS address it asks for a token in its own window. Nothing goes through our servers.</source>
+        <translation>KelvorTrevix usa il git del tuo computer, con le tue chiavi SSH e le password salvate. Con un indirizzo HTTPS chiede un token in una sua finestra. Nulla passa dai nostri server.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>Clona</translation>
+    </message>
+    <message>
+        <source>Git isn’t installed on this computer. Install it with your package manager to clone.</source>
+        <translation>Git non è installato su questo computer. Installalo con il gestore di pacchetti per clonare.</translation>
+    </message>
+    <message>
+        <source>An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, such as your backend’s repository.</source>
+        <translation>Una cartella vuota, una cartella di file di KelvorTrevix o un repository di codice con file di raccolte, come il repository del tuo backend.</translation>
+    </message>
+    <message>
+        <source>Choose Folder…</source>
+        <translation>Scegli cartella…</translation>
+    </message>
+    <message>
+        <source>Open Team Space</source>
+        <translation>Apri spazio di team</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Choose a Folder in It…</source>
+        <translation>Scegli una cartella al suo interno…</translation>
+    </message>
+    <message>
+        <source>Cloning %1…</source>
+        <translation>Clonazione di %1…</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connessione…</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Scegli</translation>
+    </message>
     <message>
         <source>Unsaved edits · saved on commit</source>
         <translation>Modifiche non salvate · salvate al commit</translation>
     </message>
-</context>
-<context>
-    <name>GitConflicts</name>
+    <message>
+        <source>Git isn’t installed on this computer</source>
+        <translation>Git non è installato sul computer</translation>
+    </message>
+    <message>
+        <source>KelvorTrevix uses the git of your system. Install it with your package manager, for example sudo apt install git, then choose Check Again.</source>
+        <translation>KelvorTrevix usa il git del tuo sistema. Installalo con il gestore dei pacchetti, per esempio sudo apt install git, poi scegli Controlla di nuovo.</translation>
+    </message>
+    <message>
+        <source>Check Again</source>
+        <translation>Controlla di nuovo</translation>
+    </message>
+    <message>
+        <source>Not Committed</source>
+        <translation>Non nel commit</translation>
+    </message>
+    <message>
+        <source>Nothing to commit. Everything on this computer is in a commit.</source>
+        <translation>Niente da mettere in un commit. Tutto su questo computer è già in un commit.</translation>
+    </message>
+    <message>
+        <source>Summary (required)</source>
+        <translation>Riepilogo (obbligatorio)</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Descrizione</translation>
+    </message>
+    <message>
+        <source>Commit Only</source>
+        <translation>Solo commit</translation>
+    </message>
+    <message>
+        <source>Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)</source>
+        <translation>Fai il commit delle modifiche spuntate e inviale a %1 (Ctrl+Alt+Invio)</translation>
+    </message>
+    <message>
+        <source>Nothing is lost: choose which version to keep.</source>
+        <translation>Non si perde nulla: scegli quale versione tenere.</translation>
+    </message>
+    <message>
+        <source>Resolve</source>
+        <translation>Risolvi</translation>
+    </message>
+    <message>
+        <source>Cancel Pull</source>
+        <translation>Annulla il pull</translation>
+    </message>
+    <message>
+        <source>It would go into the repository with this commit.</source>
+        <translation>Finirebbe nel repository con questo commit.</translation>
+    </message>
+    <message>
+        <source>Move to a Secret Variable</source>
+        <translation>Sposta in una variabile segreta</translation>
+    </message>
+    <message>
+        <source>Commit Anyway…</source>
+        <translation>Fai il commit comunque…</translation>
+    </message>
+    <message>
+        <source>Show Changes</source>
+        <translation>Mostra le modifiche</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Show Commits</source>
+        <translation>Mostra i commit</translation>
+    </message>
+    <message>
+        <source>Commit the token in “%1”?</source>
+        <translation>Fare il commit del token in “%1”?</translation>
+    </message>
+    <message>
+        <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
+        <translation>Chiunque possa aprire il repository potrà leggerlo, anche nella cronologia dopo che lo avrai cambiato.</translation>
+    </message>
+    <message>
+        <source>Commit Anyway</source>
+        <translation>Fai il commit comunque</translation>
+    </message>
     <message>
         <source>Show in File Manager</source>
         <translation>Mostra nel gestore file</translation>
@@ -50,16 +203,30 @@
         <source>Choose a version</source>
         <translation>Scegli una versione</translation>
     </message>
-</context>
-<context>
-    <name>GitPages</name>
     <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
+        <source>No conflict</source>
+        <translation>Nessun conflitto</translation>
     </message>
-</context>
-<context>
-    <name>GitSheets</name>
+    <message>
+        <source>The pull isn’t waiting for anything.</source>
+        <translation>Il pull non sta aspettando nulla.</translation>
+    </message>
+    <message>
+        <source>Files outside the space</source>
+        <translation>File fuori dallo spazio</translation>
+    </message>
+    <message>
+        <source>Git couldn’t combine these files of the repository. Resolve them in your editor or in a terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. Cancel Pull puts everything back as it was.</source>
+        <translation>Git non è riuscito a combinare questi file del repository. Risolvili nel tuo editor o in un terminale, poi torna qui: KelvorTrevix completa il pull e rimette a posto le tue modifiche. Annulla il pull rimette tutto com’era.</translation>
+    </message>
+    <message>
+        <source>Couldn’t read this version.</source>
+        <translation>Impossibile leggere questa versione.</translation>
+    </message>
+    <message>
+        <source>No field changed: only how the file is written.</source>
+        <translation>Nessun campo è cambiato: solo il modo in cui il file è scritto.</translation>
+    </message>
     <message>
         <source>A line break can’t be part of this value. Type it again.</source>
         <translation>Un a capo non può far parte di questo valore. Scrivilo di nuovo.</translation>
@@ -91,10 +258,6 @@
     <message>
         <source>How to create a token on %1</source>
         <translation>Come creare un token su %1</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
     </message>
     <message>
         <source>Sign In</source>
@@ -221,8 +384,80 @@
         <translation>Collection v3: un file per richiesta, come li scrive un’altra app nei repository</translation>
     </message>
     <message>
-        <source>Choose</source>
-        <translation>Scegli</translation>
+        <source>No Git</source>
+        <translation>Nessun Git</translation>
+    </message>
+    <message>
+        <source>Switch branch, or make a new one</source>
+        <translation>Cambia branch o creane uno nuovo</translation>
+    </message>
+    <message>
+        <source>This repository has code too: switch branches in your editor.</source>
+        <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
+    </message>
+    <message>
+        <source>Stop git and put everything back as it was</source>
+        <translation>Interrompi git e rimetti tutto com’era</translation>
+    </message>
+    <message>
+        <source>Finish or cancel the pull before switching branch.</source>
+        <translation>Completa o annulla il pull prima di cambiare branch.</translation>
+    </message>
+    <message>
+        <source>Branches on This Computer</source>
+        <translation>Branch su questo computer</translation>
+    </message>
+    <message>
+        <source>New Branch…</source>
+        <translation>Nuovo branch…</translation>
+    </message>
+    <message>
+        <source>Delete Branch</source>
+        <translation>Elimina branch</translation>
+    </message>
+    <message>
+        <source>Commit not found</source>
+        <translation>Commit non trovato</translation>
+    </message>
+    <message>
+        <source>It isn’t on this branch any more.</source>
+        <translation>Non è più su questo branch.</translation>
+    </message>
+    <message>
+        <source>This commit doesn’t change the space.</source>
+        <translation>Questo commit non cambia lo spazio.</translation>
+    </message>
+    <message>
+        <source>Conflict resolved in the last pull.</source>
+        <translation>Conflitto risolto nell’ultimo pull.</translation>
+    </message>
+    <message>
+        <source>Show Commit</source>
+        <translation>Mostra il commit</translation>
+    </message>
+    <message>
+        <source>No changes left</source>
+        <translation>Nessuna modifica rimasta</translation>
+    </message>
+    <message>
+        <source>This item matches the last commit.</source>
+        <translation>Questo elemento corrisponde all’ultimo commit.</translation>
+    </message>
+    <message>
+        <source>Not committed yet. Each change is listed by field; body and scripts show the changed lines.</source>
+        <translation>Non ancora nel commit. Ogni modifica è elencata per campo; body e script mostrano le righe cambiate.</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Modifiche</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>Conflicts</source>
+        <translation>Conflitti</translation>
     </message>
 </context>
 <context>
@@ -280,24 +515,20 @@
         <translation>Il server ha rifiutato l’accesso, quindi non è stato clonato nulla. Con un indirizzo SSH, carica la tua chiave in un terminale (%1) o usa l’indirizzo HTTPS. Git ha detto: %2</translation>
     </message>
     <message>
-        <source>1 collection</source>
-        <translation>1 raccolta</translation>
+        <source>Found 1 collection and 1 environment.</source>
+        <translation>Trovata 1 raccolta e 1 ambiente.</translation>
     </message>
     <message>
-        <source>%1 collections</source>
-        <translation>%1 raccolte</translation>
+        <source>Found 1 collection and %1 environments.</source>
+        <translation>Trovata 1 raccolta e %1 ambienti.</translation>
     </message>
     <message>
-        <source>1 environment</source>
-        <translation>1 ambiente</translation>
+        <source>Found %1 collections and 1 environment.</source>
+        <translation>Trovate %1 raccolte e 1 ambiente.</translation>
     </message>
     <message>
-        <source>%1 environments</source>
-        <translation>%1 ambienti</translation>
-    </message>
-    <message>
-        <source>Found %1 and %2.</source>
-        <translation>Trovati %1 e %2.</translation>
+        <source>Found %1 collections and %2 environments.</source>
+        <translation>Trovate %1 raccolte e %2 ambienti.</translation>
     </message>
     <message>
         <source>1 secret value is empty on this computer: the sidebar reminds you until you enter it.</source>
@@ -386,253 +617,6 @@
     <message>
         <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
         <translation>Clonato. Il repository non ha ancora file di collezione o di ambiente: scegline uno, oppure crea al suo interno una cartella per lo spazio del team.</translation>
-    </message>
-</context>
-<context>
-    <name>Text</name>
-    <message>
-        <source>Stop git and put everything back as it was</source>
-        <translation>Interrompi git e rimetti tutto com’era</translation>
-    </message>
-    <message>
-        <source>Git isn’t installed on this computer</source>
-        <translation>Git non è installato su questo computer</translation>
-    </message>
-    <message>
-        <source>KelvorTrevix uses the git of your system. Install it with your package manager, for example sudo apt install git, then choose Check Again.</source>
-        <translation>KelvorTrevix usa il git del tuo sistema. Installalo con il gestore dei pacchetti, per esempio sudo apt install git, poi scegli Controlla di nuovo.</translation>
-    </message>
-    <message>
-        <source>Check Again</source>
-        <translation>Controlla di nuovo</translation>
-    </message>
-    <message>
-        <source>Not Committed</source>
-        <translation>Non nel commit</translation>
-    </message>
-    <message>
-        <source>Nothing to commit. Everything on this computer is in a commit.</source>
-        <translation>Niente da mettere in un commit. Tutto su questo computer è già in un commit.</translation>
-    </message>
-    <message>
-        <source>Summary (required)</source>
-        <translation>Riepilogo (obbligatorio)</translation>
-    </message>
-    <message>
-        <source>Description</source>
-        <translation>Descrizione</translation>
-    </message>
-    <message>
-        <source>Commit Only</source>
-        <translation>Solo commit</translation>
-    </message>
-    <message>
-        <source>Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)</source>
-        <translation>Fai il commit delle modifiche spuntate e inviale a %1 (Ctrl+Alt+Invio)</translation>
-    </message>
-    <message>
-        <source>Nothing is lost: choose which version to keep.</source>
-        <translation>Non si perde nulla: scegli quale versione tenere.</translation>
-    </message>
-    <message>
-        <source>Resolve</source>
-        <translation>Risolvi</translation>
-    </message>
-    <message>
-        <source>Cancel Pull</source>
-        <translation>Annulla il pull</translation>
-    </message>
-    <message>
-        <source>It would go into the repository with this commit.</source>
-        <translation>Finirebbe nel repository con questo commit.</translation>
-    </message>
-    <message>
-        <source>Move to a Secret Variable</source>
-        <translation>Sposta in una variabile segreta</translation>
-    </message>
-    <message>
-        <source>Commit Anyway…</source>
-        <translation>Fai il commit comunque…</translation>
-    </message>
-    <message>
-        <source>Show Changes</source>
-        <translation>Mostra le modifiche</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Apri</translation>
-    </message>
-    <message>
-        <source>Show Commits</source>
-        <translation>Mostra i commit</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annulla</translation>
-    </message>
-    <message>
-        <source>Commit the token in “%1”?</source>
-        <translation>Fare il commit del token in “%1”?</translation>
-    </message>
-    <message>
-        <source>Everyone who can open the repository will be able to read it, also in the history after you change it.</source>
-        <translation>Chiunque possa aprire il repository potrà leggerlo, anche nella cronologia dopo che lo avrai cambiato.</translation>
-    </message>
-    <message>
-        <source>Commit Anyway</source>
-        <translation>Fai il commit comunque</translation>
-    </message>
-    <message>
-        <source>No Git</source>
-        <translation>Nessun Git</translation>
-    </message>
-    <message>
-        <source>Switch branch, or make a new one</source>
-        <translation>Cambia branch o creane uno nuovo</translation>
-    </message>
-    <message>
-        <source>This repository has code too: switch branches in your editor.</source>
-        <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
-    </message>
-    <message>
-        <source>Finish or cancel the pull before switching branch.</source>
-        <translation>Completa o annulla il pull prima di cambiare branch.</translation>
-    </message>
-    <message>
-        <source>Branches on This Computer</source>
-        <translation>Branch su questo computer</translation>
-    </message>
-    <message>
-        <source>New Branch…</source>
-        <translation>Nuovo branch…</translation>
-    </message>
-    <message>
-        <source>Delete Branch</source>
-        <translation>Elimina branch</translation>
-    </message>
-    <message>
-        <source>Couldn’t read this version.</source>
-        <translation>Impossibile leggere questa versione.</translation>
-    </message>
-    <message>
-        <source>No field changed: only how the file is written.</source>
-        <translation>Nessun campo è cambiato: solo il modo in cui il file è scritto.</translation>
-    </message>
-    <message>
-        <source>No changes left</source>
-        <translation>Nessuna modifica rimasta</translation>
-    </message>
-    <message>
-        <source>This item matches the last commit.</source>
-        <translation>Questo elemento corrisponde all’ultimo commit.</translation>
-    </message>
-    <message>
-        <source>Not committed yet. Each change is listed by field; body and scripts show the changed lines.</source>
-        <translation>Non ancora nel commit. Ogni modifica è elencata per campo; body e script mostrano le righe cambiate.</translation>
-    </message>
-    <message>
-        <source>Conflict resolved in the last pull.</source>
-        <translation>Conflitto risolto nell’ultimo pull.</translation>
-    </message>
-    <message>
-        <source>Show Commit</source>
-        <translation>Mostra il commit</translation>
-    </message>
-    <message>
-        <source>Commit not found</source>
-        <translation>Commit non trovato</translation>
-    </message>
-    <message>
-        <source>It isn’t on this branch any more.</source>
-        <translation>Non è più su questo branch.</translation>
-    </message>
-    <message>
-        <source>This commit doesn’t change the space.</source>
-        <translation>Questo commit non cambia lo spazio.</translation>
-    </message>
-    <message>
-        <source>No conflict</source>
-        <translation>Nessun conflitto</translation>
-    </message>
-    <message>
-        <source>The pull isn’t waiting for anything.</source>
-        <translation>Il pull non sta aspettando nulla.</translation>
-    </message>
-    <message>
-        <source>Files outside the space</source>
-        <translation>File fuori dallo spazio</translation>
-    </message>
-    <message>
-        <source>Git couldn’t combine these files of the repository. Resolve them in your editor or in a terminal, then come back: KelvorTrevix finishes the pull and puts your changes back. Cancel Pull puts everything back as it was.</source>
-        <translation>Git non è riuscito a combinare questi file del repository. Risolvili nel tuo editor o in un terminale, poi torna qui: KelvorTrevix completa il pull e rimette a posto le tue modifiche. Annulla il pull rimette tutto com’era.</translation>
-    </message>
-    <message>
-        <source>Add a Team Space</source>
-        <translation>Aggiungi uno spazio di team</translation>
-    </message>
-    <message>
-        <source>Clone Repository</source>
-        <translation>Clona repository</translation>
-    </message>
-    <message>
-        <source>Open Folder or Repository</source>
-        <translation>Apri cartella o repository</translation>
-    </message>
-    <message>
-        <source>Repository URL</source>
-        <translation>URL del repository</translation>
-    </message>
-    <message>
-        <source>Choose…</source>
-        <translation>Scegli…</translation>
-    </message>
-    <message>
-        <source>Where</source>
-        <translation>Dove</translation>
-    </message>
-    <message>
-        <source>KelvorTrevix uses the git on your computer, with your SSH keys and saved passwords. With an HTTPS address it asks for a token in its own window. Nothing goes through our servers.</source>
-        <translation>KelvorTrevix usa il git del tuo computer, con le tue chiavi SSH e le password salvate. Con un indirizzo HTTPS chiede un token in una sua finestra. Nulla passa dai nostri server.</translation>
-    </message>
-    <message>
-        <source>Clone</source>
-        <translation>Clona</translation>
-    </message>
-    <message>
-        <source>Git isn’t installed on this computer. Install it with your package manager to clone.</source>
-        <translation>Git non è installato su questo computer. Installalo con il gestore di pacchetti per clonare.</translation>
-    </message>
-    <message>
-        <source>An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, such as your backend’s repository.</source>
-        <translation>Una cartella vuota, una cartella di file di KelvorTrevix o un repository di codice con file di raccolte, come il repository del tuo backend.</translation>
-    </message>
-    <message>
-        <source>Choose Folder…</source>
-        <translation>Scegli cartella…</translation>
-    </message>
-    <message>
-        <source>Open Team Space</source>
-        <translation>Apri spazio di team</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Chiudi</translation>
-    </message>
-    <message>
-        <source>Choose a Folder in It…</source>
-        <translation>Scegli una cartella al suo interno…</translation>
-    </message>
-    <message>
-        <source>Cloning %1…</source>
-        <translation>Clonazione di %1…</translation>
-    </message>
-    <message>
-        <source>Connecting…</source>
-        <translation>Connessione…</translation>
-    </message>
-    <message>
-        <source>Choose</source>
-        <translation>Scegli</translation>
     </message>
 </context>
 </TS>

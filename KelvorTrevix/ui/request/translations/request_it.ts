@@ -114,6 +114,10 @@
         <source>Send</source>
         <translation>Invia</translation>
     </message>
+    <message>
+        <source>Request</source>
+        <translation>Richiesta</translation>
+    </message>
 </context>
 <context>
     <name>ResponseBodyView</name>
@@ -156,10 +160,6 @@
     <message>
         <source>The web preview isn’t available. Showing the document’s text.</source>
         <translation>L’anteprima web non è disponibile. Viene mostrato il testo del documento.</translation>
-    </message>
-    <message>
-        <source>Binary response</source>
-        <translation>Risposta binaria</translation>
     </message>
     <message>
         <source>No preview for this content</source>
@@ -232,36 +232,19 @@
         <source>Turn Off SSL Verification and Retry</source>
         <translation>Disattiva la verifica SSL e riprova</translation>
     </message>
-    <message>
-        <source>DNS Lookup</source>
-        <translation>Risoluzione DNS</translation>
-    </message>
-    <message>
-        <source>TCP Handshake</source>
-        <translation>Handshake TCP</translation>
-    </message>
-    <message>
-        <source>SSL Handshake</source>
-        <translation>Handshake SSL</translation>
-    </message>
-    <message>
-        <source>Waiting (TTFB)</source>
-        <translation>Attesa (TTFB)</translation>
-    </message>
-    <message>
-        <source>Download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>Body, decompressed</source>
-        <translation>Corpo, decompresso</translation>
-    </message>
 </context>
 <context>
     <name>VariableTextField</name>
     <message>
         <source>Enter a URL or paste a cURL command</source>
         <translation>Inserisci un URL o incolla un comando cURL</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionEditor</name>
+    <message>
+        <source>Ping every</source>
+        <translation>Ping ogni</translation>
     </message>
 </context>
 </TS>

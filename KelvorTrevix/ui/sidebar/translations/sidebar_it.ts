@@ -2,14 +2,46 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT">
 <context>
-    <name>CollectionsSection</name>
+    <name>KelvorTrevix</name>
+    <message>
+        <source>No collections</source>
+        <translation>Nessuna collezione</translation>
+    </message>
+    <message>
+        <source>Group your requests in collections to save and share them.</source>
+        <translation>Raggruppa le richieste in collezioni per salvarle e condividerle.</translation>
+    </message>
+    <message>
+        <source>New Collection</source>
+        <translation>Nuova collezione</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importa…</translation>
+    </message>
+    <message>
+        <source>Switch space or add a team space</source>
+        <translation>Cambia spazio o aggiungi uno spazio del team</translation>
+    </message>
+    <message>
+        <source>Sent by %1</source>
+        <translation>Inviata da %1</translation>
+    </message>
+    <message>
+        <source>The repository’s globals file isn’t on this branch, or can’t be read, so the globals weren’t saved.</source>
+        <translation>Il file delle variabili globali del repository non è su questo branch o non si può leggere, quindi le variabili globali non sono state salvate.</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarText</name>
     <message>
         <source>Enter Values</source>
         <translation>Inserisci i valori</translation>
     </message>
-</context>
-<context>
-    <name>ContainerPage</name>
+    <message>
+        <source>Name</source>
+        <translation>Nome</translation>
+    </message>
     <message>
         <source>This item was deleted</source>
         <translation>Questo elemento è stato eliminato</translation>
@@ -29,6 +61,10 @@
     <message>
         <source>Authorization</source>
         <translation>Autorizzazione</translation>
+    </message>
+    <message>
+        <source>Scripts</source>
+        <translation>Script</translation>
     </message>
     <message>
         <source>Variables</source>
@@ -51,20 +87,6 @@
         <translation>Valore</translation>
     </message>
     <message>
-        <source>Scripts</source>
-        <translation>Script</translation>
-    </message>
-</context>
-<context>
-    <name>DetailPages</name>
-    <message>
-        <source>Name</source>
-        <translation>Nome</translation>
-    </message>
-</context>
-<context>
-    <name>EnvironmentPage</name>
-    <message>
         <source>This environment was deleted</source>
         <translation>Questo ambiente è stato eliminato</translation>
     </message>
@@ -79,18 +101,6 @@
     <message>
         <source>Use this environment’s variables when sending</source>
         <translation>Usa le variabili di questo ambiente durante l’invio</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Esporta</translation>
-    </message>
-    <message>
-        <source>Variable</source>
-        <translation>Variabile</translation>
-    </message>
-    <message>
-        <source>Value</source>
-        <translation>Valore</translation>
     </message>
     <message>
         <source>On this computer</source>
@@ -112,9 +122,6 @@
         <source>Use the team’s value again</source>
         <translation>Usa di nuovo il valore del team</translation>
     </message>
-</context>
-<context>
-    <name>EnvironmentsSection</name>
     <message>
         <source>New Environment</source>
         <translation>Nuovo ambiente</translation>
@@ -124,16 +131,9 @@
         <translation>Mostra nel gestore file</translation>
     </message>
     <message>
-        <source>Globals</source>
-        <translation>Globali</translation>
-    </message>
-    <message>
         <source>Active environment</source>
         <translation>Ambiente attivo</translation>
     </message>
-</context>
-<context>
-    <name>HistorySection</name>
     <message>
         <source>Clear History</source>
         <translation>Cancella cronologia</translation>
@@ -146,55 +146,17 @@
         <source>Requests you send and connections you close appear here.</source>
         <translation>Qui compaiono le richieste che invii e le connessioni che chiudi.</translation>
     </message>
-</context>
-<context>
-    <name>KelvorTrevix</name>
-    <message>
-        <source>No collections</source>
-        <translation>Nessuna collezione</translation>
-    </message>
-    <message>
-        <source>Group your requests in collections to save and share them.</source>
-        <translation>Raggruppa le richieste in collezioni per salvarle e condividerle.</translation>
-    </message>
-    <message>
-        <source>New Collection</source>
-        <translation>Nuova collezione</translation>
-    </message>
-    <message>
-        <source>Import…</source>
-        <translation>Importa…</translation>
-    </message>
-    <message>
-        <source>Reading…</source>
-        <translation>Lettura…</translation>
-    </message>
-    <message>
-        <source>Switch space or add a team space</source>
-        <translation>Cambia spazio o aggiungi uno spazio del team</translation>
-    </message>
-    <message>
-        <source>Sent by %1</source>
-        <translation>Inviata da %1</translation>
-    </message>
-    <message>
-        <source>The repository’s globals file isn’t on this branch, or can’t be read, so the globals weren’t saved.</source>
-        <translation>Il file delle variabili globali del repository non è su questo branch o non si può leggere, quindi le variabili globali non sono state salvate.</translation>
-    </message>
-</context>
-<context>
-    <name>SidebarView</name>
     <message>
         <source>Show</source>
         <translation>Mostra</translation>
     </message>
     <message>
-        <source>Filter</source>
-        <translation>Filtra</translation>
-    </message>
-    <message>
         <source>Hide: they stay out of this space</source>
         <translation>Nascondi: restano fuori da questo spazio</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtra</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,12 @@
 #include "../support/ModelFixtures.h"
 
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/WorkerJobs.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -110,6 +116,114 @@ TEST(AppModelEdits, DuplicatesPlaceAndNumberTheCopy)
     model.duplicateItem("nope", "c-t");
     EXPECT_EQ(model.collections.get(), before);
     EXPECT_TRUE(model.tabs->empty());
+}
+
+// A copy of thousands of requests is taken, given new IDs and written on workers, and the
+// list shows it only once its files are whole on disk. Whatever happens meanwhile (nothing, an
+// edit of the source, a second copy, a quit), the next start finds what is listed whole, the
+// source with the user's edit, and no staging folder left.
+TEST(AppModelEdits, ALargeDuplicateIsListedOnlyOnceItsFilesAreWhole)
+{
+    std::vector<Item> folders;
+    for (int folder = 0; folder < 25; ++folder) {
+        std::vector<Item> requests;
+        for (int index = 0; index < 100; ++index) {
+            const std::string n = std::to_string(folder * 100 + index);
+            requests.push_back(requestItem("r" + n, "R " + n, "https://x.test/" + n));
+        }
+        folders.push_back(folderItem("f" + std::to_string(folder), "F " + std::to_string(folder), std::move(requests)));
+    }
+    const Collection big("Big", std::move(folders), "c-big");
+    const auto requestCount = [](const Collection& collection) {
+        std::size_t requests = 0;
+        for (const auto& folder : collection.items)
+            requests += folder.children ? folder.children->size() : 0;
+        return requests;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&)> meanwhile;
+        std::size_t listed;
+    };
+    const Case cases[] = {
+        {"nothing", [](AppModel&) {}, 2},
+        {"an edit of the source",
+         [](AppModel& model) { model.changeCollection("c-big", [](Collection& c) { c.updateItem("r7", [](Item& item) { item.name = "Edited"; }); }); },
+         2},
+        {"a second copy", [](AppModel& model) { model.duplicateCollection("c-big"); }, 3},
+        {"a quit", {}, 1},
+    };
+    for (const auto& [what, meanwhile, listed] : cases) {
+        SCOPED_TRACE(what);
+        ModelHarness harness;
+        harness.seed(big);
+        AppModel& model = harness.start();
+        const auto onDisk = [&] {
+            TrevixKit::WorkspaceFiles next(model.files.get()->root(), harness.space.dataFolder(), harness.secrets);
+            return next.load().collections;
+        };
+        // When the list first shows a copy, the copy is on disk, whole.
+        std::vector<std::string> shownUnwritten;
+        std::set<std::string> seen {"c-big"};
+        boost::signals2::scoped_connection watching = model.collections.changed.connect([&] {
+            std::vector<std::string> fresh;
+            for (const auto& shown : model.collections.get())
+                if (seen.insert(shown.id).second)
+                    fresh.push_back(shown.id);
+            if (fresh.empty())
+                return;
+            const auto written = onDisk();
+            for (const auto& id : fresh) {
+                const auto found = std::find_if(written.begin(), written.end(), [&](const Collection& c) { return c.id == id; });
+                if (found == written.end() || requestCount(*found) != 2500)
+                    shownUnwritten.push_back(id);
+            }
+        });
+        model.duplicateCollection("c-big");
+        EXPECT_EQ(model.collections->size(), 1u);   // nothing shows before its files are made
+        // Its copy under way (a worker holds it), then the step.
+        harness.executor.runUntil([] { return KelvorPlatform::workerJobsInFlight() > 0; }, std::chrono::seconds(30));
+        if (!meanwhile) {
+            // The window closes with the copy half-made: the next start finds the source alone.
+            const auto root = model.files.get()->root();
+            model.terminate();
+            watching.disconnect();
+            harness.end();
+            TrevixKit::WorkspaceFiles next(root, harness.space.dataFolder(), harness.secrets);
+            const auto loaded = next.load().collections;
+            ASSERT_EQ(loaded.size(), 1u);
+            EXPECT_EQ(requestCount(loaded.front()), 2500u);
+            EXPECT_TRUE(shownUnwritten.empty());
+            continue;
+        }
+        meanwhile(model);
+        const auto settled = [&] {
+            return KelvorPlatform::workerJobsInFlight() == 0 && model.dirtyCollections->empty() && model.collections->size() == listed;
+        };
+        for (int round = 0; round < 6 && !settled(); ++round) {
+            harness.advance(AppModel::saveDelay);
+            harness.executor.runUntil(settled, std::chrono::seconds(30));
+        }
+        EXPECT_EQ(model.collections->size(), listed);
+        EXPECT_TRUE(model.dirtyCollections->empty());
+        EXPECT_TRUE(shownUnwritten.empty()) << shownUnwritten.front();
+
+        const auto loaded = onDisk();
+        ASSERT_EQ(loaded.size(), listed);
+        std::set<std::string> ids;
+        for (const auto& collection : loaded) {
+            SCOPED_TRACE(collection.name);
+            ids.insert(collection.id);
+            ASSERT_EQ(collection.items.size(), 25u);
+            EXPECT_EQ(requestCount(collection), 2500u);
+            EXPECT_EQ(collection.name, collection.id == "c-big" ? "Big" : "Big Copy");
+            if (collection.id == "c-big")
+                EXPECT_EQ(collection.item("r7")->name, std::string_view(what) == "an edit of the source" ? "Edited" : "R 7");
+        }
+        EXPECT_EQ(ids.size(), listed);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(model.files.get()->root()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+    }
 }
 
 TEST(AppModelEdits, DuplicatingCollectionsEnvironmentsAndTabs)

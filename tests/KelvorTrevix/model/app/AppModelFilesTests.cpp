@@ -1,6 +1,7 @@
 #include "../support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
+#include <platform/WorkerJobs.h>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -219,6 +220,42 @@ TEST(AppModelFiles, OpenTabsFollowTheDisk)
     model.reloadFromDisk(false);
     EXPECT_EQ(model.console->size(), lines);
     EXPECT_EQ(harness.git->refreshes, refreshes + 1);
+}
+
+// What the watcher saw is read on a worker and merged once the reading is back. A save of the
+// store's own while the folders are read is read again, never taken for a change on disk that
+// would undo it; the change from outside comes in all the same.
+TEST(AppModelFiles, ChangesTheWatcherSawAreReadOnAWorkerAroundTheStoresOwnWrites)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    AppModel& model = harness.start();
+    const std::string path = harness.pathOf("a");
+    std::string text = harness.read(path);
+    text.replace(text.find("example.test"), 12, "changed.test");
+    harness.write(path, text);
+
+    const auto reloads = model.reloads.get();
+    model.rereadChangedFiles();
+    model.rereadChangedFiles();   // seen again while the first is being read: one more reading at most
+    EXPECT_EQ(model.reloads.get(), reloads);   // nothing read on this thread
+    // The reading under way (or, on a quick machine, already back), then the save.
+    harness.executor.runUntil([&] { return KelvorPlatform::workerJobsInFlight() > 0 || model.reloads.get() > reloads; }, 5s);
+    model.changeCollection("c-users", [](Collection& c) { c.updateItem("b", [](Item& item) { item.name = "Renamed"; }); });
+    model.saveWorkspace(true);
+    const auto changedComesIn = [&] {
+        const auto users = model.collection(std::string("c-users"));
+        return users && users->item("a")->request->url.raw == "https://changed.test/a";
+    };
+    harness.executor.runUntil(changedComesIn, 30s);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+
+    const Collection users = *model.collection(std::string("c-users"));
+    EXPECT_EQ(users.item("a")->request->url.raw, "https://changed.test/a");
+    EXPECT_EQ(users.item("b")->name, "Renamed");
+    EXPECT_NE(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);
+    EXPECT_TRUE(model.diskQuestions->empty());
 }
 
 TEST(AppModelFiles, QuestionsAreShownOneAtATimeOldestFirst)

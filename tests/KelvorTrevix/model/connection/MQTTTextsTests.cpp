@@ -220,21 +220,6 @@ TEST(MQTTTextsSettings, SessionExpiryOnlyForMQTT5)
     }
 }
 
-TEST(MQTTTextsMessage, ThePayloadKeepsItsRoomBeforeThePropertiesAreShownWhole)
-{
-    struct Row { const char* what; int room, wanted, height; };
-    const Row rows[] = {
-        {"room for both: the properties whole", 600, 200, 200},
-        {"short: the properties give way to the payload", 300, 200, 180},
-        {"very short: the properties keep their least, the editor scrolls", 150, 200, 72},
-        {"properties smaller than their least stay as they are", 100, 40, 40},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(mqttPropertiesHeight(row.room, row.wanted, 120, 72), row.height);
-    }
-}
-
 TEST(MQTTTextsMessage, EditorChoices)
 {
     using F = ConnectionMessage::Format;

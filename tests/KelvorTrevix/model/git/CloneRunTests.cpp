@@ -3,12 +3,14 @@
 #include <TrevixKit/model/Collection.h>
 #include <TrevixKit/model/VariableEnvironment.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Translate.h>
 #include <platform/UserDefaults.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,9 +179,38 @@ TEST(CloneRun, FoundSentences)
         {1, 2, 3, "Found 1 collection and 2 environments. 3 secret values are empty on this computer: the sidebar reminds you "
                   "until you enter them."},
         {0, 0, 0, "Found 0 collections and 0 environments."},
+        {2, 1, 0, "Found 2 collections and 1 environment."},
+        {1, 0, 0, "Found 1 collection and 0 environments."},
     };
     for (const auto& row : rows)
         EXPECT_EQ(CloneRun::foundSentence(row.collections, row.environments, row.secrets), row.sentence);
+}
+
+TEST(CloneRun, FoundSentencesAgreeWithTheirCountsInALanguageThatInflects)
+{
+    // Each plural form is asked for as one whole sentence, so a translation can make its words
+    // agree with the counts; the pieces of a sentence put together could not.
+    const std::map<std::string, std::string, std::less<>> italian {
+        {"Found 1 collection and 1 environment.", "Trovata 1 raccolta e 1 ambiente."},
+        {"Found 1 collection and %1 environments.", "Trovata 1 raccolta e %1 ambienti."},
+        {"Found %1 collections and 1 environment.", "Trovate %1 raccolte e 1 ambiente."},
+        {"Found %1 collections and %2 environments.", "Trovate %1 raccolte e %2 ambienti."},
+    };
+    KelvorPlatform::setTranslator([&](std::string_view english) {
+        const auto found = italian.find(english);
+        return found == italian.end() ? std::string(english) : found->second;
+    });
+    struct Row { std::int64_t collections, environments; const char* sentence; };
+    const Row rows[] = {
+        {1, 1, "Trovata 1 raccolta e 1 ambiente."},
+        {1, 2, "Trovata 1 raccolta e 2 ambienti."},
+        {3, 1, "Trovate 3 raccolte e 1 ambiente."},
+        {0, 0, "Trovate 0 raccolte e 0 ambienti."},
+        {2, 5, "Trovate 2 raccolte e 5 ambienti."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CloneRun::foundSentence(row.collections, row.environments, 0), row.sentence);
+    KelvorPlatform::setTranslator(nullptr);
 }
 
 TEST(CloneRun, OutcomeOfTheClonedFolder)

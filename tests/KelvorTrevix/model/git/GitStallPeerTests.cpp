@@ -76,6 +76,29 @@ std::string stallSentence(const std::string& host, const std::string& idle)
     return host + " sent nothing for " + idle + ", so KelvorTrevix stopped waiting. Nothing on this computer was changed.";
 }
 
+// A quit as the window asks for it: the tip prompt answers Not Now, and each exit is recorded.
+struct QuitWatch {
+    QuitWatch(AppModel& model, KelvorPlatform::UserDefaults& defaults)
+        : tips(defaults, "1.0 (1)", tipHooks()), delegate(model, tips, exitHooks())
+    {
+    }
+    static TipPrompt::Hooks tipHooks()
+    {
+        TipPrompt::Hooks hooks;
+        hooks.showPanel = [](std::function<void(bool)> finish) { finish(false); };
+        return hooks;
+    }
+    AppDelegate::Hooks exitHooks()
+    {
+        AppDelegate::Hooks hooks;
+        hooks.exit = [this](int status) { exits.push_back(status); };
+        return hooks;
+    }
+    std::vector<int> exits;
+    TipPrompt tips;
+    AppDelegate delegate;
+};
+
 } // namespace
 
 TEST(GitStall, ARunEndsAfterItsIdleLimitOnlyWhileNothingComes)
@@ -295,13 +318,9 @@ TEST(GitStall, QuittingAsksToStopGitThenQuitsOnceThePullIsUndone)
         GitModel& git = silent.start();
         ASSERT_TRUE(silent.harness.settle());
         AppModel& model = silent.harness.model();
-        std::vector<int> exits;
-        TipPrompt::Hooks tipHooks;
-        tipHooks.showPanel = [](std::function<void(bool)> finish) { finish(false); };
-        TipPrompt tips(silent.harness.home.defaults(), "1.0 (1)", std::move(tipHooks));
-        AppDelegate::Hooks hooks;
-        hooks.exit = [&](int status) { exits.push_back(status); };
-        AppDelegate delegate(model, tips, std::move(hooks));
+        QuitWatch quit(model, silent.harness.home.defaults());
+        std::vector<int>& exits = quit.exits;
+        AppDelegate& delegate = quit.delegate;
         KelvorPlatform::spawn(silent.harness.executor, git.pull());
         ASSERT_TRUE(silent.waitFor([&] { return silent.server.accepted() >= 1; }));
 
@@ -381,5 +400,145 @@ TEST(GitStall, ACheckOrPullThatCameToNothingIsNeverShownAsUpToDate)
         EXPECT_NE(label(git), "Pull Failed");
         EXPECT_EQ(label(git), "Not Checked");
         EXPECT_EQ(line(git), "not checked with " + silent.host());
+    }
+}
+
+namespace {
+
+// The sync button's title for the model's state, as the toolbar shows it.
+std::string syncTitle(GitModel& git)
+{
+    const auto& failure = git.lastFailure.get();
+    return GitToolbarTexts::syncLabel(git.operation.get(), git.status.get(), git.savedPull->has_value(), git.codeCommits.get(),
+                                      failure ? std::optional(failure->operation) : std::nullopt, git.fetchProblem.get().has_value())
+        .title;
+}
+
+// A teammate's commit the space knows of from an earlier fetch, its origin now silent: the sync
+// button pulls. The space has a change not committed, which a pull sets aside and puts back.
+struct BehindSilentSpace : SilentSpace {
+    BehindSilentSpace()
+    {
+        harness.run(harness.teammate, {"commit", "-q", "--allow-empty", "-m", "Theirs"});
+        harness.run(harness.teammate, {"push", "-q"});
+        harness.run(harness.folder, {"fetch", "-q", harness.remote.string(), "+refs/heads/main:refs/remotes/origin/main"});
+    }
+    GitModel& startBehind()
+    {
+        GitModel& git = start();
+        harness.changeURL("r1", "https://changed.example.test/");
+        EXPECT_TRUE(harness.settle());
+        EXPECT_EQ(git.status->behind, 1);
+        changed = harness.read(harness.folder / harness.pathOf("r1"));
+        head = harness.run(harness.folder, {"rev-parse", "HEAD"});
+        return git;
+    }
+    // The press on the sync button while the check nobody asked for waits on the server: the
+    // check gives way and the pull waits on the server in its turn.
+    void pressWhileChecking(GitModel& git)
+    {
+        const int before = server.accepted();
+        git.fetch(false);
+        ASSERT_TRUE(waitFor([&] { return server.accepted() > before && server.open() >= 1; }));
+        EXPECT_EQ(syncTitle(git), "Checking…");
+        git.sync();
+        // The pull looks again every fetchPoll until the check has given way.
+        ASSERT_TRUE(waitFor([&] { return git.operation.get() != GitModel::Operation::fetch; }));
+        harness.advance(GitModel::fetchPoll);
+        ASSERT_TRUE(waitFor([&] { return git.operation.get() == GitModel::Operation::pull && server.accepted() > before + 1; }))
+            << "the pull never reached the server";
+        EXPECT_EQ(syncTitle(git), "Pulling…");
+        EXPECT_TRUE(git.canCancel());
+    }
+    void expectAsItWas()
+    {
+        EXPECT_EQ(harness.read(harness.folder / harness.pathOf("r1")), changed);
+        EXPECT_EQ(harness.run(harness.folder, {"stash", "list"}), "");
+        EXPECT_EQ(harness.run(harness.folder, {"rev-parse", "HEAD"}), head);
+        EXPECT_FALSE(fs::exists(harness.folder / ".git" / "MERGE_HEAD"));
+    }
+
+    std::string changed;
+    std::string head;
+};
+
+} // namespace
+
+TEST(CancelledPull, TheToolbarComesBackAndTheNextPressPullsAgain)
+{
+    BehindSilentSpace silent;
+    GitModel& git = silent.startBehind();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press));
+        silent.pressWhileChecking(git);
+        git.cancelOperation();
+        ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); })) << "the toolbar still says " << syncTitle(git);
+        EXPECT_TRUE(silent.waitFor([&] { return silent.server.open() == 0; })) << "git's process group ended";
+        EXPECT_EQ(syncTitle(git), "Pull 1");
+        EXPECT_EQ(git.fetchProblem.get(), std::optional<std::string>("The pull was cancelled."));
+        EXPECT_FALSE(git.problem.get()) << "a cancel reports nothing";
+        EXPECT_FALSE(silent.harness.model().filesPaused.get());
+        silent.expectAsItWas();
+    }
+}
+
+TEST(CancelledPull, AQuitAfterTheCancelAndDuringTheNextPullEnds)
+{
+    for (const auto source : {QuitSource::menu, QuitSource::signal}) {
+        SCOPED_TRACE(source == QuitSource::menu ? "menu" : "signal");
+        BehindSilentSpace silent;
+        GitModel& git = silent.startBehind();
+        AppModel& model = silent.harness.model();
+        QuitWatch quit(model, silent.harness.home.defaults());
+        std::vector<int>& exits = quit.exits;
+        AppDelegate& delegate = quit.delegate;
+
+        silent.pressWhileChecking(git);
+        git.cancelOperation();
+        ASSERT_TRUE(silent.waitFor([&] { return silent.atRest(); }));
+        // Pressed again, then quit while that pull waits on the server: git stops, the quit ends.
+        silent.pressWhileChecking(git);
+        delegate.requestQuit(source);
+        silent.harness.executor.runUntilIdle();
+        if (source == QuitSource::menu) {
+            ASSERT_TRUE(delegate.stopGitQuestion.get());
+            delegate.answerStopGitQuestion(true);
+        }
+        ASSERT_TRUE(silent.waitFor([&] { return !exits.empty(); })) << "the toolbar still says " << syncTitle(git);
+        EXPECT_EQ(exits, std::vector<int> {0});
+        EXPECT_TRUE(silent.waitFor([&] { return silent.server.open() == 0; })) << "no git is left running";
+        EXPECT_EQ(model.errorMessage.get(), std::nullopt);
+        silent.expectAsItWas();
+    }
+}
+
+TEST(CancelledPull, AQuitEndsEvenWhenAGitStepNeverDoes)
+{
+    // A step whose worker never comes back keeps its operation for good: Stop Git and Quit, or a
+    // signal, stops what it can and quits after a bounded wait.
+    for (const auto source : {QuitSource::menu, QuitSource::signal}) {
+        SCOPED_TRACE(source == QuitSource::menu ? "menu" : "signal");
+        GitHarness harness;
+        GitModel& git = harness.startAndRead();
+        ASSERT_TRUE(harness.settle());
+        QuitWatch quit(harness.model(), harness.home.defaults());
+        std::vector<int>& exits = quit.exits;
+        AppDelegate& delegate = quit.delegate;
+        git.operation.set(GitModel::Operation::pull);
+
+        delegate.requestQuit(source);
+        harness.executor.runUntilIdle();
+        if (source == QuitSource::menu) {
+            ASSERT_TRUE(delegate.stopGitQuestion.get());
+            delegate.answerStopGitQuestion(true);
+            harness.executor.runUntilIdle();
+        }
+        EXPECT_TRUE(delegate.isStoppingGit());
+        harness.advance(AppDelegate::gitStopWait - std::chrono::milliseconds(10));
+        EXPECT_TRUE(exits.empty()) << "a step that ends in time is waited for";
+        harness.advance(std::chrono::milliseconds(20));
+        EXPECT_EQ(exits, std::vector<int> {0});
+        EXPECT_EQ(harness.model().errorMessage.get(), std::nullopt) << "the quit was refused";
+        git.operation.set(std::nullopt);
     }
 }

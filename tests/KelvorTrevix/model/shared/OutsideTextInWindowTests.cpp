@@ -1,5 +1,6 @@
 // Outside text as the window shows it, the console's secrets, and the modes of the files the
 // program keeps for the user.
+#include "../support/GitModelFixture.h"
 #include "../support/ModelFixtures.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
@@ -8,17 +9,25 @@
 #include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 #include <KelvorTrevix/model/git/ChooseFilesTexts.h>
 #include <KelvorTrevix/model/git/CloneRun.h>
+#include <KelvorTrevix/model/git/GitModel.h>
+#include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
+#include <KelvorTrevix/model/git/GitToolbarTexts.h>
 #include <KelvorTrevix/model/git/MoveTokenTexts.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
 #include <KelvorTrevix/model/shared/MarkedDocument.h>
+#include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <TrevixKit/connections/ConnectionError.h>
 #include <TrevixKit/connections/GRPCCall.h>
+#include <TrevixKit/execution/RequestError.h>
+#include <TrevixKit/transports/StreamTransport.h>
 #include <TrevixKit/execution/MemorySecretStore.h>
 #include <TrevixKit/storage/PersonalSpace.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/AppPaths.h>
 
+#include <boost/asio/error.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -166,6 +175,23 @@ TEST(OutsideTextInWindow, OurSentencesIsolateWhatTheyQuote)
         {"gRPC status message", "13 INTERNAL \u00B7 \u201C",
          [](const std::string& x) { return TrevixKit::GRPCStatus {13, x}.summary(); }},
         {"gRPC before a call", "The response, its metadata", [](const std::string& x) { return GRPCViewTexts::beforeCallMessage(x); }},
+        {"sync help, server", "Pull and push with", [](const std::string& x) { return GitToolbarTexts::syncHelp(x, std::nullopt); }},
+        {"sync help, failed check", "Couldn’t check",
+         [](const std::string& x) { return GitToolbarTexts::syncHelp(x, "fatal: '/srv/" + x + "' does not appear"); }},
+        {"branch menu's server section", "Only on", [](const std::string& x) { return GitToolbarTexts::remoteSection(x); }},
+        {"changes panel, not checked", "not checked with",
+         [](const std::string& x) { return GitPanelTexts::syncText(TrevixKit::GitStatus {.branch = "main", .upstream = "origin/main"}, x, std::nullopt, true); }},
+        {"inherited auth", "This request uses",
+         [](const std::string& x) { return AuthEditorText::inheritedLine(AuthEditorText::InheritedAuth {TrevixKit::Auth("bearer"), x}); }},
+        {"URL not valid", "is not a valid URL.", [](const std::string& x) { return TrevixKit::RequestError::invalidURL(x).description(); }},
+        {"header name not valid", "is not a valid header name.",
+         [](const std::string& x) { return TrevixKit::RequestError::invalidHeaderName(x).description(); }},
+        {"address not valid", "is not a valid address.",
+         [](const std::string& x) { return TrevixKit::ConnectionError::invalidURL(x).description(); }},
+        {"stream host not found", "Check the address.",
+         [](const std::string& x) {
+             return TrevixKit::StreamTransport::errorText(boost::asio::error::host_not_found, x + ":1883");
+         }},
     };
     for (const Sentence& sentence : sentences) {
         for (const std::string& outside : outsides) {
@@ -175,6 +201,43 @@ TEST(OutsideTextInWindow, OurSentencesIsolateWhatTheyQuote)
             EXPECT_TRUE(reorderingStaysIsolated(made)) << visibleText(made);
         }
     }
+}
+
+// A team space whose server's path holds an override: the console's line about a failed check,
+// with git's own message, the sync button's help, the Changes panel's branch row and a branch
+// deletion's question keep our words in order around the path.
+TEST(OutsideTextInWindow, GitSentencesIsolateTheServerAndGitsMessage)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    const fs::path missing = harness.home.folder("Servers") / "team\u202Etig.maet.git";
+    harness.run(harness.folder, {"remote", "set-url", "origin", missing.string()});
+    git.remote.set(std::nullopt);
+    KelvorPlatform::runToCompletion(harness.executor, git.fetchOperation(false));
+    ASSERT_TRUE(git.fetchProblem.get());
+    ASSERT_FALSE(harness.model().console->empty());
+    const std::string line = harness.model().console->back().message;
+    EXPECT_TRUE(line.starts_with("Couldn’t check ")) << visibleText(line);
+    EXPECT_NE(line.find(" for new commits: "), std::string::npos) << visibleText(line);
+    EXPECT_TRUE(reorderingStaysIsolated(line)) << visibleText(line);
+    const std::string help = GitToolbarTexts::syncHelp(git.hostName(), git.fetchProblem.get());
+    EXPECT_TRUE(reorderingStaysIsolated(help)) << visibleText(help);
+    const std::string row = GitPanelTexts::syncText(git.status.get(), git.hostName(), std::nullopt, true);
+    EXPECT_TRUE(row.starts_with("not checked with ")) << visibleText(row);
+    EXPECT_TRUE(reorderingStaysIsolated(row)) << visibleText(row);
+
+    // Two commits on a branch the server never had.
+    harness.run(harness.folder, {"checkout", "-q", "-b", "side"});
+    harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "One"});
+    harness.run(harness.folder, {"commit", "-q", "--allow-empty", "-m", "Two"});
+    harness.run(harness.folder, {"checkout", "-q", "main"});
+    ASSERT_TRUE(harness.settle());
+    git.requestDeletion("side");
+    ASSERT_TRUE(harness.waitFor([&] { return git.deleteRequest.get().has_value(); }));
+    const std::string question = git.deleteRequest.get()->message;
+    EXPECT_NE(question.find("2 commits that aren’t on "), std::string::npos) << visibleText(question);
+    EXPECT_TRUE(reorderingStaysIsolated(question)) << visibleText(question);
+    ASSERT_TRUE(harness.settle());
 }
 
 TEST(OutsideTextInWindow, ExactValuesShowEveryInvisibleAndBidiCharacter)

@@ -4,6 +4,7 @@
 
 #include <KelvorTrevix/model/shell/ImportSheet.h>
 #include <TrevixKit/importing/Importer.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/ManualExecutor.h>
 
@@ -186,6 +187,48 @@ TEST(ImportURLs, PastedTextGoesToTheImporterAsTyped)
     EXPECT_EQ(problem, "The content isn’t a Collection v2.x, an OpenAPI file, an environment or a cURL command.");
     EXPECT_EQ(importing.model.tabs->size(), 1u);
     EXPECT_TRUE(importing.model.collections->empty());
+}
+
+// A large collection's files are made on workers before it shows: whenever the list changes,
+// every listed request is on disk, and the next start reads the whole collection.
+TEST(ImportURLs, ALargePastedCollectionShowsOnlyOnceItIsOnDiskWhole)
+{
+    Importing importing;
+    AppModel& model = importing.model;
+    std::string text = R"({"info": {"name": "Many", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": [)";
+    for (int folder = 0; folder < 30; ++folder) {
+        text += std::string(folder ? "," : "") + R"({"name": "Folder )" + std::to_string(folder) + R"(", "item": [)";
+        for (int index = 0; index < 100; ++index)
+            text += std::string(index ? "," : "") + R"({"name": "Request )" + std::to_string(index) + R"(", "request": {"method": "GET", "url": "https://example.test/)"
+                    + std::to_string(folder * 100 + index) + R"("}})";
+        text += "]}";
+    }
+    text += "]}";
+    std::size_t listedMissing = 0;
+    boost::signals2::scoped_connection watching = model.collections.changed.connect([&] {
+        for (const auto& collection : model.collections.get())
+            for (const auto& folder : collection.items)
+                for (const auto& item : *folder.children) {
+                    const auto file = model.files.get()->fileURL(item.id);
+                    listedMissing += !file || !fs::exists(*file);
+                }
+    });
+    const auto problem = KelvorPlatform::runToCompletion(importing.harness.executor, importPasted(model, text));
+    EXPECT_FALSE(problem) << *problem;
+    ASSERT_EQ(importing.collectionNames(), std::vector<std::string> {"Many"});
+    EXPECT_EQ(listedMissing, 0u);
+    EXPECT_FALSE(model.isBeingSaved(model.collections->front().id));
+    EXPECT_FALSE(model.dirtyCollections->contains(model.collections->front().id));
+
+    TrevixKit::WorkspaceFiles next(model.files.get()->root(), importing.harness.space.dataFolder(), importing.harness.secrets);
+    const auto loaded = next.load();
+    ASSERT_EQ(loaded.collections.size(), 1u);
+    std::size_t requests = 0;
+    for (const auto& folder : loaded.collections[0].items)
+        requests += folder.children ? folder.children->size() : 0;
+    EXPECT_EQ(requests, 3000u);
+    for (const auto& entry : fs::recursive_directory_iterator(model.files.get()->root()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
 }
 
 TEST(ImportURLs, AnAddressThatIsNoFileIsAProblemLine)

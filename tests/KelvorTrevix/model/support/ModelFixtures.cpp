@@ -78,6 +78,11 @@ ModelHarness::ModelHarness()
 
 ModelHarness::~ModelHarness()
 {
+    end();
+}
+
+void ModelHarness::end()
+{
     m_model.reset();
     // A read still on the worker pool comes back here, not after the executor is gone.
     KelvorPlatform::waitForWorkerJobs(std::chrono::seconds(30));

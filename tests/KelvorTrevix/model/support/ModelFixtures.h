@@ -72,6 +72,8 @@ public:
     void seedEnvironment(const TrevixKit::VariableEnvironment&);
     AppModel& start();
     AppModel& model() { return *m_model; }
+    // The model ends, as at a quit, with what its workers were doing left to come back to nothing.
+    void end();
 
     // The relative path of a unit's file in the space.
     std::string pathOf(const std::string& id) const;

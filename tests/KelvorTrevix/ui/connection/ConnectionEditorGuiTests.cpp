@@ -20,11 +20,14 @@
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/VariableTextField.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
+#include <design/KelvorTheme.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <TrevixKit/v3/OnThisMac.h>
 #include <tests/support/PeerProcess.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QTextBlock>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -37,6 +40,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -95,6 +99,140 @@ class ConnectionEditorSavedMessages : public GuiTest {};
 class ConnectionEditorSettings : public GuiTest {};
 class ConnectionEditorHeader : public GuiTest {};
 class ConnectionFormatPicker : public GuiTest {};
+
+// One line of about a mebibyte of JSON, as a minified payload is copied, with characters of
+// two and four bytes in it.
+std::string longLine()
+{
+    std::string line = "{\"items\": [";
+    for (int index = 0; line.size() < 1024 * 1024; ++index)
+        line += (index ? "," : "") + std::string("{\"id\": ") + std::to_string(index) + ", \"name\": \"\u00e9l\u00e8ve \U0001F600 "
+                + std::to_string(index) + "\"}";
+    return line + "]}";
+}
+
+// The text with one character less somewhere, which is where it differs from `text`.
+bool lacksOneCharacter(const std::string& text, const std::string& shorter)
+{
+    std::size_t at = 0;
+    while (at < shorter.size() && text[at] == shorter[at])
+        ++at;
+    std::size_t length = 1;
+    while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+        ++length;
+    return shorter.size() + length == text.size() && text.substr(0, at) + text.substr(at + length) == shorter;
+}
+
+TEST_F(ConnectionEditorComposer, ALongPastedLineIsShownInPiecesAndGivenBackExactly)
+{
+    Editing editing;
+    auto* composer = editing.composer();
+    ASSERT_TRUE(composer);
+    CodeTextView* view = composer->textView();
+    QPlainTextEdit* field = view->editor();
+    const std::string line = longLine();
+    const auto kept = [&] { return editing.tab->connection()->message.text; };
+    field->setFocus();
+    QApplication::clipboard()->setText(QString::fromStdString(line));
+    QTest::keySequence(field, QKeySequence::Paste);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    const std::string typed = line + "abc";
+    ASSERT_TRUE(kept() == typed);
+    EXPECT_TRUE(view->text() == typed);
+    // Shown as pieces a key lays out quickly, none of their breaks a character of the text.
+    EXPECT_GT(view->shownBreaks(), 100u);
+    for (QTextBlock block = field->document()->firstBlock(); block.isValid(); block = block.next())
+        ASSERT_LE(block.length() - 1, 2 * CodeTextView::longestShownLine) << block.blockNumber();
+    const auto variables = editing.stage.model().variableContext(*editing.tab->collectionID());
+    ASSERT_TRUE(waitFor([&] { return composer->sizeLabel()->text().toStdString() == messageSizeText(editing.tab->connection()->message, variables); }));
+    EXPECT_NE(messageSizeText(editing.tab->connection()->message, variables), messageSizeText(TrevixKit::ConnectionMessage(), variables));
+
+    // A copy of all of it, and of a part across breaks, is the exact text.
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keySequence(field, QKeySequence::Copy);
+    EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == typed);
+    {
+        QTextCursor part(field->document()->findBlockByNumber(3));
+        part.movePosition(QTextCursor::PreviousCharacter, QTextCursor::MoveAnchor, 10);
+        part.setPosition(field->document()->findBlockByNumber(6).position(), QTextCursor::KeepAnchor);
+        part.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 10);
+        field->setTextCursor(part);
+        QTest::keySequence(field, QKeySequence::Copy);
+        const std::string copied = QApplication::clipboard()->text().toStdString();
+        EXPECT_NE(typed.find(copied), std::string::npos);
+        // Less the breaks before the pieces from the fourth to the seventh.
+        EXPECT_EQ(QString::fromStdString(copied).size(), part.selectionEnd() - part.selectionStart() - 4);
+    }
+
+    // Return in the middle of a piece starts a line of the text; Backspace takes it again.
+    QTextCursor caret(field->document()->findBlockByNumber(10));
+    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 7);
+    field->setTextCursor(caret);
+    QTest::keyClick(field, Qt::Key_Return);
+    const std::string split = kept();
+    EXPECT_TRUE(lacksOneCharacter(split, typed));
+    EXPECT_EQ(std::count(split.begin(), split.end(), '\n'), 1);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(kept() == typed);
+
+    // Backspace at the start of a piece takes the character before its break; Delete at the
+    // end of one the character after it.
+    field->setTextCursor(QTextCursor(field->document()->findBlockByNumber(20)));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(lacksOneCharacter(typed, kept()));
+    QTest::keySequence(field, QKeySequence::Undo);
+    EXPECT_TRUE(kept() == typed);
+    QTextCursor end(field->document()->findBlockByNumber(30));
+    end.movePosition(QTextCursor::EndOfBlock);
+    field->setTextCursor(end);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_TRUE(lacksOneCharacter(typed, kept()));
+    QTest::keySequence(field, QKeySequence::Undo);
+    EXPECT_TRUE(kept() == typed);
+
+    // A cut of a part across breaks, its undo and redo.
+    QTextCursor cut(field->document()->findBlockByNumber(40));
+    cut.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 5);
+    cut.setPosition(field->document()->findBlockByNumber(44).position(), QTextCursor::KeepAnchor);
+    cut.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 5);
+    field->setTextCursor(cut);
+    QTest::keySequence(field, QKeySequence::Cut);
+    const std::string taken = QApplication::clipboard()->text().toStdString();
+    const std::size_t takenAt = typed.find(taken);
+    ASSERT_NE(takenAt, std::string::npos);
+    std::string afterCut = typed;
+    afterCut.erase(takenAt, taken.size());
+    EXPECT_TRUE(kept() == afterCut);
+    QTest::keySequence(field, QKeySequence::Undo);
+    EXPECT_TRUE(kept() == typed);
+    QTest::keySequence(field, QKeySequence::Redo);
+    EXPECT_TRUE(kept() == afterCut);
+    QTest::keySequence(field, QKeySequence::Undo);
+    EXPECT_TRUE(kept() == typed);
+
+    // Back to before the paste, and the paste again (with the letters, when Qt took them into
+    // its undo step).
+    std::string beforeUndo;
+    for (int step = 0; step < 4 && !kept().empty(); ++step) {
+        beforeUndo = kept();
+        QTest::keySequence(field, QKeySequence::Undo);
+    }
+    EXPECT_TRUE(kept() == "");
+    EXPECT_EQ(view->shownBreaks(), 0u);
+    QTest::keySequence(field, QKeySequence::Redo);
+    EXPECT_TRUE(beforeUndo == line || beforeUndo == typed);
+    EXPECT_TRUE(kept() == beforeUndo);
+    EXPECT_TRUE(view->text() == beforeUndo);
+    EXPECT_GT(view->shownBreaks(), 100u);
+
+    // A long text from the model is shown in pieces too.
+    editing.tab->editConnection([&](TrevixKit::Connection& connection) { connection.message.text = "x\n" + line; });
+    ASSERT_TRUE(waitFor([&] { return view->text() == "x\n" + line; }));
+    EXPECT_GT(view->shownBreaks(), 100u);
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("z"));
+    EXPECT_TRUE(kept() == "x\n" + line + "z");
+}
 
 TEST_F(ConnectionEditorAddressBar, ConnectsSendsAndDisconnects)
 {
@@ -211,26 +349,34 @@ TEST_F(ConnectionEditorComposer, WidthClassesAndTheNarrowEditor)
     EXPECT_EQ(editing.editor->kindLabel()->text(), "WS");
 }
 
-TEST_F(ConnectionEditorComposer, SendIsFilledWithTheAccentAsPublishAndEmitAre)
+TEST_F(ConnectionEditorComposer, SendIsFilledWithTheAccentAsPublishAndEmitAreAndGreysWhenOff)
 {
     Editing editing;
     auto* send = editing.editor->findChild<QPushButton*>(QStringLiteral("connection.send"));
     ASSERT_TRUE(send);
     ASSERT_TRUE(waitFor([&] { return send->isVisible() && send->width() > 0; }));
-    // Not connected yet: the disabled form of the same fill.
+    const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, editing.editor->palette());
+    const auto accentPixels = [&] {
+        const QImage image = send->grab().toImage();
+        int filled = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                filled += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) + std::abs(pixel.blue() - accent.blue()) < 30;
+            }
+        return std::pair(filled, image.width() * image.height());
+    };
+    // Not connected yet: off, it gives up the accent so it does not read as one to press.
     ASSERT_FALSE(send->isEnabled());
-    const QColor accent = shadeColor(KelvorDesign::Shade::accent, editing.editor->palette()).lighter(140);
-    const QImage image = send->grab().toImage();
-    int filled = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            filled += std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) + std::abs(pixel.blue() - accent.blue()) < 30;
-        }
-    EXPECT_GT(filled, image.width() * image.height() / 3) << "the button is drawn on the accent";
-    // Its title in the colour that reads on the accent, not the window's text colour.
+    const auto [off, area] = accentPixels();
+    EXPECT_LT(off, area / 10) << "a disabled Send is not drawn on the accent";
+    send->setEnabled(true);
+    const auto [on, whole] = accentPixels();
+    EXPECT_GT(on, whole / 3) << "the button is drawn on the accent";
+    // Its title in the theme's colour for text on the accent, not the window's text colour.
     const QString sheet = send->styleSheet();
-    EXPECT_TRUE(sheet.contains(QStringLiteral("color: #ffffff")) || sheet.contains(QStringLiteral("color: #1d1d1f"))) << sheet.toStdString();
+    const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, editing.editor->palette());
+    EXPECT_TRUE(sheet.contains(QStringLiteral("color: ") + onAccent.name(QColor::HexArgb))) << sheet.toStdString();
 }
 
 TEST_F(ConnectionEditorComposer, FormatsPlaceholdersBeautifyAndTheBinaryProblem)

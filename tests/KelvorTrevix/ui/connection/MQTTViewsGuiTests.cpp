@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -206,6 +207,45 @@ TEST_F(MQTTViewsMessage, PublishesAtQoS1WithMQTT5Properties)
     EXPECT_FALSE(editor->propertiesSwitch()->isVisible());
     EXPECT_FALSE(editor->propertiesBlock()->isVisible());
     EXPECT_EQ(editing.tab->connection()->message.properties.contentType, "application/json");
+}
+
+// Open properties are as tall as their rows, whatever the room: no frame of their own cuts
+// them (one 70 px tall showed two rows and a half); where the composer is short, the editor
+// scrolls as a whole, the payload with them.
+TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeInAShortEditor)
+{
+    MQTTEditing editing(ConnectionSection::message);
+    auto* editor = editing.editor->findChild<MQTTMessageEditor*>();
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->propertiesSwitch(), Qt::LeftButton);
+    const auto nearestScroll = [](QWidget* widget) -> QScrollArea* {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                return area;
+        return nullptr;
+    };
+    for (const int height : {1200, 760, 460}) {
+        SCOPED_TRACE(height);
+        editing.editor->resize(1000, height);
+        QApplication::processEvents();
+        QWidget* block = editor->propertiesBlock();
+        ASSERT_TRUE(waitFor([&] { return block->isVisible(); }));
+        EXPECT_GE(block->height(), block->sizeHint().height()) << "the block is cut to " << block->height() << " px";
+        QScrollArea* scroll = nearestScroll(block);
+        ASSERT_TRUE(scroll);
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(editor->payload())) << "the block scrolls in a frame of its own";
+        // Scrolled to, each row reads whole.
+        for (const char* name : {"contentType", "responseTopic", "correlationData", "messageExpiry"}) {
+            SCOPED_TRACE(name);
+            QLineEdit* field = editor->propertyField(name);
+            ASSERT_TRUE(field);
+            if (scroll->viewport()->height() < field->height() + 16)
+                continue;
+            scroll->ensureWidgetVisible(field, 0, 8);
+            QApplication::processEvents();
+            EXPECT_EQ(field->visibleRegion().boundingRect().height(), field->height());
+        }
+    }
 }
 
 TEST_F(MQTTViewsMessage, BeautifyFollowsEachEditAndIndents)

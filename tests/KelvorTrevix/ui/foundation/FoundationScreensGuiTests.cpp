@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <fstream>
 #include <set>
@@ -207,4 +208,40 @@ TEST_F(FoundationTranslations, EveryAreaWithTextsHasACatalogue)
             EXPECT_TRUE(fs::exists(folder.path() / "translations" / (name + "_it.ts")))
                 << "the area's texts need translations/" << name << "_it.ts";
     }
+}
+
+// The context a view asks under is the one lupdate files the text under only when both read it
+// from the same words: a literal context (QCoreApplication::translate("Mock", …), or a table's
+// QT_TRANSLATE_NOOP) or an area's text struct whose name is its context (GitText::tr). A QObject's own tr() asks under the
+// class's full name, which lupdate, not seeing the namespace of a class declared in a header,
+// files under the bare name: those texts were never found.
+TEST_F(FoundationTranslations, EveryTextIsAskedForUnderTheContextItsCatalogueFilesItUnder)
+{
+    const QRegularExpression bareTr(QStringLiteral(R"((?<![\w:.>])tr\()"));
+    const QRegularExpression declared(QStringLiteral(R"(struct\s+(\w+)\s*\{\s*Q_DECLARE_TR_FUNCTIONS\((\w+)\))"));
+    const QRegularExpression anyDeclared(QStringLiteral(R"(Q_DECLARE_TR_FUNCTIONS\()"));
+    const QRegularExpression lineComment(QStringLiteral(R"(//[^\n]*)"));
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(KT_SOURCE_DIR "/KelvorTrevix/ui")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h")
+            continue;
+        QFile file(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(file.readAll()).remove(lineComment);
+        ++files;
+        const std::string name = entry.path().lexically_relative(KT_SOURCE_DIR).string();
+        EXPECT_FALSE(bareTr.match(code).hasMatch()) << name << ": a bare tr() asks under its class's name; use the area's text struct";
+        int named = 0;
+        for (auto match = declared.globalMatch(code); match.hasNext();) {
+            const auto found = match.next();
+            ++named;
+            EXPECT_EQ(found.captured(1), found.captured(2)) << name << ": a text struct is named as its context";
+        }
+        int all = 0;
+        for (auto match = anyDeclared.globalMatch(code); match.hasNext(); match.next())
+            ++all;
+        EXPECT_EQ(all, named) << name << ": Q_DECLARE_TR_FUNCTIONS only in a struct of its own name";
+    }
+    EXPECT_GT(files, 0);
 }

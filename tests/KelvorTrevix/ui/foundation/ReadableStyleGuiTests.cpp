@@ -4,6 +4,7 @@
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
+#include <design/Readable.h>
 
 #include <QIcon>
 #include <QImage>
@@ -145,6 +146,42 @@ TEST_F(ReadableStyleButtons, TitlesKeepRoomAtTheEdgesAndAfterTheIcon)
     EXPECT_GE(titleLeft - (iconLeft + 16), 5) << "the title touches the icon";
     EXPECT_GE(image.width() - 1 - titleRight, 8) << "the title touches the right edge";
     Q_UNUSED(ignored);
+}
+
+class ReadableStyleMenus : public GuiTest {};
+
+// A menu's edge shows over the dark window it opens on: the desktop style's outline, a shade
+// darker than the menu, does not.
+TEST_F(ReadableStyleMenus, ADarkMenuShowsItsEdge)
+{
+    const std::unique_ptr<QStyle> style(readableStyle(QStringLiteral("Fusion")));
+    const QColor surface(0x25, 0x2B, 0x33);
+    QPalette dark;
+    dark.setColor(QPalette::Window, surface);
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    dark.setColor(QPalette::Text, QColor(0xF0, 0xF0, 0xF0));
+    const auto design = [](QColor colour) {
+        return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                                    static_cast<std::uint8_t>(colour.blue())};
+    };
+    // The menu's panel (which the desktop style edges itself) and its frame.
+    for (const auto element : {QStyle::PE_PanelMenu, QStyle::PE_FrameMenu}) {
+        SCOPED_TRACE(element);
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(surface);
+        QStyleOption option;
+        option.rect = image.rect();
+        option.palette = dark;
+        option.state = QStyle::State_Enabled;
+        {
+            QPainter painter(&image);
+            style->drawPrimitive(element, &option, &painter, nullptr);
+        }
+        for (const QPoint edge : {QPoint(0, 20), QPoint(79, 20), QPoint(40, 0), QPoint(40, 39)}) {
+            SCOPED_TRACE(edge.x() * 100 + edge.y());
+            EXPECT_GE(KelvorDesign::contrastRatio(design(image.pixelColor(edge)), design(surface)), KelvorDesign::minimumEdgeContrast);
+        }
+    }
 }
 
 } // namespace

@@ -1,11 +1,12 @@
-// Checks over every registered scene, light and dark: each scene is built, laid out and
-// drawn, then its widgets are walked. A text wider than its room, a check box or a symbol on
-// a filled button that does not stand out from what it is drawn on, and a colour of the other
-// appearance are each named with the scene, the widget and its text.
+// Checks over every registered scene, light and dark, in English and in Italian: each scene is
+// built, laid out and drawn, then its widgets are walked. A text wider than its room, a check
+// box or a symbol on a filled button that does not stand out from what it is drawn on, and a
+// colour of the other appearance are each named with the scene, the widget and its text.
 #include "../support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/IconTint.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/screens/Screens.h>
@@ -15,7 +16,9 @@
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
+#include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
+#include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <design/Readable.h>
@@ -47,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -67,6 +71,7 @@ struct Findings {
     std::vector<std::string> broken;
     std::vector<Finding> texts, marks, colours;
     std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
+    std::vector<Finding> disabled, painted, bars, cuts;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -229,12 +234,19 @@ public:
             checkMarks(top, widget, image);
             checkColours(top, widget, image);
             checkTextContrast(top, widget, image);
+            checkPaintedTexts(top, widget, image);
+            checkBar(widget);
+            checkCut(top, widget);
             checkSelection(top, widget, image);
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
             checkInSight(top, widget);
         }
         checkSurfaces(top, widgets, image);
+        for (QWidget* widget : widgets) {
+            if (widget->window() == top && widget->isVisibleTo(top) && !widget->visibleRegion().isEmpty())
+                checkDisabledLook(top, widget);
+        }
     }
 
     // The size the scene asked for, against the one its window took.
@@ -579,6 +591,156 @@ private:
         }
     }
 
+    // The part of `box` (in the widget's coordinates) a person can bring into sight: inside
+    // every parent up to the window, except where a scrolled view has a scroll bar to reach the rest.
+    static QRect reachablePart(QWidget* top, QWidget* widget, QRect box)
+    {
+        QPoint offset;
+        const QWidget* child = widget;
+        for (const QWidget* parent = widget->parentWidget(); parent && child != top; child = parent, parent = parent->parentWidget()) {
+            offset += child->pos();
+            QRect room = parent->rect().translated(-offset);
+            if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); scroll && scroll->viewport() == parent) {
+                // A view that scrolls that way brings the rest into sight; one whose bar is
+                // off cuts it.
+                const auto reaches = [](Qt::ScrollBarPolicy policy, const QScrollBar* bar) {
+                    return policy != Qt::ScrollBarAlwaysOff && bar && bar->maximum() > bar->minimum();
+                };
+                // Scrolled into sight, it sits inside the view, which its parents hold.
+                if (reaches(scroll->horizontalScrollBarPolicy(), scroll->horizontalScrollBar())) {
+                    if (box.right() > room.right())
+                        box.moveRight(room.right());
+                    if (box.left() < room.left())
+                        box.moveLeft(room.left());
+                }
+                if (reaches(scroll->verticalScrollBarPolicy(), scroll->verticalScrollBar())) {
+                    if (box.bottom() > room.bottom())
+                        box.moveBottom(room.bottom());
+                    if (box.top() < room.top())
+                        box.moveTop(room.top());
+                }
+            }
+            box = box.intersected(room);
+            if (box.isEmpty())
+                return box;
+        }
+        return box;
+    }
+
+    // A text a parent or the window's edge hides in part, where no "…" says so.
+    void checkCut(QWidget* top, QWidget* widget)
+    {
+        QRect box;
+        QString text;
+        // The lines of text inside a control: their own height, centred as they are drawn.
+        const auto lineIn = [](const QWidget* control, const QRect& rect, int width) {
+            return QStyle::alignedRect(control->layoutDirection(), Qt::AlignCenter,
+                                       QSize(std::min(width, rect.width()), std::min(control->fontMetrics().height(), rect.height())), rect);
+        };
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().trimmed().isEmpty() || !label->pixmap().isNull())
+                return;
+            text = label->text();
+            const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+            // The text's own box, placed as the label aligns it: a label taller or wider than
+            // its text is cut only where the text is.
+            QSize needed;
+            if (label->wordWrap())
+                needed = QSize(room.width(), label->heightForWidth(label->width()) - (label->height() - room.height()));
+            else
+                needed = labelTextSize(label).toSize() + QSize(1, 0);
+            box = QStyle::alignedRect(label->layoutDirection(), label->alignment(), needed.boundedTo(room.size()), room);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            const auto* tool = qobject_cast<QToolButton*>(widget);
+            if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+                return;
+            text = withoutMnemonic(button->text());
+            int width = button->fontMetrics().horizontalAdvance(text);
+            if (!button->icon().isNull())
+                width += button->iconSize().width() + 4;
+            // A check box's or radio button's title follows its mark at the start.
+            if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+                box = QRect(0, lineIn(button, button->rect(), button->width()).top(), button->width(), std::min(button->fontMetrics().height(), button->height()));
+            else
+                box = lineIn(button, button->rect(), width);
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            text = field->text().isEmpty() ? field->placeholderText() : field->text();
+            if (text.isEmpty() || qobject_cast<QComboBox*>(field->parentWidget()) || qobject_cast<QAbstractSpinBox*>(field->parentWidget()))
+                return;
+            box = lineIn(field, field->rect(), field->width());
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model() && view->model()->rowCount() > 0) {
+            // The rows' texts of a list cut by what holds it.
+            text = view->model()->index(0, 0).data(Qt::DisplayRole).toString();
+            box = view->rect();
+        } else {
+            return;
+        }
+        if (box.isEmpty())
+            return;
+        const QRect seen = reachablePart(top, widget, box);
+        if (const auto fault = KelvorDesign::cutFault({text.toStdString(), box.width(), box.height(), seen.width(), seen.height()}))
+            add(m_findings.cuts, widget, text, *fault);
+    }
+
+    // A bar of tabs shows whole in its window, and its chosen tab in full.
+    void checkBar(QWidget* widget)
+    {
+        std::optional<QRect> chosen;   // in the bar's coordinates
+        QWidget* chosenWidget = nullptr;
+        if (auto* sections = dynamic_cast<SectionTabBar*>(widget)) {
+            if (sections->selection())
+                chosenWidget = sections->button(*sections->selection());
+        } else if (auto* strip = dynamic_cast<TabStrip*>(widget)) {
+            for (TabButton* button : strip->buttons())
+                if (button->isSelected())
+                    chosenWidget = button;
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            if (tabs->currentIndex() >= 0)
+                chosen = tabs->tabRect(tabs->currentIndex());
+        } else {
+            return;
+        }
+        const QRect shown = widget->visibleRegion().boundingRect();
+        if (const auto fault = KelvorDesign::barFault(widget->width(), shown.width()))
+            add(m_findings.bars, widget, {}, *fault);
+        if (chosenWidget && chosenWidget->isVisible()) {
+            const int seen = chosenWidget->visibleRegion().boundingRect().width();
+            if (const auto fault = KelvorDesign::chosenTabFault(seen, chosenWidget->width()))
+                add(m_findings.bars, widget, chosenWidget->accessibleName().isEmpty() ? shownText(chosenWidget) : chosenWidget->accessibleName(), *fault);
+        } else if (chosen) {
+            const int seen = chosen->intersected(shown).width();
+            if (const auto fault = KelvorDesign::chosenTabFault(seen, chosen->width()))
+                add(m_findings.bars, widget, {}, *fault);
+        }
+    }
+
+    // Texts a view paints itself (a badge, a chip, a count) against what it painted under them.
+    void checkPaintedTexts(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        const auto* painter = dynamic_cast<const PaintedTexts*>(widget);
+        if (!painter)
+            return;
+        // A scrolled view places its texts in its viewport.
+        QWidget* surface = widget;
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(widget))
+            surface = scroll->viewport();
+        for (const auto& placed : painter->paintedTexts()) {
+            if (!placed.box)
+                continue;
+            QRect box(placed.box->x, placed.box->y, placed.box->width, placed.box->height);
+            // Inside the rounded corners of a capsule or a circle, where only its fill and the
+            // text are drawn.
+            if (box.width() >= 10 && box.height() >= 10)
+                box.adjust(3, 3, -3, -3);
+            const QRect place = shownPart(top, surface, box);
+            if (place.width() < 2 || place.height() < 2)
+                continue;
+            const KelvorDesign::DrawnText drawn{pixelsIn(image, place), placed.box->pixelSize, placed.box->bold, !widget->isEnabled()};
+            if (const auto fault = KelvorDesign::textContrastFault(drawn))
+                add(m_findings.painted, widget, QString::fromStdString(placed.shown), *fault);
+        }
+    }
+
     // A checked button among exclusive choices against each unchecked one of its group.
     void checkSelection(QWidget* top, QWidget* widget, const QImage& image)
     {
@@ -654,6 +816,47 @@ private:
         std::vector<Color> ring = pixelsAround(image, place.adjusted(2, 2, -2, -2), 2);
         if (const auto fault = KelvorDesign::edgeFault(ring, *around))
             add(m_findings.edges, field, field->placeholderText(), *fault);
+    }
+
+    // How a push button's face and title are drawn now, in the window's picture.
+    std::optional<KelvorDesign::ControlLook> lookOf(QWidget* top, QPushButton* button)
+    {
+        const QRect place = shownPart(top, button, button->rect());
+        if (place.width() < 8 || place.height() < 8)
+            return std::nullopt;
+        const QImage picture = top->grab(QRect((QPointF(place.topLeft()) / m_scale).toPoint(), (QSizeF(place.size()) / m_scale).toSize()))
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+        const auto fill = KelvorDesign::dominantColour(pixelsIn(picture, picture.rect().adjusted(3, 3, -3, -3)));
+        if (!fill)
+            return std::nullopt;
+        // The title's ink: what stands out most from the face.
+        Color ink = *fill;
+        double strongest = 1.0;
+        for (const Color& pixel : pixelsIn(picture, picture.rect().adjusted(3, 3, -3, -3))) {
+            if (const double contrast = KelvorDesign::contrastRatio(pixel, *fill); contrast > strongest) {
+                strongest = contrast;
+                ink = pixel;
+            }
+        }
+        return KelvorDesign::ControlLook{*fill, ink};
+    }
+
+    // A disabled push button against itself enabled: its title fades and a coloured face goes.
+    void checkDisabledLook(QWidget* top, QWidget* widget)
+    {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        if (!button || button->isEnabled() || button->text().isEmpty() || button->isEnabledTo(button->parentWidget())
+            || (button->parentWidget() && !button->parentWidget()->isEnabled()))
+            return;
+        const auto disabled = lookOf(top, button);
+        button->setEnabled(true);
+        const auto enabled = lookOf(top, button);
+        button->setEnabled(false);
+        if (!disabled || !enabled)
+            return;
+        if (const auto fault = KelvorDesign::disabledLookFault(*enabled, *disabled))
+            add(m_findings.disabled, button, button->text(), *fault);
     }
 
     // A pane's main content (a view marks it with the property "mainContent") is in sight.
@@ -759,9 +962,42 @@ const Findings& findings()
         Findings found;
         for (const auto& [area, scene] : scenes())
             inspect(scene, found);
+        // Again in Italian, whose texts are longer: named "<scene> (it)".
+        installTranslations(QLocale(QLocale::Italian, QLocale::Italy));
+        for (auto [area, scene] : scenes()) {
+            scene.name += " (it)";
+            inspect(scene, found);
+        }
+        installTranslations(QLocale(QLocale::English));
         return found;
     }();
     return all;
+}
+
+// Every scene again with the Italian texts, which run longer: the rules of cut texts, bars,
+// disabled controls and painted texts hold in both languages.
+const Findings& italianFindings()
+{
+    static const Findings all = [] {
+        installTranslations(QLocale(QLocale::Italian));
+        Findings found;
+        for (const auto& [area, scene] : scenes())
+            inspect(scene, found);
+        installTranslations(QLocale(QLocale::English));
+        return found;
+    }();
+    return all;
+}
+
+// A rule's findings in English, then in Italian (named so).
+std::vector<Finding> inBothLanguages(std::vector<Finding> Findings::* rule)
+{
+    std::vector<Finding> list = findings().*rule;
+    for (Finding finding : italianFindings().*rule) {
+        finding.scene += " (it)";
+        list.push_back(std::move(finding));
+    }
+    return list;
 }
 
 std::string report(const std::vector<Finding>& list)
@@ -867,6 +1103,30 @@ TEST_F(ScreensReadable, TextFieldsShowTheirEdges)
 {
     const auto& list = findings().edges;
     EXPECT_TRUE(list.empty()) << list.size() << " fields without an edge:" << report(list);
+}
+
+TEST_F(ScreensReadable, ADisabledControlReadsAsDisabled)
+{
+    const auto list = inBothLanguages(&Findings::disabled);
+    EXPECT_TRUE(list.empty()) << list.size() << " disabled controls that read as enabled:" << report(list);
+}
+
+TEST_F(ScreensReadable, TextAViewPaintsItselfStandsOut)
+{
+    const auto list = inBothLanguages(&Findings::painted);
+    EXPECT_TRUE(list.empty()) << list.size() << " painted texts too faint:" << report(list);
+}
+
+TEST_F(ScreensReadable, NoBarIsWiderThanItsWindow)
+{
+    const auto list = inBothLanguages(&Findings::bars);
+    EXPECT_TRUE(list.empty()) << list.size() << " bars out of reach:" << report(list);
+}
+
+TEST_F(ScreensReadable, ACutTextEndsInAnEllipsis)
+{
+    const auto list = inBothLanguages(&Findings::cuts);
+    EXPECT_TRUE(list.empty()) << list.size() << " texts hidden in part without \u2026:" << report(list);
 }
 
 // States no scene shows, held to the same rules.

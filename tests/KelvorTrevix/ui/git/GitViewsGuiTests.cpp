@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/git/ChangeRows.h>
 #include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/shared/ElidedLabel.h>
 #include <KelvorTrevix/ui/git/ConflictsPage.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
@@ -395,8 +396,8 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->operation.get(); }));
     EXPECT_EQ(toolbar.syncButton()->text(), "Check Failed");
     EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
-    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· the check failed · not checked with"))
-        << child<QLabel>(&panel, "changes.sync")->text().toStdString();
+    EXPECT_TRUE(child<ElidedLabel>(&panel, "changes.sync")->fullText().startsWith("· the check failed · not checked with"))
+        << child<ElidedLabel>(&panel, "changes.sync")->fullText().toStdString();
 
     // A press shows the sheet again; with the server back, Try Again works and the button follows.
     KtTest::homeGit(home, folder, "remote set-url origin '" + remote.string() + "'");
@@ -432,7 +433,7 @@ TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
     // Stopped, not failed; and nothing was learned of the server.
     ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Not Checked"; })) << toolbar.syncButton()->text().toStdString();
     EXPECT_TRUE(toolbar.syncButton()->toolTip().endsWith("The pull was cancelled.")) << toolbar.syncButton()->toolTip().toStdString();
-    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· not checked with ")) << child<QLabel>(&panel, "changes.sync")->text().toStdString();
+    EXPECT_TRUE(child<ElidedLabel>(&panel, "changes.sync")->fullText().startsWith("· not checked with ")) << child<ElidedLabel>(&panel, "changes.sync")->fullText().toStdString();
 }
 
 TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
@@ -550,6 +551,8 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     EXPECT_EQ(child<QLabel>(&history, "page.message")->text(),
               "2 commits changed it. The list follows renames; commits that close a pull are left out.");
     EXPECT_EQ(history.list()->currentRow(), 0);   // the newest is selected
+    EXPECT_TRUE(history.list()->isVisible());
+    EXPECT_FALSE(child<QLabel>(&history, "history.note")->isVisible());
     ASSERT_TRUE(waitUntil(stage, [&] {
         auto* after = history.findChild<QLabel*>("field.after");
         return after && after->text() == "https://example.test/people";
@@ -566,6 +569,23 @@ TEST_F(GitViewsSheets, HistoryAndCommitPagesReadTheRepository)
     CommitDetailPage missing(stage.model(), git, "0000000000000000000000000000000000000000");
     missing.show();
     EXPECT_TRUE(child<QWidget>(&missing, "commit.notFound")->isVisible());
+}
+
+// Until there is a commit to list, the page says why where the list would be, with no empty
+// list beside it: while git reads, and for an item no commit has.
+TEST_F(GitViewsSheets, AHistoryWithoutCommitsShowsItsMessageInPlaceOfTheList)
+{
+    ItemHistoryPage history(stage.model(), git, "an-item-no-commit-has");
+    history.resize(900, 600);
+    history.show();
+    auto* note = child<QLabel>(&history, "history.note");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Reading the history…");
+    EXPECT_FALSE(history.list()->isVisible());
+    ASSERT_TRUE(waitUntil(stage, [&] { return note->text() == "No commit has this item yet."; })) << note->text().toStdString();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(history.list()->isVisible());
+    EXPECT_FALSE(child<QLabel>(&history, "page.message")->isVisible()) << "the message is said once";
 }
 
 TEST_F(GitViewsSheets, ConflictsPageTakesAnEditedFieldAndFinishesThePull)

@@ -25,27 +25,6 @@ source "$FLOW_LIB"
 source "$SILENT_LIB"
 app="$1"
 round="$2"
-server() {
-    local accepted open
-    for _ in $(seq 1 900); do
-        read -r accepted open < "$HOME/state"
-        if eval "$1"; then return 0; fi
-        sleep 0.2
-    done
-    return 1
-}
-server() { local accepted open; read -r accepted open < "$HOME/state"; echo "$accepted"; }
-# The command lines of the processes the app started, one a line.
-descendants() {
-    ps -eo pid=,ppid=,args= | awk -v top="$pid" '
-        { parent[$1] = $2; line[$1] = $0 }
-        END {
-            for (p in line) {
-                for (q = p; q in parent && q != top && q != 1; q = parent[q]) {}
-                if (q == top && p != top) print line[p]
-            }
-        }'
-}
 # Answers what a quit shows until the process ends: the tip prompt a quit from the menu shows
 # once per version (its own title) with Not Now (closed), and any other alert, which is the
 # question "Stop Git and Quit?", with its destructive button (Cancel is the default, so the
@@ -78,20 +57,20 @@ shown() {
 flow_explain() {
     # What git was doing: the server's counts, the processes still running, its last commands.
     echo "server: $(cat "$HOME/state")"
-    descendants
+    silent_descendants
     [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
     return 0
 }
-before="$(server)"
+before="$(silent_accepted)"
 flow_start "$app"
 flow_dismiss_opening_alert
 silent_wait "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" \
-    || flow_fail "the check at opening never reached the server; running: $(descendants); windows shown: $(shown)"
+    || flow_fail "the check at opening never reached the server; running: $(silent_descendants); windows shown: $(shown)"
 
 if [ "$round" = pull ]; then
     # Git › Pull: the menu bar opened from the keyboard, its fourth menu (Git), its first item
     # that can be chosen while the check runs (Pull).
-    before="$(server)"
+    before="$(silent_accepted)"
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     xdotool key --clearmodifiers alt
     sleep 0.3
@@ -100,7 +79,7 @@ if [ "$round" = pull ]; then
     xdotool key Return
     # The pull stops the check and fetches anew: a new connection, held open by a fetch.
     silent_wait "[ \"\$accepted\" -gt $before ] && [ \"\$open\" -ge 1 ]" || flow_fail "the pull never reached the server"
-    started="$(descendants)"
+    started="$(silent_descendants)"
     grep -qE '(^|/)git( .*)? fetch( |$)' <<<"$started" && ! grep -qE '(^|/)git( .*)? push( |$)' <<<"$started" \
         || flow_fail "not a pull's fetch: $started"
 fi

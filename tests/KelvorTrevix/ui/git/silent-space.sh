@@ -9,6 +9,9 @@
 # Inside:   silent_wait <condition>         waits (3 min) for a bash condition over $accepted
 #                                           and $open, the server's counts
 #           silent_alive <pid>              the process runs (not a zombie)
+#           silent_accepted                 prints how many connections the server accepted
+#           silent_descendants              prints the command lines of the processes the app
+#                                           ($pid) started, one a line
 
 silent_space_prepare() {
     cat > "$home/silent.py" <<'PY'
@@ -103,4 +106,21 @@ silent_alive() {
     local state
     state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
     [ -n "$state" ] && [[ "$state" != Z* ]]
+}
+
+silent_accepted() {
+    local accepted open
+    read -r accepted open < "$HOME/state"
+    echo "$accepted"
+}
+
+silent_descendants() {
+    ps -eo pid=,ppid=,args= | awk -v top="$pid" '
+        { parent[$1] = $2; line[$1] = $0 }
+        END {
+            for (p in line) {
+                for (q = p; q in parent && q != top && q != 1; q = parent[q]) {}
+                if (q == top && p != top) print line[p]
+            }
+        }'
 }

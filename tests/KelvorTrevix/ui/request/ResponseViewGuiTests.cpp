@@ -28,11 +28,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -318,6 +320,53 @@ TEST_F(ResponseViewGui, ALongHeaderValueWrapsWholeInsideTheValueColumn)
         EXPECT_GE(table.rowHeight(0), line * (textWidth / valueWidth)) << "value column " << valueWidth;
         EXPECT_LT(table.rowHeight(1), 2 * line + 8);
         EXPECT_LE(table.columnWidth(0), 320);
+    }
+}
+
+TEST_F(ResponseViewGui, AHundredKilobyteHeaderValueWrapsWholeAndItsTooltipShowsItsBeginning)
+{
+    // A cookie jar of 100 KB, with places to break, and a token of 20 KB with none.
+    std::string jar;
+    for (int index = 0; jar.size() < 100 * 1024; ++index)
+        jar += "k" + std::to_string(index) + "=" + std::string(24, char('a' + index % 26)) + "; ";
+    for (const std::string& value : {jar, std::string(20 * 1024, 'Z')}) {
+        SCOPED_TRACE(value.size());
+        HeaderTable table({{"Set-Cookie", value}, {"X-Short", "1"}});
+        table.resize(620, 600);
+        table.show();
+        QCoreApplication::processEvents();
+        const QModelIndex cell = table.model()->index(0, 1);
+        const QFontMetrics metrics(cell.data(Qt::FontRole).value<QFont>());
+        const int textWidth = metrics.horizontalAdvance(QString::fromStdString(value));
+        const int valueWidth = table.columnWidth(1);
+        ASSERT_GT(valueWidth, 0);
+        // Every line the text needs fits in the row, and the last of them is drawn.
+        EXPECT_GE(table.rowHeight(0), metrics.lineSpacing() * (textWidth / valueWidth));
+        QStyleOptionViewItem option;
+        option.initFrom(table.viewport());
+        option.rect = QRect(0, 0, valueWidth, table.rowHeight(0));
+        option.widget = &table;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            table.itemDelegateForColumn(1)->paint(&painter, option, cell);
+        }
+        const auto inked = [&](int top, int bottom) {
+            for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 200)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(image.height() - 3 * metrics.lineSpacing(), image.height())) << "the value's end is not drawn";
+        EXPECT_TRUE(inked(0, metrics.lineSpacing())) << "the value's beginning is not drawn";
+        // The tooltip shows the value's beginning, not all of it.
+        const QString tip = cell.data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.endsWith(QStringLiteral("…")));
+        EXPECT_LE(tip.size(), 1001);
+        EXPECT_TRUE(QString::fromStdString(value).startsWith(tip.chopped(1)));
+        EXPECT_EQ(table.model()->index(1, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("1"));
     }
 }
 

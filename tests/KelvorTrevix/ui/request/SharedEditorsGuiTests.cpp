@@ -180,7 +180,7 @@ TEST_F(SharedEditorsCode, TokensReplaceTheRulesAndLongTextsStayPlain)
         CodeTextView big;
         big.setLanguage(CodeLanguage::json);
         big.setText("[1" + std::string(length - 3, ' ') + "]");
-        ASSERT_EQ(big.editor()->document()->characterCount() - 1, length);
+        ASSERT_EQ(QString::fromStdString(big.text()).size(), length);
         const QColor expected = coloured ? shadeColor(Shade::blue, palette).toRgb() : palette.color(QPalette::Text).toRgb();
         EXPECT_EQ(colourAt(big.editor()->document(), 1, palette), expected);
     }

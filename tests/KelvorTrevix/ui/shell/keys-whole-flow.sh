@@ -10,23 +10,8 @@ set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window-flow.sh"
-peers="$(cd "$here/../../.." && pwd)/peers/node_modules"
-command -v node >/dev/null || { echo "SKIP: node is not installed"; exit 77; }
-[ -d "$peers/ws" ] || { echo "SKIP: the npm peers are not installed (tests/peers/node_modules)"; exit 77; }
 flow_prepare
-
-# The peer ends when this script does: its stdin is our end of a pipe.
-mkfifo "$home/peer.in"
-NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 &
-peer=$!
-exec 3>"$home/peer.in"
-trap 'exec 3>&-; kill "$peer" 2>/dev/null; rm -rf "$home"' EXIT
-for _ in $(seq 1 100); do
-    [ -s "$home/peer.port" ] && break
-    sleep 0.1
-done
-[ -s "$home/peer.port" ] || { echo "FAIL: the peer did not start"; cat "$home/peer.out"; exit 1; }
-port="$(cat "$home/peer.port")"
+flow_start_keys_peer
 
 keys="$home/.local/share/com.kelvor.kelvortrevix/Personal/collections/Keys"
 mkdir -p "$keys"

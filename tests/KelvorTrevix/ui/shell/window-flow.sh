@@ -4,6 +4,9 @@
 #
 # Outside:  flow_prepare [new]     checks the tools, makes $home (with "new": empty, a first
 #                                  start that shows the terms)
+#           flow_start_keys_peer   starts the loopback HTTP and WebSocket peer (keys-peer.js),
+#                                  ended with the script; sets $port and $peerlog (skips the
+#                                  test without node or the npm peers)
 #           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
 #                                  to look at when a step fails; the NAME=value words in the
@@ -31,6 +34,27 @@
 # A step that fails outside the flow's own checks ends the script (set -e): say which, so the
 # test's output never ends without a reason.
 trap 'echo "FAIL: \"$BASH_COMMAND\" exited with status $? (line $LINENO)" >&2' ERR
+
+flow_start_keys_peer() {
+    local here peers
+    here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+    peers="$(cd "$here/../../.." && pwd)/peers/node_modules"
+    command -v node >/dev/null || { echo "SKIP: node is not installed"; exit 77; }
+    [ -d "$peers/ws" ] || { echo "SKIP: the npm peers are not installed (tests/peers/node_modules)"; exit 77; }
+    # The peer ends when this script does: its stdin is our end of a pipe.
+    mkfifo "$home/peer.in"
+    NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 &
+    peer=$!
+    exec 3>"$home/peer.in"
+    trap 'exec 3>&-; kill "$peer" 2>/dev/null; rm -rf "$home"' EXIT
+    for _ in $(seq 1 100); do
+        [ -s "$home/peer.port" ] && break
+        sleep 0.1
+    done
+    [ -s "$home/peer.port" ] || { echo "FAIL: the peer did not start"; cat "$home/peer.out"; exit 1; }
+    port="$(cat "$home/peer.port")"
+    peerlog="$home/peer.log"
+}
 
 flow_prepare() {
     local mode="${1:-}"
@@ -203,8 +227,19 @@ flow_dismiss_opening_alert() {
         sleep 0.2
     done
     [ -n "$alert" ] || return 0
-    # The alert is window-modal and holds the keyboard focus.
-    xdotool key Return
+    # The alert is window-modal; after the terms window closed the window manager may have left
+    # the keyboard focus nowhere, so the alert is brought forward as a click on it would.
+    xdotool windowactivate --sync "$alert" 2>/dev/null || true
+    # Qt routes a key to the window it has heard is focused: a key sent in the moment between the
+    # window manager's focus change and Qt hearing of it reaches the blocked main window and is
+    # dropped, so Return is pressed again, as a person would, until the alert goes.
+    for _ in $(seq 1 5); do
+        xdotool key Return
+        for _ in $(seq 1 10); do
+            flow_no_alert && return 0
+            sleep 0.2
+        done
+    done
     flow_wait "the opening alert stayed" flow_no_alert
 }
 
