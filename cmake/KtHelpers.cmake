@@ -20,10 +20,12 @@ function(kt_test_build_flags target)
     endif()
 endfunction()
 
-# kt_add_gtest(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable, each test registered with ctest under the label.
+# kt_add_gtest(<name> LABEL <label> [TOGETHER <suites...>] SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, each test registered with ctest under the label. The tests of a
+# TOGETHER suite share a costly setup (one process builds it once for all of them), so they run
+# as one ctest entry named after the suite, each still reported by name in its output.
 function(kt_add_gtest name)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;TOGETHER" ${ARGN})
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
@@ -48,7 +50,21 @@ function(kt_add_gtest name)
         # draw offscreen too: the gui test library makes that the default.
         set(environment ENVIRONMENT QTWEBENGINE_DISABLE_SANDBOX=1)
     endif()
-    gtest_discover_tests(${name}
+    set(apart "")
+    foreach(suite IN LISTS ARG_TOGETHER)
+        add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
+        # Every case of the suite and the setup they share, in one process: a long run, started
+        # first (COST) so that it doesn't end the whole test run alone.
+        math(EXPR together_timeout "${ARG_TIMEOUT} * 3")
+        set_tests_properties(${suite} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${together_timeout} COST 1000 ${environment})
+        list(APPEND apart "${suite}.*")
+    endforeach()
+    set(filter "")
+    if(apart)
+        list(JOIN apart ":" joined)
+        set(filter TEST_FILTER "-${joined}")
+    endif()
+    gtest_discover_tests(${name} ${filter}
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ${environment}
         DISCOVERY_TIMEOUT 60)
 endfunction()
@@ -76,7 +92,7 @@ function(kt_add_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
 endfunction()
 
-# kt_glob_tests(<prefix> [RECURSE] [TIMEOUT <seconds>] LIBS <targets...>)
+# kt_glob_tests(<prefix> [RECURSE] [TIMEOUT <seconds>] [TOGETHER <gui suites...>] LIBS <targets...>)
 # Registers the test files of the current folder (with RECURSE, and of the folders below it), by
 # their name:
 #   *PeerTests.cpp    -> <prefix>_peer_tests,    label peers (real servers on loopback)
@@ -86,7 +102,7 @@ endfunction()
 #   other *Tests.cpp  -> <prefix>_tests,         label unit
 # Support files (*.cpp not ending in Tests.cpp) are linked into every executable of the folder.
 function(kt_glob_tests prefix)
-    cmake_parse_arguments(ARG "RECURSE" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "TIMEOUT" "LIBS;TOGETHER" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     else()
@@ -122,7 +138,11 @@ function(kt_glob_tests prefix)
             else()
                 set(name ${prefix}_${kind}_tests)
             endif()
-            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
+            set(together "")
+            if("${kind}" STREQUAL "gui" AND ARG_TOGETHER)
+                set(together TOGETHER ${ARG_TOGETHER})
+            endif()
+            kt_add_gtest(${name} LABEL ${kind} TIMEOUT ${ARG_TIMEOUT} ${together} SOURCES ${${kind}} ${support} LIBS ${ARG_LIBS})
         endif()
     endforeach()
 endfunction()

@@ -52,7 +52,6 @@ private:
     QWidget* m_list;
     QLabel* m_branch;
     ElidedLabel* m_sync;   // cut with "…" in a narrow sidebar, the whole as its tooltip
-    QWidget* m_pullBanner = nullptr;
     QVBoxLayout* m_banners;
     QLabel* m_included;
     QLabel* m_nothing;

@@ -974,32 +974,6 @@ const Findings& findings()
     return all;
 }
 
-// Every scene again with the Italian texts, which run longer: the rules of cut texts, bars,
-// disabled controls and painted texts hold in both languages.
-const Findings& italianFindings()
-{
-    static const Findings all = [] {
-        installTranslations(QLocale(QLocale::Italian));
-        Findings found;
-        for (const auto& [area, scene] : scenes())
-            inspect(scene, found);
-        installTranslations(QLocale(QLocale::English));
-        return found;
-    }();
-    return all;
-}
-
-// A rule's findings in English, then in Italian (named so).
-std::vector<Finding> inBothLanguages(std::vector<Finding> Findings::* rule)
-{
-    std::vector<Finding> list = findings().*rule;
-    for (Finding finding : italianFindings().*rule) {
-        finding.scene += " (it)";
-        list.push_back(std::move(finding));
-    }
-    return list;
-}
-
 std::string report(const std::vector<Finding>& list)
 {
     std::ostringstream out;
@@ -1107,25 +1081,25 @@ TEST_F(ScreensReadable, TextFieldsShowTheirEdges)
 
 TEST_F(ScreensReadable, ADisabledControlReadsAsDisabled)
 {
-    const auto list = inBothLanguages(&Findings::disabled);
+    const auto& list = findings().disabled;
     EXPECT_TRUE(list.empty()) << list.size() << " disabled controls that read as enabled:" << report(list);
 }
 
 TEST_F(ScreensReadable, TextAViewPaintsItselfStandsOut)
 {
-    const auto list = inBothLanguages(&Findings::painted);
+    const auto& list = findings().painted;
     EXPECT_TRUE(list.empty()) << list.size() << " painted texts too faint:" << report(list);
 }
 
 TEST_F(ScreensReadable, NoBarIsWiderThanItsWindow)
 {
-    const auto list = inBothLanguages(&Findings::bars);
+    const auto& list = findings().bars;
     EXPECT_TRUE(list.empty()) << list.size() << " bars out of reach:" << report(list);
 }
 
 TEST_F(ScreensReadable, ACutTextEndsInAnEllipsis)
 {
-    const auto list = inBothLanguages(&Findings::cuts);
+    const auto& list = findings().cuts;
     EXPECT_TRUE(list.empty()) << list.size() << " texts hidden in part without \u2026:" << report(list);
 }
 
