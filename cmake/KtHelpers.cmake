@@ -50,15 +50,26 @@ function(kt_add_gtest name)
         # draw offscreen too: the gui test library makes that the default.
         set(environment ENVIRONMENT QTWEBENGINE_DISABLE_SANDBOX=1)
     endif()
+    # Registered only once the program is built, as the discovered tests are: a tree that builds
+    # a part of the tests (the sanitizer run's) lists none of the rest.
     set(apart "")
+    set(together_tests "")
+    math(EXPR together_timeout "${ARG_TIMEOUT} * 3")
+    list(JOIN environment " " together_environment)
     foreach(suite IN LISTS ARG_TOGETHER)
-        add_test(NAME ${suite} COMMAND ${name} --gtest_filter=${suite}.*)
         # Every case of the suite and the setup they share, in one process: a long run, started
         # first (COST) so that it doesn't end the whole test run alone.
-        math(EXPR together_timeout "${ARG_TIMEOUT} * 3")
-        set_tests_properties(${suite} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${together_timeout} COST 1000 ${environment})
+        string(APPEND together_tests
+               "  add_test([=[${suite}]=] \"$<TARGET_FILE:${name}>\" \"--gtest_filter=${suite}.*\")\n"
+               "  set_tests_properties([=[${suite}]=] PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${together_timeout} COST 1000 ${together_environment})\n")
         list(APPEND apart "${suite}.*")
     endforeach()
+    if(together_tests)
+        set(together_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_together.cmake)
+        file(GENERATE OUTPUT ${together_file}
+             CONTENT "if(EXISTS \"$<TARGET_FILE:${name}>\")\n${together_tests}endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${together_file})
+    endif()
     set(filter "")
     if(apart)
         list(JOIN apart ":" joined)
