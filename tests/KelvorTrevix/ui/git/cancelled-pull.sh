@@ -64,24 +64,7 @@ cancel_pull() {
     for _ in $(seq 1 50); do [ -z "$(gits)" ] && return 0; sleep 0.2; done
     flow_fail "git still runs after Cancel: $(gits)"
 }
-# Waits (15 s) for the process to end; answers "Stop Git and Quit?" with its destructive button
-# (Cancel is the default, so the focus moves from it to the other). Sets $asked when it came.
-asked=no
-ends() {
-    local window
-    for _ in $(seq 1 75); do
-        silent_alive "$pid" || return 0
-        if window="$(flow_alerts | head -1)" && [ -n "$window" ]; then
-            asked=yes
-            xdotool windowactivate --sync "$window" 2>/dev/null || true
-            xdotool key Tab space
-            sleep 0.5
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
+asked=no   # set by silent_quit_answered when "Stop Git and Quit?" came
 flow_start "$app"
 flow_dismiss_opening_alert
 silent_wait '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || flow_fail "the check at opening never reached the server"
@@ -94,18 +77,13 @@ if [ "$round" = quit ]; then
     pull_while_checking "after a cancelled pull"
     flow_activate "$main"
     xdotool key ctrl+q
-    ends || flow_fail "still running 15 s after Ctrl+Q"
+    silent_quit_answered || flow_fail "still running 15 s after Ctrl+Q"
     [ "$asked" = yes ] || flow_fail "Ctrl+Q during the pull quit without asking to stop git"
 else
     kill -TERM "$pid"
-    ends || flow_fail "still running 15 s after SIGTERM"
+    silent_quit_answered || flow_fail "still running 15 s after SIGTERM"
 fi
-status=0
-wait "$pid" || status=$?
-kill "$wm" 2>/dev/null || true
-[ "$status" = 0 ] || flow_fail "exit status $status"
-silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
-grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
+silent_ended_cleanly "after the quit"
 echo "PASS ($round)"
 INNER
 chmod +x "$inner"

@@ -25,29 +25,7 @@ source "$FLOW_LIB"
 source "$SILENT_LIB"
 app="$1"
 round="$2"
-# Answers what a quit shows until the process ends: the tip prompt a quit from the menu shows
-# once per version (its own title) with Not Now (closed), and any other alert, which is the
-# question "Stop Git and Quit?", with its destructive button (Cancel is the default, so the
-# focus moves from it to the other). Sets $asked when the git question came.
-asked=no
-answer_quit() {
-    local window
-    for _ in $(seq 1 150); do
-        silent_alive "$pid" || return 0
-        if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
-            xdotool windowactivate --sync "$window" 2>/dev/null || true
-            xdotool key Escape
-            sleep 0.5
-        elif window="$(flow_alerts | head -1)" && [ -n "$window" ]; then
-            asked=yes
-            xdotool windowactivate --sync "$window" 2>/dev/null || true
-            xdotool key Tab space
-            sleep 0.5
-        fi
-        sleep 0.2
-    done
-    return 1
-}
+asked=no   # set by silent_quit_answered when "Stop Git and Quit?" came
 shown() {
     local id
     for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
@@ -85,16 +63,11 @@ if [ "$round" = pull ]; then
 fi
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 xdotool key ctrl+q
-answer_quit || flow_fail "still running 30 s after Ctrl+Q; windows shown: $(shown)"
+silent_quit_answered 150 || flow_fail "still running 30 s after Ctrl+Q; windows shown: $(shown)"
 if [ "$round" = pull ] && [ "$asked" != yes ]; then
     flow_fail "Ctrl+Q during the pull quit without asking to stop git"
 fi
-status=0
-wait "$pid" || status=$?
-kill "$wm" 2>/dev/null || true
-[ "$status" = 0 ] || flow_fail "exit status $status after Ctrl+Q"
-silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
-grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
+silent_ended_cleanly "after Ctrl+Q"
 if grep -E "^(QWidget|QObject|QLayout|QPainter|Qt)[A-Za-z:]*[: ]" "$HOME/app.log"; then
     flow_fail "Qt warnings in the log"
 fi

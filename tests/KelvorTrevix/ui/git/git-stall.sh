@@ -37,12 +37,7 @@ silent_wait '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || flow_fail "the check
 kill -TERM "$pid"
 for _ in $(seq 1 75); do silent_alive "$pid" || break; sleep 0.2; done
 silent_alive "$pid" && flow_fail "still running 15 s after SIGTERM"
-status=0
-wait "$pid" || status=$?
-kill "$wm" 2>/dev/null || true
-[ "$status" = 0 ] || flow_fail "exit status $status after SIGTERM"
-silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
-grep -q "Git is still working" "$HOME/app.log" && flow_fail "the quit was refused"
+silent_ended_cleanly "after SIGTERM"
 echo "PASS"
 INNER
 chmod +x "$inner"

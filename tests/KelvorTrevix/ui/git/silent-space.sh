@@ -12,6 +12,17 @@
 #           silent_accepted                 prints how many connections the server accepted
 #           silent_descendants              prints the command lines of the processes the app
 #                                           ($pid) started, one a line
+#           silent_quit_answered [tries]    waits until the app ($pid) ends, answering what a
+#                                           quit shows: the tip prompt a quit from the menu
+#                                           shows once per version (its own title) is closed,
+#                                           and any other alert, the question "Stop Git and
+#                                           Quit?", gets its destructive button (Cancel is the
+#                                           default, so the focus moves to the other); sets
+#                                           $asked=yes when that question came; fails after
+#                                           tries × 0.2 s (75: 15 s)
+#           silent_ended_cleanly <after>    the app ended with 0, no git is left connected to
+#                                           the server and the quit was never refused; stops
+#                                           the window manager
 
 silent_space_prepare() {
     cat > "$home/silent.py" <<'PY'
@@ -123,4 +134,34 @@ silent_descendants() {
                 if (q == top && p != top) print line[p]
             }
         }'
+}
+
+silent_quit_answered() {
+    local window
+    for _ in $(seq 1 "${1:-75}"); do
+        silent_alive "$pid" || return 0
+        if window="$(flow_windows '^Thank you for using' | head -1)" && [ -n "$window" ]; then
+            xdotool windowactivate --sync "$window" 2>/dev/null || true
+            xdotool key Escape
+            sleep 0.5
+        elif window="$(flow_alerts | head -1)" && [ -n "$window" ]; then
+            asked=yes
+            xdotool windowactivate --sync "$window" 2>/dev/null || true
+            xdotool key Tab space
+            sleep 0.5
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+silent_ended_cleanly() {
+    local status=0
+    wait "$pid" || status=$?
+    kill "$wm" 2>/dev/null || true
+    [ "$status" = 0 ] || flow_fail "exit status $status $1"
+    silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
+    if grep -q "Git is still working" "$HOME/app.log"; then
+        flow_fail "the quit was refused"
+    fi
 }

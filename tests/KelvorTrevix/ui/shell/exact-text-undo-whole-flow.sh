@@ -14,16 +14,7 @@ command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 7
 flow_prepare
 flow_start_keys_peer
 
-keys="$home/.local/share/com.kelvor.kelvortrevix/Personal/collections/Keys"
-mkdir -p "$keys"
-echo '{"name": "Keys", "id": "keys-collection"}' >"$keys/_collection.json"
-cat >"$keys/Ping.json" <<JSON
-{"name": "Ping", "id": "ping", "request": {"method": "POST", "url": {"raw": "http://127.0.0.1:$port/html?q=\u202ex"},
- "body": {"mode": "raw", "raw": "MOVE\u202eA\u2067B"}}}
-JSON
-cat >"$keys/Echo.json" <<JSON
-{"name": "Echo", "id": "echo", "websocket": {"url": {"raw": "ws://127.0.0.1:$port/socket"}}}
-JSON
+flow_keys_collection "/html?q=\u202ex" "MOVE\u202eA\u2067B"
 
 inner="$home/inner.sh"
 cat >"$inner" <<'INNER'

@@ -13,16 +13,7 @@ source "$here/window-flow.sh"
 flow_prepare
 flow_start_keys_peer
 
-keys="$home/.local/share/com.kelvor.kelvortrevix/Personal/collections/Keys"
-mkdir -p "$keys"
-echo '{"name": "Keys", "id": "keys-collection"}' >"$keys/_collection.json"
-cat >"$keys/Ping.json" <<JSON
-{"name": "Ping", "id": "ping", "request": {"method": "POST", "url": {"raw": "http://127.0.0.1:$port/item"},
- "body": {"mode": "raw", "raw": "first"}}}
-JSON
-cat >"$keys/Echo.json" <<JSON
-{"name": "Echo", "id": "echo", "websocket": {"url": {"raw": "ws://127.0.0.1:$port/socket"}}}
-JSON
+flow_keys_collection "/item" "first"
 
 inner="$home/inner.sh"
 cat >"$inner" <<'INNER'

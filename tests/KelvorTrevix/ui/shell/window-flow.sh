@@ -7,6 +7,10 @@
 #           flow_start_keys_peer   starts the loopback HTTP and WebSocket peer (keys-peer.js),
 #                                  ended with the script; sets $port and $peerlog (skips the
 #                                  test without node or the npm peers)
+#           flow_keys_collection <path> <body>   writes the personal space's "Keys" collection
+#                                  ($keys): "Ping", a POST to the peer's <path> with the raw
+#                                  <body> (both as JSON text), and "Echo", a WebSocket to the
+#                                  peer's /socket
 #           flow_run <inner> ...   runs <inner> with HOME=$home under Xvfb (1600×1000); with
 #                                  FLOW_FBDIR set, Xvfb keeps its screen there as an XWD file,
 #                                  to look at when a step fails; the NAME=value words in the
@@ -54,6 +58,19 @@ flow_start_keys_peer() {
     [ -s "$home/peer.port" ] || { echo "FAIL: the peer did not start"; cat "$home/peer.out"; exit 1; }
     port="$(cat "$home/peer.port")"
     peerlog="$home/peer.log"
+}
+
+flow_keys_collection() {
+    keys="$home/.local/share/com.kelvor.kelvortrevix/Personal/collections/Keys"
+    mkdir -p "$keys"
+    echo '{"name": "Keys", "id": "keys-collection"}' >"$keys/_collection.json"
+    cat >"$keys/Ping.json" <<JSON
+{"name": "Ping", "id": "ping", "request": {"method": "POST", "url": {"raw": "http://127.0.0.1:$port$1"},
+ "body": {"mode": "raw", "raw": "$2"}}}
+JSON
+    cat >"$keys/Echo.json" <<JSON
+{"name": "Echo", "id": "echo", "websocket": {"url": {"raw": "ws://127.0.0.1:$port/socket"}}}
+JSON
 }
 
 flow_prepare() {
