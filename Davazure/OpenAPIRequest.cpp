@@ -28,19 +28,7 @@ std::string_view delimiterOf(std::string_view style)
     return ",";
 }
 
-// A form text: "+" as a space, then percent escapes as UTF-8; a failed decoding keeps the text
-// as it was after the plus-sign replacement.
-std::string formDecoded(std::string_view text)
-{
-    std::string plain(text);
-    for (char& c : plain) {
-        if (c == '+')
-            c = ' ';
-    }
-    if (auto decoded = KelvorPlatform::percentDecoded(plain))
-        return std::move(*decoded);
-    return plain;
-}
+using KelvorPlatform::formDecoded;
 
 OpenAPIValue typed(const ParameterShape* shape, const std::string& text)
 {

@@ -2,6 +2,8 @@
 
 #include <platform/Text.h>
 
+#include <algorithm>
+
 namespace KelvorPlatform {
 
 std::optional<std::string> percentDecoded(std::string_view text)
@@ -25,6 +27,15 @@ std::optional<std::string> percentDecoded(std::string_view text)
     if (!isValidUTF8(decoded))
         return std::nullopt;
     return decoded;
+}
+
+std::string formDecoded(std::string_view text)
+{
+    std::string plain(text);
+    std::replace(plain.begin(), plain.end(), '+', ' ');
+    if (auto decoded = percentDecoded(plain))
+        return std::move(*decoded);
+    return plain;
 }
 
 } // namespace KelvorPlatform

@@ -53,4 +53,8 @@ std::string percentEncoded(std::string_view text, Keep keep)
 // result is not UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text);
 
+// A form-encoded piece (a query pair's name or value): "+" as a space, then percent escapes;
+// the text with only "+" replaced when an escape is bad.
+std::string formDecoded(std::string_view text);
+
 } // namespace KelvorPlatform

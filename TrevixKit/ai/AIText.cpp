@@ -21,13 +21,4 @@ std::string quotedName(std::string_view name)
     return "\u201C" + std::string(name) + "\u201D";
 }
 
-std::string formDecoded(std::string_view text)
-{
-    std::string plus(text);
-    std::replace(plus.begin(), plus.end(), '+', ' ');
-    if (auto decoded = KelvorPlatform::percentDecoded(plus))
-        return *decoded;
-    return plus;
-}
-
 } // namespace TrevixKit::AIText

@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the AI tools' answers and argument checks.
+#include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <string>
@@ -12,8 +13,6 @@ std::string_view trimmed(std::string_view text);
 using KelvorPlatform::trimmedHorizontal;
 // The name between typographic double quotes, as the answers name things.
 std::string quotedName(std::string_view name);
-// A form-encoded piece: "+" as a space, then percent escapes; the text with only "+" replaced
-// when an escape is bad.
-std::string formDecoded(std::string_view text);
+using KelvorPlatform::formDecoded;
 
 } // namespace TrevixKit::AIText

@@ -10,19 +10,7 @@
 
 namespace TrevixKit::SentCredentials {
 
-namespace {
-
-// A query pair's name or value as form decoding gives it; the raw text when it doesn't decode.
-std::string formDecoded(std::string_view text)
-{
-    std::string plus(text);
-    std::replace(plus.begin(), plus.end(), '+', ' ');
-    if (auto decoded = KelvorPlatform::percentDecoded(plus))
-        return *decoded;
-    return plus;
-}
-
-} // namespace
+using KelvorPlatform::formDecoded;
 
 bool isSecretName(std::string_view name)
 {

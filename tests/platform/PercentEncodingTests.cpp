@@ -43,6 +43,18 @@ TEST(PercentEncoding, DecodesEscapesAndRefusesMalformedOnes)
         EXPECT_EQ(percentDecoded(c.text), c.expected) << c.name;
 }
 
+TEST(PercentEncoding, FormPiecesTakePlusAsSpaceAndKeepABadEscapeAsWritten)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a+b%2Bc", "a b+c"},
+        {"caf%C3%A9+au+lait", "caf\xC3\xA9 au lait"},
+        {"100%+sure", "100% sure"},   // a bad escape: only the plus signs change
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(formDecoded(text), expected) << text;
+}
+
 TEST(PercentEncoding, EncodesWhatTheCallerDoesNotKeepAndRoundTrips)
 {
     using KelvorPlatform::isUnreservedURLByte;

@@ -20,14 +20,6 @@ using TrevixKit::KeyValue;
 
 namespace {
 
-std::string dots(std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += "\u2022";
-    return out;
-}
-
 TrevixKit::Auth apiKey(const std::string& key, const std::string& value, const std::string& in)
 {
     TrevixKit::Auth auth("apikey");

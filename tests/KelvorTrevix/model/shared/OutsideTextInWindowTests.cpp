@@ -42,14 +42,6 @@ using TrevixKit::KeyValue;
 
 namespace {
 
-std::string dots(std::size_t count)
-{
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out += "\u2022";
-    return out;
-}
-
 mode_t modeOf(const fs::path& path)
 {
     struct stat info {};

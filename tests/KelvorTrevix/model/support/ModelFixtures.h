@@ -104,5 +104,13 @@ TrevixKit::Item folderItem(std::string id, std::string name, std::vector<TrevixK
                            std::optional<std::int64_t> seq = std::nullopt);
 // A connection item with a fixed id.
 TrevixKit::Item connectionItem(std::string id, std::string name, TrevixKit::Connection connection);
+// What the console shows for a masked value of `count` characters: one "•" each.
+inline std::string dots(std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += "\u2022";
+    return out;
+}
 
 } // namespace KelvorTrevix::Testing
