@@ -79,28 +79,24 @@ void MarkedHistory::edited(const std::string& before, const std::string& after, 
 
 std::optional<MarkedHistory::Step> MarkedHistory::undo(const std::string& current)
 {
-    if (!follows(current))
-        restart(current);
-    if (m_undo.empty())
-        return std::nullopt;
-    std::string restored = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back(current);
-    m_current = restored;
-    m_run = Run::none;
-    const std::size_t cursor = changeBetween(current, restored).afterEnd;
-    return Step {std::move(restored), cursor};
+    return stepOver(current, m_undo, m_redo);
 }
 
 std::optional<MarkedHistory::Step> MarkedHistory::redo(const std::string& current)
 {
+    return stepOver(current, m_redo, m_undo);
+}
+
+std::optional<MarkedHistory::Step> MarkedHistory::stepOver(const std::string& current, std::vector<std::string>& from,
+                                                           std::vector<std::string>& to)
+{
     if (!follows(current))
         restart(current);
-    if (m_redo.empty())
+    if (from.empty())
         return std::nullopt;
-    std::string restored = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_undo.push_back(current);
+    std::string restored = std::move(from.back());
+    from.pop_back();
+    to.push_back(current);
     m_current = restored;
     m_run = Run::none;
     const std::size_t cursor = changeBetween(current, restored).afterEnd;

@@ -39,6 +39,8 @@ private:
 
     bool follows(const std::string& current) const { return m_known && current == m_current; }
     void restart(const std::string& current);
+    // An undo (from the undo steps to the redo steps) or a redo (the other way).
+    std::optional<Step> stepOver(const std::string& current, std::vector<std::string>& from, std::vector<std::string>& to);
 
     std::vector<std::string> m_undo;
     std::vector<std::string> m_redo;
