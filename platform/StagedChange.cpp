@@ -318,12 +318,13 @@ void StagedChange::commit()
 
 bool StagedChange::commitSingleWrite()
 {
-    // One file written into folders that are there: its one rename is all-or-nothing by itself,
-    // so no journal needs to be written and synced to finish or undo it after a crash (the
-    // staged bytes were synced before). The common save of one edited request takes this way.
+    // One file written, or one new folder placed, into folders that are there: its one rename is
+    // all-or-nothing by itself, so no journal needs to be written and synced to finish or undo
+    // it after a crash (the staged bytes were synced before). The common save of one edited
+    // request takes this way, and so does a new collection made whole ahead.
     const Step* write = nullptr;
     for (const auto& step : m_steps) {
-        if (step.kind == Step::Kind::write && !write)
+        if ((step.kind == Step::Kind::write || step.kind == Step::Kind::place) && !write)
             write = &step;
         else if (step.kind != Step::Kind::ensureFolder)
             return false;
@@ -336,7 +337,11 @@ bool StagedChange::commitSingleWrite()
     const fs::path target = full(write->path);
     const fs::path staged = stagedPath(write->staged);
     const auto existing = m_operations.status(target);
-    if (existing.type == Type::none) {
+    if (write->kind == Step::Kind::place) {
+        if (existing.type != Type::none || m_operations.status(staged).type != Type::folder)
+            return false;
+        m_operations.move(staged, target);
+    } else if (existing.type == Type::none) {
         m_operations.move(staged, target);
     } else {
         if (existing.type != Type::file)

@@ -391,8 +391,13 @@ std::string WorkspaceFiles::exportEnvironmentData(const VariableEnvironment& env
 
 std::set<std::string> WorkspaceFiles::untouchableEntries(std::string_view folderKey) const
 {
+    return untouchableIn(m_untouchable, folderKey);
+}
+
+std::set<std::string> WorkspaceFiles::untouchableIn(const std::set<std::string>& untouchable, std::string_view folderKey)
+{
     std::set<std::string> result;
-    for (const auto& member : m_untouchable) {
+    for (const auto& member : untouchable) {
         const auto slash = member.rfind('/');
         const std::string_view parent = slash == std::string::npos ? std::string_view() : std::string_view(member).substr(0, slash);
         if (nameKey(parent) == folderKey)
@@ -463,19 +468,6 @@ void placeItems(const std::vector<Item>& items, const std::string& parent,
 
 std::unordered_map<std::string, std::string> WorkspaceFiles::plannedPaths(const Collection& collection) const
 {
-    std::unordered_set<std::string> taken;
-    for (const auto& [id, other] : m_base) {
-        if (id == collection.id)
-            continue;
-        if (const auto path = m_paths.find(id); path != m_paths.end())
-            taken.insert(nameKey(SpaceLayout::lastComponent(path->second)));
-    }
-    for (const auto& member : untouchableEntries(nameKey("collections")))
-        taken.insert(nameKey(SpaceLayout::lastComponent(member)));
-    std::unordered_map<std::string, std::string> current;
-    if (const auto path = m_paths.find(collection.id); path != m_paths.end())
-        current[collection.id] = SpaceLayout::lastComponent(path->second);
-
     // A file follows its item's name only when the user renames or moves the item: files
     // named otherwise (by a teammate, another program, an older version) stay as they are.
     std::unordered_set<std::string> kept;
@@ -490,30 +482,50 @@ std::unordered_map<std::string, std::string> WorkspaceFiles::plannedPaths(const 
                 kept.insert(id);
         }
     }
-
-    const auto names = SpaceLayout::fileNames({{collection.id, collection.name, true}}, current, std::move(taken), kept);
     std::unordered_map<std::string, std::string> result;
-    const std::string folder = "collections/" + names.at(collection.id);
+    const std::string folder = plannedFolder(collection, kept);
     result[collection.id] = folder;
-    assignPaths(collection.items, folder, kept, result);
+    assignPaths(collection.items, folder, kept, &m_paths, m_untouchable, result);
     return result;
+}
+
+std::string WorkspaceFiles::plannedFolder(const Collection& collection, const std::unordered_set<std::string>& kept) const
+{
+    std::unordered_set<std::string> taken;
+    for (const auto& [id, other] : m_base) {
+        if (id == collection.id)
+            continue;
+        if (const auto path = m_paths.find(id); path != m_paths.end())
+            taken.insert(nameKey(SpaceLayout::lastComponent(path->second)));
+    }
+    for (const auto& member : untouchableEntries(nameKey("collections")))
+        taken.insert(nameKey(SpaceLayout::lastComponent(member)));
+    std::unordered_map<std::string, std::string> current;
+    if (const auto path = m_paths.find(collection.id); path != m_paths.end())
+        current[collection.id] = SpaceLayout::lastComponent(path->second);
+    const auto names = SpaceLayout::fileNames({{collection.id, collection.name, true}}, current, std::move(taken), kept);
+    return "collections/" + names.at(collection.id);
 }
 
 void WorkspaceFiles::assignPaths(const std::vector<Item>& items, const std::string& folder,
                                  const std::unordered_set<std::string>& kept,
-                                 std::unordered_map<std::string, std::string>& result) const
+                                 const std::unordered_map<std::string, std::string>* paths,
+                                 const std::set<std::string>& untouchable,
+                                 std::unordered_map<std::string, std::string>& result)
 {
     std::unordered_map<std::string, std::string> current;
     std::vector<SpaceLayout::NameEntry> entries;
     entries.reserve(items.size());
     for (const Item& item : items) {
-        if (const auto path = m_paths.find(item.id); path != m_paths.end())
-            current[item.id] = SpaceLayout::lastComponent(path->second);
+        if (paths) {
+            if (const auto path = paths->find(item.id); path != paths->end())
+                current[item.id] = SpaceLayout::lastComponent(path->second);
+        }
         entries.push_back({item.id, item.name, item.children.has_value()});
     }
     std::unordered_set<std::string> taken;
-    if (!m_untouchable.empty()) {
-        for (const auto& member : untouchableEntries(nameKey(folder)))
+    if (!untouchable.empty()) {
+        for (const auto& member : untouchableIn(untouchable, nameKey(folder)))
             taken.insert(nameKey(SpaceLayout::lastComponent(member)));
     }
     const auto names = SpaceLayout::fileNames(entries, current, std::move(taken), kept);
@@ -521,7 +533,7 @@ void WorkspaceFiles::assignPaths(const std::vector<Item>& items, const std::stri
         const std::string path = folder + "/" + names.at(item.id);
         result[item.id] = path;
         if (item.children)
-            assignPaths(*item.children, path, kept, result);
+            assignPaths(*item.children, path, kept, paths, untouchable, result);
     }
 }
 

@@ -282,6 +282,14 @@ public:
             bool ownerOnly = false;
             std::unique_ptr<KelvorPlatform::StagedChange> change;
         };
+        // A new collection's own paths and the store's record of its files, planned by prepare()
+        // from its folder and the entries no save may take, as stage() found them.
+        struct Ahead {
+            std::set<std::string> untouchable;
+            std::unordered_map<std::string, std::string> planned;
+            std::unordered_map<std::string, Known> known;
+            bool connection = false;   // a live connection among its items
+        };
         void discard() noexcept;
 
         const WorkspaceFiles* m_store = nullptr;
@@ -297,6 +305,7 @@ public:
         std::optional<std::unordered_map<std::string, std::string>> m_baseRendering;
         std::optional<UnitMap> m_baseUnits;
         std::optional<Tree> m_tree;
+        std::optional<Ahead> m_ahead;
     };
     Staging stage(const Rendered&);
     // As save() of the rendering, using what the staging made when the store is as it was.
@@ -379,9 +388,15 @@ private:
     // The units as saved and compared: secret collection variables go to the keyring, so
     // their values are no part of a file.
     static UnitMap storedUnits(const Collection&);
-    // `kept`: the ids whose files keep their current names (not renamed or moved since read).
-    void assignPaths(const std::vector<Item>& items, const std::string& folder, const std::unordered_set<std::string>& kept,
-                     std::unordered_map<std::string, std::string>& result) const;
+    // The collection's folder, "collections/…".
+    std::string plannedFolder(const Collection&, const std::unordered_set<std::string>& kept) const;
+    // `kept`: the ids whose files keep their current names (not renamed or moved since read);
+    // `paths`: where the items are now (none: nowhere yet). Touches nothing of the store, so
+    // that a new collection's paths may be planned on any thread.
+    static void assignPaths(const std::vector<Item>& items, const std::string& folder, const std::unordered_set<std::string>& kept,
+                            const std::unordered_map<std::string, std::string>* paths, const std::set<std::string>& untouchable,
+                            std::unordered_map<std::string, std::string>& result);
+    static std::set<std::string> untouchableIn(const std::set<std::string>& untouchable, std::string_view folderKey);
 
     void storeSecrets(const std::map<std::string, std::string>& values, const std::string& scope);
     void dropSecrets(const std::string& scope);
@@ -411,6 +426,10 @@ private:
                                  const std::filesystem::path& temporary, std::string_view data,
                                  const KelvorPlatform::FileOperations::Status& existing);
     void saveRendered(Rendered, bool withSecrets, Staging*);
+    // A new collection's save from what its staging made whole on a worker: its folder put in
+    // place and the store's record taken over. False, having changed nothing of the store,
+    // when the store or the disk is no longer as planned; the save then does it all itself.
+    bool placeNewCollection(Rendered&, bool withSecrets, Staging&);
     // The collection's settings file made again with the secret values a save without the
     // keyring keeps in it; false when the rendering needed no change.
     bool keepSecretsInFile(Rendered&) const;

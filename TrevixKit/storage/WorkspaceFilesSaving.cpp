@@ -218,6 +218,7 @@ WorkspaceFiles::Staging& WorkspaceFiles::Staging::operator=(Staging&& other) noe
     m_baseRendering = std::move(other.m_baseRendering);
     m_baseUnits = std::move(other.m_baseUnits);
     m_tree = std::exchange(other.m_tree, std::nullopt);
+    m_ahead = std::exchange(other.m_ahead, std::nullopt);
     return *this;
 }
 
@@ -256,6 +257,30 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
     staging.m_root = m_root;
     staging.m_at = m_changes;
     staging.m_id = copy.id;
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    const auto collectionsFolder = [&] {
+        if (m_operations.status(m_root / "collections").type == Type::none) {
+            try {
+                createFolder("collections");   // the space's first collection: its save would make it
+            } catch (const KelvorPlatform::Error&) {
+            }
+        }
+        return m_operations.status(m_root / "collections");
+    };
+    if (!m_base.contains(copy.id) && !m_paths.contains(copy.id)) {
+        // A new collection (an import, a copy): only its folder's name is the store's to give
+        // here; its own paths and files are planned on the worker, as none of them has a file.
+        const std::string folder = plannedFolder(copy, {});
+        const auto collections = collectionsFolder();
+        if (collections.type == Type::folder && m_operations.status(m_root / folder).type == Type::none) {
+            Staging::Tree tree;
+            tree.top = folder;
+            tree.ownerOnly = (collections.mode & 0077) == 0;
+            staging.m_tree = std::move(tree);
+            staging.m_ahead = Staging::Ahead {m_untouchable, {}, {}};
+        }
+        return staging;
+    }
     if (const auto base = m_base.find(copy.id); base != m_base.end()) {
         staging.m_baseRenderingWanted = m_unrendered.contains(copy.id);
         staging.m_baseUnitsWanted = !m_baseUnits.contains(copy.id);
@@ -290,19 +315,14 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
         staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, false});
     }
     // A collection whose folder is not on disk yet: every file of it goes in that new folder.
-    using Type = KelvorPlatform::FileOperations::Status::Type;
     const std::string* folder = lookup(planned, copy.id);
-    if (folder && !m_paths.contains(copy.id) && m_operations.status(m_root / "collections").type == Type::none) {
-        try {
-            createFolder("collections");   // the space's first collection: its save would make it
-        } catch (const KelvorPlatform::Error&) {
-        }
-    }
-    if (folder && !m_paths.contains(copy.id) && m_operations.status(m_root / "collections").type == Type::folder
-        && m_operations.status(m_root / *folder).type == Type::none) {
+    if (!folder || m_paths.contains(copy.id))
+        return staging;
+    const auto collections = collectionsFolder();
+    if (collections.type == Type::folder && m_operations.status(m_root / *folder).type == Type::none) {
         Staging::Tree tree;
         tree.top = *folder;
-        tree.ownerOnly = (m_operations.status(m_root / "collections").mode & 0077) == 0;
+        tree.ownerOnly = (collections.mode & 0077) == 0;
         const std::string prefix = *folder + "/";
         for (const auto& [id, unit] : rendered.units) {
             const std::string* path = lookup(planned, id);
@@ -346,6 +366,29 @@ void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
             if (before && before == after && now.size() == check.size && std::hash<std::string_view> {}(now) == check.hash)
                 check.unchanged = after;
         } catch (...) {
+        }
+    }
+    if (m_ahead && m_tree) {
+        // The new collection's paths as its save would plan them, none of its units having a
+        // file yet; the save checks that still holds before it takes them.
+        Ahead& ahead = *m_ahead;
+        ahead.planned[rendered.collection.id] = m_tree->top;
+        assignPaths(rendered.collection.items, m_tree->top, {}, nullptr, ahead.untouchable, ahead.planned);
+        const std::string prefix = m_tree->top + "/";
+        ahead.known.reserve(rendered.units.size());
+        for (const auto& [id, unit] : rendered.units) {
+            const auto path = ahead.planned.find(id);
+            if (path == ahead.planned.end())
+                continue;
+            std::string file = fileOf(unit.kind, path->second);
+            if (!file.starts_with(prefix)) {
+                m_tree.reset();   // not one new tree: the save makes it
+                m_ahead.reset();
+                return;
+            }
+            ahead.known.emplace(file, Known {unit.data, unit.data});
+            ahead.connection = ahead.connection || (unit.item && unit.item->connection);
+            m_tree->files.emplace_back(std::move(file), &unit.data);
         }
     }
     using Type = KelvorPlatform::FileOperations::Status::Type;
@@ -532,6 +575,8 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // Secret values the keyring can't take stay in the file that holds them, never emptied.
     if (!withSecrets && keepSecretsInFile(rendered))
         staged = nullptr;   // what it wrote ahead has them emptied
+    if (staged && placeNewCollection(rendered, withSecrets, *staged))
+        return;
     Collection& copy = rendered.collection;
     UnitMap& units = rendered.units;
 
@@ -820,6 +865,70 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // A folder that lost its last request to a move goes as well.
     for (const auto& folder : emptied)
         removeFolderIfEmpty(folder);
+}
+
+bool WorkspaceFiles::placeNewCollection(Rendered& rendered, bool withSecrets, Staging& staged)
+{
+    Collection& copy = rendered.collection;
+    if (!staged.m_ahead || !staged.m_tree || !staged.m_tree->change || m_base.contains(copy.id) || m_baseUnits.contains(copy.id))
+        return false;
+    Staging::Ahead& ahead = *staged.m_ahead;
+    const std::string top = staged.m_tree->top;
+    PathsInside(m_root).check(top);
+
+    // Its paths join the store's first. They were planned as if none of its units had a path
+    // yet (never otherwise for the new ids of an import or a copy): one that has is left out
+    // of the merge, and then they all go again and the save plans them itself.
+    m_paths.reserve(m_paths.size() + ahead.planned.size());
+    m_paths.merge(ahead.planned);
+    const auto unplan = [&] {
+        for (const auto& [id, unit] : rendered.units) {
+            if (!ahead.planned.contains(id))
+                m_paths.erase(id);
+        }
+    };
+    if (!ahead.planned.empty()) {
+        unplan();
+        return false;
+    }
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    try {
+        if (withSecrets)
+            storeSecrets(secretValues(copy.variables), copy.id);
+        if (ahead.connection)
+            raiseFormat(2);
+        // The tree and its files stay with the staging, for its owner to free off this thread.
+        const auto change = std::move(staged.m_tree->change);
+        try {
+            change->commit();
+        } catch (const KelvorPlatform::Error&) {
+            // Undone: nothing changed. A target someone else made meanwhile is a change on disk.
+            if (m_operations.status(m_root / top).type != Type::none)
+                throw ChangedOnDisk({top});
+        }
+    } catch (...) {
+        unplan();
+        throw;
+    }
+    if (m_operations.status(m_root / top).type != Type::folder) {
+        unplan();
+        return false;   // its staging folder went meanwhile: the save makes the tree itself
+    }
+
+    // The store now describes the disk as written, from what the worker made of it. Its files
+    // are new, whatever an older record held under their names.
+    if (!m_virtual.empty()) {
+        for (const auto& [file, known] : ahead.known)
+            m_virtual.erase(file);
+    }
+    m_known.reserve(m_known.size() + ahead.known.size());
+    m_known.merge(ahead.known);
+    for (auto& [file, known] : ahead.known)
+        m_known[file] = std::move(known);
+    const std::string id = copy.id;
+    m_base.insert_or_assign(id, std::move(copy));
+    m_baseUnits.insert_or_assign(id, std::move(rendered.units));
+    return true;
 }
 
 void WorkspaceFiles::removeCollection(std::string_view givenID)

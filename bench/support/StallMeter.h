@@ -118,10 +118,10 @@ private:
         m_longestCPU = std::max(m_longestCPU, cpu - m_lastCPU);
         if (TurnStacks::wanted()) {
             const rusage usage = threadUsage();
-            if (cpu - m_lastCPU > 40'000'000LL) {
+            if (cpu - m_lastCPU > 40'000'000LL || now - m_last > 40'000'000LL) {
                 const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
-                std::fprintf(stderr, "long turn: %.1f ms of CPU, %.1f ms of it in the kernel, %ld page faults\n",
-                             double(cpu - m_lastCPU) / 1e6, ms(usage.ru_stime) - ms(m_lastUsage.ru_stime),
+                std::fprintf(stderr, "long turn: %.1f ms of wall clock, %.1f ms of CPU, %.1f ms of it in the kernel, %ld page faults\n",
+                             double(now - m_last) / 1e6, double(cpu - m_lastCPU) / 1e6, ms(usage.ru_stime) - ms(m_lastUsage.ru_stime),
                              usage.ru_minflt - m_lastUsage.ru_minflt);
                 TurnStacks::print();
             }

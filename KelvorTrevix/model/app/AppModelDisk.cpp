@@ -108,6 +108,8 @@ struct LoadedSpace {
 void AppModel::startWatching()
 {
     LoadedSpace read {files.get()->load()};
+    // Made with the reading, before the window shows: the first save would make it in its turn.
+    files.get()->renderReading();
     useLoaded(read);
 }
 

@@ -10,6 +10,7 @@
 #include <platform/Files.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 
@@ -388,7 +389,7 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
     using Imported = TrevixKit::ImportedItem;
     setNamesApart(*this, imported);
     // Files made ahead for this collection, good while it is the one they were made for.
-    const auto prepared = std::exchange(m_preparedImport, nullptr);
+    auto prepared = std::exchange(m_preparedImport, nullptr);
     // An import is written before the sidebar lists it: what it shows is on disk, whole (the
     // store writes a new collection whole or not at all). When it can't be written now (git is
     // changing the files, or the write failed), it waits for the save pass as any edit does,
@@ -454,6 +455,10 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
         auto tab = std::make_shared<RequestTab>(item.name, item.request.value_or(RequestTab::blankRequest()), item.behavior,
                                                 std::vector<TrevixKit::Event> {});
         openTab(Tab::request(std::move(tab)));
+    }
+    if (prepared) {
+        // What is left of a large collection's files made ahead is freed on a worker.
+        KelvorPlatform::WorkerPool::shared().submit([held = std::move(prepared)]() mutable { held.reset(); });
     }
     if (wroteAny)
         syncChosenFiles();   // a team space's new file joins its chosen files

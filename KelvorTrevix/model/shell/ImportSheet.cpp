@@ -141,7 +141,7 @@ KelvorPlatform::Task<std::vector<std::string>> importURLs(AppModel& model, std::
 KelvorPlatform::Task<std::optional<std::string>> importPasted(AppModel& model, std::string text)
 {
     std::variant<TrevixKit::ImportedItem, std::string> outcome = co_await KelvorPlatform::onWorker(
-        [text]() -> std::variant<TrevixKit::ImportedItem, std::string> {
+        [text = std::move(text)]() -> std::variant<TrevixKit::ImportedItem, std::string> {
             try {
                 return TrevixKit::Importer::importText(text);
             } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <TrevixKit/importing/Importer.h>
 #include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/v3/Transfer.h>
+#include <platform/Files.h>
 #include <platform/StagedChange.h>
 #include <platform/UUID.h>
 
@@ -93,6 +94,17 @@ bool hasStagingLeftovers(const SpaceFolder& space)
             return true;
     }
     return false;
+}
+
+// Every file of a folder by its path inside, with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& root)
+{
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            result[fs::relative(entry.path(), root).string()] = KelvorPlatform::FolderTree(root).readFile(fs::relative(entry.path(), root).string(), 1 << 20);
+    }
+    return result;
 }
 
 struct Case {
@@ -273,6 +285,47 @@ TEST(WholeOrNothing, ANewCollectionMadeAheadIsOnlyPutInPlaceByItsSave)
         const auto before = space.snapshot();
         store.save(copy, true);
         EXPECT_EQ(space.snapshot(), before);
+    }
+}
+
+TEST(WholeOrNothing, ANewCollectionMadeAheadIsSavedAsItsPlainSaveWouldBe)
+{
+    // The plan made on the worker holds only while none of the copy's ids has a file: one that
+    // has (a request carried in under its id) is saved as the plain save saves it.
+    struct Row {
+        const char* what;
+        bool carriesAnID;
+    };
+    for (const Row& row : {Row {"new ids", false}, Row {"an id that has a file", true}}) {
+        SCOPED_TRACE(row.what);
+        const Collection source = shop("Big", "s-", 24);
+        Collection copy = duplicate(source);
+        if (row.carriesAnID)
+            copy.items.front() = *source.item("s-r0");
+        copy.fillSeq();
+        SpaceFolder ahead, plain;
+        auto secrets = std::make_shared<MemorySecretStore>(SecretValues {});
+        WorkspaceFiles aheadStore(ahead.root(), ahead.local(), secrets);
+        WorkspaceFiles plainStore(plain.root(), plain.local(), secrets);
+        for (WorkspaceFiles* store : {&aheadStore, &plainStore}) {
+            store->load();
+            store->save(source, true);
+        }
+        auto rendered = WorkspaceFiles::render(copy);
+        WorkspaceFiles::Staging staging = aheadStore.stage(rendered);
+        staging.prepare(rendered);
+        aheadStore.save(std::move(rendered), true, staging);
+        plainStore.save(copy, true);
+        staging = WorkspaceFiles::Staging();   // what no save took goes with it
+        EXPECT_FALSE(hasStagingLeftovers(ahead));
+        EXPECT_EQ(filesUnder(ahead.root()), filesUnder(plain.root()));
+        EXPECT_EQ(aheadStore.paths(), plainStore.paths());
+        std::map<std::string, std::optional<std::string>> aheadKnown, plainKnown;
+        for (const auto& [file, known] : aheadStore.known())
+            aheadKnown[file] = known.rendered;
+        for (const auto& [file, known] : plainStore.known())
+            plainKnown[file] = known.rendered;
+        EXPECT_EQ(aheadKnown, plainKnown);
     }
 }
 
