@@ -619,6 +619,7 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
     while (line.size() - from > longest) {
         const qsizetype end = from + longest;
         qsizetype at = -1;
+        qsizetype punctuation = -1;
         bool inside = quoted;
         bool escaped = false;
         for (qsizetype index = from; index < end; ++index) {
@@ -634,6 +635,7 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
                 inside = true;
             } else if ((each == u',' || each == u';' || each == u'{' || each == u'[' || each == u'>') && index + 1 - from >= longest / 2) {
                 at = index + 1;
+                punctuation = at;
             }
         }
         const auto previousBoundary = [&](QTextBoundaryFinder::BoundaryType type) -> qsizetype {
@@ -656,9 +658,12 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
             if (line[at - 1].isHighSurrogate())
                 --at;
         }
-        // Whether the next piece starts inside a string.
+        // Whether the next piece starts inside a string: not when this one ends after a comma
+        // or bracket outside one.
         escaped = false;
-        for (qsizetype index = from; index < at; ++index) {
+        if (at == punctuation)
+            quoted = false;
+        for (qsizetype index = from; index < at && at != punctuation; ++index) {
             const QChar each = line[index];
             if (quoted) {
                 if (escaped)
