@@ -1213,23 +1213,32 @@ bool CodeTextView::insertBroken(const QString& text)
     piece.setProperty(continuesLine, true);
     QTextDocument* document = m_editor->document();
     const Held held = heldOf(text);
+    // Above the colour limit only the lines on screen are coloured, once the edit is done: the
+    // highlighter's walk of every piece as it goes in (Qt's slot, by the name it is connected
+    // with) would colour none of them, and costs more than the pieces' going in. (The text's
+    // exact length after the edit, or less.)
+    const qsizetype exactAfter = document->characterCount() - 1 - static_cast<qsizetype>(m_softBreaks.size())
+                                 - (cursor.selectionEnd() - cursor.selectionStart()) + text.size() - (held.asIs ? 0 : text.count(u'\r'));
+    const bool unwalked = exactAfter > colourLimit && QObject::disconnect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter,
+                                                                          SLOT(_q_reformatBlocks(int, int, int)));
     m_mayBreak = true;
     m_insertingBroken = true;
     // One edit, so the document lays out only what comes on screen, and one undo step.
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     const int begin = cursor.position();
-    std::vector<int> pieces;
-    qsizetype done = 0;
-    // The pieces are read in place: the document copies them into its own text anyway.
-    const auto part = [&text](qsizetype from, qsizetype length) { return QString::fromRawData(text.constData() + from, length); };
-    for (qsizetype at : rawBreaks) {
-        cursor.insertText(part(done, at - done));
-        cursor.insertBlock(piece);
-        pieces.push_back(cursor.position());
-        done = at;
+    // The text goes in at once, so that the document's own copy of it grows once; then the
+    // pieces are split off, from the last one back, so that each break's place stays as it was.
+    cursor.insertText(text);
+    const std::vector<qsizetype> separators = documentOffsets(text, rawBreaks);
+    std::vector<int> pieces(separators.size());
+    QTextCursor split(document);
+    for (std::size_t index = separators.size(); index-- > 0;) {
+        const int at = begin + static_cast<int>(separators[index]);
+        split.setPosition(at);
+        split.insertBlock(piece);
+        pieces[index] = at + static_cast<int>(index) + 1;
     }
-    cursor.insertText(part(done, text.size() - done));
     if (held.asIs) {
         // What the change will bring, made from the pasted text once, with room for the keys
         // typed after it when it fills the view.
@@ -1280,6 +1289,15 @@ bool CodeTextView::insertBroken(const QString& text)
     m_insertingBroken = false;
     m_brokenInsert.reset();
     m_editor->setTextCursor(cursor);
+    if (unwalked) {
+        QObject::connect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter, SLOT(_q_reformatBlocks(int, int, int)));
+        // The new lines are left as the walk leaves a line off screen; the one the text went
+        // into is coloured again (its colours were for its old text), which also tells the
+        // highlighter that the text is now above the limit.
+        for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= cursor.position(); block = block.next())
+            block.setUserState(0);
+        m_highlighter->rehighlightBlock(document->findBlock(begin));
+    }
     return true;
 }
 
