@@ -15,6 +15,8 @@ public:
     // `text` with the room a gap would get already reserved, so that the first edits don't
     // move it to a larger block: for a text that is about to be typed into.
     static GapText withRoom(std::string_view text);
+    // That room for a text of `length` bytes: a string reserved with it becomes such a text.
+    static std::size_t roomFor(std::size_t length) { return room(length, 0); }
 
     std::size_t size() const { return m_bytes.size() - m_gap; }
     char operator[](std::size_t at) const { return m_bytes[at < m_at ? at : at + m_gap]; }

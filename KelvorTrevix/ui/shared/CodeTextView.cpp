@@ -619,6 +619,7 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
     while (line.size() - from > longest) {
         const qsizetype end = from + longest;
         qsizetype at = -1;
+        qsizetype punctuation = -1;
         bool inside = quoted;
         bool escaped = false;
         for (qsizetype index = from; index < end; ++index) {
@@ -634,6 +635,7 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
                 inside = true;
             } else if ((each == u',' || each == u';' || each == u'{' || each == u'[' || each == u'>') && index + 1 - from >= longest / 2) {
                 at = index + 1;
+                punctuation = at;
             }
         }
         const auto previousBoundary = [&](QTextBoundaryFinder::BoundaryType type) -> qsizetype {
@@ -656,9 +658,12 @@ std::vector<qsizetype> breaksOf(QStringView line, qsizetype longest)
             if (line[at - 1].isHighSurrogate())
                 --at;
         }
-        // Whether the next piece starts inside a string.
+        // Whether the next piece starts inside a string: not when this one ends after a comma
+        // or bracket outside one.
         escaped = false;
-        for (qsizetype index = from; index < at; ++index) {
+        if (at == punctuation)
+            quoted = false;
+        for (qsizetype index = from; index < at && at != punctuation; ++index) {
             const QChar each = line[index];
             if (quoted) {
                 if (escaped)
@@ -996,6 +1001,7 @@ void CodeTextView::follow(int from, int removed, int added)
     added = std::clamp(added, 0, size - from);
     // A new undo step is the user's edit; a change without one is an undo or a redo.
     const bool userEdit = m_newStep && !m_insertingBroken;
+    std::optional<BrokenInsert> known = std::exchange(m_brokenInsert, std::nullopt);
     const auto takeWhole = [&] {
         // Not an edit the kept text can follow: take the whole text.
         m_newStep = false;
@@ -1011,7 +1017,6 @@ void CodeTextView::follow(int from, int removed, int added)
     };
     if (static_cast<qsizetype>(size) != m_shownUnits - removed + added)
         return takeWhole();
-    const QString inserted = plainRange(document, from, added);
     // The shown breaks the edit took away, and those it brought: an undo or a redo brings
     // them back with their blocks' format; a line the user starts in a broken line's piece
     // takes that format too, and is a line.
@@ -1030,6 +1035,11 @@ void CodeTextView::follow(int from, int removed, int added)
                 brought.push_back(block.position() - 1);
         }
     }
+    // A broken paste that is the whole change brings its bytes along; any other change is read
+    // from the document.
+    if (known && (known->from != from || known->units != added || known->breaks != brought))
+        known.reset();
+    const QString inserted = known ? QString() : plainRange(document, from, added);
     // Only the UTF-8 text is kept: an ASCII text's offsets are the same in both forms, any
     // other is walked to the edit.
     const GapText& shown = *m_shown;
@@ -1041,7 +1051,7 @@ void CodeTextView::follow(int from, int removed, int added)
     const bool splits = !inserted.isEmpty() && (inserted.front().isLowSurrogate() || inserted.back().isHighSurrogate());
     if (start == std::string::npos || end == std::string::npos || splits)
         return takeWhole();
-    std::string replacement = inserted.toStdString();
+    std::string replacement = known ? std::move(known->shown) : inserted.toStdString();
     if (removed == added && goneCount == brought.size() && std::equal(brought.begin(), brought.end(), gone)
         && shown.matches(start, end - start, replacement))
         return;   // colours only
@@ -1050,7 +1060,9 @@ void CodeTextView::follow(int from, int removed, int added)
     m_changedTo = userEdit ? from + added : -1;
     // The exact text's edit: each shown break is one byte of the shown text and none of it.
     std::string exactReplacement;
-    if (brought.empty()) {
+    if (known) {
+        exactReplacement = std::move(known->exact);
+    } else if (brought.empty()) {
         exactReplacement = replacement;
     } else {
         // One walk of the UTF-8 bytes, each break's unit found from the one before.
@@ -1069,12 +1081,14 @@ void CodeTextView::follow(int from, int removed, int added)
     }
     const std::size_t exactStart = start - breaksBefore;
     const std::size_t exactEnd = end - breaksBefore - goneCount;
-    if (m_shown.use_count() > 1)
+    // A text replaced whole (a paste into an empty view) is kept as the bytes that came in.
+    const bool whole = start == 0 && end == shown.size();
+    if (m_shown.use_count() > 1 && !whole)
         m_shown = std::make_shared<GapText>(m_shown->str());   // a search still reads the one before
-    if (!m_joined && !brought.empty())
+    if (!m_joined && !brought.empty() && !whole)
         m_joined = std::make_shared<GapText>(m_shown->str());   // no break so far: the shown text is exact
     // Only what came in is looked at: a text without controls costs nothing more per key.
-    m_controlTyped = m_controlTyped || (!m_marks && !m_joined && size <= colourLimit && showsMarks(replacement));
+    m_controlTyped = m_controlTyped || (!m_marks && !m_joined && brought.empty() && size <= colourLimit && showsMarks(replacement));
     // An owner that follows edits reads the whole text seldom: the kept copy keeps a gap at the
     // edit, so keys typed at one place don't move the bytes after it.
     const auto apply = [this](GapText& text, std::size_t at, std::size_t length, const std::string& bytes) {
@@ -1084,9 +1098,18 @@ void CodeTextView::follow(int from, int removed, int added)
         else
             text.replace(at, length, bytes);
     };
-    apply(*m_shown, start, end - start, replacement);
-    if (m_joined)
-        apply(*m_joined, exactStart, exactEnd - exactStart, exactReplacement);
+    const bool onlyBreaks = exactStart == exactEnd && exactReplacement.empty();
+    // A text replaced whole with breaks keeps the exact bytes that came in as its own: the
+    // owner reads them from there (the edit is not handed on), not from a copy.
+    const bool keptWhole = whole && !brought.empty();
+    if (whole) {
+        m_joined = keptWhole ? std::make_shared<GapText>(std::move(exactReplacement)) : nullptr;
+        m_shown = std::make_shared<GapText>(std::move(replacement));
+    } else {
+        apply(*m_shown, start, end - start, replacement);
+        if (m_joined)
+            apply(*m_joined, exactStart, exactEnd - exactStart, exactReplacement);
+    }
     const auto kept = m_softBreaks.erase(gone, goneEnd);
     for (auto after = kept; after != m_softBreaks.end(); ++after)
         *after += added - removed;
@@ -1094,10 +1117,10 @@ void CodeTextView::follow(int from, int removed, int added)
     if (m_softBreaks.empty())
         m_joined.reset();
     m_shownUnits = size;
-    if (exactStart == exactEnd && exactReplacement.empty())
+    if (onlyBreaks)
         return;   // only shown breaks came or went
     // A second edit before the owner heard of the first: the two are not one edit.
-    if (m_edited)
+    if (m_edited || keptWhole)
         m_pendingEdit.reset();
     else
         m_pendingEdit = TextEdit {exactStart, exactEnd - exactStart, std::move(exactReplacement)};
@@ -1145,6 +1168,37 @@ std::string CodeTextView::exactRange(int from, int to)
     return m_joined->str().substr(exactBegin, exactEnd - exactBegin);
 }
 
+namespace {
+
+struct Held {
+    bool asIs = false;
+    bool ascii = false;
+};
+
+// Whether the document holds `text` as it is, its line feeds as its line breaks: none of the
+// characters it takes as other breaks or hands back otherwise (a no-break space reads as a
+// space), nor half a surrogate pair at either end; and whether it is all ASCII.
+Held heldOf(QStringView text)
+{
+    if (text.isEmpty() || text.front().isLowSurrogate() || text.back().isHighSurrogate())
+        return {};
+    char16_t all = 0;
+    for (QChar each : text) {
+        switch (each.unicode()) {
+        case u'\r':
+        case 0xfdd0:
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case QChar::Nbsp: return {};
+        default: all |= each.unicode();
+        }
+    }
+    return {true, all < 0x80};
+}
+
+} // namespace
+
 bool CodeTextView::insertBroken(const QString& text)
 {
     if (m_marks || !m_editable)
@@ -1157,24 +1211,74 @@ bool CodeTextView::insertBroken(const QString& text)
     line.clearProperty(continuesLine);
     QTextBlockFormat piece = line;
     piece.setProperty(continuesLine, true);
+    QTextDocument* document = m_editor->document();
+    const Held held = heldOf(text);
+    // Above the colour limit only the lines on screen are coloured, once the edit is done: the
+    // highlighter's walk of every piece as it goes in (Qt's slot, by the name it is connected
+    // with) would colour none of them, and costs more than the pieces' going in. (The text's
+    // exact length after the edit, or less.)
+    const qsizetype exactAfter = document->characterCount() - 1 - static_cast<qsizetype>(m_softBreaks.size())
+                                 - (cursor.selectionEnd() - cursor.selectionStart()) + text.size() - (held.asIs ? 0 : text.count(u'\r'));
+    const bool unwalked = exactAfter > colourLimit && QObject::disconnect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter,
+                                                                          SLOT(_q_reformatBlocks(int, int, int)));
     m_mayBreak = true;
     m_insertingBroken = true;
     // One edit, so the document lays out only what comes on screen, and one undo step.
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     const int begin = cursor.position();
-    std::vector<int> pieces;
-    qsizetype done = 0;
-    for (qsizetype at : rawBreaks) {
-        cursor.insertText(QStringView(text).mid(done, at - done).toString());
-        cursor.insertBlock(piece);
-        pieces.push_back(cursor.position());
-        done = at;
+    // The text goes in at once, so that the document's own copy of it grows once; then the
+    // pieces are split off, from the last one back, so that each break's place stays as it was.
+    cursor.insertText(text);
+    const std::vector<qsizetype> separators = documentOffsets(text, rawBreaks);
+    std::vector<int> pieces(separators.size());
+    QTextCursor split(document);
+    for (std::size_t index = separators.size(); index-- > 0;) {
+        const int at = begin + static_cast<int>(separators[index]);
+        split.setPosition(at);
+        split.insertBlock(piece);
+        pieces[index] = at + static_cast<int>(index) + 1;
     }
-    cursor.insertText(QStringView(text).mid(done).toString());
+    if (held.asIs) {
+        // What the change will bring, made from the pasted text once, with room for the keys
+        // typed after it when it fills the view.
+        BrokenInsert known;
+        known.from = begin;
+        known.units = static_cast<int>(text.size() + static_cast<qsizetype>(rawBreaks.size()));
+        const std::size_t room = GapText::roomFor(static_cast<std::size_t>(text.size()) * (held.ascii ? 1 : 3));
+        if (held.ascii) {
+            known.exact.reserve(static_cast<std::size_t>(text.size()) + room);
+            known.exact.resize(static_cast<std::size_t>(text.size()));
+            std::transform(text.begin(), text.end(), known.exact.begin(), [](QChar each) { return static_cast<char>(each.unicode()); });
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            known.exact.reserve(static_cast<std::size_t>(utf8.size()) + room);
+            known.exact.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        known.shown.reserve(known.exact.size() + rawBreaks.size() + room);
+        std::size_t byte = 0;
+        qsizetype unit = 0;
+        bool walked = true;
+        for (qsizetype at : rawBreaks) {
+            const std::size_t next = held.ascii ? static_cast<std::size_t>(at) : utf8Offset(known.exact, byte, unit, at);
+            if (next == std::string::npos) {
+                walked = false;
+                break;
+            }
+            known.shown.append(known.exact, byte, next - byte).push_back('\n');
+            byte = next;
+            unit = at;
+        }
+        if (walked) {
+            known.shown.append(known.exact, byte, std::string::npos);
+            for (int each : pieces)
+                known.breaks.push_back(each - 1);
+            m_brokenInsert = std::move(known);
+        }
+    }
     // A line break of the text starts a line, whatever format its block took from the piece
     // it was typed into.
-    for (QTextBlock block = m_editor->document()->findBlock(begin).next(); block.isValid() && block.position() <= cursor.position();
+    for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= cursor.position();
          block = block.next()) {
         if (continues(block) && !std::binary_search(pieces.begin(), pieces.end(), block.position())) {
             QTextCursor start(block);
@@ -1183,7 +1287,17 @@ bool CodeTextView::insertBroken(const QString& text)
     }
     cursor.endEditBlock();
     m_insertingBroken = false;
+    m_brokenInsert.reset();
     m_editor->setTextCursor(cursor);
+    if (unwalked) {
+        QObject::connect(document, SIGNAL(contentsChange(int, int, int)), m_highlighter, SLOT(_q_reformatBlocks(int, int, int)));
+        // The new lines are left as the walk leaves a line off screen; the one the text went
+        // into is coloured again (its colours were for its old text), which also tells the
+        // highlighter that the text is now above the limit.
+        for (QTextBlock block = document->findBlock(begin).next(); block.isValid() && block.position() <= cursor.position(); block = block.next())
+            block.setUserState(0);
+        m_highlighter->rehighlightBlock(document->findBlock(begin));
+    }
     return true;
 }
 

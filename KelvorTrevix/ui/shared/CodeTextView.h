@@ -140,6 +140,17 @@ private:
     std::vector<int> m_softBreaks;
     bool m_mayBreak = false;        // the document has had shown breaks since its text was set
     bool m_insertingBroken = false; // the breaks going in now are shown ones
+    // What a broken paste puts in the document, made from the pasted text itself, so that the
+    // change it makes needn't be read back out of the document and converted again: where it
+    // goes, its length there, its bytes with and without the shown breaks, and the breaks.
+    struct BrokenInsert {
+        int from = 0;
+        int units = 0;
+        std::string shown;
+        std::string exact;
+        std::vector<int> breaks;
+    };
+    std::optional<BrokenInsert> m_brokenInsert;
     bool m_newStep = false;         // the document made an undo step since the last change
     // The part of the document the last edit changed, for the lines it made too long.
     int m_changedFrom = 0;

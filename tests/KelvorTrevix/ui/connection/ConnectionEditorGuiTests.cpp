@@ -234,6 +234,85 @@ TEST_F(ConnectionEditorComposer, ALongPastedLineIsShownInPiecesAndGivenBackExact
     EXPECT_TRUE(kept() == "x\n" + line + "z");
 }
 
+// One line of JSON of at least `bytes` bytes; `name` goes in each record.
+std::string jsonLine(std::size_t bytes, const std::string& name)
+{
+    std::string line = "[";
+    for (int index = 0; line.size() < bytes; ++index)
+        line += (index ? "," : "") + std::string("{\"id\": ") + std::to_string(index) + ", \"name\": \"" + name + "\"}";
+    return line + "]";
+}
+
+TEST_F(ConnectionEditorComposer, APasteOfLongLinesIntoATextIsOneStepAndTypingGoesOnAfterIt)
+{
+    const std::string ascii = jsonLine(40'000, "plain");
+    const std::string wide = jsonLine(30'000, "\u00e9l\u00e8ve \U0001F600");
+    const std::string broken = jsonLine(20'000, "kept");
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string pasted;
+        std::string kept;   // what the model gets of the paste: the document's line breaks are line feeds
+        // The caret in the document, and where that is in the exact text.
+        std::function<std::pair<int, std::size_t>(QTextDocument*)> caret;
+    };
+    const auto inFirstLine = [](int at) { return [at](QTextDocument*) { return std::pair<int, std::size_t>(at, std::size_t(at)); }; };
+    const Case cases[] = {
+        {"a line of ASCII into the middle of a line", "{\"a\": 1}\n{\"b\": 2}", ascii, ascii, inFirstLine(5)},
+        {"lines of other characters", "{\"a\": 1}", "x\n" + wide + "\n" + wide, "x\n" + wide + "\n" + wide, inFirstLine(8)},
+        {"lines with carriage returns", "{\"a\": 1}", "one\r\n" + ascii + "\r\n" + wide + "\rtwo", "one\n" + ascii + "\n" + wide + "\ntwo",
+         inFirstLine(0)},
+        // The caret in the third piece of a line shown broken: the lines the paste starts there are lines.
+        {"lines into a piece of a broken line", broken, ascii + "\n" + ascii, ascii + "\n" + ascii, [](QTextDocument* document) {
+             const int position = document->findBlockByNumber(2).position() + 10;
+             return std::pair<int, std::size_t>(position, std::size_t(position - 2));
+         }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        Editing editing;
+        editing.tab->setMessageText(each.start);
+        QApplication::processEvents();
+        CodeTextView* view = editing.composer()->textView();
+        QPlainTextEdit* field = view->editor();
+        const auto kept = [&] { return editing.tab->connection()->message.text; };
+        ASSERT_TRUE(view->text() == each.start);
+        const std::size_t breaksBefore = view->shownBreaks();
+        field->setFocus();
+        const auto [position, offset] = each.caret(field->document());
+        QTextCursor caret(field->document());
+        caret.setPosition(position);
+        field->setTextCursor(caret);
+        QApplication::clipboard()->setText(QString::fromStdString(each.pasted));
+        QTest::keySequence(field, QKeySequence::Paste);
+        const std::string pasted = each.start.substr(0, offset) + each.kept + each.start.substr(offset);
+        ASSERT_TRUE(kept() == pasted);
+        EXPECT_TRUE(view->text() == pasted);
+        EXPECT_GT(view->shownBreaks(), breaksBefore);
+        for (QTextBlock block = field->document()->firstBlock(); block.isValid(); block = block.next())
+            ASSERT_LE(block.length() - 1, 2 * CodeTextView::longestShownLine) << block.blockNumber();
+        // Keys typed then go in after the pasted text, which a copy gives back without breaks.
+        QTest::keyClicks(field, QStringLiteral("xyz"));
+        const std::string typed = each.start.substr(0, offset) + each.kept + "xyz" + each.start.substr(offset);
+        EXPECT_TRUE(kept() == typed);
+        QTest::keySequence(field, QKeySequence::SelectAll);
+        QTest::keySequence(field, QKeySequence::Copy);
+        EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == typed);
+        // The paste is one undo step (the letters one of their own or in it, as Qt takes them).
+        std::string beforeUndo;
+        for (int step = 0; step < 3 && kept() != each.start; ++step) {
+            beforeUndo = kept();
+            QTest::keySequence(field, QKeySequence::Undo);
+        }
+        EXPECT_TRUE(kept() == each.start);
+        EXPECT_TRUE(view->text() == each.start);
+        EXPECT_TRUE(beforeUndo == pasted || beforeUndo == typed);
+        EXPECT_EQ(view->shownBreaks(), breaksBefore);
+        QTest::keySequence(field, QKeySequence::Redo);
+        EXPECT_TRUE(kept() == beforeUndo);
+    }
+}
+
 TEST_F(ConnectionEditorAddressBar, ConnectsSendsAndDisconnects)
 {
     WebSocketPeer peer;
