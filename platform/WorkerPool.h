@@ -26,4 +26,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// Frees a large value on the shared pool, so that the thread that lets it go goes on at once.
+template<class T>
+void dropOnWorker(T value)
+{
+    WorkerPool::shared().submit([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
+
 } // namespace KelvorPlatform

@@ -430,6 +430,10 @@ private:
     // place and the store's record taken over. False, having changed nothing of the store,
     // when the store or the disk is no longer as planned; the save then does it all itself.
     bool placeNewCollection(Rendered&, bool withSecrets, Staging&);
+    // Puts the tree a staging made in place with its one rename: true once its folder is there.
+    // Throws ChangedOnDisk when someone else made a folder at its name meanwhile. The tree's
+    // file list stays with the staging, for its owner to free off this thread.
+    bool placeStagedTree(Staging&) const;
     // The collection's settings file made again with the secret values a save without the
     // keyring keeps in it; false when the rendering needed no change.
     bool keepSecretsInFile(Rendered&) const;

@@ -817,18 +817,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         && trees.begin()->first == staged->m_tree->top && trees.begin()->second == staged->m_tree->files) {
         // Made on a worker: only its rename into place is left. A staging folder someone else
         // removed meanwhile places nothing: then the tree is made here after all.
-        auto change = std::move(staged->m_tree->change);
-        staged->m_tree.reset();
-        using Type = KelvorPlatform::FileOperations::Status::Type;
-        try {
-            change->commit();
-        } catch (const KelvorPlatform::Error&) {
-            // Undone: nothing changed. A target someone else made meanwhile is a change on disk.
-            if (m_operations.status(m_root / trees.begin()->first).type != Type::none)
-                throw ChangedOnDisk({trees.begin()->first});
-        }
-        change.reset();
-        placed = m_operations.status(m_root / trees.begin()->first).type == Type::folder;
+        placed = placeStagedTree(*staged);
         if (placed) {
             for (const auto& [file, data] : trees.begin()->second) {
                 m_known[file] = Known {*data, *data};
@@ -867,14 +856,30 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         removeFolderIfEmpty(folder);
 }
 
+bool WorkspaceFiles::placeStagedTree(Staging& staged) const
+{
+    using Type = KelvorPlatform::FileOperations::Status::Type;
+    const std::filesystem::path top = m_root / staged.m_tree->top;
+    {
+        const auto change = std::move(staged.m_tree->change);
+        try {
+            change->commit();
+        } catch (const KelvorPlatform::Error&) {
+            // Undone: nothing changed. A target someone else made meanwhile is a change on disk.
+            if (m_operations.status(top).type != Type::none)
+                throw ChangedOnDisk({staged.m_tree->top});
+        }
+    }
+    return m_operations.status(top).type == Type::folder;
+}
+
 bool WorkspaceFiles::placeNewCollection(Rendered& rendered, bool withSecrets, Staging& staged)
 {
     Collection& copy = rendered.collection;
     if (!staged.m_ahead || !staged.m_tree || !staged.m_tree->change || m_base.contains(copy.id) || m_baseUnits.contains(copy.id))
         return false;
     Staging::Ahead& ahead = *staged.m_ahead;
-    const std::string top = staged.m_tree->top;
-    PathsInside(m_root).check(top);
+    PathsInside(m_root).check(staged.m_tree->top);
 
     // Its paths join the store's first. They were planned as if none of its units had a path
     // yet (never otherwise for the new ids of an import or a copy): one that has is left out
@@ -891,26 +896,18 @@ bool WorkspaceFiles::placeNewCollection(Rendered& rendered, bool withSecrets, St
         unplan();
         return false;
     }
-    using Type = KelvorPlatform::FileOperations::Status::Type;
+    bool placed = false;
     try {
         if (withSecrets)
             storeSecrets(secretValues(copy.variables), copy.id);
         if (ahead.connection)
             raiseFormat(2);
-        // The tree and its files stay with the staging, for its owner to free off this thread.
-        const auto change = std::move(staged.m_tree->change);
-        try {
-            change->commit();
-        } catch (const KelvorPlatform::Error&) {
-            // Undone: nothing changed. A target someone else made meanwhile is a change on disk.
-            if (m_operations.status(m_root / top).type != Type::none)
-                throw ChangedOnDisk({top});
-        }
+        placed = placeStagedTree(staged);
     } catch (...) {
         unplan();
         throw;
     }
-    if (m_operations.status(m_root / top).type != Type::folder) {
+    if (!placed) {
         unplan();
         return false;   // its staging folder went meanwhile: the save makes the tree itself
     }

@@ -549,9 +549,7 @@ KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<
         return flag && *flag;
     };
     // Dropped lists of thousands of items are freed on a worker.
-    const auto dropOnWorker = [](auto value) {
-        KelvorPlatform::WorkerPool::shared().submit([held = std::make_shared<decltype(value)>(std::move(value))]() mutable { held.reset(); });
-    };
+    using KelvorPlatform::dropOnWorker;
     try {
         // The source as it is now, copied a slice of a frame at a time; a change to the
         // collections between two slices starts the copy over.

@@ -213,7 +213,7 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
     if (!flag || !*flag || store != m_storeBeingRead) {
         // A later opening (or the model's end) came first: this read is dropped, on the worker.
         if (outcome.read)
-            KelvorPlatform::WorkerPool::shared().submit([read = std::move(outcome.read)]() mutable { read.reset(); });
+            KelvorPlatform::dropOnWorker(std::move(outcome.read));
         co_return;
     }
     m_storeBeingRead.reset();
@@ -331,7 +331,7 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
         else
             reloadFromDisk(false, scan.get());
         // Every file of the space, freed off this thread.
-        KelvorPlatform::WorkerPool::shared().submit([scan = std::move(scan)]() mutable { scan.reset(); });
+        KelvorPlatform::dropOnWorker(std::move(scan));
     } while (m_rereadAgain);
     m_rereading = false;
 }

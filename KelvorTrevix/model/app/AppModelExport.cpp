@@ -456,10 +456,8 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
                                                 std::vector<TrevixKit::Event> {});
         openTab(Tab::request(std::move(tab)));
     }
-    if (prepared) {
-        // What is left of a large collection's files made ahead is freed on a worker.
-        KelvorPlatform::WorkerPool::shared().submit([held = std::move(prepared)]() mutable { held.reset(); });
-    }
+    if (prepared)
+        KelvorPlatform::dropOnWorker(std::move(prepared));   // what is left of a large collection's files made ahead
     if (wroteAny)
         syncChosenFiles();   // a team space's new file joins its chosen files
     // While git works the import goes into the journal of kept edits at once: a kill before

@@ -250,10 +250,9 @@ void MockItem::logCalls(std::vector<TrevixMock::MockCall> arrived)
             const auto end = list.begin() + static_cast<std::ptrdiff_t>(list.size() - callLimit);
             // A busy mock drops hundreds of calls a beat, each a handful of blocks another
             // thread allocated: they are freed off this thread.
-            auto dropped = std::make_shared<std::vector<TrevixMock::MockCall>>(std::make_move_iterator(list.begin()),
-                                                                               std::make_move_iterator(end));
+            std::vector<TrevixMock::MockCall> dropped(std::make_move_iterator(list.begin()), std::make_move_iterator(end));
             list.erase(list.begin(), end);
-            KelvorPlatform::WorkerPool::shared().submit([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+            KelvorPlatform::dropOnWorker(std::move(dropped));
         }
     });
 }

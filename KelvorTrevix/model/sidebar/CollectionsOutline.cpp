@@ -384,7 +384,7 @@ void OutlineTree::dropJob()
     // A big job holds a copy of every item that changed: another thread frees it. Its nodes
     // that the tree shows are held by the tree as well, so only the count moves there.
     if (m_job)
-        KelvorPlatform::WorkerPool::shared().submit([job = std::shared_ptr<Job>(std::move(m_job))]() mutable { job.reset(); });
+        KelvorPlatform::dropOnWorker(std::move(m_job));
 }
 
 std::optional<OutlineTree::Update> OutlineTree::run(Job& job, std::optional<std::chrono::steady_clock::time_point> deadline)
@@ -663,7 +663,7 @@ void OutlineTree::releaseDropped()
 {
     if (m_dropped.empty())
         return;
-    KelvorPlatform::WorkerPool::shared().submit([dropped = std::move(m_dropped)]() mutable { dropped.clear(); });
+    KelvorPlatform::dropOnWorker(std::move(m_dropped));
     m_dropped.clear();
 }
 
