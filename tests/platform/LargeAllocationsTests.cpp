@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,36 @@ int secondBufferMapped(bool mapLarge)
     return mapped ? 0 : 1;
 }
 
+// Whether a buffer doubling from 64 KiB to 16 MiB stays on the heap past 2 MiB, grown through a
+// free stretch of 32 MiB that many small blocks left. Runs in a child: it changes the allocator.
+int grownOnTheHeap(bool stretchesHeld)
+{
+    KelvorPlatform::mapLargeAllocations();
+    std::vector<char*> small;
+    for (int index = 0; index < 32 * 1024; ++index) {
+        small.push_back(static_cast<char*>(std::malloc(1000)));
+        std::memset(small.back(), 1, 1000);
+    }
+    char* volatile pin = static_cast<char*>(std::malloc(64));   // keeps the stretch off the heap's end
+    for (char* block : small)
+        std::free(block);
+    KelvorPlatform::HeapStretches stretches;
+    bool onHeap = false;
+    std::size_t size = 64 * 1024;
+    char* buffer = static_cast<char*>(std::malloc(size));
+    for (; size <= (16u << 20); size *= 2) {
+        if (stretchesHeld)
+            stretches.take();
+        buffer = static_cast<char*>(std::realloc(buffer, size));
+        std::memset(buffer + size / 2, 2, size / 2);
+        if (size > (2u << 20) && buffer < static_cast<char*>(::sbrk(0)))
+            onHeap = true;
+    }
+    std::free(buffer);
+    std::free(pin);
+    return onHeap ? 1 : 0;
+}
+
 } // namespace
 
 // A buffer on the heap grows by copying itself into fresh pages; a mapped one grows in place.
@@ -36,4 +68,16 @@ TEST(LargeAllocations, ABufferStaysMappedAfterALargerOneWasFreed)
     EXPECT_EXIT(std::exit(secondBufferMapped(true)), ::testing::ExitedWithCode(0), "");
     // Without it, glibc's adaptive threshold puts the buffer on the heap: the case above is real.
     EXPECT_EXIT(std::exit(secondBufferMapped(false)), ::testing::ExitedWithCode(1), "");
+}
+
+// A growing buffer leaves the heap at a mebibyte while its free stretches are held, instead of
+// growing through one and then being copied out of it whole.
+TEST(LargeAllocations, ABufferLeavesTheHeapWhileItsFreeStretchesAreHeld)
+{
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+#endif
+    EXPECT_EXIT(std::exit(grownOnTheHeap(true)), ::testing::ExitedWithCode(0), "");
+    // Without them, the buffer grows through the stretch: the case above is real.
+    EXPECT_EXIT(std::exit(grownOnTheHeap(false)), ::testing::ExitedWithCode(1), "");
 }

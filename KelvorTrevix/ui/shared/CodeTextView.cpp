@@ -1647,12 +1647,15 @@ void CodeTextView::fillStep()
     // What goes in below the screen needs no repaint, only the scroll bar's new length.
     const QScrollBar* bar = m_editor->verticalScrollBar();
     const bool endOnScreen = bar->value() >= bar->maximum() - 1;
+    // The last text's document may have been freed on another thread since the last step.
+    m_heapStretches.take();
     const auto append = [&] {
         const QSignalBlocker quiet(m_editor);
         const bool undo = document->isUndoRedoEnabled();
         document->setUndoRedoEnabled(false);
         m_applying = true;
-        end.insertText(QStringView(m_filling).mid(m_fed, take).toString());
+        // The document copies the step's text: it needs no copy of its own.
+        end.insertText(QString::fromRawData(m_filling.constData() + m_fed, take));
         m_applying = false;
         m_newStep = false;
         document->setUndoRedoEnabled(undo);
@@ -1686,6 +1689,7 @@ void CodeTextView::stopFilling()
         m_steps->stop();
     m_filling = QString();
     m_fed = 0;
+    m_heapStretches.release();
 }
 
 const std::string& CodeTextView::text() const

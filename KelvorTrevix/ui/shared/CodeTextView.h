@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/request/CodeLanguage.h>
 #include <KelvorTrevix/model/shared/TextEdit.h>
 #include <json/JSONFormatter.h>
+#include <platform/LargeAllocations.h>
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -163,6 +164,8 @@ private:
     // A long text going in: the whole of it and how much is in the document.
     QString m_filling;
     qsizetype m_fed = 0;
+    // Held while it goes in, so that the document's buffers leave the heap while they are small.
+    KelvorPlatform::HeapStretches m_heapStretches;
     static constexpr qsizetype minimumStepUnits = 4096;
     static constexpr qsizetype longestWholeLine = 64 * 1024;
     qsizetype m_stepUnits = 4 * minimumStepUnits;
