@@ -327,7 +327,42 @@ void RepoFiles::saveRemembered() const
     writeLocalMap(m_idsFile, encoded(m_remembered));
 }
 
-void RepoFiles::keepV3Records(const std::string& folder, V3Records records)
+namespace {
+
+JSONValue onThisMacValue(const std::map<std::string, std::map<std::string, JSONValue>>& all)
+{
+    JSONObject object;
+    for (const auto& [path, items] : all) {
+        JSONObject inner;
+        for (const auto& [id, value] : items)
+            inner.set(id, value);
+        object.set(path, JSONValue(std::move(inner)));
+    }
+    return JSONValue(std::move(object));
+}
+
+// Puts a local file a staged save wrote ahead at its name, as writeLocalMap would have written
+// it; false when it was not written or can't be put there.
+bool placeWritten(KelvorPlatform::FileOperations& operations, const fs::path& local, V3SaveStaging::LocalWrite& write)
+{
+    if (!write.written)
+        return false;
+    try {
+        operations.replace(write.temporary, write.target);
+    } catch (const KelvorPlatform::Error&) {
+        return false;
+    }
+    write.written = false;
+    try {
+        operations.syncFolder(local);
+    } catch (const KelvorPlatform::Error&) {
+    }
+    return true;
+}
+
+} // namespace
+
+void RepoFiles::keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged)
 {
     const V3Records current = v3Records(folder);
     const auto keep = [&](auto& all, auto&& value) {
@@ -336,28 +371,51 @@ void RepoFiles::keepV3Records(const std::string& folder, V3Records records)
         else
             all[folder] = std::move(value);
     };
+    // What a staged save wrote ahead holds these very maps: the store has not changed since.
+    const auto write = [&](const fs::path& file, const auto& value) {
+        if (staged) {
+            for (auto& each : staged->recordWrites) {
+                if (each.target.filename() == file.filename() && placeWritten(*m_operations, m_local, each))
+                    return;
+            }
+        }
+        writeLocalMap(file, value());
+    };
     if (records.ids != current.ids) {
         keep(m_remembered, std::move(records.ids));
-        saveRemembered();
+        write(m_idsFile, [&] { return encoded(m_remembered); });
     }
     if (records.formerPaths != current.formerPaths) {
         keep(m_formerPaths, std::move(records.formerPaths));
-        writeLocalMap(m_formerPathsFile, encoded(m_formerPaths));
+        write(m_formerPathsFile, [&] { return encoded(m_formerPaths); });
     }
     if (records.onThisMac != current.onThisMac) {
         keep(m_onThisMac, std::move(records.onThisMac));
-        JSONObject object;
-        for (const auto& [path, items] : m_onThisMac) {
-            JSONObject inner;
-            for (const auto& [id, value] : items)
-                inner.set(id, value);
-            object.set(path, JSONValue(std::move(inner)));
-        }
-        writeLocalMap(m_onThisMacFile, JSONValue(std::move(object)));
+        write(m_onThisMacFile, [&] { return onThisMacValue(m_onThisMac); });
     }
 }
 
-void RepoFiles::notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records)
+std::vector<std::pair<fs::path, JSONValue>> RepoFiles::recordFiles(const std::string& folder, const V3Records& records) const
+{
+    const V3Records current = v3Records(folder);
+    const auto kept = [&](auto all, const auto& value) {
+        if (value.empty())
+            all.erase(folder);
+        else
+            all[folder] = value;
+        return all;
+    };
+    std::vector<std::pair<fs::path, JSONValue>> files;
+    if (records.ids != current.ids)
+        files.emplace_back(m_idsFile, encoded(kept(m_remembered, records.ids)));
+    if (records.formerPaths != current.formerPaths)
+        files.emplace_back(m_formerPathsFile, encoded(kept(m_formerPaths, records.formerPaths)));
+    if (records.onThisMac != current.onThisMac)
+        files.emplace_back(m_onThisMacFile, onThisMacValue(kept(m_onThisMac, records.onThisMac)));
+    return files;
+}
+
+JSONValue RepoFiles::pendingEntry(const std::string& digest, const V3Records& records)
 {
     JSONObject onThisMac;
     for (const auto& [id, value] : records.onThisMac)
@@ -367,7 +425,27 @@ void RepoFiles::notePendingRecords(const std::string& folder, const std::string&
     entry.set("ids", encoded(records.ids));
     entry.set("formerPaths", encoded(records.formerPaths));
     entry.set("onThisMac", JSONValue(std::move(onThisMac)));
-    m_pendingRecords.insert_or_assign(folder, JSONValue(std::move(entry)));
+    return JSONValue(std::move(entry));
+}
+
+JSONValue RepoFiles::pendingValue(const std::map<std::string, JSONValue>& pending)
+{
+    JSONObject object;
+    for (const auto& [folder, entry] : pending)
+        object.set(folder, entry);
+    return JSONValue(std::move(object));
+}
+
+void RepoFiles::notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records)
+{
+    notePendingEntry(folder, pendingEntry(digest, records));
+}
+
+void RepoFiles::notePendingEntry(const std::string& folder, JSONValue entry, V3SaveStaging* staged)
+{
+    m_pendingRecords.insert_or_assign(folder, std::move(entry));
+    if (staged && staged->pendingNote && placeWritten(*m_operations, m_local, *staged->pendingNote))
+        return;
     writePendingRecords();
 }
 
@@ -386,10 +464,7 @@ void RepoFiles::writePendingRecords()
         }
         return;
     }
-    JSONObject object;
-    for (const auto& [folder, entry] : m_pendingRecords)
-        object.set(folder, entry);
-    writeLocalMap(m_pendingFile, JSONValue(std::move(object)));
+    writeLocalMap(m_pendingFile, pendingValue(m_pendingRecords));
 }
 
 void RepoFiles::settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files)

@@ -295,17 +295,23 @@ private:
     // The end of every Collection v3 save: the plan's files and paths become the last-read state,
     // the records are kept.
     void settleV3Save(const std::string& folder, Collection edited, CollectionV3::SavePlan plan, V3Records records,
-                      bool recordsChange, bool carried);
+                      bool recordsChange, bool carried, V3SaveStaging* staged = nullptr);
     V3Records v3Records(const std::string& folder) const;
     StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const;
     StringMap formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now) const;
     static std::map<std::string, JSONValue> onThisMacOf(const Collection& collection);
-    // Keeps the records, writing the local files whose maps changed.
-    void keepV3Records(const std::string& folder, V3Records records);
+    // Keeps the records, writing the local files whose maps changed (putting in place those a
+    // staged save wrote ahead).
+    void keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged = nullptr);
+    // The local files keepV3Records would write for the records, and what they would hold.
+    std::vector<std::pair<std::filesystem::path, JSONValue>> recordFiles(const std::string& folder, const V3Records& records) const;
     // A save's records are noted before its folder changes, with a digest of the files it leaves;
     // the next reading keeps them when the folder holds exactly those files.
     static std::string keptFilesDigest(const CollectionV3::FolderFiles& files);
     void notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records);
+    void notePendingEntry(const std::string& folder, JSONValue entry, V3SaveStaging* staged = nullptr);
+    static JSONValue pendingEntry(const std::string& digest, const V3Records& records);
+    static JSONValue pendingValue(const std::map<std::string, JSONValue>& pending);
     void dropPendingRecords(const std::string& folder);
     void settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files);
     void writePendingRecords();
@@ -347,11 +353,24 @@ private:
 // save commits it while the store and those files are as they were; a change no save committed
 // goes with its staging, its staging folder removed.
 struct V3SaveStaging {
+    // A file of the local records written ahead under a hidden name beside it.
+    struct LocalWrite {
+        std::filesystem::path target, temporary;
+        JSONValue value;   // made into bytes by prepare
+        bool written = false;
+    };
     struct Check {
         std::string path;    // in the collection folder
         std::string bytes;   // as last read
         std::optional<WorkspaceFiles::Staging::Identity> unchanged;   // set when the disk held them
     };
+
+    V3SaveStaging() = default;
+    V3SaveStaging(const V3SaveStaging&) = delete;
+    V3SaveStaging& operator=(const V3SaveStaging&) = delete;
+    // Removes the local files written ahead that no save put in place; its change's staging
+    // folder goes with the change.
+    ~V3SaveStaging();
 
     // Any thread; never throws: what fails here is done again by the save, which reports it.
     void prepare() noexcept;
@@ -366,6 +385,13 @@ struct V3SaveStaging {
     std::vector<Check> checks;
     std::vector<bool> takenTargets;      // of the plan's move and copy targets, as planned
     std::optional<std::string> digest;   // of the kept files the plan leaves, when the records change
+    // When the records change: the note made before the folder changes (with the other
+    // folders' notes as planned), and the record files the save leaves changed.
+    std::filesystem::path local;
+    std::map<std::string, JSONValue> pendingOthers;
+    JSONValue pendingEntry;
+    std::optional<LocalWrite> pendingNote;
+    std::vector<LocalWrite> recordWrites;
     std::unique_ptr<KelvorPlatform::StagedChange> change;
     bool prepared = false;
     // Set by WorkspaceFiles::stage: the collection it was planned from and the keyring's reach.

@@ -195,8 +195,6 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
                                                           SpaceLayout::lastComponent(folder), copies,
                                                           CollectionV3::folderExistence(folderURL)});
     std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
-    if (plan.isEmpty())
-        return false;   // the save writes nothing in the folder
 
     const bool samePlaces = last.recorded && last.itemPaths == plan.paths && sameTree(last.collection->items, edited.items);
     const V3Records before = v3Records(folder);
@@ -206,8 +204,28 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
         records.formerPaths = formerPathsAfter(edited, folder, last.itemPaths, plan.paths);
     }
     records.onThisMac = onThisMacOf(edited);
+    if (plan.isEmpty() && records == before)
+        return false;   // nothing for the save to write
 
     staging.takenTargets = takenTargets(plan, folderURL);
+    if (records != before) {
+        // The local files the save writes, made on the worker: the note that comes before the
+        // folder changes and the record files after it. Their bytes come from these maps, as
+        // the store holds them now.
+        const auto beside = [&](const fs::path& file) {
+            const fs::path target = KelvorPlatform::pathInside(m_local, file.filename());
+            return V3SaveStaging::LocalWrite {
+                target, m_local / ("." + file.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string()), {}, false};
+        };
+        staging.local = m_local;
+        staging.pendingOthers = m_pendingRecords;
+        staging.pendingOthers.erase(folder);
+        staging.pendingNote = beside(m_pendingFile);
+        for (auto& [file, value] : recordFiles(folder, records)) {
+            staging.recordWrites.push_back(beside(file));
+            staging.recordWrites.back().value = std::move(value);
+        }
+    }
     staging.id = collection.id;
     staging.folder = folder;
     staging.root = m_root;
@@ -222,8 +240,39 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
     return true;
 }
 
+V3SaveStaging::~V3SaveStaging()
+{
+    const auto remove = [&](LocalWrite& write) {
+        if (!write.written)
+            return;
+        write.written = false;
+        try {
+            operations->removeTree(write.temporary);
+        } catch (...) {
+        }
+    };
+    if (pendingNote)
+        remove(*pendingNote);
+    for (auto& write : recordWrites)
+        remove(write);
+}
+
 void V3SaveStaging::prepare() noexcept
 {
+    // Written and synced under its hidden name, as writeLocalMap writes it before its rename.
+    const auto writeAhead = [&](LocalWrite& write) {
+        try {
+            try {
+                KelvorPlatform::createPrivateFolder(local);
+            } catch (const KelvorPlatform::Error&) {
+            }
+            operations->writeNewFile(write.temporary, write.value.serialized(), 0600);
+            write.written = true;
+        } catch (...) {
+            // The save writes it itself.
+        }
+        write.value = JSONValue();
+    };
     try {
         // Compared as the save compares them: read without following a link, byte for byte.
         bool same = true;
@@ -246,13 +295,23 @@ void V3SaveStaging::prepare() noexcept
         }
         if (!same)
             return;   // the save compares again and reports the file
-        if (recordsChange)
+        if (recordsChange) {
             digest = RepoFiles::keptFilesDigest(plan.files);
+            pendingEntry = RepoFiles::pendingEntry(*digest, records);
+            if (pendingNote) {
+                std::map<std::string, JSONValue> pending = std::move(pendingOthers);
+                pending.insert_or_assign(folder, pendingEntry);
+                pendingNote->value = RepoFiles::pendingValue(pending);
+                writeAhead(*pendingNote);
+            }
+            for (auto& write : recordWrites)
+                writeAhead(write);
+        }
         change = plan.stagedChange(folderURL, *operations);
         // The staged files hold the new bytes now; the paths stay for the save's checks.
         for (auto& [path, bytes] : plan.writes)
             std::string().swap(bytes);
-        prepared = change != nullptr;
+        prepared = change || plan.isEmpty();
     } catch (...) {
         change.reset();
         prepared = false;
@@ -262,8 +321,8 @@ void V3SaveStaging::prepare() noexcept
 bool RepoFiles::commitStagedV3(const Collection& collection, const std::string& folder, V3SaveStaging& staged)
 {
     const auto entry = m_known.find(folder);
-    if (!staged.prepared || !staged.change || staged.id != collection.id || staged.folder != folder || entry == m_known.end()
-        || !entry->second.folder || !entry->second.collection || (staged.recordsChange && !staged.digest))
+    if (!staged.prepared || (!staged.change && !staged.plan.isEmpty()) || staged.id != collection.id || staged.folder != folder
+        || entry == m_known.end() || !entry->second.folder || !entry->second.collection || (staged.recordsChange && !staged.digest))
         return false;
     // Each file compared on the worker is taken as unchanged only while the disk still shows
     // it as it was then; any other is compared by the save itself.
@@ -272,26 +331,30 @@ bool RepoFiles::commitStagedV3(const Collection& collection, const std::string& 
             return false;
     }
     // Where it moves or copies to, the disk must still hold what the plan saw there.
-    if (!staged.change->isIntact() || takenTargets(staged.plan, staged.folderURL) != staged.takenTargets)
+    if ((staged.change && !staged.change->isIntact()) || takenTargets(staged.plan, staged.folderURL) != staged.takenTargets)
         return false;
     // A file it would make that someone else made meanwhile stops it as it stops a save.
-    checkPlan(staged.plan, folder, *entry->second.folder, true);
+    if (!staged.plan.isEmpty())
+        checkPlan(staged.plan, folder, *entry->second.folder, true);
     if (staged.recordsChange)
-        notePendingRecords(folder, *staged.digest, staged.records);
-    try {
-        staged.change->commit();
-    } catch (const KelvorPlatform::Error&) {
-        if (staged.recordsChange)
-            dropPendingRecords(folder);
-        throw;
+        notePendingEntry(folder, std::move(staged.pendingEntry), &staged);
+    if (staged.change) {
+        try {
+            staged.change->commit();
+        } catch (const KelvorPlatform::Error&) {
+            if (staged.recordsChange)
+                dropPendingRecords(folder);
+            throw;
+        }
+        staged.change.reset();
     }
-    staged.change.reset();
-    settleV3Save(folder, std::move(staged.edited), std::move(staged.plan), std::move(staged.records), staged.recordsChange, false);
+    settleV3Save(folder, std::move(staged.edited), std::move(staged.plan), std::move(staged.records), staged.recordsChange, false,
+                 &staged);
     return true;
 }
 
 void RepoFiles::settleV3Save(const std::string& folder, Collection edited, CollectionV3::SavePlan plan, V3Records records,
-                             bool recordsChange, bool carried)
+                             bool recordsChange, bool carried, V3SaveStaging* staged)
 {
     // The plan's files and paths become the last-read state; moved, not copied.
     const auto entry = m_known.find(folder);
@@ -308,7 +371,7 @@ void RepoFiles::settleV3Save(const std::string& folder, Collection edited, Colle
     m_pendingCopies.erase(known.collection->id);
     m_spareCollection = std::move(replaced);
     if (recordsChange) {
-        keepV3Records(folder, std::move(records));
+        keepV3Records(folder, std::move(records), staged);
         dropPendingRecords(folder);
     }
     known.recorded = true;

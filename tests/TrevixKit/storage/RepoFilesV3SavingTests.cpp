@@ -481,6 +481,11 @@ std::vector<ShopEdit> shopEdits()
              itemNamed(shop.items, "Users")->name = "People";
              return shop;
          }},
+        {"a value kept on this computer",
+         [](Collection shop, RepoFiles&) {
+             itemNamed(shop.items, "Users")->variables = {KeyValue("zone", "north")};
+             return shop;
+         }},
         {"duplicated request",
          [](Collection shop, RepoFiles& files) {
              Item copy = *itemNamed(shop.items, "Ping");
@@ -499,7 +504,7 @@ TEST(RepoFilesV3Saving, AStagedSaveWritesWhatThePlainSaveWrites)
 {
     // Each edit saved once as one step and once planned, prepared and then committed, in copies
     // of one space: the same bytes in the space and in the local records, the same last-read
-    // state, and the committing save wrote no file of the folder itself.
+    // state, and the committing save wrote none of those files itself.
     const std::string folder = "postman/collections/Shop";
     ShopSpace first;
     for (const auto& edit : shopEdits()) {
@@ -512,7 +517,7 @@ TEST(RepoFilesV3Saving, AStagedSaveWritesWhatThePlainSaveWrites)
             fs::copy(first.space.root(), run.root(), fs::copy_options::recursive);
             if (fs::exists(first.space.local()))
                 fs::copy(first.space.local(), run.local(), fs::copy_options::recursive);
-            CountingOperations counting(run.root() / folder);
+            CountingOperations counting(run.root().parent_path());   // the space and its local folder
             RepoFiles files(run.root(), {folder}, run.local(), counting);
             files.markRead();
             const Collection edited = edit.apply(*collectionNamed(files.read(files.diskSnapshot(), {}).collections, "Shop"), files);
@@ -523,7 +528,7 @@ TEST(RepoFilesV3Saving, AStagedSaveWritesWhatThePlainSaveWrites)
                 ASSERT_TRUE(staging.prepared);
                 counting.written.clear();
                 files.save(edited, &staging);
-                EXPECT_EQ(counting.contentsWritten(), 0U) << "the save wrote the folder's files itself";
+                EXPECT_EQ(counting.contentsWritten(), 0U) << "the save wrote files itself";
             } else {
                 files.save(edited);
             }
@@ -541,7 +546,8 @@ TEST(RepoFilesV3Saving, AStagedSaveWritesWhatThePlainSaveWrites)
             EXPECT_EQ(filesBelow(run.local()), plainLocal);
             EXPECT_EQ(*known.folder, plainKnown);
             EXPECT_EQ(known.itemPaths, plainPaths);
-            EXPECT_NE(filesBelow(run.root()), filesBelow(first.space.root())) << "the edit was saved";
+            EXPECT_TRUE(plainSpace != filesBelow(first.space.root()) || plainLocal != filesBelow(first.space.local()))
+                << "the edit was saved";
         }
     }
 }
@@ -612,19 +618,22 @@ TEST(RepoFilesV3Saving, AFileChangedAfterAStagedSaveWasPlannedStopsIt)
 
 TEST(RepoFilesV3Saving, AStagedSaveNotTakenLeavesNothingBehind)
 {
-    // Prepared, then dropped (a newer edit came first): the folder as it was, no staging folder.
+    // Prepared, then dropped (a newer edit came first): the folder and the local records as
+    // they were, no staging folder, no record file written ahead.
     ShopSpace loaded;
-    const auto before = filesBelow(loaded.space.root());
+    const auto space = filesBelow(loaded.space.root());
+    const auto local = filesBelow(loaded.space.local());
     for (const auto& edit : shopEdits()) {
         SCOPED_TRACE(edit.name);
         V3SaveStaging staging;
         ASSERT_TRUE(loaded.files->stageV3(edit.apply(loaded.shop, *loaded.files), staging));
         staging.prepare();
         ASSERT_TRUE(staging.prepared);
-        EXPECT_TRUE(loaded.hasLeftovers()) << "prepared in a staging folder";
+        EXPECT_TRUE(loaded.hasLeftovers() || filesBelow(loaded.space.local()) != local) << "nothing made ahead";
     }
     EXPECT_FALSE(loaded.hasLeftovers());
-    EXPECT_EQ(filesBelow(loaded.space.root()), before);
+    EXPECT_EQ(filesBelow(loaded.space.root()), space);
+    EXPECT_EQ(filesBelow(loaded.space.local()), local);
     EXPECT_EQ(loaded.space.git({"status", "--porcelain"}), "");
 }
 
