@@ -364,7 +364,11 @@ bool placeWritten(KelvorPlatform::FileOperations& operations, const fs::path& lo
 
 void RepoFiles::keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged)
 {
-    const V3Records current = v3Records(folder);
+    // Compared in place: the values kept on this computer may be large.
+    const auto same = [&](const auto& all, const auto& value) {
+        const auto found = all.find(folder);
+        return found == all.end() ? value.empty() : found->second == value;
+    };
     const auto keep = [&](auto& all, auto&& value) {
         if (value.empty())
             all.erase(folder);
@@ -381,38 +385,48 @@ void RepoFiles::keepV3Records(const std::string& folder, V3Records records, V3Sa
         }
         writeLocalMap(file, value());
     };
-    if (records.ids != current.ids) {
+    if (!same(m_remembered, records.ids)) {
         keep(m_remembered, std::move(records.ids));
         write(m_idsFile, [&] { return encoded(m_remembered); });
     }
-    if (records.formerPaths != current.formerPaths) {
+    if (!same(m_formerPaths, records.formerPaths)) {
         keep(m_formerPaths, std::move(records.formerPaths));
         write(m_formerPathsFile, [&] { return encoded(m_formerPaths); });
     }
-    if (records.onThisMac != current.onThisMac) {
+    if (!same(m_onThisMac, records.onThisMac)) {
         keep(m_onThisMac, std::move(records.onThisMac));
         write(m_onThisMacFile, [&] { return onThisMacValue(m_onThisMac); });
     }
 }
 
-std::vector<std::pair<fs::path, JSONValue>> RepoFiles::recordFiles(const std::string& folder, const V3Records& records) const
+void RepoFiles::makeRecords(V3SaveStaging& staging)
 {
-    const V3Records current = v3Records(folder);
-    const auto kept = [&](auto all, const auto& value) {
-        if (value.empty())
-            all.erase(folder);
-        else
-            all[folder] = value;
-        return all;
+    // As saveV3 makes them: ids and former paths follow from the items' places alone.
+    V3SaveStaging::RecordInputs& inputs = staging.inputs;
+    const V3Records& before = inputs.before;
+    V3Records records = before;
+    if (!inputs.samePlaces) {
+        records.ids = rememberedV3IDs(staging.edited, staging.folder, staging.plan.paths);
+        records.formerPaths = formerPathsAfter(staging.edited, before.formerPaths, inputs.lastPaths, staging.plan.paths);
+    }
+    records.onThisMac = onThisMacOf(staging.edited);
+    staging.recordsChange = records != before;
+    // Each changed map's file as keepV3Records writes it: the other folders' entries and this one's.
+    const auto joined = [&](auto others, const auto& own) {
+        if (!own.empty())
+            others.insert_or_assign(staging.folder, own);
+        return others;
     };
-    std::vector<std::pair<fs::path, JSONValue>> files;
-    if (records.ids != current.ids)
-        files.emplace_back(m_idsFile, encoded(kept(m_remembered, records.ids)));
-    if (records.formerPaths != current.formerPaths)
-        files.emplace_back(m_formerPathsFile, encoded(kept(m_formerPaths, records.formerPaths)));
-    if (records.onThisMac != current.onThisMac)
-        files.emplace_back(m_onThisMacFile, onThisMacValue(kept(m_onThisMac, records.onThisMac)));
-    return files;
+    for (auto& write : staging.recordWrites) {
+        const std::string name = write.target.filename().string();
+        if (name == "ids.json" && records.ids != before.ids)
+            write.value = encoded(joined(std::move(inputs.otherIDs), records.ids));
+        else if (name == "former-paths.json" && records.formerPaths != before.formerPaths)
+            write.value = encoded(joined(std::move(inputs.otherFormerPaths), records.formerPaths));
+        else if (name == "on-this-mac.json" && records.onThisMac != before.onThisMac)
+            write.value = onThisMacValue(joined(std::move(inputs.otherOnThisMac), records.onThisMac));
+    }
+    staging.records = std::move(records);
 }
 
 JSONValue RepoFiles::pendingEntry(const std::string& digest, const V3Records& records)

@@ -297,14 +297,17 @@ private:
     void settleV3Save(const std::string& folder, Collection edited, CollectionV3::SavePlan plan, V3Records records,
                       bool recordsChange, bool carried, V3SaveStaging* staged = nullptr);
     V3Records v3Records(const std::string& folder) const;
-    StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const;
-    StringMap formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now) const;
+    static StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths);
+    // `stored`: the folder's former paths as recorded.
+    static StringMap formerPathsAfter(const Collection& collection, const StringMap& stored, const StringMap& old, const StringMap& now);
+    // A staged save's records and the record files they change, made from what it took of the
+    // store's maps; any thread.
+    static void makeRecords(V3SaveStaging& staging);
     static std::map<std::string, JSONValue> onThisMacOf(const Collection& collection);
     // Keeps the records, writing the local files whose maps changed (putting in place those a
     // staged save wrote ahead).
     void keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged = nullptr);
-    // The local files keepV3Records would write for the records, and what they would hold.
-    std::vector<std::pair<std::filesystem::path, JSONValue>> recordFiles(const std::string& folder, const V3Records& records) const;
+
     // A save's records are noted before its folder changes, with a digest of the files it leaves;
     // the next reading keeps them when the folder holds exactly those files.
     static std::string keptFilesDigest(const CollectionV3::FolderFiles& files);
@@ -385,10 +388,19 @@ struct V3SaveStaging {
     std::vector<Check> checks;
     std::vector<bool> takenTargets;      // of the plan's move and copy targets, as planned
     std::optional<std::string> digest;   // of the kept files the plan leaves, when the records change
-    // When the records change: the note made before the folder changes (with the other
-    // folders' notes as planned), and the record files the save leaves changed.
+    // What the records are made from on the worker: the store's maps as planned, the folder's
+    // own entries apart.
+    struct RecordInputs {
+        bool samePlaces = false;                   // the same tree at the same paths as last recorded
+        std::map<std::string, std::string> lastPaths;
+        RepoFiles::V3Records before;
+        RepoFiles::NestedMap otherIDs, otherFormerPaths;
+        std::map<std::string, std::map<std::string, JSONValue>> otherOnThisMac;
+        std::map<std::string, JSONValue> pendingOthers;
+    } inputs;
+    // When the records change: the note made before the folder changes, and the record files
+    // (ids, former paths, values kept on this computer) of the maps that change, written ahead.
     std::filesystem::path local;
-    std::map<std::string, JSONValue> pendingOthers;
     JSONValue pendingEntry;
     std::optional<LocalWrite> pendingNote;
     std::vector<LocalWrite> recordWrites;

@@ -196,36 +196,35 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
                                                           CollectionV3::folderExistence(folderURL)});
     std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
 
-    const bool samePlaces = last.recorded && last.itemPaths == plan.paths && sameTree(last.collection->items, edited.items);
-    const V3Records before = v3Records(folder);
-    V3Records records = before;
-    if (!samePlaces) {
-        records.ids = rememberedV3IDs(edited, folder, plan.paths);
-        records.formerPaths = formerPathsAfter(edited, folder, last.itemPaths, plan.paths);
-    }
-    records.onThisMac = onThisMacOf(edited);
-    if (plan.isEmpty() && records == before)
-        return false;   // nothing for the save to write
+    // The records the save leaves are made on the worker, from the store's maps as they are now.
+    V3SaveStaging::RecordInputs& inputs = staging.inputs;
+    inputs.samePlaces = last.recorded && last.itemPaths == plan.paths && sameTree(last.collection->items, edited.items);
+    if (!inputs.samePlaces)
+        inputs.lastPaths = last.itemPaths;
+    const auto split = [&](const auto& all, auto& others, auto& own) {
+        for (const auto& [key, value] : all) {
+            if (key == folder)
+                own = value;
+            else
+                others.emplace(key, value);
+        }
+    };
+    split(m_remembered, inputs.otherIDs, inputs.before.ids);
+    split(m_formerPaths, inputs.otherFormerPaths, inputs.before.formerPaths);
+    split(m_onThisMac, inputs.otherOnThisMac, inputs.before.onThisMac);
+    inputs.pendingOthers = m_pendingRecords;
+    inputs.pendingOthers.erase(folder);
+    // The local files it may write, each written ahead under a hidden name beside it.
+    const auto beside = [&](const fs::path& file) {
+        const fs::path target = KelvorPlatform::pathInside(m_local, file.filename());
+        return V3SaveStaging::LocalWrite {
+            target, m_local / ("." + file.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string()), {}, false};
+    };
+    staging.local = m_local;
+    staging.pendingNote = beside(m_pendingFile);
+    staging.recordWrites = {beside(m_idsFile), beside(m_formerPathsFile), beside(m_onThisMacFile)};
 
     staging.takenTargets = takenTargets(plan, folderURL);
-    if (records != before) {
-        // The local files the save writes, made on the worker: the note that comes before the
-        // folder changes and the record files after it. Their bytes come from these maps, as
-        // the store holds them now.
-        const auto beside = [&](const fs::path& file) {
-            const fs::path target = KelvorPlatform::pathInside(m_local, file.filename());
-            return V3SaveStaging::LocalWrite {
-                target, m_local / ("." + file.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string()), {}, false};
-        };
-        staging.local = m_local;
-        staging.pendingOthers = m_pendingRecords;
-        staging.pendingOthers.erase(folder);
-        staging.pendingNote = beside(m_pendingFile);
-        for (auto& [file, value] : recordFiles(folder, records)) {
-            staging.recordWrites.push_back(beside(file));
-            staging.recordWrites.back().value = std::move(value);
-        }
-    }
     staging.id = collection.id;
     staging.folder = folder;
     staging.root = m_root;
@@ -233,8 +232,6 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
     staging.operations = m_operations;
     for (const auto& file : filesToCompare(plan, *last.folder))
         staging.checks.push_back({file, last.folder->at(file), std::nullopt});
-    staging.recordsChange = records != before;
-    staging.records = std::move(records);
     staging.edited = std::move(edited);
     staging.plan = std::move(plan);
     return true;
@@ -295,18 +292,22 @@ void V3SaveStaging::prepare() noexcept
         }
         if (!same)
             return;   // the save compares again and reports the file
+        RepoFiles::makeRecords(*this);
         if (recordsChange) {
             digest = RepoFiles::keptFilesDigest(plan.files);
             pendingEntry = RepoFiles::pendingEntry(*digest, records);
             if (pendingNote) {
-                std::map<std::string, JSONValue> pending = std::move(pendingOthers);
+                std::map<std::string, JSONValue> pending = std::move(inputs.pendingOthers);
                 pending.insert_or_assign(folder, pendingEntry);
                 pendingNote->value = RepoFiles::pendingValue(pending);
                 writeAhead(*pendingNote);
             }
-            for (auto& write : recordWrites)
-                writeAhead(write);
+            for (auto& write : recordWrites) {
+                if (!write.value.isNull())
+                    writeAhead(write);
+            }
         }
+        inputs = {};
         change = plan.stagedChange(folderURL, *operations);
         // The staged files hold the new bytes now; the paths stay for the save's checks.
         for (auto& [path, bytes] : plan.writes)
@@ -477,7 +478,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder, 
     V3Records records = before;
     if (!samePlaces) {
         records.ids = rememberedV3IDs(edited, folder, plan.paths);
-        records.formerPaths = formerPathsAfter(edited, folder, last.itemPaths, plan.paths);
+        records.formerPaths = formerPathsAfter(edited, before.formerPaths, last.itemPaths, plan.paths);
     }
     records.onThisMac = onThisMacOf(edited);
     // Noted before the folder changes: killed between the change and the records, the next
@@ -591,7 +592,7 @@ RepoFiles::V3Records RepoFiles::v3Records(const std::string& folder) const
     return records;
 }
 
-RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const
+RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths)
 {
     StringMap remembered;
     // One key buffer for every item: its prefix stays, the item's path follows it.
@@ -612,12 +613,10 @@ RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, co
     return remembered;
 }
 
-RepoFiles::StringMap RepoFiles::formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old,
-                                                 const StringMap& now) const
+RepoFiles::StringMap RepoFiles::formerPathsAfter(const Collection& collection, const StringMap& stored, const StringMap& old,
+                                                 const StringMap& now)
 {
-    StringMap former;
-    if (const auto stored = m_formerPaths.find(folder); stored != m_formerPaths.end())
-        former = stored->second;
+    StringMap former = stored;
     // Nothing recorded and no item moved: nothing to record or drop.
     if (former.empty() && old == now)
         return former;
