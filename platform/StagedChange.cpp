@@ -282,6 +282,25 @@ void StagedChange::removeIfEmpty(std::string_view path, const std::set<std::stri
     m_steps.push_back({Step::Kind::removeIfEmpty, std::string(path), newName('t'), ignoring});
 }
 
+bool StagedChange::isIntact() const
+{
+    if (m_journaled || m_finished)
+        return false;
+    try {
+        if (m_operations.status(stagedPath(markerName)).type != Type::file)
+            return false;
+        for (const auto& step : m_steps) {
+            // Taken-aside names are made by the commit; what preparing made must be there.
+            const bool made = step.kind == Step::Kind::write || (step.kind == Step::Kind::place && step.staged.starts_with('c'));
+            if (made && m_operations.status(stagedPath(step.staged)).type == Type::none)
+                return false;
+        }
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
+}
+
 void StagedChange::writeJournal()
 {
     const auto staging = m_operations.status(m_staging);

@@ -61,6 +61,9 @@ public:
     void removeIfEmpty(std::string_view path, const std::set<std::string>& ignoring);
 
     std::size_t stepCount() const { return m_steps.size(); }
+    // Whether the staging folder still holds what preparing made: a recover of the folder
+    // meanwhile removes a change whose commit has not begun.
+    bool isIntact() const;
 
     // Runs the steps and removes the staging folder. Throws the first failure, after undoing.
     void commit();

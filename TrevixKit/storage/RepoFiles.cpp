@@ -327,37 +327,109 @@ void RepoFiles::saveRemembered() const
     writeLocalMap(m_idsFile, encoded(m_remembered));
 }
 
-void RepoFiles::keepV3Records(const std::string& folder, V3Records records)
+namespace {
+
+JSONValue onThisMacValue(const std::map<std::string, std::map<std::string, JSONValue>>& all)
 {
-    const V3Records current = v3Records(folder);
+    JSONObject object;
+    for (const auto& [path, items] : all) {
+        JSONObject inner;
+        for (const auto& [id, value] : items)
+            inner.set(id, value);
+        object.set(path, JSONValue(std::move(inner)));
+    }
+    return JSONValue(std::move(object));
+}
+
+// Puts a local file a staged save wrote ahead at its name, as writeLocalMap would have written
+// it; false when it was not written or can't be put there.
+bool placeWritten(KelvorPlatform::FileOperations& operations, const fs::path& local, V3SaveStaging::LocalWrite& write)
+{
+    if (!write.written)
+        return false;
+    try {
+        operations.replace(write.temporary, write.target);
+    } catch (const KelvorPlatform::Error&) {
+        return false;
+    }
+    write.written = false;
+    try {
+        operations.syncFolder(local);
+    } catch (const KelvorPlatform::Error&) {
+    }
+    return true;
+}
+
+} // namespace
+
+void RepoFiles::keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged)
+{
+    // Compared in place: the values kept on this computer may be large.
+    const auto same = [&](const auto& all, const auto& value) {
+        const auto found = all.find(folder);
+        return found == all.end() ? value.empty() : found->second == value;
+    };
     const auto keep = [&](auto& all, auto&& value) {
         if (value.empty())
             all.erase(folder);
         else
             all[folder] = std::move(value);
     };
-    if (records.ids != current.ids) {
-        keep(m_remembered, std::move(records.ids));
-        saveRemembered();
-    }
-    if (records.formerPaths != current.formerPaths) {
-        keep(m_formerPaths, std::move(records.formerPaths));
-        writeLocalMap(m_formerPathsFile, encoded(m_formerPaths));
-    }
-    if (records.onThisMac != current.onThisMac) {
-        keep(m_onThisMac, std::move(records.onThisMac));
-        JSONObject object;
-        for (const auto& [path, items] : m_onThisMac) {
-            JSONObject inner;
-            for (const auto& [id, value] : items)
-                inner.set(id, value);
-            object.set(path, JSONValue(std::move(inner)));
+    // What a staged save wrote ahead holds these very maps: the store has not changed since.
+    const auto write = [&](const fs::path& file, const auto& value) {
+        if (staged) {
+            for (auto& each : staged->recordWrites) {
+                if (each.target.filename() == file.filename() && placeWritten(*m_operations, m_local, each))
+                    return;
+            }
         }
-        writeLocalMap(m_onThisMacFile, JSONValue(std::move(object)));
+        writeLocalMap(file, value());
+    };
+    if (!same(m_remembered, records.ids)) {
+        keep(m_remembered, std::move(records.ids));
+        write(m_idsFile, [&] { return encoded(m_remembered); });
+    }
+    if (!same(m_formerPaths, records.formerPaths)) {
+        keep(m_formerPaths, std::move(records.formerPaths));
+        write(m_formerPathsFile, [&] { return encoded(m_formerPaths); });
+    }
+    if (!same(m_onThisMac, records.onThisMac)) {
+        keep(m_onThisMac, std::move(records.onThisMac));
+        write(m_onThisMacFile, [&] { return onThisMacValue(m_onThisMac); });
     }
 }
 
-void RepoFiles::notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records)
+void RepoFiles::makeRecords(V3SaveStaging& staging)
+{
+    // As saveV3 makes them: ids and former paths follow from the items' places alone.
+    V3SaveStaging::RecordInputs& inputs = staging.inputs;
+    const V3Records& before = inputs.before;
+    V3Records records = before;
+    if (!inputs.samePlaces) {
+        records.ids = rememberedV3IDs(staging.edited, staging.folder, staging.plan.paths);
+        records.formerPaths = formerPathsAfter(staging.edited, before.formerPaths, inputs.lastPaths, staging.plan.paths);
+    }
+    records.onThisMac = onThisMacOf(staging.edited);
+    staging.recordsChange = records != before;
+    // Each changed map's file as keepV3Records writes it: the other folders' entries and this one's.
+    const auto joined = [&](auto others, const auto& own) {
+        if (!own.empty())
+            others.insert_or_assign(staging.folder, own);
+        return others;
+    };
+    for (auto& write : staging.recordWrites) {
+        const std::string name = write.target.filename().string();
+        if (name == "ids.json" && records.ids != before.ids)
+            write.value = encoded(joined(std::move(inputs.otherIDs), records.ids));
+        else if (name == "former-paths.json" && records.formerPaths != before.formerPaths)
+            write.value = encoded(joined(std::move(inputs.otherFormerPaths), records.formerPaths));
+        else if (name == "on-this-mac.json" && records.onThisMac != before.onThisMac)
+            write.value = onThisMacValue(joined(std::move(inputs.otherOnThisMac), records.onThisMac));
+    }
+    staging.records = std::move(records);
+}
+
+JSONValue RepoFiles::pendingEntry(const std::string& digest, const V3Records& records)
 {
     JSONObject onThisMac;
     for (const auto& [id, value] : records.onThisMac)
@@ -367,7 +439,27 @@ void RepoFiles::notePendingRecords(const std::string& folder, const std::string&
     entry.set("ids", encoded(records.ids));
     entry.set("formerPaths", encoded(records.formerPaths));
     entry.set("onThisMac", JSONValue(std::move(onThisMac)));
-    m_pendingRecords.insert_or_assign(folder, JSONValue(std::move(entry)));
+    return JSONValue(std::move(entry));
+}
+
+JSONValue RepoFiles::pendingValue(const std::map<std::string, JSONValue>& pending)
+{
+    JSONObject object;
+    for (const auto& [folder, entry] : pending)
+        object.set(folder, entry);
+    return JSONValue(std::move(object));
+}
+
+void RepoFiles::notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records)
+{
+    notePendingEntry(folder, pendingEntry(digest, records));
+}
+
+void RepoFiles::notePendingEntry(const std::string& folder, JSONValue entry, V3SaveStaging* staged)
+{
+    m_pendingRecords.insert_or_assign(folder, std::move(entry));
+    if (staged && staged->pendingNote && placeWritten(*m_operations, m_local, *staged->pendingNote))
+        return;
     writePendingRecords();
 }
 
@@ -386,10 +478,7 @@ void RepoFiles::writePendingRecords()
         }
         return;
     }
-    JSONObject object;
-    for (const auto& [folder, entry] : m_pendingRecords)
-        object.set(folder, entry);
-    writeLocalMap(m_pendingFile, JSONValue(std::move(object)));
+    writeLocalMap(m_pendingFile, pendingValue(m_pendingRecords));
 }
 
 void RepoFiles::settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files)

@@ -9,10 +9,13 @@
 #include <TrevixKit/storage/Unit.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/CollectionV3.h>
+#include <TrevixKit/v3/SavePlan.h>
 #include <platform/Error.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,9 +30,7 @@ struct FieldMerge;
 struct FieldChoice;
 using FieldChoices = std::map<std::string, FieldChoice>;
 
-namespace CollectionV3 {
-struct SavePlan;
-}
+struct V3SaveStaging;
 
 // The files of a team space that lives in a git repository: the chosen Collection v2.1 files,
 // environment files (JSON or YAML), the globals file and Collection v3 folders, read and
@@ -121,6 +122,15 @@ public:
 
     enum class JSONKind { collection, environment, neither };
 
+    // What a Collection v3 folder's items keep on this computer: remembered ids, former paths and
+    // values kept on this computer.
+    struct V3Records {
+        std::map<std::string, std::string> ids;
+        std::map<std::string, std::string> formerPaths;
+        std::map<std::string, JSONValue> onThisMac;
+        bool operator==(const V3Records&) const = default;
+    };
+
     using StringMap = std::map<std::string, std::string>;
     using NestedMap = std::map<std::string, StringMap>;
 
@@ -210,7 +220,14 @@ public:
                                                          const FieldChoices& choices);
 
     // Saving. Throw ChangedOnDisk, the writers' errors and FileError.
-    void save(const Collection& collection);
+    // `staged`: the collection's Collection v3 save as stageV3 planned it from this collection,
+    // prepared since; committed when the files it compared are unchanged on disk, else the save
+    // plans again. The caller sees that nothing else changed the store in between.
+    void save(const Collection& collection, V3SaveStaging* staged = nullptr);
+    // Plans the save of a Collection v3 folder's collection ahead, for its slow part to be made
+    // by V3SaveStaging::prepare on any thread; false (nothing to plan ahead) for any other save,
+    // one that changes nothing, or one that carries items in from other folders.
+    bool stageV3(const Collection& collection, V3SaveStaging& staging);
     void createCollectionFile(const Collection& collection, const std::string& path);
     bool hasFile(std::string_view id) const;
     std::string newFilePath(std::string_view name, BrokenFile::Kind kind) const;
@@ -226,7 +243,8 @@ public:
     // Collection v3 folders.
     // `where`, when given, is the path the folder's files are in for now (a new folder built
     // under a hidden name); the records and ids still follow `folder`.
-    void saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where = std::nullopt);
+    void saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where = std::nullopt,
+                V3SaveStaging* staged = nullptr);
     void createV3(const Collection& collection);
     void saveV3Copy(const Collection& collection, const std::string& source, const StringMap& items);
     // Whether a collection without a folder yet is to become one.
@@ -252,6 +270,7 @@ public:
     static Collection revertingUnit(std::string_view unitID, const Collection& collection, const Collection& disk);
 
 private:
+    friend struct V3SaveStaging;
     void readOnDemand();
     const Known* knownFor(std::string_view id) const;
     void keepFileIDs();
@@ -263,26 +282,39 @@ private:
     void createFile(std::string_view data, const std::string& path) const;
     void patchCollectionFile(const Collection& collection, const std::string& path);
     // Throws ChangedOnDisk for the first file the plan touches that is not as last read, or that
-    // it would create and someone else made.
-    void checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const;
-    // What a Collection v3 folder's items keep on this computer: remembered ids, former paths and
-    // values kept on this computer.
-    struct V3Records {
-        StringMap ids;
-        StringMap formerPaths;
-        std::map<std::string, JSONValue> onThisMac;
-        bool operator==(const V3Records&) const = default;
-    };
+    // it would create and someone else made. With `compared`, the files it must find as last
+    // read are taken as compared already.
+    void checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files,
+                   bool compared = false) const;
+    // The files a plan must find as last read: under what it moves, removes or copies, and
+    // those it writes or deletes.
+    static std::set<std::string> filesToCompare(const CollectionV3::SavePlan& plan, const CollectionV3::FolderFiles& files);
+    // A staged save's committing half: true once its change is in place and the store follows
+    // it; false, having changed nothing, when the disk is no longer as it was prepared for.
+    bool commitStagedV3(const Collection& collection, const std::string& folder, V3SaveStaging& staged);
+    // The end of every Collection v3 save: the plan's files and paths become the last-read state,
+    // the records are kept.
+    void settleV3Save(const std::string& folder, Collection edited, CollectionV3::SavePlan plan, V3Records records,
+                      bool recordsChange, bool carried, V3SaveStaging* staged = nullptr);
     V3Records v3Records(const std::string& folder) const;
-    StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const;
-    StringMap formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old, const StringMap& now) const;
+    static StringMap rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths);
+    // `stored`: the folder's former paths as recorded.
+    static StringMap formerPathsAfter(const Collection& collection, const StringMap& stored, const StringMap& old, const StringMap& now);
+    // A staged save's records and the record files they change, made from what it took of the
+    // store's maps; any thread.
+    static void makeRecords(V3SaveStaging& staging);
     static std::map<std::string, JSONValue> onThisMacOf(const Collection& collection);
-    // Keeps the records, writing the local files whose maps changed.
-    void keepV3Records(const std::string& folder, V3Records records);
+    // Keeps the records, writing the local files whose maps changed (putting in place those a
+    // staged save wrote ahead).
+    void keepV3Records(const std::string& folder, V3Records records, V3SaveStaging* staged = nullptr);
+
     // A save's records are noted before its folder changes, with a digest of the files it leaves;
     // the next reading keeps them when the folder holds exactly those files.
     static std::string keptFilesDigest(const CollectionV3::FolderFiles& files);
     void notePendingRecords(const std::string& folder, const std::string& digest, const V3Records& records);
+    void notePendingEntry(const std::string& folder, JSONValue entry, V3SaveStaging* staged = nullptr);
+    static JSONValue pendingEntry(const std::string& digest, const V3Records& records);
+    static JSONValue pendingValue(const std::map<std::string, JSONValue>& pending);
     void dropPendingRecords(const std::string& folder);
     void settlePendingRecords(const std::string& folder, const CollectionV3::FolderFiles& files);
     void writePendingRecords();
@@ -315,6 +347,68 @@ private:
     // The collection a Collection v3 save last replaced: the next save copies into its storage.
     std::optional<Collection> m_spareCollection;
     bool m_hasRead = false;
+};
+
+// A Collection v3 folder's save planned ahead by RepoFiles::stageV3 on the store's thread: the
+// plan and the records it leaves. prepare() makes its slow part on any thread, touching nothing
+// of the store: the files the plan must find as last read are read and compared, and the plan's
+// change is staged (copies made, new contents written and synced) short of its commit. The
+// save commits it while the store and those files are as they were; a change no save committed
+// goes with its staging, its staging folder removed.
+struct V3SaveStaging {
+    // A file of the local records written ahead under a hidden name beside it.
+    struct LocalWrite {
+        std::filesystem::path target, temporary;
+        JSONValue value;   // made into bytes by prepare
+        bool written = false;
+    };
+    struct Check {
+        std::string path;    // in the collection folder
+        std::string bytes;   // as last read
+        std::optional<WorkspaceFiles::Staging::Identity> unchanged;   // set when the disk held them
+    };
+
+    V3SaveStaging() = default;
+    V3SaveStaging(const V3SaveStaging&) = delete;
+    V3SaveStaging& operator=(const V3SaveStaging&) = delete;
+    // Removes the local files written ahead that no save put in place; its change's staging
+    // folder goes with the change.
+    ~V3SaveStaging();
+
+    // Any thread; never throws: what fails here is done again by the save, which reports it.
+    void prepare() noexcept;
+
+    std::string id, folder;
+    std::filesystem::path root, folderURL;
+    KelvorPlatform::FileOperations* operations = nullptr;
+    Collection edited;
+    CollectionV3::SavePlan plan;
+    RepoFiles::V3Records records;
+    bool recordsChange = false;
+    std::vector<Check> checks;
+    std::vector<bool> takenTargets;      // of the plan's move and copy targets, as planned
+    std::optional<std::string> digest;   // of the kept files the plan leaves, when the records change
+    // What the records are made from on the worker: the store's maps as planned, the folder's
+    // own entries apart.
+    struct RecordInputs {
+        bool samePlaces = false;                   // the same tree at the same paths as last recorded
+        std::map<std::string, std::string> lastPaths;
+        RepoFiles::V3Records before;
+        RepoFiles::NestedMap otherIDs, otherFormerPaths;
+        std::map<std::string, std::map<std::string, JSONValue>> otherOnThisMac;
+        std::map<std::string, JSONValue> pendingOthers;
+    } inputs;
+    // When the records change: the note made before the folder changes, and the record files
+    // (ids, former paths, values kept on this computer) of the maps that change, written ahead.
+    std::filesystem::path local;
+    JSONValue pendingEntry;
+    std::optional<LocalWrite> pendingNote;
+    std::vector<LocalWrite> recordWrites;
+    std::unique_ptr<KelvorPlatform::StagedChange> change;
+    bool prepared = false;
+    // Set by WorkspaceFiles::stage: the collection it was planned from and the keyring's reach.
+    const void* source = nullptr;
+    bool withSecrets = true;
 };
 
 } // namespace TrevixKit

@@ -87,13 +87,13 @@ void RepoFiles::createFile(std::string_view data, const std::string& path) const
     }
 }
 
-void RepoFiles::save(const Collection& collection)
+void RepoFiles::save(const Collection& collection, V3SaveStaging* staged)
 {
     readOnDemand();
     const std::string& id = collection.id;
     if (const auto path = m_paths.find(id); path != m_paths.end()) {
         if (m_v3.contains(id)) {
-            saveV3(collection, path->second);
+            saveV3(collection, path->second, std::nullopt, staged);
             return;
         }
         const auto known = m_known.find(path->second);

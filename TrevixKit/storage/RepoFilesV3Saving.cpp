@@ -40,6 +40,8 @@ void visit(const std::vector<Item>& items, const std::function<void(const Item&)
     }
 }
 
+std::vector<bool> takenTargets(const CollectionV3::SavePlan& plan, const fs::path& folder);
+
 bool isKeptFile(std::string_view path)
 {
     const auto slash = path.rfind('/');
@@ -157,10 +159,235 @@ void RepoFiles::addPendingCopies(const StringMap& pairs, std::string_view collec
         pending.insert_or_assign(copy, source);
 }
 
-void RepoFiles::saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where)
+bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
+{
+    if (!m_hasRead || !m_v3.contains(collection.id))
+        return false;
+    const auto path = m_paths.find(collection.id);
+    if (path == m_paths.end())
+        return false;
+    const std::string& folder = path->second;
+    const auto entry = m_known.find(folder);
+    if (entry == m_known.end() || !entry->second.folder || !entry->second.collection)
+        return false;
+    // As the save starts: whatever a crash left in the folder finished or undone first.
+    const fs::path folderURL = KelvorPlatform::pathInside(m_root, folder);
+    CollectionV3::SavePlan::recover(folderURL, *m_operations);
+    const Known& last = entry->second;
+    const auto pending = m_pendingCopies.find(collection.id);
+    const bool copiesPending = pending != m_pendingCopies.end() && !pending->second.empty();
+    if (last.settled && !copiesPending && sameAsSaved(collection, *last.collection))
+        return false;
+
+    Collection edited = collection;
+    Item::clearSeq(edited.items);
+    edited.variables = keepingStoredSecrets(std::move(edited.variables), last.collection->variables);
+    // Items carried in from other folders are written into this one as the save goes: that
+    // save makes all of itself.
+    for (const auto& [id, carry] : m_v3Carries) {
+        if (edited.containsItem(id) && !last.collection->containsItem(id))
+            return false;
+    }
+    std::map<std::string, std::string> copies;
+    if (pending != m_pendingCopies.end())
+        copies = pending->second;
+    CollectionV3::SavePlan plan = CollectionV3::planSave({*last.collection, edited, last.itemPaths, *last.folder,
+                                                          SpaceLayout::lastComponent(folder), copies,
+                                                          CollectionV3::folderExistence(folderURL)});
+    std::erase_if(plan.files, [](const auto& file) { return !isKeptFile(file.first); });
+
+    // The records the save leaves are made on the worker, from the store's maps as they are now.
+    V3SaveStaging::RecordInputs& inputs = staging.inputs;
+    inputs.samePlaces = last.recorded && last.itemPaths == plan.paths && sameTree(last.collection->items, edited.items);
+    if (!inputs.samePlaces)
+        inputs.lastPaths = last.itemPaths;
+    const auto split = [&](const auto& all, auto& others, auto& own) {
+        for (const auto& [key, value] : all) {
+            if (key == folder)
+                own = value;
+            else
+                others.emplace(key, value);
+        }
+    };
+    split(m_remembered, inputs.otherIDs, inputs.before.ids);
+    split(m_formerPaths, inputs.otherFormerPaths, inputs.before.formerPaths);
+    split(m_onThisMac, inputs.otherOnThisMac, inputs.before.onThisMac);
+    inputs.pendingOthers = m_pendingRecords;
+    inputs.pendingOthers.erase(folder);
+    // The local files it may write, each written ahead under a hidden name beside it.
+    const auto beside = [&](const fs::path& file) {
+        const fs::path target = KelvorPlatform::pathInside(m_local, file.filename());
+        return V3SaveStaging::LocalWrite {
+            target, m_local / ("." + file.filename().string() + ".tmp-" + KelvorPlatform::UUID::random().string()), {}, false};
+    };
+    staging.local = m_local;
+    staging.pendingNote = beside(m_pendingFile);
+    staging.recordWrites = {beside(m_idsFile), beside(m_formerPathsFile), beside(m_onThisMacFile)};
+
+    staging.takenTargets = takenTargets(plan, folderURL);
+    staging.id = collection.id;
+    staging.folder = folder;
+    staging.root = m_root;
+    staging.folderURL = folderURL;
+    staging.operations = m_operations;
+    for (const auto& file : filesToCompare(plan, *last.folder))
+        staging.checks.push_back({file, last.folder->at(file), std::nullopt});
+    staging.edited = std::move(edited);
+    staging.plan = std::move(plan);
+    return true;
+}
+
+V3SaveStaging::~V3SaveStaging()
+{
+    const auto remove = [&](LocalWrite& write) {
+        if (!write.written)
+            return;
+        write.written = false;
+        try {
+            operations->removeTree(write.temporary);
+        } catch (...) {
+        }
+    };
+    if (pendingNote)
+        remove(*pendingNote);
+    for (auto& write : recordWrites)
+        remove(write);
+}
+
+void V3SaveStaging::prepare() noexcept
+{
+    // Written and synced under its hidden name, as writeLocalMap writes it before its rename.
+    const auto writeAhead = [&](LocalWrite& write) {
+        try {
+            try {
+                KelvorPlatform::createPrivateFolder(local);
+            } catch (const KelvorPlatform::Error&) {
+            }
+            operations->writeNewFile(write.temporary, write.value.serialized(), 0600);
+            write.written = true;
+        } catch (...) {
+            // The save writes it itself.
+        }
+        write.value = JSONValue();
+    };
+    try {
+        // Compared as the save compares them: read without following a link, byte for byte.
+        bool same = true;
+        for (auto& check : checks) {
+            const fs::path file = folderURL / check.path;
+            const auto before = WorkspaceFiles::Staging::identity(file);
+            std::optional<std::string> now;
+            if (KelvorPlatform::isInside(root, folder + "/" + check.path)) {
+                try {
+                    now = KelvorPlatform::FolderTree(root).readFile(folder + "/" + check.path, WorkspaceFiles::maxFileBytes);
+                } catch (const KelvorPlatform::Error&) {
+                }
+            }
+            const auto after = WorkspaceFiles::Staging::identity(file);
+            if (now && before && before == after && *now == check.bytes)
+                check.unchanged = after;
+            else
+                same = false;
+            std::string().swap(check.bytes);
+        }
+        if (!same)
+            return;   // the save compares again and reports the file
+        RepoFiles::makeRecords(*this);
+        if (recordsChange) {
+            digest = RepoFiles::keptFilesDigest(plan.files);
+            pendingEntry = RepoFiles::pendingEntry(*digest, records);
+            if (pendingNote) {
+                std::map<std::string, JSONValue> pending = std::move(inputs.pendingOthers);
+                pending.insert_or_assign(folder, pendingEntry);
+                pendingNote->value = RepoFiles::pendingValue(pending);
+                writeAhead(*pendingNote);
+            }
+            for (auto& write : recordWrites) {
+                if (!write.value.isNull())
+                    writeAhead(write);
+            }
+        }
+        inputs = {};
+        change = plan.stagedChange(folderURL, *operations);
+        // The staged files hold the new bytes now; the paths stay for the save's checks.
+        for (auto& [path, bytes] : plan.writes)
+            std::string().swap(bytes);
+        prepared = change || plan.isEmpty();
+    } catch (...) {
+        change.reset();
+        prepared = false;
+    }
+}
+
+bool RepoFiles::commitStagedV3(const Collection& collection, const std::string& folder, V3SaveStaging& staged)
+{
+    const auto entry = m_known.find(folder);
+    if (!staged.prepared || (!staged.change && !staged.plan.isEmpty()) || staged.id != collection.id || staged.folder != folder
+        || entry == m_known.end() || !entry->second.folder || !entry->second.collection || (staged.recordsChange && !staged.digest))
+        return false;
+    // Each file compared on the worker is taken as unchanged only while the disk still shows
+    // it as it was then; any other is compared by the save itself.
+    for (const auto& check : staged.checks) {
+        if (!check.unchanged || WorkspaceFiles::Staging::identity(staged.folderURL / check.path) != check.unchanged)
+            return false;
+    }
+    // Where it moves or copies to, the disk must still hold what the plan saw there.
+    if ((staged.change && !staged.change->isIntact()) || takenTargets(staged.plan, staged.folderURL) != staged.takenTargets)
+        return false;
+    // A file it would make that someone else made meanwhile stops it as it stops a save.
+    if (!staged.plan.isEmpty())
+        checkPlan(staged.plan, folder, *entry->second.folder, true);
+    if (staged.recordsChange)
+        notePendingEntry(folder, std::move(staged.pendingEntry), &staged);
+    if (staged.change) {
+        try {
+            staged.change->commit();
+        } catch (const KelvorPlatform::Error&) {
+            if (staged.recordsChange)
+                dropPendingRecords(folder);
+            throw;
+        }
+        staged.change.reset();
+    }
+    settleV3Save(folder, std::move(staged.edited), std::move(staged.plan), std::move(staged.records), staged.recordsChange, false,
+                 &staged);
+    return true;
+}
+
+void RepoFiles::settleV3Save(const std::string& folder, Collection edited, CollectionV3::SavePlan plan, V3Records records,
+                             bool recordsChange, bool carried, V3SaveStaging* staged)
+{
+    // The plan's files and paths become the last-read state; moved, not copied.
+    const auto entry = m_known.find(folder);
+    std::optional<Collection> replaced = std::move(entry->second.collection);
+    Known& known = entry->second = Known();
+    known.folder = std::move(plan.files);
+    known.collection = std::move(edited);
+    known.itemPaths = std::move(plan.paths);
+    // A save settles the carried items it holds and the copies pending for it.
+    if (!m_v3Carries.empty()) {
+        for (const auto& id : Item::ids(known.collection->items))
+            m_v3Carries.erase(id);
+    }
+    m_pendingCopies.erase(known.collection->id);
+    m_spareCollection = std::move(replaced);
+    if (recordsChange) {
+        keepV3Records(folder, std::move(records), staged);
+        dropPendingRecords(folder);
+    }
+    known.recorded = true;
+    known.settled = plan.unchanged && !carried;
+}
+
+void RepoFiles::saveV3(const Collection& collection, const std::string& folder, const std::optional<std::string>& where,
+                       V3SaveStaging* staged)
 {
     const auto entry = m_known.find(folder);
     if (entry == m_known.end() || !entry->second.folder || !entry->second.collection)
+        return;
+    // Planned ahead and prepared: only the checks and the commit are left. Otherwise the save
+    // plans again (a recover first removes the staged change that was not taken).
+    if (staged && !where && commitStagedV3(collection, folder, *staged))
         return;
     const std::string& place = where ? *where : folder;
     const fs::path folderURL = KelvorPlatform::pathInside(m_root, place);
@@ -251,7 +478,7 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder, 
     V3Records records = before;
     if (!samePlaces) {
         records.ids = rememberedV3IDs(edited, folder, plan.paths);
-        records.formerPaths = formerPathsAfter(edited, folder, last.itemPaths, plan.paths);
+        records.formerPaths = formerPathsAfter(edited, before.formerPaths, last.itemPaths, plan.paths);
     }
     records.onThisMac = onThisMacOf(edited);
     // Noted before the folder changes: killed between the change and the records, the next
@@ -275,23 +502,48 @@ void RepoFiles::saveV3(const Collection& collection, const std::string& folder, 
         }
     }
 
-    // The plan's files and paths become the last-read state; moved, not copied.
-    std::optional<Collection> replaced = std::move(entry->second.collection);
-    Known& known = entry->second = Known();
-    known.folder = std::move(plan.files);
-    known.collection = std::move(edited);
-    known.itemPaths = std::move(plan.paths);
-    settleCarriesAndCopies(known.collection->items);
-    m_spareCollection = std::move(replaced);
-    if (recordsChange) {
-        keepV3Records(folder, std::move(records));
-        dropPendingRecords(folder);
-    }
-    known.recorded = true;
-    known.settled = plan.unchanged && carried.empty();
+    settleV3Save(folder, std::move(edited), std::move(plan), std::move(records), recordsChange, !carried.empty());
 }
 
-void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files) const
+namespace {
+
+std::vector<std::string> planTargets(const CollectionV3::SavePlan& plan)
+{
+    std::vector<std::string> targets;
+    for (const auto& move : plan.moves)
+        targets.push_back(move.to);
+    for (const auto& copy : plan.copies)
+        targets.push_back(copy.to);
+    return targets;
+}
+
+// The files the plan writes or deletes outside what it moves or copies in.
+std::vector<std::string> touchedInPlace(const CollectionV3::SavePlan& plan)
+{
+    const std::vector<std::string> targets = planTargets(plan);
+    std::vector<std::string> touched;
+    for (const auto& [path, bytes] : plan.writes)
+        touched.push_back(path);
+    touched.insert(touched.end(), plan.deletes.begin(), plan.deletes.end());
+    std::erase_if(touched, [&](const std::string& path) {
+        return std::any_of(targets.begin(), targets.end(), [&](const std::string& target) { return atOrBelow(path, target); });
+    });
+    return touched;
+}
+
+// Which of the plan's move and copy targets are taken on disk.
+std::vector<bool> takenTargets(const CollectionV3::SavePlan& plan, const fs::path& folder)
+{
+    const auto exists = CollectionV3::folderExistence(folder);
+    std::vector<bool> taken;
+    for (const auto& target : planTargets(plan))
+        taken.push_back(exists(target));
+    return taken;
+}
+
+} // namespace
+
+std::set<std::string> RepoFiles::filesToCompare(const CollectionV3::SavePlan& plan, const CollectionV3::FolderFiles& files)
 {
     std::vector<std::string> sources;
     for (const auto& move : plan.moves)
@@ -299,31 +551,29 @@ void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string&
     sources.insert(sources.end(), plan.removals.begin(), plan.removals.end());
     for (const auto& copy : plan.copies)
         sources.push_back(copy.from);
-    std::vector<std::string> targets;
-    for (const auto& move : plan.moves)
-        targets.push_back(move.to);
-    for (const auto& copy : plan.copies)
-        targets.push_back(copy.to);
-
     std::set<std::string> checked;
     for (const auto& [path, bytes] : files) {
         if (std::any_of(sources.begin(), sources.end(), [&](const std::string& source) { return atOrBelow(path, source); }))
             checked.insert(path);
     }
-    std::vector<std::string> touched;
-    for (const auto& [path, bytes] : plan.writes)
-        touched.push_back(path);
-    touched.insert(touched.end(), plan.deletes.begin(), plan.deletes.end());
-    const auto exists = CollectionV3::folderExistence(m_root / folder);
-    for (const auto& path : touched) {
-        if (std::any_of(targets.begin(), targets.end(), [&](const std::string& target) { return atOrBelow(path, target); }))
-            continue;
+    for (const auto& path : touchedInPlace(plan)) {
         if (files.contains(path))
             checked.insert(path);
-        else if (exists(path))
+    }
+    return checked;
+}
+
+void RepoFiles::checkPlan(const CollectionV3::SavePlan& plan, const std::string& folder, const CollectionV3::FolderFiles& files,
+                          bool compared) const
+{
+    const auto exists = CollectionV3::folderExistence(m_root / folder);
+    for (const auto& path : touchedInPlace(plan)) {
+        if (!files.contains(path) && exists(path))
             throw ChangedOnDisk(folder + "/" + path);
     }
-    for (const auto& path : checked) {
+    if (compared)
+        return;
+    for (const auto& path : filesToCompare(plan, files)) {
         const auto current = contents(folder + "/" + path);
         if (!current || *current != files.at(path))
             throw ChangedOnDisk(folder + "/" + path);
@@ -342,7 +592,7 @@ RepoFiles::V3Records RepoFiles::v3Records(const std::string& folder) const
     return records;
 }
 
-RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths) const
+RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, const std::string& folder, const StringMap& paths)
 {
     StringMap remembered;
     // One key buffer for every item: its prefix stays, the item's path follows it.
@@ -363,12 +613,10 @@ RepoFiles::StringMap RepoFiles::rememberedV3IDs(const Collection& collection, co
     return remembered;
 }
 
-RepoFiles::StringMap RepoFiles::formerPathsAfter(const Collection& collection, const std::string& folder, const StringMap& old,
-                                                 const StringMap& now) const
+RepoFiles::StringMap RepoFiles::formerPathsAfter(const Collection& collection, const StringMap& stored, const StringMap& old,
+                                                 const StringMap& now)
 {
-    StringMap former;
-    if (const auto stored = m_formerPaths.find(folder); stored != m_formerPaths.end())
-        former = stored->second;
+    StringMap former = stored;
     // Nothing recorded and no item moved: nothing to record or drop.
     if (former.empty() && old == now)
         return former;

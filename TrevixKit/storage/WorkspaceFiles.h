@@ -30,6 +30,7 @@
 namespace TrevixKit {
 
 class RepoFiles;
+struct V3SaveStaging;
 
 // A space's folders as the disk holds them: every file a reading reads, read.
 struct FolderScan {
@@ -238,6 +239,10 @@ public:
     // was then. The temporary files no save took are removed when it goes. A collection with no
     // folder on disk yet (an import, a copy) has its whole tree made in a staging folder, which
     // the save puts in place with one rename: there whole or not at all, as a save makes it.
+    // In a repository, a Collection v3 folder's save is planned by stage() (with the keyring's
+    // reach the save will have), prepare() writes and syncs the plan's new files in its change's
+    // staging folder and compares the files the plan must find unchanged, and the save commits
+    // that change when neither the store nor those files changed since.
     class Staging {
     public:
         Staging() = default;
@@ -251,8 +256,6 @@ public:
         // is done again by the save, which reports it.
         void prepare(const Rendered&);
 
-    private:
-        friend class WorkspaceFiles;
         // Enough of a file's status to see that nothing wrote it since.
         struct Identity {
             dev_t device = 0;
@@ -262,6 +265,9 @@ public:
             bool operator==(const Identity&) const = default;
         };
         static std::optional<Identity> identity(const std::filesystem::path&);
+
+    private:
+        friend class WorkspaceFiles;
         // The bytes known to be on disk stand for themselves by their size and hash: no copy
         // of a large file is made on the store's thread.
         struct Check {
@@ -291,6 +297,9 @@ public:
             bool connection = false;   // a live connection among its items
         };
         void discard() noexcept;
+        struct RepositoryDrop {
+            void operator()(V3SaveStaging*) const noexcept;
+        };
 
         const WorkspaceFiles* m_store = nullptr;
         KelvorPlatform::FileOperations* m_operations = nullptr;
@@ -306,8 +315,10 @@ public:
         std::optional<UnitMap> m_baseUnits;
         std::optional<Tree> m_tree;
         std::optional<Ahead> m_ahead;
+        std::unique_ptr<V3SaveStaging, RepositoryDrop> m_repository;
     };
-    Staging stage(const Rendered&);
+    // `withSecrets`: whether the save will reach the keyring (a repository's plan depends on it).
+    Staging stage(const Rendered&, bool withSecrets = true);
     // As save() of the rendering, using what the staging made when the store is as it was.
     void save(Rendered, bool withSecrets, Staging&);
     // A new collection file at a repository path; elsewhere a save, the path unused.
@@ -466,7 +477,11 @@ private:
 
     // A repository's branches.
     std::unordered_map<std::string, FileUnit> repositoryUnitsByPath() const;
-    void saveInRepository(const Collection&, bool withSecrets);
+    void saveInRepository(const Collection&, bool withSecrets, V3SaveStaging* staged = nullptr);
+    // A Collection v3 folder's save planned ahead into the staging (nothing for any other).
+    void stageInRepository(const Rendered&, bool withSecrets, Staging&);
+    // The repository's part of a staging that fits this save; none otherwise.
+    static V3SaveStaging* stagedInRepository(const Rendered&, bool withSecrets, Staging*);
     void saveEnvironmentInRepository(const VariableEnvironment&, bool withSecrets);
     Loaded loadRepository();
     std::optional<Reloaded> reloadRepository(const std::vector<Collection>& collections,

@@ -37,8 +37,10 @@ std::vector<std::string> WorkspaceFiles::chosen() const
 
 void WorkspaceFiles::setChosen(std::vector<std::string> chosen)
 {
-    if (m_repo)
+    if (m_repo) {
+        ++m_changes;
         m_repo->setChosen(std::move(chosen));
+    }
 }
 
 bool WorkspaceFiles::hasGlobalsFile() const
@@ -133,18 +135,63 @@ Collection WorkspaceFiles::withStoredSecrets(Collection collection, const std::m
 
 // ---- Saving
 
-void WorkspaceFiles::saveInRepository(const Collection& collection, bool withSecrets)
+void WorkspaceFiles::saveInRepository(const Collection& collection, bool withSecrets, V3SaveStaging* staged)
 {
     // The keyring first: a failure there leaves the repository untouched.
     if (withSecrets) {
         storeSecrets(secretValues(collection.variables), collection.id);
-        translatingChanges([&] { m_repo->save(collection); });
+        translatingChanges([&] { m_repo->save(collection, staged); });
         return;
     }
     // Without it, the files keep the secret values they held: a changed one is not emptied.
     const auto base = m_repo->baseCollection(collection.id);
     const Collection held = withHeldSecrets(collection, base ? &*base : nullptr);
-    translatingChanges([&] { m_repo->save(held); });
+    translatingChanges([&] { m_repo->save(held, staged); });
+}
+
+void WorkspaceFiles::stageInRepository(const Rendered& rendered, bool withSecrets, Staging& staging)
+{
+    const Collection& copy = rendered.collection;
+    if (!m_repo->v3().contains(copy.id))
+        return;
+    std::unique_ptr<V3SaveStaging, Staging::RepositoryDrop> planned(new V3SaveStaging);
+    bool staged = false;
+    try {
+        if (withSecrets) {
+            staged = m_repo->stageV3(copy, *planned);
+        } else {
+            const auto base = m_repo->baseCollection(copy.id);
+            staged = m_repo->stageV3(withHeldSecrets(copy, base ? &*base : nullptr), *planned);
+        }
+    } catch (...) {
+        return;   // the save plans again and reports it
+    }
+    if (!staged)
+        return;
+    planned->source = copy.items.data();
+    planned->withSecrets = withSecrets;
+    staging.m_store = this;
+    staging.m_operations = &m_operations;
+    staging.m_root = m_root;
+    staging.m_at = m_changes;
+    staging.m_id = copy.id;
+    staging.m_repository = std::move(planned);
+}
+
+void WorkspaceFiles::Staging::RepositoryDrop::operator()(V3SaveStaging* staging) const noexcept
+{
+    delete staging;
+}
+
+V3SaveStaging* WorkspaceFiles::stagedInRepository(const Rendered& rendered, bool withSecrets, Staging* staged)
+{
+    if (!staged || !staged->m_repository)
+        return nullptr;
+    V3SaveStaging& planned = *staged->m_repository;
+    // Planned from this very collection, for a save with the same reach of the keyring.
+    if (planned.source != rendered.collection.items.data() || planned.withSecrets != withSecrets)
+        return nullptr;
+    return &planned;
 }
 
 void WorkspaceFiles::saveNew(const Collection& collection, const std::string& path)
@@ -153,6 +200,7 @@ void WorkspaceFiles::saveNew(const Collection& collection, const std::string& pa
         save(collection, true);
         return;
     }
+    ++m_changes;
     storeSecrets(secretValues(collection.variables), collection.id);
     translatingChanges([&] { m_repo->createCollectionFile(collection, path); });
 }
@@ -170,6 +218,7 @@ void WorkspaceFiles::saveNewEnvironment(const VariableEnvironment& environment, 
         saveEnvironment(environment, true);
         return;
     }
+    ++m_changes;
     storeSecrets(secretValues(environment), environment.id);
     translatingChanges([&] { m_repo->createEnvironmentFile(environment, path); });
 }
@@ -211,28 +260,36 @@ bool WorkspaceFiles::isV3(std::string_view collectionID) const
 
 void WorkspaceFiles::noteNewCollection(const std::string& id)
 {
-    if (m_repo && m_repo->hasV3Folder())
+    if (m_repo && m_repo->hasV3Folder()) {
+        ++m_changes;
         m_repo->newV3().insert(id);
+    }
 }
 
 void WorkspaceFiles::addPendingCopies(const std::map<std::string, std::string>& pairs, std::string_view collectionID)
 {
-    if (m_repo)
+    if (m_repo) {
+        ++m_changes;
         m_repo->addPendingCopies(pairs, collectionID);
+    }
 }
 
 void WorkspaceFiles::noteCollectionCopy(const std::string& id, const std::string& source, const std::map<std::string, std::string>& items)
 {
-    if (m_repo && m_repo->v3().contains(source))
+    if (m_repo && m_repo->v3().contains(source)) {
+        ++m_changes;
         m_repo->collectionCopies().insert_or_assign(id, RepoFiles::CollectionCopy {source, items});
+    }
 }
 
 void WorkspaceFiles::carryMovedItem(const std::string& itemID, std::string_view from, std::string_view to,
                                     const std::map<std::string, std::string>& newIDs)
 {
     (void)to;   // the save of the collection it entered takes the carry by the item's id
-    if (m_repo)
+    if (m_repo) {
+        ++m_changes;
         m_repo->carryMovedItem(itemID, from, newIDs);
+    }
 }
 
 std::pair<std::string, bool> WorkspaceFiles::importV3Folder(const fs::path& folder)

@@ -219,6 +219,7 @@ WorkspaceFiles::Staging& WorkspaceFiles::Staging::operator=(Staging&& other) noe
     m_baseUnits = std::move(other.m_baseUnits);
     m_tree = std::exchange(other.m_tree, std::nullopt);
     m_ahead = std::exchange(other.m_ahead, std::nullopt);
+    m_repository = std::move(other.m_repository);
     return *this;
 }
 
@@ -235,6 +236,7 @@ void WorkspaceFiles::Staging::discard() noexcept
     }
     m_writes.clear();
     m_tree.reset();   // a staged tree no save took goes with its staging folder
+    m_repository.reset();   // and so does a repository's staged change
 }
 
 std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identity(const std::filesystem::path& path)
@@ -246,10 +248,14 @@ std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identi
     return Identity {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
-WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
+WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered, bool withSecrets)
 {
     Staging staging;
-    if (m_repo || !m_hasRead)
+    if (m_repo) {
+        stageInRepository(rendered, withSecrets, staging);
+        return staging;
+    }
+    if (!m_hasRead)
         return staging;
     const Collection& copy = rendered.collection;
     staging.m_store = this;
@@ -340,6 +346,10 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered)
 
 void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
 {
+    if (m_repository) {
+        m_repository->prepare();
+        return;
+    }
     if (m_base) {
         if (m_baseRenderingWanted) {
             try {
@@ -564,7 +574,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         staged = nullptr;
     ++m_changes;
     if (m_repo) {
-        saveInRepository(rendered.collection, withSecrets);
+        saveInRepository(rendered.collection, withSecrets, stagedInRepository(rendered, withSecrets, staged));
         return;
     }
     if (!m_hasRead)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,10 @@
 // last read and as edited, planned as copies, moves, removals, deletes and writes of whole files
 // (planSave, pure apart from the existence test it is given), then carried out in the folder
 // (SavePlan::apply) so that the folder ends byte for byte old or new.
+namespace KelvorPlatform {
+class StagedChange;
+}
+
 namespace TrevixKit::CollectionV3 {
 
 // One planned copy or move of a file or folder, paths relative to the collection folder.
@@ -61,6 +66,11 @@ struct SavePlan {
     // in it since.
     void applyRecovered(const std::filesystem::path& folder) const;
     void applyRecovered(const std::filesystem::path& folder, KelvorPlatform::FileOperations& operations) const;
+    // The change applyRecovered makes, staged and not committed, for a caller that commits it
+    // later (its thread may differ, one at a time) after checking nothing changed in the folder
+    // meanwhile; none for an empty plan. Throws FileError, having left nothing behind.
+    std::unique_ptr<KelvorPlatform::StagedChange> stagedChange(const std::filesystem::path& folder,
+                                                               KelvorPlatform::FileOperations& operations) const;
 
     // Finishes or undoes a save that a crash interrupted in the folder; call before reading it.
     static void recover(const std::filesystem::path& folder);

@@ -127,9 +127,16 @@ void SavePlan::applyRecovered(const fs::path& folder, KelvorPlatform::FileOperat
 
 void SavePlan::applyStaged(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
 {
+    if (const auto change = stagedChange(folder, operations))
+        change->commit();
+}
+
+std::unique_ptr<KelvorPlatform::StagedChange> SavePlan::stagedChange(const fs::path& folder, KelvorPlatform::FileOperations& operations) const
+{
     if (isEmpty())
-        return;
-    KelvorPlatform::StagedChange change(folder, operations);
+        return nullptr;
+    auto made = std::make_unique<KelvorPlatform::StagedChange>(folder, operations);
+    KelvorPlatform::StagedChange& change = *made;
     std::set<std::string> tidy;
 
     // Copies, then everything moved or removed taken aside, deepest first.
@@ -166,8 +173,7 @@ void SavePlan::applyStaged(const fs::path& folder, KelvorPlatform::FileOperation
     std::stable_sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
     for (const auto& path : ordered)
         change.removeIfEmpty(path, ignoredInEmptyFolders);
-
-    change.commit();
+    return made;
 }
 
 void SavePlan::recover(const fs::path& folder)

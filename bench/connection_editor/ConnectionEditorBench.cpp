@@ -6,6 +6,10 @@
 // the window's part of it is measured as turns of its own (the longest is a line), and the
 // whole wait until the file is written, which the window never blocks on, is printed beside.
 //
+// The same typing into the same item of a team space kept in a git repository, its collection a
+// Collection v3 folder that the repository store reads and writes (the composed message is then
+// kept on this computer, in the space's local records): the save after typing as its own line.
+//
 // Pasting 1 MiB of JSON on one line into an empty composer, then typing three letters after it,
 // until the user's wait is over (the size line, the Beautify test and the message written): the
 // longest turn of the window thread.
@@ -16,11 +20,15 @@
 #include <KelvorTrevix/ui/connection/ConnectionEditor.h>
 #include <KelvorTrevix/ui/foundation/screens/Stage.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <TrevixKit/git/GitTool.h>
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
 #include <TrevixKit/v3/OnThisMac.h>
+#include <TrevixKit/v3/Transfer.h>
 #include <bench/support/StallMeter.h>
 #include <bench/support/TypeKeys.h>
 #include <bench/support/WindowBench.h>
+#include <platform/CancelToken.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -71,21 +79,55 @@ public:
 
 // A saved WebSocket item of the space's Collection v3 folder holding `text` as its message,
 // open in its editor at 1000 × 700 with the composer's field focused. `problem` says why not
-// when it couldn't be opened.
+// when it couldn't be opened. `inRepository`: the space is a team space kept in a repository
+// rather than the personal space with a stand-in for the repository layer.
 struct OpenComposer {
-    explicit OpenComposer(const std::string& text)
+    explicit OpenComposer(const std::string& text, bool inRepository = false)
     {
-        stage.tweak = [](AppModel::Services& services) {
-            services.repository = [](const Space&) { return std::make_shared<V3Layer>(); };
-        };
         TrevixKit::Connection connection(TrevixKit::Connection::Kind::websocket);
         connection.url.setRaw("ws://127.0.0.1:9/echo");
         connection.message = TrevixKit::ConnectionMessage("", TrevixKit::ConnectionMessage::Format::json, text,
                                                           TrevixKit::ConnectionMessage::Encoding::hex);
         TrevixKit::Item item("Chat", connection);
-        const std::string itemID = item.id;
-        stage.seed(TrevixKit::Collection("Bench", {item}, collectionID));
-        stage.model().openItem(itemID, collectionID);
+        std::string itemID = item.id;
+        std::string openedCollection = collectionID;
+        if (inRepository) {
+            const std::filesystem::path top = stage.home() / "team";
+            const std::string folder = "postman/collections/Bench";
+            std::filesystem::create_directories(top / "postman/collections");
+            TrevixKit::CollectionV3::writeNewFolder(TrevixKit::Collection("Bench", {item}, collectionID), top / folder);
+            // A team space is a git work tree.
+            TrevixKit::GitTool git;
+            git.executable = TrevixKit::GitTool::findExecutable().value_or("git");
+            git.run({"init", "-q"}, top, true, KelvorPlatform::CancelToken());
+            const Space team = Space::addTeamSpace(top, std::vector<std::string> {folder}, stage.defaults());
+            stage.tweak = [secrets = stage.secrets()](AppModel::Services& services) {
+                services.makeFiles = [secrets](const Space& space) {
+                    return std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets, space.files);
+                };
+            };
+            stage.model().switchSpace(team);
+            stage.settle();
+            // The reading gives the collection and its item ids of its own.
+            for (const auto& collection : stage.model().collections.get()) {
+                if (collection.name != "Bench")
+                    continue;
+                openedCollection = collection.id;
+                for (const auto& each : collection.items)
+                    if (each.name == "Chat")
+                        itemID = each.id;
+            }
+            if (!stage.model().repository().isV3(openedCollection)) {
+                problem = "the team space's collection did not read as a Collection v3 folder";
+                return;
+            }
+        } else {
+            stage.tweak = [](AppModel::Services& services) {
+                services.repository = [](const Space&) { return std::make_shared<V3Layer>(); };
+            };
+            stage.seed(TrevixKit::Collection("Bench", {item}, collectionID));
+        }
+        stage.model().openItem(itemID, openedCollection);
         stage.settle();
         tab = stage.model().selectedTab() ? stage.model().selectedTab()->connectionTab() : nullptr;
         if (!tab) {
@@ -114,10 +156,10 @@ struct OpenComposer {
     std::string problem;
 };
 
-void BM_ComposerKeystroke(benchmark::State& state)
+void composerKeystroke(benchmark::State& state, bool inRepository, const char* lineName, const char* saveLabel)
 {
     const std::string text = message();
-    OpenComposer open(text);
+    OpenComposer open(text, inRepository);
     if (!open.tab || !open.tab->savesMessageAtOnce())
         open.problem = "the item did not open as a saved Collection v3 connection";
     if (!open.problem.empty()) {
@@ -128,7 +170,7 @@ void BM_ComposerKeystroke(benchmark::State& state)
     AppModel& model = stage.model();
     const std::shared_ptr<ConnectionTab>& tab = open.tab;
     QPlainTextEdit* field = open.field;
-    KtBench::StallLine& saveLine = KtBench::stallLines()["composer_save_max_turn_ms"];
+    KtBench::StallLine& saveLine = KtBench::stallLines()[lineName];
     saveLine.target = 16;
     std::vector<double> saveWallMs;
     // Until the message is written: the worker's part of the save comes back on its own time.
@@ -172,9 +214,19 @@ void BM_ComposerKeystroke(benchmark::State& state)
         state.SkipWithError("the model did not get every keystroke");
     if (!saveWallMs.empty()) {
         std::sort(saveWallMs.begin(), saveWallMs.end());
-        std::fprintf(stderr, "the save after typing, median of %zu: %.1f ms until written\n", saveWallMs.size(),
+        std::fprintf(stderr, "%s, median of %zu: %.1f ms until written\n", saveLabel, saveWallMs.size(),
                      saveWallMs[saveWallMs.size() / 2]);
     }
+}
+
+void BM_ComposerKeystroke(benchmark::State& state)
+{
+    composerKeystroke(state, false, "composer_save_max_turn_ms", "the save after typing");
+}
+
+void BM_ComposerKeystrokeInRepository(benchmark::State& state)
+{
+    composerKeystroke(state, true, "composer_repository_save_max_turn_ms", "the save after typing in a repository");
 }
 
 // 1 MiB of JSON on one line, as a minified payload is copied.
@@ -268,6 +320,7 @@ void BM_BareKeystroke(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ComposerKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposerKeystrokeInRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ComposerPaste1MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

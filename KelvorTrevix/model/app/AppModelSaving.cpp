@@ -92,10 +92,13 @@ KelvorPlatform::Task<void> AppModel::savePass()
 {
     storeComposedMessages();   // typed messages are part of what this pass writes
     std::vector<Collection> large;
-    if (!filesPaused.get() && !files.get()->isRepository()) {
+    // A repository's Collection v3 folders are saved in two steps as well; its other files are
+    // written by the save itself.
+    const bool repository = files.get()->isRepository();
+    if (!filesPaused.get()) {
         for (const auto& collection : collections.get()) {
             if (dirtyCollections->contains(collection.id) && !frozen->contains(collection.id)
-                && isLargeCollection(collection))
+                && (!repository || files.get()->isV3(collection.id)) && isLargeCollection(collection))
                 large.push_back(collection);
         }
     }
@@ -105,27 +108,35 @@ KelvorPlatform::Task<void> AppModel::savePass()
     }
     RenderedCollections rendered;
     rendered.writes = collections.writes();
-    try {
-        rendered.byID = co_await KelvorPlatform::onWorker([large = std::move(large)]() mutable {
-            std::map<std::string, WorkspaceFiles::Rendered> made;
-            for (auto& collection : large) {
-                std::string id = collection.id;
-                try {
-                    made.emplace(std::move(id), WorkspaceFiles::render(std::move(collection)));
-                } catch (...) {
-                    // Its save renders it again on the window's thread and reports the error.
+    if (repository) {
+        // Its save plans from the collection itself: nothing to render.
+        for (auto& collection : large) {
+            std::string id = collection.id;
+            rendered.byID.emplace(std::move(id), WorkspaceFiles::Rendered {std::move(collection), {}});
+        }
+    } else {
+        try {
+            rendered.byID = co_await KelvorPlatform::onWorker([large = std::move(large)]() mutable {
+                std::map<std::string, WorkspaceFiles::Rendered> made;
+                for (auto& collection : large) {
+                    std::string id = collection.id;
+                    try {
+                        made.emplace(std::move(id), WorkspaceFiles::render(std::move(collection)));
+                    } catch (...) {
+                        // Its save renders it again on the window's thread and reports the error.
+                    }
                 }
-            }
-            return made;
-        });
-    } catch (const KelvorPlatform::CancellationError&) {
-        co_return;   // a newer change started a pass of its own, or the model is going away
+                return made;
+            });
+        } catch (const KelvorPlatform::CancellationError&) {
+            co_return;   // a newer change started a pass of its own, or the model is going away
+        }
     }
     // The store plans the files' writes and checks here; a worker writes and syncs them under
     // temporary names and reads what the disk holds, and the save then only renames.
     if (collections.writes() == rendered.writes && !filesPaused.get() && !readingSpace.get()) {
         for (const auto& [id, made] : rendered.byID)
-            rendered.staged.emplace(id, files.get()->stage(made));
+            rendered.staged.emplace(id, files.get()->stage(made, secretsLoaded.get()));
         struct Prepared {
             std::map<std::string, WorkspaceFiles::Rendered> byID;
             std::map<std::string, WorkspaceFiles::Staging> staged;

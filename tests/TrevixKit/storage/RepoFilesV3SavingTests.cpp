@@ -428,3 +428,288 @@ TEST(RepoFilesV3Saving, ASaveKilledAtAnyStepKeepsIdsAndFormerPaths)
             EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
     }
 }
+
+namespace {
+
+// Every file below a folder by relative path, ".git" left out.
+std::map<std::string, std::string> filesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+        if (entry->path().filename() == ".git") {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (entry->is_regular_file())
+            files[fs::relative(entry->path(), folder).string()] = KtTest::GitSandbox::read(entry->path());
+    }
+    return files;
+}
+
+Item* itemNamed(std::vector<Item>& items, const std::string& name)
+{
+    for (auto& item : items) {
+        if (item.name == name)
+            return &item;
+        if (item.children)
+            if (Item* found = itemNamed(*item.children, name))
+                return found;
+    }
+    return nullptr;
+}
+
+// Edits of the shop a save plans differently: a changed file, moves with their records, a
+// duplicate whose files are copied.
+struct ShopEdit {
+    std::string name;
+    std::function<Collection(Collection, RepoFiles&)> apply;
+};
+
+std::vector<ShopEdit> shopEdits()
+{
+    return {
+        {"one field",
+         [](Collection shop, RepoFiles&) {
+             itemNamed(shop.items, "Ping")->request->url.setRaw("https://shop.example/health");
+             return shop;
+         }},
+        {"renamed request and folder",
+         [](Collection shop, RepoFiles&) {
+             itemNamed(shop.items, "Ping")->name = "Pong";
+             itemNamed(shop.items, "Users")->name = "People";
+             return shop;
+         }},
+        {"a value kept on this computer",
+         [](Collection shop, RepoFiles&) {
+             itemNamed(shop.items, "Users")->variables = {KeyValue("zone", "north")};
+             return shop;
+         }},
+        {"duplicated request",
+         [](Collection shop, RepoFiles& files) {
+             Item copy = *itemNamed(shop.items, "Ping");
+             copy.id = "ping-copy";
+             copy.name = "Ping copy";
+             files.addPendingCopies({{copy.id, itemNamed(shop.items, "Ping")->id}}, shop.id);
+             shop.items.push_back(std::move(copy));
+             return shop;
+         }},
+    };
+}
+
+} // namespace
+
+TEST(RepoFilesV3Saving, AStagedSaveWritesWhatThePlainSaveWrites)
+{
+    // Each edit saved once as one step and once planned, prepared and then committed, in copies
+    // of one space: the same bytes in the space and in the local records, the same last-read
+    // state, and the committing save wrote none of those files itself.
+    const std::string folder = "postman/collections/Shop";
+    ShopSpace first;
+    for (const auto& edit : shopEdits()) {
+        SCOPED_TRACE(edit.name);
+        std::map<std::string, std::string> plainSpace, plainLocal, plainPaths;
+        CollectionV3::FolderFiles plainKnown;
+        for (const bool staged : {false, true}) {
+            SCOPED_TRACE(staged ? "staged" : "plain");
+            SpaceFolder run;
+            fs::copy(first.space.root(), run.root(), fs::copy_options::recursive);
+            if (fs::exists(first.space.local()))
+                fs::copy(first.space.local(), run.local(), fs::copy_options::recursive);
+            CountingOperations counting(run.root().parent_path());   // the space and its local folder
+            RepoFiles files(run.root(), {folder}, run.local(), counting);
+            files.markRead();
+            const Collection edited = edit.apply(*collectionNamed(files.read(files.diskSnapshot(), {}).collections, "Shop"), files);
+            if (staged) {
+                V3SaveStaging staging;
+                ASSERT_TRUE(files.stageV3(edited, staging));
+                staging.prepare();
+                ASSERT_TRUE(staging.prepared);
+                counting.written.clear();
+                files.save(edited, &staging);
+                EXPECT_EQ(counting.contentsWritten(), 0U) << "the save wrote files itself";
+            } else {
+                files.save(edited);
+            }
+            const auto& known = files.known().at(folder);
+            ASSERT_TRUE(known.folder);
+            EXPECT_FALSE(files.pendingCopies().contains(edited.id));
+            if (!staged) {
+                plainSpace = filesBelow(run.root());
+                plainLocal = filesBelow(run.local());
+                plainKnown = *known.folder;
+                plainPaths = known.itemPaths;
+                continue;
+            }
+            EXPECT_EQ(filesBelow(run.root()), plainSpace);
+            EXPECT_EQ(filesBelow(run.local()), plainLocal);
+            EXPECT_EQ(*known.folder, plainKnown);
+            EXPECT_EQ(known.itemPaths, plainPaths);
+            EXPECT_TRUE(plainSpace != filesBelow(first.space.root()) || plainLocal != filesBelow(first.space.local()))
+                << "the edit was saved";
+        }
+    }
+}
+
+TEST(RepoFilesV3Saving, AFileChangedAfterAStagedSaveWasPlannedStopsIt)
+{
+    // Changed before the worker compared it or after: the save is refused for that file as an
+    // unplanned save is, and nothing is left behind.
+    const std::string folder = "postman/collections/Shop";
+    struct Case {
+        std::string name;
+        std::string edit;   // of shopEdits()
+        std::string file;   // written by someone else
+        bool beforePrepare;
+    };
+    const std::vector<Case> cases {
+        {"edited before the worker read it", "one field", "Ping.request.yaml", true},
+        {"edited after the worker read it", "one field", "Ping.request.yaml", false},
+        {"a moved file edited after the worker read it", "renamed request and folder", "Users/Get user.request.yaml", false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ShopSpace loaded;
+        const auto edits = shopEdits();
+        const auto edit = std::find_if(edits.begin(), edits.end(), [&](const ShopEdit& each) { return each.name == test.edit; });
+        ASSERT_NE(edit, edits.end());
+        const Collection edited = edit->apply(loaded.shop, *loaded.files);
+        const auto before = filesBelow(loaded.space.root() / folder);
+        const std::string theirs = "$kind: http-request\nurl: https://theirs.example/a-longer-url\n";
+        {
+            V3SaveStaging staging;
+            ASSERT_TRUE(loaded.files->stageV3(edited, staging));
+            if (test.beforePrepare)
+                loaded.space.write(folder + "/" + test.file, theirs);
+            staging.prepare();
+            if (!test.beforePrepare)
+                loaded.space.write(folder + "/" + test.file, theirs);
+            try {
+                loaded.files->save(edited, &staging);
+                ADD_FAILURE() << "saved over a changed file";
+            } catch (const RepoFiles::ChangedOnDisk& error) {
+                EXPECT_EQ(error.path, folder + "/" + test.file);
+            }
+        }
+        auto expected = before;
+        expected[test.file] = theirs;
+        EXPECT_EQ(filesBelow(loaded.space.root() / folder), expected);
+        EXPECT_FALSE(loaded.hasLeftovers());
+    }
+
+    // A file made meanwhile where the rename goes: the save plans again around it, as a save
+    // planned then would, and their file stays theirs.
+    ShopSpace loaded;
+    const Collection renamed = shopEdits().at(1).apply(loaded.shop, *loaded.files);
+    const std::string theirs = "$kind: http-request\nurl: https://theirs.example/\n";
+    {
+        V3SaveStaging staging;
+        ASSERT_TRUE(loaded.files->stageV3(renamed, staging));
+        staging.prepare();
+        loaded.space.write(folder + "/Pong.request.yaml", theirs);
+        loaded.files->save(renamed, &staging);
+    }
+    EXPECT_EQ(loaded.space.read(folder + "/Pong.request.yaml"), theirs);
+    EXPECT_FALSE(loaded.space.exists(folder + "/Ping.request.yaml"));
+    EXPECT_NE(loaded.space.read(folder + "/Pong-1.request.yaml").find("url: https://shop.example/ping"), std::string::npos);
+    EXPECT_FALSE(loaded.hasLeftovers());
+}
+
+TEST(RepoFilesV3Saving, AStagedSaveNotTakenLeavesNothingBehind)
+{
+    // Prepared, then dropped (a newer edit came first): the folder and the local records as
+    // they were, no staging folder, no record file written ahead.
+    ShopSpace loaded;
+    const auto space = filesBelow(loaded.space.root());
+    const auto local = filesBelow(loaded.space.local());
+    for (const auto& edit : shopEdits()) {
+        SCOPED_TRACE(edit.name);
+        V3SaveStaging staging;
+        ASSERT_TRUE(loaded.files->stageV3(edit.apply(loaded.shop, *loaded.files), staging));
+        staging.prepare();
+        ASSERT_TRUE(staging.prepared);
+        EXPECT_TRUE(loaded.hasLeftovers() || filesBelow(loaded.space.local()) != local) << "nothing made ahead";
+    }
+    EXPECT_FALSE(loaded.hasLeftovers());
+    EXPECT_EQ(filesBelow(loaded.space.root()), space);
+    EXPECT_EQ(filesBelow(loaded.space.local()), local);
+    EXPECT_EQ(loaded.space.git({"status", "--porcelain"}), "");
+}
+
+TEST(RepoFilesV3Saving, AStagedSaveKilledAtAnyStepLeavesTheFolderOldOrNew)
+{
+    // The rename planned and killed at each file operation of its preparing, then of its
+    // commit, then read as the next start reads: the folder and its records as before or as
+    // after, each item with its id, nothing left behind.
+    const std::string folder = "postman/collections/Shop";
+    ShopSpace first;
+    const auto edits = shopEdits();
+    const ShopEdit& rename = edits.at(1);
+    const auto old = filesBelow(first.space.root() / folder);
+    std::map<std::string, std::string> saved;
+    {
+        SpaceFolder run;
+        fs::copy(first.space.root(), run.root(), fs::copy_options::recursive);
+        RepoFiles files(run.root(), {folder}, run.local());
+        files.markRead();
+        files.save(rename.apply(*collectionNamed(files.read(files.diskSnapshot(), {}).collections, "Shop"), files));
+        saved = filesBelow(run.root() / folder);
+    }
+    for (const bool inCommit : {false, true}) {
+        std::size_t calls = 0;
+        for (std::size_t k = 0; k == 0 || k <= calls + 1; ++k) {
+            SCOPED_TRACE(std::string(inCommit ? "commit" : "preparing") + " killed at call " + std::to_string(k));
+            SpaceFolder run;
+            fs::copy(first.space.root(), run.root(), fs::copy_options::recursive);
+            if (fs::exists(first.space.local()))
+                fs::copy(first.space.local(), run.local(), fs::copy_options::recursive);
+            DyingOperations dying;
+            bool killed = false;
+            {
+                RepoFiles files(run.root(), {folder}, run.local(), dying);
+                files.markRead();
+                const Collection edited = rename.apply(*collectionNamed(files.read(files.diskSnapshot(), {}).collections, "Shop"), files);
+                V3SaveStaging staging;
+                ASSERT_TRUE(files.stageV3(edited, staging));
+                if (!inCommit)
+                    dying.arm(k);
+                staging.prepare();
+                if (!inCommit && k == 0)
+                    calls = dying.calls();
+                killed = !inCommit && k > 0 && dying.calls() >= k;
+                if (!killed) {
+                    if (inCommit)
+                        dying.arm(k);
+                    try {
+                        files.save(edited, &staging);
+                    } catch (const Crash&) {
+                        killed = true;
+                    }
+                    if (inCommit && k == 0)
+                        calls = dying.calls();
+                }
+                // Killed, the process does nothing more: the staging's own removal dies too.
+            }
+            if (k == 0) {
+                ASSERT_FALSE(killed);
+                ASSERT_GT(calls, 2U);
+                continue;
+            }
+            RepoFiles next(run.root(), {folder}, run.local());
+            next.markRead();
+            const auto parsed = next.read(next.diskSnapshot(), {});
+            const Collection* shop = collectionNamed(parsed.collections, "Shop");
+            ASSERT_TRUE(shop);
+            EXPECT_TRUE(parsed.broken.empty());
+            const auto now = filesBelow(run.root() / folder);
+            EXPECT_TRUE(now == old || now == saved);
+            if (now == saved) {
+                ASSERT_TRUE(next.formerPaths().contains(folder));
+                EXPECT_EQ(next.formerPaths().at(folder).at("Ping.request.yaml"), first.item("Ping")->id);
+            }
+            for (const auto& entry : fs::recursive_directory_iterator(run.root() / folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+        }
+    }
+}

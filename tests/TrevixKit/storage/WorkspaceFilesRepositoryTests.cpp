@@ -384,3 +384,78 @@ TEST(WorkspaceFilesRepository, APersonalWorkspaceAnswersAsOneWithoutARepository)
     files.carryMovedItem("i", "a", "b", {});
     files.storeV3Secrets(collection);
 }
+
+namespace {
+
+Item* itemNamedIn(std::vector<Item>& items, const std::string& name)
+{
+    for (auto& item : items) {
+        if (item.name == name)
+            return &item;
+        if (item.children)
+            if (Item* found = itemNamedIn(*item.children, name))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WorkspaceFilesRepository, AStagedV3SaveIsTakenOnlyForTheStoreAndCollectionItWasPlannedFor)
+{
+    // A Collection v3 save planned and prepared ahead is committed as it was made only while
+    // the store is as it was and the save is of the very rendering it was planned from, with
+    // the same reach of the keyring; otherwise the save is made whole from what it is given.
+    const std::string ping = "postman/collections/Shop/Ping.request.yaml";
+    struct Case {
+        std::string name;
+        std::function<void(WorkspaceFiles&, Team&, WorkspaceFiles::Rendered&)> between;
+        bool withSecrets;
+        bool taken;
+        std::string url;
+    };
+    const std::vector<Case> cases {
+        {"nothing between", [](WorkspaceFiles&, Team&, WorkspaceFiles::Rendered&) {}, true, true, "https://shop.example/health"},
+        {"the store reread",
+         [](WorkspaceFiles& store, Team& team, WorkspaceFiles::Rendered&) {
+             store.reload(team.loaded.collections, team.loaded.environments, team.loaded.globals, true);
+         },
+         true, false, "https://shop.example/health"},
+        {"an item duplicated in the store",
+         [](WorkspaceFiles& store, Team&, WorkspaceFiles::Rendered& rendered) {
+             store.addPendingCopies({{"no-such-copy", rendered.collection.items.at(0).id}}, rendered.collection.id);
+         },
+         true, false, "https://shop.example/health"},
+        {"another rendering of the collection",
+         [](WorkspaceFiles&, Team&, WorkspaceFiles::Rendered& rendered) {
+             Collection later = rendered.collection;
+             itemNamedIn(later.items, "Ping")->request->url.setRaw("https://shop.example/later");
+             rendered = WorkspaceFiles::Rendered {std::move(later), {}};
+         },
+         true, false, "https://shop.example/later"},
+        {"a save without the keyring", [](WorkspaceFiles&, Team&, WorkspaceFiles::Rendered&) {}, false, false,
+         "https://shop.example/health"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Team team;
+        CountingOperations counting(team.space.root() / "postman/collections/Shop");
+        WorkspaceFiles store(team.space.root(), team.space.local(), team.secrets, team.chosen, counting);
+        store.load();
+        Collection shop = team.collection("Shop");
+        itemNamedIn(shop.items, "Ping")->request->url.setRaw("https://shop.example/health");
+        WorkspaceFiles::Rendered rendered {std::move(shop), {}};
+        {
+            WorkspaceFiles::Staging staging = store.stage(rendered, true);
+            staging.prepare(rendered);
+            test.between(store, team, rendered);
+            counting.written.clear();
+            store.save(std::move(rendered), test.withSecrets, staging);
+            EXPECT_EQ(counting.contentsWritten() == 0, test.taken);
+        }
+        EXPECT_NE(team.space.read(ping).find("url: " + test.url + "\n"), std::string::npos);
+        EXPECT_EQ(team.space.git({"diff", "--numstat"}), "1\t1\t" + ping + "\n");
+        for (const auto& entry : fs::recursive_directory_iterator(team.space.root()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+    }
+}

@@ -4,6 +4,7 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/FileOperations.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace TrevixKit::Testing {
 
@@ -61,6 +63,42 @@ private:
     KelvorPlatform::FileOperations& m_real;
     std::size_t m_calls = 0;
     std::size_t m_dieAt = std::numeric_limits<std::size_t>::max();
+};
+
+// The real file system, noting the files written below one folder: a save that only renames
+// what was written ahead writes none there (a change's journal apart).
+class CountingOperations final : public KelvorPlatform::FileOperations {
+public:
+    explicit CountingOperations(std::filesystem::path below) : m_below(std::move(below)) {}
+    std::vector<std::filesystem::path> written;
+    // The files written that are no staged change's journal.
+    std::size_t contentsWritten() const
+    {
+        return std::size_t(std::count_if(written.begin(), written.end(), [](const auto& path) { return path.filename() != "journal.tmp"; }));
+    }
+
+    Status status(const std::filesystem::path& path) override { return m_real.status(path); }
+    std::vector<std::string> list(const std::filesystem::path& folder) override { return m_real.list(folder); }
+    void makeFolder(const std::filesystem::path& path) override { m_real.makeFolder(path); }
+    void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) override
+    {
+        if (path.string().starts_with(m_below.string() + "/"))
+            written.push_back(path);
+        m_real.writeNewFile(path, bytes, mode);
+    }
+    std::string readFile(const std::filesystem::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
+    void append(const std::filesystem::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
+    void copyEntry(const std::filesystem::path& from, const std::filesystem::path& to) override { m_real.copyEntry(from, to); }
+    void move(const std::filesystem::path& from, const std::filesystem::path& to) override { m_real.move(from, to); }
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override { m_real.replace(from, to); }
+    void link(const std::filesystem::path& from, const std::filesystem::path& to) override { m_real.link(from, to); }
+    void setMode(const std::filesystem::path& path, mode_t mode) override { m_real.setMode(path, mode); }
+    void removeTree(const std::filesystem::path& path) override { m_real.removeTree(path); }
+    void syncFolder(const std::filesystem::path& folder) override { m_real.syncFolder(folder); }
+
+private:
+    std::filesystem::path m_below;
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
 };
 
 class SpaceFolder {

@@ -185,3 +185,46 @@ TEST(AppModelTeamFiles, ACollectionV3FolderTakenIntoTheRepository)
     EXPECT_TRUE(model.repository().isV3(shop));
     EXPECT_TRUE(model.expanded->contains(shop));
 }
+
+TEST(AppModelTeamFiles, ALargeCollectionV3CollectionIsSavedThroughAWorker)
+{
+    // A Collection v3 folder whose request holds a large body: its save is planned by the
+    // model's thread, prepared on a worker and committed. A rename moves the file with its body
+    // whole, the local records follow, and nothing is left behind in the folder or the local one.
+    if (!haveGit())
+        GTEST_SKIP() << "no git";
+    TeamRepository repository;
+    TrevixKit::Item upload = requestItem("r-big", "Upload", "https://shop.example/upload");
+    upload.request->body.mode = TrevixKit::RequestBody::Mode::raw;
+    upload.request->body.raw = std::string(300 * 1024, 'x');
+    const fs::path shop = repository.top / "postman/collections/Shop";
+    fs::create_directories(shop.parent_path());
+    TrevixKit::CollectionV3::writeNewFolder(Collection("Shop", {upload}, "shop-id"), shop);
+    runGit(repository.top, {"add", "-A"});
+    repository.team = Space::addTeamSpace(repository.top, std::vector<std::string> {"api/orders.json", "postman/collections/Shop"},
+                                          repository.harness.home.defaults());
+    AppModel& model = repository.start();
+    const std::string shopID = repository.idOf("Shop");
+    ASSERT_TRUE(model.repository().isV3(shopID));
+    const auto found = model.collection(shopID);
+    ASSERT_TRUE(found && found->items.size() == 1);
+    ASSERT_TRUE(AppModel::isLargeCollection(*found));
+    const std::string before = repository.harness.home.read(shop / "Upload.request.yaml");
+
+    model.applyRename(PendingEdit {KelvorPlatform::UUID::random(), PendingEdit::ItemTarget {shopID, found->items[0].id}, "Send"});
+    repository.harness.advance(AppModel::saveDelay);
+    ASSERT_TRUE(waitFor(repository.harness, [&] { return model.dirtyCollections->empty(); }));
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_FALSE(fs::exists(shop / "Upload.request.yaml"));
+    ASSERT_TRUE(fs::exists(shop / "Send.request.yaml"));
+    EXPECT_TRUE(repository.harness.home.read(shop / "Send.request.yaml") == before) << "the file moved whole";
+    const fs::path local = model.space->dataFolder();
+    for (const auto& folder : {repository.top, local}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".kelvortrevix-") || name.find(".tmp-") != std::string::npos) << entry.path();
+        }
+    }
+    ASSERT_TRUE(fs::exists(local / "former-paths.json"));
+    EXPECT_NE(repository.harness.home.read(local / "former-paths.json").find("Upload.request.yaml"), std::string::npos);
+}
