@@ -5,7 +5,9 @@
 #include <TrevixKit/model/JSONWriter.h>
 #include <TrevixKit/storage/RepoFiles.h>
 #include <platform/Files.h>
+#include <platform/Log.h>
 #include <platform/StagedChange.h>
+#include <platform/WorkerPool.h>
 
 #include <sys/stat.h>
 
@@ -470,6 +472,30 @@ bool WorkspaceFiles::stagedUnchanged(const Staging* staged, const std::string& f
     return false;
 }
 
+namespace {
+
+// A staged file's rename is whole by itself, and its bytes were synced before it: syncing the
+// folder only makes the new name last through a power cut, where the old one is also whole.
+// Waiting for the disk there would hold the window's thread, so the system's folders are synced
+// on a worker; stand-in operations (tests) see it in line.
+void syncFolderSoon(KelvorPlatform::FileOperations& operations, const std::filesystem::path& folder)
+{
+    if (&operations != &KelvorPlatform::FileOperations::system()) {
+        operations.syncFolder(folder);
+        return;
+    }
+    KelvorPlatform::WorkerPool::shared().submit([folder] {
+        try {
+            KelvorPlatform::FileOperations::system().syncFolder(folder);
+        } catch (const KelvorPlatform::Error& error) {
+            KelvorPlatform::log(KelvorPlatform::LogCategory::app, KelvorPlatform::LogLevel::error,
+                                "A saved file's folder couldn't be synced: " + error.description());
+        }
+    });
+}
+
+} // namespace
+
 bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data) const
 {
     if (!staged)
@@ -488,7 +514,7 @@ bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const
         return false;   // written again by the save; the staging removes its copy
     }
     write->written = false;
-    m_operations.syncFolder(write->target.parent_path());
+    syncFolderSoon(m_operations, write->target.parent_path());
     return true;
 }
 
