@@ -376,26 +376,21 @@ void RepoFiles::keepV3Records(const std::string& folder, V3Records records, V3Sa
             all[folder] = std::move(value);
     };
     // What a staged save wrote ahead holds these very maps: the store has not changed since.
-    const auto write = [&](const fs::path& file, const auto& value) {
-        if (staged) {
-            for (auto& each : staged->recordWrites) {
-                if (each.target.filename() == file.filename() && placeWritten(*m_operations, m_local, each))
-                    return;
-            }
-        }
-        writeLocalMap(file, value());
+    const auto write = [&](V3SaveStaging::RecordFile record, const fs::path& file, const auto& value) {
+        if (!staged || !placeWritten(*m_operations, m_local, staged->recordWrites[record]))
+            writeLocalMap(file, value());
     };
     if (!same(m_remembered, records.ids)) {
         keep(m_remembered, std::move(records.ids));
-        write(m_idsFile, [&] { return encoded(m_remembered); });
+        write(V3SaveStaging::idsRecord, m_idsFile, [&] { return encoded(m_remembered); });
     }
     if (!same(m_formerPaths, records.formerPaths)) {
         keep(m_formerPaths, std::move(records.formerPaths));
-        write(m_formerPathsFile, [&] { return encoded(m_formerPaths); });
+        write(V3SaveStaging::formerPathsRecord, m_formerPathsFile, [&] { return encoded(m_formerPaths); });
     }
     if (!same(m_onThisMac, records.onThisMac)) {
         keep(m_onThisMac, std::move(records.onThisMac));
-        write(m_onThisMacFile, [&] { return onThisMacValue(m_onThisMac); });
+        write(V3SaveStaging::onThisMacRecord, m_onThisMacFile, [&] { return onThisMacValue(m_onThisMac); });
     }
 }
 
@@ -417,15 +412,13 @@ void RepoFiles::makeRecords(V3SaveStaging& staging)
             others.insert_or_assign(staging.folder, own);
         return others;
     };
-    for (auto& write : staging.recordWrites) {
-        const std::string name = write.target.filename().string();
-        if (name == "ids.json" && records.ids != before.ids)
-            write.value = encoded(joined(std::move(inputs.otherIDs), records.ids));
-        else if (name == "former-paths.json" && records.formerPaths != before.formerPaths)
-            write.value = encoded(joined(std::move(inputs.otherFormerPaths), records.formerPaths));
-        else if (name == "on-this-mac.json" && records.onThisMac != before.onThisMac)
-            write.value = onThisMacValue(joined(std::move(inputs.otherOnThisMac), records.onThisMac));
-    }
+    auto& writes = staging.recordWrites;
+    if (records.ids != before.ids)
+        writes[V3SaveStaging::idsRecord].value = encoded(joined(std::move(inputs.otherIDs), records.ids));
+    if (records.formerPaths != before.formerPaths)
+        writes[V3SaveStaging::formerPathsRecord].value = encoded(joined(std::move(inputs.otherFormerPaths), records.formerPaths));
+    if (records.onThisMac != before.onThisMac)
+        writes[V3SaveStaging::onThisMacRecord].value = onThisMacValue(joined(std::move(inputs.otherOnThisMac), records.onThisMac));
     staging.records = std::move(records);
 }
 

@@ -12,6 +12,7 @@
 #include <TrevixKit/v3/SavePlan.h>
 #include <platform/Error.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -403,7 +404,8 @@ struct V3SaveStaging {
     std::filesystem::path local;
     JSONValue pendingEntry;
     std::optional<LocalWrite> pendingNote;
-    std::vector<LocalWrite> recordWrites;
+    enum RecordFile { idsRecord, formerPathsRecord, onThisMacRecord };
+    std::array<LocalWrite, 3> recordWrites;   // by RecordFile
     std::unique_ptr<KelvorPlatform::StagedChange> change;
     bool prepared = false;
     // Set by WorkspaceFiles::stage: the collection it was planned from and the keyring's reach.

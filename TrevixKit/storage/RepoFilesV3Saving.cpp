@@ -222,7 +222,9 @@ bool RepoFiles::stageV3(const Collection& collection, V3SaveStaging& staging)
     };
     staging.local = m_local;
     staging.pendingNote = beside(m_pendingFile);
-    staging.recordWrites = {beside(m_idsFile), beside(m_formerPathsFile), beside(m_onThisMacFile)};
+    staging.recordWrites[V3SaveStaging::idsRecord] = beside(m_idsFile);
+    staging.recordWrites[V3SaveStaging::formerPathsRecord] = beside(m_formerPathsFile);
+    staging.recordWrites[V3SaveStaging::onThisMacRecord] = beside(m_onThisMacFile);
 
     staging.takenTargets = takenTargets(plan, folderURL);
     staging.id = collection.id;

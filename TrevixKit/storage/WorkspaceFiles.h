@@ -478,6 +478,8 @@ private:
     // A repository's branches.
     std::unordered_map<std::string, FileUnit> repositoryUnitsByPath() const;
     void saveInRepository(const Collection&, bool withSecrets, V3SaveStaging* staged = nullptr);
+    // The collection as a save without the keyring writes it to a repository.
+    Collection heldInRepository(const Collection&) const;
     // A Collection v3 folder's save planned ahead into the staging (nothing for any other).
     void stageInRepository(const Rendered&, bool withSecrets, Staging&);
     // The repository's part of a staging that fits this save; none otherwise.

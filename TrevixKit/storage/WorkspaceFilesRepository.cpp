@@ -143,10 +143,15 @@ void WorkspaceFiles::saveInRepository(const Collection& collection, bool withSec
         translatingChanges([&] { m_repo->save(collection, staged); });
         return;
     }
-    // Without it, the files keep the secret values they held: a changed one is not emptied.
-    const auto base = m_repo->baseCollection(collection.id);
-    const Collection held = withHeldSecrets(collection, base ? &*base : nullptr);
+    const Collection held = heldInRepository(collection);
     translatingChanges([&] { m_repo->save(held, staged); });
+}
+
+Collection WorkspaceFiles::heldInRepository(const Collection& collection) const
+{
+    // Without the keyring, the files keep the secret values they held: a changed one is not emptied.
+    const auto base = m_repo->baseCollection(collection.id);
+    return withHeldSecrets(collection, base ? &*base : nullptr);
 }
 
 void WorkspaceFiles::stageInRepository(const Rendered& rendered, bool withSecrets, Staging& staging)
@@ -157,12 +162,7 @@ void WorkspaceFiles::stageInRepository(const Rendered& rendered, bool withSecret
     std::unique_ptr<V3SaveStaging, Staging::RepositoryDrop> planned(new V3SaveStaging);
     bool staged = false;
     try {
-        if (withSecrets) {
-            staged = m_repo->stageV3(copy, *planned);
-        } else {
-            const auto base = m_repo->baseCollection(copy.id);
-            staged = m_repo->stageV3(withHeldSecrets(copy, base ? &*base : nullptr), *planned);
-        }
+        staged = withSecrets ? m_repo->stageV3(copy, *planned) : m_repo->stageV3(heldInRepository(copy), *planned);
     } catch (...) {
         return;   // the save plans again and reports it
     }

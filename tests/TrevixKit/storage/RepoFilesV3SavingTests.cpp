@@ -448,18 +448,6 @@ std::map<std::string, std::string> filesBelow(const fs::path& folder)
     return files;
 }
 
-Item* itemNamed(std::vector<Item>& items, const std::string& name)
-{
-    for (auto& item : items) {
-        if (item.name == name)
-            return &item;
-        if (item.children)
-            if (Item* found = itemNamed(*item.children, name))
-                return found;
-    }
-    return nullptr;
-}
-
 // Edits of the shop a save plans differently: a changed file, moves with their records, a
 // duplicate whose files are copied.
 struct ShopEdit {

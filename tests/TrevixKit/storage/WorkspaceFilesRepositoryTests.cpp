@@ -385,21 +385,6 @@ TEST(WorkspaceFilesRepository, APersonalWorkspaceAnswersAsOneWithoutARepository)
     files.storeV3Secrets(collection);
 }
 
-namespace {
-
-Item* itemNamedIn(std::vector<Item>& items, const std::string& name)
-{
-    for (auto& item : items) {
-        if (item.name == name)
-            return &item;
-        if (item.children)
-            if (Item* found = itemNamedIn(*item.children, name))
-                return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 TEST(WorkspaceFilesRepository, AStagedV3SaveIsTakenOnlyForTheStoreAndCollectionItWasPlannedFor)
 {
@@ -429,7 +414,7 @@ TEST(WorkspaceFilesRepository, AStagedV3SaveIsTakenOnlyForTheStoreAndCollectionI
         {"another rendering of the collection",
          [](WorkspaceFiles&, Team&, WorkspaceFiles::Rendered& rendered) {
              Collection later = rendered.collection;
-             itemNamedIn(later.items, "Ping")->request->url.setRaw("https://shop.example/later");
+             itemNamed(later.items, "Ping")->request->url.setRaw("https://shop.example/later");
              rendered = WorkspaceFiles::Rendered {std::move(later), {}};
          },
          true, false, "https://shop.example/later"},
@@ -443,7 +428,7 @@ TEST(WorkspaceFilesRepository, AStagedV3SaveIsTakenOnlyForTheStoreAndCollectionI
         WorkspaceFiles store(team.space.root(), team.space.local(), team.secrets, team.chosen, counting);
         store.load();
         Collection shop = team.collection("Shop");
-        itemNamedIn(shop.items, "Ping")->request->url.setRaw("https://shop.example/health");
+        itemNamed(shop.items, "Ping")->request->url.setRaw("https://shop.example/health");
         WorkspaceFiles::Rendered rendered {std::move(shop), {}};
         {
             WorkspaceFiles::Staging staging = store.stage(rendered, true);

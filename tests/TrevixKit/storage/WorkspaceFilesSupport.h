@@ -101,6 +101,19 @@ private:
     KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
 };
 
+// The first item of that name, at any depth; null when there is none.
+inline Item* itemNamed(std::vector<Item>& items, const std::string& name)
+{
+    for (auto& item : items) {
+        if (item.name == name)
+            return &item;
+        if (item.children)
+            if (Item* found = itemNamed(*item.children, name))
+                return found;
+    }
+    return nullptr;
+}
+
 class SpaceFolder {
 public:
     // An empty space, or a copy of tests/fixtures/<fixture>.
