@@ -104,6 +104,7 @@ silent_space_as_it_was() {
 
 silent_wait() {
     local accepted open
+    flow_step "waiting: $1"
     # Up to 3 min: the check at opening comes after the space's first read, late on a loaded
     # machine.
     for _ in $(seq 1 900); do

@@ -71,7 +71,7 @@ reuse_case() {
     write_stranger
     PATH="$work/bin:$PATH"
     source "$here/window-flow.sh"
-    flow_launch "$work/bin/app"
+    flow_launch "$work/bin/app" >/dev/null
     case "$who" in app) victim="$pid" ;; openbox) victim="$wm" ;; esac
     echo >"$work/$who.fifo"
     while [ -e "/proc/$victim" ]; do sleep 0.05; done

@@ -59,6 +59,13 @@ trap 'flow_ended_by TERM 143' TERM
 trap 'flow_ended_by INT 130' INT
 trap 'flow_ended_by HUP 129' HUP
 
+# A trail of the steps that wait, on stdout: a test ended from outside (ctest's time limit kills
+# it without a word) shows the step it had reached.
+flow_step() {
+    local text="$*"
+    echo "[${SECONDS}s] ${text:0:120}"
+}
+
 flow_start_keys_peer() {
     local here peers
     here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -139,6 +146,7 @@ flow_fail() {
 flow_wait() {
     local what="$1"
     shift
+    flow_step "waiting: $*"
     for _ in $(seq 1 100); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.2
@@ -177,6 +185,7 @@ flow_wm_runs() {
 flow_launch() {
     local attempt
     for attempt in 1 2 3; do
+        flow_step "starting openbox (attempt $attempt)"
         openbox --sm-disable >>"$HOME/wm.log" 2>&1 {flow_stderr}>&- &
         wm=$!
         own_record "$wm"
@@ -190,6 +199,7 @@ flow_launch() {
         wm=""
     done
     [ -n "$wm" ] || { cat "$HOME/wm.log"; flow_fail "openbox did not take over the display"; }
+    flow_step "starting ${1##*/}"
     "$1" >"$HOME/app.log" 2>&1 {flow_stderr}>&- &
     pid=$!
     own_record "$pid"
@@ -243,6 +253,7 @@ flow_open() {
     local pattern="$1"
     shift
     opened=""
+    flow_step "opening $pattern with $*"
     for _ in 1 2 3; do
         # An alert that came late (no keyring under Xvfb) would take the keys.
         flow_windows "$pattern" | grep -q . || flow_dismiss_alerts
@@ -295,6 +306,7 @@ flow_click() {
 
 # The app may have ended already (its status is kept for wait).
 flow_quit() {
+    flow_step "ending ${pid:-} with SIGTERM"
     own_signal TERM "$pid"
     local status=0
     wait "$pid" || status=$?
