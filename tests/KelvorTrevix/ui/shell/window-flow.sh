@@ -34,7 +34,9 @@
 #                                           opened (no keyring under Xvfb), if one shows
 #           flow_fail <text>                ends the test with the app's log
 #           flow_quit                       ends the app and the window manager
-# Both:     own_alive <pid>, own_signal <signal> <pid>, own_record <pid>
+# Both:     flow_step <text>       prints a step to the trail on stdout, with the seconds since
+#                                  the script started
+#           own_alive <pid>, own_signal <signal> <pid>, own_record <pid>
 #                                  (tests/support/own-processes.sh): a process the flow started
 #                                  ($pid, $wm, its peers) is signalled and looked at only through
 #                                  these, never by a PID that may have passed to another process
@@ -74,7 +76,7 @@ flow_start_keys_peer() {
     [ -d "$peers/ws" ] || { echo "SKIP: the npm peers are not installed (tests/peers/node_modules)"; exit 77; }
     # The peer ends when this script does: its stdin is our end of a pipe.
     mkfifo "$home/peer.in"
-    NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 &
+    NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 {flow_stderr}>&- &
     peer=$!
     own_record "$peer"
     exec 3>"$home/peer.in"
