@@ -263,7 +263,8 @@ flow_open() {
         sleep 0.3
         xdotool key "$@"
         for _ in $(seq 1 50); do
-            opened="$(flow_windows "$pattern" | head -1)"
+            # xdotool's search fails while no window matches (and once as a window closes).
+            opened="$(flow_windows "$pattern" | head -1)" || opened=""
             [ -n "$opened" ] && return 0
             sleep 0.2
         done

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# How the whole flows handle their processes, with stand-ins for openbox and the program (no
-# kelvortrevix needed).
+# The shared steps of the whole flows (window-flow.sh, with-xvfb.sh), with stand-ins for openbox,
+# xdotool and the program (no kelvortrevix needed).
 #   A flow signals only processes still its own: the program or the window manager ended by itself
 #   and was reaped, and its PID now names another test's process (made so in a private PID
 #   namespace, where the next PID can be chosen); flow_quit and flow_fail leave that process
 #   alone, and so does with-xvfb.sh's cleanup once its X server has ended and its PID moved on.
 #   Every end says why: with-xvfb.sh or a flow script ended by a signal, the command of
 #   with-xvfb.sh killed, a flow step failing inside a function.
-# Usage: flow-processes.sh
+#   flow_open waits for a window that shows late instead of ending at its first look.
+# Usage: flow-steps.sh
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 xvfb="$(cd "$here/../../../support" && pwd)/with-xvfb.sh"
@@ -96,7 +97,7 @@ set -euo pipefail
 server="\$(pgrep -P "\$PPID" -x Xvfb)"
 kill -KILL "\$server"
 while [ -e "/proc/\$server" ]; do sleep 0.05; done
-source "$here/flow-processes.sh" --functions
+source "$here/flow-steps.sh" --functions
 work="$work"
 hand_on "\$server"
 echo "\$stranger" >"$work/stranger.pid"
@@ -180,6 +181,36 @@ FLOW
     rm -rf "$work"
 }
 
+# flow_open finds a window that shows only after its first look (xdotool search fails while no
+# window matches): a stand-in xdotool shows it at the fourth search (flow_open's first look is
+# the third).
+late_window_case() {
+    work="$(mktemp -d)"
+    mkdir "$work/bin"
+    cat >"$work/bin/xdotool" <<XDOTOOL
+#!/usr/bin/env bash
+[ "\$1" = search ] || exit 0
+echo x >>"$work/searches"
+[ "\$(wc -l <"$work/searches")" -ge 4 ] || exit 1
+echo 42
+XDOTOOL
+    chmod +x "$work/bin/xdotool"
+    cat >"$work/flow-opens" <<FLOW
+#!/usr/bin/env bash
+set -euo pipefail
+source "$here/window-flow.sh"
+main=1
+flow_open '^Late' ctrl+l
+echo "opened \$opened"
+FLOW
+    chmod +x "$work/flow-opens"
+    local out status=0
+    out="$(PATH="$work/bin:$PATH" "$work/flow-opens" 2>&1)" || status=$?
+    [ "$status" = 0 ] && grep -qx "opened 42" <<<"$out" \
+        || fail "flow_open with a window that shows late: status $status: $out"
+    rm -rf "$work"
+}
+
 case "${1:-}" in
     --functions) return 0 ;;
     --namespace)
@@ -196,6 +227,7 @@ case "${1:-}" in
 esac
 
 said_cases
+late_window_case
 # The reused PIDs need a PID namespace of our own (and a user namespace for one who isn't root).
 if [ "$(id -u)" = 0 ]; then userns=(); else userns=(--user --map-root-user); fi
 if unshare "${userns[@]}" --pid --fork --mount-proc true 2>/dev/null; then
