@@ -10,13 +10,12 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockText.h>
+#include <platform/DateText.h>
 
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -392,7 +391,7 @@ QVariant MockCallsModel::data(const QModelIndex& index, int role) const
             // Calls of a busy mock share their second: its local time is worked out once.
             const auto second = std::chrono::duration_cast<std::chrono::seconds>(call->date.time_since_epoch()).count();
             if (m_timeText.first != second || m_timeText.second.isEmpty())
-                m_timeText = {second, QLocale().toString(QDateTime::fromSecsSinceEpoch(second).time(), QLocale::LongFormat).section(u' ', 0, 0)};
+                m_timeText = {second, QString::fromStdString(KelvorPlatform::timeOfDayText(call->date))};
             return m_timeText.second;
         }
         case method:
@@ -475,7 +474,14 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     const auto setWidth = [header = m_list->header()](int column, int width) {
         header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
     };
-    setWidth(MockCallsModel::time, 76);
+    // The time in the locale's own style: wide enough for its longest form (hours of two
+    // digits, an AM or PM where the language writes one).
+    int timeWidth = 76;
+    for (const auto hours : {10, 22}) {
+        const auto sample = std::chrono::system_clock::time_point(std::chrono::hours(hours) + std::chrono::minutes(58) + std::chrono::seconds(58));
+        timeWidth = std::max(timeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdString(KelvorPlatform::timeOfDayText(sample))) + 16);
+    }
+    setWidth(MockCallsModel::time, timeWidth);
     setWidth(MockCallsModel::method, 64);
     setWidth(MockCallsModel::target, 220);
     setWidth(MockCallsModel::status, 52);
