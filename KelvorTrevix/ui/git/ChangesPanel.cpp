@@ -245,11 +245,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
                          &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
                          &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
-                         &m_git->operation.changed})
+                         &m_git->letters.changed, &m_git->fileSecrets.changed, &m_git->operation.changed})
         observe(this, *signal, [this] { refresh(); });
     // A token moved into a secret variable leaves the changed file's row as it was: the warnings
     // follow the items themselves too.
-    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->tokensAllowed.changed, &m_model.collections.changed})
+    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->letters.changed, &m_git->tokensAllowed.changed,
+                         &m_git->fileSecrets.changed, &m_model.collections.changed})
         observe(this, *signal, [this] { refreshBanners(); });
     refresh();
     refreshBanners();
