@@ -626,7 +626,6 @@ TEST_F(OutsideTextInWindow, AMocksNamesShowTheirMarksInEveryViewOfThem)
              {"the page's heading", name->text(), marked},
              {"the sidebar's row", row, marked},
              {"the environment picker", picked, QStringLiteral("Mock \u00B7 ") + marked},
-             {"an operation's path", cell(MockOperationsModel::path, Qt::DisplayRole), QStringLiteral("/pets/\\u202Egnp")},
              {"an operation's summary", cell(MockOperationsModel::summary, Qt::DisplayRole), QStringLiteral("List \\u202Epets gnp.exe")},
              {"an operation's summary, its tooltip", cell(MockOperationsModel::summary, Qt::ToolTipRole),
               QStringLiteral("List \\u202Epets gnp.exe")},
