@@ -497,7 +497,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         picker = new QComboBox;
         picker->setObjectName(QStringLiteral("token.environment"));
         for (const auto& environment : environments) {
-            picker->addItem(qString(environment.name), qString(environment.id));
+            picker->addItem(nameText(environment.name), qString(environment.id));
             if (environmentID == environment.id)
                 picker->setCurrentIndex(picker->count() - 1);
         }

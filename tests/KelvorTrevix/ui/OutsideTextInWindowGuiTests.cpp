@@ -15,6 +15,7 @@
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
@@ -647,6 +648,27 @@ TEST_F(OutsideTextInWindow, AMocksNamesShowTheirMarksInEveryViewOfThem)
     EXPECT_EQ(QApplication::clipboard()->text(), q(title + "s"));
     QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(item->record->name, title);
+}
+
+// An environment named in a teammate's file: the move-token sheet's environment picker shows
+// its override as a mark.
+TEST_F(OutsideTextInWindow, TheMoveTokenSheetsPickerShowsAnEnvironmentsMarks)
+{
+    Stage stage;
+    TrevixKit::Request request("GET", "https://example.test/users", {TrevixKit::KeyValue("Authorization", "Bearer abc-123")});
+    TrevixKit::Item item("Get user", request);
+    item.id = "get";
+    stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+    stage.seedEnvironment(TrevixKit::VariableEnvironment("Staging \u202Elive.exe", {}, "e1", "environment"));
+    stage.model();
+    stage.settle();
+    QWidget window;
+    std::unique_ptr<QDialog> sheet(makeMoveTokenSheet(stage.model(), "get", &window));
+    auto* picker = sheet->findChild<QComboBox*>(QStringLiteral("token.environment"));
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->count(), 1);
+    EXPECT_EQ(withoutFormatCharacters(picker->itemText(0)), QStringLiteral("Staging \\u202Elive.exe")) << picker->itemText(0).toStdString();
+    EXPECT_TRUE(drawnAsWritten(picker->itemText(0)));
 }
 
 TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)
