@@ -266,7 +266,8 @@ void ChangesPanel::refresh()
     const auto& status = m_git->status.get();
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
-    m_branch->setText(qString(m_git->branchName()));
+    // A branch name from outside beside the panel's words: its marks shown, isolated.
+    m_branch->setText(nameText(m_git->branchName()));
     const auto& failure = m_git->lastFailure.get();
     m_sync->setFullText(QStringLiteral("· ")
                     + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,

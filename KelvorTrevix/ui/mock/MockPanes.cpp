@@ -126,8 +126,8 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case method: return QString::fromStdString(methodAbbreviation(row->method));
-        case path: return QString::fromStdString(row->path);
-        case summary: return QString::fromStdString(row->summary);
+        case path: return QString::fromStdString(visibleText(row->path));
+        case summary: return QString::fromStdString(visibleText(row->summary));
         case answer: return MockTexts::answerLabel(shown) + QStringLiteral("  ▾");
         case calls: {
             const auto found = m_item->counts->find(row->id);
@@ -139,7 +139,7 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ToolTipRole && index.column() == method && methodAbbreviation(row->method) != row->method)
         return QString::fromStdString(row->method);
     if (role == Qt::ToolTipRole && (index.column() == path || index.column() == summary))
-        return index.column() == path ? QString::fromStdString(visibleText(row->path)) : QString::fromStdString(row->summary);
+        return QString::fromStdString(visibleText(index.column() == path ? row->path : row->summary));
     if (role == Qt::FontRole) {
         if (index.column() == path || index.column() == calls)
             return systemFont(12, QFont::Normal, true);
@@ -595,8 +595,9 @@ void MockLogPane::showDetail()
     const auto client = TrevixMock::MockText::client(call->request);
     m_receivedTitle->setText(client ? QCoreApplication::translate("Mock", "Received · %1").arg(nameText(*client))
                                     : QCoreApplication::translate("Mock", "Received", "mock.received"));
-    m_received->setPlainText(QString::fromStdString(TrevixMock::MockText::requestText(*call)));
-    m_sent->setPlainText(QString::fromStdString(TrevixMock::MockText::responseText(*call)));
+    // What the client sent and what the document answers with, every character as it came.
+    m_received->setPlainText(QString::fromStdString(visibleText(TrevixMock::MockText::requestText(*call))));
+    m_sent->setPlainText(QString::fromStdString(visibleText(TrevixMock::MockText::responseText(*call))));
     // Each block as tall as its text, within reason; longer ones scroll inside.
     for (auto* block : {m_received, m_sent}) {
         const int lines = std::min(block->document()->blockCount(), 16);

@@ -245,6 +245,14 @@ void VariableTextField::keyPressEvent(QKeyEvent* event)
             onSubmit();
         return;
     }
+    if (KelvorTrevix::showsMarks(event->text().toStdString())) {
+        // A typed control becomes its mark in the key's own undo step (see insertFromMimeData).
+        QTextCursor step(document());
+        step.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        step.endEditBlock();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -264,7 +272,12 @@ void VariableTextField::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
-    textCursor().insertText(QString::fromStdString(CurlPaste::singleLine(pasted)));
+    // One edit block, even with nothing selected (Qt makes a lone insertion a step of its own):
+    // the marks that then stand for the pasted controls join it, so that one undo takes both.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(QString::fromStdString(CurlPaste::singleLine(pasted)));
+    cursor.endEditBlock();
     ensureCursorVisible();
 }
 
