@@ -601,6 +601,12 @@ void WorkspaceFiles::storeSecretScopes(const std::map<std::string, std::map<std:
     const auto refused = [&](std::exception_ptr error) {
         if (m_heldSecrets && holdsAlready(*m_heldSecrets, byScope))
             return;
+        try {
+            std::rethrow_exception(error);
+        } catch (const ChangedOnDisk&) {
+            throw;   // a store of secrets kept in files: the save asks about the disk as ever
+        } catch (...) {
+        }
         throw SecretsRefused(describeError(std::move(error)));
     };
     SecretValues all;
