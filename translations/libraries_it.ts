@@ -6008,6 +6008,10 @@
             <translation>ieri</translation>
         </message>
         <message>
+            <source>your keyring is locked. Unlock it, then try again.</source>
+            <translation>il portachiavi è bloccato. Sbloccalo, poi riprova.</translation>
+        </message>
+        <message>
             <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
             <translation>{ &quot;command&quot;: &quot;pause&quot; }</translation>
         </message>
@@ -6098,6 +6102,10 @@
         <message>
             <source>“%1” is a folder of the Collection v3 “%2”. Choose the collection’s own folder.</source>
             <translation>“%1” è una cartella della Collection v3 “%2”. Scegli la cartella della collezione stessa.</translation>
+        </message>
+        <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. Unlock your keyring, then send again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is already in this space.</source>

@@ -255,6 +255,7 @@ void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
     SecretValues stored;
     try {
         stored = m_secrets->load();
+        m_heldSecrets = stored;
     } catch (const KelvorPlatform::Error& error) {
         loaded.secretsError = error.description();
         return;
