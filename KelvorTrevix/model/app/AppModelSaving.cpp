@@ -295,10 +295,13 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         if (!found)
             continue;
         try {
-            if (!withSecrets && !WorkspaceFiles::secretValues(*found).empty())
+            // Without the keyring only a value its file doesn't hold has nowhere to go: that
+            // keeps the environment unsaved; the rest of it is written all the same.
+            const bool needsKeyring = !withSecrets && store.secretsNeedKeyring(*found);
+            if (needsKeyring)
                 waiting.push_back({id, found->name, false});
             store.saveEnvironment(*found, withSecrets);
-            if (!withSecrets)
+            if (needsKeyring)
                 kept.insert(id);
         } catch (...) {
             failure.record(std::current_exception());
