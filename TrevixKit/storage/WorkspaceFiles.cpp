@@ -292,7 +292,7 @@ std::optional<VariableEnvironment> WorkspaceFiles::diskEnvironment(std::string_v
     const auto found = m_baseEnvironments.find(std::string(id));
     if (found == m_baseEnvironments.end())
         return std::nullopt;
-    return found->second;
+    return strippingSecrets(found->second);
 }
 
 bool WorkspaceFiles::differsFromKnown(const std::string& path, const std::string* data) const

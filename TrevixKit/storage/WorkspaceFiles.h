@@ -232,6 +232,9 @@ public:
     // Whether a save without the keyring would keep one of the collection's secret values
     // nowhere: a value its file doesn't already hold, in a space whose files others read.
     bool secretsNeedKeyring(const Collection&) const;
+    // The same for an environment or the globals: a secret value its file doesn't hold (the
+    // local globals file holds none).
+    bool secretsNeedKeyring(const VariableEnvironment&) const;
     // A collection's files made ahead of its save: the heavy part of a save, which touches
     // nothing of the store and so may run on any thread. Throws what the save would for a
     // unit it can't encode.
@@ -519,6 +522,7 @@ private:
     // The units of a base a save wrote, kept so that the next save need not render it again;
     // gone whenever the base is replaced some other way.
     std::map<std::string, UnitMap> m_baseUnits;
+    // Each environment as its file holds it, secret values included.
     std::map<std::string, VariableEnvironment> m_baseEnvironments;
     std::set<std::string> m_untouchable;
     std::unordered_map<std::string, std::string> m_virtual;

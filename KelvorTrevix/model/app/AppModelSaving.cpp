@@ -309,10 +309,13 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         if (!found)
             continue;
         const auto saveEnvironment = [&](bool reach) {
-            if (!reach && !WorkspaceFiles::secretValues(*found).empty())
+            // Without the keyring only a value its file doesn't hold has nowhere to go: that
+            // keeps the environment unsaved; the rest of it is written all the same.
+            const bool needsKeyring = !reach && store.secretsNeedKeyring(*found);
+            if (needsKeyring)
                 waiting.push_back({id, found->name, false});
             store.saveEnvironment(*found, reach);
-            return !reach;
+            return needsKeyring;
         };
         try {
             bool keep = false;
