@@ -245,7 +245,11 @@ void VariableTextField::keyPressEvent(QKeyEvent* event)
             onSubmit();
         return;
     }
-    if (KelvorTrevix::showsMarks(event->text().toStdString())) {
+    // Keys that edit or move (Backspace, Delete, Ctrl+Z) carry control characters of their own.
+    const QString typed = event->text();
+    const bool typesText = !typed.isEmpty() && typed.front() >= QChar(0x20) && typed.front() != QChar(0x7F)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typesText && KelvorTrevix::showsMarks(typed.toStdString())) {
         // A typed control becomes its mark in the key's own undo step (see insertFromMimeData).
         QTextCursor step(document());
         step.beginEditBlock();
