@@ -1,8 +1,10 @@
 #include "PingProbe.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,7 +24,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 
 } // namespace
 
-PingProbe::PingProbe(xcb_window_t window) : m_window(window)
+PingProbe::PingProbe(xcb_window_t window, int program)
+    : m_window(window), m_stat("/proc/" + std::to_string(program) + "/task/" + std::to_string(program) + "/stat")
 {
     int screenNumber = 0;
     m_connection = xcb_connect(nullptr, &screenNumber);
@@ -65,6 +68,7 @@ void PingProbe::restart()
     std::lock_guard guard(m_lock);
     m_since = Clock::now();
     m_longest = {};
+    m_longestCPU = 0;
     m_answered = 0;
 }
 
@@ -73,8 +77,34 @@ double PingProbe::longestGapMs()
     std::lock_guard guard(m_lock);
     Clock::duration longest = m_longest;
     if (!m_waiting.empty())
-        longest = std::max(longest, Clock::now() - std::max(m_waiting.begin()->second, m_since));
+        longest = std::max(longest, Clock::now() - std::max(m_waiting.begin()->second.at, m_since));
     return std::chrono::duration<double, std::milli>(longest).count();
+}
+
+double PingProbe::longestGapCPUMs()
+{
+    std::lock_guard guard(m_lock);
+    return m_longestCPU;
+}
+
+double PingProbe::threadCPUMs() const
+{
+    std::FILE* file = std::fopen(m_stat.c_str(), "r");
+    if (!file)
+        return 0;
+    char text[1024];
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[size] = 0;
+    // The fields after the thread's name, which is in parentheses and may hold spaces: the
+    // 14th and 15th are its user and system time in clock ticks.
+    const char* at = std::strrchr(text, ')');
+    if (!at)
+        return 0;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+        return 0;
+    return double(user + system) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
 long PingProbe::answered()
@@ -92,10 +122,11 @@ void PingProbe::send()
     ping.type = m_protocols;
     ping.data.data32[0] = m_ping;
     ping.data.data32[2] = m_window;
+    const double cpu = threadCPUMs();
     {
         std::lock_guard guard(m_lock);
         ping.data.data32[1] = m_next;
-        m_waiting.emplace(m_next++, Clock::now());
+        m_waiting.emplace(m_next++, Sent {Clock::now(), cpu});
     }
     // No event mask: a client message with none goes to the window's own client.
     xcb_send_event(m_connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ping));
@@ -112,12 +143,17 @@ void PingProbe::receive(Clock::time_point now)
         // The window manager pings too, and its answers come here as well: only ours count.
         if (message->type != m_protocols || message->data.data32[0] != m_ping || message->data.data32[2] != m_window)
             continue;
+        const double cpu = threadCPUMs();
         std::lock_guard guard(m_lock);
         const auto found = m_waiting.find(message->data.data32[1]);
         if (found == m_waiting.end())
             continue;
-        m_longest = std::max(m_longest, now - std::max(found->second, m_since));
-        if (found->second >= m_since)
+        const auto waited = now - std::max(found->second.at, m_since);
+        if (waited > m_longest) {
+            m_longest = waited;
+            m_longestCPU = cpu - found->second.cpuMs;
+        }
+        if (found->second.at >= m_since)
             ++m_answered;
         // Answers come in order: an older ping still waiting was lost, not late.
         m_waiting.erase(m_waiting.begin(), std::next(found));

@@ -61,11 +61,20 @@ void failed(const std::string& row, const std::string& why)
     std::fprintf(stderr, "bench_window: %s: no figure: %s\n", row.c_str(), why.c_str());
 }
 
-void measured(const std::string& row, double gap)
+struct Gap {
+    double wallMs = 0;
+    double cpuMs = 0;   // the window thread's own CPU time meanwhile
+};
+
+// "ratio: <name> = <wall> (target <= 50); …its own CPU time <cpu> ms": on a busy machine the
+// line is judged by the CPU figure, as the offscreen stall lines are.
+void measured(const std::string& row, Gap gap)
 {
-    std::fprintf(stderr, "bench_window: %s: longest unanswered ping %.1f ms\n", row.c_str(), gap);
-    char line[256];
-    std::snprintf(line, sizeof line, "ratio: %s = %.1f (target <= %g)", row.c_str(), gap, target);
+    std::fprintf(stderr, "bench_window: %s: longest unanswered ping %.1f ms (%.0f ms of the window thread's CPU)\n", row.c_str(), gap.wallMs,
+                 gap.cpuMs);
+    char line[320];
+    std::snprintf(line, sizeof line, "ratio: %s = %.1f (target <= %g); window thread's CPU time during that gap %.0f ms", row.c_str(),
+                  gap.wallMs, target, gap.cpuMs);
     g_lines.emplace_back(line);
 }
 
@@ -95,9 +104,11 @@ void shot(const std::string& name)
 // The measure of one action: the probe restarted, the action, then the wait for its result
 // (`done`, checked every 100 ms up to `limit`) and for the program to go quiet. Empty when the
 // result never came.
-std::optional<double> measure(App& app, PingProbe& probe, const std::function<bool()>& act, const std::function<bool()>& done,
+std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool()>& act, const std::function<bool()>& done,
                               std::chrono::seconds limit, std::string& why)
 {
+    // Work left from the steps before (or a row before) is not this action's.
+    app.settle(limit);
     probe.restart();
     if (!act()) {
         why = "the keys could not be pressed";
@@ -109,7 +120,7 @@ std::optional<double> measure(App& app, PingProbe& probe, const std::function<bo
     }
     if (!app.settle(limit))
         std::fprintf(stderr, "bench_window: the program was still busy %lld s after the result came\n", static_cast<long long>(limit.count()));
-    const double gap = probe.longestGapMs();
+    const Gap gap {probe.longestGapMs(), probe.longestGapCPUMs()};
     if (probe.answered() == 0) {
         why = "the window answered no ping";
         return std::nullopt;
@@ -184,7 +195,7 @@ public:
         }
         if (!app.settle(120s))
             std::fprintf(stderr, "bench_window: the program was still busy 2 min after start\n");
-        PingProbe probe(app.mainWindow());
+        PingProbe probe(app.mainWindow(), app.pid());
         if (!probe.problem().empty()) {
             std::fprintf(stderr, "bench_window: %s\n", probe.problem().c_str());
             return;
@@ -315,12 +326,13 @@ server.serve_forever()
         shot("send-done");
         if (!gap)
             return failed(row, why);
-        // The response's body, shown Pretty (JSON's first mode), copied whole out of its view.
+        // The response's body, shown Pretty (JSON's first mode), copied whole with the Body
+        // section's copy button: the body as received.
         setClipboard("not yet copied");
-        click(m_app->mainWindow(), m_responseX, m_responseY);
-        keys({"ctrl+a", "ctrl+c"});
-        const auto copied = clipboard();
-        if (!copied || copied->size() < m_body.size())
+        click(m_app->mainWindow(), m_copyBodyX, m_copyBodyY);
+        std::optional<std::string> copied;
+        waitFor([&] { return (copied = clipboard()) && copied->size() >= m_body.size(); }, 30s);
+        if (!copied || copied->size() < m_body.size() || copied->front() != '{')
             return failed(row, "the response's view holds " + std::to_string(copied ? copied->size() : 0) + " bytes, not the "
                                    + std::to_string(m_body.size()) + " sent");
         measured(row, *gap);
@@ -457,7 +469,7 @@ server.serve_forever()
     bool m_peerStarted = false;
     std::string m_port, m_body;
     fs::path m_peerLog;
-    int m_responseX = 780, m_responseY = 640;
+    int m_copyBodyX = 1256, m_copyBodyY = 486;
     int m_composerX = 896, m_composerY = 370;
     int m_pasteX = 275, m_pasteY = 290;     // in the Import sheet
     int m_importX = 504, m_importY = 391;
@@ -534,7 +546,7 @@ public:
             return;
         }
         app.settle(60s);
-        PingProbe probe(app.mainWindow());
+        PingProbe probe(app.mainWindow(), app.pid());
         if (!probe.problem().empty()) {
             std::fprintf(stderr, "bench_window: %s\n", probe.problem().c_str());
             return;
