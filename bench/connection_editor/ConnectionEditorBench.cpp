@@ -206,12 +206,15 @@ void composerKeystroke(benchmark::State& state, bool inRepository, const char* l
         saveWallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStarted).count());
         state.ResumeTiming();
         if (!model.dirtyCollections->empty()) {
+            saveLine.fail("the message was not saved");
             state.SkipWithError("the message was not saved");
             return;
         }
     }
-    if (tab->connection()->message.text.size() != text.size() + keys)
+    if (tab->connection()->message.text.size() != text.size() + keys) {
+        saveLine.fail("the model did not get every keystroke");
         state.SkipWithError("the model did not get every keystroke");
+    }
     if (!saveWallMs.empty()) {
         std::sort(saveWallMs.begin(), saveWallMs.end());
         std::fprintf(stderr, "%s, median of %zu: %.1f ms until written\n", saveLabel, saveWallMs.size(),
@@ -286,10 +289,12 @@ void BM_ComposerPaste1MiB(benchmark::State& state)
         meter.stop();
         line.add(meter);
         if (tab->connection()->message.text != pasted + "abc") {
+            line.fail("the model did not get the paste and the keys");
             state.SkipWithError("the model did not get the paste and the keys");
             return;
         }
         if (!model.dirtyCollections->empty()) {
+            line.fail("the message was not saved");
             state.SkipWithError("the message was not saved");
             return;
         }

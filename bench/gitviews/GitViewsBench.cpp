@@ -136,8 +136,10 @@ void BM_ChangesOpen100k(benchmark::State& state)
             openFully(stage, panel);
             meter.stop();
             line.add(meter);
-            if (panel.changeList()->model()->rowCount() != bigRowCount)
+            if (panel.changeList()->model()->rowCount() != bigRowCount) {
+                line.fail("the changes list did not show 100,001 rows");
                 state.SkipWithError("the changes list did not show 100,001 rows");
+            }
         }
         // The rows arriving in a list already shown.
         {

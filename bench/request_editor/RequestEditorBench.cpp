@@ -393,6 +393,7 @@ void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit
         meter.stop();
         state.ResumeTiming();
         if (!shown) {
+            line.fail("no text shown");
             state.SkipWithError("no text shown");
             break;
         }
@@ -510,6 +511,7 @@ void BM_ResponseFind20MB(benchmark::State& state)
         meter.stop();
         line.add(meter);
         if (!counted) {
+            line.fail("no match counted");
             state.SkipWithError("no match counted");
             break;
         }
@@ -621,6 +623,7 @@ void BM_HeadersOpen100KB(benchmark::State& state)
         meter.stop();
         line.add(meter);
         if (!tip) {
+            line.fail("no tooltip");
             state.SkipWithError("no tooltip");
             return;
         }

@@ -326,6 +326,7 @@ void BM_Import30k(benchmark::State& state)
         meter.stop();
         line.add(meter);
         if (!done) {
+            line.fail("the import was not shown and written");
             state.SkipWithError("the import was not shown and written");
             return;
         }
@@ -357,6 +358,7 @@ void BM_Duplicate30k(benchmark::State& state)
         meter.stop();
         line.add(meter);
         if (!done) {
+            line.fail("the copy was not shown and written");
             state.SkipWithError("the copy was not shown and written");
             return;
         }

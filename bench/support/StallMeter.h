@@ -164,15 +164,25 @@ private:
     long long m_longestCPU = 0;
 };
 
-// Stall lines in milliseconds, the longest of a benchmark's runs, printed after the ratios.
+// Stall lines in milliseconds, the longest of a benchmark's runs, printed after the ratios. A
+// run whose result was wrong fails the line: a figure measured over work that did not happen
+// right says nothing, so the line is left out.
 struct StallLine {
     double target = 50;
     double wallMs = 0;
     double cpuMs = 0;
+    bool measured = false;
+    std::string failure;   // why a run's result was wrong; empty while none was
     void add(const StallMeter& meter)
     {
         wallMs = std::max(wallMs, meter.longestMs());
         cpuMs = std::max(cpuMs, meter.longestCPUMs());
+        measured = true;
+    }
+    void fail(std::string why)
+    {
+        if (failure.empty())
+            failure = std::move(why);
     }
 };
 
@@ -186,9 +196,14 @@ inline std::map<std::string, StallLine>& stallLines()
 // by the CPU figure when the machine is busy.
 inline void printStallLines()
 {
-    for (const auto& [name, line] : stallLines())
+    for (const auto& [name, line] : stallLines()) {
+        if (!line.failure.empty() || !line.measured) {
+            std::fprintf(stderr, "%s: no figure: %s\n", name.c_str(), line.failure.empty() ? "nothing was measured" : line.failure.c_str());
+            continue;
+        }
         std::printf("ratio: %s = %.3f (target <= %g); window thread's longest turn by its own CPU time %.3f ms\n", name.c_str(),
                     line.wallMs, line.target, line.cpuMs);
+    }
 }
 
 } // namespace KtBench
