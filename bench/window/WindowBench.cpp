@@ -596,7 +596,10 @@ private:
         keys({"Right", "Down", "Right", "Down"});
         if (!waitFor([&] { return windowName(m_app->mainWindow()).find("Request 0-0") == 0; }, 60s))
             return failed(row, "the request's tab did not open (the title is \"" + windowName(m_app->mainWindow()) + "\")");
-        click(m_app->mainWindow(), 600, 150);
+        // A team space's request shows who changed it last above the URL field, once git has
+        // answered: the field lies lower than in a personal space.
+        m_app->settle(60s);
+        click(m_app->mainWindow(), 600, 184);
         keys({"End"});
         typeText("&saved=1");
         m_app->settle(30s);
