@@ -122,9 +122,6 @@ struct ReadResult {
     std::unordered_map<std::string, std::string> paths;      // id -> folder or file path
     std::unordered_map<std::string, std::string> rendered;   // file path -> this application's bytes
     std::set<std::string> untouchable;
-    // Items whose order number is not the one their file holds (mostly a file without one):
-    // the reading numbered them in the order it shows.
-    std::unordered_set<std::string> numberedByReading;
 };
 // Which renderings a reading makes: every file's, or the environments' only (a caller that
 // needs a collection's later makes them from the collection read, with renderCollection).

@@ -133,14 +133,7 @@ private:
         if (collection.name.empty())
             collection.name = lastComponent(folder);
         collection.items = readFolder(folder, collection.id, collection.id);
-        std::vector<std::optional<std::int64_t>> read;
-        walk(collection.items, [&](const Item& item) { read.push_back(item.seq); });
         collection.fillSeq();
-        std::size_t at = 0;
-        walk(collection.items, [&](const Item& item) {
-            if (item.seq != read[at++])
-                m_result.numberedByReading.insert(item.id);
-        });
         m_result.paths[collection.id] = folder;
 
         if (m_rendering == Rendering::all) {
@@ -151,17 +144,6 @@ private:
             }
         }
         m_result.collections.push_back(std::move(collection));
-    }
-
-    // Every item of the tree, each before its children.
-    template<typename Visit>
-    static void walk(const std::vector<Item>& items, const Visit& visit)
-    {
-        for (const Item& item : items) {
-            visit(item);
-            if (item.children)
-                walk(*item.children, visit);
-        }
     }
 
     std::vector<Item> readFolder(const std::string& folder, const std::string& collectionID, const std::string& parentID)

@@ -395,8 +395,6 @@ public:
     UnitMap movedInUnits(const UnitMap& units, const UnitMap& old, const std::optional<std::string>& folder) const;
     std::unordered_map<std::string, std::string> knownPaths(const UnitMap& answered, const UnitMap& movedIn,
                                                             const std::optional<std::string>& folder) const;
-    std::set<std::string> siblingsToNumber(const UnitMap& units, const std::unordered_map<std::string, std::string>& oldPaths,
-                                           const std::unordered_map<std::string, std::string>& planned) const;
     static void sortLongestFirst(std::vector<std::string>& paths);
     std::unordered_map<std::string, std::string> plannedPaths(const Collection&) const;
 
@@ -528,8 +526,6 @@ private:
     std::unordered_map<std::string, std::string> m_virtual;
     // Collections read whose files' renderings are not made yet: only a save needs them.
     std::set<std::string> m_unrendered;
-    // Items whose files lack the order number the reading gave them; a save numbers them.
-    std::unordered_set<std::string> m_numberedByReading;
     bool m_hasRead = false;
     bool m_secretsInOwnFiles = false;
     std::unique_ptr<RepoFiles> m_repo;

@@ -657,7 +657,6 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
     const UnitMap& answered = movedIn.empty() ? old : widened;
     auto oldPaths = knownPaths(answered, movedIn, oldFolder);
-    const std::set<std::string> numbering = siblingsToNumber(units, oldPaths, planned);
 
     // 9. Nothing changed on disk since it was read: else refuse before touching anything.
     std::vector<std::string> changed;
@@ -672,7 +671,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         const Unit* next = lookup(units, id);
         const std::string* newPath = lookup(planned, id);
         const bool samePlace = newPath && *newPath == *oldPath;
-        if (next && samePlace && known->rendered && *known->rendered == next->data && !numbering.contains(id))
+        if (next && samePlace && known->rendered && *known->rendered == next->data)
             continue;
         if (next && !samePlace && unit.kind != Unit::Kind::request && !fileExists(*oldPath)) {
             changed.push_back(*oldPath);
@@ -839,23 +838,19 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // (a new collection, a copy, a folder moved in) are built in a staging folder and moved in
     // with one rename per new folder: a copy is there whole or not at all.
     std::vector<std::pair<std::string, const std::string*>> writes;
-    std::vector<std::string> writtenIDs;
     for (const auto& [id, unit] : units) {
         const std::string* path = lookup(planned, id);
         if (!path)
             continue;
         std::string file = fileOf(unit.kind, *path);
-        if (!numbering.contains(id)) {
-            if (const Known* known = lookup(m_known, file)) {
-                if (known->rendered && *known->rendered == unit.data)
-                    continue;
-            } else {
-                if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
-                    continue;
-            }
+        if (const Known* known = lookup(m_known, file)) {
+            if (known->rendered && *known->rendered == unit.data)
+                continue;
+        } else {
+            if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
+                continue;
         }
         writes.emplace_back(std::move(file), &unit.data);
-        writtenIDs.push_back(id);
     }
     if (!writes.empty())
         createFolder("collections");
@@ -899,8 +894,6 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
 
     // 15. The store now describes the disk as written.
-    for (const auto& id : writtenIDs)
-        m_numberedByReading.erase(id);
     for (const auto& [id, path] : planned)
         m_paths[id] = path;
     const std::string id = copy.id;
@@ -909,42 +902,6 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // A folder that lost its last request to a move goes as well.
     for (const auto& folder : emptied)
         removeFolderIfEmpty(folder);
-}
-
-std::set<std::string> WorkspaceFiles::siblingsToNumber(const UnitMap& units,
-                                                       const std::unordered_map<std::string, std::string>& oldPaths,
-                                                       const std::unordered_map<std::string, std::string>& planned) const
-{
-    // A list read from files without order numbers reads back by name, and a numbered item
-    // before every unnumbered one: a save that numbers one item of such a list numbers the
-    // rest of it too, so that the list reads back in the order shown. Other lists keep their
-    // files.
-    if (m_numberedByReading.empty())
-        return {};
-    const auto written = [&](const std::string& id, const Unit& unit) {
-        // Compared where the file is now: a folder's move takes its files along unchanged.
-        const std::string* path = lookup(oldPaths, id);
-        if (!path)
-            path = lookup(planned, id);
-        if (!path)
-            return false;
-        const std::string file = fileOf(unit.kind, *path);
-        if (const Known* known = lookup(m_known, file))
-            return !known->rendered || *known->rendered != unit.data;
-        const std::string* rendered = lookup(m_virtual, file);
-        return !rendered || *rendered != unit.data;
-    };
-    std::set<std::string> lists;
-    for (const auto& [id, unit] : units) {
-        if (unit.kind != Unit::Kind::collection && unit.parentID && written(id, unit))
-            lists.insert(*unit.parentID);
-    }
-    std::set<std::string> numbering;
-    for (const auto& [id, unit] : units) {
-        if (unit.parentID && lists.contains(*unit.parentID) && m_numberedByReading.contains(id) && lookup(planned, id))
-            numbering.insert(id);
-    }
-    return numbering;
 }
 
 bool WorkspaceFiles::placeStagedTree(Staging& staged) const
