@@ -926,6 +926,11 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
     for (const auto& id : numbered)
         m_unnumbered.erase(id);
+    // What arrived without a number is kept without one by the next saves too.
+    for (const auto& id : unnumbered) {
+        if (const Unit* unit = lookup(units, id); unit && unit->item && unit->item->seq)
+            m_unnumbered.try_emplace(id, *unit->item->seq);
+    }
     for (const auto& [id, path] : planned)
         m_paths[id] = path;
     const std::string id = copy.id;
@@ -957,6 +962,11 @@ std::unordered_set<std::string> WorkspaceFiles::withoutOrderNumbers(const UnitMa
         const auto read = m_unnumbered.find(unit.id);
         return unit.item && unit.item->seq && read != m_unnumbered.end() && read->second == *unit.item->seq;
     };
+    // An item new to the disk (a copy, a new request) in such a list is written without a
+    // number as well where its name puts it in its place.
+    const auto arrives = [&](const Unit& unit) {
+        return unit.item && unit.item->seq && !m_unnumbered.contains(unit.id) && !m_paths.contains(unit.id);
+    };
     std::unordered_map<std::string, std::vector<const Unit*>> lists;
     for (const auto& [id, unit] : units) {
         if (unit.kind != Unit::Kind::collection && unit.parentID && unit.item)
@@ -975,7 +985,7 @@ std::unordered_set<std::string> WorkspaceFiles::withoutOrderNumbers(const UnitMa
         // Shown as the collection is put together (no number counts as 0); read back with the
         // files as they will be.
         const auto number = [](const Unit* unit) { return unit->item->seq.value_or(0); };
-        const auto bare = [&](const Unit* unit) { return !unit->item->seq || keepsNoNumber(*unit); };
+        const auto bare = [&](const Unit* unit) { return !unit->item->seq || keepsNoNumber(*unit) || arrives(*unit); };
         std::vector<const Unit*> shown = list;
         std::sort(shown.begin(), shown.end(), [&](const Unit* a, const Unit* b) {
             return number(a) != number(b) ? number(a) < number(b) : byName(a, b);
@@ -991,7 +1001,7 @@ std::unordered_set<std::string> WorkspaceFiles::withoutOrderNumbers(const UnitMa
         if (readBack != shown)
             continue;
         for (const Unit* unit : list) {
-            if (keepsNoNumber(*unit))
+            if (keepsNoNumber(*unit) || arrives(*unit))
                 result.insert(unit->id);
         }
     }

@@ -147,6 +147,15 @@ TEST(SaveKeepsOrder, OneSaveInACollectionWithoutOrderNumbersKeepsTheOrderShown)
          },
          with(wholeTopLevel, "Aardvark.json"),
          {"Zed/One.json"}},
+        {"a copy placed where its name sorts is written alone, without a number",
+         [](Collection& c) {
+             auto at = std::find_if(c.items.begin(), c.items.end(), [](const Item& i) { return i.name == "Charlie"; });
+             Item copy = request("r-copy", "Charlie Copy");
+             copy.seq = (*at->seq + *std::next(at)->seq) / 2;
+             c.items.insert(std::next(at), std::move(copy));
+         },
+         {"Charlie Copy.json"},
+         {"Charlie Copy.json", "Charlie.json", "Delta.json"}},
         {"a request moved to the front takes a number alone",
          [](Collection& c) {
              auto at = std::find_if(c.items.begin(), c.items.end(), [](const Item& i) { return i.name == "Echo"; });
