@@ -4968,6 +4968,10 @@
             <translation>Variabili e autorizzazione vengono inserite; gli script non vengono eseguiti.</translation>
         </message>
         <message>
+            <source>Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run.</source>
+            <translation>Variabili e autorizzazione vengono inserite; qui i valori segreti sono nascosti, e Copia li copia. Gli script non vengono eseguiti.</translation>
+        </message>
+        <message>
             <source>Verify SSL certificates</source>
             <translation>Verifica i certificati SSL</translation>
         </message>
