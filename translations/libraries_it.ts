@@ -1084,6 +1084,10 @@
             <translation>Scegli i file .proto del servizio.</translation>
         </message>
         <message>
+            <source>Choose the collection and environment files to show; your choice stays on this computer.</source>
+            <translation>Scegli i file di collezione e di ambiente da mostrare; la tua scelta resta su questo computer.</translation>
+        </message>
+        <message>
             <source>Choose the folder imports start from: its .proto files are copied into the space.</source>
             <translation>Scegli la cartella da cui partono gli import: i suoi file .proto vengono copiati nello spazio.</translation>
         </message>
@@ -1158,6 +1162,10 @@
         <message>
             <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
             <translation>Clonato. Il repository non ha ancora file di collezione o di ambiente: scegline uno, oppure crea al suo interno una cartella per lo spazio del team.</translation>
+        </message>
+        <message>
+            <source>Cloned. The repository holds collection files: choose the ones to show.</source>
+            <translation>Clonato. Il repository contiene file di collezione: scegli quelli da mostrare.</translation>
         </message>
         <message>
             <source>Close</source>
@@ -2634,6 +2642,10 @@
         <message>
             <source>No call yet</source>
             <translation>Ancora nessuna chiamata</translation>
+        </message>
+        <message>
+            <source>No collection or environment files in this repository. Choose a collection file, or create a folder for a team space in it, such as api.</source>
+            <translation>Nessun file di collezione o di ambiente in questo repository. Scegli un file di collezione, oppure crea al suo interno una cartella per uno spazio del team, per esempio api.</translation>
         </message>
         <message>
             <source>No collections</source>
@@ -4744,6 +4756,10 @@
             <translation>Questo messaggio è troppo grande per MQTT: un pacchetto contiene al massimo 256 MB. Invia meno dati.</translation>
         </message>
         <message>
+            <source>This repository has code too: switch branches in your editor.</source>
+            <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
+        </message>
+        <message>
             <source>This repository has globals of its own</source>
             <translation>Questo repository ha globali proprie</translation>
         </message>
@@ -4758,6 +4774,10 @@
         <message>
             <source>This server only accepts HTTP long-polling, which this version can’t use. Allow the websocket transport on the server.</source>
             <translation>Questo server accetta solo il long-polling HTTP, che questa versione non sa usare. Consenti il trasporto websocket sul server.</translation>
+        </message>
+        <message>
+            <source>This space shows the files you chose from the repository: switch branches in your editor.</source>
+            <translation>Questo spazio mostra i file che hai scelto dal repository: cambia branch nel tuo editor.</translation>
         </message>
         <message>
             <source>This token is for</source>

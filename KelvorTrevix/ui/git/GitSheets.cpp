@@ -594,10 +594,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
         const QSignalBlocker quiet(list);
         list->clear();
         const bool empty = request->found.empty();
-        intro->setText(empty ? GitText::tr("No collection or environment files in this repository. Choose a collection file, or create "
-                                        "a folder for a team space in it, such as api.")
-                             : GitText::tr("This repository has code too. Choose the collection and environment files to show; your "
-                                        "choice stays on this computer."));
+        intro->setText(qString(Files::intro(*request)));
         list->setVisible(!empty);
         create->setVisible(empty);
         bool globals = false;

@@ -98,7 +98,6 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_locked->setAutoRaise(true);
     m_locked->setFocusPolicy(Qt::NoFocus);
     m_locked->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_locked->setToolTip(GitText::tr("This repository has code too: switch branches in your editor."));
     row->addWidget(m_locked);
 
     m_sync = new QToolButton;
@@ -118,7 +117,8 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->savedPull.changed, &m_git->operation.changed,
                          &m_git->codeCommits.changed, &m_git->fetchProblem.changed, &m_git->lastFailure.changed, &m_git->remote.changed,
-                         &m_git->branches.changed, &m_git->canSwitchBranch.changed, &m_git->fetchIsInteractive.changed})
+                         &m_git->branches.changed, &m_git->canSwitchBranch.changed, &m_git->fetchIsInteractive.changed,
+                         &m_git->repository.changed})
         observe(this, *signal, [this] { refresh(); });
     refresh();
 }
@@ -134,6 +134,8 @@ void GitToolbar::refresh()
     const QString branch = exactText(m_git->branchName());
     m_branch->setText(branch);
     m_locked->setText(branch);
+    const auto& repository = m_git->repository.get();
+    m_locked->setToolTip(qString(ToolbarTexts::lockedHelp(repository && repository->files.has_value())));
     const auto operation = m_git->operation.get();
     const bool accepts = ToolbarTexts::acceptsPresses(operation);
     m_branch->setEnabled(accepts);

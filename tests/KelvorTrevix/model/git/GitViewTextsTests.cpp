@@ -227,6 +227,10 @@ TEST(GitViewTexts, SyncHelpAndBranchDetails)
     EXPECT_EQ(B::syncHelp("GitHub", std::string("timed out"), std::string("Couldn’t sign in to GitHub")),
               "Couldn’t sign in to GitHub. Press for the details.");
     EXPECT_EQ(B::remoteSection("the server"), "Only on the server");
+    // The locked branch's help claims code only where the check found it: a space of chosen files
+    // is locked whatever its repository holds.
+    EXPECT_EQ(B::lockedHelp(false), "This repository has code too: switch branches in your editor.");
+    EXPECT_EQ(B::lockedHelp(true), "This space shows the files you chose from the repository: switch branches in your editor.");
 
     struct Row { std::optional<std::string> upstream; std::int64_t ahead, behind, left; const char* detail; };
     const Row rows[] = {
@@ -607,6 +611,10 @@ TEST(GitViewTexts, ChooseFilesListAndTicks)
     EXPECT_TRUE(F::isV3("postman/collections/Shop"));
     EXPECT_FALSE(F::isV3("x.JSON"));
     EXPECT_EQ(F::confirmButton(request), "Open");
+    // Files found: the sentence says what the choice is, and nothing of code the search never saw.
+    EXPECT_EQ(F::intro(request), "Choose the collection and environment files to show; your choice stays on this computer.");
+    EXPECT_EQ(F::intro(ChooseFilesRequest {}), "No collection or environment files in this repository. Choose a collection file, or "
+                                               "create a folder for a team space in it, such as api.");
 
     F::addEntry(request, found[0]);
     EXPECT_EQ(request.found.size(), 5u);   // listed already: only ticked
