@@ -2456,6 +2456,14 @@
             <translation>Mock</translation>
         </message>
         <message>
+            <source>Move Password</source>
+            <translation>Sposta la password</translation>
+        </message>
+        <message>
+            <source>Move Passwords</source>
+            <translation>Sposta le password</translation>
+        </message>
+        <message>
             <source>Move To</source>
             <translation>Sposta in</translation>
         </message>
@@ -4408,6 +4416,18 @@
             <translation>La richiesta è stata annullata.</translation>
         </message>
         <message>
+            <source>The request will use the variable instead of the password. The variable is added to all %1 environments, with an empty value in the repository. Your password goes to your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. La variabile viene aggiunta a tutti i %1 ambienti, con un valore vuoto nel repository. La tua password va nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variable instead of the password. The variable is added to the environment, with an empty value in the repository. Your password goes to your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. La variabile viene aggiunta all’ambiente, con un valore vuoto nel repository. La tua password va nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variable instead of the password. There are no environments, so the variable goes in Globals, on this computer only, and the password in your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
+        </message>
+        <message>
             <source>The request will use the variable instead of the token. The variable is added to all %1 environments, with an empty value in the repository. Your token goes to your keyring.</source>
             <translation>La richiesta userà la variabile al posto del token. La variabile viene aggiunta a tutti i %1 ambienti, con un valore vuoto nel repository. Il tuo token va nel tuo portachiavi.</translation>
         </message>
@@ -4418,6 +4438,18 @@
         <message>
             <source>The request will use the variable instead of the token. There are no environments, so the variable goes in Globals, on this computer only, and the token in your keyring.</source>
             <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. The variables are added to all %1 environments, with empty values in the repository. Your passwords go to your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Le variabili vengono aggiunte a tutti i %1 ambienti, con valori vuoti nel repository. Le tue password vanno nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. The variables are added to the environment, with empty values in the repository. Your passwords go to your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Le variabili vengono aggiunte all’ambiente, con valori vuoti nel repository. Le tue password vanno nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. There are no environments, so the variables go in Globals, on this computer only, and the passwords in your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. The variables are added to all %1 environments, with empty values in the repository. Your tokens go to your keyring.</source>
@@ -4680,6 +4712,10 @@
             <translation>Lì c’è già una cartella chiamata “%1”. Scegli un altro nome: un’esportazione non sovrascrive mai una cartella.</translation>
         </message>
         <message>
+            <source>These passwords are for</source>
+            <translation>Queste password sono per</translation>
+        </message>
+        <message>
             <source>These tokens are for</source>
             <translation>Questi token sono per</translation>
         </message>
@@ -4754,6 +4790,10 @@
         <message>
             <source>This message is too large for MQTT: a packet holds at most 256 MB. Send less.</source>
             <translation>Questo messaggio è troppo grande per MQTT: un pacchetto contiene al massimo 256 MB. Invia meno dati.</translation>
+        </message>
+        <message>
+            <source>This password is for</source>
+            <translation>Questa password è per</translation>
         </message>
         <message>
             <source>This repository has code too: switch branches in your editor.</source>

@@ -544,7 +544,7 @@ TEST_F(GitViewsSheets, CommitAfterSecretMoveCommitsAndPushesFromThePanel)
     ASSERT_TRUE(move);
     child(move, "token.move")->click();
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
-    ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_token}}") != fs::path(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_password}}") != fs::path(); }));
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) == nullptr; }));
 
     QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Sign in as Ana");
