@@ -133,14 +133,14 @@ private:
         if (collection.name.empty())
             collection.name = lastComponent(folder);
         collection.items = readFolder(folder, collection.id, collection.id);
-        std::vector<std::optional<std::int64_t>> read;
-        walk(collection.items, [&](const Item& item) { read.push_back(item.seq); });
-        collection.fillSeq();
-        std::size_t at = 0;
+        std::vector<const Item*> unnumbered;
         walk(collection.items, [&](const Item& item) {
-            if (item.seq != read[at++])
-                m_result.numberedByReading.insert(item.id);
+            if (!item.seq)
+                unnumbered.push_back(&item);
         });
+        collection.fillSeq();
+        for (const Item* item : unnumbered)
+            m_result.unnumbered.insert_or_assign(item->id, *item->seq);
         m_result.paths[collection.id] = folder;
 
         if (m_rendering == Rendering::all) {
