@@ -241,6 +241,27 @@ std::optional<std::string> cutFault(const SeenText& text)
         + " of " + std::to_string(text.width) + "x" + std::to_string(text.height) + " px in sight, without \u2026";
 }
 
+std::optional<std::string> overflowFault(const PlacedChild& child)
+{
+    // A pixel is rounding between laying out and drawing.
+    constexpr int tolerance = 1;
+    std::vector<std::string> sides;
+    const auto past = [&](int by, const char* side) {
+        if (by > tolerance)
+            sides.push_back(std::to_string(by) + " px past the " + side);
+    };
+    past(child.right - child.roomRight, "right");
+    past(child.roomLeft - child.left, "left");
+    past(child.bottom - child.roomBottom, "bottom");
+    past(child.roomTop - child.top, "top");
+    if (sides.empty())
+        return std::nullopt;
+    std::string out = "reaches ";
+    for (std::size_t index = 0; index < sides.size(); ++index)
+        out += (index == 0 ? "" : index + 1 == sides.size() ? " and " : ", ") + sides[index];
+    return out;
+}
+
 std::vector<Color> foreignColours(const std::vector<Color>& own, const std::vector<Color>& other)
 {
     std::vector<Color> foreign;

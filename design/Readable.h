@@ -143,6 +143,16 @@ struct SeenText {
 // mid-word.
 std::optional<std::string> cutFault(const SeenText&);
 
+// A child as its holder lays it out: its span each way, and the span its holder shows of it
+// (a pane's viewport that cannot scroll that way, or any other parent), in the same pixels.
+struct PlacedChild {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int roomLeft = 0, roomTop = 0, roomRight = 0, roomBottom = 0;
+};
+// Why a child reaches past what holds it: a part of it (a field's edge, a button's end, a
+// drop-down's arrow) lies outside where nothing brings it into sight.
+std::optional<std::string> overflowFault(const PlacedChild&);
+
 // Colours drawn in one appearance that belong only to the other: those of `other` that are
 // not also among `own` (a colour both use, such as one that swaps roles, is no sign).
 std::vector<Color> foreignColours(const std::vector<Color>& own, const std::vector<Color>& other);

@@ -288,3 +288,22 @@ TEST(Readable, ATextHiddenByItsParentIsCut)
             EXPECT_NE(fault->find(says), std::string::npos) << *fault;
     }
 }
+
+TEST(Readable, AChildReachingPastWhatHoldsItIsNamedBySide)
+{
+    struct Row { const char* why; PlacedChild child; bool past; const char* says; };
+    const Row rows[] = {
+        {"inside", {10, 10, 200, 40, 0, 0, 230, 900}, false, ""},
+        {"flush and rounding", {0, 0, 231, 900, 0, 0, 230, 900}, false, ""},
+        {"a button's end past the sidebar", {10, 300, 282, 330, 0, 0, 230, 900}, true, "52 px past the right"},
+        {"scrolled out at the start", {-40, 0, 100, 20, 0, 0, 230, 900}, true, "40 px past the left"},
+        {"taller than its row", {0, -3, 100, 25, 0, 0, 230, 20}, true, "5 px past the bottom and 3 px past the top"},
+    };
+    for (const auto& [why, child, past, says] : rows) {
+        SCOPED_TRACE(why);
+        const auto fault = overflowFault(child);
+        EXPECT_EQ(fault.has_value(), past) << fault.value_or("");
+        if (fault)
+            EXPECT_NE(fault->find(says), std::string::npos) << *fault;
+    }
+}
