@@ -100,6 +100,7 @@ public:
     static constexpr int buttonPadding = 12;   // each side of a push button's title
     static constexpr int iconTextGap = 6;      // between a push button's icon and its title
     static constexpr int qtIconTextGap = 4;    // what the desktop style leaves
+    static constexpr int menuHeaderMargin = 5;  // the desktop style's, each side of a menu's header
 
     static bool spacesIconAndText(const QStyleOptionButton& button)
     {
@@ -152,6 +153,18 @@ public:
                 return;
             }
         }
+        // A drop-down's title too long for it ends in "…" rather than mid-letter at its arrow.
+        if (element == CE_ComboBoxLabel) {
+            if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option); combo && !combo->editable) {
+                QStyleOptionComboBox cut = *combo;
+                // The desktop style draws after the icon and a pixel in from each side.
+                int room = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget).width() - 2;
+                if (!combo->currentIcon.isNull())
+                    room -= combo->iconSize.width() + 4;
+                cut.currentText = combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, std::max(0, room));
+                return QProxyStyle::drawControl(element, &cut, painter, widget);
+            }
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 
@@ -160,6 +173,14 @@ public:
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const override
     {
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        // A menu's header: the desktop style draws its title but leaves it out of the menu's
+        // width, so a long one is cut at the menu's edge.
+        if (type == CT_MenuItem) {
+            const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            if (item && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty())
+                size.setWidth(std::max(size.width(), item->fontMetrics.horizontalAdvance(item->text) + 2 * menuHeaderMargin));
+            return size;
+        }
         if (type != CT_PushButton)
             return size;
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +33,29 @@ using TrevixKit::Auth;
 using KelvorDesign::Shade;
 
 namespace {
+
+// The type picker and its caption: the column before the form.
+constexpr int pickerWidth = 220;
+
+// Keeps a wrapped label at least as tall as its lines at the width it was given: the form's
+// grid sizes the note's row from the label's one-line height, cutting the tops and the
+// descenders of two lines.
+class TallEnoughForItsLines : public QObject {
+public:
+    explicit TallEnoughForItsLines(QLabel* label) : QObject(label) { label->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto* label = static_cast<QLabel*>(watched);
+            const int needed = label->heightForWidth(label->width());
+            if (needed > 0 && needed != label->minimumHeight())
+                label->setMinimumHeight(needed);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void setSecondary(QLabel* label)
 {
@@ -113,11 +139,11 @@ AuthEditor::AuthEditor(std::function<std::optional<Auth>()> read, std::function<
     heading->setFont(headingFont);
     m_picker->setObjectName(QStringLiteral("auth.type"));
     m_picker->setAccessibleName(QCoreApplication::translate("AuthEditor", "Auth Type"));
-    m_picker->setFixedWidth(220);
+    m_picker->setFixedWidth(pickerWidth);
     m_caption->setObjectName(QStringLiteral("auth.caption"));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setWordWrap(true);
-    m_caption->setFixedWidth(220);
+    m_caption->setFixedWidth(pickerWidth);
     m_caption->setFont(captionFont());
     m_caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setSecondary(m_caption);
@@ -236,6 +262,14 @@ void AuthEditor::refresh()
             m_picker->addItem(qString(choice.title()));
     }
     m_picker->setCurrentIndex(static_cast<int>(std::find(m_choices.begin(), m_choices.end(), current) - m_choices.begin()));
+    // A title longer than the picker (a longer language's, a type name from a file) ends in "…":
+    // its tooltip says it whole.
+    QStyleOptionComboBox option;
+    option.initFrom(m_picker);
+    option.editable = false;
+    const int room = m_picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_picker).width() - 2;
+    const QString title = m_picker->currentText();
+    m_picker->setToolTip(m_picker->fontMetrics().horizontalAdvance(title) > room ? title : QString());
     m_caption->setText(qString(current.help()));
     if (m_formChoice != current)
         rebuildForm(current);
@@ -316,6 +350,7 @@ void AuthEditor::rebuildForm(const AuthChoice& choice)
         noteText->setObjectName(QStringLiteral("auth.") + qString(key) + QStringLiteral(".written"));
         noteText->setFont(captionFont());
         noteText->setWordWrap(true);
+        new TallEnoughForItsLines(noteText);
         setSecondary(noteText);
         noteLayout->addWidget(noteText, 1);
         note->hide();
