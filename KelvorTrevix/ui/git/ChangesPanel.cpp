@@ -18,7 +18,10 @@
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <QBoxLayout>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QResizeEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +33,8 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace KelvorTrevix::ui {
 
@@ -87,6 +92,109 @@ QLabel* headlineText(const QString& bold, const QString& rest)
     return label;
 }
 
+// A title and the count after it on one line, or the count under the title where the sidebar
+// is narrower than both: neither is cut, and the pair never holds the sidebar wider.
+class FoldingHeader : public QWidget {
+public:
+    FoldingHeader(QLabel* title, QLabel* count)
+        : m_title(title), m_count(count), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(spacing);
+        m_layout->addWidget(title);
+        m_layout->addWidget(count, 1);
+        count->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_count && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::LayoutRequest))
+            fold(width());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        fold(event->size().width());
+    }
+
+private:
+    static constexpr int spacing = 6;
+
+    void fold(int width)
+    {
+        const bool counted = !m_count->isHidden();
+        setMinimumWidth(std::max(m_title->sizeHint().width(), counted ? m_count->sizeHint().width() : 0));
+        const bool fits = !counted || width >= m_title->sizeHint().width() + spacing + m_count->sizeHint().width();
+        const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction) {
+            m_layout->setDirection(direction);
+            m_layout->setSpacing(fits ? spacing : 0);
+            updateGeometry();
+        }
+    }
+
+    QLabel* m_title;
+    QLabel* m_count;
+    QBoxLayout* m_layout;
+};
+
+// A push button whose title wraps onto a second line where the sidebar is narrower than it,
+// rather than holding the sidebar wider or ending mid-word. Its title is its accessible name.
+class WrappingButton : public QPushButton {
+public:
+    explicit WrappingButton(const QString& text)
+        : m_title(plainLabel(text))
+    {
+        setAccessibleName(text);
+        m_title->setWordWrap(true);
+        m_title->setAlignment(Qt::AlignCenter);
+        m_title->setForegroundRole(QPalette::ButtonText);
+        m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(padding, spacing, padding, spacing);
+        layout->addWidget(m_title);
+        // As tall as its lines at the width it is given (a fixed height would be one line's).
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QLabel* title() const { return m_title; }
+
+    // On one line where there is room.
+    QSize sizeHint() const override
+    {
+        const int width = m_title->fontMetrics().horizontalAdvance(m_title->text()) + 2 * padding + 2;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {m_title->minimumSizeHint().width() + 2 * padding, QPushButton::minimumSizeHint().height()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(QPushButton::sizeHint().height(), m_title->heightForWidth(width - 2 * padding) + 2 * spacing);
+    }
+
+private:
+    static constexpr int padding = 12;
+    static constexpr int spacing = 4;
+    QLabel* m_title;
+};
+
+// A banner in the sidebar takes the height its wrapped lines need at the sidebar's width: at
+// most its one-line height, it would cut them where the sidebar is narrow.
+void fitsItsLines(QWidget* banner)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    banner->setSizePolicy(policy);
+}
+
 } // namespace
 
 ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidget* parent)
@@ -132,15 +240,19 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     auto* branchRow = new QHBoxLayout;
     branchRow->setSpacing(6);
     branchRow->addWidget(new SymbolView("arrow.triangle.branch", 14));
-    m_branch = plainLabel({});
+    // A long branch name ends in "…" (the whole as its tooltip); how it stands wraps, so its
+    // counts stay in sight in any language.
+    m_branch = new ElidedLabel;
+    m_branch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_branch->setObjectName(QStringLiteral("changes.branch"));
     QFont semibold = calloutFont();
     semibold.setWeight(QFont::DemiBold);
     m_branch->setFont(semibold);
     branchRow->addWidget(m_branch);
-    m_sync = new ElidedLabel;
+    m_sync = plainLabel({});
     m_sync->setObjectName(QStringLiteral("changes.sync"));
     m_sync->setFont(calloutFont());
+    m_sync->setWordWrap(true);
     setShade(m_sync, Shade::secondary);
     branchRow->addWidget(m_sync, 1);
     column->addLayout(branchRow);
@@ -149,15 +261,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     m_banners->setSpacing(8);
     column->addLayout(m_banners);
 
-    auto* header = new QHBoxLayout;
     auto* title = plainLabel(GitText::tr("Not Committed"));
     title->setFont(headlineFont());
-    header->addWidget(title);
     m_included = plainLabel({});
     m_included->setObjectName(QStringLiteral("changes.included"));
     setShade(m_included, Shade::secondary);
-    header->addWidget(m_included, 1);
-    column->addLayout(header);
+    column->addWidget(new FoldingHeader(title, m_included));
 
     m_nothing = plainLabel(GitText::tr("Nothing to commit. Everything on this computer is in a commit."));
     m_nothing->setObjectName(QStringLiteral("changes.nothing"));
@@ -267,9 +376,9 @@ void ChangesPanel::refresh()
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
     // A branch name from outside beside the panel's words: its marks shown, isolated.
-    m_branch->setText(nameText(m_git->branchName()));
+    m_branch->setFullText(nameText(m_git->branchName()));
     const auto& failure = m_git->lastFailure.get();
-    m_sync->setFullText(QStringLiteral("· ")
+    m_sync->setText(QStringLiteral("· ")
                     + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,
                                               m_git->fetchProblem.get().has_value())));
 
@@ -282,8 +391,12 @@ void ChangesPanel::refresh()
     fitToRows(m_changes, *m_rowsModel);
     m_form->setVisible(!rows.empty() && !stopped);
 
-    if (m_summary->text().toStdString() != m_git->summary.get())
+    // Set from the model (not typed), a summary longer than its field shows its start.
+    if (m_summary->text().toStdString() != m_git->summary.get()) {
         m_summary->setText(qString(m_git->summary.get()));
+        if (!m_summary->hasFocus())
+            m_summary->setCursorPosition(0);
+    }
     if (m_details->toPlainText().toStdString() != m_git->details.get())
         m_details->setPlainText(qString(m_git->details.get()));
     const bool published = status.upstream.has_value();
@@ -332,6 +445,7 @@ void ChangesPanel::refreshBanners()
         lines->addLayout(buttons);
         auto* banner = new Banner(Banner::Style::bad, "exclamationmark.triangle", content);
         banner->setObjectName(QStringLiteral("changes.pull"));
+        fitsItsLines(banner);
         m_banners->addWidget(banner);
     }
     const auto warnings = m_git->secretWarnings();
@@ -357,7 +471,7 @@ void ChangesPanel::refreshBanners()
             lines->addWidget(headlineText(qString(Texts::tokenHeadline(row.name, password)),
                                           GitText::tr("It would go into the repository with this commit.")));
             // One under the other: side by side they are wider than the sidebar.
-            auto* move = new QPushButton(GitText::tr("Move to a Secret Variable"));
+            auto* move = new WrappingButton(GitText::tr("Move to a Secret Variable"));
             move->setObjectName(QStringLiteral("changes.token.move"));
             connect(move, &QPushButton::clicked, this, [this, id = row.id] { m_model.moveTokenTarget.set(id); });
             lines->addWidget(move, 0, Qt::AlignLeft);
@@ -367,6 +481,7 @@ void ChangesPanel::refreshBanners()
             banner = new Banner(Banner::Style::warn, "key", content);
             banner->setObjectName(QStringLiteral("changes.token"));
         }
+        fitsItsLines(banner);
         m_banners->addWidget(banner);
     }
 }

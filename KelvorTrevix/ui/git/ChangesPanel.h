@@ -50,8 +50,8 @@ private:
     QStackedLayout* m_pages;
     QWidget* m_missing;
     QWidget* m_list;
-    QLabel* m_branch;
-    ElidedLabel* m_sync;   // cut with "…" in a narrow sidebar, the whole as its tooltip
+    ElidedLabel* m_branch;   // cut with "…" in a narrow sidebar, the whole as its tooltip
+    QLabel* m_sync;          // wraps
     QVBoxLayout* m_banners;
     QLabel* m_included;
     QLabel* m_nothing;

@@ -442,8 +442,8 @@ TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->operation.get(); }));
     EXPECT_EQ(toolbar.syncButton()->text(), "Check Failed");
     EXPECT_EQ(toolbar.syncButton()->toolTip(), title + ". Press for the details.");
-    EXPECT_TRUE(child<ElidedLabel>(&panel, "changes.sync")->fullText().startsWith("· the check failed · not checked with"))
-        << child<ElidedLabel>(&panel, "changes.sync")->fullText().toStdString();
+    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· the check failed · not checked with"))
+        << child<QLabel>(&panel, "changes.sync")->text().toStdString();
 
     // A press shows the sheet again; with the server back, Try Again works and the button follows.
     KtTest::homeGit(home, folder, "remote set-url origin '" + remote.string() + "'");
@@ -479,7 +479,7 @@ TEST_F(GitViewsSheets, ToolbarCancelStopsAPullThatWaitsOnASilentServer)
     // Stopped, not failed; and nothing was learned of the server.
     ASSERT_TRUE(waitUntil(stage, [&] { return toolbar.syncButton()->text() == "Not Checked"; })) << toolbar.syncButton()->text().toStdString();
     EXPECT_TRUE(toolbar.syncButton()->toolTip().endsWith("The pull was cancelled.")) << toolbar.syncButton()->toolTip().toStdString();
-    EXPECT_TRUE(child<ElidedLabel>(&panel, "changes.sync")->fullText().startsWith("· not checked with ")) << child<ElidedLabel>(&panel, "changes.sync")->fullText().toStdString();
+    EXPECT_TRUE(child<QLabel>(&panel, "changes.sync")->text().startsWith("· not checked with ")) << child<QLabel>(&panel, "changes.sync")->text().toStdString();
 }
 
 TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
