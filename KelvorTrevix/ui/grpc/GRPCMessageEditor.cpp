@@ -21,6 +21,7 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -180,6 +181,41 @@ void GRPCMessageEditor::arrange(bool narrow)
     if (m_narrow == narrow)
         return;
     m_narrow = narrow;
+    m_picker->setMinimumWidth(narrow ? 120 : 220);
+    m_folded = !narrow && width() < oneRowHeaderWidth();
+    layHeader();
+}
+
+// The width the header needs on one row: the method row, the call kind and the example button.
+int GRPCMessageEditor::oneRowHeaderWidth() const
+{
+    constexpr int spacing = 10;
+    int width = m_methodRow->minimumSizeHint().width() + spacing + m_example->sizeHint().width();
+    if (!m_badge->isHidden())
+        width += m_badge->sizeHint().width() + spacing;
+    return width;
+}
+
+void GRPCMessageEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refold();
+}
+
+// The host picks the wide header by its own width, whatever the header's words need in this
+// language: where they don't fit on one row, the call kind and the example button take a second
+// one rather than push the picker's arrow out of the pane.
+void GRPCMessageEditor::refold()
+{
+    const bool folded = m_narrow == false && width() < oneRowHeaderWidth();
+    if (folded != m_folded) {
+        m_folded = folded;
+        layHeader();
+    }
+}
+
+void GRPCMessageEditor::layHeader()
+{
     while (auto* item = m_header->takeAt(0)) {
         if (auto* layout = item->layout()) {
             while (auto* inner = layout->takeAt(0))
@@ -187,7 +223,7 @@ void GRPCMessageEditor::arrange(bool narrow)
         }
         delete item;
     }
-    m_picker->setMinimumWidth(narrow ? 120 : 220);
+    const bool narrow = m_narrow.value_or(false) || m_folded;
     auto* first = new QHBoxLayout;
     first->setSpacing(10);
     first->addWidget(m_methodRow);
@@ -262,6 +298,8 @@ void GRPCMessageEditor::refresh()
             if (items[index].tag == selection && items[index].kind != texts::MethodItem::Kind::section)
                 current = static_cast<int>(index);
         m_picker->setCurrentIndex(current);
+        // The whole name, for when the picker is too narrow for it.
+        m_picker->setToolTip(m_picker->currentText());
         m_filling = false;
     } else {
         m_selection->setFont(systemFont(13, QFont::Normal, !selection.empty()));
@@ -287,6 +325,7 @@ void GRPCMessageEditor::refresh()
                                    .arg(fill.alphaF()));
     }
     m_example->setEnabled(connection.grpcMethod().has_value());
+    refold();
 
     m_text->setText(connection.message.text);
     m_beautify->setEnabled(canBeautify(connection.message.text));

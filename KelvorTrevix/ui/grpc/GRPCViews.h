@@ -82,9 +82,13 @@ public:
 
 protected:
     bool event(QEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void arrange(bool narrow);
+    void layHeader();
+    void refold();
+    int oneRowHeaderWidth() const;
     void choose(int index);
 
     ViewContext& m_context;
@@ -107,6 +111,7 @@ private:
     std::vector<std::string> m_tags;
     std::vector<std::string> m_shownItems;
     std::optional<bool> m_narrow;
+    bool m_folded = false;   // wide, but the header's words need two rows at this width
     std::optional<TrevixKit::ConnectionMessage> m_lastMessage;
     bool m_filling = false;
 };
