@@ -25,9 +25,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace KelvorTrevix::ui {
 
@@ -35,6 +38,74 @@ namespace {
 
 // A wrapped line of at most 420 points: as wide as its text needs, and as tall as its lines at
 // that width, which a centred layout item would otherwise take from the one-line size hint.
+// A failure's message, wrapped at the pane's width (420 px at most). Where it does not fit on
+// one line, an address quoted in it takes a line of its own, shortened in the middle with "…"
+// to that line, its quotes kept: never split over two lines, never cut at the edge.
+class FailureMessage : public QLabel {
+public:
+    static constexpr int widest = 420;
+
+    FailureMessage(const QString& message, QWidget* parent)
+        : QLabel(parent), m_message(message)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setText(message);
+        const qsizetype open = message.indexOf(QChar(0x201C));
+        const qsizetype close = message.lastIndexOf(QChar(0x201D));
+        if (open >= 0 && close > open) {
+            m_before = message.left(open).trimmed();
+            m_quoted = message.mid(open + 1, close - open - 1);
+            m_after = message.mid(close + 1).trimmed();
+        }
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = preferredWidth();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // Centred in its column, the label is as wide as it prefers or the column, whichever is
+    // less: its lines are those at that width.
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, preferredWidth())); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        lay();
+    }
+
+private:
+    int preferredWidth() const { return std::min(widest, fontMetrics().horizontalAdvance(m_message) + 8); }
+
+    void lay()
+    {
+        QString shown = m_message;
+        if (!m_quoted.isNull() && fontMetrics().horizontalAdvance(m_message) > width() - 2) {
+            const QString marks = QStringLiteral("“”");
+            const QString quote = marks.at(0)
+                + fontMetrics().elidedText(m_quoted, Qt::ElideMiddle, std::max(0, width() - 2 - fontMetrics().horizontalAdvance(marks)))
+                + marks.at(1);
+            QStringList lines;
+            if (!m_before.isEmpty())
+                lines << m_before;
+            lines << quote;
+            if (!m_after.isEmpty())
+                lines << m_after;
+            shown = lines.join(QLatin1Char('\n'));
+        }
+        if (shown == text())
+            return;
+        setText(shown);
+        setToolTip(shown.contains(QChar(0x2026)) && !m_message.contains(QChar(0x2026)) ? m_message : QString());
+        updateGeometry();
+    }
+
+    QString m_message, m_before, m_quoted, m_after;
+};
+
 void fitWrapped(QLabel* label)
 {
     label->setFixedWidth(std::min(420, label->fontMetrics().horizontalAdvance(label->text()) + 8));
@@ -484,11 +555,9 @@ QWidget* ResponseView::buildFailure(const std::string& message)
     title->setFont(headlineFont());
     column->addWidget(title, 0, Qt::AlignHCenter);
     // The message is the client's or the server's text: plain, selectable, wrapped.
-    auto* text = plainLabel(qString(message), view);
+    auto* text = new FailureMessage(qString(message), view);
     text->setObjectName(QStringLiteral("response.failure.message"));
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
-    fitWrapped(text);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setShade(text, KelvorDesign::Shade::secondary);
     column->addWidget(text, 0, Qt::AlignHCenter);

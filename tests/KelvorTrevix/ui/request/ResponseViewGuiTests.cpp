@@ -20,6 +20,7 @@
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/execution/HTTPError.h>
+#include <TrevixKit/execution/RequestError.h>
 #include <design/Readable.h>
 
 #include <QBuffer>
@@ -783,6 +784,31 @@ TEST_F(ResponseViewGui, AResponseTooLargeSaysSoAndShowsItsWholeNote)
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << ": every line shows";
     }
     EXPECT_EQ(labelText(view, "response.failure.message").toStdString(), note);
+}
+
+TEST_F(ResponseViewGui, AnAddressThatIsNoURLKeepsItsQuoteWholeOnALineOfANarrowPane)
+{
+    const std::string address = "htps//api.example.com/v2/customers/42/orders?include=items,payments&expand=shipping.address";
+    auto tab = makeTab(address);
+    const std::string message = TrevixKit::RequestError::invalidURL(address).description();
+    tab->state.set(ResponseState::failed(message));
+    auto* view = show(tab);
+    window->resize(380, 600);
+    view->resize(380, 600);
+    stage.settle();
+    auto* label = find<QLabel>(view, "response.failure.message");
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->rect().right()) << "inside the pane";
+    // The quote on a line of its own, shortened in its middle, both its marks kept, no wider
+    // than the label; the whole message on hover.
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    const auto quote = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.startsWith(QChar(0x201C)); });
+    ASSERT_NE(quote, lines.end()) << label->text().toStdString();
+    EXPECT_TRUE(quote->endsWith(QChar(0x201D))) << quote->toStdString();
+    EXPECT_TRUE(quote->contains(QChar(0x2026))) << quote->toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(*quote), label->width()) << quote->toStdString();
+    EXPECT_EQ(label->toolTip().toStdString(), message);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "every line shows";
 }
 
 TEST_F(ResponseViewGui, TestResultsCountPassedOfAllAndShowEachOutcome)
