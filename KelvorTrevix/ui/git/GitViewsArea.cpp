@@ -123,8 +123,9 @@ QWidget* toolbars(Stage& stage)
 }
 
 // The toolbar's branch menu open below its button: branches here (one with changes left on it,
-// one only on this computer), one only on the server, and the delete list open beside it.
-QWidget* branchMenu(Stage& stage)
+// one only on this computer), one only on the server, and the delete list open beside it. With
+// `onlyMain`, the one branch: its header is the menu's widest text.
+QWidget* branchMenu(Stage& stage, bool onlyMain)
 {
     auto* window = new SurfaceWidget;
     window->setObjectName(QStringLiteral("git.toolbars"));
@@ -140,7 +141,10 @@ QWidget* branchMenu(Stage& stage)
     TrevixKit::GitBranch returns {"feature/returns", false, false, std::string("origin/feature/returns"), 2, 0, 3};
     TrevixKit::GitBranch local {"try/pagination", false, false, std::nullopt, 0, 0, 0};
     TrevixKit::GitBranch remote {"release/2.4", false, true, std::nullopt, 0, 0, 0};
-    git->branches.set({main, returns, local, remote});
+    if (onlyMain)
+        git->branches.set({main});
+    else
+        git->branches.set({main, returns, local, remote});
     git->canSwitchBranch.set(true);
     git->state.set(GitModel::State::ready);
     auto* column = new QVBoxLayout(window);
@@ -159,7 +163,7 @@ QWidget* branchMenu(Stage& stage)
     menu->adjustSize();
     menu->move(20, 52);
     for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
+        if (QMenu* sub = action->menu(); sub && !sub->actions().isEmpty()) {
             sub->setParent(window);
             sub->setWindowFlags(Qt::Widget);
             sub->adjustSize();
@@ -242,11 +246,18 @@ QWidget* changesPanel(Stage& stage, bool stopped)
     return withChangesPanel(stage, window, git);
 }
 
-// The sidebar at its narrowest after a pull failed, with many changes: every text fits, wraps
-// or ends in "…".
+// The sidebar at its narrowest after a pull failed, with many changes, one of them a request
+// with its password written in it: every text fits, wraps or ends in "…".
 QWidget* changesFailedPull(Stage& stage)
 {
     using Kind = TrevixKit::GitChange::Kind;
+    TrevixKit::Item report("Delete the archived reports of last year", TrevixKit::Request("POST", "https://api.example.test/reports/archive"));
+    report.id = "r6";
+    TrevixKit::Auth basic("basic");
+    basic.setValue("admin", "username");
+    basic.setValue("hunter2", "password");
+    report.request->auth = basic;
+    stage.seed(TrevixKit::Collection("Storefront", {report}, "c1"));
     auto* window = new SurfaceWidget;
     stage.context().window = window;
     auto git = sceneGit(stage, window);
@@ -272,6 +283,7 @@ QWidget* changesFailedPull(Stage& stage)
                                  environment ? std::nullopt : std::optional<std::string>("POST")));
     }
     git->rows.set(rows);
+    git->letters.set({{"r6", Kind::modified}});
     git->included.set({"r0", "r1", "r2"});
     git->summary.set("Point every customer request at the v2 storefront API");
     git->state.set(GitModel::State::ready);
@@ -741,8 +753,10 @@ void registerGitViews()
                           QSize(340, 900)});
     registerScene("git", {"git-changes-pull-dark", [](Stage& stage) { return changesPanel(stage, true); }, Appearance::dark,
                           QSize(340, 800)});
-    registerScene("git", {"git-branch-menu-light", branchMenu, Appearance::light, QSize(620, 340)});
-    registerScene("git", {"git-branch-menu-dark", branchMenu, Appearance::dark, QSize(620, 340)});
+    registerScene("git", {"git-branch-menu-light", [](Stage& stage) { return branchMenu(stage, false); }, Appearance::light, QSize(620, 340)});
+    registerScene("git", {"git-branch-menu-dark", [](Stage& stage) { return branchMenu(stage, false); }, Appearance::dark, QSize(620, 340)});
+    registerScene("git", {"git-branch-menu-one-light", [](Stage& stage) { return branchMenu(stage, true); }, Appearance::light, QSize(620, 340)});
+    registerScene("git", {"git-branch-menu-one-dark", [](Stage& stage) { return branchMenu(stage, true); }, Appearance::dark, QSize(620, 340)});
     registerScene("git", {"git-changes-nothing-light", changesNothing, Appearance::light, QSize(340, 500)});
     registerScene("git", {"git-changes-failed-pull-light", changesFailedPull, Appearance::light, QSize(230, 900)});
     registerScene("git", {"git-changes-failed-pull-dark", changesFailedPull, Appearance::dark, QSize(230, 900)});

@@ -298,6 +298,9 @@ KT_UI_AREA(grpc)
     registerScene("grpc", {"grpc-response-not-found-dark", notFound, Appearance::dark, QSize(1000, 760)});
     registerScene("grpc", {"grpc-stream", stream, Appearance::light, QSize(1000, 700)});
     registerScene("grpc", {"grpc-stream-narrow-dark", stream, Appearance::dark, QSize(470, 700)});
+    // Just wide enough for the wide header: the editor's width in a window of 1000 px.
+    registerScene("grpc", {"grpc-stream-just-wide", stream, Appearance::light, QSize(730, 700)});
+    registerScene("grpc", {"grpc-stream-just-wide-dark", stream, Appearance::dark, QSize(730, 700)});
     for (const auto appearance : {Appearance::light, Appearance::dark}) {
         const std::string dark = appearance == Appearance::dark ? "-dark" : "";
         registerScene("grpc", {"grpc-loading" + dark, loading, appearance, QSize(1000, 700)});

@@ -23,7 +23,7 @@ namespace {
 
 // A request "List users" of folder "Users" in collection "Store", open in a tab with some
 // unsaved edits, showing one section.
-QWidget* requestPage(Stage& stage, RequestSection section, bool sending = false)
+QWidget* requestPage(Stage& stage, RequestSection section, bool sending = false, bool writtenPassword = false)
 {
     TrevixKit::Request request("POST", "{{host}}/users/:team?page=2&limit=50&sort=",
                                {KeyValue("Accept", "application/json"), KeyValue("X-Request-ID", "{{$guid}}"),
@@ -34,6 +34,13 @@ QWidget* requestPage(Stage& stage, RequestSection section, bool sending = false)
     TrevixKit::Auth auth("bearer");
     auth.setValue("{{token}}", "token");
     request.auth = auth;
+    // Basic auth with its password typed as written: the note under it says so.
+    if (writtenPassword) {
+        TrevixKit::Auth basic("basic");
+        basic.setValue("ada", "username");
+        basic.setValue("hunter2", "password");
+        request.auth = basic;
+    }
     TrevixKit::Item item("List users", request);
     item.id = "scene-list-users";
     item.events = {TrevixKit::Event(TrevixKit::Event::Listen::test(),
@@ -98,6 +105,10 @@ KT_UI_AREA(request)
     const auto sending = [](Stage& stage) { return requestPage(stage, RequestSection::body, true); };
     registerScene("request", {"request-sending", sending, Appearance::light, size});
     registerScene("request", {"request-sending-dark", sending, Appearance::dark, size});
+    // The page about as narrow as a window of 1000 × 700 px shows it.
+    const auto written = [](Stage& stage) { return requestPage(stage, RequestSection::auth, false, true); };
+    registerScene("request", {"request-auth-written", written, Appearance::light, QSize(840, 640)});
+    registerScene("request", {"request-auth-written-dark", written, Appearance::dark, QSize(840, 640)});
 }
 
 } // namespace KelvorTrevix::ui

@@ -9,6 +9,7 @@
 #include <KelvorTrevix/ui/request/ResponseHTMLPreview.h>
 #include <KelvorTrevix/ui/request/ResponseView.h>
 #include <TrevixKit/execution/HTTPError.h>
+#include <TrevixKit/execution/RequestError.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -102,6 +103,14 @@ QWidget* sslFailure(Stage& stage)
 {
     // The send's own words for an untrusted certificate, in the chosen language.
     return pane(stage, ResponseState::failed(TrevixKit::HTTPError(TrevixKit::HTTPError::Kind::serverCertificateUntrusted).description()));
+}
+
+// An address that is no URL, longer than the pane: its quote stays whole and readable.
+QWidget* invalidURL(Stage& stage)
+{
+    return pane(stage, ResponseState::failed(TrevixKit::RequestError::invalidURL(
+                                                 "htps//api.example.com/v2/customers/{{customer}}/orders?include=items,payments&expand=shipping.address")
+                                                 .description()));
 }
 
 QWidget* tests(Stage& stage)
@@ -324,6 +333,9 @@ KT_UI_AREA(request)
     registerScene("request", {"response-json-dark", responseJSON, Appearance::dark, QSize(900, 560)});
     registerScene("request", {"timing-popover", timingPopover, Appearance::light, QSize(900, 560)});
     registerScene("request", {"response-ssl-failure", sslFailure, Appearance::light, QSize(900, 480)});
+    // The response pane as narrow as a window of 1000 × 700 px gives it.
+    registerScene("request", {"response-invalid-url", invalidURL, Appearance::light, QSize(440, 420)});
+    registerScene("request", {"response-invalid-url-dark", invalidURL, Appearance::dark, QSize(440, 420)});
     registerScene("request", {"response-tests", tests, Appearance::light, QSize(900, 420)});
     registerScene("request", {"response-tests-dark", tests, Appearance::dark, QSize(900, 420)});
     registerScene("request", {"response-headers", headers, Appearance::light, QSize(900, 420)});

@@ -72,6 +72,7 @@ struct Findings {
     std::vector<Finding> texts, marks, colours;
     std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
     std::vector<Finding> disabled, painted, bars, cuts;
+    std::vector<Finding> outside;   // children past their pane, drop-down texts and menu headers cut
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -96,6 +97,14 @@ struct PushOption : QPushButton {
     {
         QStyleOptionButton option;
         (button->*(&PushOption::initStyleOption))(&option);
+        return option;
+    }
+};
+struct ComboOption : QComboBox {
+    static QStyleOptionComboBox of(const QComboBox* combo)
+    {
+        QStyleOptionComboBox option;
+        (combo->*(&ComboOption::initStyleOption))(&option);
         return option;
     }
 };
@@ -241,6 +250,7 @@ public:
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
             checkInSight(top, widget);
+            checkInsidePane(top, widget);
         }
         checkSurfaces(top, widgets, image);
         for (QWidget* widget : widgets) {
@@ -871,6 +881,87 @@ private:
         Q_UNUSED(top);
     }
 
+    // Whether a view scrolls its content that way, bringing a part past its viewport into sight.
+    static bool scrollsTo(const QAbstractScrollArea* scroll, Qt::Orientation orientation)
+    {
+        const bool across = orientation == Qt::Horizontal;
+        const QScrollBar* bar = across ? scroll->horizontalScrollBar() : scroll->verticalScrollBar();
+        const auto policy = across ? scroll->horizontalScrollBarPolicy() : scroll->verticalScrollBarPolicy();
+        return policy != Qt::ScrollBarAlwaysOff && bar && bar->maximum() > bar->minimum();
+    }
+
+    // No child reaches past what holds it where nothing brings it into sight: the viewport of a
+    // pane that does not scroll that way, or any other parent. A drop-down shows its whole text
+    // or ends it in "…" with the whole as its tooltip, and a menu's header shows whole.
+    void checkInsidePane(QWidget* top, QWidget* widget)
+    {
+        QWidget* parent = widget->parentWidget();
+        // A menu a scene shows open lies over the window, as it does on the desktop.
+        if (widget != top && parent && !widget->isWindow() && !qobject_cast<QMenu*>(widget)) {
+            constexpr int far = 1 << 24;
+            QRect room = parent->rect();
+            const auto* scroll = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            // A bar of tabs scrolls its tabs by its own means; its own rules judge it.
+            const auto inBar = [](const QWidget* inside) {
+                for (; inside; inside = inside->parentWidget()) {
+                    if (dynamic_cast<const TabStrip*>(inside) || dynamic_cast<const SectionTabBar*>(inside))
+                        return true;
+                }
+                return false;
+            };
+            if (scroll && scroll->viewport() == parent && inBar(scroll))
+                room.setCoords(-far, room.top(), far, room.bottom());
+            else if (scroll && scroll->viewport() == parent) {
+                if (scrollsTo(scroll, Qt::Horizontal))
+                    room.setCoords(-far, room.top(), far, room.bottom());
+                if (scrollsTo(scroll, Qt::Vertical))
+                    room.setCoords(room.left(), -far, room.right(), far);
+            }
+            const QRect placed = widget->geometry();
+            const KelvorDesign::PlacedChild child{placed.left(), placed.top(), placed.left() + placed.width(), placed.top() + placed.height(),
+                                                  room.left(), room.top(), room.left() + room.width(), room.top() + room.height()};
+            if (const auto fault = KelvorDesign::overflowFault(child))
+                add(m_findings.outside, widget, shownText(widget), *fault + " of " + describe(parent));
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable() && !combo->currentText().isEmpty()) {
+            const auto option = ComboOption::of(combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const QString text = combo->currentText();
+            // The text as the drop-down draws it: after its icon, a pixel in from each side.
+            double room = field.width() - 2;
+            if (!option.currentIcon.isNull())
+                room -= option.iconSize.width() + 4;
+            const QFontMetrics metrics(combo->font());
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, int(room)));
+            const std::string plain = text.toStdString();
+            if (const auto fault = KelvorDesign::textFault({plain, shown.toStdString(), double(metrics.horizontalAdvance(text)), room,
+                                                            combo->toolTip().toStdString()}))
+                add(m_findings.outside, combo, text, "drop-down: " + *fault);
+        }
+        // A field too short for its text, left alone, shows the text's start: its end hidden
+        // reads as a cut, its start hidden as another text.
+        if (auto* field = qobject_cast<QLineEdit*>(widget); field && !field->hasFocus() && field->echoMode() == QLineEdit::Normal
+            && !qobject_cast<QComboBox*>(field->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(field->parentWidget())) {
+            const QFontMetrics metrics(field->font());
+            if (field->cursorPosition() > 0 && metrics.horizontalAdvance(field->text().left(field->cursorPosition())) > field->width() - 8)
+                add(m_findings.outside, field, field->text(), "a field not in use shows the end of its text, its start hidden");
+        }
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && std::find(m_menus.begin(), m_menus.end(), menu) != m_menus.end()) {
+            // A header is drawn from the item's start less the style's margin each side.
+            const int margin = 5;
+            const QFontMetrics metrics(menu->font());
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() || action->text().isEmpty() || !action->isVisible())
+                    continue;
+                const std::string plain = action->text().toStdString();
+                const double needed = metrics.horizontalAdvance(action->text()) + 2 * margin;
+                if (const auto fault = KelvorDesign::textFault({plain, plain, needed, double(menu->actionGeometry(action).width()), {}}))
+                    add(m_findings.outside, menu, action->text(), "menu header: " + *fault);
+            }
+        }
+        Q_UNUSED(top);
+    }
+
     // The backgrounds of the large parts of a window: the theme's surface, or clearly another
     // role (a text field, a list), never a second grey beside it.
     void checkSurfaces(QWidget* top, const QList<QWidget*>& widgets, const QImage& image)
@@ -1101,6 +1192,12 @@ TEST_F(ScreensReadable, ACutTextEndsInAnEllipsis)
 {
     const auto& list = findings().cuts;
     EXPECT_TRUE(list.empty()) << list.size() << " texts hidden in part without \u2026:" << report(list);
+}
+
+TEST_F(ScreensReadable, AChildStaysInsideItsPane)
+{
+    const auto& list = findings().outside;
+    EXPECT_TRUE(list.empty()) << list.size() << " children past their pane, drop-downs and menu headers cut:" << report(list);
 }
 
 // States no scene shows, held to the same rules.
