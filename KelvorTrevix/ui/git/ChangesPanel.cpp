@@ -109,9 +109,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_count && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::LayoutRequest))
+        if (watched == m_count && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
             fold(width());
         return QWidget::eventFilter(watched, event);
+    }
+
+    // A new count ("10 of 12 included") asks for a new layout: it may fit beside the title no more.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            fold(width());
+        return QWidget::event(event);
     }
 
     void resizeEvent(QResizeEvent* event) override
