@@ -20,9 +20,8 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QResizeEvent>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -169,8 +169,6 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-
-    QLabel* title() const { return m_title; }
 
     // On one line where there is room.
     QSize sizeHint() const override
