@@ -29,8 +29,10 @@ void applyProminent(QPushButton* button)
     const QPalette palette = button->parentWidget() ? button->parentWidget()->palette() : QApplication::palette();
     const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, palette);
     const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, palette);
-    const QColor disabled = shadeColor(KelvorDesign::Shade::secondary, palette);
-    const QColor disabledFill = separatorColor(palette);
+    // Disabled, it looks as every other disabled button does: the button face and the faded
+    // title of the palette, not a brighter grey that reads as one to press.
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor disabledFill = palette.color(QPalette::Disabled, QPalette::Button);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                          " padding: 5px 14px; }"
                                          "QPushButton:disabled { background: %3; color: %4; }"

@@ -34,7 +34,10 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QPaintEngine>
+#include <QTextItem>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +58,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <typeinfo>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -72,6 +77,15 @@ struct Findings {
     std::vector<Finding> texts, marks, colours;
     std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
     std::vector<Finding> disabled, painted, bars, cuts;
+    // What a widget of this program draws by itself (texts and symbols, whether or not it
+    // says where), and the fills of widgets that name their state by colour.
+    std::vector<Finding> drawn;
+    struct StateFill {
+        std::string scene, widget, state;
+        bool dark = false;
+        Color fill;
+    };
+    std::vector<StateFill> stateFills;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -107,6 +121,96 @@ struct ItemOption : QAbstractItemView {
         return option;
     }
 };
+
+// A paint device that keeps where a widget's own painting put texts and images, without
+// drawing: the widget paints into it as it paints on screen, so what it draws is found whether
+// or not it says so itself.
+class DrawingRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QRectF box;
+        QFont font;
+        QString text;
+    };
+    explicit DrawingRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+    ~DrawingRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& texts() const { return m_engine.texts; }
+    const std::vector<QRectF>& images() const { return m_engine.images; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { images.push_back(m_transform.mapRect(rect)); }
+        void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+        {
+            images.push_back(m_transform.mapRect(rect));
+        }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawTextItem(const QPointF& point, const QTextItem& item) override
+        {
+            const QRectF box(point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            texts.push_back({m_transform.mapRect(box), item.font(), item.text()});
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawEllipse(const QRect&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+
+        std::vector<Text> texts;
+        std::vector<QRectF> images;
+
+    private:
+        QTransform m_transform;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A widget of this program's own classes, whose painting the toolkit's rules know nothing of.
+bool isOwnClass(const QWidget* widget)
+{
+    return std::string_view(typeid(*widget).name()).find("KelvorTrevix") != std::string_view::npos;
+}
 
 Color colourOf(QRgb pixel)
 {
@@ -235,6 +339,8 @@ public:
             checkColours(top, widget, image);
             checkTextContrast(top, widget, image);
             checkPaintedTexts(top, widget, image);
+            checkDrawn(top, widget, image);
+            checkStateFill(top, widget, image);
             checkBar(widget);
             checkCut(top, widget);
             checkSelection(top, widget, image);
@@ -741,6 +847,69 @@ private:
         }
     }
 
+    // Every text and symbol a widget of this program paints itself, measured where it drew it:
+    // found by painting the widget once more into a recorder, so no widget has to say what it
+    // draws. Texts need the contrast of text, symbols that of a mark. Widgets whose titles the
+    // other rules measure (labels, push buttons, boxes, fields, lists) are left to them.
+    void checkDrawn(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        if (!isOwnClass(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget)
+            || qobject_cast<QRadioButton*>(widget) || qobject_cast<QToolButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+            || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QMenu*>(widget))
+            return;
+        if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()); scroll && scroll->viewport() == widget)
+            return;
+        DrawingRecorder recorder(widget->size());
+        widget->render(&recorder, QPoint(), QRegion(), {});
+        const QRect inside = widget->rect();
+        for (const auto& drawn : recorder.texts()) {
+            const QRect box = drawn.box.toAlignedRect().intersected(inside);
+            const QRect place = shownPart(top, widget, box);
+            if (drawn.text.trimmed().isEmpty() || place.width() < 2 || place.height() < 2)
+                continue;
+            const QFontInfo info(drawn.font);
+            const KelvorDesign::DrawnText text{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
+            if (const auto fault = KelvorDesign::textContrastFault(text))
+                add(m_findings.drawn, widget, drawn.text, "drawn text: " + *fault);
+        }
+        for (const QRectF& drawn : recorder.images()) {
+            const QRect place = shownPart(top, widget, drawn.toAlignedRect().intersected(inside));
+            if (place.width() < 2 || place.height() < 2)
+                continue;
+            const auto pixels = pixelsIn(image, place);
+            const auto background = KelvorDesign::dominantColour(pixels);
+            if (!background || KelvorDesign::strongestContrast(pixels, *background) < 1.05)
+                continue;
+            if (const auto fault = KelvorDesign::markFault(pixels, *background))
+                add(m_findings.drawn, widget, shownText(widget), "drawn symbol: " + *fault);
+        }
+    }
+
+    // A widget that names its state by its fill's colour alone says which state it shows (the
+    // property "colourState"): its fill is kept, to be set beside the fills of its other states.
+    void checkStateFill(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        const QString state = widget->property("colourState").toString();
+        if (state.isEmpty())
+            return;
+        const QRect place = shownPart(top, widget, widget->rect()).intersected(image.rect());
+        std::vector<QRect> children;
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(top) && !child->isWindow())
+                children.push_back(inImage(top, child, child->rect()));
+        }
+        std::vector<Color> own;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                if (std::none_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
+                    own.push_back(colourOf(image.pixel(x, y)));
+            }
+        }
+        if (const auto fill = KelvorDesign::dominantColour(own))
+            m_findings.stateFills.push_back({m_scene.name, describe(widget), state.toStdString(),
+                                             m_scene.appearance == Appearance::dark, *fill});
+    }
+
     // A checked button among exclusive choices against each unchecked one of its group.
     void checkSelection(QWidget* top, QWidget* widget, const QImage& image)
     {
@@ -879,16 +1048,32 @@ private:
         const int large = top->width() * top->height() / 40;
         std::set<QRgb> seen;
         for (QWidget* widget : widgets) {
-            if (!widget->isVisibleTo(top) || widget->width() * widget->height() < large)
+            // A field drawn without a frame (a page's title to rename in place) reads as text on
+            // the surface: a background of its own, however small, is a slab beside it.
+            const auto* field = qobject_cast<QLineEdit*>(widget);
+            const auto viewOf = [](const QWidget* viewport) {
+                const auto* view = viewport ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+                return view && view->viewport() == viewport ? view : nullptr;
+            };
+            // Only one that fills its own background: one that shows a box drawn around it (a
+            // field's rounded edge) lies in that box. A cell's editor shows the field colour
+            // while it is typed into, and a drop-down's or a spin box's field has the edge of its
+            // control: roles of their own.
+            const bool frameless = field && !field->hasFrame() && field->palette().color(QPalette::Base).alpha() > 0
+                && !viewOf(field->parentWidget()) && !qobject_cast<QComboBox*>(field->parentWidget())
+                && !qobject_cast<QAbstractSpinBox*>(field->parentWidget());
+            if (!widget->isVisibleTo(top) || (widget->width() * widget->height() < large && !frameless))
                 continue;
-            // A button's face and a scroll bar's trough are controls, not surfaces.
-            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget))
+            // A button's face, a scroll bar's trough and a table's column titles are controls,
+            // not surfaces.
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget)
+                || (widget->parentWidget() && qobject_cast<QHeaderView*>(widget->parentWidget())))
                 continue;
             // A menu is a popup on a surface of its own (a scene draws it inside its window).
             if (qobject_cast<QMenu*>(widget))
                 continue;
             // Text to edit sits on the field colour, a role of its own.
-            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
+            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || (field && !frameless))
                 continue;
             if (auto* editor = widget->parentWidget(); editor && (qobject_cast<QTextEdit*>(editor->parentWidget()) || qobject_cast<QPlainTextEdit*>(editor->parentWidget())))
                 continue;
@@ -910,14 +1095,19 @@ private:
             // A thin margin is no background a person sees.
             if (own.size() < 400)
                 continue;
+            // Text sits on the field colour, a role of its own; a list, a table or a frameless
+            // field sits on the surface it is part of.
+            const auto* view = viewOf(widget);
+            const bool onSurface = frameless || view;
             const auto background = KelvorDesign::dominantColour(own);
-            if (!background || !seen.insert(background->rgb()).second)
+            if (!background || !seen.insert(background->rgb() | (onSurface ? 0x1000000u : 0u)).second)
                 continue;
-            // Lists, tables and text sit on the field colour: a role of its own.
-            const std::vector<Color> roles{colourOf(QApplication::palette().color(QPalette::Base).rgb()),
-                                           colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
+            std::vector<Color> roles;
+            if (!onSurface)
+                roles = {colourOf(QApplication::palette().color(QPalette::Base).rgb()),
+                         colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
             if (const auto fault = KelvorDesign::surfaceFault(*background, appearance, roles))
-                add(m_findings.surfaces, widget, shownText(widget), *fault);
+                add(m_findings.surfaces, view ? view : widget, shownText(widget), *fault);
         }
     }
 
@@ -1101,6 +1291,37 @@ TEST_F(ScreensReadable, ACutTextEndsInAnEllipsis)
 {
     const auto& list = findings().cuts;
     EXPECT_TRUE(list.empty()) << list.size() << " texts hidden in part without \u2026:" << report(list);
+}
+
+TEST_F(ScreensReadable, EveryPaintedTextIsMeasured)
+{
+    const auto& list = findings().drawn;
+    EXPECT_TRUE(list.empty()) << list.size() << " texts and symbols a view draws too faintly:" << report(list);
+}
+
+// Two states a view tells apart by its fill's colour alone, each seen in some scene of the same
+// appearance: their fills lie visibly apart.
+TEST_F(ScreensReadable, StatesApartByColourLookApart)
+{
+    using StateFill = Findings::StateFill;
+    std::map<std::tuple<std::string, bool, std::string>, StateFill> first;   // a view's class, dark, its state
+    for (const auto& seen : findings().stateFills)
+        first.try_emplace({seen.widget, seen.dark, seen.state}, seen);
+    std::vector<Finding> alike;
+    for (auto one = first.begin(); one != first.end(); ++one) {
+        for (auto other = std::next(one); other != first.end(); ++other) {
+            const auto& [a, b] = std::pair<const StateFill&, const StateFill&>(one->second, other->second);
+            if (a.widget != b.widget || a.dark != b.dark)
+                continue;
+            if (const auto fault = KelvorDesign::statesApartFault(a.fill, b.fill))
+                alike.push_back({a.scene + " / " + b.scene, a.widget, a.state + " / " + b.state, *fault});
+        }
+    }
+    std::set<std::string> states;
+    for (const auto& [key, seen] : first)
+        states.insert(seen.widget + " " + seen.state);
+    EXPECT_GE(states.size(), 2u) << "no view shows two of its states by colour in the scenes";
+    EXPECT_TRUE(alike.empty()) << alike.size() << " states that look alike:" << report(alike);
 }
 
 // States no scene shows, held to the same rules.
