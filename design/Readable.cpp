@@ -276,6 +276,22 @@ std::optional<std::string> disabledLookFault(const ControlLook& enabled, const C
     return std::nullopt;
 }
 
+std::optional<std::string> disabledAlikeFault(Color ink, Color faintestOtherInk, Color surface)
+{
+    constexpr double alike = 1.2;
+    const double own = contrastRatio(ink, surface);
+    const double other = contrastRatio(faintestOtherInk, surface);
+    if (own <= other * alike)
+        return std::nullopt;
+    return "disabled, its title's ink " + hexName(ink) + " stands out " + number(own) + ":1 from the surface where another disabled one's "
+        + hexName(faintestOtherInk) + " stands out " + number(other) + ":1";
+}
+
+Color disabledFace(Color text, Color surface, Appearance appearance)
+{
+    return over(Color::hex(text.rgb(), appearance == Appearance::dark ? 0.12 : 0.08), Color::hex(surface.rgb()));
+}
+
 std::optional<std::string> cutFault(const SeenText& text)
 {
     // A pixel is rounding between laying out and drawing.

@@ -154,6 +154,15 @@ struct ControlLook {
 // without losing its colour (a red title turned grey reads as off). A disabled control's title
 // fades or greys, and its colour goes.
 std::optional<std::string> disabledLookFault(const ControlLook& enabled, const ControlLook& disabled);
+// Why a disabled control reads as more enabled than the others disabled beside it: its title's
+// ink stands out from the window's surface by more than a fifth more than the faintest other
+// disabled title's ink in the same window does (a brighter grey, taken for one to press).
+// Measured on the surface, not on each face: a flat button's face is the surface itself.
+std::optional<std::string> disabledAlikeFault(Color ink, Color faintestOtherInk, Color surface);
+// The face of a disabled button the window draws itself (the prominent one, off): the text
+// colour laid faintly over the surface, as light as the faces of the toolkit's disabled buttons,
+// so the faded title stands out about as much as theirs and still reads.
+Color disabledFace(Color text, Color surface, Appearance);
 // How far a colour is from grey: its strongest channel less its weakest (0 … 255).
 int chroma(Color);
 

@@ -341,3 +341,25 @@ TEST(Readable, StatesToldApartByColourLieApart)
         EXPECT_EQ(stateWash(Shade::red, appearance), bannerWash(BannerTone::bad, appearance));
     }
 }
+
+TEST(Readable, ADisabledButtonFadesAsMuchAsTheOthers)
+{
+    // The faint grey titles of disabled buttons on the dark surface, and one whose title stays bright.
+    const Color surface = Color::hex(0x252B33);
+    EXPECT_FALSE(disabledAlikeFault(Color::hex(0x9A9C9F), Color::hex(0x8F9295), surface));
+    EXPECT_FALSE(disabledAlikeFault(Color::hex(0x8F9295), Color::hex(0xC6C7C8), surface));   // fainter than the others is no fault
+    const auto fault = disabledAlikeFault(Color::hex(0xC6C7C8), Color::hex(0x9A9C9F), surface);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("#C6C7C8"), std::string::npos) << *fault;
+    // The face drawn for a disabled prominent button: the palette's faded title (the text at part
+    // strength over the surface) still reads on it, no brighter than on a toolkit face.
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const bool dark = appearance == Appearance::dark;
+        const Color surface = KelvorTheme::surface.resolved(appearance);
+        const Color text = dark ? Color::hex(0xEEEEEE) : Color::hex(0x1E1E1E);
+        const Color title = over(text.opacity(dark ? 0.58 : 0.55), surface);
+        const Color face = disabledFace(text, surface, appearance);
+        EXPECT_GE(contrastRatio(title, face), minimumLargeTextContrast) << hexName(face);
+        EXPECT_LT(contrastRatio(title, face), 4.5) << hexName(face);
+    }
+}

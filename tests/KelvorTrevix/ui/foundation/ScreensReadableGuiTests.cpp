@@ -86,6 +86,8 @@ struct Findings {
         Color fill;
     };
     std::vector<StateFill> stateFills;
+    // Disabled buttons whose titles stand out more than the others disabled in their window.
+    std::vector<Finding> disabledApart;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -349,10 +351,12 @@ public:
             checkInSight(top, widget);
         }
         checkSurfaces(top, widgets, image);
+        m_disabledLooks.clear();
         for (QWidget* widget : widgets) {
             if (widget->window() == top && widget->isVisibleTo(top) && !widget->visibleRegion().isEmpty())
                 checkDisabledLook(top, widget);
         }
+        checkDisabledAlike();
     }
 
     // The size the scene asked for, against the one its window took.
@@ -1024,8 +1028,28 @@ private:
         button->setEnabled(false);
         if (!disabled || !enabled)
             return;
+        m_disabledLooks.emplace_back(button, *disabled);
         if (const auto fault = KelvorDesign::disabledLookFault(*enabled, *disabled))
             add(m_findings.disabled, button, button->text(), *fault);
+    }
+
+    // Each disabled button's title against the faintest other disabled one's in its window, on
+    // the window's surface: a title that stands out clearly more reads as one to press.
+    void checkDisabledAlike()
+    {
+        const Color surface = KelvorDesign::KelvorTheme::surface.resolved(
+            m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
+        for (const auto& [button, look] : m_disabledLooks) {
+            std::optional<Color> faintest;
+            for (const auto& [other, otherLook] : m_disabledLooks) {
+                if (other != button && (!faintest || KelvorDesign::contrastRatio(otherLook.ink, surface) < KelvorDesign::contrastRatio(*faintest, surface)))
+                    faintest = otherLook.ink;
+            }
+            if (!faintest)
+                continue;
+            if (const auto fault = KelvorDesign::disabledAlikeFault(look.ink, *faintest, surface))
+                add(m_findings.disabledApart, button, button->text(), *fault);
+        }
     }
 
     // A pane's main content (a view marks it with the property "mainContent") is in sight.
@@ -1123,6 +1147,7 @@ private:
     std::vector<std::pair<QRgb, QRgb>> m_counterparts;   // a foreign colour and the scene's own for it
     qreal m_scale = 1.0;
     std::vector<QMenu*> m_menus;
+    std::vector<std::pair<QPushButton*, KelvorDesign::ControlLook>> m_disabledLooks;   // in the window inspected
 };
 
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
@@ -1297,6 +1322,12 @@ TEST_F(ScreensReadable, EveryPaintedTextIsMeasured)
 {
     const auto& list = findings().drawn;
     EXPECT_TRUE(list.empty()) << list.size() << " texts and symbols a view draws too faintly:" << report(list);
+}
+
+TEST_F(ScreensReadable, DisabledButtonsLookAlike)
+{
+    const auto& list = findings().disabledApart;
+    EXPECT_TRUE(list.empty()) << list.size() << " disabled buttons brighter than the others disabled beside them:" << report(list);
 }
 
 // Two states a view tells apart by its fill's colour alone, each seen in some scene of the same
