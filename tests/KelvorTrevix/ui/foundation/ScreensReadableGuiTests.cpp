@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QTextItem>
 #include <QLabel>
 #include <QMenu>
@@ -863,8 +864,13 @@ private:
             return;
         if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()); scroll && scroll->viewport() == widget)
             return;
+        // Only the part in sight is painted: a view that lays out what it paints (a long diff)
+        // does no more than on screen.
+        // The region's corner is placed at its own point, so what is recorded is in the widget's
+        // coordinates.
+        const QRegion inSight = widget->visibleRegion();
         DrawingRecorder recorder(widget->size());
-        widget->render(&recorder, QPoint(), QRegion(), {});
+        widget->render(&recorder, inSight.boundingRect().topLeft(), inSight, {});
         const QRect inside = widget->rect();
         for (const auto& drawn : recorder.texts()) {
             const QRect box = drawn.box.toAlignedRect().intersected(inside);
@@ -1357,6 +1363,83 @@ TEST_F(ScreensReadable, StatesApartByColourLookApart)
 
 // States no scene shows, held to the same rules.
 class ReadableViews : public Testing::GuiTest {};
+
+// Widgets of this program that paint a text or a symbol and say nothing of it (in the program's
+// namespace, as the program's own widgets are).
+namespace KelvorTrevix::ui {
+namespace {
+
+class DrawsAText : public QWidget {
+public:
+    DrawsAText(QColor ink, QWidget* parent) : QWidget(parent), m_ink(ink) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_ink);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Changed"));
+    }
+
+private:
+    QColor m_ink;
+};
+
+class DrawsASymbol : public QWidget {
+public:
+    DrawsASymbol(QColor ink, QWidget* parent) : QWidget(parent), m_ink(ink) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xE2, 0xB7, 0x7F));
+        // A round symbol: its box shows the fill around it.
+        QImage shape(16, 16, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter dot(&shape);
+        dot.setRenderHint(QPainter::Antialiasing);
+        dot.setPen(Qt::NoPen);
+        dot.setBrush(m_ink);
+        dot.drawEllipse(QRectF(2, 2, 12, 12));
+        dot.end();
+        painter.drawImage(QRectF(8, 8, 16, 16), shape);
+    }
+
+private:
+    QColor m_ink;
+};
+
+} // namespace
+} // namespace KelvorTrevix::ui
+
+TEST_F(ReadableViews, AWidgetThatPaintsItsOwnFaintTextOrSymbolIsMeasured)
+{
+    Findings found;
+    inspect({"painted-marks",
+             [](Stage&) -> QWidget* {
+                 auto* window = new QWidget;
+                 window->resize(400, 200);
+                 const std::tuple<const char*, QWidget*, QRect> widgets[] = {
+                     {"faint text", new DrawsAText(QColor(0xC8, 0xC4, 0xBE), window), QRect(10, 10, 120, 30)},
+                     {"readable text", new DrawsAText(QColor(0x1D, 0x1D, 0x1F), window), QRect(10, 60, 120, 30)},
+                     {"white on the light accent", new DrawsASymbol(Qt::white, window), QRect(200, 10, 32, 32)},
+                     {"dark on the light accent", new DrawsASymbol(QColor(0x1B, 0x31, 0x49), window), QRect(200, 60, 32, 32)},
+                 };
+                 for (const auto& [name, widget, place] : widgets) {
+                     widget->setObjectName(QLatin1String(name));
+                     widget->setGeometry(place);
+                 }
+                 return window;
+             },
+             Appearance::light, QSize(400, 200)},
+            found);
+    ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    std::set<std::string> named;
+    for (const auto& finding : found.drawn)
+        named.insert(finding.widget);
+    EXPECT_EQ(named, (std::set<std::string>{"QWidget faint text", "QWidget white on the light accent"})) << report(found.drawn);
+}
 
 TEST_F(ReadableViews, TheChooseFilesSheetWithNothingFoundShowsEveryButtonsTitle)
 {
