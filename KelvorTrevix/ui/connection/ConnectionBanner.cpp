@@ -174,7 +174,7 @@ ConnectionBanner::ConnectionBanner(const LogBanner& banner, QWidget* parent)
     , m_banner(banner)
 {
     setObjectName(QStringLiteral("connection.banner"));
-    // Its colour alone tells a reconnect under way from an ending.
+    // Its colour tells a reconnect under way from an ending at a glance: the state, for the checks.
     setProperty("colourState", banner.colour == KelvorDesign::Shade::orange ? QStringLiteral("reconnecting") : QStringLiteral("ended"));
     auto* outer = new QHBoxLayout(this);
     // 16 and 8 outside the rounded box, 10 inside it.

@@ -89,7 +89,8 @@ void RequestGitStrip::clearBand()
 void RequestGitStrip::refresh()
 {
     clearBand();
-    // The band's fill alone tells a conflict from a change: the state it shows, for the checks.
+    // The state the band's colour shows, for the checks that a conflict, a change and a
+    // resolved conflict look apart.
     setProperty("colourState", QString());
     if (!m_itemID || m_git->state.get() != GitModel::State::ready) {
         m_fill = Qt::transparent;
