@@ -66,6 +66,54 @@ Color inkOn(Color fill)
     return contrastRatio(white, fill) >= contrastRatio(dark, fill) ? white : dark;
 }
 
+Color over(Color top, Color under)
+{
+    const auto channel = [&](std::uint8_t above, std::uint8_t below) {
+        return static_cast<std::uint8_t>(std::lround(above * top.alpha + below * (1 - top.alpha)));
+    };
+    return {channel(top.red, under.red), channel(top.green, under.green), channel(top.blue, under.blue)};
+}
+
+Color markInk(Color ink, Color fill)
+{
+    const Color opaque = Color::hex(ink.rgb());
+    if (contrastRatio(opaque, fill) >= textInkContrast)
+        return opaque;
+    return readableInk(opaque, inkOn(fill), {fill}, textInkContrast);
+}
+
+Color inkOnSurfaces(Color ink, Appearance appearance)
+{
+    const Color surface = KelvorTheme::surface.resolved(appearance), canvas = KelvorTheme::canvas.resolved(appearance);
+    return readableInk(Color::hex(ink.rgb()), inkOn(surface), {surface, canvas}, textInkContrast);
+}
+
+double colourDistance(Color a, Color b)
+{
+    const auto squared = [](int difference) { return double(difference) * difference; };
+    return std::sqrt(squared(a.red - b.red) + squared(a.green - b.green) + squared(a.blue - b.blue));
+}
+
+std::optional<std::string> statesApartFault(Color first, Color second)
+{
+    const double distance = colourDistance(first, second);
+    if (distance >= minimumStateDistance)
+        return std::nullopt;
+    return hexName(first) + " beside " + hexName(second) + " lie " + number(distance) + " apart (needs " + number(minimumStateDistance) + ")";
+}
+
+Color stateWash(Shade shade, Appearance appearance)
+{
+    switch (shade) {
+    case Shade::orange: return bannerWash(BannerTone::warn, appearance);
+    case Shade::red: return bannerWash(BannerTone::bad, appearance);
+    case Shade::green: return bannerWash(BannerTone::ok, appearance);
+    default: break;
+    }
+    const auto colour = fixedColor(shade, appearance);
+    return colour ? colour->opacity(0.12) : Color::hex(0x000000, 0.0);
+}
+
 std::optional<Color> dominantColour(const std::vector<Color>& pixels)
 {
     std::unordered_map<std::uint32_t, std::size_t> counts;
@@ -226,6 +274,22 @@ std::optional<std::string> disabledLookFault(const ControlLook& enabled, const C
         return "disabled, its title stands out " + number(disabledContrast) + ":1 from its face as the enabled one's " + number(enabledContrast)
             + ":1 does (" + hexName(disabled.ink) + " on " + hexName(disabled.fill) + ")";
     return std::nullopt;
+}
+
+std::optional<std::string> disabledAlikeFault(Color ink, Color faintestOtherInk, Color surface)
+{
+    constexpr double alike = 1.2;
+    const double own = contrastRatio(ink, surface);
+    const double other = contrastRatio(faintestOtherInk, surface);
+    if (own <= other * alike)
+        return std::nullopt;
+    return "disabled, its title's ink " + hexName(ink) + " stands out " + number(own) + ":1 from the surface where another disabled one's "
+        + hexName(faintestOtherInk) + " stands out " + number(other) + ":1";
+}
+
+Color disabledFace(Color text, Color surface, Appearance appearance)
+{
+    return over(Color::hex(text.rgb(), appearance == Appearance::dark ? 0.12 : 0.08), Color::hex(surface.rgb()));
 }
 
 std::optional<std::string> cutFault(const SeenText& text)

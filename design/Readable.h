@@ -4,6 +4,7 @@
 // colours of the other appearance). Qt-free: the window's checks measure, these decide.
 #include <design/Appearance.h>
 #include <design/Color.h>
+#include <design/Shade.h>
 
 #include <optional>
 #include <string>
@@ -64,6 +65,32 @@ Color readableInk(Color ink, Color strong, const std::vector<Color>& backgrounds
 // The ink for a text drawn on a fill of a colour of its own (a badge's green, a count's
 // accent): white or the near-black, whichever stands out more.
 Color inkOn(Color fill);
+
+// A colour with an opacity laid over an opaque one: what a person sees.
+Color over(Color top, Color under);
+
+// The ink for a mark's letter or symbol drawn on a fill (a change letter on its tinted square,
+// a pill's text on its wash): its own colour while that reads at textInkContrast on the fill,
+// else moved towards inkOn(fill) just far enough that it does.
+Color markInk(Color ink, Color fill);
+
+// A coloured text drawn straight on the window (a method's name in a list and in the tab
+// strip): its colour moved just far enough towards the text that it reads at textInkContrast on
+// the surface and on the tab strip's canvas alike.
+Color inkOnSurfaces(Color ink, Appearance);
+
+// Two fills that tell states apart by colour alone (a warning's band and an error's) must lie
+// at least this far apart (the distance between their RGB values): closer, a person sees one
+// colour.
+inline constexpr double minimumStateDistance = 24.0;
+double colourDistance(Color, Color);
+// Why the fills of two states cannot be told apart: they lie closer than minimumStateDistance.
+std::optional<std::string> statesApartFault(Color first, Color second);
+// The wash a band or a notice lays over the surface for a state it names by a colour: orange
+// takes the warning's wash, red the error's and green the good news' (see bannerWash), so
+// states a person tells apart by colour alone look apart; any other colour a light wash of
+// itself.
+Color stateWash(Shade, Appearance);
 
 // Why a chosen segment (a checked button among exclusive choices) cannot be told from an
 // unchosen neighbour: their fills differ by less than minimumMarkContrast and the chosen one
@@ -127,6 +154,15 @@ struct ControlLook {
 // without losing its colour (a red title turned grey reads as off). A disabled control's title
 // fades or greys, and its colour goes.
 std::optional<std::string> disabledLookFault(const ControlLook& enabled, const ControlLook& disabled);
+// Why a disabled control reads as more enabled than the others disabled beside it: its title's
+// ink stands out from the window's surface by more than a fifth more than the faintest other
+// disabled title's ink in the same window does (a brighter grey, taken for one to press).
+// Measured on the surface, not on each face: a flat button's face is the surface itself.
+std::optional<std::string> disabledAlikeFault(Color ink, Color faintestOtherInk, Color surface);
+// The face of a disabled button the window draws itself (the prominent one, off): the text
+// colour laid faintly over the surface, as light as the faces of the toolkit's disabled buttons,
+// so the faded title stands out about as much as theirs and still reads.
+Color disabledFace(Color text, Color surface, Appearance);
 // How far a colour is from grey: its strongest channel less its weakest (0 … 255).
 int chroma(Color);
 

@@ -307,3 +307,78 @@ TEST(Readable, AChildReachingPastWhatHoldsItIsNamedBySide)
             EXPECT_NE(fault->find(says), std::string::npos) << *fault;
     }
 }
+
+TEST(Readable, AMarksLetterReadsOnItsFill)
+{
+    // The change letters and the pill's text on their washes, and the conflict mark on its
+    // solid red, in both appearances: each ink reads at the text aim, and one that already
+    // reads keeps its colour.
+    struct Row { const char* what; Shade ink, fill; double opacity; };
+    const Row rows[] = {
+        {"M", Shade::orange, Shade::orange, 0.14}, {"A", Shade::green, Shade::green, 0.14},
+        {"D", Shade::red, Shade::red, 0.14},       {"!", Shade::white, Shade::red, 1.0},
+    };
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const Color surface = KelvorTheme::surface.resolved(appearance);
+        for (const auto& [what, ink, fill, opacity] : rows) {
+            SCOPED_TRACE(std::string(what) + (appearance == Appearance::dark ? " dark" : " light"));
+            const Color shown = over(fixedColor(fill, appearance)->opacity(opacity), surface);
+            const Color chosen = markInk(*fixedColor(ink, appearance), shown);
+            EXPECT_GE(contrastRatio(chosen, shown), textInkContrast) << hexName(chosen) << " on " << hexName(shown);
+        }
+    }
+    EXPECT_EQ(markInk(Color::hex(0x1D1D1F), Color::hex(0xF5F1EB)), Color::hex(0x1D1D1F));
+    // A method's colour straight on the window reads on the surface and on the tab strip's canvas.
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        for (Shade shade : {Shade::green, Shade::orange, Shade::blue, Shade::purple, Shade::red, Shade::teal, Shade::pink}) {
+            const Color ink = inkOnSurfaces(*fixedColor(shade, appearance), appearance);
+            for (const auto& under : {KelvorTheme::surface, KelvorTheme::canvas})
+                EXPECT_GE(contrastRatio(ink, under.resolved(appearance)), textInkContrast) << hexName(ink);
+        }
+    }
+    // Laid over: the share of the top colour its opacity says.
+    EXPECT_EQ(over(Color::hex(0xFFFFFF, 0.5), Color::hex(0x000000)), Color::hex(0x808080));
+    EXPECT_EQ(over(Color::hex(0x123456), Color::hex(0xFFFFFF)), Color::hex(0x123456));
+}
+
+TEST(Readable, StatesToldApartByColourLieApart)
+{
+    const auto alike = statesApartFault(Color::hex(0xF0DECF), Color::hex(0xF2D9D6));   // orange and red at a tenth
+    ASSERT_TRUE(alike);
+    EXPECT_NE(alike->find("#F0DECF beside #F2D9D6"), std::string::npos) << *alike;
+    EXPECT_FALSE(statesApartFault(Color::hex(0xF8EDC4), Color::hex(0xF2D2CC)));
+    // The washes of a warning, an error and good news, over the surface, in both appearances.
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const Color surface = KelvorTheme::surface.resolved(appearance);
+        const Shade shades[] = {Shade::orange, Shade::red, Shade::green};
+        for (Shade one : shades) {
+            for (Shade other : shades) {
+                if (one != other)
+                    EXPECT_FALSE(statesApartFault(over(stateWash(one, appearance), surface), over(stateWash(other, appearance), surface)));
+            }
+        }
+        EXPECT_EQ(stateWash(Shade::red, appearance), bannerWash(BannerTone::bad, appearance));
+    }
+}
+
+TEST(Readable, ADisabledButtonFadesAsMuchAsTheOthers)
+{
+    // The faint grey titles of disabled buttons on the dark surface, and one whose title stays bright.
+    const Color surface = Color::hex(0x252B33);
+    EXPECT_FALSE(disabledAlikeFault(Color::hex(0x9A9C9F), Color::hex(0x8F9295), surface));
+    EXPECT_FALSE(disabledAlikeFault(Color::hex(0x8F9295), Color::hex(0xC6C7C8), surface));   // fainter than the others is no fault
+    const auto fault = disabledAlikeFault(Color::hex(0xC6C7C8), Color::hex(0x9A9C9F), surface);
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("#C6C7C8"), std::string::npos) << *fault;
+    // The face drawn for a disabled prominent button: the palette's faded title (the text at part
+    // strength over the surface) still reads on it, no brighter than on a toolkit face.
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+        const bool dark = appearance == Appearance::dark;
+        const Color surface = KelvorTheme::surface.resolved(appearance);
+        const Color text = dark ? Color::hex(0xEEEEEE) : Color::hex(0x1E1E1E);
+        const Color title = over(text.opacity(dark ? 0.58 : 0.55), surface);
+        const Color face = disabledFace(text, surface, appearance);
+        EXPECT_GE(contrastRatio(title, face), minimumLargeTextContrast) << hexName(face);
+        EXPECT_LT(contrastRatio(title, face), 4.5) << hexName(face);
+    }
+}

@@ -142,14 +142,15 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(path, shadeColor(KelvorDesign::Shade::accent, palette()));
-        // The symbol's shape, in white.
+        // The symbol's shape in the colour drawn on the accent, which swaps with it between the
+        // appearances (white would be lost on the light accent of the dark appearance).
         const QPixmap symbol = Icons::icon("sparkles").pixmap(QSize(18, 18), devicePixelRatioF());
-        QImage white = symbol.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tint(&white);
+        QImage tinted = symbol.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&tinted);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(white.rect(), Qt::white);
+        tint.fillRect(tinted.rect(), themeColor(KelvorDesign::KelvorTheme::onAccent, palette()));
         tint.end();
-        painter.drawImage(QRectF(8, 8, 18, 18), white);
+        painter.drawImage(QRectF(8, 8, 18, 18), tinted);
     }
 };
 

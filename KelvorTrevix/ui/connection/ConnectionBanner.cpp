@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/Readable.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QGridLayout>
@@ -173,6 +174,8 @@ ConnectionBanner::ConnectionBanner(const LogBanner& banner, QWidget* parent)
     , m_banner(banner)
 {
     setObjectName(QStringLiteral("connection.banner"));
+    // Its colour tells a reconnect under way from an ending at a glance: the state, for the checks.
+    setProperty("colourState", banner.colour == KelvorDesign::Shade::orange ? QStringLiteral("reconnecting") : QStringLiteral("ended"));
     auto* outer = new QHBoxLayout(this);
     // 16 and 8 outside the rounded box, 10 inside it.
     outer->setContentsMargins(26, 18, 26, 18);
@@ -217,8 +220,8 @@ void ConnectionBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = shadeColor(m_banner.colour, palette());
-    fill.setAlphaF(0.1);
+    // A reconnect's wash and an ending's look apart (their orange and red symbols are close).
+    const QColor fill = qColor(KelvorDesign::stateWash(m_banner.colour, appearanceOf(palette())));
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(16, 8, -16, -8), 8, 8);
     painter.fillPath(path, fill);

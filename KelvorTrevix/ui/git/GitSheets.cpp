@@ -17,6 +17,7 @@
 #include <KelvorTrevix/ui/git/GitText.h>
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -579,8 +580,8 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
     auto* intro = sheet->addText({});
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("chooseFiles.list"));
-    list->setAlternatingRowColors(false);
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    showOnSurface(list);
     sheet->addWidget(list);
     auto* globalsNote = sheet->addText(GitText::tr("Chosen, the repository’s globals are this space’s globals and your team shares them. "
                                                 "This computer’s globals come back when you untick them."));

@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/GitSheet.h>
 #include <KelvorTrevix/ui/shared/SymbolView.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/Readable.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -88,6 +89,9 @@ void RequestGitStrip::clearBand()
 void RequestGitStrip::refresh()
 {
     clearBand();
+    // The state the band's colour shows, for the checks that a conflict, a change and a
+    // resolved conflict look apart.
+    setProperty("colourState", QString());
     if (!m_itemID || m_git->state.get() != GitModel::State::ready) {
         m_fill = Qt::transparent;
         setVisible(false);
@@ -125,11 +129,8 @@ void RequestGitStrip::refresh()
         m_band->addWidget(label, 1);
         return label;
     };
-    const auto tinted = [this](Shade shade, qreal alpha) {
-        QColor colour = shadeColor(shade, palette());
-        colour.setAlphaF(alpha);
-        return colour;
-    };
+    // A conflict's band and a change's look apart: the washes of an error and a warning.
+    const auto tinted = [this](Shade shade) { return qColor(KelvorDesign::stateWash(shade, appearanceOf(palette()))); };
     std::optional<ChangeRow> row;
     for (const auto& candidate : m_git->rows.get())
         if (candidate.id == id)
@@ -140,8 +141,11 @@ void RequestGitStrip::refresh()
         setVisible(false);
         return;
     case Strip::State::conflict: {
-        m_fill = tinted(Shade::red, 0.11);
-        m_band->addWidget(new ChangeLetter(TrevixKit::GitChange::Kind::conflicted));
+        setProperty("colourState", QStringLiteral("conflict"));
+        m_fill = tinted(Shade::red);
+        auto* letter = new ChangeLetter(TrevixKit::GitChange::Kind::conflicted);
+        letter->setBackdrop(m_fill);
+        m_band->addWidget(letter);
         text(qString(Strip::conflictText(Strip::conflictAuthor(pull, id))));
         auto* resolve = new QPushButton(GitText::tr("Resolve"));
         resolve->setObjectName(QStringLiteral("request.git.resolve"));
@@ -155,8 +159,11 @@ void RequestGitStrip::refresh()
         break;
     }
     case Strip::State::changed: {
-        m_fill = tinted(Shade::orange, 0.12);
-        m_band->addWidget(new ChangeLetter(row->letter));
+        setProperty("colourState", QStringLiteral("changed"));
+        m_fill = tinted(Shade::orange);
+        auto* letter = new ChangeLetter(row->letter);
+        letter->setBackdrop(m_fill);
+        m_band->addWidget(letter);
         text(qString(Strip::changedText(row->letter)));
         auto* show = link(GitText::tr("Show Changes"), "request.git.showChanges");
         connect(show, &QPushButton::clicked, this, [this, id] { m_model.openTab(Tab::changes(id)); });
@@ -169,7 +176,8 @@ void RequestGitStrip::refresh()
         break;
     }
     case Strip::State::resolved: {
-        m_fill = tinted(Shade::green, 0.12);
+        setProperty("colourState", QStringLiteral("resolved"));
+        m_fill = tinted(Shade::green);
         m_band->addWidget(new SymbolView("checkmark", 14, Shade::green));
         text(GitText::tr("Conflict resolved in the last pull."));
         if (auto commit = m_git->commit(m_git->resolvedInLastPull->at(id))) {

@@ -8,6 +8,7 @@
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockText.h>
 #include <platform/DateText.h>
@@ -65,6 +66,7 @@ void onSurface(QAbstractItemView* view)
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->setMouseTracking(true);
     view->setItemDelegate(new HoverRowDelegate(view));
+    showOnSurface(view);
 }
 
 } // namespace

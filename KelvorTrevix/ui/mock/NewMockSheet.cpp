@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockFileFinder.h>
 #include <mock/MockPort.h>
@@ -324,6 +325,7 @@ NewMockSheet::NewMockSheet(AppModel& model, SpaceMocks& mocks, QWidget* window)
     m_files = new QListWidget(this);
     m_files->setObjectName(QStringLiteral("newMock.files"));
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
+    showOnSurface(m_files);
     connect(m_files, &QListWidget::itemClicked, this, [this](QListWidgetItem* entry) {
         pick(*m_state, fs::path(entry->data(Qt::UserRole).toString().toStdString()));
         refresh();

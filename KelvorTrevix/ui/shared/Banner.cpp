@@ -34,6 +34,14 @@ QLabel* plainMessage(const QString& text)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+// A warning and an error differ by their wash above all (their symbols are close): the state its
+// colour shows, for the checks that they look apart.
+void nameColourState(QWidget* banner, Banner::Style style)
+{
+    banner->setProperty("colourState", style == Banner::Style::warn ? QStringLiteral("warn")
+                                       : style == Banner::Style::bad ? QStringLiteral("bad")
+                                                                     : QStringLiteral("ok"));
+}
 } // namespace
 
 Banner::Banner(Style style, std::string symbol, QWidget* content, QWidget* parent)
@@ -41,6 +49,7 @@ Banner::Banner(Style style, std::string symbol, QWidget* content, QWidget* paren
     , m_style(style)
 {
     setObjectName(QStringLiteral("banner"));
+    nameColourState(this, style);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(inset, inset, inset, inset);
     row->setSpacing(bannerSpacing);
@@ -71,6 +80,7 @@ void Banner::setStyle(Style style)
 {
     m_style = style;
     m_symbol->setShade(shadeOf(style));
+    nameColourState(this, style);
     update();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <TrevixKit/git/GitStatus.h>
 
+#include <QColor>
 #include <QWidget>
+
+class QPainter;
 
 namespace KelvorTrevix::ui {
 
@@ -16,6 +19,8 @@ public:
     QString letter() const;
     QSize sizeHint() const override { return {16, 16}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // A wash the letter lies on (a band's colour), laid over the window: its ink reads on that.
+    void setBackdrop(const QColor& wash);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -23,6 +28,11 @@ protected:
 private:
     void describe();
     TrevixKit::GitChange::Kind m_kind;
+    QColor m_backdrop = Qt::transparent;
 };
+
+// Paints a change's letter on its rounded square, the ink chosen to read on the square as it
+// shows over `under` (the opaque colour it is drawn on).
+void paintChangeLetter(QPainter*, const QRectF& square, TrevixKit::GitChange::Kind, const QPalette&, const QColor& under);
 
 } // namespace KelvorTrevix::ui

@@ -1,5 +1,6 @@
 #include <KelvorTrevix/ui/shared/OnThisMacMark.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/Readable.h>
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -46,7 +47,14 @@ void OnThisMacMark::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.fillPath(path, fill);
-    painter.setPen(orange);
+    // The text reads on the wash as it shows over the window: the orange, deepened (light) or
+    // brightened (dark) just enough.
+    const auto design = [](const QColor& colour) {
+        return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                                    static_cast<std::uint8_t>(colour.blue()), colour.alphaF()};
+    };
+    const auto shown = KelvorDesign::over(design(fill), design(palette().color(QPalette::Window)).opacity(1.0));
+    painter.setPen(qColor(KelvorDesign::markInk(design(orange), shown)));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

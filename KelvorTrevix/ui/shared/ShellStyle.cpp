@@ -2,6 +2,7 @@
 
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
+#include <design/Readable.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -29,8 +30,15 @@ void applyProminent(QPushButton* button)
     const QPalette palette = button->parentWidget() ? button->parentWidget()->palette() : QApplication::palette();
     const QColor accent = themeColor(KelvorDesign::KelvorTheme::accent, palette);
     const QColor onAccent = themeColor(KelvorDesign::KelvorTheme::onAccent, palette);
-    const QColor disabled = shadeColor(KelvorDesign::Shade::secondary, palette);
-    const QColor disabledFill = separatorColor(palette);
+    // Disabled, it looks as the other disabled buttons do: the palette's faded title on a faint
+    // face of the text colour, not a brighter grey that reads as one to press.
+    const auto design = [](const QColor& colour) {
+        return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                                    static_cast<std::uint8_t>(colour.blue())};
+    };
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor disabledFill = qColor(KelvorDesign::disabledFace(design(palette.color(QPalette::WindowText)),
+                                                                  design(palette.color(QPalette::Window)), appearanceOf(palette)));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                          " padding: 5px 14px; }"
                                          "QPushButton:disabled { background: %3; color: %4; }"

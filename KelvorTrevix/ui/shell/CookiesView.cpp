@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <TrevixKit/execution/HTTPClient.h>
 
 #include <QEvent>
@@ -47,6 +48,7 @@ CookiesView::CookiesView(AppModel& model, QWidget* window)
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->verticalHeader()->hide();
+    showOnSurface(m_table);
     m_items = new QStandardItemModel(0, 5, m_table);
     m_items->setHorizontalHeaderLabels({QString::fromStdString(texts.domain), QString::fromStdString(texts.name),
                                         QString::fromStdString(texts.value), QString::fromStdString(texts.path), QString()});

@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/shared/PlainLabel.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -91,10 +92,10 @@ SaveRequestSheet::SaveRequestSheet(AppModel& model, std::shared_ptr<ItemTab> tab
     m_list->setFixedHeight(220);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setAlternatingRowColors(false);
     m_list->setUniformItemSizes(true);
     m_list->setIconSize(QSize(16, 16));
     m_list->setItemDelegate(new SaveRowDelegate(m_list));
+    showOnSurface(m_list);
     m_items = new QStandardItemModel(m_list);
     m_list->setModel(m_items);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

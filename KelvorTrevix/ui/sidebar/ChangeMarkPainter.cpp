@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/shared/ChangeLetter.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
 
@@ -34,18 +35,8 @@ void paintChangeMark(QPainter* painter, QRect& rect, const QPalette& palette, co
     const auto choice = changeMarkChoice(*git->letters, *git->changedContainers, id, isOpen);
     const QRect square(rect.right() - 16, rect.center().y() - 8, 16, 16);
     if (const auto* kind = std::get_if<TrevixKit::GitChange::Kind>(&choice)) {
-        const auto look = changeLetterLook(*kind);
-        QColor fill = shadeColor(look.fill, palette);
-        fill.setAlphaF(static_cast<float>(fill.alphaF() * look.fillOpacity));
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(QRectF(square), 4, 4);
-        painter->setPen(shadeColor(look.colour, palette));
-        painter->setFont(systemFont(10, QFont::Bold));
-        painter->drawText(square, Qt::AlignCenter, QString::fromStdString(look.letter));
-        painter->restore();
+        // The row's own fill, where it has one, is what the letter lies on.
+        paintChangeLetter(painter, QRectF(square), *kind, palette, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Window));
     } else if (std::holds_alternative<ContainerPencil>(choice)) {
         paintSymbol(painter, "pencil", square, selected ? palette.color(QPalette::HighlightedText) : shadeColor(KelvorDesign::Shade::orange, palette));
     } else {

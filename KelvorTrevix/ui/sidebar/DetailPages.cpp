@@ -14,6 +14,7 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
 #include <KelvorTrevix/ui/sidebar/SidebarText.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QCheckBox>
@@ -42,6 +43,10 @@ QLineEdit* titleField(QWidget* parent)
     field->setFont(systemFont(17, QFont::DemiBold));
     field->setPlaceholderText(SidebarText::tr("Name"));
     field->setObjectName(QStringLiteral("page.name"));
+    // A title renamed in place: its text on the page's surface, no slab of the field colour.
+    QPalette clear = field->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(clear);
     return field;
 }
 
@@ -358,6 +363,7 @@ EnvironmentPage::EnvironmentPage(ViewContext& context, std::string environmentID
     m_localView->setSelectionMode(QAbstractItemView::NoSelection);
     m_localView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_localView->setFrameShape(QFrame::NoFrame);
+    showOnSurface(m_localView);
     connect(m_localView, &QTreeView::clicked, this, [this, &model](const QModelIndex& index) {
         // The last column is the row's "Reset".
         if (index.column() == 2)

@@ -34,7 +34,11 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +59,8 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <typeinfo>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -73,6 +79,17 @@ struct Findings {
     std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
     std::vector<Finding> disabled, painted, bars, cuts;
     std::vector<Finding> outside;   // children past their pane, drop-down texts and menu headers cut
+    // What a widget of this program draws by itself (texts and symbols, whether or not it
+    // says where), and the fills of widgets that name their state by colour.
+    std::vector<Finding> drawn;
+    struct StateFill {
+        std::string scene, widget, state;
+        bool dark = false;
+        Color fill;
+    };
+    std::vector<StateFill> stateFills;
+    // Disabled buttons whose titles stand out more than the others disabled in their window.
+    std::vector<Finding> disabledApart;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -116,6 +133,96 @@ struct ItemOption : QAbstractItemView {
         return option;
     }
 };
+
+// A paint device that keeps where a widget's own painting put texts and images, without
+// drawing: the widget paints into it as it paints on screen, so what it draws is found whether
+// or not it says so itself.
+class DrawingRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QRectF box;
+        QFont font;
+        QString text;
+    };
+    explicit DrawingRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+    ~DrawingRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& texts() const { return m_engine.texts; }
+    const std::vector<QRectF>& images() const { return m_engine.images; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { images.push_back(m_transform.mapRect(rect)); }
+        void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+        {
+            images.push_back(m_transform.mapRect(rect));
+        }
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawTextItem(const QPointF& point, const QTextItem& item) override
+        {
+            const QRectF box(point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            texts.push_back({m_transform.mapRect(box), item.font(), item.text()});
+        }
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawRects(const QRect*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawLines(const QLine*, int) override {}
+        void drawEllipse(const QRectF&) override {}
+        void drawEllipse(const QRect&) override {}
+        void drawPoints(const QPointF*, int) override {}
+        void drawPoints(const QPoint*, int) override {}
+
+        std::vector<Text> texts;
+        std::vector<QRectF> images;
+
+    private:
+        QTransform m_transform;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A widget of this program's own classes, whose painting the toolkit's rules know nothing of.
+bool isOwnClass(const QWidget* widget)
+{
+    return std::string_view(typeid(*widget).name()).find("KelvorTrevix") != std::string_view::npos;
+}
 
 Color colourOf(QRgb pixel)
 {
@@ -244,6 +351,8 @@ public:
             checkColours(top, widget, image);
             checkTextContrast(top, widget, image);
             checkPaintedTexts(top, widget, image);
+            checkDrawn(top, widget, image);
+            checkStateFill(top, widget, image);
             checkBar(widget);
             checkCut(top, widget);
             checkSelection(top, widget, image);
@@ -253,10 +362,12 @@ public:
             checkInsidePane(top, widget);
         }
         checkSurfaces(top, widgets, image);
+        m_disabledLooks.clear();
         for (QWidget* widget : widgets) {
             if (widget->window() == top && widget->isVisibleTo(top) && !widget->visibleRegion().isEmpty())
                 checkDisabledLook(top, widget);
         }
+        checkDisabledAlike();
     }
 
     // The size the scene asked for, against the one its window took.
@@ -751,6 +862,74 @@ private:
         }
     }
 
+    // Every text and symbol a widget of this program paints itself, measured where it drew it:
+    // found by painting the widget once more into a recorder, so no widget has to say what it
+    // draws. Texts need the contrast of text, symbols that of a mark. Widgets whose titles the
+    // other rules measure (labels, push buttons, boxes, fields, lists) are left to them.
+    void checkDrawn(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        if (!isOwnClass(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget)
+            || qobject_cast<QRadioButton*>(widget) || qobject_cast<QToolButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+            || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QMenu*>(widget))
+            return;
+        if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()); scroll && scroll->viewport() == widget)
+            return;
+        // Only the part in sight is painted: a view that lays out what it paints (a long diff)
+        // does no more than on screen.
+        // The region's corner is placed at its own point, so what is recorded is in the widget's
+        // coordinates.
+        const QRegion inSight = widget->visibleRegion();
+        DrawingRecorder recorder(widget->size());
+        widget->render(&recorder, inSight.boundingRect().topLeft(), inSight, {});
+        const QRect inside = widget->rect();
+        for (const auto& drawn : recorder.texts()) {
+            const QRect box = drawn.box.toAlignedRect().intersected(inside);
+            const QRect place = shownPart(top, widget, box);
+            if (drawn.text.trimmed().isEmpty() || place.width() < 2 || place.height() < 2)
+                continue;
+            const QFontInfo info(drawn.font);
+            const KelvorDesign::DrawnText text{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
+            if (const auto fault = KelvorDesign::textContrastFault(text))
+                add(m_findings.drawn, widget, drawn.text, "drawn text: " + *fault);
+        }
+        for (const QRectF& drawn : recorder.images()) {
+            const QRect place = shownPart(top, widget, drawn.toAlignedRect().intersected(inside));
+            if (place.width() < 2 || place.height() < 2)
+                continue;
+            const auto pixels = pixelsIn(image, place);
+            const auto background = KelvorDesign::dominantColour(pixels);
+            if (!background || KelvorDesign::strongestContrast(pixels, *background) < 1.05)
+                continue;
+            if (const auto fault = KelvorDesign::markFault(pixels, *background))
+                add(m_findings.drawn, widget, shownText(widget), "drawn symbol: " + *fault);
+        }
+    }
+
+    // A widget that names its state by its fill's colour alone says which state it shows (the
+    // property "colourState"): its fill is kept, to be set beside the fills of its other states.
+    void checkStateFill(QWidget* top, QWidget* widget, const QImage& image)
+    {
+        const QString state = widget->property("colourState").toString();
+        if (state.isEmpty())
+            return;
+        const QRect place = shownPart(top, widget, widget->rect()).intersected(image.rect());
+        std::vector<QRect> children;
+        for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(top) && !child->isWindow())
+                children.push_back(inImage(top, child, child->rect()));
+        }
+        std::vector<Color> own;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                if (std::none_of(children.begin(), children.end(), [x, y](const QRect& child) { return child.contains(x, y); }))
+                    own.push_back(colourOf(image.pixel(x, y)));
+            }
+        }
+        if (const auto fill = KelvorDesign::dominantColour(own))
+            m_findings.stateFills.push_back({m_scene.name, describe(widget), state.toStdString(),
+                                             m_scene.appearance == Appearance::dark, *fill});
+    }
+
     // A checked button among exclusive choices against each unchecked one of its group.
     void checkSelection(QWidget* top, QWidget* widget, const QImage& image)
     {
@@ -865,8 +1044,28 @@ private:
         button->setEnabled(false);
         if (!disabled || !enabled)
             return;
+        m_disabledLooks.emplace_back(button, *disabled);
         if (const auto fault = KelvorDesign::disabledLookFault(*enabled, *disabled))
             add(m_findings.disabled, button, button->text(), *fault);
+    }
+
+    // Each disabled button's title against the faintest other disabled one's in its window, on
+    // the window's surface: a title that stands out clearly more reads as one to press.
+    void checkDisabledAlike()
+    {
+        const Color surface = KelvorDesign::KelvorTheme::surface.resolved(
+            m_scene.appearance == Appearance::dark ? KelvorDesign::Appearance::dark : KelvorDesign::Appearance::light);
+        for (const auto& [button, look] : m_disabledLooks) {
+            std::optional<Color> faintest;
+            for (const auto& [other, otherLook] : m_disabledLooks) {
+                if (other != button && (!faintest || KelvorDesign::contrastRatio(otherLook.ink, surface) < KelvorDesign::contrastRatio(*faintest, surface)))
+                    faintest = otherLook.ink;
+            }
+            if (!faintest)
+                continue;
+            if (const auto fault = KelvorDesign::disabledAlikeFault(look.ink, *faintest, surface))
+                add(m_findings.disabledApart, button, button->text(), *fault);
+        }
     }
 
     // A pane's main content (a view marks it with the property "mainContent") is in sight.
@@ -970,16 +1169,32 @@ private:
         const int large = top->width() * top->height() / 40;
         std::set<QRgb> seen;
         for (QWidget* widget : widgets) {
-            if (!widget->isVisibleTo(top) || widget->width() * widget->height() < large)
+            // A field drawn without a frame (a page's title to rename in place) reads as text on
+            // the surface: a background of its own, however small, is a slab beside it.
+            const auto* field = qobject_cast<QLineEdit*>(widget);
+            const auto viewOf = [](const QWidget* viewport) {
+                const auto* view = viewport ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+                return view && view->viewport() == viewport ? view : nullptr;
+            };
+            // Only one that fills its own background: one that shows a box drawn around it (a
+            // field's rounded edge) lies in that box. A cell's editor shows the field colour
+            // while it is typed into, and a drop-down's or a spin box's field has the edge of its
+            // control: roles of their own.
+            const bool frameless = field && !field->hasFrame() && field->palette().color(QPalette::Base).alpha() > 0
+                && !viewOf(field->parentWidget()) && !qobject_cast<QComboBox*>(field->parentWidget())
+                && !qobject_cast<QAbstractSpinBox*>(field->parentWidget());
+            if (!widget->isVisibleTo(top) || (widget->width() * widget->height() < large && !frameless))
                 continue;
-            // A button's face and a scroll bar's trough are controls, not surfaces.
-            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget))
+            // A button's face, a scroll bar's trough and a table's column titles are controls,
+            // not surfaces.
+            if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QScrollBar*>(widget)
+                || (widget->parentWidget() && qobject_cast<QHeaderView*>(widget->parentWidget())))
                 continue;
             // A menu is a popup on a surface of its own (a scene draws it inside its window).
             if (qobject_cast<QMenu*>(widget))
                 continue;
             // Text to edit sits on the field colour, a role of its own.
-            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QLineEdit*>(widget))
+            if (qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || (field && !frameless))
                 continue;
             if (auto* editor = widget->parentWidget(); editor && (qobject_cast<QTextEdit*>(editor->parentWidget()) || qobject_cast<QPlainTextEdit*>(editor->parentWidget())))
                 continue;
@@ -1001,14 +1216,19 @@ private:
             // A thin margin is no background a person sees.
             if (own.size() < 400)
                 continue;
+            // Text sits on the field colour, a role of its own; a list, a table or a frameless
+            // field sits on the surface it is part of.
+            const auto* view = viewOf(widget);
+            const bool onSurface = frameless || view;
             const auto background = KelvorDesign::dominantColour(own);
-            if (!background || !seen.insert(background->rgb()).second)
+            if (!background || !seen.insert(background->rgb() | (onSurface ? 0x1000000u : 0u)).second)
                 continue;
-            // Lists, tables and text sit on the field colour: a role of its own.
-            const std::vector<Color> roles{colourOf(QApplication::palette().color(QPalette::Base).rgb()),
-                                           colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
+            std::vector<Color> roles;
+            if (!onSurface)
+                roles = {colourOf(QApplication::palette().color(QPalette::Base).rgb()),
+                         colourOf(QApplication::palette().color(QPalette::AlternateBase).rgb())};
             if (const auto fault = KelvorDesign::surfaceFault(*background, appearance, roles))
-                add(m_findings.surfaces, widget, shownText(widget), *fault);
+                add(m_findings.surfaces, view ? view : widget, shownText(widget), *fault);
         }
     }
 
@@ -1024,6 +1244,7 @@ private:
     std::vector<std::pair<QRgb, QRgb>> m_counterparts;   // a foreign colour and the scene's own for it
     qreal m_scale = 1.0;
     std::vector<QMenu*> m_menus;
+    std::vector<std::pair<QPushButton*, KelvorDesign::ControlLook>> m_disabledLooks;   // in the window inspected
 };
 
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
@@ -1200,8 +1421,122 @@ TEST_F(ScreensReadable, AChildStaysInsideItsPane)
     EXPECT_TRUE(list.empty()) << list.size() << " children past their pane, drop-downs and menu headers cut:" << report(list);
 }
 
+TEST_F(ScreensReadable, EveryPaintedTextIsMeasured)
+{
+    const auto& list = findings().drawn;
+    EXPECT_TRUE(list.empty()) << list.size() << " texts and symbols a view draws too faintly:" << report(list);
+}
+
+TEST_F(ScreensReadable, DisabledButtonsLookAlike)
+{
+    const auto& list = findings().disabledApart;
+    EXPECT_TRUE(list.empty()) << list.size() << " disabled buttons brighter than the others disabled beside them:" << report(list);
+}
+
+// Two states a view tells apart by its fill's colour alone, each seen in some scene of the same
+// appearance: their fills lie visibly apart.
+TEST_F(ScreensReadable, StatesApartByColourLookApart)
+{
+    using StateFill = Findings::StateFill;
+    std::map<std::tuple<std::string, bool, std::string>, StateFill> first;   // a view's class, dark, its state
+    for (const auto& seen : findings().stateFills)
+        first.try_emplace({seen.widget, seen.dark, seen.state}, seen);
+    std::vector<Finding> alike;
+    for (auto one = first.begin(); one != first.end(); ++one) {
+        for (auto other = std::next(one); other != first.end(); ++other) {
+            const auto& [a, b] = std::pair<const StateFill&, const StateFill&>(one->second, other->second);
+            if (a.widget != b.widget || a.dark != b.dark)
+                continue;
+            if (const auto fault = KelvorDesign::statesApartFault(a.fill, b.fill))
+                alike.push_back({a.scene + " / " + b.scene, a.widget, a.state + " / " + b.state, *fault});
+        }
+    }
+    std::set<std::string> states;
+    for (const auto& [key, seen] : first)
+        states.insert(seen.widget + " " + seen.state);
+    EXPECT_GE(states.size(), 2u) << "no view shows two of its states by colour in the scenes";
+    EXPECT_TRUE(alike.empty()) << alike.size() << " states that look alike:" << report(alike);
+}
+
 // States no scene shows, held to the same rules.
 class ReadableViews : public Testing::GuiTest {};
+
+// Widgets of this program that paint a text or a symbol and say nothing of it (in the program's
+// namespace, as the program's own widgets are).
+namespace KelvorTrevix::ui {
+namespace {
+
+class DrawsAText : public QWidget {
+public:
+    DrawsAText(QColor ink, QWidget* parent) : QWidget(parent), m_ink(ink) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_ink);
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Changed"));
+    }
+
+private:
+    QColor m_ink;
+};
+
+class DrawsASymbol : public QWidget {
+public:
+    DrawsASymbol(QColor ink, QWidget* parent) : QWidget(parent), m_ink(ink) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xE2, 0xB7, 0x7F));
+        // A round symbol: its box shows the fill around it.
+        QImage shape(16, 16, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter dot(&shape);
+        dot.setRenderHint(QPainter::Antialiasing);
+        dot.setPen(Qt::NoPen);
+        dot.setBrush(m_ink);
+        dot.drawEllipse(QRectF(2, 2, 12, 12));
+        dot.end();
+        painter.drawImage(QRectF(8, 8, 16, 16), shape);
+    }
+
+private:
+    QColor m_ink;
+};
+
+} // namespace
+} // namespace KelvorTrevix::ui
+
+TEST_F(ReadableViews, AWidgetThatPaintsItsOwnFaintTextOrSymbolIsMeasured)
+{
+    Findings found;
+    inspect({"painted-marks",
+             [](Stage&) -> QWidget* {
+                 auto* window = new QWidget;
+                 window->resize(400, 200);
+                 const std::tuple<const char*, QWidget*, QRect> widgets[] = {
+                     {"faint text", new DrawsAText(QColor(0xC8, 0xC4, 0xBE), window), QRect(10, 10, 120, 30)},
+                     {"readable text", new DrawsAText(QColor(0x1D, 0x1D, 0x1F), window), QRect(10, 60, 120, 30)},
+                     {"white on the light accent", new DrawsASymbol(Qt::white, window), QRect(200, 10, 32, 32)},
+                     {"dark on the light accent", new DrawsASymbol(QColor(0x1B, 0x31, 0x49), window), QRect(200, 60, 32, 32)},
+                 };
+                 for (const auto& [name, widget, place] : widgets) {
+                     widget->setObjectName(QLatin1String(name));
+                     widget->setGeometry(place);
+                 }
+                 return window;
+             },
+             Appearance::light, QSize(400, 200)},
+            found);
+    ASSERT_EQ(found.inspected, 1) << (found.broken.empty() ? "" : found.broken.front());
+    std::set<std::string> named;
+    for (const auto& finding : found.drawn)
+        named.insert(finding.widget);
+    EXPECT_EQ(named, (std::set<std::string>{"QWidget faint text", "QWidget white on the light accent"})) << report(found.drawn);
+}
 
 TEST_F(ReadableViews, TheChooseFilesSheetWithNothingFoundShowsEveryButtonsTitle)
 {

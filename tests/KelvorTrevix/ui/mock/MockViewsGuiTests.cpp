@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/shared/TabStrip.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <mock/MockPort.h>
 #include <platform/Process.h>
 
@@ -126,6 +127,8 @@ TEST_F(MockViewsTest, APageStartsTheMockAndLogsACurlCallAsPlainText)
     item->page.set(MockItem::Page::log);
     auto* log = child<QTreeView>(view, "mock.log");
     ASSERT_TRUE(waitFor([&] { return log->model()->rowCount() == 2; }));
+    // Rows as tall as the operations table's.
+    EXPECT_GE(log->sizeHintForRow(0), listRowHeight);
     // Newest first; a 2xx in green, the 404 in red.
     EXPECT_EQ(log->model()->index(0, MockCallsModel::method).data().toString(), "PATCH");
     EXPECT_EQ(log->model()->index(1, MockCallsModel::status).data().toString(), "200");

@@ -28,6 +28,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shared/CountBadge.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <QPushButton>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <filesystem>
@@ -549,6 +550,10 @@ TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRem
         return out;
     };
     EXPECT_EQ(rows(), (std::vector<std::string> {"A=1", "a=3", "b=2", "token=••••••••"}));
+    // Its rows as tall as the window's other lists' and every one in sight: the page scrolls.
+    QTreeView* list = page.localValuesView();
+    EXPECT_GE(list->sizeHintForRow(0), listRowHeight);
+    EXPECT_GE(list->height(), 4 * listRowHeight);
 
     for (const char* name : {"A", "a", "b", "token"})
         stage.model().resetLocalValue(name, Fixture::stagingID);
