@@ -709,15 +709,19 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
 {
     setObjectName(QStringLiteral("connection.mqttMessage"));
     m_showsProperties = !tab->connection()->message.properties.isEmpty();
-    // Where the composer is short, the editor scrolls rather than squeezing the properties.
+    // Where the composer is short, the rows above the payload scroll rather than squeezing the
+    // properties, and the payload below them keeps its room: the message stays in view whatever
+    // is open above it.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
     auto* content = new QWidget;
     auto* scroll = protocolScrolled(content, this);
+    m_upper = scroll;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 0);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -875,7 +879,7 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
     auto* payloadCard = new CardBackground(makeTextView([this](const std::string& text) { editMessage([&](auto& message) { message.text = text; }); }), this);
     payloadCard->setMinimumHeight(90);
     payloadCard->setProperty("mainContent", true);
-    column->addWidget(payloadCard, 1);
+    outer->addWidget(payloadCard, 1);
 
     const FooterTexts footerTexts {QCoreApplication::translate("MQTTViews", "Beautify"), QCoreApplication::translate("MQTTViews", "Indent the JSON"),
                              QCoreApplication::translate("MQTTViews", "Publish"), mqttPublishHelp};
@@ -961,6 +965,8 @@ void MQTTMessageEditor::refresh()
     if (!m_expiry->hasFocus())
         m_expiry->setText(properties.messageExpiry ? QLocale().toString(static_cast<qlonglong>(*properties.messageExpiry)) : QString());
     m_user->refresh();
+    // The rows above the payload take no more than they need: the payload has the rest.
+    m_upper->setMaximumHeight(m_upper->widget()->sizeHint().height() + 2 * m_upper->frameWidth());
 
     showMessageText(message.text, message.format, mqttPayloadPlaceholder(message.format, message.encoding), message.format == ConnectionMessage::Format::json);
     // The size is worked out once per change of the message, not per repaint.

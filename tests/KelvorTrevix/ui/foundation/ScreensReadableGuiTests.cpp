@@ -225,6 +225,9 @@ public:
                 m_menus.push_back(menu);
         }
         for (QWidget* widget : widgets) {
+            // A main content scrolled wholly out of sight has no visible region: judged all the same.
+            if (widget->isVisibleTo(top) && widget->window() == top)
+                checkInSight(top, widget);
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
             checkText(top, widget);
@@ -240,7 +243,6 @@ public:
             checkSelection(top, widget, image);
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
-            checkInSight(top, widget);
         }
         checkSurfaces(top, widgets, image);
         for (QWidget* widget : widgets) {
