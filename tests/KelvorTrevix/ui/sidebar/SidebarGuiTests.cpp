@@ -6,7 +6,10 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
@@ -261,6 +264,48 @@ TEST_F(SidebarOutline, liveDotFollowsTheConnectionOfTheRowsTab)
     EXPECT_TRUE(waitFor([&] { stage.settle(); return dot() == QStringLiteral("Trying to connect again"); })) << dot().toStdString();
     tab->session()->disconnect();
     stage.settle();
+}
+
+// The rows of the pixels near `colour` in the image's `area`: how tall what is drawn in it stands.
+int inkHeight(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int top = -1, bottom = -1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                                 + std::abs(pixel.blue() - colour.blue());
+            if (distance < 60) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(SidebarOutline, aConnectionRowDrawsTheTabStripsOutlinedTag)
+{
+    Stage stage;
+    TrevixKit::Item socket("Echo", TrevixKit::Connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1:9/echo"));
+    socket.id = "fixture-tag-echo";
+    stage.seed(TrevixKit::Collection("Tags", {socket}, "fixture-tag-collection"));
+    stage.model().expanded.set({"fixture-tag-collection"});
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 400);
+    sidebar.show();
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    stage.settle();
+    const QModelIndex index = collections->itemModel()->indexOf(collections->tree().node({"fixture-tag-collection", "fixture-tag-echo"}));
+    ASSERT_TRUE(index.isValid());
+    QTreeView* view = collections->view();
+    const QImage image = view->viewport()->grab().toImage();
+    const QColor colour = shadeColor(connectionBadgeLook(TrevixKit::ConnectionKind::websocket).colour, view->palette());
+    // The capsule's outline makes the tag as tall as the tab strip's badge, where the letters
+    // alone stand only as tall as capitals.
+    ConnectionBadge badge(TrevixKit::ConnectionKind::websocket);
+    EXPECT_NEAR(inkHeight(image, view->visualRect(index), colour), badge.sizeHint().height(), 1);
 }
 
 TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
