@@ -72,6 +72,7 @@ struct Findings {
     std::vector<Finding> texts, marks, colours;
     std::vector<Finding> contrast, selections, symbols, surfaces, sizes, edges;
     std::vector<Finding> disabled, painted, bars, cuts;
+    std::vector<Finding> wholeTabs;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -98,6 +99,9 @@ struct PushOption : QPushButton {
         (button->*(&PushOption::initStyleOption))(&option);
         return option;
     }
+};
+struct TabHint : QTabBar {
+    static QSize of(const QTabBar* bar, int index) { return (bar->*(&TabHint::tabSizeHint))(index); }
 };
 struct ItemOption : QAbstractItemView {
     static QStyleOptionViewItem of(const QAbstractItemView* view)
@@ -239,6 +243,7 @@ public:
             checkTextContrast(top, widget, image);
             checkPaintedTexts(top, widget, image);
             checkBar(widget);
+            checkChosenTabWhole(widget);
             checkCut(top, widget);
             checkSelection(top, widget, image);
             checkSymbol(top, widget, image);
@@ -716,6 +721,42 @@ private:
         }
     }
 
+    // The chosen tab of a bar reads whole and shows whole, however narrow the bar.
+    void checkChosenTabWhole(QWidget* widget)
+    {
+        std::optional<KelvorDesign::PlacedText> title;
+        int shown = 0, whole = 0;
+        if (auto* sections = dynamic_cast<SectionTabBar*>(widget)) {
+            auto* tab = sections->selection() ? dynamic_cast<SectionTab*>(sections->button(*sections->selection())) : nullptr;
+            if (!tab || !tab->isVisible())
+                return;
+            title = tab->paintedTexts().front();
+            shown = tab->visibleRegion().boundingRect().width();
+            whole = tab->width();
+        } else if (auto* strip = dynamic_cast<TabStrip*>(widget)) {
+            // A tab's title has a most width of its own, past which it ends in "…" by design.
+            for (TabButton* button : strip->buttons()) {
+                if (!button->isSelected() || !button->isVisible())
+                    continue;
+                const std::string name = button->accessibleName().toStdString();
+                title = KelvorDesign::PlacedText {name, name};
+                shown = button->visibleRegion().boundingRect().width();
+                whole = button->width();
+            }
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget); tabs && tabs->currentIndex() >= 0) {
+            const int index = tabs->currentIndex();
+            const QRect rect = tabs->tabRect(index);
+            const std::string text = withoutMnemonic(tabs->tabText(index)).toStdString();
+            title = KelvorDesign::PlacedText {text, text, double(TabHint::of(tabs, index).width()), double(rect.width())};
+            shown = rect.intersected(widget->visibleRegion().boundingRect()).width();
+            whole = rect.width();
+        }
+        if (!title)
+            return;
+        if (const auto fault = KelvorDesign::chosenTabWholeFault(*title, shown, whole))
+            add(m_findings.wholeTabs, widget, QString::fromStdString(title->text), *fault);
+    }
+
     // Texts a view paints itself (a badge, a chip, a count) against what it painted under them.
     void checkPaintedTexts(QWidget* top, QWidget* widget, const QImage& image)
     {
@@ -1103,6 +1144,12 @@ TEST_F(ScreensReadable, ACutTextEndsInAnEllipsis)
 {
     const auto& list = findings().cuts;
     EXPECT_TRUE(list.empty()) << list.size() << " texts hidden in part without \u2026:" << report(list);
+}
+
+TEST_F(ScreensReadable, TheChosenTabIsWhole)
+{
+    const auto& list = findings().wholeTabs;
+    EXPECT_TRUE(list.empty()) << list.size() << " chosen tabs cut:" << report(list);
 }
 
 // States no scene shows, held to the same rules.
