@@ -288,24 +288,41 @@ int inkHeight(const QImage& image, const QRect& area, const QColor& colour)
 TEST_F(SidebarOutline, aConnectionRowDrawsTheTabStripsOutlinedTag)
 {
     Stage stage;
-    TrevixKit::Item socket("Echo", TrevixKit::Connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1:9/echo"));
+    const TrevixKit::Connection connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1:9/echo");
+    TrevixKit::Item socket("Echo", connection);
     socket.id = "fixture-tag-echo";
     stage.seed(TrevixKit::Collection("Tags", {socket}, "fixture-tag-collection"));
     stage.model().expanded.set({"fixture-tag-collection"});
+    TrevixKit::HistoryEntry ended("Echo", TrevixKit::Request("GET", "ws://127.0.0.1:9/echo"), std::nullopt, 0.5,
+                                  std::chrono::system_clock::now());
+    ended.connection = connection;
+    stage.model().addHistoryEntry(ended);
     SidebarView sidebar(stage.context());
     sidebar.resize(300, 400);
     sidebar.show();
-    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
     stage.settle();
-    const QModelIndex index = collections->itemModel()->indexOf(collections->tree().node({"fixture-tag-collection", "fixture-tag-echo"}));
-    ASSERT_TRUE(index.isValid());
-    QTreeView* view = collections->view();
-    const QImage image = view->viewport()->grab().toImage();
-    const QColor colour = shadeColor(connectionBadgeLook(TrevixKit::ConnectionKind::websocket).colour, view->palette());
+    const QColor colour = shadeColor(connectionBadgeLook(TrevixKit::ConnectionKind::websocket).colour, sidebar.palette());
     // The capsule's outline makes the tag as tall as the tab strip's badge, where the letters
     // alone stand only as tall as capitals.
-    ConnectionBadge badge(TrevixKit::ConnectionKind::websocket);
-    EXPECT_NEAR(inkHeight(image, view->visualRect(index), colour), badge.sizeHint().height(), 1);
+    const int tagHeight = ConnectionBadge(TrevixKit::ConnectionKind::websocket).sizeHint().height();
+
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    const QModelIndex row = collections->itemModel()->indexOf(collections->tree().node({"fixture-tag-collection", "fixture-tag-echo"}));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_NEAR(inkHeight(collections->view()->viewport()->grab().toImage(), collections->view()->visualRect(row), colour), tagHeight, 1)
+        << "in the collections tree";
+
+    stage.model().sidebarSection.set(SidebarSection::history);
+    stage.settle();
+    auto* history = qobject_cast<HistorySection*>(sidebar.section(SidebarSection::history));
+    ASSERT_TRUE(history);
+    QModelIndex entry;
+    for (int at = 0; at < history->items()->rowCount(); ++at)
+        if (history->items()->index(at, 0).data(SidebarRole::identifier).toString() == QLatin1String("history.row"))
+            entry = history->items()->index(at, 0);
+    ASSERT_TRUE(entry.isValid());
+    EXPECT_NEAR(inkHeight(history->view()->viewport()->grab().toImage(), history->view()->visualRect(entry), colour), tagHeight, 1)
+        << "in history";
 }
 
 TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
