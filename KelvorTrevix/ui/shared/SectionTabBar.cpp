@@ -131,7 +131,9 @@ void SectionTabBar::fold()
 
 void SectionTabBar::showMoreMenu()
 {
-    QMenu menu(this);
+    // Not run in a loop of its own: the bar may go (its tab closed) while the menu is open.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     for (std::size_t index = 0; index < m_items.size(); ++index) {
         if (m_buttons[index]->isVisibleTo(this))
             continue;
@@ -140,12 +142,12 @@ void SectionTabBar::showMoreMenu()
         if (tab->label().badge)
             title += QStringLiteral(" (") + *tab->label().badge + QLatin1Char(')');
         // A menu reads "&" as a shortcut mark.
-        QAction* action = menu.addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(QString::fromStdString(m_identifier + "." + m_items[index]));
         const std::string item = m_items[index];
         connect(action, &QAction::triggered, this, [this, item] { choose(item); });
     }
-    menu.exec(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
 }
 
 QAbstractButton* SectionTabBar::button(const std::string& section) const

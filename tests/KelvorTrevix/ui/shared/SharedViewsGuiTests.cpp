@@ -185,6 +185,7 @@ TEST_F(SharedViews, ANarrowSectionBarShowsWholeSectionsAndFoldsTheRestIntoItsMen
         menu->close();
     });
     QTest::mouseClick(bar.moreButton(), Qt::LeftButton);
+    ASSERT_TRUE(Testing::waitFor([&] { return selected.count() == 1; }));
     QStringList folded;
     for (const auto& item : items)
         if (std::find(narrow.begin(), narrow.end(), item) == narrow.end())
