@@ -235,6 +235,15 @@ std::optional<std::string> chosenTabFault(int shownWidth, int wholeWidth)
     return "the chosen tab shows " + std::to_string(std::max(0, shownWidth)) + " px of " + std::to_string(wholeWidth);
 }
 
+std::optional<std::string> chosenTabWholeFault(const PlacedText& title, int shownWidth, int wholeWidth)
+{
+    if (title.shown != title.text)
+        return "the chosen tab reads \"" + title.shown + "\" of \"" + title.text + "\"";
+    if (title.needed > title.room + 1.0)
+        return "the chosen tab's title needs " + number(title.needed) + " px, has " + number(title.room);
+    return chosenTabFault(shownWidth, wholeWidth);
+}
+
 std::optional<std::string> textFault(const PlacedText& placed)
 {
     // A part of a pixel is rounding between measuring and drawing, not a cut.

@@ -139,6 +139,9 @@ struct PlacedText {
     std::string toolTip;
     std::optional<TextBox> box = std::nullopt;
 };
+// Why a bar's chosen tab is not whole: its title is cut (a tooltip does not excuse it: the
+// chosen tab names the page it shows) or part of the tab is out of sight.
+std::optional<std::string> chosenTabWholeFault(const PlacedText& title, int shownWidth, int wholeWidth);
 // Why the text is cut: wider than its room, elided although it fits, or elided without its
 // whole text as its tooltip. None when it reads in full (or elides on purpose, with the tooltip).
 std::optional<std::string> textFault(const PlacedText&);

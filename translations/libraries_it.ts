@@ -2456,6 +2456,10 @@
             <translation>Mock</translation>
         </message>
         <message>
+            <source>More sections</source>
+            <translation>Altre sezioni</translation>
+        </message>
+        <message>
             <source>Move Password</source>
             <translation>Sposta la password</translation>
         </message>

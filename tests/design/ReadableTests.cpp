@@ -270,6 +270,22 @@ TEST(Readable, ABarAndItsChosenTabShowWhole)
     EXPECT_TRUE(chosenTabFault(0, 120));   // under the new-tab button or scrolled away
 }
 
+TEST(Readable, TheChosenTabIsWhole)
+{
+    struct Row { const char* why; PlacedText title; int shown, whole; bool fault; };
+    const Row rows[] = {
+        {"whole and in sight", {"Messages", "Messages", 62, 62}, 62, 62, false},
+        {"elided, though its tooltip names it", {"Messages", "Mess\u2026", 62, 30, "Messages"}, 30, 30, true},
+        {"wider than its room", {"Messages", "Messages", 62, 50}, 50, 50, true},
+        {"half scrolled out of the bar", {"Messages", "Messages", 62, 62}, 31, 62, true},
+        {"a pixel is rounding", {"Messages", "Messages", 62.6, 62}, 61, 62, false},
+    };
+    for (const auto& [why, title, shown, whole, fault] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(chosenTabWholeFault(title, shown, whole).has_value(), fault);
+    }
+}
+
 TEST(Readable, ATextHiddenByItsParentIsCut)
 {
     struct Row { const char* why; SeenText seen; bool cut; const char* says; };

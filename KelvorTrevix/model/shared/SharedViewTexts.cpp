@@ -46,6 +46,51 @@ std::string methodAbbreviation(std::string_view method)
     return upper;
 }
 
+std::vector<bool> shownSections(const std::vector<int>& widths, int spacing, int room, int moreWidth,
+                                std::optional<std::size_t> chosen)
+{
+    const std::size_t count = widths.size();
+    if (chosen && *chosen >= count)
+        chosen.reset();
+    int whole = 0;
+    for (std::size_t index = 0; index < count; ++index)
+        whole += widths[index] + (index ? spacing : 0);
+    if (whole <= room)
+        return std::vector<bool>(count, true);
+
+    // Room for the sections beside the button; the chosen one's room is kept until it comes.
+    std::vector<bool> shown(count, false);
+    const int budget = room - moreWidth - spacing;
+    int used = 0;
+    bool full = false;
+    const auto add = [&](std::size_t index) {
+        used += widths[index] + (used ? spacing : 0);
+        shown[index] = true;
+    };
+    for (std::size_t index = 0; index < count; ++index) {
+        if (chosen && index == *chosen) {
+            add(index);
+            continue;
+        }
+        // Later sections would show after a gap where one is folded: the row stops at the first
+        // that does not fit, so the bar reads in order.
+        if (full)
+            continue;
+        const bool chosenLater = chosen && *chosen > index;
+        const int reserved = chosenLater ? widths[*chosen] + spacing : 0;
+        if (used + (used ? spacing : 0) + widths[index] + reserved <= budget)
+            add(index);
+        else
+            full = true;
+    }
+    return shown;
+}
+
+std::string moreSectionsHelp()
+{
+    return KelvorPlatform::tr("More sections");
+}
+
 ConnectionBadgeLook connectionBadgeLook(TrevixKit::ConnectionKind kind)
 {
     using Kind = TrevixKit::ConnectionKind;

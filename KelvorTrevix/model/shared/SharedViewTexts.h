@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace TrevixKit {
 struct Item;
@@ -38,6 +39,15 @@ ConnectionBadgeLook connectionBadgeLook(TrevixKit::ConnectionKind);
 // when it has no request).
 using ItemBadgeChoice = std::variant<TrevixKit::ConnectionKind, std::string>;
 ItemBadgeChoice itemBadgeChoice(const TrevixKit::Item&);
+
+// Which sections of a section bar show, given each one's whole width, the gap between them,
+// the bar's width and the width of the button that holds the rest: every section when all fit;
+// else the sections in order while they fit beside that button, the chosen one always (each
+// shown section reads whole; the rest fold into the button's menu, in order).
+std::vector<bool> shownSections(const std::vector<int>& widths, int spacing, int room, int moreWidth,
+                                std::optional<std::size_t> chosen);
+// The tooltip of the button holding the sections a narrow bar can't show.
+std::string moreSectionsHelp();
 
 // The text of a count badge: the count, or "99+" above 99.
 std::string countBadgeText(std::int64_t count);

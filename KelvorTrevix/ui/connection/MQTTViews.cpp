@@ -688,6 +688,35 @@ void MQTTSettingsRows::changeEvent(QEvent* event)
 namespace {
 
 // The properties block's frame: a rounded rectangle with a separator-coloured border.
+// The rows above the payload: as tall as they are, the frame's own hint kept from when the
+// properties were hidden notwithstanding; shorter, they scroll.
+class RowsScroll : public QScrollArea {
+public:
+    explicit RowsScroll(QWidget* content, QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(content);
+        // See-through: the pane's surface shows, not the toolkit's grey.
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override
+    {
+        return {QScrollArea::sizeHint().width(), widget()->sizeHint().height() + 2 * frameWidth()};
+    }
+    // The rows' height changed (the properties showed or hid): the layout asks again.
+    void rowsChanged()
+    {
+        widget()->layout()->invalidate();
+        setMaximumHeight(sizeHint().height());
+        updateGeometry();
+    }
+};
+
 class PropertiesFrame : public QWidget {
 public:
     using QWidget::QWidget;
@@ -709,15 +738,17 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
 {
     setObjectName(QStringLiteral("connection.mqttMessage"));
     m_showsProperties = !tab->connection()->message.properties.isEmpty();
-    // Where the composer is short, the editor scrolls rather than squeezing the properties.
+    // Where the composer is short, the rows above the payload scroll rather than squeezing the
+    // properties, and the payload below them keeps its room: the message stays in view whatever
+    // is open above it.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
     auto* content = new QWidget;
-    auto* scroll = protocolScrolled(content, this);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = new RowsScroll(content, this);
+    m_upper = scroll;
     scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #qt_scrollarea_viewport > QWidget { background: transparent; }"));
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 0);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -874,8 +905,11 @@ MQTTMessageEditor::MQTTMessageEditor(ViewContext& context, std::shared_ptr<Conne
 
     auto* payloadCard = new CardBackground(makeTextView([this](const std::string& text) { editMessage([&](auto& message) { message.text = text; }); }), this);
     payloadCard->setMinimumHeight(90);
+    // It asks for no more than those few lines: a short composer gives the rest to the rows
+    // above, a tall one gives the payload all that they leave.
+    payloadCard->setSizePolicy(payloadCard->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     payloadCard->setProperty("mainContent", true);
-    column->addWidget(payloadCard, 1);
+    outer->addWidget(payloadCard, 1);
 
     const FooterTexts footerTexts {QCoreApplication::translate("MQTTViews", "Beautify"), QCoreApplication::translate("MQTTViews", "Indent the JSON"),
                              QCoreApplication::translate("MQTTViews", "Publish"), mqttPublishHelp};
@@ -961,6 +995,8 @@ void MQTTMessageEditor::refresh()
     if (!m_expiry->hasFocus())
         m_expiry->setText(properties.messageExpiry ? QLocale().toString(static_cast<qlonglong>(*properties.messageExpiry)) : QString());
     m_user->refresh();
+    // The rows above the payload take what they need, the payload the rest.
+    static_cast<RowsScroll*>(m_upper)->rowsChanged();
 
     showMessageText(message.text, message.format, mqttPayloadPlaceholder(message.format, message.encoding), message.format == ConnectionMessage::Format::json);
     // The size is worked out once per change of the message, not per repaint.

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QScrollArea;
 
 namespace KelvorTrevix::ui {
 
@@ -180,6 +181,7 @@ private:
 
     bool m_showsProperties = false;
     std::optional<TrevixKit::ConnectionMessage> m_sizedMessage;
+    QScrollArea* m_upper;   // the topic, format and properties rows
     QLineEdit* m_topic;
     QoSPicker* m_qos;
     QCheckBox* m_retain;

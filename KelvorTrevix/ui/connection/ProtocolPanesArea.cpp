@@ -66,7 +66,7 @@ private:
 
 std::shared_ptr<ConnectionTab> protocolStageTab(Stage& stage, ConnectionKind kind, const std::string& url,
                                                 std::vector<TrevixKit::TransportEvent> arrivals,
-                                                const std::function<void(TrevixKit::Connection&)>& edit)
+                                                const std::function<void(TrevixKit::Connection&)>& edit, bool connected = true)
 {
     AppModel& model = stage.model();
     auto shared = std::make_shared<std::vector<TrevixKit::TransportEvent>>(std::move(arrivals));
@@ -79,7 +79,8 @@ std::shared_ptr<ConnectionTab> protocolStageTab(Stage& stage, ConnectionKind kin
         connection.url.setRaw(url);
         edit(connection);
     });
-    model.connect(tab);
+    if (connected)
+        model.connect(tab);
     stage.settle();
     return tab;
 }
@@ -94,7 +95,7 @@ TrevixKit::TransportEvent socketEvent(const std::string& name, const std::string
     return TrevixKit::TransportEvent::received(TrevixKit::ConnectionPayload::text(text), {}, TrevixKit::MessageLabel::event(name));
 }
 
-std::shared_ptr<ConnectionTab> mqttStageTab(Stage& stage)
+std::shared_ptr<ConnectionTab> mqttStageTab(Stage& stage, bool connected = true)
 {
     return protocolStageTab(stage, ConnectionKind::mqtt, "mqtt://127.0.0.1:1883",
                             {topicMessage("plant/a/temperature", "21.5"), topicMessage("plant/b/temperature", "19.0"),
@@ -112,7 +113,8 @@ std::shared_ptr<ConnectionTab> mqttStageTab(Stage& stage)
                                 connection.message.properties.responseTopic = "replies/line-1";
                                 connection.message.properties.messageExpiry = 60;
                                 connection.message.properties.userProperties = {TrevixKit::KeyValue("origin", "trevix")};
-                            });
+                            },
+                            connected);
 }
 
 QWidget* mqttTopics(Stage& stage)
@@ -127,6 +129,14 @@ QWidget* mqttMessage(Stage& stage)
     auto tab = mqttStageTab(stage);
     tab->section.set(ConnectionSection::message);
     return connectionEditorScene(stage, tab, "connection.scene.mqttMessage");
+}
+
+// The message of a connection not opened yet: Publish is there but off.
+QWidget* mqttMessageDisconnected(Stage& stage)
+{
+    auto tab = mqttStageTab(stage, false);
+    tab->section.set(ConnectionSection::message);
+    return connectionEditorScene(stage, tab, "connection.scene.mqttMessageDisconnected");
 }
 
 // The broker's sign-in, the last will and the session settings of the same MQTT connection.
@@ -158,7 +168,7 @@ QWidget* mqtt311(Stage& stage)
     return connectionEditorScene(stage, tab, "connection.scene.mqtt311");
 }
 
-std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
+std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage, bool connected = true)
 {
     return protocolStageTab(stage, ConnectionKind::socketio, "http://127.0.0.1:3000/chat",
                             {socketEvent("handshake", "[{}]"), socketEvent("echo", "[{\"room\":\"orders\"}]"),
@@ -170,7 +180,8 @@ std::shared_ptr<ConnectionTab> socketIOStageTab(Stage& stage)
                                 connection.message.args = {
                                     {TrevixKit::ConnectionMessage::Format::json, "{\n  \"room\": \"orders\",\n  \"items\": [1, 2]\n}", {}},
                                     {TrevixKit::ConnectionMessage::Format::binary, "48 65 6c 6c 6f", {}}};
-                            });
+                            },
+                            connected);
 }
 
 QWidget* socketIOMessage(Stage& stage)
@@ -178,6 +189,14 @@ QWidget* socketIOMessage(Stage& stage)
     auto tab = socketIOStageTab(stage);
     tab->section.set(ConnectionSection::message);
     return connectionEditorScene(stage, tab, "connection.scene.socketIOMessage");
+}
+
+// The event of a connection not opened yet: Emit is there but off.
+QWidget* socketIOMessageDisconnected(Stage& stage)
+{
+    auto tab = socketIOStageTab(stage, false);
+    tab->section.set(ConnectionSection::message);
+    return connectionEditorScene(stage, tab, "connection.scene.socketIOMessageDisconnected");
 }
 
 // The handshake's payload, under the auth of the Socket.IO connection.
@@ -260,6 +279,10 @@ KT_UI_AREA(connectionProtocols)
     registerScene("connection-log", {"mqtt311-settings-dark", mqtt311<ConnectionSection::settings>, Appearance::dark, size});
     registerScene("connection-log", {"socketio-handshake", socketIOHandshake, Appearance::light, size});
     registerScene("connection-log", {"socketio-handshake-dark", socketIOHandshake, Appearance::dark, size});
+    registerScene("connection-log", {"mqtt-message-disconnected", mqttMessageDisconnected, Appearance::light, size});
+    registerScene("connection-log", {"mqtt-message-disconnected-dark", mqttMessageDisconnected, Appearance::dark, size});
+    registerScene("connection-log", {"socketio-message-disconnected", socketIOMessageDisconnected, Appearance::light, size});
+    registerScene("connection-log", {"socketio-message-disconnected-dark", socketIOMessageDisconnected, Appearance::dark, size});
 }
 
 } // namespace KelvorTrevix::ui

@@ -113,6 +113,8 @@ KT_UI_AREA(git)
                           {"checkmark.circle", "emblem-ok-symbolic"},
                       });
     registerScene("git", {"git-marks", marks, Appearance::light, QSize(760, 400)});
+    // The banners dark: the warn one most of all, whose orange must read on the dark surface.
+    registerScene("git", {"git-marks-dark", marks, Appearance::dark, QSize(760, 400)});
     registerGitSheetScenes();
     registerGitViews();
 }

@@ -19,7 +19,7 @@ ConnectionBadge::ConnectionBadge(TrevixKit::ConnectionKind kind, std::optional<i
     , m_kind(kind)
     , m_width(width)
 {
-    setFont(systemFont(9, QFont::Bold, true));
+    setFont(tagFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     describe();
 }
@@ -44,34 +44,48 @@ QString ConnectionBadge::text() const
     return QString::fromStdString(connectionBadgeLook(m_kind).text);
 }
 
-QSize ConnectionBadge::tagSize() const
+QFont ConnectionBadge::tagFont()
 {
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    return systemFont(9, QFont::Bold, true);
+}
+
+QSize ConnectionBadge::tagSize(const QString& text)
+{
+    const QFontMetrics metrics(tagFont());
+    return {metrics.horizontalAdvance(text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
 }
 
 QSize ConnectionBadge::sizeHint() const
 {
-    const QSize tag = tagSize();
+    const QSize tag = tagSize(text());
     return {m_width ? std::max(*m_width, tag.width()) : tag.width(), tag.height()};
 }
 
-void ConnectionBadge::paintEvent(QPaintEvent*)
+int ConnectionBadge::paint(QPainter& painter, const QRect& room, TrevixKit::ConnectionKind kind, const QColor& colour,
+                           Qt::LayoutDirection direction)
 {
-    const auto look = connectionBadgeLook(m_kind);
-    const QColor colour = shadeColor(look.colour, palette());
-    const QSize tag = tagSize();
-    QRect frame(QPoint(0, (height() - tag.height()) / 2), tag);
-    frame = QStyle::visualRect(layoutDirection(), rect(), frame);
+    const QString text = QString::fromStdString(connectionBadgeLook(kind).text);
+    const QSize tag = tagSize(text);
+    QRect frame(QPoint(room.left(), room.top() + (room.height() - tag.height()) / 2), tag);
+    frame = QStyle::visualRect(direction, room, frame);
 
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline lies inside the tag's edge: a 1-pixel pen centred half a pixel in.
     painter.setPen(QPen(colour, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.setFont(tagFont());
     painter.setPen(colour);
-    painter.drawText(frame, Qt::AlignCenter, text());
+    painter.drawText(frame, Qt::AlignCenter, text);
+    painter.restore();
+    return tag.width();
+}
+
+void ConnectionBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, rect(), m_kind, shadeColor(connectionBadgeLook(m_kind).colour, palette()), layoutDirection());
 }
 
 } // namespace KelvorTrevix::ui

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 
 namespace KelvorTrevix::ui {
@@ -20,11 +22,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // Paints the tag at the leading edge of `room`, centred in its height: the one drawing of
+    // the tag, for this widget and for lists that paint their rows (a selected row passes its
+    // text colour). Returns the tag's width.
+    static int paint(QPainter&, const QRect& room, TrevixKit::ConnectionKind, const QColor& colour,
+                     Qt::LayoutDirection = Qt::LeftToRight);
+    // The tag's font: small bold capitals.
+    static QFont tagFont();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QSize tagSize() const;
+    static QSize tagSize(const QString& text);
     void describe();
 
     TrevixKit::ConnectionKind m_kind;

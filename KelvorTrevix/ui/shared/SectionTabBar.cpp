@@ -1,7 +1,11 @@
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
+#include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -31,15 +35,29 @@ SectionTabBar::SectionTabBar(std::string identifier, std::vector<std::string> it
         auto* button = new SectionTab(m_label(item), this);
         button->setObjectName(QString::fromStdString(m_identifier + "." + item));
         button->setCheckable(true);   // the checked state is the selected trait for assistive tools
-        connect(button, &QAbstractButton::clicked, this, [this, item] {
-            setSelection(item);   // at once, without animation; the owner follows the signal
-            Q_EMIT selected(QString::fromStdString(item));
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, item] { choose(item); });
         layout->addWidget(button, 0, Qt::AlignVCenter);
         m_buttons.push_back(button);
     }
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QString::fromStdString(m_identifier + ".more"));
+    m_more->setAutoRaise(true);
+    m_more->setIcon(Icons::icon("chevron.down"));
+    m_more->setFocusPolicy(Qt::TabFocus);
+    m_more->setToolTip(QString::fromStdString(moreSectionsHelp()));
+    m_more->setAccessibleName(QString::fromStdString(moreSectionsHelp()));
+    m_more->hide();
+    connect(m_more, &QToolButton::clicked, this, [this] { showMoreMenu(); });
+    layout->addWidget(m_more, 0, Qt::AlignVCenter);
     layout->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setSelection(std::nullopt);
+}
+
+void SectionTabBar::choose(const std::string& section)
+{
+    setSelection(section);   // at once, without animation; the owner follows the signal
+    Q_EMIT selected(QString::fromStdString(section));
 }
 
 void SectionTabBar::setSelection(std::optional<std::string> section)
@@ -47,12 +65,89 @@ void SectionTabBar::setSelection(std::optional<std::string> section)
     m_selection = std::move(section);
     for (std::size_t index = 0; index < m_items.size(); ++index)
         m_buttons[index]->setChecked(m_selection && *m_selection == m_items[index]);
+    fold();   // a section chosen from the menu comes into the row
 }
 
 void SectionTabBar::relabel()
 {
     for (std::size_t index = 0; index < m_items.size(); ++index)
         static_cast<SectionTab*>(m_buttons[index])->setLabel(m_label(m_items[index]));
+    fold();
+}
+
+QSize SectionTabBar::sizeHint() const
+{
+    int width = 0, height = 0;
+    for (const QAbstractButton* tab : m_buttons) {
+        width += tab->sizeHint().width() + (width ? itemSpacing : 0);
+        height = std::max(height, tab->sizeHint().height());
+    }
+    return {width, std::max(height, m_more->sizeHint().height())};
+}
+
+QSize SectionTabBar::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QAbstractButton* tab : m_buttons)
+        widest = std::max(widest, tab->sizeHint().width());
+    const QSize whole = sizeHint();
+    return {std::min(whole.width(), widest + itemSpacing + m_more->sizeHint().width()), whole.height()};
+}
+
+void SectionTabBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fold();
+}
+
+bool SectionTabBar::event(QEvent* event)
+{
+    // A section grows (semibold when selected, a new badge) or the font changes: fold again.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange)
+        fold();
+    return QWidget::event(event);
+}
+
+void SectionTabBar::fold()
+{
+    std::vector<int> widths;
+    std::optional<std::size_t> chosen;
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        widths.push_back(m_buttons[index]->sizeHint().width());
+        if (m_selection && *m_selection == m_items[index])
+            chosen = index;
+    }
+    const auto shown = shownSections(widths, itemSpacing, width(), m_more->sizeHint().width(), chosen);
+    bool folded = false;
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        // setVisible only on a change: each call asks the layout again.
+        if (m_buttons[index]->isVisibleTo(this) != shown[index])
+            m_buttons[index]->setVisible(shown[index]);
+        folded = folded || !shown[index];
+    }
+    if (m_more->isVisibleTo(this) != folded)
+        m_more->setVisible(folded);
+}
+
+void SectionTabBar::showMoreMenu()
+{
+    // Not run in a loop of its own: the bar may go (its tab closed) while the menu is open.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (std::size_t index = 0; index < m_items.size(); ++index) {
+        if (m_buttons[index]->isVisibleTo(this))
+            continue;
+        const auto* tab = static_cast<SectionTab*>(m_buttons[index]);
+        QString title = tab->label().title;
+        if (tab->label().badge)
+            title += QStringLiteral(" (") + *tab->label().badge + QLatin1Char(')');
+        // A menu reads "&" as a shortcut mark.
+        QAction* action = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setObjectName(QString::fromStdString(m_identifier + "." + m_items[index]));
+        const std::string item = m_items[index];
+        connect(action, &QAction::triggered, this, [this, item] { choose(item); });
+    }
+    menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
 }
 
 QAbstractButton* SectionTabBar::button(const std::string& section) const
@@ -69,8 +164,8 @@ SectionTab::SectionTab(SectionTabBar::Label label, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    // Its whole title when there is room, less when the bar is narrow.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Its whole title always: a narrow bar folds sections into its menu instead.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(m_label.title);
     connect(this, &QAbstractButton::toggled, this, [this] {
         updateGeometry();   // semibold is wider
@@ -121,10 +216,7 @@ QSize SectionTab::sizeHint() const
 
 QSize SectionTab::minimumSizeHint() const
 {
-    // The title's first letters and "…": enough to tell the sections apart.
-    const QFontMetrics title(titleFont());
-    const int least = title.horizontalAdvance(m_label.title.left(2) + QStringLiteral("\u2026"));
-    return {std::min(sizeHint().width(), least + trailingWidth()), sizeHint().height()};
+    return sizeHint();
 }
 
 QString SectionTab::shownTitle() const

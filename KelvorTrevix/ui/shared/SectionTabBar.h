@@ -2,6 +2,7 @@
 #include <KelvorTrevix/ui/shared/PaintedTexts.h>
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +17,8 @@ namespace KelvorTrevix::ui {
 // ("headers"), which also names each button: `identifier` + "." + section. The owner holds
 // the selection: the bar shows what setSelection() gave and reports clicks through
 // `selected`, having already marked the clicked section.
+// Every section shown reads whole: a bar narrower than its sections shows those that fit, the
+// selected one always, and folds the rest into a menu at its end.
 class SectionTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -35,11 +38,27 @@ public:
     // Asks the label function again, e.g. after a badge count changed.
     void relabel();
     QAbstractButton* button(const std::string& section) const;
+    // The button whose menu holds the sections the bar has no room for; hidden when all show.
+    QToolButton* moreButton() const { return m_more; }
+
+    // As wide as every section; at the least the widest and the button, so the selected one is whole.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void selected(const QString& section);
 
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent*) override;
+
 private:
+    void choose(const std::string& section);
+    // Shows the sections that fit the bar's width now.
+    void fold();
+    void showMoreMenu();
+
+    QToolButton* m_more = nullptr;
     std::string m_identifier;
     std::vector<std::string> m_items;
     Labeller m_label;
@@ -48,8 +67,8 @@ private:
 };
 
 // One section button: title, optional badge and mark in a row, with the bar along its bottom.
-// In a bar narrower than its sections the title gives way, ending in "…" with the whole title
-// as its tooltip, so every section stays in reach.
+// It keeps the size of its whole title; laid out narrower all the same, the title ends in "…"
+// with the whole title as its tooltip.
 class SectionTab : public QAbstractButton, public PaintedTexts {
 public:
     SectionTab(SectionTabBar::Label label, QWidget* parent);

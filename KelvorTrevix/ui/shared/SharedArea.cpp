@@ -168,6 +168,7 @@ KT_UI_AREA(shared)
     });
     Icons::add("shared", {
                              {"magnifyingglass", "edit-find-symbolic"},
+                             {"chevron.down", "go-down-symbolic"},
                          });
     registerScene("shared", {"shared-kit-light", kit, Appearance::light, QSize(980, 720)});
     registerScene("shared", {"shared-kit-dark", kit, Appearance::dark, QSize(980, 720)});

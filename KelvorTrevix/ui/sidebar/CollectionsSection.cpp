@@ -11,6 +11,7 @@
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/shared/Banner.h>
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
@@ -368,20 +369,16 @@ void OutlineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     case OutlineNode::Kind::request: {
         if (node->item) {
             const auto choice = itemBadgeChoice(*node->item);
-            QString badge;
-            QColor colour;
+            const QRect badgeRoom(rect.left(), rect.top(), 40, rect.height());
             if (const auto* method = std::get_if<std::string>(&choice)) {
-                badge = qString(methodAbbreviation(*method));
-                colour = shadeColor(methodColor(*method), palette);
+                drawName(qString(methodAbbreviation(*method)), selected ? text : shadeColor(methodColor(*method), palette),
+                         systemFont(10, QFont::Bold, true), badgeRoom, Qt::AlignLeft | Qt::AlignVCenter);
             } else {
-                const auto look = connectionBadgeLook(std::get<TrevixKit::ConnectionKind>(choice));
-                badge = qString(look.text);
-                colour = shadeColor(look.colour, palette);
+                // A connection's tag is drawn as the tab strip draws it.
+                const auto kind = std::get<TrevixKit::ConnectionKind>(choice);
+                ConnectionBadge::paint(*painter, badgeRoom, kind, selected ? text : shadeColor(connectionBadgeLook(kind).colour, palette),
+                                       option.direction);
             }
-            if (selected)
-                colour = text;
-            drawName(badge, colour, systemFont(10, QFont::Bold, true), QRect(rect.left(), rect.top(), 40, rect.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter);
             rect.setLeft(rect.left() + 46);
             paintChangeMark(painter, rect, palette, m_model, node->item->id, true, selected);
             if (auto dot = liveDot(m_model, node->collectionID, node->item->id)) {

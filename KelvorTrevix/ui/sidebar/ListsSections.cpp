@@ -7,6 +7,7 @@
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
 #include <KelvorTrevix/ui/shared/EmptyNote.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/sidebar/ChangeMarkPainter.h>
@@ -146,8 +147,12 @@ public:
         } else if (kind == QLatin1String("history.row")) {
             const QString badge = index.data(ListRole::method).toString();
             const QColor badgeColour = selected ? text : shadeColor(Shade(index.data(ListRole::methodColour).toInt()), palette);
-            elided(painter, QRect(rect.left(), rect.top(), 40, rect.height()), badge, systemFont(10, QFont::Bold, true), badgeColour,
-                   Qt::AlignLeft | Qt::AlignVCenter);
+            const QRect badgeRoom(rect.left(), rect.top(), 40, rect.height());
+            // A connection's tag is drawn as the tab strip draws it.
+            if (const QVariant connection = index.data(ListRole::connection); connection.isValid())
+                ConnectionBadge::paint(*painter, badgeRoom, TrevixKit::ConnectionKind(connection.toInt()), badgeColour, option.direction);
+            else
+                elided(painter, badgeRoom, badge, systemFont(10, QFont::Bold, true), badgeColour, Qt::AlignLeft | Qt::AlignVCenter);
             rect.setLeft(rect.left() + 46);
             const QString status = index.data(ListRole::status).toString();
             const QFont small = captionFont();
@@ -439,6 +444,7 @@ void HistorySection::refresh()
                 const auto look = connectionBadgeLook(row.entry->connection->kind());
                 item->setData(qString(look.text), ListRole::method);
                 item->setData(int(look.colour), ListRole::methodColour);
+                item->setData(int(row.entry->connection->kind()), ListRole::connection);
             } else {
                 item->setData(qString(methodAbbreviation(row.entry->request.method)), ListRole::method);
                 item->setData(int(methodColor(row.entry->request.method)), ListRole::methodColour);

@@ -26,6 +26,7 @@ inline constexpr int methodColour = Qt::UserRole + 16;  // history: badge Shade
 inline constexpr int secondary = Qt::UserRole + 17;     // a broken row: secondary (else red)
 inline constexpr int caption = Qt::UserRole + 18;       // a broken row's status line
 inline constexpr int sentBy = Qt::UserRole + 19;        // history: the AI app's name, drawn as its mark
+inline constexpr int connection = Qt::UserRole + 20;    // history: a connection's TrevixKit::ConnectionKind
 } // namespace ListRole
 
 class EnvironmentsSection : public QWidget {

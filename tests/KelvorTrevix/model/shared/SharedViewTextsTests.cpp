@@ -33,6 +33,28 @@ TEST(SharedViewTexts, ByteCounts)
     }
 }
 
+TEST(SharedViewTexts, ANarrowSectionBarFoldsWholeSectionsAndKeepsTheChosenOne)
+{
+    using Shown = std::vector<bool>;
+    // Six sections as a narrow gRPC editor has them, 18 px apart, beside a 24 px button.
+    const std::vector<int> widths {62, 66, 96, 118, 50, 56};
+    struct Row { const char* why; int room; std::optional<std::size_t> chosen; Shown shown; };
+    const Row rows[] = {
+        {"all fit: no button", 600, 0, {true, true, true, true, true, true}},
+        {"exactly fit", 538, 0, {true, true, true, true, true, true}},
+        {"the first that doesn't fit ends the row", 400, 0, {true, true, true, false, false, false}},
+        {"a later chosen section keeps its room", 400, 4, {true, true, true, false, true, false}},
+        {"the chosen section shows even with no room beside it", 60, 3, {false, false, false, true, false, false}},
+        {"nothing chosen", 200, std::nullopt, {true, true, false, false, false, false}},
+        {"a chosen section that is no section", 200, 9, {true, true, false, false, false, false}},
+    };
+    for (const auto& [why, room, chosen, shown] : rows) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(shownSections(widths, 18, room, 24, chosen), shown);
+    }
+    EXPECT_TRUE(shownSections({}, 18, 0, 24, std::nullopt).empty());
+}
+
 TEST(SharedViewTexts, MethodColoursAndAbbreviations)
 {
     struct Row { std::string_view method; Shade colour; std::string_view text; };

@@ -210,8 +210,9 @@ TEST_F(MQTTViewsMessage, PublishesAtQoS1WithMQTT5Properties)
 }
 
 // Open properties are as tall as their rows, whatever the room: no frame of their own cuts
-// them (one 70 px tall showed two rows and a half); where the composer is short, the editor
-// scrolls as a whole, the payload with them.
+// them (one 70 px tall showed two rows and a half); where the composer is short, the rows above
+// the payload scroll, and the payload stays in view below them (scrolled with them, it went out
+// of sight).
 TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeInAShortEditor)
 {
     MQTTEditing editing(ConnectionSection::message);
@@ -233,7 +234,10 @@ TEST_F(MQTTViewsMessage, OpenPropertiesShowEveryRowWholeInAShortEditor)
         EXPECT_GE(block->height(), block->sizeHint().height()) << "the block is cut to " << block->height() << " px";
         QScrollArea* scroll = nearestScroll(block);
         ASSERT_TRUE(scroll);
-        EXPECT_TRUE(scroll->widget()->isAncestorOf(editor->payload())) << "the block scrolls in a frame of its own";
+        EXPECT_FALSE(scroll->widget()->isAncestorOf(editor->payload())) << "the payload scrolls with the rows above it";
+        EXPECT_GE(editor->payload()->visibleRegion().boundingRect().height(), 60) << "the payload is out of sight";
+        if (height == 1200)
+            EXPECT_EQ(block->visibleRegion().boundingRect().height(), block->height()) << "with room for all, the block shows whole";
         // Scrolled to, each row reads whole.
         for (const char* name : {"contentType", "responseTopic", "correlationData", "messageExpiry"}) {
             SCOPED_TRACE(name);

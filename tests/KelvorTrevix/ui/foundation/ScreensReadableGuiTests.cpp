@@ -90,6 +90,7 @@ struct Findings {
     std::vector<StateFill> stateFills;
     // Disabled buttons whose titles stand out more than the others disabled in their window.
     std::vector<Finding> disabledApart;
+    std::vector<Finding> wholeTabs;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -124,6 +125,9 @@ struct ComboOption : QComboBox {
         (combo->*(&ComboOption::initStyleOption))(&option);
         return option;
     }
+};
+struct TabHint : QTabBar {
+    static QSize of(const QTabBar* bar, int index) { return (bar->*(&TabHint::tabSizeHint))(index); }
 };
 struct ItemOption : QAbstractItemView {
     static QStyleOptionViewItem of(const QAbstractItemView* view)
@@ -341,6 +345,9 @@ public:
                 m_menus.push_back(menu);
         }
         for (QWidget* widget : widgets) {
+            // A main content scrolled wholly out of sight has no visible region: judged all the same.
+            if (widget->isVisibleTo(top) && widget->window() == top)
+                checkInSight(top, widget);
             if (!widget->isVisibleTo(top) || widget->visibleRegion().isEmpty())
                 continue;
             checkText(top, widget);
@@ -354,11 +361,11 @@ public:
             checkDrawn(top, widget, image);
             checkStateFill(top, widget, image);
             checkBar(widget);
+            checkChosenTabWhole(widget);
             checkCut(top, widget);
             checkSelection(top, widget, image);
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
-            checkInSight(top, widget);
             checkInsidePane(top, widget);
         }
         checkSurfaces(top, widgets, image);
@@ -833,6 +840,42 @@ private:
             if (const auto fault = KelvorDesign::chosenTabFault(seen, chosen->width()))
                 add(m_findings.bars, widget, {}, *fault);
         }
+    }
+
+    // The chosen tab of a bar reads whole and shows whole, however narrow the bar.
+    void checkChosenTabWhole(QWidget* widget)
+    {
+        std::optional<KelvorDesign::PlacedText> title;
+        int shown = 0, whole = 0;
+        if (auto* sections = dynamic_cast<SectionTabBar*>(widget)) {
+            auto* tab = sections->selection() ? dynamic_cast<SectionTab*>(sections->button(*sections->selection())) : nullptr;
+            if (!tab || !tab->isVisible())
+                return;
+            title = tab->paintedTexts().front();
+            shown = tab->visibleRegion().boundingRect().width();
+            whole = tab->width();
+        } else if (auto* strip = dynamic_cast<TabStrip*>(widget)) {
+            // A tab's title has a most width of its own, past which it ends in "…" by design.
+            for (TabButton* button : strip->buttons()) {
+                if (!button->isSelected() || !button->isVisible())
+                    continue;
+                const std::string name = button->accessibleName().toStdString();
+                title = KelvorDesign::PlacedText {name, name};
+                shown = button->visibleRegion().boundingRect().width();
+                whole = button->width();
+            }
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget); tabs && tabs->currentIndex() >= 0) {
+            const int index = tabs->currentIndex();
+            const QRect rect = tabs->tabRect(index);
+            const std::string text = withoutMnemonic(tabs->tabText(index)).toStdString();
+            title = KelvorDesign::PlacedText {text, text, double(TabHint::of(tabs, index).width()), double(rect.width())};
+            shown = rect.intersected(widget->visibleRegion().boundingRect()).width();
+            whole = rect.width();
+        }
+        if (!title)
+            return;
+        if (const auto fault = KelvorDesign::chosenTabWholeFault(*title, shown, whole))
+            add(m_findings.wholeTabs, widget, QString::fromStdString(title->text), *fault);
     }
 
     // Texts a view paints itself (a badge, a chip, a count) against what it painted under them.
@@ -1456,6 +1499,12 @@ TEST_F(ScreensReadable, StatesApartByColourLookApart)
         states.insert(seen.widget + " " + seen.state);
     EXPECT_GE(states.size(), 2u) << "no view shows two of its states by colour in the scenes";
     EXPECT_TRUE(alike.empty()) << alike.size() << " states that look alike:" << report(alike);
+}
+
+TEST_F(ScreensReadable, TheChosenTabIsWhole)
+{
+    const auto& list = findings().wholeTabs;
+    EXPECT_TRUE(list.empty()) << list.size() << " chosen tabs cut:" << report(list);
 }
 
 // States no scene shows, held to the same rules.

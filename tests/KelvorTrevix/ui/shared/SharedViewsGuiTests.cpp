@@ -14,14 +14,19 @@
 #include <TrevixKit/model/Item.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QMenu>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -119,6 +124,84 @@ TEST_F(SharedViews, SectionBarSelectsOnClick)
     bar.setSelection("cookies");
     EXPECT_TRUE(bar.button("cookies")->isChecked());
     EXPECT_FALSE(bar.button("headers")->isChecked());
+}
+
+TEST_F(SharedViews, ANarrowSectionBarShowsWholeSectionsAndFoldsTheRestIntoItsMenu)
+{
+    Stage stage;
+    const std::vector<std::string> items {"message", "metadata", "auth", "definition", "scripts", "settings"};
+    const std::map<std::string, QString> titles {{"message", "Message"}, {"metadata", "Metadata"}, {"auth", "Authorization"},
+                                                 {"definition", "Service Definition"}, {"scripts", "Scripts"}, {"settings", "Settings"}};
+    // In a pane, as the editors hold it: the pane's width is the bar's.
+    QWidget pane;
+    auto* column = new QHBoxLayout(&pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* held = new SectionTabBar("connection.section", items, [&](const std::string& section) {
+        return SectionTabBar::Label {titles.at(section), section == "metadata" ? std::optional<QString>("2") : std::nullopt, false};
+    });
+    column->addWidget(held);
+    SectionTabBar& bar = *held;
+    bar.setSelection("message");
+    pane.show();
+    const auto shownSections = [&] {
+        std::vector<std::string> shown;
+        for (const auto& item : items) {
+            auto* tab = static_cast<SectionTab*>(bar.button(item));
+            if (!tab->isVisible())
+                continue;
+            shown.push_back(item);
+            // A section in the row reads whole, in the room it was given.
+            const auto placed = tab->paintedTexts().front();
+            EXPECT_EQ(placed.shown, placed.text) << item;
+            EXPECT_LE(placed.needed, placed.room + 1) << item;
+            EXPECT_TRUE(bar.rect().contains(tab->geometry())) << item;
+        }
+        return shown;
+    };
+
+    pane.resize(bar.sizeHint().width(), 60);
+    QApplication::processEvents();
+    EXPECT_EQ(shownSections(), items);
+    EXPECT_FALSE(bar.moreButton()->isVisible()) << "all fit: no menu";
+
+    pane.resize(300, 60);
+    QApplication::processEvents();
+    const auto narrow = shownSections();
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_EQ(narrow.front(), "message") << "the selected section stays";
+    ASSERT_LT(narrow.size(), items.size());
+    ASSERT_TRUE(bar.moreButton()->isVisible());
+    EXPECT_TRUE(bar.rect().contains(bar.moreButton()->geometry()));
+
+    // The menu holds the folded sections in order; picking one selects it and brings it in.
+    QStringList offered;
+    QSignalSpy selected(&bar, &SectionTabBar::selected);
+    QTimer::singleShot(0, &bar, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        menu->actions().back()->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(bar.moreButton(), Qt::LeftButton);
+    ASSERT_TRUE(Testing::waitFor([&] { return selected.count() == 1; }));
+    QStringList folded;
+    for (const auto& item : items)
+        if (std::find(narrow.begin(), narrow.end(), item) == narrow.end())
+            folded << titles.at(item);
+    EXPECT_EQ(offered, folded);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.front().front().toString(), "settings");
+    QApplication::processEvents();
+    const auto afterPick = shownSections();
+    EXPECT_NE(std::find(afterPick.begin(), afterPick.end(), "settings"), afterPick.end());
+    EXPECT_TRUE(bar.button("settings")->isChecked());
+
+    // However narrow, the selected one shows whole.
+    pane.resize(bar.minimumSizeHint().width(), 60);
+    QApplication::processEvents();
+    EXPECT_EQ(shownSections(), std::vector<std::string> {"settings"});
 }
 
 TEST_F(SharedViews, EmptyNoteShowsOutsideTextAsWritten)

@@ -6,7 +6,10 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
+#include <KelvorTrevix/model/shared/SharedViewTexts.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
+#include <KelvorTrevix/ui/shared/ConnectionBadge.h>
+#include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shared/ScriptsEditor.h>
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/DetailPages.h>
@@ -262,6 +265,65 @@ TEST_F(SidebarOutline, liveDotFollowsTheConnectionOfTheRowsTab)
     EXPECT_TRUE(waitFor([&] { stage.settle(); return dot() == QStringLiteral("Trying to connect again"); })) << dot().toStdString();
     tab->session()->disconnect();
     stage.settle();
+}
+
+// The rows of the pixels near `colour` in the image's `area`: how tall what is drawn in it stands.
+int inkHeight(const QImage& image, const QRect& area, const QColor& colour)
+{
+    int top = -1, bottom = -1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int distance = std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                                 + std::abs(pixel.blue() - colour.blue());
+            if (distance < 60) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(SidebarOutline, aConnectionRowDrawsTheTabStripsOutlinedTag)
+{
+    Stage stage;
+    const TrevixKit::Connection connection(TrevixKit::ConnectionKind::websocket, "ws://127.0.0.1:9/echo");
+    TrevixKit::Item socket("Echo", connection);
+    socket.id = "fixture-tag-echo";
+    stage.seed(TrevixKit::Collection("Tags", {socket}, "fixture-tag-collection"));
+    stage.model().expanded.set({"fixture-tag-collection"});
+    TrevixKit::HistoryEntry ended("Echo", TrevixKit::Request("GET", "ws://127.0.0.1:9/echo"), std::nullopt, 0.5,
+                                  std::chrono::system_clock::now());
+    ended.connection = connection;
+    stage.model().addHistoryEntry(ended);
+    SidebarView sidebar(stage.context());
+    sidebar.resize(300, 400);
+    sidebar.show();
+    stage.settle();
+    const QColor colour = shadeColor(connectionBadgeLook(TrevixKit::ConnectionKind::websocket).colour, sidebar.palette());
+    // The capsule's outline makes the tag as tall as the tab strip's badge, where the letters
+    // alone stand only as tall as capitals.
+    const int tagHeight = ConnectionBadge(TrevixKit::ConnectionKind::websocket).sizeHint().height();
+
+    auto* collections = qobject_cast<CollectionsSection*>(sidebar.section(SidebarSection::collections));
+    const QModelIndex row = collections->itemModel()->indexOf(collections->tree().node({"fixture-tag-collection", "fixture-tag-echo"}));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_NEAR(inkHeight(collections->view()->viewport()->grab().toImage(), collections->view()->visualRect(row), colour), tagHeight, 1)
+        << "in the collections tree";
+
+    stage.model().sidebarSection.set(SidebarSection::history);
+    stage.settle();
+    auto* history = qobject_cast<HistorySection*>(sidebar.section(SidebarSection::history));
+    ASSERT_TRUE(history);
+    QModelIndex entry;
+    for (int at = 0; at < history->items()->rowCount(); ++at)
+        if (history->items()->index(at, 0).data(SidebarRole::identifier).toString() == QLatin1String("history.row"))
+            entry = history->items()->index(at, 0);
+    ASSERT_TRUE(entry.isValid());
+    EXPECT_NEAR(inkHeight(history->view()->viewport()->grab().toImage(), history->view()->visualRect(entry), colour), tagHeight, 1)
+        << "in history";
 }
 
 TEST_F(SidebarOutline, selectingARowOpensItsTabAndTheSelectionFollowsTheTab)
