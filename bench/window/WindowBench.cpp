@@ -702,12 +702,14 @@ int main(int argc, char** argv)
                  30s)) {
         std::printf("bench_window: openbox did not take over the display\n");
     } else {
-        if (wanted("window_paste") || wanted("window_open") || wanted("window_duplicate") || wanted("window_move")
-            || wanted("window_import")) {
+        const auto anyWanted = [](std::initializer_list<const char*> rows) { return std::ranges::any_of(rows, [](const char* row) { return wanted(row); }); };
+        if (anyWanted({"window_open_30k_collection_max_gap_ms", "window_duplicate_30k_max_gap_ms", "window_paste_1mib_max_gap_ms",
+                       "window_send_pretty_20mb_max_gap_ms", "window_move_10k_max_gap_ms", "window_import_30k_max_gap_ms",
+                       "window_import_openapi_30k_max_gap_ms"})) {
             PersonalRun personal(scratch);
             personal.runAll();
         }
-        if (wanted("window_space_switch") || wanted("window_save") || wanted("window_outside_pull")) {
+        if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms"})) {
             TeamRun team(scratch);
             team.runAll();
         }

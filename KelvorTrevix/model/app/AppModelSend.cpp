@@ -1,5 +1,6 @@
 // Sending a request end to end, and the variables and auth a send uses.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 
 #include <KelvorTrevix/model/shared/OutsideText.h>
@@ -424,14 +425,16 @@ AppModel::EffectiveAuth AppModel::effectiveAuth(const RequestTab& tab) const
 AppModel::EffectiveAuth AppModel::inheritedAuth(const std::optional<std::string>& collectionID,
                                                 const std::optional<std::string>& itemID) const
 {
-    const auto found = collection(collectionID);
+    // Read in place: a copy of a big collection, or of the folders above the item with all
+    // they hold, would cost the window a long pause.
+    const Collection* found = collectionID ? findCollection(*this, *collectionID) : nullptr;
     if (!found)
         return {};
     if (itemID) {
-        const auto folders = found->path(*itemID);
+        const auto folders = enclosingFolders(found->items, *itemID);
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-            if (folder->auth)
-                return {folder->auth, folder->name};
+            if ((*folder)->auth)
+                return {(*folder)->auth, (*folder)->name};
         }
     }
     if (found->auth)
