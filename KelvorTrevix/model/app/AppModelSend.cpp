@@ -98,9 +98,10 @@ KelvorPlatform::Task<void> AppModel::runTabSend(std::shared_ptr<RequestTab> tab)
     // A cancelled send leaves the tab to whoever cancelled it.
     if (result.outcome.isCancelled())
         co_return;
-    if (const HTTPResponse* response = result.outcome.response()) {
+    if (auto* received = std::get_if<SendOutcome::Received>(&result.outcome.value)) {
         tab->tests.set(std::move(result.tests));
-        tab->state.set(ResponseState::received(*response));
+        // Moved, not copied: a big body's copy alone would hold the window.
+        tab->state.set(ResponseState::received(std::move(received->response)));
     } else if (const std::string* message = result.outcome.failure()) {
         tab->state.set(ResponseState::failed(*message));
     } else if (result.outcome.isSkipped()) {
