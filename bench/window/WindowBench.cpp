@@ -338,19 +338,37 @@ server.serve_forever()
         measured(row, *gap);
     }
 
+    // The row's figure is the longer of two: a click on the 30,000-request collection's row,
+    // and the selection of a 10,000-request folder's row; each opens its tab on its page.
     void openCollection()
     {
         const std::string row = "window_open_30k_collection_max_gap_ms";
         m_app->activate();
         const int before = tabs();
         std::string why;
-        const auto gap = measure(
+        const auto collection = measure(
             *m_app, *m_probe, [&] { return click(m_app->mainWindow(), m_layout.sidebarX, rowY(4)); },
-            [&] { return tabs() == before + 1; }, 120s, why);
+            [&] { return tabs() == before + 1 && chosenTab() == "collection-thirty"; }, 120s, why);
         shot("open-done");
-        if (!gap)
-            return failed(row, why + " (" + std::to_string(tabs()) + " tabs, " + std::to_string(before) + " before)");
-        measured(row, *gap);
+        if (!collection)
+            return failed(row, why + " (" + std::to_string(tabs()) + " tabs, " + std::to_string(before) + " before, the chosen one \""
+                                   + chosenTab() + "\")");
+        // Alpha selected (its tab opens) and unfolded; then the arrow down to its folder.
+        clickRow(0);
+        keys({"Right"});
+        if (!waitFor([&] { return tabs() == before + 2 && chosenTab() == "collection-alpha"; }, 60s))
+            return failed(row, "Alpha's tab did not open (the chosen one is \"" + chosenTab() + "\")");
+        const auto folder = measure(
+            *m_app, *m_probe, [] { return keys({"Down"}); },
+            [&] { return tabs() == before + 3 && chosenTab() == "folder-alpha-folder-0"; }, 120s, why);
+        shot("open-folder-done");
+        // Back as the rows after this one expect the outline: Alpha selected and folded.
+        keys({"Left", "Left"});
+        if (!folder)
+            return failed(row, why + " (the folder's tab: " + std::to_string(tabs()) + " tabs, the chosen one \"" + chosenTab() + "\")");
+        std::fprintf(stderr, "bench_window: %s: the collection's row %.1f ms, the folder's row %.1f ms\n", row.c_str(), collection->wallMs,
+                     folder->wallMs);
+        measured(row, collection->wallMs >= folder->wallMs ? *collection : *folder);
     }
 
     void duplicate()
@@ -449,6 +467,16 @@ server.serve_forever()
     {
         const std::string line = readFile(tabStrip());
         return line.starts_with("tabs ") ? std::atoi(line.c_str() + 5) : -1;
+    }
+
+    // The id of the chosen tab (which page it shows), last on the tab strip's report line.
+    std::string chosenTab() const
+    {
+        std::string line = readFile(tabStrip());
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        const auto at = line.find(" id ");
+        return at == std::string::npos ? std::string() : line.substr(at + 4);
     }
 
     std::set<fs::path> collectionFolders() const
@@ -702,12 +730,14 @@ int main(int argc, char** argv)
                  30s)) {
         std::printf("bench_window: openbox did not take over the display\n");
     } else {
-        if (wanted("window_paste") || wanted("window_open") || wanted("window_duplicate") || wanted("window_move")
-            || wanted("window_import")) {
+        const auto anyWanted = [](std::initializer_list<const char*> rows) { return std::ranges::any_of(rows, [](const char* row) { return wanted(row); }); };
+        if (anyWanted({"window_open_30k_collection_max_gap_ms", "window_duplicate_30k_max_gap_ms", "window_paste_1mib_max_gap_ms",
+                       "window_send_pretty_20mb_max_gap_ms", "window_move_10k_max_gap_ms", "window_import_30k_max_gap_ms",
+                       "window_import_openapi_30k_max_gap_ms"})) {
             PersonalRun personal(scratch);
             personal.runAll();
         }
-        if (wanted("window_space_switch") || wanted("window_save") || wanted("window_outside_pull")) {
+        if (anyWanted({"window_space_switch_120k_max_gap_ms", "window_save_120k_max_gap_ms", "window_outside_pull_120k_max_gap_ms"})) {
             TeamRun team(scratch);
             team.runAll();
         }

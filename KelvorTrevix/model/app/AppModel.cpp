@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/app/RepositoryLayerFiles.h>
 
 #include <TrevixKit/execution/HTTPClient.h>
@@ -243,7 +244,9 @@ void AppModel::openTab(Tab tab)
 void AppModel::openItem(const std::string& itemID, const std::string& collectionID)
 {
     storeComposedMessages();   // the item read below may be one being typed into
-    const auto found = collection(collectionID);
+    // Read in place (a copy of a big collection would hold the window); what outlives a call
+    // that could change the collections is copied first.
+    const Collection* found = findCollection(*this, collectionID);
     if (!found)
         return;
     const Item* item = found->item(itemID);
@@ -270,11 +273,12 @@ void AppModel::openItem(const std::string& itemID, const std::string& collection
     }
     if (!m_services.makeConnectionTab)
         return;
-    auto tab = m_services.makeConnectionTab(*item);
+    const Item connection = *item;
+    auto tab = m_services.makeConnectionTab(connection);
     if (!tab || !tab->itemTab())
         return;
     tab->itemTab()->collectionID().set(collectionID);
-    tab->itemTab()->itemID().set(item->id);
+    tab->itemTab()->itemID().set(connection.id);
     openTab(std::move(*tab));
 }
 

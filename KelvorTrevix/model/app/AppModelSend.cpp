@@ -1,5 +1,6 @@
 // Sending a request end to end, and the variables and auth a send uses.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 
 #include <KelvorTrevix/model/shared/OutsideText.h>
@@ -97,9 +98,10 @@ KelvorPlatform::Task<void> AppModel::runTabSend(std::shared_ptr<RequestTab> tab)
     // A cancelled send leaves the tab to whoever cancelled it.
     if (result.outcome.isCancelled())
         co_return;
-    if (const HTTPResponse* response = result.outcome.response()) {
+    if (auto* received = std::get_if<SendOutcome::Received>(&result.outcome.value)) {
         tab->tests.set(std::move(result.tests));
-        tab->state.set(ResponseState::received(*response));
+        // Moved, not copied: a big body's copy alone would hold the window.
+        tab->state.set(ResponseState::received(std::move(received->response)));
     } else if (const std::string* message = result.outcome.failure()) {
         tab->state.set(ResponseState::failed(*message));
     } else if (result.outcome.isSkipped()) {
@@ -424,14 +426,16 @@ AppModel::EffectiveAuth AppModel::effectiveAuth(const RequestTab& tab) const
 AppModel::EffectiveAuth AppModel::inheritedAuth(const std::optional<std::string>& collectionID,
                                                 const std::optional<std::string>& itemID) const
 {
-    const auto found = collection(collectionID);
+    // Read in place: a copy of a big collection, or of the folders above the item with all
+    // they hold, would cost the window a long pause.
+    const Collection* found = collectionID ? findCollection(*this, *collectionID) : nullptr;
     if (!found)
         return {};
     if (itemID) {
-        const auto folders = found->path(*itemID);
+        const auto folders = enclosingFolders(found->items, *itemID);
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-            if (folder->auth)
-                return {folder->auth, folder->name};
+            if ((*folder)->auth)
+                return {(*folder)->auth, (*folder)->name};
         }
     }
     if (found->auth)

@@ -84,7 +84,13 @@ std::string title(RequestSection section)
 const TrevixKit::HTTPResponse* ResponseState::response() const
 {
     const auto* received = std::get_if<Received>(&value);
-    return received ? &received->response : nullptr;
+    return received ? received->response.get() : nullptr;
+}
+
+std::shared_ptr<const TrevixKit::HTTPResponse> ResponseState::sharedResponse() const
+{
+    const auto* received = std::get_if<Received>(&value);
+    return received ? received->response : nullptr;
 }
 
 const std::string* ResponseState::failure() const

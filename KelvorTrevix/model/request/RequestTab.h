@@ -9,6 +9,7 @@
 #include <TrevixKit/model/Request.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ std::string title(RequestSection);
 // What a request tab shows of its last send. No equality: every store notifies.
 struct ResponseState {
     struct Received {
-        TrevixKit::HTTPResponse response;
+        // Shared, never copied: a body may be tens of megabytes, and the views hand it to
+        // workers that outlive the state.
+        std::shared_ptr<const TrevixKit::HTTPResponse> response;
     };
     struct Failed {
         std::string message;
@@ -46,7 +49,10 @@ struct ResponseState {
     struct Skipped {};
     std::variant<Received, Failed, Empty, Sending, Skipped> value = Empty {};
 
-    static ResponseState received(TrevixKit::HTTPResponse response) { return {Received {std::move(response)}}; }
+    static ResponseState received(TrevixKit::HTTPResponse response)
+    {
+        return {Received {std::make_shared<const TrevixKit::HTTPResponse>(std::move(response))}};
+    }
     static ResponseState failed(std::string message) { return {Failed {std::move(message)}}; }
     static ResponseState empty() { return {Empty {}}; }
     static ResponseState sending() { return {Sending {}}; }
@@ -58,6 +64,8 @@ struct ResponseState {
     bool isSending() const { return std::holds_alternative<Sending>(value); }
     bool isSkipped() const { return std::holds_alternative<Skipped>(value); }
     const TrevixKit::HTTPResponse* response() const;
+    // The same response, for a view that keeps it or hands it to a worker; none unless received.
+    std::shared_ptr<const TrevixKit::HTTPResponse> sharedResponse() const;
     const std::string* failure() const;
 };
 

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/shell/ShellTexts.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
@@ -310,12 +311,12 @@ TabLabel tabLabel(const AppModel& model, const Tab& tab, const TabLookups& looku
     }
     case Tab::Kind::collection:
         label.mark = symbol("square.stack.3d.up");
-        if (const auto collection = model.collection(tab.key()))
+        if (const auto* collection = findCollection(model, tab.key()))
             label.title = shownName(collection->name);
         break;
     case Tab::Kind::folder:
         label.mark = symbol("folder");
-        if (const auto collection = model.collection(tab.collectionID())) {
+        if (const auto* collection = findCollection(model, tab.collectionID())) {
             if (const auto* folder = collection->item(tab.key()))
                 label.title = shownName(folder->name);
         }

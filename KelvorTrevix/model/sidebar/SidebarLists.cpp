@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 #include <TrevixKit/connections/ConnectionSession.h>
@@ -313,15 +314,15 @@ std::string newFilesSummary(const std::vector<FoundFile>& files)
 
 std::optional<int> containerRequestCount(const AppModel& model, const std::string& collectionID, const std::optional<std::string>& folderID)
 {
-    const auto collection = model.collection(collectionID);
+    const TrevixKit::Collection* collection = findCollection(model, collectionID);
     if (!collection)
         return std::nullopt;
     if (!folderID)
-        return static_cast<int>(collection->requestItems().size());
+        return requestCount(collection->items);
     const TrevixKit::Item* folder = collection->item(*folderID);
     if (!folder || !folder->children)
         return std::nullopt;
-    return static_cast<int>(TrevixKit::Collection(collection->name, *folder->children, collection->id).requestItems().size());
+    return requestCount(*folder->children);
 }
 
 bool showsEmptyOutline(const AppModel& model)

@@ -462,7 +462,7 @@ void ResponseView::render()
         m_metrics = nullptr;
         m_response.reset();
         if (const auto* response = state.response()) {
-            m_response = std::make_shared<const TrevixKit::HTTPResponse>(*response);
+            m_response = state.sharedResponse();
             m_metrics = new ResponseMetrics(*response, m_bar->parentWidget());
             m_header->addWidget(m_metrics, 0, Qt::AlignVCenter);
         }
@@ -507,7 +507,7 @@ QWidget* ResponseView::buildContent()
         return new QWidget(this);
     switch (*m_tab->responseSection) {
     case ResponseSection::body:
-        return new ResponseBodyView(m_response ? m_response : std::make_shared<const TrevixKit::HTTPResponse>(*response), m_context, this);
+        return new ResponseBodyView(m_response ? m_response : state.sharedResponse(), m_context, this);
     case ResponseSection::cookies:
         return new CookiesTable(response->cookies, this);
     case ResponseSection::headers:

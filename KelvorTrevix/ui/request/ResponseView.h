@@ -45,7 +45,7 @@ private:
 
     ViewContext& m_context;
     std::shared_ptr<RequestTab> m_tab;
-    std::shared_ptr<const TrevixKit::HTTPResponse> m_response;   // one copy per response received
+    std::shared_ptr<const TrevixKit::HTTPResponse> m_response;   // the tab's response, shared, never copied
     SectionTabBar* m_bar;
     QHBoxLayout* m_header;
     QVBoxLayout* m_body;

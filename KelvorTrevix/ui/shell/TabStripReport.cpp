@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QSaveFile>
+#include <QFile>
 #include <QScrollArea>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -67,6 +68,7 @@ private:
             return;
         const auto buttons = strip->buttons();
         int chosen = -1, left = -1, right = -1, beforeLeft = -1, beforeRight = -1;
+        QString chosenID;
         for (std::size_t index = 0; index < buttons.size(); ++index) {
             if (!buttons[index]->isSelected())
                 continue;
@@ -75,6 +77,7 @@ private:
                 return std::pair(at, at + button->width());
             };
             chosen = static_cast<int>(index);
+            chosenID = QString::fromStdString(buttons[index]->tabID());
             std::tie(left, right) = edges(buttons[index]);
             if (index > 0)
                 std::tie(beforeLeft, beforeRight) = edges(buttons[index - 1]);
@@ -83,7 +86,7 @@ private:
         const QPoint shown = viewport->mapTo(strip, QPoint());
         const int stripWidth = std::max(0, std::min(strip->width(), m_window->width() - strip->mapTo(m_window, QPoint()).x()));
         const QPoint place = strip->mapTo(m_window, QPoint());
-        const QString line = QStringLiteral("tabs %1 index %2 chosen %3 %4 before %5 %6 shown %7 %8 new %9 strip %10 at %11 %12\n")
+        const QString line = QStringLiteral("tabs %1 index %2 chosen %3 %4 before %5 %6 shown %7 %8 new %9 strip %10 at %11 %12 id %13\n")
                                  .arg(buttons.size())
                                  .arg(chosen)
                                  .arg(left)
@@ -95,11 +98,22 @@ private:
                                  .arg(strip->newTabButton()->mapTo(strip, QPoint()).x())
                                  .arg(stripWidth)
                                  .arg(place.x())
-                                 .arg(place.y());
+                                 .arg(place.y())
+                                 // Last, as an id may hold spaces: which page the chosen tab shows.
+                                 .arg(chosenID);
         if (line == m_written)
             return;
-        QSaveFile out(m_file);
-        if (out.open(QIODevice::WriteOnly) && out.write(line.toUtf8()) == line.toUtf8().size() && out.commit())
+        // Whole for its reader, through a renamed file, but not synced to disk: a sync on a busy
+        // machine would hold the window thread that a benchmark is timing.
+        const QString part = m_file + QStringLiteral(".part");
+        QFile out(part);
+        const QByteArray bytes = line.toUtf8();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            return;
+        out.close();
+        std::error_code failed;
+        std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(m_file).toStdString(), failed);
+        if (!failed)
             m_written = line;
     }
 

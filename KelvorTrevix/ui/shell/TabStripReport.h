@@ -1,7 +1,7 @@
 #pragma once
 // For the whole-flow tests: with KT_REPORT_TAB_STRIP naming a file, where the chosen tab lies in
-// the tab strip is written there after each change, so a test reads what a person sees
-// without reading pixels.
+// the tab strip is written there after each change (and, last on the line, the chosen tab's
+// id), so a test reads what a person sees without reading pixels.
 class QWidget;
 
 namespace KelvorTrevix::ui {

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/shared/AuthChoice.h>
 #include <KelvorTrevix/model/sidebar/SidebarLists.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
@@ -154,8 +155,9 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     pages->addWidget(overview);
 
     // Authorization
+    // Every read below looks the collection up in place: a copy of a big one holds the window.
     const auto findAuth = [this, &model]() -> std::optional<TrevixKit::Auth> {
-        const auto collection = model.collection(m_collectionID);
+        const auto* collection = findCollection(model, m_collectionID);
         if (!collection)
             return std::nullopt;
         if (m_folderID) {
@@ -177,7 +179,7 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
     // Scripts: the collection's or the folder's own, run around every request inside it.
     m_scripts = new ScriptsEditor(
         [this, &model] {
-            const auto collection = model.collection(m_collectionID);
+            const auto* collection = findCollection(model, m_collectionID);
             if (!collection)
                 return ScriptsEditor::Events {};
             if (m_folderID) {
@@ -210,7 +212,7 @@ ContainerPage::ContainerPage(ViewContext& context, std::string collectionID, std
         const bool isV3 = model.files.get() && model.files.get()->isV3(m_collectionID);
         m_variables = new KeyValueEditor({SidebarText::tr("Variable"), SidebarText::tr("Value"), false, isV3, false, false},
                                          [this, &model] {
-                                             const auto collection = model.collection(m_collectionID);
+                                             const auto* collection = findCollection(model, m_collectionID);
                                              return collection ? collection->variables : KeyValueEditor::Rows {};
                                          },
                                          [this, &model](KeyValueEditor::Rows rows) {
@@ -257,7 +259,7 @@ void ContainerPage::change(
 void ContainerPage::refresh()
 {
     AppModel& model = m_context.model;
-    const auto collection = model.collection(m_collectionID);
+    const auto* collection = findCollection(model, m_collectionID);
     const TrevixKit::Item* folder = collection && m_folderID ? collection->item(*m_folderID) : nullptr;
     if (!collection || (m_folderID && !folder)) {
         m_stack->setCurrentWidget(m_gone);

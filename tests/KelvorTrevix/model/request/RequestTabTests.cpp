@@ -257,6 +257,28 @@ TEST(RequestTab, CancelSendWithoutATaskClearsTheResponse)
     EXPECT_FALSE(tab->task.get());
 }
 
+TEST(RequestTab, AReceivedResponseIsSharedNotCopied)
+{
+    // A body of tens of megabytes goes from the send to the tab and to the body view, which
+    // hands it to a worker: one response throughout, alive as long as any of them holds it.
+    TrevixKit::HTTPResponse received;
+    received.body.assign(1 << 20, std::uint8_t('x'));
+    const auto* bytes = received.body.data();
+    ResponseState state = ResponseState::received(std::move(received));
+    ASSERT_TRUE(state.response());
+    EXPECT_EQ(state.response()->body.data(), bytes) << "the body was copied into the state";
+    EXPECT_EQ(state.sharedResponse().get(), state.response());
+    const ResponseState copy = state;
+    EXPECT_EQ(copy.response(), state.response());
+    auto kept = state.sharedResponse();
+    state = ResponseState::empty();
+    EXPECT_FALSE(state.sharedResponse());
+    ASSERT_EQ(kept->body.size(), std::size_t(1) << 20);
+    EXPECT_EQ(kept->body.data(), bytes);
+    for (const ResponseState& other : {ResponseState::failed("no"), ResponseState::sending(), ResponseState::skipped()})
+        EXPECT_FALSE(other.sharedResponse());
+}
+
 TEST(RequestTab, Sections)
 {
     for (auto section : allRequestSections)
