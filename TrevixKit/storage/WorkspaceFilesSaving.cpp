@@ -175,6 +175,7 @@ WorkspaceFiles::Rendered WorkspaceFiles::render(Collection collection)
 
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
+    const auto held = changing();
     if (m_repo) {
         ++m_changes;
         saveInRepository(given, withSecrets);
@@ -186,11 +187,13 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 
 void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
 {
+    const auto held = changing();
     saveRendered(std::move(rendered), withSecrets, nullptr);
 }
 
 void WorkspaceFiles::save(Rendered rendered, bool withSecrets, Staging& staging)
 {
+    const auto held = changing();
     saveRendered(std::move(rendered), withSecrets, &staging);
 }
 
@@ -252,6 +255,7 @@ std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identi
 
 WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered, bool withSecrets)
 {
+    const auto held = changing();
     Staging staging;
     if (m_repo) {
         stageInRepository(rendered, withSecrets, staging);
@@ -966,6 +970,7 @@ bool WorkspaceFiles::placeNewCollection(Rendered& rendered, bool withSecrets, St
 
 void WorkspaceFiles::removeCollection(std::string_view givenID)
 {
+    const auto held = changing();
     ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
@@ -1018,6 +1023,7 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
 
 void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, bool withSecrets)
 {
+    const auto held = changing();
     ++m_changes;
     if (m_repo && (environment.scope != "globals" || hasGlobalsFile())) {
         saveEnvironmentInRepository(environment, withSecrets);
@@ -1110,6 +1116,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 
 void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 {
+    const auto held = changing();
     ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
@@ -1135,6 +1142,7 @@ void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 
 void WorkspaceFiles::saveHistory(const std::vector<HistoryEntry>& history)
 {
+    const auto held = changing();
     JSONArray records;
     records.reserve(history.size());
     for (const auto& entry : history)
@@ -1145,6 +1153,7 @@ void WorkspaceFiles::saveHistory(const std::vector<HistoryEntry>& history)
 
 void WorkspaceFiles::saveLocalValues(const LocalValues& values)
 {
+    const auto held = changing();
     writeLocal("values.json", values.spaceFileData());
 }
 
