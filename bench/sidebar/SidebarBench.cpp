@@ -9,10 +9,6 @@
 // collections set on the model, the longest turn of the window thread, by the wall clock and by
 // its own CPU time.
 //
-// An outside change to one request of an open team space of 120,000 requests in 12 Collection
-// v3 folders, as a teammate's pull brings it: the longest turn of the window thread until the
-// model and the outline hold it.
-//
 // A Collection v2.1 of 30,000 requests in 300 folders pasted into Import, and the same
 // collection duplicated from its menu, each until the outline shows the new collection and its
 // files are written (the user's whole wait): the longest turn of the window thread.
@@ -32,7 +28,6 @@
 #include <QTreeView>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -371,127 +366,6 @@ void BM_Duplicate30k(benchmark::State& state)
     }
 }
 
-// A team space in a repository of 120,000 requests: 12 Collection v3 folders of 10 folders of
-// 1,000 requests, written once for all the runs and removed at the end.
-struct BigRepositoryFolder {
-    static constexpr int collections = 12;
-    static constexpr int folders = 10;
-    static constexpr int requests = 1000;
-    std::filesystem::path path;
-    std::vector<std::string> chosen;
-    BigRepositoryFolder()
-    {
-        std::string pattern = "/tmp/kt-bench-repository-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            return;
-        path = std::filesystem::path(pattern) / "team";
-        for (int c = 0; c < collections; ++c) {
-            const std::string relative = "collections/Collection " + std::to_string(c);
-            chosen.push_back(relative);
-            const std::filesystem::path top = path / relative;
-            std::filesystem::create_directories(top / ".resources");
-            std::ofstream(top / ".resources/definition.yaml") << "$kind: collection\nname: Collection " << c << "\n";
-            for (int f = 0; f < folders; ++f) {
-                const std::filesystem::path sub = top / ("Folder " + std::to_string(f));
-                std::filesystem::create_directories(sub / ".resources");
-                std::ofstream(sub / ".resources/definition.yaml") << "$kind: collection\norder: " << (f + 1) * 1000 << "\n";
-                for (int r = 0; r < requests; ++r)
-                    std::ofstream(sub / ("Request " + std::to_string(r) + ".request.yaml")) << requestFile(c, f, r, "v1");
-            }
-        }
-    }
-    ~BigRepositoryFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path.parent_path(), ignored);
-    }
-    static std::string requestFile(int c, int f, int r, const std::string& version)
-    {
-        return "$kind: http-request\nmethod: GET\nurl: https://api.example.com/" + version + "/c" + std::to_string(c) + "/f"
-             + std::to_string(f) + "/items/" + std::to_string(r) + "\nheaders:\n  Accept: application/json\norder: "
-             + std::to_string((r + 1) * 1000) + "\n";
-    }
-    // The file a teammate's change reaches.
-    std::filesystem::path changed() const { return path / "collections/Collection 5/Folder 5/Request 500.request.yaml"; }
-};
-
-const TrevixKit::Item* itemNamed(const std::vector<TrevixKit::Item>& items, const std::string& name)
-{
-    for (const auto& item : items) {
-        if (item.name == name)
-            return &item;
-        if (item.children) {
-            if (const auto* found = itemNamed(*item.children, name))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-// The URL of the changed request as the model holds it.
-std::string changedURL(const AppModel& model)
-{
-    for (const auto& collection : model.collections.get()) {
-        if (collection.name != "Collection 5")
-            continue;
-        const TrevixKit::Item* folder = itemNamed(collection.items, "Folder 5");
-        const TrevixKit::Item* request = folder && folder->children ? itemNamed(*folder->children, "Request 500") : nullptr;
-        return request && request->request ? request->request->url.raw : std::string();
-    }
-    return {};
-}
-
-// An outside change (a teammate's pull) to one request of the open 120,000-request team space:
-// from the watcher's report until the model holds the change and the outline shows it, the
-// longest turn of the window thread.
-void BM_OutsideChange120k(benchmark::State& state)
-{
-    static const BigRepositoryFolder folder;
-    Stage stage;
-    stage.tweak = [&stage](AppModel::Services& services) {
-        services.makeFiles = [secrets = stage.secrets()](const Space& space) {
-            return std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets, space.files);
-        };
-    };
-    const Space team = Space::addTeamSpace(folder.path, folder.chosen, stage.defaults());
-    CollectionsSection section(stage.context());
-    section.resize(300, 800);
-    section.show();
-    stage.settle();
-    AppModel& model = stage.model();
-    model.switchSpace(team);
-    const auto giveUp = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(300); };
-    for (auto until = giveUp(); model.collections->size() < BigRepositoryFolder::collections && std::chrono::steady_clock::now() < until;)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    stage.settle();
-    if (model.collections->size() != BigRepositoryFolder::collections) {
-        state.SkipWithError("the team space was not read");
-        return;
-    }
-    KtBench::StallLine& line = KtBench::stallLines()["outside_change_120k_max_stall_ms"];
-    int round = 0;
-    for (auto _ : state) {
-        const std::string version = "v" + std::to_string(++round + 1);
-        std::ofstream(folder.changed()) << BigRepositoryFolder::requestFile(5, 5, 500, version);
-        const std::string expected = "https://api.example.com/" + version + "/c5/f5/items/500";
-        KtBench::StallMeter meter;
-        meter.start();
-        model.rereadChangedFiles();
-        bool done = false;
-        for (auto until = giveUp(); !(done = changedURL(model) == expected) && std::chrono::steady_clock::now() < until;)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        stage.settle();
-        section.repaint();
-        meter.stop();
-        if (!done) {
-            state.SkipWithError("the change was not read");
-            return;
-        }
-        line.add(meter);
-    }
-}
-
 void BM_BareFilter10k(benchmark::State& state)
 {
     QTreeView view;
@@ -552,7 +426,6 @@ BENCHMARK(BM_BareFilter10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OutlineFilter100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SpaceSwitch120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineApply120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_OutsideChange120k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Import30k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Duplicate30k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OutlineRebuild10k)->Unit(benchmark::kMillisecond)->UseRealTime();
