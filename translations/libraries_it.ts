@@ -53,11 +53,11 @@
         </message>
         <message>
             <source>%1 both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the %2 fields you both changed.</source>
-            <translation>%1 avete cambiato entrambi questo elemento. KelvorTrevix ha unito ciò che non si sovrappone. Scegli una versione per i %2 campi che avete cambiato entrambi.</translation>
+            <translation>%1 avete modificato questo elemento. KelvorTrevix ha unito ciò che non si sovrappone. Scegli una versione per i %2 campi modificati da entrambi.</translation>
         </message>
         <message>
             <source>%1 both changed this. KelvorTrevix combined what doesn’t overlap. Choose a version for the field you both changed.</source>
-            <translation>%1 avete cambiato entrambi questo elemento. KelvorTrevix ha unito ciò che non si sovrappone. Scegli una versione per il campo che avete cambiato entrambi.</translation>
+            <translation>%1 avete modificato questo elemento. KelvorTrevix ha unito ciò che non si sovrappone. Scegli una versione per il campo modificato da entrambi.</translation>
         </message>
         <message>
             <source>%1 byte</source>
@@ -841,11 +841,11 @@
         </message>
         <message>
             <source>Automatic: %1 has no 2xx response in the file, so %2 stood in.</source>
-            <translation>Automatico: %1 non ha una risposta 2xx nel file, quindi è stato usato %2.</translation>
+            <translation>Automatica: %1 non ha una risposta 2xx nel file, quindi è stato usato %2.</translation>
         </message>
         <message>
             <source>Automatic: the lowest 2xx response of %1, %2.</source>
-            <translation>Automatico: la risposta 2xx più bassa di %1, %2.</translation>
+            <translation>Automatica: la risposta 2xx più bassa di %1, %2.</translation>
         </message>
         <message>
             <source>Automatically follow redirects</source>
@@ -1101,7 +1101,7 @@
         </message>
         <message>
             <source>Clear</source>
-            <translation>Cancella</translation>
+            <translation>Svuota</translation>
         </message>
         <message>
             <source>Clear History</source>
@@ -1153,7 +1153,7 @@
         </message>
         <message>
             <source>Cloned. The repository has code too: choose the collection files to show.</source>
-            <translation>Clonato. Il repository contiene anche codice: scegli i file delle raccolte da mostrare.</translation>
+            <translation>Clonato. Il repository contiene anche codice: scegli i file delle collezioni da mostrare.</translation>
         </message>
         <message>
             <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
@@ -1609,7 +1609,7 @@
         </message>
         <message>
             <source>Download</source>
-            <translation>Scarica</translation>
+            <translation>Scaricamento</translation>
         </message>
         <message>
             <source>Drop Collection v2.1, OpenAPI or environment files, or a Collection v3 folder, here</source>
@@ -1853,19 +1853,19 @@
         </message>
         <message>
             <source>Found 1 collection and 1 environment.</source>
-            <translation>Trovata 1 raccolta e 1 ambiente.</translation>
+            <translation>Trovati: 1 collezione e 1 ambiente.</translation>
         </message>
         <message>
             <source>Found 1 collection and %1 environments.</source>
-            <translation>Trovata 1 raccolta e %1 ambienti.</translation>
+            <translation>Trovati: 1 collezione e %1 ambienti.</translation>
         </message>
         <message>
             <source>Found %1 collections and 1 environment.</source>
-            <translation>Trovate %1 raccolte e 1 ambiente.</translation>
+            <translation>Trovati: %1 collezioni e 1 ambiente.</translation>
         </message>
         <message>
             <source>Found %1 collections and %2 environments.</source>
-            <translation>Trovate %1 raccolte e %2 ambienti.</translation>
+            <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
         </message>
         <message>
             <source>General</source>
@@ -3301,7 +3301,7 @@
         </message>
         <message>
             <source>Request headers as sent (%1)</source>
-            <translation>Intestazioni della richiesta come inviate (%1)</translation>
+            <translation>Intestazioni inviate con la richiesta (%1)</translation>
         </message>
         <message>
             <source>Request name</source>
@@ -4685,7 +4685,7 @@
         </message>
         <message>
             <source>This can’t be undone.</source>
-            <translation>Non si può annullare.</translation>
+            <translation>L’operazione è definitiva.</translation>
         </message>
         <message>
             <source>This collection has a file both you and the disk changed. Choose which to keep first.</source>
@@ -4965,7 +4965,7 @@
         </message>
         <message>
             <source>Variables and auth are filled in; scripts don’t run.</source>
-            <translation>Variabili e autorizzazione sono compilate; gli script non vengono eseguiti.</translation>
+            <translation>Variabili e autorizzazione vengono inserite; gli script non vengono eseguiti.</translation>
         </message>
         <message>
             <source>Verify SSL certificates</source>
@@ -5049,11 +5049,11 @@
         </message>
         <message>
             <source>You and %1 both changed this request. The pull is waiting for you.</source>
-            <translation>Tu e %1 avete cambiato entrambi questa richiesta. Il pull ti sta aspettando.</translation>
+            <translation>Tu e %1 avete modificato questa richiesta. Il pull ti sta aspettando.</translation>
         </message>
         <message>
             <source>You and a teammate both changed these items. Choose a version for each field: nothing is lost until you finish.</source>
-            <translation>Tu e un collega avete cambiato entrambi questi elementi. Scegli una versione per ogni campo: nulla va perso finché non completi.</translation>
+            <translation>Tu e un collega avete modificato questi elementi. Scegli una versione per ogni campo: nulla va perso finché non completi.</translation>
         </message>
         <message>
             <source>You aren’t on a branch, so the changes can’t wait on one. Bring them along, or commit them first.</source>
@@ -6012,6 +6012,10 @@
             <translation>ieri</translation>
         </message>
         <message>
+            <source>your keyring is locked. Unlock it, then try again.</source>
+            <translation>il portachiavi è bloccato. Sbloccalo, poi riprova.</translation>
+        </message>
+        <message>
             <source>{ &quot;command&quot;: &quot;pause&quot; }</source>
             <translation>{ &quot;command&quot;: &quot;pause&quot; }</translation>
         </message>
@@ -6102,6 +6106,10 @@
         <message>
             <source>“%1” is a folder of the Collection v3 “%2”. Choose the collection’s own folder.</source>
             <translation>“%1” è una cartella della Collection v3 “%2”. Scegli la cartella della collezione stessa.</translation>
+        </message>
+        <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. Unlock your keyring, then send again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>
         <message>
             <source>“%1” is already in this space.</source>

@@ -166,8 +166,13 @@ std::vector<std::string> AISummary::usedVariables(const Item& item, const Collec
 {
     if (!item.request)
         return {};
-    const Request& request = *item.request;
+    const auto origin = authOrigin(item, collection);
+    return usedVariables(*item.request, origin ? std::optional<Auth>(origin->first) : std::nullopt, context);
+}
 
+std::vector<std::string> AISummary::usedVariables(const Request& request, const std::optional<Auth>& auth,
+                                                  const VariableContext& context)
+{
     std::deque<std::string> work;
     work.push_back(request.url.raw);
     for (const auto& row : request.url.pathVariables)
@@ -199,9 +204,8 @@ std::vector<std::string> AISummary::usedVariables(const Item& item, const Collec
     case RequestBody::Mode::none:
         break;
     }
-    if (const auto origin = authOrigin(item, collection); origin && origin->first.type != "noauth")
-        if (const auto attributes = origin->first.parameters.find(origin->first.type);
-            attributes != origin->first.parameters.end())
+    if (auth && auth->type != "noauth")
+        if (const auto attributes = auth->parameters.find(auth->type); attributes != auth->parameters.end())
             for (const auto& attribute : attributes->second)
                 work.push_back(attribute.value.text());
 

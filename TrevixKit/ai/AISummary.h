@@ -40,6 +40,8 @@ struct AISummary {
     // Every variable name the request refers to, directly or through the values of the
     // variables it refers to, each once in the order first met.
     static std::vector<std::string> usedVariables(const Item&, const Collection&, const VariableContext&);
+    // The same for a request as sent, with the authorization it takes (its own or inherited).
+    static std::vector<std::string> usedVariables(const Request&, const std::optional<Auth>&, const VariableContext&);
 };
 
 } // namespace TrevixKit

@@ -6,6 +6,7 @@
 #include <TrevixKit/connections/Hash.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/SecretMask.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <TrevixKit/model/JSONSource.h>
 #include <TrevixKit/model/URLParts.h>
 #include <TrevixKit/connections/MQTTBuilding.h>
@@ -176,7 +177,9 @@ ResolvedConnection ConnectionBuilder::resolve(const Connection& connection, cons
     if (std::find(accepted.begin(), accepted.end(), scheme) == accepted.end())
         throw ConnectionError::wrongScheme(scheme, kind);
 
-    // 4. Authorization, by kind.
+    // 4. Authorization, by kind. What it adds is noted: an API key under a name of the user's
+    // own is a credential all the same.
+    ResolvedRequest added;
     switch (kind) {
     case Connection::Kind::mqtt:
         headers.clear();   // the CONNECT carries the connection's own user name and password
@@ -185,14 +188,14 @@ ResolvedConnection ConnectionBuilder::resolve(const Connection& connection, cons
         std::optional<Auth> auth = givenAuth;
         if (auth && auth->type == "apikey")
             auth->setValue("header", "in");   // an API key always travels as metadata
-        RequestBuilder::applyAuth(auth, variables, address, headers);
+        RequestBuilder::applyAuth(auth, variables, address, headers, &added);
         for (auto& header : headers)
             header.name = KelvorPlatform::asciiLowercased(header.name);
         break;
     }
     case Connection::Kind::websocket:
     case Connection::Kind::socketio:
-        RequestBuilder::applyAuth(givenAuth, variables, address, headers);
+        RequestBuilder::applyAuth(givenAuth, variables, address, headers, &added);
         break;
     }
 
@@ -212,7 +215,11 @@ ResolvedConnection ConnectionBuilder::resolve(const Connection& connection, cons
     // 7. The result.
     ResolvedConnection resolved(kind, url, std::move(headers), connection.connectionSettings());
     resolved.options = connection.settings;
-    resolved.displayURL = secretMask(variables).mask(url).text;
+    resolved.credentialHeaderNames = std::move(added.credentialHeaderNames);
+    resolved.credentialQueryKeys = std::move(added.credentialQueryKeys);
+    resolved.displayURL = SentCredentials::masked(
+        secretMask(variables).mask(url).text,
+        SentCredentials::values(url, resolved.headers, resolved.credentialHeaderNames, resolved.credentialQueryKeys));
 
     // 8. Socket.IO.
     if (kind == Connection::Kind::socketio) {
@@ -248,6 +255,10 @@ std::size_t std::hash<TrevixKit::ResolvedConnection>::operator()(const TrevixKit
                                    r.handshakePayload.value_or(""), r.displayURL);
     for (const auto& header : r.headers)
         seed = hashCombine(seed, header.name, header.value);
+    for (const auto& name : r.credentialHeaderNames)
+        seed = hashCombine(seed, name);
+    for (const auto& key : r.credentialQueryKeys)
+        seed = hashCombine(seed, key);
     for (const auto& [key, value] : r.options)
         seed = hashCombine(seed, key, value);
     if (r.mqtt)

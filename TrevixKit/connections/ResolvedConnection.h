@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,13 @@ struct ResolvedConnection {
     std::optional<MQTTConnect> mqtt;
     // gRPC: the call, set by the gRPC views after resolving.
     std::optional<GRPCCall> grpc;
-    // The address as logs and the console show it: every secret value masked.
+    // The address as logs and the console show it: every secret value and every credential
+    // the address carries masked.
     std::string displayURL;
+    // Header fields (lower-case names) and query keys the authorization added: credentials
+    // whatever their names, hidden wherever the connection is shown.
+    std::set<std::string> credentialHeaderNames;
+    std::set<std::string> credentialQueryKeys;
 
     ResolvedConnection() = default;
     ResolvedConnection(Connection::Kind kind, std::string url, std::vector<HTTPHeader> headers,

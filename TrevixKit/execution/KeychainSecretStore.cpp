@@ -99,6 +99,8 @@ std::unique_ptr<GList, GListUnref> findItems(const std::string& service, const s
 
 std::string KeychainSecretStore::KeychainError::description() const
 {
+    if (m_locked)
+        return KelvorPlatform::tr("The keyring refused the secret values: ") + KelvorPlatform::tr("your keyring is locked. Unlock it, then try again.");
     std::string reason = m_platformMessage ? *m_platformMessage : "error " + std::to_string(m_status);
     if (m_unreachable == Unreachable::ownWords)
         reason = KelvorPlatform::tr(reason);
@@ -115,6 +117,9 @@ SecretValues KeychainSecretStore::load() const
     auto items = findItems(service, account, SECRET_SEARCH_LOAD_SECRETS);
     if (!items)
         return {};
+    // A locked item comes back without its secret when the unlock prompt was dismissed.
+    if (secret_item_get_locked(secretItem(items->data)))
+        throw KeychainError::locked();
     std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(secretItem(items->data)));
     if (!value)
         throw KeychainError(0);
@@ -132,6 +137,8 @@ void KeychainSecretStore::save(const SecretValues& secrets)
     auto items = findItems(service, account, SECRET_SEARCH_NONE);
     GError* error = nullptr;
     if (items) {
+        if (secret_item_get_locked(secretItem(items->data)))
+            throw KeychainError::locked();
         std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(json.data(), gssize(json.size()), "text/plain"));
         secret_item_set_secret_sync(secretItem(items->data), value.get(), nullptr, &error);
         if (error)

@@ -29,13 +29,22 @@ public:
             : m_status(status), m_platformMessage(std::move(platformMessage)), m_unreachable(unreachable)
         {
         }
+        // The item is in a locked collection, which the user didn't unlock when asked.
+        static KeychainError locked()
+        {
+            KeychainError error(0);
+            error.m_locked = true;
+            return error;
+        }
         std::int32_t status() const { return m_status; }
+        bool isLocked() const { return m_locked; }
         std::string description() const override;
 
     private:
         std::int32_t m_status;
         std::optional<std::string> m_platformMessage;
         Unreachable m_unreachable;
+        bool m_locked = false;
     };
 
     // The application's service: its bundle identifier followed by ".secrets".

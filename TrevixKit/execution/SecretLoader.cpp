@@ -29,6 +29,7 @@ struct SecretFunctions {
     decltype(&::secret_item_set_secret_sync) itemSetSecretSync = nullptr;
     decltype(&::secret_item_get_attributes) itemGetAttributes = nullptr;
     decltype(&::secret_item_get_label) itemGetLabel = nullptr;
+    decltype(&::secret_item_get_locked) itemGetLocked = nullptr;
     decltype(&::secret_value_new) valueNew = nullptr;
     decltype(&::secret_value_get) valueGet = nullptr;
     decltype(&::secret_value_unref) valueUnref = nullptr;
@@ -67,6 +68,7 @@ const SecretFunctions* loadSecret()
             && TrevixKit::resolveFunction(library, "secret_item_set_secret_sync", functions.itemSetSecretSync, missing)
             && TrevixKit::resolveFunction(library, "secret_item_get_attributes", functions.itemGetAttributes, missing)
             && TrevixKit::resolveFunction(library, "secret_item_get_label", functions.itemGetLabel, missing)
+            && TrevixKit::resolveFunction(library, "secret_item_get_locked", functions.itemGetLocked, missing)
             && TrevixKit::resolveFunction(library, "secret_value_new", functions.valueNew, missing)
             && TrevixKit::resolveFunction(library, "secret_value_get", functions.valueGet, missing)
             && TrevixKit::resolveFunction(library, "secret_value_unref", functions.valueUnref, missing)
@@ -201,6 +203,12 @@ gchar* secret_item_get_label(SecretItem* self)
 {
     const auto* secret = loadSecret();
     return secret ? secret->itemGetLabel(self) : nullptr;
+}
+
+gboolean secret_item_get_locked(SecretItem* self)
+{
+    const auto* secret = loadSecret();
+    return secret ? secret->itemGetLocked(self) : FALSE;
 }
 
 SecretValue* secret_value_new(const gchar* secret, gssize length, const gchar* contentType)

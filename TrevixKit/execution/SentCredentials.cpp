@@ -1,12 +1,15 @@
 #include <TrevixKit/execution/SentCredentials.h>
 
 #include <TrevixKit/execution/CurlURL.h>
+#include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
+#include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <platform/PercentEncoding.h>
 #include <platform/Text.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace TrevixKit::SentCredentials {
 
@@ -66,6 +69,9 @@ std::vector<std::string> values(std::string_view url, const std::vector<HTTPHead
     const auto parsed = CurlURL::parse(std::string(url), CURLU_NON_SUPPORT_SCHEME);
     if (!parsed)
         return found;
+    // libcurl sends an address's own password as Basic auth: it is as secret as a typed one.
+    if (auto password = parsed->text(CURLUPART_PASSWORD, CURLU_URLDECODE); !password.empty())
+        found.push_back(std::move(password));
     const std::string query = parsed->text(CURLUPART_QUERY);
     std::size_t start = 0;
     while (start < query.size()) {
@@ -82,6 +88,58 @@ std::vector<std::string> values(std::string_view url, const std::vector<HTTPHead
         start = end + 1;
     }
     return found;
+}
+
+std::string masked(std::string_view line, const std::vector<std::string>& values)
+{
+    struct Target {
+        std::string bytes;
+        std::size_t characters;
+    };
+    std::vector<Target> targets;
+    std::unordered_set<std::string> seen;
+    for (const auto& value : values) {
+        if (value.empty() || !seen.insert(value).second)
+            continue;
+        const std::size_t characters = KelvorPlatform::characterCount(value);
+        std::vector<std::string> forms = SecretMask::encodedForms(value);
+        forms.push_back(RequestBuilder::encodeURL(value));
+        std::string query;
+        RequestBuilder::addQueryItem("k", value, query);
+        forms.push_back(query.substr(3));   // after "?k="
+        for (auto& form : forms) {
+            if (!form.empty())
+                targets.push_back({std::move(form), characters});
+        }
+    }
+    if (targets.empty())
+        return std::string(line);
+    // Longest first, so that a value's encoded form wins over a shorter value inside it.
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const Target& a, const Target& b) { return a.bytes.size() > b.bytes.size(); });
+    std::vector<std::size_t> hidden(line.size(), 0);   // at a masked run's first byte: its dots
+    std::vector<bool> covered(line.size(), false);
+    for (const Target& target : targets) {
+        const std::size_t length = target.bytes.size();
+        for (std::size_t at = line.find(target.bytes); at != std::string_view::npos; at = line.find(target.bytes, at + 1)) {
+            if (std::find(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true)
+                != covered.begin() + std::ptrdiff_t(at + length))
+                continue;
+            std::fill(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true);
+            hidden[at] = target.characters;
+        }
+    }
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (!covered[at]) {
+            out += line[at];
+            continue;
+        }
+        for (std::size_t dot = 0; dot < hidden[at]; ++dot)
+            out += "\u2022";
+    }
+    return KelvorPlatform::repairedUTF8(out);
 }
 
 } // namespace TrevixKit::SentCredentials

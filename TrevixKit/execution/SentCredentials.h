@@ -33,12 +33,19 @@ std::string withoutAuthWord(std::string_view value);
 std::vector<std::string> headerValues(const std::vector<HTTPHeader>& headers, const std::vector<std::string>& alsoNames = {});
 
 // The credential values a request carries: its credential headers' values, the fields and
-// query pairs its authorization added, and the values of query pairs with a secret name.
+// query pairs its authorization added, the values of query pairs with a secret name, and the
+// password the address itself holds (user:password@host), which goes out as Basic auth.
 std::vector<std::string> values(const ResolvedRequest& request);
 // The same for any address and fields (a live connection's): `alsoHeaderNames` lower case,
 // `alsoQueryKeys` decoded.
 std::vector<std::string> values(std::string_view url, const std::vector<HTTPHeader>& headers,
                                 const std::set<std::string>& alsoHeaderNames = {}, const std::set<std::string>& alsoQueryKeys = {});
+
+// A line as the console and a connection's log show it: every occurrence of one of `values`,
+// as written and in the forms a URL or a JSON text carries it (percent-encoded, "+" for a
+// space, escaped), is one "•" per character of the value, whatever its length. Where two
+// occurrences overlap the longer form wins. The result is valid UTF-8.
+std::string masked(std::string_view line, const std::vector<std::string>& values);
 
 } // namespace SentCredentials
 

@@ -120,11 +120,31 @@ std::int64_t GitRepository::changesOutside(const CancelToken& cancel) const
         if (field[0] == 'R' || field[0] == 'C')
             skip = true;
         const auto path = std::string_view(field).substr(3);
-        const bool outside = files ? !pathList(*files, path) : !path.starts_with(prefix);
-        if (outside)
-            ++count;
+        if (!isOutside(path))
+            continue;
+        // git names a wholly untracked folder once, with a trailing "/". One that holds files of
+        // the space (a new globals or collection folder, the space folder itself) is outside
+        // only when something else in it is.
+        if (field.starts_with("?? ") && path.ends_with('/') && holdsSpacePaths(path)) {
+            const auto inside = git({"ls-files", "-z", "--others", "--exclude-standard", "--", std::string(path)}, true, cancel).fields();
+            if (std::ranges::none_of(inside, [&](const std::string& file) { return !file.empty() && isOutside(file); }))
+                continue;
+        }
+        ++count;
     }
     return count;
+}
+
+bool GitRepository::isOutside(std::string_view path) const
+{
+    return files ? !pathList(*files, path) : !path.starts_with(prefix);
+}
+
+bool GitRepository::holdsSpacePaths(std::string_view folder) const
+{
+    if (!files)
+        return std::string_view(prefix).starts_with(folder);
+    return std::ranges::any_of(*files, [&](const std::string& entry) { return entry.starts_with(folder); });
 }
 
 std::vector<std::string> GitRepository::trackedPaths(const CancelToken& cancel) const

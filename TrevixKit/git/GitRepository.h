@@ -79,6 +79,11 @@ struct GitRepository {
     // Changed entries of the whole work tree outside the space; 0 without running git for a
     // space at the top without chosen files.
     std::int64_t changesOutside(const KelvorPlatform::CancelToken& cancel) const;
+    // Whether a path relative to the top lies outside the space's files.
+    bool isOutside(std::string_view path) const;
+    // Whether an untracked folder ("a/b/", relative to the top) holds the space folder or a
+    // chosen file or folder.
+    bool holdsSpacePaths(std::string_view folder) const;
     // Tracked paths of the space: relative to top with chosen files, else space paths.
     std::vector<std::string> trackedPaths(const KelvorPlatform::CancelToken& cancel) const;
 

@@ -357,7 +357,7 @@ std::optional<VariableEnvironment> WorkspaceFiles::diskEnvironment(std::string_v
     const auto found = m_baseEnvironments.find(std::string(id));
     if (found == m_baseEnvironments.end())
         return std::nullopt;
-    return found->second;
+    return strippingSecrets(found->second);
 }
 
 bool WorkspaceFiles::differsFromKnown(const std::string& path, const std::string* data) const
@@ -626,23 +626,77 @@ void WorkspaceFiles::storeSecrets(const std::map<std::string, std::string>& valu
     storeSecretScopes({{scope, values}});
 }
 
-void WorkspaceFiles::storeSecretScopes(const std::map<std::string, std::map<std::string, std::string>>& byScope)
+SecretValues WorkspaceFiles::loadSecrets()
 {
     const auto held = changing();
     SecretValues all = m_secrets->load();
-    bool changed = false;
+    m_heldSecrets = all;
+    return all;
+}
+
+namespace {
+
+// Whether storing the scopes' values would change nothing of `all`.
+bool holdsAlready(const SecretValues& all, const std::map<std::string, std::map<std::string, std::string>>& byScope)
+{
+    return std::all_of(byScope.begin(), byScope.end(), [&all](const auto& entry) {
+        const auto found = all.find(entry.first);
+        return found == all.end() ? entry.second.empty() : found->second == entry.second;
+    });
+}
+
+std::string describeError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const KelvorPlatform::Error& caught) {
+        return caught.description();
+    } catch (const std::exception& caught) {
+        return caught.what();
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+void WorkspaceFiles::storeSecretScopes(const std::map<std::string, std::map<std::string, std::string>>& byScope)
+{
+    // A keyring that refuses (locked, say) is not needed for values it already holds: the save
+    // of an edit that changed no secret value goes on without it.
+    const auto refused = [&](std::exception_ptr error) {
+        if (m_heldSecrets && holdsAlready(*m_heldSecrets, byScope))
+            return;
+        try {
+            std::rethrow_exception(error);
+        } catch (const ChangedOnDisk&) {
+            throw;   // a store of secrets kept in files: the save asks about the disk as ever
+        } catch (...) {
+        }
+        throw SecretsRefused(describeError(std::move(error)));
+    };
+    SecretValues all;
+    try {
+        all = loadSecrets();
+    } catch (...) {
+        refused(std::current_exception());
+        return;
+    }
+    if (holdsAlready(all, byScope))
+        return;
     for (const auto& [scope, values] : byScope) {
-        const auto found = all.find(scope);
-        if (found == all.end() ? values.empty() : found->second == values)
-            continue;
         if (values.empty())
             all.erase(scope);
         else
             all[scope] = values;
-        changed = true;
     }
-    if (changed)
+    try {
         m_secrets->save(all);
+    } catch (...) {
+        refused(std::current_exception());
+        return;
+    }
+    m_heldSecrets = std::move(all);
 }
 
 void WorkspaceFiles::dropSecrets(const std::string& scope)

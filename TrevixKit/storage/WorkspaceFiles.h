@@ -59,6 +59,16 @@ public:
         std::vector<std::string> paths;
         std::string description() const override;
     };
+    // The keyring refused (locked, unreachable, unreadable) secret values a save had to store in
+    // it: that save wrote nothing. Its description is the keyring's.
+    class SecretsRefused final : public KelvorPlatform::Error {
+    public:
+        explicit SecretsRefused(std::string reason) : m_reason(std::move(reason)) {}
+        std::string description() const override { return m_reason; }
+
+    private:
+        std::string m_reason;
+    };
 
     // What a folder offered as a space holds.
     struct FolderState {
@@ -135,6 +145,9 @@ public:
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& local() const { return m_local; }
     SecretStore& secrets() const { return *m_secrets; }
+    // Every secret value from the keyring (SecretStore::load, and its errors), noted as what the
+    // keyring holds.
+    SecretValues loadSecrets();
     std::filesystem::path pullFile() const { return m_local / "pull.json"; }
 
     // The repository's files of a team space kept in git; none otherwise.
@@ -241,6 +254,9 @@ public:
     // Whether a save without the keyring would keep one of the collection's secret values
     // nowhere: a value its file doesn't already hold, in a space whose files others read.
     bool secretsNeedKeyring(const Collection&) const;
+    // The same for an environment or the globals: a secret value its file doesn't hold (the
+    // local globals file holds none).
+    bool secretsNeedKeyring(const VariableEnvironment&) const;
     // A collection's files made ahead of its save: the heavy part of a save, which touches
     // nothing of the store and so may run on any thread. Throws what the save would for a
     // unit it can't encode.
@@ -355,7 +371,9 @@ public:
     void saveLocalValues(const LocalValues&);
 
     // Each scope's secret values into the keyring in one read and one write: a scope given no
-    // values is removed, one whose values are already held is left alone.
+    // values is removed, one whose values are already held is left alone. When the keyring
+    // refuses, values it is known to hold already (read or written by this store) need nothing of
+    // it; others throw SecretsRefused.
     void storeSecretScopes(const std::map<std::string, std::map<std::string, std::string>>& byScope);
     // Secret values of variable rows: rows of type exactly "secret".
     static std::map<std::string, std::string> secretValues(const std::vector<KeyValue>& rows);
@@ -384,8 +402,8 @@ public:
     // copied in. Outside a repository throws std::errc::operation_not_supported.
     std::pair<std::string, bool> importV3Folder(const std::filesystem::path& folder);
 
-    // Secret values a repository's collection takes: the empty secret variables from the stored
-    // map. Unchanged outside a repository (a personal workspace fills them at load).
+    // Secret values a collection takes: its empty secret variables from the stored map. A value
+    // it holds stays (typed while the keyring could not be read, or held in its file).
     Collection withStoredSecrets(Collection, const std::map<std::string, std::string>* stored) const;
 
     // Encoders of files outside the space's own layout.
@@ -523,12 +541,16 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_local;
     std::shared_ptr<SecretStore> m_secrets;
+    // What the keyring was last seen to hold, by a read or a write of this store; none before
+    // the first that succeeded.
+    mutable std::optional<SecretValues> m_heldSecrets;
     std::unordered_map<std::string, Known> m_known;
     std::unordered_map<std::string, std::string> m_paths;
     std::map<std::string, Collection> m_base;
     // The units of a base a save wrote, kept so that the next save need not render it again;
     // gone whenever the base is replaced some other way.
     std::map<std::string, UnitMap> m_baseUnits;
+    // Each environment as its file holds it, secret values included.
     std::map<std::string, VariableEnvironment> m_baseEnvironments;
     std::set<std::string> m_untouchable;
     std::unordered_map<std::string, std::string> m_virtual;

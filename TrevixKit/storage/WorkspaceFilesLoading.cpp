@@ -186,9 +186,10 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
         m_base.emplace(collection.id, copyOf(collection));
         m_unrendered.insert(collection.id);
     }
+    // As their files hold them, secret values included: a save keeps the values a file holds.
     m_baseEnvironments.clear();
     for (const auto& environment : reading.environments)
-        m_baseEnvironments.emplace(environment.id, strippingSecrets(environment));
+        m_baseEnvironments.emplace(environment.id, environment);
     m_untouchable = std::move(scan.others);
     for (const auto& [id, path] : m_paths)
         m_untouchable.erase(path);
@@ -254,6 +255,7 @@ void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
     SecretValues stored;
     try {
         stored = m_secrets->load();
+        m_heldSecrets = stored;
     } catch (const KelvorPlatform::Error& error) {
         loaded.secretsError = error.description();
         return;
@@ -261,11 +263,12 @@ void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
         loaded.secretsError = error.what();
         return;
     }
+    // Secret values are kept in the keyring; a value still in its file stays, so that what is
+    // shown and sent is what the file says, and a save keeps it there.
     const std::string globalsScope = secretScope(loaded.globals.id);
     for (auto& environment : loaded.environments)
-        environment.values = fillingSecrets(std::move(environment.values), storedFor(stored, environment.id), false);
-    loaded.globals.values = fillingSecrets(std::move(loaded.globals.values), storedFor(stored, globalsScope), false);
-    // A collection's secret variables are kept in the keyring; a value still in its file stays.
+        environment.values = fillingSecrets(std::move(environment.values), storedFor(stored, environment.id), true);
+    loaded.globals.values = fillingSecrets(std::move(loaded.globals.values), storedFor(stored, globalsScope), true);
     for (auto& collection : loaded.collections)
         collection.variables = fillingSecrets(std::move(collection.variables), storedFor(stored, collection.id), true);
 }
@@ -378,9 +381,10 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadScanned(const std:
         const auto mineBytes = comparisonBytes(mine);
         const auto theirBytes = comparisonBytes(theirs);
         if (mineBytes == baseBytes) {
+            // A value the file holds now is the one to use: it may be a teammate's new one.
             if (theirs) {
                 const SecretMap carried = mine ? secretValues(*mine) : SecretMap();
-                result.environments.push_back(fillingEnvironmentSecrets(*theirs, mine ? &carried : storedFor(stored, id), false));
+                result.environments.push_back(fillingEnvironmentSecrets(*theirs, mine ? &carried : storedFor(stored, id), true));
             }
         } else if (mine) {
             result.environments.push_back(*mine);
@@ -394,7 +398,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadScanned(const std:
             if (conflict)
                 result.conflicts.push_back({std::nullopt, id, mine->name, theirs == nullptr});
         } else if (theirs && theirBytes != baseBytes) {
-            result.environments.push_back(fillingEnvironmentSecrets(*theirs, storedFor(stored, id), false));
+            result.environments.push_back(fillingEnvironmentSecrets(*theirs, storedFor(stored, id), true));
         }
     }
 

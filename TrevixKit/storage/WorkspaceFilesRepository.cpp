@@ -126,10 +126,8 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadRepository(const s
 
 Collection WorkspaceFiles::withStoredSecrets(Collection collection, const std::map<std::string, std::string>* stored) const
 {
-    // Every collection of a repository keeps its secret values in the keyring (its files get
-    // them emptied), so each takes them back; a value its file holds stays.
-    if (!m_repo)
-        return collection;
+    // Every collection keeps its secret values in the keyring (its files get them emptied), so
+    // each takes them back, in every layout; a value it holds stays.
     collection.variables = fillingSecrets(std::move(collection.variables), stored, true);
     return collection;
 }

@@ -580,6 +580,18 @@ bool WorkspaceFiles::secretsNeedKeyring(const Collection& collection) const
     return holdsUnheldSecret(collection.variables, base == m_base.end() ? std::vector<KeyValue>() : base->second.variables);
 }
 
+bool WorkspaceFiles::secretsNeedKeyring(const VariableEnvironment& environment) const
+{
+    std::optional<VariableEnvironment> held;
+    if (m_repo && (environment.scope != "globals" || hasGlobalsFile())) {
+        held = m_repo->baseEnvironment(environment.id);
+    } else if (environment.scope != "globals") {
+        if (const auto base = m_baseEnvironments.find(environment.id); base != m_baseEnvironments.end())
+            held = base->second;
+    }
+    return holdsUnheldSecret(environment.values, held ? held->values : std::vector<KeyValue>());
+}
+
 bool WorkspaceFiles::keepSecretsInFile(Rendered& rendered) const
 {
     Collection& copy = rendered.collection;
@@ -1039,7 +1051,14 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
     if (!m_hasRead)
         load();
     renderPending();
-    const std::string data = strippingSecrets(environment).spaceFileData();
+    // The file keeps the secret values it holds, as a collection's file does, and takes no
+    // other: a value committed for the team survives every save, a typed one goes to the
+    // keyring alone. The personal space's own files hand theirs to the keyring once it answers.
+    const auto held = m_baseEnvironments.find(environment.id);
+    const bool keepsHeld = held != m_baseEnvironments.end() && !(m_secretsInOwnFiles && withSecrets);
+    const VariableEnvironment written = keepsHeld ? RepoFiles::keepingSecretValues(environment, held->second)
+                                                  : strippingSecrets(environment);
+    const std::string data = written.spaceFileData();
     std::unordered_set<std::string> taken;
     for (const auto& [id, other] : m_baseEnvironments) {
         if (id == environment.id)
@@ -1111,7 +1130,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
         write(data, newPath);
     }
     m_paths[environment.id] = newPath;
-    m_baseEnvironments.insert_or_assign(environment.id, strippingSecrets(environment));
+    m_baseEnvironments.insert_or_assign(environment.id, written);
 }
 
 void WorkspaceFiles::removeEnvironment(std::string_view givenID)

@@ -170,8 +170,7 @@ void composerKeystroke(benchmark::State& state, bool inRepository, const char* l
     AppModel& model = stage.model();
     const std::shared_ptr<ConnectionTab>& tab = open.tab;
     QPlainTextEdit* field = open.field;
-    KtBench::StallLine& saveLine = KtBench::stallLines()[lineName];
-    saveLine.target = 16;
+    KtBench::StallRuns saveRuns;
     std::vector<double> saveWallMs;
     // Until the message is written: the worker's part of the save comes back on its own time.
     const auto awaitSaved = [&model] {
@@ -202,16 +201,20 @@ void composerKeystroke(benchmark::State& state, bool inRepository, const char* l
         stage.advance(std::chrono::seconds(2));
         awaitSaved();
         meter.stop();
-        saveLine.add(meter);
-        saveWallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStarted).count());
+        const double savedAfterMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - saveStarted).count();
         state.ResumeTiming();
         if (!model.dirtyCollections->empty()) {
             state.SkipWithError("the message was not saved");
             return;
         }
+        saveRuns.add(meter);
+        saveWallMs.push_back(savedAfterMs);
     }
-    if (tab->connection()->message.text.size() != text.size() + keys)
+    if (tab->connection()->message.text.size() != text.size() + keys) {
         state.SkipWithError("the model did not get every keystroke");
+        return;
+    }
+    saveRuns.record(lineName, 16);
     if (!saveWallMs.empty()) {
         std::sort(saveWallMs.begin(), saveWallMs.end());
         std::fprintf(stderr, "%s, median of %zu: %.1f ms until written\n", saveLabel, saveWallMs.size(),
@@ -253,7 +256,7 @@ void BM_ComposerPaste1MiB(benchmark::State& state)
     AppModel& model = open.stage.model();
     const std::shared_ptr<ConnectionTab>& tab = open.tab;
     QPlainTextEdit* field = open.field;
-    KtBench::StallLine& line = KtBench::stallLines()["composer_paste_1mib_max_stall_ms"];
+    KtBench::StallRuns runs;
     const auto awaitSaved = [&model] {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!model.dirtyCollections->empty() && std::chrono::steady_clock::now() < giveUp)
@@ -284,7 +287,6 @@ void BM_ComposerPaste1MiB(benchmark::State& state)
         stage.settle();
         field->viewport()->repaint();
         meter.stop();
-        line.add(meter);
         if (tab->connection()->message.text != pasted + "abc") {
             state.SkipWithError("the model did not get the paste and the keys");
             return;
@@ -293,7 +295,9 @@ void BM_ComposerPaste1MiB(benchmark::State& state)
             state.SkipWithError("the message was not saved");
             return;
         }
+        runs.add(meter);
     }
+    runs.record("composer_paste_1mib_max_stall_ms");
 }
 
 void BM_BareKeystroke(benchmark::State& state)

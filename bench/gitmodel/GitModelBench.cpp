@@ -197,19 +197,21 @@ std::chrono::microseconds threadTime()
 
 // The longest turn of the executor's thread (its own CPU time) from the status read to the rows
 // stored whole, found by a probe set again at every turn; the window's events wait that long.
-std::chrono::microseconds longestTurn(Model& made, std::size_t rowCount)
+// None when the rows were not all stored in time: a figure from a read that failed is no figure.
+std::optional<std::chrono::microseconds> longestTurn(Model& made, std::size_t rowCount)
 {
     auto last = threadTime();
     std::chrono::microseconds longest {0};
     bool counting = false;
     bool finished = false;
+    bool whole = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     std::function<void()> probe = [&] {
         const auto now = threadTime();
         if (counting)
             longest = std::max(longest, now - last);
         last = now;
-        const bool whole = made.git->rows->size() >= rowCount && made.git->included->size() >= rowCount;
+        whole = made.git->rows->size() >= rowCount && made.git->included->size() >= rowCount;
         counting = made.git->refreshesDone.get() >= 1 && !whole;
         finished = (whole && !counting) || std::chrono::steady_clock::now() > deadline;
         // Due now, as the model's own pauses: those run in the order they were set.
@@ -218,13 +220,15 @@ std::chrono::microseconds longestTurn(Model& made, std::size_t rowCount)
     };
     made.executor.postAfter(KelvorPlatform::Duration::zero(), probe);
     made.executor.runUntil([&] { return finished; }, std::chrono::minutes(5));
+    if (!whole)
+        return std::nullopt;
     return longest;
 }
 
 // Binds a model to a space and waits for its first read; with a row count, measures the read's
 // longest turn of the executor's thread.
 void bindModel(Model& made, const fs::path& root, const Space& space, const std::string& defaultsName, std::size_t rowCount = 0,
-          std::chrono::microseconds* longest = nullptr)
+          std::optional<std::chrono::microseconds>* longest = nullptr)
 {
     made.defaults = std::make_unique<KelvorPlatform::UserDefaults>(root / defaultsName);
     auto store = std::make_shared<TrevixKit::WorkspaceFiles>(fs::path(space.path), space.dataFolder(),
@@ -289,7 +293,7 @@ int main(int argc, char** argv)
     makeBigSpace(root, bigSpace);
     Model madeBig;
     // The first read of the big space lists its files and indexes its items from scratch.
-    std::chrono::microseconds longest {0};
+    std::optional<std::chrono::microseconds> longest;
     bindModel(madeBig, root, bigSpace, "big-defaults.json", bigCount, &longest);
     big = &madeBig;
 
@@ -307,7 +311,10 @@ int main(int argc, char** argv)
                     bigFigures->rows, bigFigures->read, bigFigures->git, bigRounds);
         std::printf("ratio: status_100k_new_files = %.3f (target <= 2)\n", bigFigures->ratio);
     }
-    std::printf("ratio: status_100k_longest_turn_ms = %.1f (target <= 50)\n", double(longest.count()) / 1000.0);
+    if (longest)
+        std::printf("ratio: status_100k_longest_turn_ms = %.1f (target <= 50)\n", double(longest->count()) / 1000.0);
+    else
+        std::fprintf(stderr, "status_100k_longest_turn_ms: the first read did not store every row; no figure\n");
     unbind(madeBig);
     unbind(made);
     return 0;

@@ -121,7 +121,7 @@ void BM_ChangesOpen100k(benchmark::State& state)
         panel.show();
         paintNow(stage, panel);
     }
-    auto& line = KtBench::stallLines()["changes_open_100k_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         // The list opened over rows already read.
         {
@@ -135,9 +135,11 @@ void BM_ChangesOpen100k(benchmark::State& state)
             panel.show();
             openFully(stage, panel);
             meter.stop();
-            line.add(meter);
-            if (panel.changeList()->model()->rowCount() != bigRowCount)
+            if (panel.changeList()->model()->rowCount() != bigRowCount) {
                 state.SkipWithError("the changes list did not show 100,001 rows");
+                return;
+            }
+            runs.add(meter);
         }
         // The rows arriving in a list already shown.
         {
@@ -152,10 +154,15 @@ void BM_ChangesOpen100k(benchmark::State& state)
             git->rows.set(std::move(arriving));
             openFully(stage, panel);
             meter.stop();
-            line.add(meter);
+            if (panel.changeList()->model()->rowCount() != bigRowCount) {
+                state.SkipWithError("the arriving rows did not show 100,001 rows");
+                return;
+            }
+            runs.add(meter);
         }
         stage.settle();
     }
+    runs.record("changes_open_100k_max_stall_ms");
 }
 
 void BM_ChangesPanelUpdate(benchmark::State& state)

@@ -368,7 +368,7 @@ void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit
                   std::vector<BodyMode> modes, const char* stallLine)
 {
     Stage stage;
-    KtBench::StallLine& line = KtBench::stallLines()[stallLine];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         QWidget window;
         window.resize(1000, 800);
@@ -394,10 +394,11 @@ void openResponse(benchmark::State& state, const std::shared_ptr<const TrevixKit
         state.ResumeTiming();
         if (!shown) {
             state.SkipWithError("no text shown");
-            break;
+            return;
         }
-        line.add(meter);
+        runs.add(meter);
     }
+    runs.record(stallLine);
 }
 
 const std::shared_ptr<const TrevixKit::HTTPResponse>& compact10MB()
@@ -447,7 +448,7 @@ void BM_ResponseOpen20MBLine(benchmark::State& state)
 void BM_ResponseRawSwitch20MB(benchmark::State& state)
 {
     Stage stage;
-    KtBench::StallLine& line = KtBench::stallLines()["response_raw_switch_20mb_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         QWidget window;
@@ -464,12 +465,18 @@ void BM_ResponseRawSwitch20MB(benchmark::State& state)
         waitShown(*view);
         window.repaint();
         meter.stop();
-        line.add(meter);
+        const bool shown = view->codeView() && view->codeView()->editor()->document()->characterCount() >= 1000;
         state.PauseTiming();
         delete view;
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        if (!shown) {
+            state.SkipWithError("no text shown in Raw");
+            return;
+        }
+        runs.add(meter);
     }
+    runs.record("response_raw_switch_20mb_max_stall_ms");
 }
 
 // The 20 MB line in Raw: Find opened and a word typed into it key by key, each key followed by
@@ -477,7 +484,7 @@ void BM_ResponseRawSwitch20MB(benchmark::State& state)
 void BM_ResponseFind20MB(benchmark::State& state)
 {
     Stage stage;
-    KtBench::StallLine& line = KtBench::stallLines()["response_find_20mb_max_stall_ms"];
+    KtBench::StallRuns runs;
     QWidget window;
     window.resize(1000, 800);
     auto* view = new ResponseBodyView(line20MB(), stage.context(), &window);
@@ -508,12 +515,13 @@ void BM_ResponseFind20MB(benchmark::State& state)
         window.repaint();
         const bool counted = code->findBar()->countLabel()->text().contains(QStringLiteral(" of "));
         meter.stop();
-        line.add(meter);
         if (!counted) {
             state.SkipWithError("no match counted");
-            break;
+            return;
         }
+        runs.add(meter);
     }
+    runs.record("response_find_20mb_max_stall_ms");
 }
 
 // Twenty pages down the shown 10 MB body, each painted, from a third of the way down (where
@@ -582,7 +590,7 @@ void BM_HeadersOpen100KB(benchmark::State& state)
     response.url = "http://127.0.0.1/users";
     auto tab = blankTab();
     tab->state.set(ResponseState::received(response));
-    KtBench::StallLine& line = KtBench::stallLines()["headers_100kb_open_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         tab->responseSection.set(ResponseSection::body);
@@ -619,12 +627,13 @@ void BM_HeadersOpen100KB(benchmark::State& state)
         QCoreApplication::processEvents();
         window.repaint();
         meter.stop();
-        line.add(meter);
         if (!tip) {
             state.SkipWithError("no tooltip");
             return;
         }
+        runs.add(meter);
     }
+    runs.record("headers_100kb_open_max_stall_ms");
 }
 
 } // namespace

@@ -111,12 +111,21 @@ void BM_OutlineFilter10k(benchmark::State& state)
     }
 }
 
+// Every row of an outline, at any depth.
+int rowsBelow(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    int rows = model.rowCount(parent);
+    for (int row = 0, count = rows; row < count; ++row)
+        rows += rowsBelow(model, model.index(row, 0, parent));
+    return rows;
+}
+
 // 1,000 folders of 100 requests, all open.
 void BM_OutlineFilter100k(benchmark::State& state)
 {
     Outline outline(1000);
-    KtBench::StallLine& line = KtBench::stallLines()["outline_filter_100k_max_stall_ms"];
-    KtBench::StallLine& cleared = KtBench::stallLines()["outline_filter_clear_100k_max_stall_ms"];
+    KtBench::StallRuns runs;
+    KtBench::StallRuns clearRuns;
     for (auto _ : state) {
         state.PauseTiming();
         outline.section->setFilter({});
@@ -129,7 +138,7 @@ void BM_OutlineFilter100k(benchmark::State& state)
             outline.stage.settle();
         }
         meter.stop();
-        line.add(meter);
+        const int matching = rowsBelow(*outline.section->itemModel());
         // Clearing it: every row back, all open.
         state.PauseTiming();
         KtBench::StallMeter clearing;
@@ -138,9 +147,17 @@ void BM_OutlineFilter100k(benchmark::State& state)
         outline.stage.settle();
         outline.section->repaint();
         clearing.stop();
-        cleared.add(clearing);
+        const int all = rowsBelow(*outline.section->itemModel());
         state.ResumeTiming();
+        if (matching == 0 || all <= matching) {
+            state.SkipWithError("the filter did not narrow the outline and clearing it did not bring every row back");
+            return;
+        }
+        runs.add(meter);
+        clearRuns.add(clearing);
     }
+    runs.record("outline_filter_100k_max_stall_ms");
+    clearRuns.record("outline_filter_clear_100k_max_stall_ms");
 }
 
 // A folder of 120,000 requests in 1,200 folders laid out as a space, written once for all the
@@ -186,7 +203,7 @@ void BM_SpaceSwitch120k(benchmark::State& state)
     section.resize(300, 800);
     section.show();
     stage.settle();
-    KtBench::StallLine& line = KtBench::stallLines()["space_switch_120k_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         KtBench::StallMeter meter;
         meter.start();
@@ -197,7 +214,11 @@ void BM_SpaceSwitch120k(benchmark::State& state)
         stage.settle();
         section.repaint();
         meter.stop();
-        line.add(meter);
+        if (stage.model().space->path != team.path || stage.model().collections->empty()) {
+            state.SkipWithError("the space did not switch");
+            return;
+        }
+        runs.add(meter);
         state.PauseTiming();
         stage.model().switchSpace(personal);
         while (!stage.model().collections->empty())
@@ -205,6 +226,7 @@ void BM_SpaceSwitch120k(benchmark::State& state)
         stage.settle();
         state.ResumeTiming();
     }
+    runs.record("space_switch_120k_max_stall_ms");
 }
 
 // The collections of a space of 120,000 requests in 1,200 folders set on the model, as a space
@@ -217,7 +239,7 @@ void BM_OutlineApply120k(benchmark::State& state)
     section.show();
     stage.settle();
     const TrevixKit::Collection big = bigCollection(1200);
-    KtBench::StallLine& line = KtBench::stallLines()["outline_apply_120k_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<TrevixKit::Collection> collections {big};
@@ -228,12 +250,17 @@ void BM_OutlineApply120k(benchmark::State& state)
         stage.settle();
         section.repaint();
         meter.stop();
-        line.add(meter);
+        if (section.itemModel()->rowCount() == 0) {
+            state.SkipWithError("the outline showed nothing");
+            return;
+        }
+        runs.add(meter);
         state.PauseTiming();
         stage.model().collections.set({});
         stage.settle();
         state.ResumeTiming();
     }
+    runs.record("outline_apply_120k_max_stall_ms");
 }
 
 // A Collection v2.1 export of `folders` folders of 100 requests.
@@ -302,7 +329,7 @@ std::optional<std::string> collectionNamed(const AppModel& model, const std::str
 void BM_Import30k(benchmark::State& state)
 {
     const std::string text = collectionV21(300);
-    KtBench::StallLine& line = KtBench::stallLines()["import_30k_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         ShownOutline shown;
         AppModel& model = shown.stage.model();
@@ -324,17 +351,18 @@ void BM_Import30k(benchmark::State& state)
         shown.stage.settle();
         shown.section->repaint();
         meter.stop();
-        line.add(meter);
         if (!done) {
             state.SkipWithError("the import was not shown and written");
             return;
         }
+        runs.add(meter);
     }
+    runs.record("import_30k_max_stall_ms");
 }
 
 void BM_Duplicate30k(benchmark::State& state)
 {
-    KtBench::StallLine& line = KtBench::stallLines()["duplicate_30k_max_stall_ms"];
+    KtBench::StallRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         auto shown = std::make_unique<ShownOutline>(bigCollection(300));
@@ -355,15 +383,16 @@ void BM_Duplicate30k(benchmark::State& state)
         shown->stage.settle();
         shown->section->repaint();
         meter.stop();
-        line.add(meter);
         if (!done) {
             state.SkipWithError("the copy was not shown and written");
             return;
         }
+        runs.add(meter);
         state.PauseTiming();
         shown.reset();
         state.ResumeTiming();
     }
+    runs.record("duplicate_30k_max_stall_ms");
 }
 
 void BM_BareFilter10k(benchmark::State& state)

@@ -164,16 +164,12 @@ private:
     long long m_longestCPU = 0;
 };
 
-// Stall lines in milliseconds, the longest of a benchmark's runs, printed after the ratios.
+// Stall lines in milliseconds, the longest of a benchmark's checked runs, printed after the
+// ratios. A line exists only once a benchmark recorded runs into it (StallRuns::record).
 struct StallLine {
     double target = 50;
     double wallMs = 0;
     double cpuMs = 0;
-    void add(const StallMeter& meter)
-    {
-        wallMs = std::max(wallMs, meter.longestMs());
-        cpuMs = std::max(cpuMs, meter.longestCPUMs());
-    }
 };
 
 inline std::map<std::string, StallLine>& stallLines()
@@ -181,6 +177,35 @@ inline std::map<std::string, StallLine>& stallLines()
     static std::map<std::string, StallLine> lines;
     return lines;
 }
+
+// The longest turns of one benchmark's runs, held until the benchmark has checked what they
+// did: a figure from a run that failed would read as a plausible one, so only runs whose own
+// result was checked are added, and a benchmark that failed records nothing.
+class StallRuns {
+public:
+    // One run, measured and then checked.
+    void add(const StallMeter& meter)
+    {
+        m_wallMs = std::max(m_wallMs, meter.longestMs());
+        m_cpuMs = std::max(m_cpuMs, meter.longestCPUMs());
+        m_kept = true;
+    }
+    // Once every check of the benchmark passed: the runs go to the line `name`.
+    void record(const std::string& name, double target = 50) const
+    {
+        if (!m_kept)
+            return;
+        StallLine& line = stallLines()[name];
+        line.target = target;
+        line.wallMs = std::max(line.wallMs, m_wallMs);
+        line.cpuMs = std::max(line.cpuMs, m_cpuMs);
+    }
+
+private:
+    double m_wallMs = 0;
+    double m_cpuMs = 0;
+    bool m_kept = false;
+};
 
 // "ratio: <name> = <wall> (target <= <target>); …its own CPU time <cpu> ms": the line is judged
 // by the CPU figure when the machine is busy.

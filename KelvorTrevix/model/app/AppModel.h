@@ -9,6 +9,7 @@
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <TrevixKit/ai/AISpace.h>
 #include <TrevixKit/execution/RequestSettings.h>
+#include <TrevixKit/execution/SecretStore.h>
 #include <TrevixKit/execution/ResolvedRequest.h>
 #include <TrevixKit/execution/ScriptInput.h>
 #include <TrevixKit/execution/ScriptOutput.h>
@@ -359,6 +360,11 @@ public:
     // Sending.
     void sendOpenTab(std::shared_ptr<RequestTab>);
     KelvorPlatform::Task<SendResult> performSend(SendDraft, OnSent, OnScriptError, Approval);
+    // Reads the keyring again on a worker and fills the secret rows from it, when it answers.
+    KelvorPlatform::Task<void> readSecretsLate();
+    // A secret variable the request uses whose value the keyring couldn't give (not read yet).
+    std::optional<std::string> unreadSecret(const TrevixKit::Request&, const std::optional<TrevixKit::Auth>&,
+                                            const TrevixKit::VariableContext&) const;
     TrevixKit::RequestSettings clientSettings() const;
     // Fires after a user default that clientSettings() reads is written (the settings window's
     // timeout, redirects and certificate checks), for the views that show the application's values.
@@ -486,6 +492,9 @@ public:
     void scheduleSave();
     void saveWorkspace(bool retry);
     void loadSecrets();
+    // Fills the empty secret rows of environments, globals and collections from what the
+    // keyring holds, and notes the secret values as read.
+    void useSecrets(const TrevixKit::SecretValues&);
     void saveLocalValues();
     void resetLocalValue(const std::string& name, const std::string& owner);
     // The dirty tabs of the item go back to its stored content; with a collection id, only

@@ -510,10 +510,25 @@ void AppModel::applyReread(Reread& reread)
             collectionIDs.insert(c.id);
         for (const auto& e : environments.get())
             environmentIDs.insert(e.id);
-        dirtyCollections.set(collectionIDs);
-        std::set<std::string> dirtyEnvironmentIDs = environmentIDs;
-        if (broughtGlobals || dirtyEnvironments->contains(globals->id))
-            dirtyEnvironmentIDs.insert(globals->id);
+        // What the reread took from disk is as its file has it: saving it would only rewrite
+        // files nobody changed. What still waits is the edits it kept: those that were unsaved
+        // before, and those a conflict holds back until its answer.
+        std::set<std::string> dirtyCollectionIDs, dirtyEnvironmentIDs;
+        for (const auto& id : dirtyCollections.get()) {
+            if (collectionIDs.contains(id))
+                dirtyCollectionIDs.insert(id);
+        }
+        for (const auto& id : dirtyEnvironments.get()) {
+            if (environmentIDs.contains(id) || id == globals->id)
+                dirtyEnvironmentIDs.insert(id);
+        }
+        for (const auto& conflict : result->conflicts) {
+            if (conflict.collectionID && collectionIDs.contains(*conflict.collectionID))
+                dirtyCollectionIDs.insert(*conflict.collectionID);
+            else if (!conflict.collectionID && (environmentIDs.contains(conflict.unitID) || (broughtGlobals && conflict.unitID == globals->id)))
+                dirtyEnvironmentIDs.insert(conflict.unitID);
+        }
+        dirtyCollections.set(std::move(dirtyCollectionIDs));
         dirtyEnvironments.set(std::move(dirtyEnvironmentIDs));
         std::set<std::string> removed = removedCollections.get();
         std::erase_if(removed, [&](const std::string& id) { return collectionIDs.contains(id); });

@@ -266,28 +266,42 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         const Collection* found = current(id);
         if (!found)
             continue;
-        try {
+        WorkspaceFiles::Rendered* made = nullptr;
+        if (rendered) {
+            if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
+                made = &entry->second;
+        }
+        // Whether the collection stays marked: its secret values are still to be stored.
+        const auto saveCollection = [&](bool reach) {
             // Without the keyring, a secret value the space's files may not hold keeps the
             // collection unsaved; the rest of it is written all the same.
-            const bool needsKeyring = !withSecrets && store.secretsNeedKeyring(*found);
+            const bool needsKeyring = !reach && store.secretsNeedKeyring(*found);
             if (needsKeyring)
                 waiting.push_back({id, found->name, false});
-            else if (!withSecrets && store.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found->variables).empty())
+            else if (!reach && store.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found->variables).empty())
                 waiting.push_back({id, found->name, true});
-            WorkspaceFiles::Rendered* made = nullptr;
-            if (rendered) {
-                if (const auto entry = rendered->byID.find(id); entry != rendered->byID.end())
-                    made = &entry->second;
-            }
             if (made) {
+                WorkspaceFiles::Rendered taken = std::move(*made);
+                made = nullptr;   // a second try renders it again
                 if (const auto staging = rendered->staged.find(id); staging != rendered->staged.end())
-                    store.save(std::move(*made), withSecrets, staging->second);
+                    store.save(std::move(taken), reach, staging->second);
                 else
-                    store.save(std::move(*made), withSecrets);
+                    store.save(std::move(taken), reach);
             } else
-                store.save(*found, withSecrets);
-            if (needsKeyring || (!withSecrets && m_repository->isV3(id)))
-                kept.insert(id);   // its secret values are still to be stored
+                store.save(*found, reach);
+            return needsKeyring || (!reach && m_repository->isV3(id));
+        };
+        try {
+            bool keep = false;
+            try {
+                keep = saveCollection(withSecrets);
+            } catch (const WorkspaceFiles::SecretsRefused&) {
+                // The keyring refused values it doesn't hold yet (locked since it was read): the
+                // rest is written as without a keyring, and they wait for it in the model.
+                keep = saveCollection(false);
+            }
+            if (keep)
+                kept.insert(id);
         } catch (...) {
             failure.record(std::current_exception());
             kept.insert(id);
@@ -302,11 +316,23 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         const auto found = environment(id);
         if (!found)
             continue;
-        try {
-            if (!withSecrets && !WorkspaceFiles::secretValues(*found).empty())
+        const auto saveEnvironment = [&](bool reach) {
+            // Without the keyring only a value its file doesn't hold has nowhere to go: that
+            // keeps the environment unsaved; the rest of it is written all the same.
+            const bool needsKeyring = !reach && store.secretsNeedKeyring(*found);
+            if (needsKeyring)
                 waiting.push_back({id, found->name, false});
-            store.saveEnvironment(*found, withSecrets);
-            if (!withSecrets)
+            store.saveEnvironment(*found, reach);
+            return needsKeyring;
+        };
+        try {
+            bool keep = false;
+            try {
+                keep = saveEnvironment(withSecrets);
+            } catch (const WorkspaceFiles::SecretsRefused&) {
+                keep = saveEnvironment(false);
+            }
+            if (keep)
                 kept.insert(id);
         } catch (...) {
             failure.record(std::current_exception());
@@ -382,12 +408,17 @@ bool AppModel::isBeingSaved(const std::string& id) const
 
 void AppModel::loadSecrets()
 {
-    std::map<std::string, std::map<std::string, std::string>> stored;
+    TrevixKit::SecretValues stored;
     try {
-        stored = files.get()->secrets().load();
+        stored = files.get()->loadSecrets();
     } catch (...) {
         return;
     }
+    useSecrets(stored);
+}
+
+void AppModel::useSecrets(const TrevixKit::SecretValues& stored)
+{
     const auto mapFor = [&](const std::string& owner) -> const std::map<std::string, std::string>* {
         const auto found = stored.find(owner);
         return found == stored.end() ? nullptr : &found->second;
@@ -399,9 +430,11 @@ void AppModel::loadSecrets()
     VariableEnvironment filledGlobals = globals.get();
     filledGlobals.values = WorkspaceFiles::fillingSecrets(filledGlobals.values, mapFor(files.get()->secretScope(globals->id)), true);
     globals.set(std::move(filledGlobals));
+    // Every layout's collections: a personal space's files hold their secret values emptied too,
+    // and a collection saved before its values were read would take them out of the keyring.
     std::vector<Collection> filledCollections;
     for (const auto& collection : collections.get())
-        filledCollections.push_back(m_repository->fillingCollectionSecrets(collection, mapFor(collection.id)));
+        filledCollections.push_back(files.get()->withStoredSecrets(collection, mapFor(collection.id)));
     collections.set(std::move(filledCollections));
     secretsLoaded.set(true);
 }

@@ -2,11 +2,15 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 
+#include <KelvorTrevix/model/shared/OutsideText.h>
+#include <TrevixKit/ai/AISummary.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/HTTPError.h>
 #include <TrevixKit/execution/RequestBuilder.h>
 #include <TrevixKit/execution/ScriptRunner.h>
 #include <TrevixKit/execution/SentCredentials.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/Translate.h>
 #include <platform/UserDefaults.h>
 
 #include <cmath>
@@ -165,7 +169,10 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
     const CancelToken token = co_await KelvorPlatform::currentCancelToken();
     const auto client = m_client;
     try {
-        // Preparation.
+        // Preparation. Secret values the keyring hasn't given yet are asked for once more: it
+        // may have been unlocked since.
+        if (!secretsLoaded.get())
+            co_await readSecretsLate();
         const std::optional<Collection> found = collection(draft.collectionID);
         VariableContext variables = variableContext(draft.collectionID);
         variables.local = draft.local;
@@ -195,6 +202,15 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
             }
             toBuild = std::move(output.request);
             variables = std::move(output.variables);
+        }
+
+        // A secret the keyring couldn't give would go out empty: the request is not sent.
+        if (const auto name = unreadSecret(toBuild, auth, variables)) {
+            result.outcome.value = SendOutcome::Failed {KelvorPlatform::tr(
+                "“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. "
+                "Unlock your keyring, then send again.",
+                {shownName(*name)})};
+            co_return result;
         }
 
         // Building.
@@ -277,6 +293,38 @@ KelvorPlatform::Task<AppModel::SendResult> AppModel::performSend(SendDraft draft
     } catch (const CancellationError&) {
         co_return cancelled();
     }
+}
+
+KelvorPlatform::Task<void> AppModel::readSecretsLate()
+{
+    const std::shared_ptr<TrevixKit::WorkspaceFiles> store = files.get();
+    if (!store || readingSpace.get())
+        co_return;
+    // On a worker: the keyring may ask to be unlocked, and the window goes on meanwhile.
+    std::optional<TrevixKit::SecretValues> read = co_await KelvorPlatform::onWorker([store]() -> std::optional<TrevixKit::SecretValues> {
+        try {
+            return store->secrets().load();
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
+    if (read && files.get() == store && !readingSpace.get() && !secretsLoaded.get())
+        useSecrets(*read);
+}
+
+std::optional<std::string> AppModel::unreadSecret(const TrevixKit::Request& request, const std::optional<TrevixKit::Auth>& auth,
+                                                  const VariableContext& variables) const
+{
+    // Once the keyring has been read an empty secret value is the value; before, it may only
+    // be one the keyring didn't give.
+    if (secretsLoaded.get())
+        return std::nullopt;
+    for (auto& name : TrevixKit::AISummary::usedVariables(request, auth, variables)) {
+        const auto found = variables.lookup(name);
+        if (found && found->value.empty() && variables.isSecret(name))
+            return std::move(name);
+    }
+    return std::nullopt;
 }
 
 void AppModel::recordSendEntry(const SendDraft& draft, const std::string& historyName, const HTTPResponse* response)

@@ -1,8 +1,7 @@
 #include <KelvorTrevix/model/app/ConsoleRows.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
-#include <TrevixKit/execution/RequestBuilder.h>
-#include <TrevixKit/execution/SecretMask.h>
+#include <TrevixKit/execution/SentCredentials.h>
 #include <platform/Text.h>
 #include <platform/Translate.h>
 
@@ -67,64 +66,17 @@ bool containsFolded(std::string_view message, std::string_view filter, std::stri
 std::string consoleMasked(std::string_view line, const TrevixKit::VariableContext& context,
                           const std::vector<std::string>& credentials)
 {
-    struct Target {
-        std::string bytes;
-        std::size_t characters;
-    };
-    std::vector<Target> targets;
-    std::unordered_set<std::string> seen;
-    const auto hide = [&](const std::string& value) {
-        if (value.empty() || !seen.insert(value).second)
-            return;
-        const std::size_t characters = KelvorPlatform::characterCount(value);
-        std::vector<std::string> forms = TrevixKit::SecretMask::encodedForms(value);
-        forms.push_back(TrevixKit::RequestBuilder::encodeURL(value));
-        std::string query;
-        TrevixKit::RequestBuilder::addQueryItem("k", value, query);
-        forms.push_back(query.substr(3));   // after "?k="
-        for (auto& form : forms) {
-            if (!form.empty())
-                targets.push_back({std::move(form), characters});
-        }
-    };
+    std::vector<std::string> values;
     for (const auto* rows : {&context.environment, &context.collection, &context.globals}) {
         for (const auto& row : *rows) {
             if (!context.isSecret(row.key))
                 continue;
             if (const auto found = context.lookup(row.key))
-                hide(found->value);
+                values.push_back(found->value);
         }
     }
-    for (const auto& value : credentials)
-        hide(value);
-    if (targets.empty())
-        return std::string(line);
-    // Longest first, so that a value's encoded form wins over a shorter value inside it.
-    std::stable_sort(targets.begin(), targets.end(),
-                     [](const Target& a, const Target& b) { return a.bytes.size() > b.bytes.size(); });
-    std::vector<std::size_t> hidden(line.size(), 0);   // at a masked run's first byte: its dots
-    std::vector<bool> covered(line.size(), false);
-    for (const Target& target : targets) {
-        const std::size_t length = target.bytes.size();
-        for (std::size_t at = line.find(target.bytes); at != std::string_view::npos; at = line.find(target.bytes, at + 1)) {
-            if (std::find(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true)
-                != covered.begin() + std::ptrdiff_t(at + length))
-                continue;
-            std::fill(covered.begin() + std::ptrdiff_t(at), covered.begin() + std::ptrdiff_t(at + length), true);
-            hidden[at] = target.characters;
-        }
-    }
-    std::string out;
-    out.reserve(line.size());
-    for (std::size_t at = 0; at < line.size(); ++at) {
-        if (!covered[at]) {
-            out += line[at];
-            continue;
-        }
-        for (std::size_t dot = 0; dot < hidden[at]; ++dot)
-            out += "\u2022";
-    }
-    return KelvorPlatform::repairedUTF8(out);
+    values.insert(values.end(), credentials.begin(), credentials.end());
+    return TrevixKit::SentCredentials::masked(line, values);
 }
 
 std::string consoleRequestLine(std::string_view method, std::string_view url, std::string_view rest,

@@ -45,11 +45,12 @@ void topicsChanged(const Links& links)
     tab->session()->updateSubscriptions(std::move(subscriptions));
 }
 
-// What the console masks of a connection besides secret variables: an API key in its address,
-// a token in its fields.
+// What the console masks of a connection besides secret variables: the key its authorization
+// put in its address or fields under any name, a token in its fields, the address's password.
 std::vector<std::string> credentials(const TrevixKit::ResolvedConnection& resolved)
 {
-    return TrevixKit::SentCredentials::values(resolved.url, resolved.headers);
+    return TrevixKit::SentCredentials::values(resolved.url, resolved.headers, resolved.credentialHeaderNames,
+                                              resolved.credentialQueryKeys);
 }
 
 void ended(const Links& links, const TrevixKit::ConnectionSummary& summary)

@@ -222,6 +222,7 @@ void GitModel::reset()
     summary.set({});
     details.set({});
     tokensAllowed.set({});
+    fileSecrets.set({});
     lastFetch.set(std::nullopt);
     fetchProblem.set(std::nullopt);
     lastFailure.set(std::nullopt);

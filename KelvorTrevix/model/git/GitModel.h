@@ -189,6 +189,11 @@ public:
     Observed<std::optional<GitFailureNote>, Notify::always> lastFailure;
     Observed<std::optional<bool>> identityRequest;
     Observed<std::set<std::string>> tokensAllowed;
+    // Written tokens and passwords that the check at a commit found in the files and the open
+    // collections lack (another editor wrote them): warned about like the collections' own, so
+    // that a refused commit always shows its warning with Commit Anyway. Replaced for a row's
+    // keys at each of its commits; kept only for changed keys.
+    Observed<std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>>> fileSecrets;
     // On the executor's clock.
     Observed<std::optional<KelvorPlatform::TimePoint>> lastFetch;
     Observed<std::optional<std::string>> fetchProblem;
@@ -271,7 +276,15 @@ public:
     KelvorPlatform::Task<std::optional<std::vector<CommitEntry>>> changes(TrevixKit::GitCommit commit);
 
     // ---- Secret warnings and new files
-    std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> secretWarnings() const;
+    using SecretFindings = std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>>;
+    // The one rule of a written token or password: the findings of the collections, each under
+    // its item's id (the collection's id for its own authorization), kept only for keys that
+    // `letters` holds as changed and not deleted. The warnings, the commit check and the check
+    // of the files at a commit all come from it.
+    static SecretFindings writtenSecrets(const std::vector<TrevixKit::Collection>& collections,
+                                         const std::map<std::string, TrevixKit::GitChange::Kind>& letters);
+    // The rule over the open collections, with what the files held at a commit (`fileSecrets`).
+    SecretFindings secretWarnings() const;
     std::vector<ChangeRow> rowsWithSecrets() const;
     KelvorPlatform::Task<void> findNewFiles(TrevixKit::GitRepository repository, std::int64_t generation);
     // The choose-files sheet of the open space, offered with the new files ticked besides the
@@ -390,6 +403,8 @@ private:
     KelvorPlatform::Task<void> read();
     KelvorPlatform::Task<void> readHistory(TrevixKit::GitStatus status, TrevixKit::GitRepository repository, std::int64_t g);
     void storeRows(std::vector<ChangeRow> rows);
+    // Drops what the files held for keys that are no longer changed.
+    void keepChangedFileSecrets();
     // Stores a list of any length without holding the executor: what is derived from the rows
     // is made on a worker and stored with them at once, unless a reset came first.
     KelvorPlatform::Task<void> publishRows(std::vector<ChangeRow> rows, std::int64_t g);
@@ -499,6 +514,8 @@ public:
         auto allowed = m_model->tokensAllowed.get();
         allowed.erase(itemID);
         m_model->tokensAllowed.set(std::move(allowed));
+        if (m_model->fileSecrets->contains(itemID))
+            m_model->fileSecrets.modify([&](auto& found) { found.erase(itemID); });
     }
     void forgetNewFiles(const std::set<std::string>& paths) override { m_model->dropNewFiles(paths); }
     void useChosenFiles(const std::vector<std::string>& files) override { m_model->setChosenFiles(files); }

@@ -2,7 +2,6 @@
 
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
-#include <TrevixKit/execution/SecretMask.h>
 #include <TrevixKit/git/GitErrors.h>
 #include <TrevixKit/storage/SpaceLayout.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -39,29 +38,31 @@ const std::string& secretsSentence()
     return text;
 }
 
-// Whether the bytes of a committed space file hold a written token or password, or a value the
-// keyring keeps for this space.
-bool holdsSecret(const std::string& path, const std::string& bytes, const TrevixKit::SecretMask& mask)
+// What a space file about to be committed holds, as a collection for the rule of written
+// secrets: an item's file gives that item, a collection's file its own settings. None for
+// other files and for files that don't read.
+std::optional<TrevixKit::Collection> committedUnit(const std::string& path, const std::string& bytes,
+                                                   const std::optional<std::string>& collectionID)
 {
-    if (!mask.mask(bytes).hidden.empty())
-        return true;
     const auto unit = WorkspaceFiles::unit(path, &bytes);
     try {
         TrevixKit::Collection holder;
         switch (unit.kind) {
         case WorkspaceFiles::FileUnit::Kind::request:
         case WorkspaceFiles::FileUnit::Kind::folder:
+            holder.id = collectionID.value_or(std::string());
             holder.items.push_back(TrevixKit::SpaceLayout::itemFromJSON(bytes));
-            break;
+            return holder;
         case WorkspaceFiles::FileUnit::Kind::collection:
             holder = TrevixKit::SpaceLayout::decodeCollectionSettings(bytes).collection;
-            break;
+            if (holder.id.empty())
+                holder.id = unit.id;
+            return holder;
         default:
-            return false;
+            return std::nullopt;
         }
-        return !TrevixKit::WrittenSecrets::findings(holder).empty();
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -154,38 +155,26 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
             paths.insert(paths.end(), row.paths.begin(), row.paths.end());
     }
 
-    // What goes into the commit is checked again as it now is on disk: a token saved from a
-    // tab by this commit, or written by another editor, is caught here. Values the keyring
-    // keeps for the space count as well.
-    std::vector<TrevixKit::SecretMask::Secret> secrets;
-    if (m_app && m_app->files.get()) {
-        auto store = m_app->files.get();
-        auto values = co_await onWorker([store]() -> TrevixKit::SecretValues {
-            try {
-                return store->secrets().load();
-            } catch (const std::exception&) {
-                return {};
-            }
-        });
-        for (const auto& [owner, named] : values) {
-            for (const auto& [name, value] : named)
-                secrets.push_back({name, value});
-        }
-    }
-    const auto mask = std::make_shared<TrevixKit::SecretMask>(std::move(secrets));
+    // What goes into the commit is checked again as it now is on disk, by the same rule as the
+    // warnings: a token saved from a tab by this commit, or written by another editor, is caught
+    // here, and a refusal always comes with its warning and Commit Anyway.
     struct Candidate {
-        std::string rowID;
         std::vector<std::string> keys;
+        std::optional<std::string> collectionID;
         std::vector<std::string> paths;
     };
     std::vector<Candidate> candidates;
     for (const auto& row : selected)
-        candidates.push_back({row.id, warningKeys(row), row.paths});
+        candidates.push_back({warningKeys(row), row.kind == ChangeRow::Kind::collection ? std::optional(row.id) : row.collectionID,
+                              row.paths});
     const auto top = repo.top;
     const auto prefix = repo.prefix;
-    auto hits = co_await onWorker([candidates, mask, top, prefix] {
-        std::vector<std::string> found;
+    auto found = co_await onWorker([candidates, top, prefix] {
+        SecretFindings found;
         for (const auto& candidate : candidates) {
+            std::map<std::string, GitChange::Kind> changed;
+            for (const auto& key : candidate.keys)
+                changed.emplace(key, GitChange::Kind::modified);
             for (const auto& path : candidate.paths) {
                 std::string bytes;
                 try {
@@ -194,20 +183,32 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
                 } catch (const std::exception&) {
                     continue;   // gone or unreadable: nothing of it is committed as text
                 }
-                if (holdsSecret(path, bytes, *mask)) {
-                    found.push_back(candidate.rowID);
-                    break;
+                const auto unit = committedUnit(path, bytes, candidate.collectionID);
+                if (!unit)
+                    continue;
+                for (auto& [key, findings] : writtenSecrets({*unit}, changed)) {
+                    auto& list = found[key];
+                    list.insert(list.end(), findings.begin(), findings.end());
                 }
             }
         }
         return found;
     });
-    for (const auto& hit : hits) {
-        const auto candidate = std::ranges::find(candidates, hit, &Candidate::rowID);
-        const bool allowed = std::ranges::any_of(candidate->keys, [&](const std::string& key) { return tokensAllowed->contains(key); });
-        if (!allowed) {
-            showNotice(tr(secretsSentence()));
-            co_return;
+    auto stored = fileSecrets.get();
+    for (const auto& candidate : candidates) {
+        for (const auto& key : candidate.keys)
+            stored.erase(key);
+    }
+    for (const auto& [key, findings] : found)
+        stored[key] = findings;
+    fileSecrets.set(std::move(stored));
+    const auto warnings = secretWarnings();
+    for (const auto& candidate : candidates) {
+        for (const auto& key : candidate.keys) {
+            if ((warnings.contains(key) || found.contains(key)) && !tokensAllowed->contains(key)) {
+                showNotice(tr(secretsSentence()));
+                co_return;
+            }
         }
     }
 
@@ -228,6 +229,12 @@ Task<void> GitModel::performCommit(GitRepository repo, std::set<std::string> ids
     for (const auto& id : ids)
         allowed.erase(id);
     tokensAllowed.set(std::move(allowed));
+    auto kept = fileSecrets.get();
+    for (const auto& candidate : candidates) {
+        for (const auto& key : candidate.keys)
+            kept.erase(key);
+    }
+    fileSecrets.set(std::move(kept));
     std::string text = tr("Committed on %1.", {shownName(branchName())});
     if (!saved.empty()) {
         std::vector<std::string> quoted;

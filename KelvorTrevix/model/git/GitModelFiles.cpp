@@ -15,21 +15,51 @@ using TrevixKit::GitRepository;
 
 // ---- Secret warnings -------------------------------------------------------------------------
 
-std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> GitModel::secretWarnings() const
+namespace {
+
+bool isChanged(const std::map<std::string, GitChange::Kind>& letters, const std::string& key)
 {
-    std::map<std::string, std::vector<TrevixKit::WrittenSecrets::Finding>> warnings;
-    if (!m_app)
-        return warnings;
-    for (const auto& collection : m_app->collections.get()) {
+    const auto letter = letters.find(key);
+    return letter != letters.end() && letter->second != GitChange::Kind::deleted;
+}
+
+} // namespace
+
+GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::Collection>& collections,
+                                                  const std::map<std::string, GitChange::Kind>& letters)
+{
+    SecretFindings warnings;
+    for (const auto& collection : collections) {
         for (auto& finding : TrevixKit::WrittenSecrets::findings(collection)) {
-            const std::string key = finding.itemID ? *finding.itemID : collection.id;
-            const auto letter = letters->find(key);
-            if (letter == letters->end() || letter->second == GitChange::Kind::deleted)
-                continue;
-            warnings[key].push_back(std::move(finding));
+            std::string key = finding.itemID ? *finding.itemID : collection.id;
+            if (isChanged(letters, key))
+                warnings[std::move(key)].push_back(std::move(finding));
         }
     }
     return warnings;
+}
+
+GitModel::SecretFindings GitModel::secretWarnings() const
+{
+    if (!m_app)
+        return {};
+    auto warnings = writtenSecrets(m_app->collections.get(), letters.get());
+    // The open collection's own findings come first; the files' fill in what it lacks.
+    for (const auto& [key, findings] : fileSecrets.get()) {
+        if (isChanged(letters.get(), key))
+            warnings.try_emplace(key, findings);
+    }
+    return warnings;
+}
+
+void GitModel::keepChangedFileSecrets()
+{
+    if (fileSecrets->empty())
+        return;
+    auto kept = fileSecrets.get();
+    std::erase_if(kept, [&](const auto& entry) { return !isChanged(letters.get(), entry.first); });
+    if (kept.size() != fileSecrets->size())
+        fileSecrets.set(std::move(kept));
 }
 
 std::vector<ChangeRow> GitModel::rowsWithSecrets() const

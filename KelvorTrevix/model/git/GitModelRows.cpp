@@ -637,6 +637,7 @@ void GitModel::storeRows(std::vector<ChangeRow> built)
     included.set(std::move(sets.ticked));
     tokensAllowed.set(std::move(sets.allowed));
     letters.set(std::move(sets.lettered));
+    keepChangedFileSecrets();
     changedContainers.set(std::move(holding));
 }
 
@@ -686,6 +687,7 @@ Task<void> GitModel::publishRows(std::vector<ChangeRow> built, std::int64_t g)
         included.set(std::move(sets->ticked));
         tokensAllowed.set(std::move(sets->allowed));
         letters.set(std::move(sets->lettered));
+        keepChangedFileSecrets();
         changedContainers.set(std::move(holding));
         co_return;
     }

@@ -234,7 +234,7 @@ std::vector<EnvironmentPickerRow> environmentPickerRows(const AppModel& model)
     if (!environments.empty())
         rows.push_back({EnvironmentPickerRow::Kind::divider, {}, std::nullopt});
     for (const auto& environment : environments)
-        rows.push_back({EnvironmentPickerRow::Kind::environment, environment.name, environment.id});
+        rows.push_back({EnvironmentPickerRow::Kind::environment, shownName(environment.name), environment.id});
     return rows;
 }
 

@@ -91,7 +91,8 @@ struct ToolbarTexts {
 };
 ToolbarTexts toolbarTexts();
 
-// One row of the environment picker: none for "No Environment", a divider, or an environment.
+// One row of the environment picker: none for "No Environment", a divider, or an environment
+// (its name as shownName shows it: it may come from a teammate's file or a document's title).
 struct EnvironmentPickerRow {
     enum class Kind { none, divider, environment };
     Kind kind = Kind::none;

@@ -1,8 +1,11 @@
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QApplication>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -54,7 +57,7 @@ private:
 void prepare(QFileDialog* dialog, const std::optional<std::filesystem::path>& directory, const std::string& prompt)
 {
     // Qt's own dialog: the same on every desktop, window-modal as a sheet, and testable.
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    useOwnFileDialog(dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (directory)
@@ -143,6 +146,23 @@ void showSave(QWidget* window, const SavePanelRequest& request, KelvorPlatform::
 }
 
 } // namespace
+
+void useOwnFileDialog(QFileDialog* dialog)
+{
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!files || !model)
+        return;
+    // The name column takes the room left; the others fit their title and each folder's entries
+    // as it loads.
+    const auto fit = [files] {
+        for (int column = 1; column < files->header()->count(); ++column)
+            files->resizeColumnToContents(column);
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, files, fit);
+    fit();
+}
 
 FilePanels::FilePanels(QWidget* window)
     : m_window(window)

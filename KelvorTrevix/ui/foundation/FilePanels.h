@@ -6,7 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace KelvorTrevix::ui {
+
+// Qt's own file dialog, as every panel of the window shows it: the same on every desktop, and its
+// columns as wide as their titles and what they show (longer in Italian than Qt's defaults).
+void useOwnFileDialog(QFileDialog* dialog);
 
 class FilePanels final : public Panels {
 public:

@@ -3,7 +3,9 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/git/GitSheetTexts.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitText.h>
@@ -163,11 +165,15 @@ AddSpaceSheet::AddSpaceSheet(AppModel& model, QWidget* window)
     m_noGit->setFont(captionFont());
     clone->addWidget(m_noGit);
     form->addWidget(m_clonePart);
+    // A pasted address shows its invisible and bidi characters as marks; the exact address,
+    // which the clone uses, is kept apart.
     connect(m_address, &QLineEdit::textChanged, this, [this] {
+        m_exactAddress = markedEdit(m_address, m_exactAddress);
         // The message was about the address given before.
         m_error.reset();
         refresh();
     });
+    copyExactText(m_address, [this] { return m_exactAddress; });
 
     m_openPart = new QWidget(m_formPart);
     auto* open = new QVBoxLayout(m_openPart);
@@ -289,16 +295,17 @@ void AddSpaceSheet::refresh()
         m_openPart->setVisible(m_mode == Mode::open);
         // Asked at each drawing: git may be installed while the sheet is up.
         const bool gitFound = m_git && m_git->options().findGit && m_git->options().findGit();
-        const std::string address = m_address->text().toStdString();
+        const std::string& address = m_exactAddress;
         m_cloneButton->setEnabled(CloneRun::canClone(address, gitFound));
         m_noGit->setVisible(!gitFound);
         m_errorLine->setText(qString(m_error.value_or("")));
         m_errorLine->setVisible(m_error.has_value());
-        static_cast<AddSpacePathLabel*>(m_where)->setPath(qString(CloneRun::shownPath(m_parent / CloneRun::folderName(address), homeFolder())));
+        static_cast<AddSpacePathLabel*>(m_where)->setPath(exactText(CloneRun::shownPath(m_parent / CloneRun::folderName(address), homeFolder())));
         main = m_mode == Mode::clone ? m_cloneButton : m_chooseFolder;
     } else if (cloning) {
-        m_cloningTitle->setText(GitText::tr("Cloning %1…").arg(qString(CloneRun::folderName(m_address->text().toStdString()))));
-        static_cast<AddSpacePathLabel*>(m_line)->setPath(qString(m_lastLine ? *m_lastLine : *m_progress));
+        m_cloningTitle->setText(GitText::tr("Cloning %1…").arg(nameText(CloneRun::folderName(m_exactAddress))));
+        // Git's latest words quote the address: every character shows.
+        static_cast<AddSpacePathLabel*>(m_line)->setPath(exactText(m_lastLine ? *m_lastLine : *m_progress));
     } else {
         const auto outcome = CloneRun::outcome(*m_cloned);
         m_outcome->setText(qString(outcome.message));
@@ -332,7 +339,7 @@ void AddSpaceSheet::startClone()
 {
     if (!m_git || m_progress)
         return;
-    const std::string address = m_address->text().toStdString();
+    const std::string address = m_exactAddress;
     if (!CloneRun::canClone(address, true))
         return;
     auto prepared = CloneRun::prepare(*m_git, m_parent, address);
@@ -351,7 +358,7 @@ void AddSpaceSheet::startClone()
         if (!guard || !guard->m_progress || guard->m_lastLine == piece)
             return;
         guard->m_lastLine = std::move(piece);
-        static_cast<AddSpacePathLabel*>(guard->m_line)->setPath(qString(*guard->m_lastLine));
+        static_cast<AddSpacePathLabel*>(guard->m_line)->setPath(exactText(*guard->m_lastLine));
     };
     m_task = KelvorPlatform::spawn(m_git->executor(), CloneRun::run(m_git, std::get<CloneRun::Prepared>(std::move(prepared)), progress),
                                    [guard](KelvorPlatform::Outcome<CloneRun::Finished> outcome) {

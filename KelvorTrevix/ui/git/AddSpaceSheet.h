@@ -54,6 +54,7 @@ private:
     std::shared_ptr<GitModel> m_git;
     Mode m_mode = Mode::clone;
     std::filesystem::path m_parent;
+    std::string m_exactAddress;   // the address field's text, its marks standing for what they are
     std::optional<std::string> m_progress;
     std::optional<std::string> m_lastLine;
     std::optional<KelvorPlatform::TaskHandle> m_task;

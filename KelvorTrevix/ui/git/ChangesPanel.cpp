@@ -245,11 +245,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
                          &m_git->rows.changed, &m_git->included.changed, &m_git->changesOutside.changed, &m_git->commits.changed,
                          &m_git->unpushed.changed, &m_git->commitsNotShown.changed, &m_git->codeCommits.changed,
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
-                         &m_git->operation.changed})
+                         &m_git->letters.changed, &m_git->fileSecrets.changed, &m_git->operation.changed})
         observe(this, *signal, [this] { refresh(); });
     // A token moved into a secret variable leaves the changed file's row as it was: the warnings
     // follow the items themselves too.
-    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->tokensAllowed.changed, &m_model.collections.changed})
+    for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->letters.changed, &m_git->tokensAllowed.changed,
+                         &m_git->fileSecrets.changed, &m_model.collections.changed})
         observe(this, *signal, [this] { refreshBanners(); });
     refresh();
     refreshBanners();
@@ -265,7 +266,8 @@ void ChangesPanel::refresh()
     const auto& status = m_git->status.get();
     const auto server = m_git->remote.get() ? std::optional<std::string>(m_git->remote.get()->host()) : std::nullopt;
     const std::string serverName = m_git->hostName();
-    m_branch->setText(qString(m_git->branchName()));
+    // A branch name from outside beside the panel's words: its marks shown, isolated.
+    m_branch->setText(nameText(m_git->branchName()));
     const auto& failure = m_git->lastFailure.get();
     m_sync->setFullText(QStringLiteral("· ")
                     + qString(Texts::syncText(status, server, failure ? std::optional(failure->operation) : std::nullopt,

@@ -7,6 +7,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
 #include <KelvorTrevix/ui/foundation/QtString.h>
 #include <KelvorTrevix/ui/foundation/UrlOpener.h>
@@ -273,7 +274,8 @@ QDialog* makeProblemSheet(const std::shared_ptr<GitModel>& git, const GitProblem
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setMaximumHeight(140);
-        auto* output = codeBlock(qString(problem.output), captionFont(), 8);
+        // Git's own words, which quote paths and names from outside: every character shows.
+        auto* output = codeBlock(exactText(problem.output), captionFont(), 8);
         output->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         scroll->setWidget(output);
         scroll->setVisible(problem.outputIntroduced);
@@ -495,7 +497,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         picker = new QComboBox;
         picker->setObjectName(QStringLiteral("token.environment"));
         for (const auto& environment : environments) {
-            picker->addItem(qString(environment.name), qString(environment.id));
+            picker->addItem(nameText(environment.name), qString(environment.id));
             if (environmentID == environment.id)
                 picker->setCurrentIndex(picker->count() - 1);
         }

@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/connection/ConnectionEditorTexts.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/grpc/GRPCViewTexts.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
@@ -198,6 +199,7 @@ void GRPCSettingsRows::askForCertificateFile()
 {
     auto* dialog = new QFileDialog(m_context.window ? m_context.window : window(), QCoreApplication::translate("GRPCViews", "Add a Client Certificate"));
     dialog->setObjectName(QStringLiteral("grpc.certificateFile"));
+    useOwnFileDialog(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setFileMode(QFileDialog::ExistingFile);

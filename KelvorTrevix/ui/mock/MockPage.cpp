@@ -2,6 +2,7 @@
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
+#include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
@@ -123,9 +124,13 @@ MockPage::MockPage(AppModel& model, SpaceMocks& mocks, std::shared_ptr<MockItem>
     m_name->setFrame(false);
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     m_name->setFont(systemFont(17, QFont::DemiBold));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-        setRecord([&](MockRecord& record) { record.name = text.toStdString(); });
+    // The name may come from a document's title: shown with its marks, the edit mapped back
+    // onto the exact name.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        const std::string name = markedEdit(m_name, m_item->record->name);
+        setRecord([&](MockRecord& record) { record.name = name; });
     });
+    copyExactText(m_name, [this] { return m_item->record->name; });
     titles->addWidget(m_name);
     m_file = new QLabel(this);
     m_file->setObjectName(QStringLiteral("mock.file"));
@@ -368,8 +373,8 @@ void MockPage::refresh()
     const bool running = m_item->state->isRunning();
     const auto& status = *m_item->fileStatus;
 
-    if (!m_name->hasFocus() && m_name->text() != QString::fromStdString(record.name))
-        m_name->setText(QString::fromStdString(record.name));
+    if (!m_name->hasFocus())
+        showMarked(m_name, record.name);
     const auto line = MockTexts::fileLine(*m_item);
     m_fileLine = line;
     elideFileLine();

@@ -10,13 +10,12 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <design/KelvorTheme.h>
 #include <mock/MockText.h>
+#include <platform/DateText.h>
 
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -127,8 +126,8 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case method: return QString::fromStdString(methodAbbreviation(row->method));
-        case path: return QString::fromStdString(row->path);
-        case summary: return QString::fromStdString(row->summary);
+        case path: return QString::fromStdString(visibleText(row->path));
+        case summary: return QString::fromStdString(visibleText(row->summary));
         case answer: return MockTexts::answerLabel(shown) + QStringLiteral("  ▾");
         case calls: {
             const auto found = m_item->counts->find(row->id);
@@ -140,7 +139,7 @@ QVariant MockOperationsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::ToolTipRole && index.column() == method && methodAbbreviation(row->method) != row->method)
         return QString::fromStdString(row->method);
     if (role == Qt::ToolTipRole && (index.column() == path || index.column() == summary))
-        return index.column() == path ? QString::fromStdString(visibleText(row->path)) : QString::fromStdString(row->summary);
+        return QString::fromStdString(visibleText(index.column() == path ? row->path : row->summary));
     if (role == Qt::FontRole) {
         if (index.column() == path || index.column() == calls)
             return systemFont(12, QFont::Normal, true);
@@ -392,7 +391,7 @@ QVariant MockCallsModel::data(const QModelIndex& index, int role) const
             // Calls of a busy mock share their second: its local time is worked out once.
             const auto second = std::chrono::duration_cast<std::chrono::seconds>(call->date.time_since_epoch()).count();
             if (m_timeText.first != second || m_timeText.second.isEmpty())
-                m_timeText = {second, QLocale().toString(QDateTime::fromSecsSinceEpoch(second).time(), QLocale::LongFormat).section(u' ', 0, 0)};
+                m_timeText = {second, QString::fromStdString(KelvorPlatform::timeOfDayText(call->date))};
             return m_timeText.second;
         }
         case method:
@@ -475,7 +474,14 @@ MockLogPane::MockLogPane(std::shared_ptr<MockItem> item, QWidget* parent)
     const auto setWidth = [header = m_list->header()](int column, int width) {
         header->resizeSection(column, std::max(width, header->sectionSizeHint(column)));
     };
-    setWidth(MockCallsModel::time, 76);
+    // The time in the locale's own style: wide enough for its longest form (hours of two
+    // digits, an AM or PM where the language writes one).
+    int timeWidth = 76;
+    for (const auto hours : {10, 22}) {
+        const auto sample = std::chrono::system_clock::time_point(std::chrono::hours(hours) + std::chrono::minutes(58) + std::chrono::seconds(58));
+        timeWidth = std::max(timeWidth, m_list->fontMetrics().horizontalAdvance(QString::fromStdString(KelvorPlatform::timeOfDayText(sample))) + 16);
+    }
+    setWidth(MockCallsModel::time, timeWidth);
     setWidth(MockCallsModel::method, 64);
     setWidth(MockCallsModel::target, 220);
     setWidth(MockCallsModel::status, 52);
@@ -589,8 +595,9 @@ void MockLogPane::showDetail()
     const auto client = TrevixMock::MockText::client(call->request);
     m_receivedTitle->setText(client ? QCoreApplication::translate("Mock", "Received · %1").arg(nameText(*client))
                                     : QCoreApplication::translate("Mock", "Received", "mock.received"));
-    m_received->setPlainText(QString::fromStdString(TrevixMock::MockText::requestText(*call)));
-    m_sent->setPlainText(QString::fromStdString(TrevixMock::MockText::responseText(*call)));
+    // What the client sent and what the document answers with, every character as it came.
+    m_received->setPlainText(QString::fromStdString(visibleText(TrevixMock::MockText::requestText(*call))));
+    m_sent->setPlainText(QString::fromStdString(visibleText(TrevixMock::MockText::responseText(*call))));
     // Each block as tall as its text, within reason; longer ones scroll inside.
     for (auto* block : {m_received, m_sent}) {
         const int lines = std::min(block->document()->blockCount(), 16);

@@ -43,7 +43,7 @@ QString MockTexts::format(const std::string& version)
 
 QString MockTexts::fileLine(const MockItem& item)
 {
-    QStringList parts {QString::fromStdString(item.fileName())};
+    QStringList parts {nameText(item.fileName())};
     const auto& status = *item.fileStatus;
     if (status.document) {
         parts << format(status.document->version);

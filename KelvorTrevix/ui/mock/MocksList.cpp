@@ -4,6 +4,7 @@
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
+#include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
 #include <KelvorTrevix/ui/mock/MocksList.h>
@@ -54,7 +55,7 @@ QWidget* mockRow(const MockItem& item, QWidget* parent)
     layout->addWidget(accentSymbol("play.rectangle", 16, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = new QLabel(QString::fromStdString(item.record->name), row);
+    auto* name = new QLabel(nameText(item.record->name), row);
     name->setTextFormat(Qt::PlainText);
     texts->addWidget(name);
     const bool running = item.state->isRunning();

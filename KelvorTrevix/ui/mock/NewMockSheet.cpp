@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
+#include <KelvorTrevix/ui/foundation/FilePanels.h>
 #include <KelvorTrevix/ui/foundation/MarkedField.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
@@ -517,6 +518,7 @@ void NewMockSheet::chooseFile()
 {
     auto* panel = new QFileDialog(this, QCoreApplication::translate("Mock", "Choose an OpenAPI or Swagger file, in YAML or JSON."));
     panel->setObjectName(QStringLiteral("newMock.panel"));
+    useOwnFileDialog(panel);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
     panel->setFileMode(QFileDialog::ExistingFile);

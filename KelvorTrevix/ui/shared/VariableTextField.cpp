@@ -245,6 +245,18 @@ void VariableTextField::keyPressEvent(QKeyEvent* event)
             onSubmit();
         return;
     }
+    // Keys that edit or move (Backspace, Delete, Ctrl+Z) carry control characters of their own.
+    const QString typed = event->text();
+    const bool typesText = !typed.isEmpty() && typed.front() >= QChar(0x20) && typed.front() != QChar(0x7F)
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typesText && KelvorTrevix::showsMarks(typed.toStdString())) {
+        // A typed control becomes its mark in the key's own undo step (see insertFromMimeData).
+        QTextCursor step(document());
+        step.beginEditBlock();
+        QPlainTextEdit::keyPressEvent(event);
+        step.endEditBlock();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -264,7 +276,12 @@ void VariableTextField::insertFromMimeData(const QMimeData* source)
             return;
         }
     }
-    textCursor().insertText(QString::fromStdString(CurlPaste::singleLine(pasted)));
+    // One edit block, even with nothing selected (Qt makes a lone insertion a step of its own):
+    // the marks that then stand for the pasted controls join it, so that one undo takes both.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(QString::fromStdString(CurlPaste::singleLine(pasted)));
+    cursor.endEditBlock();
     ensureCursorVisible();
 }
 

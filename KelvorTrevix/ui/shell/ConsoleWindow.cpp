@@ -24,12 +24,14 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -147,7 +149,7 @@ public:
         editor->setFont(m_font);
         editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        editor->setWordWrapMode(QTextOption::WrapAnywhere);
+        editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         editor->document()->setDocumentMargin(0);
         editor->setPlainText(QString::fromStdString(m_lines->line(index.row()).message));
         editor->selectAll();
@@ -182,7 +184,8 @@ private:
             // A laid-out text breaks lines only at the Unicode separator, as the row measures.
             texts.message = plainText(QString::fromStdString(line.message).replace(QLatin1Char('\n'), QChar::LineSeparator));
             QTextOption wrapping(Qt::AlignLeft | Qt::AlignTop);
-            wrapping.setWrapMode(QTextOption::WrapAnywhere);
+            // Lines break between words, and inside a word only when it is longer than the line.
+            wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             texts.message.setTextOption(wrapping);
         }
         if (texts.width != messageWidth) {
@@ -219,7 +222,21 @@ private:
             return m_metrics.height();
         if (!message.contains(QLatin1Char('\n')) && m_metrics.horizontalAdvance(message) <= width)
             return m_metrics.height();
-        return m_metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::AlignLeft | Qt::TextWrapAnywhere, message).height();
+        // Laid out as the row paints it: QFontMetrics' flags can't ask for breaks between words
+        // that fall back to anywhere inside a word longer than the line.
+        QTextLayout layout(QString(message).replace(QLatin1Char('\n'), QChar::LineSeparator), m_font);
+        QTextOption wrapping(Qt::AlignLeft | Qt::AlignTop);
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrapping);
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        return std::max(m_metrics.height(), int(std::ceil(height)));
     }
 
     // Whether a message of Latin letters, digits and signs is clearly narrower than `width`,

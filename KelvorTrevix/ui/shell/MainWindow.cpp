@@ -65,6 +65,14 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
     observe(this, m_title->text.changed, [this] { refreshTitle(); });
     observe(this, model.environments.changed, [this] { refreshEnvironments(); });
     observe(this, model.activeEnvironmentIDChanged(), [this] { refreshEnvironments(); });
+    // A space read after the first frame (the keyring kept it waiting on its unlock prompt, or
+    // another space was opened) has its problems shown when they come.
+    const auto lateProblems = [this] {
+        if (m_afterFirstFrame)
+            showOpeningProblems(m_model);
+    };
+    observe(this, model.secretsProblem.changed, lateProblems);
+    observe(this, model.spaceProblem.changed, lateProblems);
     refreshTitle();
     refreshEnvironments();
 }

@@ -19,6 +19,7 @@
 
 #include <QClipboard>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -43,7 +44,7 @@ QString q(const std::string& text)
 }
 
 enum class Field { url, requestName, headerValue, authToken, requestBody, connectionAddress, mqttTopic, mqttMessage };
-enum class Path { cut, deletion, paste, drop };
+enum class Path { cut, deletion, paste, pasteAtCaret, typedControl, drop };
 
 // A field over outside text as its view shows it, with the owners that keep it alive.
 struct Scene {
@@ -265,6 +266,8 @@ const char* nameOf(Path path)
     case Path::cut: return "Cut";
     case Path::deletion: return "Delete";
     case Path::paste: return "Paste";
+    case Path::pasteAtCaret: return "PasteAtCaret";
+    case Path::typedControl: return "TypedControl";
     case Path::drop: return "Drop";
     }
     return "";
@@ -313,6 +316,29 @@ TEST_P(ExactTextUndo, UndoAndRedoGiveBackTheExactCharacters)
         scene.keys(QKeySequence::Paste);
         edited = before + "\u2066z" + after;
         break;
+    case Path::pasteAtCaret:
+        // Nothing selected, the caret at the end: the override pasted between two letters.
+        QApplication::clipboard()->setText(QStringLiteral("P\u202EQ"));
+        if (scene.line)
+            scene.line->end(false);
+        else
+            scene.plain->moveCursor(QTextCursor::End);
+        scene.keys(QKeySequence::Paste);
+        edited = exact + "P\u202EQ";
+        break;
+    case Path::typedControl: {
+        // An override typed at the end, as an input method hands it over: a key with its text.
+        if (scene.line)
+            scene.line->end(false);
+        else
+            scene.plain->moveCursor(QTextCursor::End);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u202E"));
+        QApplication::sendEvent(scene.widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u202E"));
+        QApplication::sendEvent(scene.widget(), &release);
+        edited = exact + "\u202E";
+        break;
+    }
     case Path::drop:
         // What a drag of the part carries (the field's copy and drag take the same characters),
         // dropped at the end.
@@ -350,7 +376,16 @@ INSTANTIATE_TEST_SUITE_P(Fields, ExactTextUndo,
                          ::testing::Combine(::testing::Values(Field::url, Field::requestName, Field::headerValue, Field::authToken,
                                                               Field::requestBody, Field::connectionAddress, Field::mqttTopic,
                                                               Field::mqttMessage),
-                                            ::testing::Values(Path::cut, Path::deletion, Path::paste, Path::drop)),
+                                            ::testing::Values(Path::cut, Path::deletion, Path::paste, Path::pasteAtCaret, Path::drop)),
+                         [](const ::testing::TestParamInfo<std::tuple<Field, Path>>& info) {
+                             return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
+                         });
+
+// A control typed at the end of a one-line field.
+INSTANTIATE_TEST_SUITE_P(LineFields, ExactTextUndo,
+                         ::testing::Combine(::testing::Values(Field::url, Field::requestName, Field::headerValue, Field::authToken,
+                                                              Field::connectionAddress, Field::mqttTopic),
+                                            ::testing::Values(Path::typedControl)),
                          [](const ::testing::TestParamInfo<std::tuple<Field, Path>>& info) {
                              return std::string(nameOf(std::get<0>(info.param))) + nameOf(std::get<1>(info.param));
                          });

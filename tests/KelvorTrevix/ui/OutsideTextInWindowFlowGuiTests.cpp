@@ -12,6 +12,9 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <KelvorTrevix/ui/ai/AIConfirmPanel.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/foundation/Presenter.h>
+#include <KelvorTrevix/ui/git/ChangesPanel.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
 #include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/shell/ConsoleWindow.h>
@@ -20,7 +23,12 @@
 #include <tests/support/HTTPTestServer.h>
 #include <tests/support/PeerProcess.h>
 
+#include <QClipboard>
+#include <QDialog>
 #include <QHelpEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -297,4 +305,142 @@ TEST_F(OutsideTextInWindow, AnAIAppsNameCantTurnTheConsolesLinesAroundAndThePane
     for (auto& caller : callers)
         caller.join();
     runtime.stop();
+}
+
+// A team space on a branch whose name holds an override and markup, its server a folder whose
+// name holds one: the Changes panel's branch, git's words in the problem sheet, and the clone
+// sheet's address and folder, read back from the views, show the override as a mark.
+TEST_F(OutsideTextInWindow, GitsNamesShowTheirMarksInTheChangesPanelAndTheSheets)
+{
+    if (!needPeer("git"))
+        GTEST_SKIP() << "git is needed";
+    TempFolder tempHome;
+    const fs::path home = tempHome.path();
+    KtTest::writeGitHome(home);
+    const fs::path remote = home / "remote.git";
+    fs::create_directories(remote);
+    KtTest::homeGit(home, remote, "init -q --bare -b main");
+    Stage stage;
+    TrevixKit::Item request("Get user", TrevixKit::Request("GET", "https://example.test/users"));
+    request.id = "r1";
+    stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+    std::shared_ptr<GitModel> git;
+    stage.tweak = [&](AppModel::Services& services) {
+        services.makeGit = [&](AppModel& app) {
+            GitModel::Options options;
+            options.environment = KtTest::gitHomeEnvironment(home);
+            git = GitModel::create(app, std::move(options));
+            return std::make_shared<GitModelLink>(git);
+        };
+    };
+    stage.model();
+    ASSERT_TRUE(git);
+    const fs::path folder = stage.space().path;
+    const std::string branch = "feat\u202E<b>evil</b>";
+    KtTest::homeGit(home, folder, "init -q -b main");
+    KtTest::homeGit(home, folder, "add -A");
+    KtTest::homeGit(home, folder, "commit -q -m Start");
+    KtTest::homeGit(home, folder, "remote add origin '" + remote.string() + "'");
+    KtTest::homeGit(home, folder, "push -q -u origin main");
+    KtTest::homeGit(home, folder, "checkout -q -b '" + branch + "'");
+
+    QWidget window;
+    window.resize(800, 600);
+    stage.context().window = &window;
+    auto* presenter = new Presenter(&window);
+    stage.context().presenter = presenter;
+    registerGitSheets(*presenter, stage.context());
+    GitToolbar toolbar(stage.model(), git, &window);
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(400, 600);
+    window.show();
+    panel.show();
+    git->open(Space {"5b7e1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->state.get() == GitModel::State::ready && git->status->branch == branch; }));
+    stage.settle();
+    auto* branchLabel = panel.findChild<QLabel*>(QStringLiteral("changes.branch"));
+    ASSERT_TRUE(branchLabel);
+    EXPECT_TRUE(branchLabel->text().contains(QStringLiteral("feat\\u202E<b>evil</b>"))) << branchLabel->text().toStdString();
+    EXPECT_TRUE(laidOutInOrder(branchLabel->text() + QStringLiteral(" \u00B7 not published"))) << branchLabel->text().toStdString();
+
+    // The server is gone: git's words quote its path.
+    const fs::path gone = home / "gone\u202Etxt.exe.git";
+    KtTest::homeGit(home, folder, "remote set-url origin '" + gone.string() + "'");
+    git->remote.set(std::nullopt);
+    toolbar.syncButton()->click();
+    ASSERT_TRUE(waitUntil(stage, [&] { return presenter->currentName() == "problem" && presenter->current(); }));
+    QDialog* sheet = presenter->current();
+    auto* output = sheet->findChild<QScrollArea*>(QStringLiteral("problem.output"));
+    ASSERT_TRUE(output) << "no output box";
+    auto* said = qobject_cast<QLabel*>(output->widget());
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(said->text().contains(QStringLiteral("gone\\u202Etxt.exe.git"))) << said->text().toStdString();
+    EXPECT_FALSE(said->text().contains(QChar(0x202E))) << said->text().toStdString();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->operation.get(); }));
+
+    // The clone sheet, an address pasted: the field and the folder it would make.
+    const std::string address = "http://127.0.0.1:9/team/auth\u202Egnp.exe.git";
+    stage.model().showsAddSpace.set(true);
+    ASSERT_TRUE(waitUntil(stage, [&] { return presenter->currentName() == "showsAddSpace" && presenter->current(); }));
+    QDialog* clone = presenter->current();
+    auto* field = clone->findChild<QLineEdit*>(QStringLiteral("clone.address"));
+    auto* where = clone->findChild<QLabel*>(QStringLiteral("clone.where"));
+    ASSERT_TRUE(field && where);
+    field->setFocus();
+    QApplication::clipboard()->setText(QString::fromStdString(address));
+    field->paste();
+    stage.settle();
+    EXPECT_EQ(field->text().toStdString(), visibleText(address));
+    EXPECT_TRUE(where->text().endsWith(QStringLiteral("auth\\u202Egnp.exe"))) << where->text().toStdString();
+    EXPECT_FALSE(where->text().contains(QChar(0x202E))) << where->text().toStdString();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), address) << "copied exact";
+    QTest::keyClick(clone, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current() && !git->gate()->isHeld(); }));
+}
+
+// A header another program sends to a running mock: the log's Received box shows its override
+// as a mark.
+TEST_F(OutsideTextInWindow, AMocksReceivedBoxShowsAHeadersMarks)
+{
+    if (!needPeer("bash"))
+        GTEST_SKIP() << "bash is needed";
+    Stage stage;
+    stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
+    const fs::path file = fs::path(stage.space().path) / "specs" / "petstore.yaml";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(KT_SOURCE_DIR) / "tests/fixtures/mock/petstore.yaml", file);
+    auto item = SpaceMocks::of(stage.model())->createMock(stage.model(), file, "Pet Store", KtTest::freeLoopbackPort());
+    QWidget window;
+    stage.context().window = &window;
+    QWidget* page = Slots::detailPage(stage.context(), Tab::mock(item->id()), &window);
+    page->resize(900, 640);
+    window.resize(900, 640);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return !*item->isReading && item->fileStatus->readAt.has_value(); }));
+    auto* start = page->findChild<QPushButton*>(QStringLiteral("mock.startStop"));
+    ASSERT_TRUE(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return item->state->isRunning(); })) << item->startProblem->value_or("");
+
+    const std::string header = "X-Note: token=\u202Egnp.exe";
+    KelvorPlatform::Process::Options options;
+    options.program = "bash";
+    options.arguments = {"-c",
+                         "exec 3<>/dev/tcp/127.0.0.1/$1 && printf 'GET /api/pets HTTP/1.1\\r\\nHost: 127.0.0.1\\r\\n%s\\r\\nConnection: close\\r\\n\\r\\n' "
+                         "\"$2\" >&3 && cat <&3 >/dev/null",
+                         "client", std::to_string(item->record->port), header};
+    options.timeLimit = 30s;
+    const auto sent = KelvorPlatform::Process::run(options);
+    ASSERT_EQ(sent.exitCode, 0) << sent.standardError;
+    ASSERT_TRUE(waitFor([&] { return item->calls->size() == 1; }));
+    item->page.set(MockItem::Page::log);
+    item->selectedCall.set(item->calls->front().id);
+    auto* received = page->findChild<QPlainTextEdit*>(QStringLiteral("mock.received"));
+    ASSERT_TRUE(received);
+    ASSERT_TRUE(waitFor([&] { return received->toPlainText().contains(QStringLiteral("X-Note")); })) << received->toPlainText().toStdString();
+    EXPECT_TRUE(received->toPlainText().contains(QStringLiteral("X-Note: token=\\u202Egnp.exe"))) << received->toPlainText().toStdString();
+    EXPECT_FALSE(received->toPlainText().contains(QChar(0x202E)));
 }

@@ -4,7 +4,9 @@
 #include "support/GuiTesting.h"
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/mock/SpaceMocks.h>
 #include <KelvorTrevix/model/request/RequestPlace.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
@@ -13,9 +15,14 @@
 #include <KelvorTrevix/ui/connection/MQTTViews.h>
 #include <KelvorTrevix/ui/connection/ProtocolPanes.h>
 #include <KelvorTrevix/ui/foundation/PlainToolTip.h>
+#include <KelvorTrevix/ui/git/GitSheets.h>
+#include <KelvorTrevix/ui/git/GitToolbar.h>
 #include <KelvorTrevix/ui/grpc/GRPCViews.h>
 #include <KelvorTrevix/ui/request/BodyEditor.h>
+#include <KelvorTrevix/ui/foundation/Slots.h>
+#include <KelvorTrevix/ui/mock/MockPanes.h>
 #include <KelvorTrevix/ui/mock/MockViews.h>
+#include <KelvorTrevix/ui/mock/MocksList.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 #include <KelvorTrevix/ui/shared/AuthEditor.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
@@ -27,6 +34,7 @@
 #include <KelvorTrevix/ui/sidebar/CollectionsSection.h>
 #include <KelvorTrevix/ui/sidebar/SidebarView.h>
 #include <TrevixKit/model/ConnectionSettings.h>
+#include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QClipboard>
 #include <QComboBox>
@@ -374,9 +382,53 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
         QString caption;   // the window's words that follow the name
     };
     const Place named[] = {
-        {"tab title", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" \u2022 edited")},
-        {"sidebar row", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" 3 requests")},
-        {"space button", [](const std::string& name) { return isolatedText(name); }, QStringLiteral(" in ~/Team")},
+        {"tab title",
+         [](const std::string& name) {
+             // The title of a request's tab, as the tab strip shows it.
+             Stage stage;
+             TrevixKit::Item item(name, TrevixKit::Request("GET", "https://example.test/"));
+             item.id = "named";
+             stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+             stage.model().openItem("named", "shop");
+             TabStrip strip(stage.model());
+             stage.settle();
+             auto* title = strip.findChild<QLabel*>(QStringLiteral("tab.title"));
+             return title ? title->text() : QStringLiteral("(no title)");
+         },
+         QStringLiteral(" \u2022 edited")},
+        {"sidebar row",
+         [](const std::string& name) {
+             // A mock's row in the sidebar's mocks section.
+             Stage stage;
+             stage.tweak = [](AppModel::Services& services) { services.mocks = std::make_shared<SpaceMocks>(services.executor); };
+             SpaceMocks& mocks = *SpaceMocks::of(stage.model());
+             mocks.createMock(stage.model(), std::filesystem::path(stage.space().path) / "api.yaml", name, 4010);
+             MocksList list(stage.model(), mocks, nullptr);
+             stage.settle();
+             for (auto* label : list.rows()->findChildren<QLabel*>())
+                 if (label->objectName().isEmpty())
+                     return label->text();
+             return QStringLiteral("(no row)");
+         },
+         QStringLiteral(" 3 requests")},
+        {"space button",
+         [](const std::string& name) {
+             // The sidebar's button of a team space in a folder of that name (which can't hold "/").
+             Stage stage;
+             std::string folderName = name;
+             std::replace(folderName.begin(), folderName.end(), '/', '_');
+             const std::filesystem::path folder = stage.home() / folderName;
+             std::filesystem::create_directories(folder);
+             TrevixKit::WorkspaceFiles::createSpace(folder);
+             stage.model().switchSpace(Space {"0d9f1c7a-0c1e-4d0e-9a51-8f1d2f3e4a10", folder.string(), std::nullopt});
+             stage.settle();
+             SidebarView sidebar(stage.context());
+             sidebar.resize(300, 700);
+             stage.settle();
+             auto* button = sidebar.findChild<QToolButton*>(QStringLiteral("sidebar.space"));
+             return button ? button->text().section(QLatin1Char('\n'), 0, 0) : QStringLiteral("(no button)");
+         },
+         QStringLiteral(" in ~/Team")},
         {"breadcrumb",
          [](const std::string& name) {
              TrevixKit::Item item("Get", TrevixKit::Request("GET", "https://example.test/"));
@@ -385,16 +437,33 @@ TEST_F(OutsideTextInWindow, OutsideTextKeepsTheWindowsWordsInOrder)
              return q(*requestPlace(collection, std::string("get")));
          },
          QStringLiteral(" Get user")},
-        {"branch menu", [](const std::string& name) { return menuText(name); }, QStringLiteral("    only on this computer")},
+        {"branch menu",
+         [](const std::string& name) {
+             // A branch's entry in the toolbar's branch menu, the menu's own words after it.
+             Stage stage;
+             GitModel::Options options;
+             options.findGit = [] { return std::optional<std::filesystem::path>(); };
+             auto git = GitModel::create(stage.model(), std::move(options));
+             git->branches.set({TrevixKit::GitBranch {"main", true}, TrevixKit::GitBranch {name}});
+             GitToolbar toolbar(stage.model(), git);
+             Q_EMIT toolbar.branchMenu()->aboutToShow();
+             for (QAction* action : toolbar.branchMenu()->actions())
+                 if (action->objectName() == q("branch." + name))
+                     return action->text();
+             return QStringLiteral("(no entry)");
+         },
+         QString()},
     };
     for (const Place& place : named) {
         for (const std::string& text : texts) {
             SCOPED_TRACE(std::string(place.name) + ": " + visibleText(text));
+            // The branch menu's entry holds its own words after the name; the others get theirs here.
+            const QString caption = place.caption.isEmpty() ? QStringLiteral("    only on this computer") : place.caption;
             const QString drawn = visualOrder(place.shown(text) + place.caption);
             // The window's words come after the outside text, in their own order, as they do
             // after the text's isolated form.
-            EXPECT_TRUE(drawn.endsWith(place.caption)) << drawn.toStdString();
-            EXPECT_EQ(drawn.right(place.caption.size()), visualOrder(q(isolated(text)) + place.caption).right(place.caption.size()));
+            EXPECT_TRUE(drawn.endsWith(caption)) << drawn.toStdString();
+            EXPECT_EQ(drawn.right(caption.size()), visualOrder(q(isolated(text)) + caption).right(caption.size()));
         }
     }
     // Names keep their characters.
@@ -486,6 +555,120 @@ TEST_F(OutsideTextInWindow, AnOpenAPITitleCantTurnTheWindowsSentencesAround)
         EXPECT_TRUE(drawnAsWritten(sentence));
     }
     EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral(" \u2014 KelvorTrevix")));
+}
+
+// A mock made from a document whose title and summary hold an override: every view that shows
+// them on their own, read back from the view, shows the override as a mark; the name's field
+// keeps the exact name through an edit.
+TEST_F(OutsideTextInWindow, AMocksNamesShowTheirMarksInEveryViewOfThem)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder.path() / "shop.yaml";
+    std::ofstream(file) << "openapi: 3.0.3\ninfo:\n  title: \"Shop \\u202Elive.exe\"\n  version: '1'\n"
+                           "paths:\n  /pets/\\u202Egnp:\n    get:\n      summary: \"List \\u202Epets gnp.exe\"\n"
+                           "      responses:\n        '200':\n          description: ok\n";
+    const std::string title = "Shop \u202Elive.exe";
+    const QString marked = QStringLiteral("Shop \\u202Elive.exe");
+    Stage stage;
+    auto git = std::make_shared<NoticeLink>();
+    stage.tweak = [git](AppModel::Services& services) {
+        services.mocks = std::make_shared<SpaceMocks>(services.executor);
+        services.makeGit = [git](AppModel&) { return git; };
+    };
+    QWidget window;
+    window.resize(1000, 700);
+    stage.context().window = &window;
+    QPointer<QDialog> sheet(makeNewMockSheet(stage.context(), &window));
+    chooseSheetFile(sheet, file);
+    auto* create = sheet->findChild<QPushButton*>(QStringLiteral("newMock.create"));
+    ASSERT_TRUE(create);
+    ASSERT_TRUE(waitFor([&] { return create->isEnabled(); }));
+    QTest::mouseClick(create, Qt::LeftButton);
+    SpaceMocks& mocks = *SpaceMocks::of(stage.model());
+    ASSERT_TRUE(waitFor([&] { return mocks.mocks->size() == 1 && !git->notices.empty(); }));
+    const auto item = mocks.mocks->front();
+    ASSERT_EQ(item->record->name, title);
+
+    // Each place, as its view shows it.
+    QWidget* page = Slots::detailPage(stage.context(), Tab::mock(item->id()), &window);
+    page->resize(1000, 700);
+    ASSERT_TRUE(waitFor([&] { return !*item->isReading && (item->fileStatus->readAt || item->fileStatus->problem); }));
+    ASSERT_EQ(item->operations->size(), 1u) << (item->fileStatus->problem ? item->fileStatus->problem->message : "");
+    MocksList list(stage.model(), mocks, nullptr);
+    list.resize(300, 400);
+    MainWindow main(stage.model(), {});
+    window.show();
+    list.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    stage.settle();
+
+    auto* name = page->findChild<QLineEdit*>(QStringLiteral("mock.name"));
+    ASSERT_TRUE(name);
+    QString row;
+    for (auto* label : list.findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Shop")))
+            row = label->text();
+    QString picked;
+    auto* picker = main.findChild<QComboBox*>(QStringLiteral("toolbar.environment"));
+    ASSERT_TRUE(picker);
+    for (int index = 0; index < picker->count(); ++index)
+        if (picker->itemText(index).contains(QStringLiteral("Shop")))
+            picked = picker->itemText(index);
+    auto* operations = page->findChild<QTableView*>(QStringLiteral("mock.operations"));
+    ASSERT_TRUE(operations);
+    const auto cell = [&](int column, int role) { return operations->model()->index(0, column).data(role).toString(); };
+    struct Shown {
+        const char* place;
+        QString text;
+        QString expected;
+    };
+    for (const Shown& shown : std::initializer_list<Shown> {
+             {"the page's heading", name->text(), marked},
+             {"the sidebar's row", row, marked},
+             {"the environment picker", picked, QStringLiteral("Mock \u00B7 ") + marked},
+             {"an operation's summary", cell(MockOperationsModel::summary, Qt::DisplayRole), QStringLiteral("List \\u202Epets gnp.exe")},
+             {"an operation's summary, its tooltip", cell(MockOperationsModel::summary, Qt::ToolTipRole),
+              QStringLiteral("List \\u202Epets gnp.exe")},
+         }) {
+        SCOPED_TRACE(shown.place);
+        EXPECT_EQ(withoutFormatCharacters(shown.text), shown.expected) << shown.text.toStdString();
+        EXPECT_TRUE(drawnAsWritten(shown.text)) << shown.text.toStdString();
+    }
+
+    // A letter typed after the heading's mark: the override the user didn't touch is kept, and
+    // a copy takes it whole.
+    name->setFocus();
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral("s"));
+    EXPECT_EQ(item->record->name, title + "s");
+    EXPECT_EQ(name->text(), marked + QStringLiteral("s"));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), q(title + "s"));
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(item->record->name, title);
+}
+
+// An environment named in a teammate's file: the move-token sheet's environment picker shows
+// its override as a mark.
+TEST_F(OutsideTextInWindow, TheMoveTokenSheetsPickerShowsAnEnvironmentsMarks)
+{
+    Stage stage;
+    TrevixKit::Request request("GET", "https://example.test/users", {TrevixKit::KeyValue("Authorization", "Bearer abc-123")});
+    TrevixKit::Item item("Get user", request);
+    item.id = "get";
+    stage.seed(TrevixKit::Collection("Shop", {item}, "shop"));
+    stage.seedEnvironment(TrevixKit::VariableEnvironment("Staging \u202Elive.exe", {}, "e1", "environment"));
+    stage.model();
+    stage.settle();
+    QWidget window;
+    std::unique_ptr<QDialog> sheet(makeMoveTokenSheet(stage.model(), "get", &window));
+    auto* picker = sheet->findChild<QComboBox*>(QStringLiteral("token.environment"));
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->count(), 1);
+    EXPECT_EQ(withoutFormatCharacters(picker->itemText(0)), QStringLiteral("Staging \\u202Elive.exe")) << picker->itemText(0).toStdString();
+    EXPECT_TRUE(drawnAsWritten(picker->itemText(0)));
 }
 
 TEST_F(OutsideTextInWindow, TheRequestSideShowsControlsAsMarksAndKeepsThemExact)

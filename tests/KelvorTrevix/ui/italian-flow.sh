@@ -59,9 +59,8 @@ xdotool key ctrl+q
 sleep 2
 flow_dismiss_alerts
 sleep 1
-kill -TERM "$pid" 2>/dev/null || true
-wait "$pid" || true
-kill "$wm" 2>/dev/null || true
+# Ctrl+Q has most likely ended it already.
+flow_quit || true
 echo "flow done"
 INNER
 chmod +x "$inner"

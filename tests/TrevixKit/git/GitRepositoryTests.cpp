@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,6 +84,71 @@ TEST_F(GitRepositoryTest, StatusOfASpaceInsideAWorkTree)
     EXPECT_EQ(status.changes, expected);
     EXPECT_EQ(repository.changesOutside(cancel), 1);   // README.md
     EXPECT_EQ(repository.trackedPaths(cancel), (std::vector<std::string> {"renamed.json", "users/get.json"}));
+}
+
+// The sidebar's count of other files: what git lists outside the space, an untracked folder
+// once, and nothing for a folder git lists whole that holds only files of the space.
+TEST_F(GitRepositoryTest, OtherFilesCount)
+{
+    const std::vector<std::string> v3Files {"postman/collections/Shop", "postman/globals/workspace.globals.yaml"};
+    const auto dropGlobals = [&](const fs::path& work) {
+        // A pull that took the globals file out while a local edit kept it: git no longer
+        // tracks it, and its folder holds nothing else.
+        sandbox.git(work, {"rm", "-q", "--cached", "postman/globals/workspace.globals.yaml"});
+        sandbox.git(work, {"commit", "-q", "-m", "drop globals"});
+        GitSandbox::write(work / "postman/globals/workspace.globals.yaml", "name: Globals\nvalues: []\n");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::optional<std::vector<std::string>> files;   // none: the space is the folder "team/api"
+        std::int64_t count;
+    };
+    const std::vector<Case> cases {
+        {"untracked folder holding only the globals file", dropGlobals, v3Files, 0},
+        {"untracked folder holding the globals file and a note",
+         [&](const fs::path& work) {
+             dropGlobals(work);
+             GitSandbox::write(work / "postman/globals/notes.txt", "x");
+         },
+         v3Files, 1},
+        {"untracked space file in a tracked folder",
+         [](const fs::path& work) { GitSandbox::write(work / "postman/collections/Shop/new.request.yaml", "name: New\n"); }, v3Files,
+         0},
+        {"untracked chosen collection folder",
+         [](const fs::path& work) { GitSandbox::write(work / "postman/collections/Orders/.resources/definition.yaml", "name: O\n"); },
+         std::vector<std::string> {"postman/collections/Shop", "postman/collections/Orders"}, 0},
+        {"real outside file", [](const fs::path& work) { GitSandbox::write(work / "README.md", "changed"); }, v3Files, 1},
+        {"untracked outside folder of two files",
+         [](const fs::path& work) {
+             GitSandbox::write(work / "docs/a.md", "a");
+             GitSandbox::write(work / "docs/b.md", "b");
+         },
+         v3Files, 1},
+        {"outside rename", [&](const fs::path& work) { sandbox.git(work, {"mv", "README.md", "READ.md"}); }, v3Files, 1},
+        {"untracked folder holding the space folder",
+         [](const fs::path& work) { GitSandbox::write(work / "team/api/users/get.json", "{}"); }, std::nullopt, 0},
+        {"untracked folder holding the space folder and a note",
+         [](const fs::path& work) {
+             GitSandbox::write(work / "team/api/users/get.json", "{}");
+             GitSandbox::write(work / "team/notes.txt", "x");
+         },
+         std::nullopt, 1},
+    };
+    int index = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto work = sandbox.makeRepository("other-files-" + std::to_string(index++));
+        GitSandbox::write(work / "postman/collections/Shop/.resources/definition.yaml", "name: Shop\n");
+        GitSandbox::write(work / "postman/globals/workspace.globals.yaml", "name: Globals\nvalues: []\n");
+        GitSandbox::write(work / "README.md", "read me");
+        sandbox.commitAll(work, "first");
+        row.change(work);
+        fs::create_directories(work / "team/api");
+        auto repository = openAt(row.files ? work : work / "team/api");
+        repository.files = row.files;
+        EXPECT_EQ(repository.changesOutside(cancel), row.count) << sandbox.git(work, {"status", "--porcelain", "-uall"});
+    }
 }
 
 TEST_F(GitRepositoryTest, NoChosenFilesMeansNothing)

@@ -198,3 +198,62 @@ TEST(RereadKeepsFileNames, EnvironmentFilesKeepTheNamesTheyHave)
     EXPECT_TRUE(space.folder.exists("environments/Development.json"));
     EXPECT_TRUE(space.folder.exists("environments/staging.json"));
 }
+
+// An environment file that holds a secret value (a teammate committed it) keeps it: a save
+// writes only what was changed in the application, a reread takes the value the file holds
+// now, and a value typed here reaches the keyring alone.
+TEST(RereadRewritesNothingStore, AnEnvironmentFileKeepsTheSecretValuesItHolds)
+{
+    const std::string held = R"({"id": "dev-environment", "name": "Dev", "values": [
+  {"key": "host", "value": "dev.example", "enabled": true},
+  {"key": "token", "value": "in-file", "type": "secret", "enabled": true}
+]})";
+    struct Row {
+        std::string what;
+        std::function<void(VariableEnvironment&)> change;
+        std::vector<std::string> inFile, notInFile;
+        bool needsKeyring;
+    };
+    const Row rows[] = {
+        {"untouched", [](VariableEnvironment&) {}, {"in-file"}, {}, false},
+        {"a plain value edited", [](VariableEnvironment& dev) { dev.values[0].value = "edited.example"; },
+         {"edited.example", "in-file"}, {}, false},
+        {"the held value changed", [](VariableEnvironment& dev) { dev.values[1].value = "typed"; }, {}, {"in-file", "typed"}, true},
+        {"a secret value added",
+         [](VariableEnvironment& dev) { dev.values.push_back(KeyValue("password", "typed", std::nullopt, true, "secret")); },
+         {"in-file", "\"password\""}, {"typed"}, true},
+        {"the held value cleared", [](VariableEnvironment& dev) { dev.values[1].value.clear(); }, {}, {"in-file"}, false},
+    };
+    for (const auto& [what, change, inFile, notInFile, needsKeyring] : rows) {
+        SCOPED_TRACE(what);
+        Space space;
+        space.folder.write("environments/Dev.json", held);
+        space.loaded = space.store.load();
+        EXPECT_EQ(space.dev().values[1].value, "in-file") << "the keyring's value was taken over the file's";
+        const auto before = space.folder.snapshot();
+        change(space.dev());
+        EXPECT_EQ(space.store.secretsNeedKeyring(space.dev()), needsKeyring);
+        space.store.saveEnvironment(space.dev(), true);
+        const std::string file = space.folder.read("environments/Dev.json");
+        for (const auto& text : inFile)
+            EXPECT_NE(file.find(text), std::string::npos) << text << " missing from " << file;
+        for (const auto& text : notInFile)
+            EXPECT_EQ(file.find(text), std::string::npos) << text << " in " << file;
+        if (what == "untouched")
+            EXPECT_EQ(space.folder.snapshot(), before) << "an untouched environment's file was written";
+    }
+
+    // A teammate's new value comes with a reread, over the one the application held.
+    Space space;
+    space.folder.write("environments/Dev.json", held);
+    space.loaded = space.store.load();
+    std::string changed = held;
+    changed.replace(changed.find("in-file"), 7, "teammates-new");
+    space.folder.write("environments/Dev.json", changed);
+    const auto reloaded = space.reload();
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->environments.at(0).values[1].value, "teammates-new");
+    const auto before = space.folder.snapshot();
+    space.store.saveEnvironment(reloaded->environments.at(0), true);
+    EXPECT_EQ(space.folder.snapshot(), before);
+}

@@ -379,7 +379,8 @@ TEST(WorkspaceFilesRepository, APersonalWorkspaceAnswersAsOneWithoutARepository)
     Collection collection("C", {}, "c");
     collection.variables.push_back(secretRow("k", ""));
     const std::map<std::string, std::string> stored {{"k", "v"}};
-    EXPECT_EQ(files.withStoredSecrets(collection, &stored), collection);
+    // Its collections keep their secret values in the keyring too: read late, they take them.
+    EXPECT_EQ(files.withStoredSecrets(collection, &stored).variables.at(0).value, "v");
     files.noteNewCollection("c");
     files.carryMovedItem("i", "a", "b", {});
     files.storeV3Secrets(collection);

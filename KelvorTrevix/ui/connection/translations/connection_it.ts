@@ -658,7 +658,7 @@
     </message>
     <message>
         <source>The broker publishes it for you if the connection drops without a goodbye. Disconnect says goodbye, so it isn’t sent then. Leave the topic empty for none.</source>
-        <translation>Il broker lo pubblica per te se la connessione cade senza un saluto. Disconnetti saluta, quindi allora non viene inviato. Lascia vuoto il topic per nessuno.</translation>
+        <translation>Il broker lo pubblica per te se la connessione cade senza un saluto. Disconnetti saluta, quindi in quel caso non viene inviato. Lascia vuoto il topic per nessuno.</translation>
     </message>
     <message>
         <source>MQTT version</source>

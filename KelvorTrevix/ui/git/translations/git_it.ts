@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>An empty folder, a folder of KelvorTrevix files, or a code repository with collection files, such as your backend’s repository.</source>
-        <translation>Una cartella vuota, una cartella di file di KelvorTrevix o un repository di codice con file di raccolte, come il repository del tuo backend.</translation>
+        <translation>Una cartella vuota, una cartella di file di KelvorTrevix o un repository di codice con file di collezioni, come il repository del tuo backend.</translation>
     </message>
     <message>
         <source>Choose Folder…</source>
@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>Not committed yet. Each change is listed by field; body and scripts show the changed lines.</source>
-        <translation>Non ancora nel commit. Ogni modifica è elencata per campo; body e script mostrano le righe cambiate.</translation>
+        <translation>Non ancora nel commit. Ogni modifica è elencata per campo; corpo e script mostrano le righe cambiate.</translation>
     </message>
     <message>
         <source>Changes</source>
@@ -516,19 +516,19 @@
     </message>
     <message>
         <source>Found 1 collection and 1 environment.</source>
-        <translation>Trovata 1 raccolta e 1 ambiente.</translation>
+        <translation>Trovati: 1 collezione e 1 ambiente.</translation>
     </message>
     <message>
         <source>Found 1 collection and %1 environments.</source>
-        <translation>Trovata 1 raccolta e %1 ambienti.</translation>
+        <translation>Trovati: 1 collezione e %1 ambienti.</translation>
     </message>
     <message>
         <source>Found %1 collections and 1 environment.</source>
-        <translation>Trovate %1 raccolte e 1 ambiente.</translation>
+        <translation>Trovati: %1 collezioni e 1 ambiente.</translation>
     </message>
     <message>
         <source>Found %1 collections and %2 environments.</source>
-        <translation>Trovate %1 raccolte e %2 ambienti.</translation>
+        <translation>Trovati: %1 collezioni e %2 ambienti.</translation>
     </message>
     <message>
         <source>1 secret value is empty on this computer: the sidebar reminds you until you enter it.</source>
@@ -548,7 +548,7 @@
     </message>
     <message>
         <source>Cloned. The repository has code too: choose the collection files to show.</source>
-        <translation>Clonato. Il repository contiene anche codice: scegli i file delle raccolte da mostrare.</translation>
+        <translation>Clonato. Il repository contiene anche codice: scegli i file delle collezioni da mostrare.</translation>
     </message>
     <message>
         <source>Not Checked</source>

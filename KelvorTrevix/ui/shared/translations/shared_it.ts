@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>Request headers as sent (%1)</source>
-        <translation>Intestazioni della richiesta come inviate (%1)</translation>
+        <translation>Intestazioni inviate con la richiesta (%1)</translation>
     </message>
     <message>
         <source>No cookies</source>

@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>This can’t be undone.</source>
-        <translation>Non si può annullare.</translation>
+        <translation>L’operazione è definitiva.</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -625,7 +625,7 @@
     </message>
     <message>
         <source>Variables and auth are filled in; scripts don’t run.</source>
-        <translation>Variabili e autorizzazione sono compilate; gli script non vengono eseguiti.</translation>
+        <translation>Variabili e autorizzazione vengono inserite; gli script non vengono eseguiti.</translation>
     </message>
     <message>
         <source>Filter</source>
@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>Clear</source>
-        <translation>Cancella</translation>
+        <translation>Svuota</translation>
     </message>
     <message>
         <source>Nothing logged yet</source>

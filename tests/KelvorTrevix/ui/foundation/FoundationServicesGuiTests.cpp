@@ -3,6 +3,7 @@
 
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/FilePanels.h>
+#include <KelvorTrevix/ui/foundation/Foundation.h>
 #include <KelvorTrevix/ui/foundation/FileRevealer.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/foundation/Slots.h>
@@ -16,6 +17,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -409,6 +412,34 @@ TEST_F(FoundationPanels, AnOpenPanelGivesTheChosenFilesOrNothing)
                                                      FilePanels::openPanelName);
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(cancelled->empty());
+}
+
+// Italian titles are longer than the widths Qt's dialog gives its columns: none is cut.
+TEST_F(FoundationPanels, AnOpenPanelsColumnsShowTheirWholeTitlesInItalian)
+{
+    ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));
+    Stage stage;
+    QWidget window;
+    window.show();
+    Testing::TempFolder folder;
+    std::ofstream(folder.path() / "a.json") << "x";
+    fs::create_directory(folder.path() / "sub");
+    FilePanels panels(&window);
+    OpenPanelRequest request;
+    request.directory = folder.path();
+    request.chooseFiles = true;
+    runPanel<std::vector<fs::path>>(stage, panels.open(request), [&](QFileDialog* dialog) {
+        auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(files, nullptr);
+        QHeaderView* header = files->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const QString title = files->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_TRUE(waitFor([&] { return header->sectionSize(column) >= header->sectionSizeHint(column); }))
+                << title.toStdString() << ": " << header->sectionSize(column) << " < " << header->sectionSizeHint(column);
+        }
+        dialog->reject();
+    }, FilePanels::openPanelName);
+    installTranslations(QLocale(QLocale::English));
 }
 
 TEST_F(FoundationPanels, ASavePanelStaysOpenShowingWhyALocationIsRefused)

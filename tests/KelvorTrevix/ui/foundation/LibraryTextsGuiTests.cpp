@@ -160,6 +160,51 @@ TEST_F(LibraryTexts, EveryTranslationKeepsItsPlaceholders)
     }
 }
 
+// One Italian word for each thing across every catalogue, and none that clashes with a button
+// beside it: "Annulla" is Cancel, so nothing else may say "annullare".
+TEST_F(LibraryTexts, EveryCatalogueNamesEachThingOneWay)
+{
+    struct Rule {
+        const char* source;   // a pattern over the English text
+        const char* unwanted; // a pattern its Italian must not match
+    };
+    const Rule rules[] = {
+        {"(?i)collection", "(?i)raccolt"},
+        {"^Clear$", "^(?!Svuota$)"},
+        {"^Automatic\\b", "^(?!Automatica)"},
+        {"^Download$", "^Scarica$"},
+        {"can’t be undone", "(?i)annullar"},
+        // Swagger's own "body" and "formData" parameters keep their names.
+        {"(?i)\\bbody\\b(?! parameter)(?!.*formData)", "\\bbody\\b"},
+        {"both changed", "entrambi questo|entrambi questa|entrambi questi"},
+        {".", "quindi allora|sono compilate|come inviate|Trovata 1"},
+    };
+    QStringList catalogues {readListing().catalogue};
+    for (const auto& file : fs::recursive_directory_iterator(KT_SOURCE_DIR "/KelvorTrevix/ui")) {
+        if (file.path().string().ends_with("_it.ts"))
+            catalogues << QString::fromStdString(file.path().string());
+    }
+    for (const QString& path : catalogues) {
+        SCOPED_TRACE(QDir(KT_SOURCE_DIR).relativeFilePath(path).toStdString());
+        for (const auto& [source, translation] : translations(readDocument(path))) {
+            for (const Rule& rule : rules) {
+                if (QRegularExpression(QString::fromUtf8(rule.source)).match(source).hasMatch()
+                    && QRegularExpression(QString::fromUtf8(rule.unwanted)).match(translation.text).hasMatch())
+                    ADD_FAILURE() << "\"" << source.toStdString() << "\" → \"" << translation.text.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+// Qt's own file dialog asks its type column under a context Qt's Italian doesn't carry.
+TEST_F(LibraryTexts, QtsFileDialogReadsItalianWhereQtsCatalogueHasNoText)
+{
+    ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"), "Cartella");
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Drive"), "Unità");
+    installTranslations(QLocale(QLocale::English));
+}
+
 TEST_F(LibraryTexts, TheLibrariesTextsReachTheirReaderInItalian)
 {
     ASSERT_TRUE(installTranslations(QLocale(QLocale::Italian, QLocale::Italy)));

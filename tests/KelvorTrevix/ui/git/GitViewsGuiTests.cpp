@@ -476,6 +476,44 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.commitList()->model()->rowCount() >= 2; }));
 }
 
+// "Move to a Secret Variable" on the panel's warning, then Commit and Push: the password's value
+// is still in the URL as the user wrote it, and the commit goes to the remote.
+TEST_F(GitViewsSheets, CommitAfterSecretMoveCommitsAndPushesFromThePanel)
+{
+    ChangesPanel panel(stage.model(), git);
+    panel.resize(340, 800);
+    panel.show();
+    stage.model().changeCollection("c1", [](TrevixKit::Collection& collection) {
+        collection.updateItem("r1", [](TrevixKit::Item& item) {
+            item.request->url = TrevixKit::RequestURL("http://127.0.0.1:8080/basic-auth/ana/s3cr3t");
+            TrevixKit::Auth auth("basic");
+            auth.setValue("ana", "username");
+            auth.setValue("s3cr3t", "password");
+            item.request->auth = auth;
+        });
+    });
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) != nullptr; }));
+    child(&panel, "changes.token.move")->click();
+    QDialog* move = shown("moveTokenTarget");
+    ASSERT_TRUE(move);
+    child(move, "token.move")->click();
+    ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_token}}") != fs::path(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) == nullptr; }));
+
+    QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Sign in as Ana");
+    auto* push = child(&panel, "commit.push");
+    ASSERT_TRUE(waitUntil(stage, [&] { return push->isEnabled(); })) << git->commitProblem().value_or("");
+    push->click();
+    const auto pushed = [&] { return KtTest::homeGit(home, remote, "log -1 --format=%s main") == "Sign in as Ana\n"; };
+    const std::string refusal = "Move the token or password to a secret variable first, or choose Commit Anyway.";
+    ASSERT_TRUE(waitUntil(stage, [&] { return pushed() || git->notice.get() == std::optional<std::string>(refusal); }));
+    EXPECT_TRUE(pushed()) << git->notice.get().value_or("");
+    // Had the commit been refused, its warning with Commit Anyway would be on the panel.
+    if (!pushed())
+        EXPECT_TRUE(panel.findChild<QWidget*>(QStringLiteral("changes.token")) != nullptr) << "a refusal with no way on";
+}
+
 TEST_F(GitViewsSheets, ChangesPanelDiscardAsksThenRestoresTheFile)
 {
     ChangesPanel panel(stage.model(), git);

@@ -80,7 +80,7 @@ if [ "$round" = quit ]; then
     silent_quit_answered || flow_fail "still running 15 s after Ctrl+Q"
     [ "$asked" = yes ] || flow_fail "Ctrl+Q during the pull quit without asking to stop git"
 else
-    kill -TERM "$pid"
+    own_signal TERM "$pid"
     silent_quit_answered || flow_fail "still running 15 s after SIGTERM"
 fi
 silent_ended_cleanly "after the quit"

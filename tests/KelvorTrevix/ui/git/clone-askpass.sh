@@ -15,7 +15,7 @@ flow_prepare
 served="$(mktemp -d)"
 peer_pid=""
 cleanup() {
-    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null || true
+    [ -n "$peer_pid" ] && own_signal TERM "$peer_pid"
     [ -n "$peer_pid" ] && wait "$peer_pid" 2>/dev/null || true
     rm -rf "$home" "$served"
 }
@@ -40,6 +40,7 @@ unset GIT_CONFIG_NOSYSTEM GIT_CONFIG_GLOBAL
 # The peer prints its address, then serves until it is stopped.
 coproc PEER { exec "$peer" "$served"; }
 peer_pid=$PEER_PID
+own_record "$peer_pid"
 read -r -t 20 base <&"${PEER[0]}" || { echo "FAIL: the git peer did not start"; exit 1; }
 url="$base/git/team/api.git"
 

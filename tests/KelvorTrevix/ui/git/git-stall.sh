@@ -26,7 +26,7 @@ flow_explain() {
     echo "server: $(cat "$HOME/state")"
     ps -eo pid,ppid,etime,args | grep -E "[g]it|[k]elvortrevix" || true
     [ -f "$HOME/git-trace.log" ] && tail -n 40 "$HOME/git-trace.log"
-    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+    [ -n "${pid:-}" ] && own_signal KILL "$pid"
     return 0
 }
 flow_start "$1"
@@ -34,7 +34,7 @@ flow_start "$1"
 silent_wait '[ "$accepted" -ge 1 ] && [ "$open" -ge 1 ]' || flow_fail "the check at opening never reached the server"
 
 # SIGTERM stops git and quits.
-kill -TERM "$pid"
+own_signal TERM "$pid"
 for _ in $(seq 1 75); do silent_alive "$pid" || break; sleep 0.2; done
 silent_alive "$pid" && flow_fail "still running 15 s after SIGTERM"
 silent_ended_cleanly "after SIGTERM"

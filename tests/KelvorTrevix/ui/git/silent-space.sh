@@ -60,7 +60,8 @@ while True:
 PY
     python3 "$home/silent.py" "$home" &
     server_pid=$!
-    trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+    own_record "$server_pid"
+    trap 'own_signal TERM "$server_pid"; rm -rf "$home"' EXIT
     for _ in $(seq 1 100); do [ -s "$home/port" ] && break; sleep 0.1; done
     [ -s "$home/port" ] || { echo "FAIL: the silent server did not start"; exit 1; }
     port="$(cat "$home/port")"
@@ -103,6 +104,7 @@ silent_space_as_it_was() {
 
 silent_wait() {
     local accepted open
+    flow_step "waiting: $1"
     # Up to 3 min: the check at opening comes after the space's first read, late on a loaded
     # machine.
     for _ in $(seq 1 900); do
@@ -114,9 +116,7 @@ silent_wait() {
 }
 
 silent_alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
-    [ -n "$state" ] && [[ "$state" != Z* ]]
+    own_alive "$1"
 }
 
 silent_accepted() {
@@ -158,7 +158,7 @@ silent_quit_answered() {
 silent_ended_cleanly() {
     local status=0
     wait "$pid" || status=$?
-    kill "$wm" 2>/dev/null || true
+    own_signal TERM "$wm"
     [ "$status" = 0 ] || flow_fail "exit status $status $1"
     silent_wait '[ "$open" -eq 0 ]' || flow_fail "a git is still connected to the server after exit"
     if grep -q "Git is still working" "$HOME/app.log"; then

@@ -314,6 +314,33 @@ TEST_F(ConsoleGui, LongMessagesWrapToTallerRowsAmongOneLineRows)
     ASSERT_TRUE(Testing::waitFor([&] { return height(1) > height(0); }));
 }
 
+// A message breaks between its words, so a word that would fit whole is never cut in two; only
+// a word longer than the line breaks inside it.
+TEST_F(ConsoleGui, MessagesBreakBetweenWords)
+{
+    open();
+    QListView* list = window->list();
+    const auto heightOf = [&](const std::string& message) {
+        model().console.set({});
+        model().log(Level::log, message);
+        stage.settle();
+        return list->visualRect(window->lines()->index(0)).height();
+    };
+    const int one = heightOf("x");
+    ASSERT_GT(one, 0);
+    // The longest word one line holds.
+    int fits = 1;
+    while (heightOf(std::string(fits + 1, 'x')) == one)
+        ++fits;
+    ASSERT_GT(fits, 10);
+    // Three words of three fifths of a line each: cut anywhere they take two lines, whole three.
+    const std::string word(fits * 3 / 5, 'w');
+    const int threeLines = heightOf("a\nb\nc");
+    EXPECT_EQ(heightOf(word + " " + word + " " + word), threeLines);
+    // A word longer than the line still breaks inside it.
+    EXPECT_EQ(heightOf(std::string(fits * 2, 'x')), heightOf("a\nb"));
+}
+
 // Lines faster than frames are drawn at the next frame; meanwhile the list keeps the rows it
 // last drew, the window never painting its bare surface over them.
 TEST_F(ConsoleGui, ABurstOfLinesIsDrawnAtTheFrameAndTheListNeverGoesBlank)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Undo in the URL field of the real kelvortrevix under Xvfb, pressed with xdotool: a stored
 # request whose URL holds a right-to-left override (shown as its mark) is cut whole, deleted
-# whole, undone and redone with the keys; what is then sent to a loopback peer (keys-peer.js)
-# and saved by Ctrl+S holds the override itself, never the letters of its mark. Then a word of
+# whole, undone and redone with the keys, and a pasted override is taken back by one Ctrl+Z;
+# what is then sent to a loopback peer (keys-peer.js) and saved by Ctrl+S holds the override
+# itself, never the letters of its mark. Then a word of
 # its body is moved with the mouse past two controls, and saved, undone and saved again: the
 # controls stay themselves.
 # Usage: exact-text-undo-whole-flow.sh <kelvortrevix>
@@ -11,6 +12,7 @@ app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window-flow.sh"
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 77; }
 flow_prepare
 flow_start_keys_peer
 
@@ -72,6 +74,30 @@ last="$(grep '^HTTP POST /html' "$peerlog" | tail -1)"
 case "$last" in
 "HTTP POST /html?q=%E2%80%AEx "*) ;;
 *) flow_fail "after the delete's undo and redo the server received: $last" ;;
+esac
+
+# A text holding an override pasted at the end with Ctrl+V goes out as pasted; one Ctrl+Z then
+# takes the whole paste, its control with it.
+printf 'P\u202eQ' | xclip -selection clipboard
+flow_click 665 143
+xdotool key End ctrl+v
+sent="$(sends)"
+xdotool key ctrl+Return
+flow_wait "nothing was sent after the paste" more_than "$sent"
+last="$(grep '^HTTP POST /html' "$peerlog" | tail -1)"
+case "$last" in
+"HTTP POST /html?q=%E2%80%AExP%E2%80%AEQ "*) ;;
+*) flow_fail "after the paste the server received: $last" ;;
+esac
+flow_click 665 143
+xdotool key ctrl+z
+sent="$(sends)"
+xdotool key ctrl+Return
+flow_wait "nothing was sent after the paste's undo" more_than "$sent"
+last="$(grep '^HTTP POST /html' "$peerlog" | tail -1)"
+case "$last" in
+"HTTP POST /html?q=%E2%80%AEx "*) ;;
+*) flow_fail "after one Ctrl+Z of the paste the server received: $last" ;;
 esac
 
 # A parameter typed at the end, then Ctrl+S: the file holds the override itself.

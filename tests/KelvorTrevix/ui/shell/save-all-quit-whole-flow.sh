@@ -16,7 +16,7 @@ cat >"$inner" <<'INNER'
 set -euo pipefail
 source "$FLOW_LIB"
 app="$1"
-ended() { ! [ -e "/proc/$pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$pid/stat"; }
+ended() { ! own_alive "$pid"; }
 question() { flow_alerts | head -1; }
 new_question() { local id; id="$(question)" && [ -n "$id" ] && [ "$id" != "$1" ]; }
 space="$HOME/.local/share/com.kelvor.kelvortrevix/Personal"
@@ -41,7 +41,7 @@ for n in one two; do
 done
 flow_wait "the application did not end once both tabs were saved" ended
 wait "$pid" || flow_fail "exit status $?"
-kill "$wm" 2>/dev/null || true
+own_signal TERM "$wm"
 for n in one two; do
     grep -rq "127.0.0.1/saved-$n" "$space" || flow_fail "the request of tab $n is not on disk: $(ls -R "$space")"
 done

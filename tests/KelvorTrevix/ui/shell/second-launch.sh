@@ -41,7 +41,7 @@ if main_visible; then flow_fail "a launch in the background brought the window b
 second
 flow_wait "the second launch did not bring the main window back" main_visible
 [ "$(normal_windows)" = 1 ] || flow_fail "$(normal_windows) main windows after the second launches"
-kill -0 "$pid" 2>/dev/null || flow_fail "the first instance ended"
+own_alive "$pid" || flow_fail "the first instance ended"
 flow_quit || flow_fail "exit status $? after SIGTERM"
 echo "PASS"
 INNER

@@ -20,15 +20,10 @@ app="$1"
 defaults="$HOME/.config/com.kelvor.kelvortrevix/defaults.json"
 second=""
 # A process that ended but was not waited for yet counts as gone.
-alive() {
-    local state
-    state="$(ps -o stat= -p "$1" 2>/dev/null || true)"
-    [ -n "$state" ] && [[ "$state" != Z* ]]
-}
-ended() { ! alive "$1"; }
+ended() { ! own_alive "$1"; }
 flow_explain() {
     echo "stored: $(cat "$defaults" 2>/dev/null)"
-    [ -n "$second" ] && kill "$second" 2>/dev/null
+    [ -n "$second" ] && own_signal TERM "$second"
     return 0
 }
 stored_italian() {
@@ -60,12 +55,14 @@ wait "$pid" || status=$?
 [ "$status" = 0 ] || flow_fail "exit status $status at the relaunch"
 # The new process: its main window, then its settings in Italian.
 flow_wait "no main window after the relaunch" relaunched
+# Not a child of this script: known from here on by its start time, as its window shows now.
 second="$(xdotool getwindowpid "$main")"
+own_record "$second"
 sleep 1
 flow_open '^Impostazioni$' ctrl+comma
-kill -TERM "$second"
+own_signal TERM "$second"
 flow_wait "the relaunched process did not end after SIGTERM" ended "$second"
-kill "$wm" 2>/dev/null || true
+own_signal TERM "$wm"
 echo "PASS"
 INNER
 chmod +x "$inner"

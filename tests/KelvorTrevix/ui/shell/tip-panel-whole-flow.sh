@@ -16,7 +16,7 @@ cat >"$inner" <<'INNER'
 set -euo pipefail
 source "$FLOW_LIB"
 app="$1"
-ended() { ! [ -e "/proc/$pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$pid/stat"; }
+ended() { ! own_alive "$pid"; }
 
 flow_start "$app"
 flow_dismiss_opening_alert
@@ -40,7 +40,7 @@ flow_wait "the tip panel is not in front after a second launch" sh -c "[ \"\$(xd
 xdotool key Return
 flow_wait "the application did not end after Not Now" ended
 wait "$pid" || flow_fail "exit status $?"
-kill "$wm" 2>/dev/null || true
+own_signal TERM "$wm"
 if grep -q tipPageOpenedVersion "$HOME/.config/com.kelvor.kelvortrevix/defaults.json"; then
     flow_fail "Return opened the tip page"
 fi

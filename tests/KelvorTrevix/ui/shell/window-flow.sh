@@ -34,10 +34,39 @@
 #                                           opened (no keyring under Xvfb), if one shows
 #           flow_fail <text>                ends the test with the app's log
 #           flow_quit                       ends the app and the window manager
+# Both:     flow_step <text>       prints a step to the trail on stdout, with the seconds since
+#                                  the script started
+#           own_alive <pid>, own_signal <signal> <pid>, own_record <pid>
+#                                  (tests/support/own-processes.sh): a process the flow started
+#                                  ($pid, $wm, its peers) is signalled and looked at only through
+#                                  these, never by a PID that may have passed to another process
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../../support/own-processes.sh"
+
+# The script's own stderr, kept for its traps: a trap runs amid the step it stopped, whose output
+# may be going to /dev/null. The app and openbox don't hold it (their output goes to logs).
+exec {flow_stderr}>&2
 # A step that fails outside the flow's own checks ends the script (set -e): say which, so the
-# test's output never ends without a reason.
-trap 'echo "FAIL: \"$BASH_COMMAND\" exited with status $? (line $LINENO)" >&2' ERR
+# test's output never ends without a reason; inside a function too (errtrace), but not in a
+# command substitution, whose failures its caller handles.
+set -o errtrace
+trap 'flow_status=$?; [ "$BASH_SUBSHELL" -gt 0 ] || echo "FAIL: \"$BASH_COMMAND\" exited with status $flow_status (line $LINENO of ${BASH_SOURCE[0]##*/})" >&"$flow_stderr"' ERR
+# So does a signal that ends it; the processes it started end with it.
+flow_ended_by() {
+    echo "FAIL: ${0##*/} ended by SIG$1" >&"$flow_stderr"
+    own_signal_all TERM
+    exit "$2"
+}
+trap 'flow_ended_by TERM 143' TERM
+trap 'flow_ended_by INT 130' INT
+trap 'flow_ended_by HUP 129' HUP
+
+# A trail of the steps that wait, on stdout: a test ended from outside (ctest's time limit kills
+# it without a word) shows the step it had reached.
+flow_step() {
+    local text="$*"
+    echo "[${SECONDS}s] ${text:0:120}"
+}
 
 flow_start_keys_peer() {
     local here peers
@@ -47,10 +76,11 @@ flow_start_keys_peer() {
     [ -d "$peers/ws" ] || { echo "SKIP: the npm peers are not installed (tests/peers/node_modules)"; exit 77; }
     # The peer ends when this script does: its stdin is our end of a pipe.
     mkfifo "$home/peer.in"
-    NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 &
+    NODE_PATH="$peers" node "$here/keys-peer.js" "$home/peer.log" "$home/peer.port" <"$home/peer.in" >"$home/peer.out" 2>&1 {flow_stderr}>&- &
     peer=$!
+    own_record "$peer"
     exec 3>"$home/peer.in"
-    trap 'exec 3>&-; kill "$peer" 2>/dev/null; rm -rf "$home"' EXIT
+    trap 'exec 3>&-; own_signal TERM "$peer"; rm -rf "$home"' EXIT
     for _ in $(seq 1 100); do
         [ -s "$home/peer.port" ] && break
         sleep 0.1
@@ -101,7 +131,8 @@ flow_run() {
         DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus" FLOW_LIB="${BASH_SOURCE[0]}" \
         ${flow_env[@]+"${flow_env[@]}"} \
         "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
-        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@"
+        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" \
+        || { local status=$?; echo "FAIL: ${inner##*/} under Xvfb ended with status $status" >&2; exit "$status"; }
 }
 
 flow_fail() {
@@ -109,14 +140,15 @@ flow_fail() {
     [ -f "$HOME/app.log" ] && cat "$HOME/app.log"
     # A test's own account of what it was waiting on.
     if declare -F flow_explain >/dev/null; then flow_explain; fi
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    [ -n "${pid:-}" ] && own_signal TERM "$pid"
+    [ -n "${wm:-}" ] && own_signal TERM "$wm"
     exit 1
 }
 
 flow_wait() {
     local what="$1"
     shift
+    flow_step "waiting: $*"
     for _ in $(seq 1 100); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.2
@@ -155,20 +187,24 @@ flow_wm_runs() {
 flow_launch() {
     local attempt
     for attempt in 1 2 3; do
-        openbox --sm-disable >>"$HOME/wm.log" 2>&1 &
+        flow_step "starting openbox (attempt $attempt)"
+        openbox --sm-disable >>"$HOME/wm.log" 2>&1 {flow_stderr}>&- &
         wm=$!
+        own_record "$wm"
         for _ in $(seq 1 50); do
             flow_wm_runs && break 2
             sleep 0.2
         done
         echo "openbox did not take over the display in 10 s (attempt $attempt)" >>"$HOME/wm.log"
-        kill -9 "$wm" 2>/dev/null || true
+        own_signal KILL "$wm"
         wait "$wm" 2>/dev/null || true
         wm=""
     done
     [ -n "$wm" ] || { cat "$HOME/wm.log"; flow_fail "openbox did not take over the display"; }
-    "$1" >"$HOME/app.log" 2>&1 &
+    flow_step "starting ${1##*/}"
+    "$1" >"$HOME/app.log" 2>&1 {flow_stderr}>&- &
     pid=$!
+    own_record "$pid"
 }
 
 # Raises a window and gives it the keyboard; the window manager may answer late on a busy machine.
@@ -219,6 +255,7 @@ flow_open() {
     local pattern="$1"
     shift
     opened=""
+    flow_step "opening $pattern with $*"
     for _ in 1 2 3; do
         # An alert that came late (no keyring under Xvfb) would take the keys.
         flow_windows "$pattern" | grep -q . || flow_dismiss_alerts
@@ -226,7 +263,8 @@ flow_open() {
         sleep 0.3
         xdotool key "$@"
         for _ in $(seq 1 50); do
-            opened="$(flow_windows "$pattern" | head -1)"
+            # xdotool's search fails while no window matches (and once as a window closes).
+            opened="$(flow_windows "$pattern" | head -1)" || opened=""
             [ -n "$opened" ] && return 0
             sleep 0.2
         done
@@ -269,10 +307,12 @@ flow_click() {
     sleep 0.3
 }
 
+# The app may have ended already (its status is kept for wait).
 flow_quit() {
-    kill -TERM "$pid" 2>/dev/null || true
+    flow_step "ending ${pid:-} with SIGTERM"
+    own_signal TERM "$pid"
     local status=0
     wait "$pid" || status=$?
-    kill "$wm" 2>/dev/null || true
+    own_signal TERM "$wm"
     return "$status"
 }
