@@ -51,6 +51,7 @@ WorkspaceFiles::WorkspaceFiles(const WorkspaceFiles& other, CopyOf)
     : m_root(other.m_root)
     , m_local(other.m_local)
     , m_secrets(other.m_secrets)
+    , m_heldSecrets(other.m_heldSecrets)
     , m_known(other.m_known)
     , m_paths(other.m_paths)
     , m_base(other.m_base)
@@ -91,6 +92,7 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<Workspa
     swap(m_secretsInOwnFiles, changed->m_secretsInOwnFiles);
     swap(m_repo, changed->m_repo);
     swap(m_parked, changed->m_parked);
+    swap(m_heldSecrets, changed->m_heldSecrets);
     // Listings and stagings made from the former state are stale: the count moves past both.
     m_changes = std::max(m_changes, changed->m_changes) + 1;
     m_units.reset();

@@ -1054,9 +1054,9 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
     // The file keeps the secret values it holds, as a collection's file does, and takes no
     // other: a value committed for the team survives every save, a typed one goes to the
     // keyring alone. The personal space's own files hand theirs to the keyring once it answers.
-    const auto held = m_baseEnvironments.find(environment.id);
-    const bool keepsHeld = held != m_baseEnvironments.end() && !(m_secretsInOwnFiles && withSecrets);
-    const VariableEnvironment written = keepsHeld ? RepoFiles::keepingSecretValues(environment, held->second)
+    const auto asRead = m_baseEnvironments.find(environment.id);
+    const bool keepsHeld = asRead != m_baseEnvironments.end() && !(m_secretsInOwnFiles && withSecrets);
+    const VariableEnvironment written = keepsHeld ? RepoFiles::keepingSecretValues(environment, asRead->second)
                                                   : strippingSecrets(environment);
     const std::string data = written.spaceFileData();
     std::unordered_set<std::string> taken;
