@@ -1084,6 +1084,10 @@
             <translation>Scegli i file .proto del servizio.</translation>
         </message>
         <message>
+            <source>Choose the collection and environment files to show; your choice stays on this computer.</source>
+            <translation>Scegli i file di collezione e di ambiente da mostrare; la tua scelta resta su questo computer.</translation>
+        </message>
+        <message>
             <source>Choose the folder imports start from: its .proto files are copied into the space.</source>
             <translation>Scegli la cartella da cui partono gli import: i suoi file .proto vengono copiati nello spazio.</translation>
         </message>
@@ -1158,6 +1162,10 @@
         <message>
             <source>Cloned. The repository has no collection or environment files yet: choose one, or create a folder for the team space in it.</source>
             <translation>Clonato. Il repository non ha ancora file di collezione o di ambiente: scegline uno, oppure crea al suo interno una cartella per lo spazio del team.</translation>
+        </message>
+        <message>
+            <source>Cloned. The repository holds collection files: choose the ones to show.</source>
+            <translation>Clonato. Il repository contiene file di collezione: scegli quelli da mostrare.</translation>
         </message>
         <message>
             <source>Close</source>
@@ -1626,6 +1634,10 @@
         <message>
             <source>Dynamic</source>
             <translation>Dinamico</translation>
+        </message>
+        <message>
+            <source>Each request and the globals are files in the space folder, so a team can share them with git. History stays on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.</source>
+            <translation>Ogni richiesta e le variabili globali sono file nella cartella dello spazio, così un team può condividerli con git. La cronologia resta su questo computer e i valori segreti restano nel tuo portachiavi. L’esportazione crea un file Collection v2.1.</translation>
         </message>
         <message>
             <source>Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.</source>
@@ -2444,6 +2456,14 @@
             <translation>Mock</translation>
         </message>
         <message>
+            <source>Move Password</source>
+            <translation>Sposta la password</translation>
+        </message>
+        <message>
+            <source>Move Passwords</source>
+            <translation>Sposta le password</translation>
+        </message>
+        <message>
             <source>Move To</source>
             <translation>Sposta in</translation>
         </message>
@@ -2630,6 +2650,10 @@
         <message>
             <source>No call yet</source>
             <translation>Ancora nessuna chiamata</translation>
+        </message>
+        <message>
+            <source>No collection or environment files in this repository. Choose a collection file, or create a folder for a team space in it, such as api.</source>
+            <translation>Nessun file di collezione o di ambiente in questo repository. Scegli un file di collezione, oppure crea al suo interno una cartella per uno spazio del team, per esempio api.</translation>
         </message>
         <message>
             <source>No collections</source>
@@ -4392,6 +4416,18 @@
             <translation>La richiesta è stata annullata.</translation>
         </message>
         <message>
+            <source>The request will use the variable instead of the password. The variable is added to all %1 environments, with an empty value in the repository. Your password goes to your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. La variabile viene aggiunta a tutti i %1 ambienti, con un valore vuoto nel repository. La tua password va nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variable instead of the password. The variable is added to the environment, with an empty value in the repository. Your password goes to your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. La variabile viene aggiunta all’ambiente, con un valore vuoto nel repository. La tua password va nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variable instead of the password. There are no environments, so the variable goes in Globals, on this computer only, and the password in your keyring.</source>
+            <translation>La richiesta userà la variabile al posto della password. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e la password nel tuo portachiavi.</translation>
+        </message>
+        <message>
             <source>The request will use the variable instead of the token. The variable is added to all %1 environments, with an empty value in the repository. Your token goes to your keyring.</source>
             <translation>La richiesta userà la variabile al posto del token. La variabile viene aggiunta a tutti i %1 ambienti, con un valore vuoto nel repository. Il tuo token va nel tuo portachiavi.</translation>
         </message>
@@ -4402,6 +4438,18 @@
         <message>
             <source>The request will use the variable instead of the token. There are no environments, so the variable goes in Globals, on this computer only, and the token in your keyring.</source>
             <translation>La richiesta userà la variabile al posto del token. Non ci sono ambienti, quindi la variabile va nelle Globali, solo su questo computer, e il token nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. The variables are added to all %1 environments, with empty values in the repository. Your passwords go to your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Le variabili vengono aggiunte a tutti i %1 ambienti, con valori vuoti nel repository. Le tue password vanno nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. The variables are added to the environment, with empty values in the repository. Your passwords go to your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Le variabili vengono aggiunte all’ambiente, con valori vuoti nel repository. Le tue password vanno nel tuo portachiavi.</translation>
+        </message>
+        <message>
+            <source>The request will use the variables instead of the passwords. There are no environments, so the variables go in Globals, on this computer only, and the passwords in your keyring.</source>
+            <translation>La richiesta userà le variabili al posto delle password. Non ci sono ambienti, quindi le variabili vanno nelle Globali, solo su questo computer, e le password nel tuo portachiavi.</translation>
         </message>
         <message>
             <source>The request will use the variables instead of the tokens. The variables are added to all %1 environments, with empty values in the repository. Your tokens go to your keyring.</source>
@@ -4668,6 +4716,10 @@
             <translation>Lì c’è già una cartella chiamata “%1”. Scegli un altro nome: un’esportazione non sovrascrive mai una cartella.</translation>
         </message>
         <message>
+            <source>These passwords are for</source>
+            <translation>Queste password sono per</translation>
+        </message>
+        <message>
             <source>These tokens are for</source>
             <translation>Questi token sono per</translation>
         </message>
@@ -4744,6 +4796,14 @@
             <translation>Questo messaggio è troppo grande per MQTT: un pacchetto contiene al massimo 256 MB. Invia meno dati.</translation>
         </message>
         <message>
+            <source>This password is for</source>
+            <translation>Questa password è per</translation>
+        </message>
+        <message>
+            <source>This repository has code too: switch branches in your editor.</source>
+            <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
+        </message>
+        <message>
             <source>This repository has globals of its own</source>
             <translation>Questo repository ha globali proprie</translation>
         </message>
@@ -4758,6 +4818,10 @@
         <message>
             <source>This server only accepts HTTP long-polling, which this version can’t use. Allow the websocket transport on the server.</source>
             <translation>Questo server accetta solo il long-polling HTTP, che questa versione non sa usare. Consenti il trasporto websocket sul server.</translation>
+        </message>
+        <message>
+            <source>This space shows the files you chose from the repository: switch branches in your editor.</source>
+            <translation>Questo spazio mostra i file che hai scelto dal repository: cambia branch nel tuo editor.</translation>
         </message>
         <message>
             <source>This token is for</source>
@@ -4966,6 +5030,10 @@
         <message>
             <source>Variables and auth are filled in; scripts don’t run.</source>
             <translation>Variabili e autorizzazione vengono inserite; gli script non vengono eseguiti.</translation>
+        </message>
+        <message>
+            <source>Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run.</source>
+            <translation>Variabili e autorizzazione vengono inserite; qui i valori segreti sono nascosti, e Copia li copia. Gli script non vengono eseguiti.</translation>
         </message>
         <message>
             <source>Verify SSL certificates</source>

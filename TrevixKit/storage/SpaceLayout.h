@@ -122,6 +122,8 @@ struct ReadResult {
     std::unordered_map<std::string, std::string> paths;      // id -> folder or file path
     std::unordered_map<std::string, std::string> rendered;   // file path -> this application's bytes
     std::set<std::string> untouchable;
+    // Items whose file holds no order number, with the number the reading gave them.
+    std::unordered_map<std::string, std::int64_t> unnumbered;
 };
 // Which renderings a reading makes: every file's, or the environments' only (a caller that
 // needs a collection's later makes them from the collection read, with renderCollection).

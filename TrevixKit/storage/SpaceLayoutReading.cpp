@@ -133,7 +133,14 @@ private:
         if (collection.name.empty())
             collection.name = lastComponent(folder);
         collection.items = readFolder(folder, collection.id, collection.id);
+        std::vector<const Item*> unnumbered;
+        walk(collection.items, [&](const Item& item) {
+            if (!item.seq)
+                unnumbered.push_back(&item);
+        });
         collection.fillSeq();
+        for (const Item* item : unnumbered)
+            m_result.unnumbered.insert_or_assign(item->id, *item->seq);
         m_result.paths[collection.id] = folder;
 
         if (m_rendering == Rendering::all) {
@@ -144,6 +151,17 @@ private:
             }
         }
         m_result.collections.push_back(std::move(collection));
+    }
+
+    // Every item of the tree, each before its children.
+    template<typename Visit>
+    static void walk(const std::vector<Item>& items, const Visit& visit)
+    {
+        for (const Item& item : items) {
+            visit(item);
+            if (item.children)
+                walk(*item.children, visit);
+        }
     }
 
     std::vector<Item> readFolder(const std::string& folder, const std::string& collectionID, const std::string& parentID)

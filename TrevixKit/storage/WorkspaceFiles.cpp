@@ -773,9 +773,9 @@ std::string parentOf(const std::string& path)
 
 } // namespace
 
-void WorkspaceFiles::write(const std::string& data, const std::string& path, Staging* staged)
+void WorkspaceFiles::write(const std::string& data, const std::string& path, Staging* staged, const std::string* source)
 {
-    if (!placeStaged(staged, path, data)) {
+    if (!placeStaged(staged, path, data, source ? *source : data)) {
         createFolder(parentOf(path));
         writeAtomically(path, data);
     }

@@ -317,6 +317,7 @@ public:
             std::string file, unitID;
             std::filesystem::path target, temporary;
             const std::string* source = nullptr;   // the rendering's bytes it holds
+            std::optional<std::string> bare;       // those bytes without their order number, written instead
             bool written = false;
         };
         // A new collection's folder: its files, staged by prepare().
@@ -417,6 +418,8 @@ public:
     UnitMap movedInUnits(const UnitMap& units, const UnitMap& old, const std::optional<std::string>& folder) const;
     std::unordered_map<std::string, std::string> knownPaths(const UnitMap& answered, const UnitMap& movedIn,
                                                             const std::optional<std::string>& folder) const;
+    std::unordered_set<std::string> withoutOrderNumbers(const UnitMap& units) const;
+    static std::string withoutOrderNumber(const Unit&);
     static void sortLongestFirst(std::vector<std::string>& paths);
     std::unordered_map<std::string, std::string> plannedPaths(const Collection&) const;
 
@@ -467,7 +470,9 @@ private:
     void createFolder(const std::string& path) const;
     // Writes the file atomically, or puts in place the copy a staging already wrote of the
     // same bytes, and keeps the bytes as known.
-    void write(const std::string& data, const std::string& path, Staging* staged = nullptr);
+    // `source` is the unit bytes `data` was made from, when they differ (a file kept without
+    // its order number).
+    void write(const std::string& data, const std::string& path, Staging* staged = nullptr, const std::string* source = nullptr);
     void rename(const std::string& from, const std::string& to) const;
     void move(const std::string& from, const std::string& to);
     void rebase(const std::string& from, const std::string& to, std::unordered_map<std::string, std::string>& paths);
@@ -504,7 +509,7 @@ private:
     // Whether a staging compared the file and the disk still shows it as it was then.
     static bool stagedUnchanged(const Staging*, const std::string& file);
     // Puts a file a staging wrote at its name; false when it holds other bytes or is gone.
-    bool placeStaged(Staging*, const std::string& file, const std::string& data) const;
+    bool placeStaged(Staging*, const std::string& file, const std::string& data, const std::string& source) const;
 
     // Moves through temporary names are journaled before the first one is parked, so that a
     // save cut off half-way hides nothing: the next load carries each parked entry on.
@@ -556,6 +561,9 @@ private:
     std::unordered_map<std::string, std::string> m_virtual;
     // Collections read whose files' renderings are not made yet: only a save needs them.
     std::set<std::string> m_unrendered;
+    // Items whose file holds no order number, with the number the reading gave them: while an
+    // item keeps it, its file is written without one, as another program left it.
+    std::unordered_map<std::string, std::int64_t> m_unnumbered;
     bool m_hasRead = false;
     bool m_secretsInOwnFiles = false;
     std::unique_ptr<RepoFiles> m_repo;

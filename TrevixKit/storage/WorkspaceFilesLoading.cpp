@@ -177,6 +177,7 @@ void WorkspaceFiles::remember(SpaceLayout::ReadResult& reading, Scan& scan)
             m_virtual.emplace(path, std::move(data));
     }
     m_paths = std::move(reading.paths);
+    m_unnumbered = std::move(reading.unnumbered);
     m_base.clear();
     m_baseUnits.clear();
     m_unrendered.clear();

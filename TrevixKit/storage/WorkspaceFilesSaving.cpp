@@ -7,11 +7,13 @@
 #include <platform/Files.h>
 #include <platform/Log.h>
 #include <platform/StagedChange.h>
+#include <platform/Text.h>
 #include <platform/WorkerPool.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace TrevixKit {
 
@@ -304,6 +306,7 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered, bool wit
     // The files that stay where they are and whose bytes change: each is compared with the
     // disk and written again.
     const auto planned = plannedPaths(copy);
+    const auto unnumbered = withoutOrderNumbers(rendered.units);
     for (const auto& [id, unit] : rendered.units) {
         if (unit.data.size() < stagedFileBytes)
             continue;
@@ -324,7 +327,10 @@ WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered, bool wit
         }
         std::filesystem::path temporary = temporaryBeside(target);
         staging.m_checks.push_back({file, known->disk.size(), std::hash<std::string_view> {}(known->disk), std::nullopt});
-        staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, false});
+        std::optional<std::string> bare;
+        if (unnumbered.contains(id))
+            bare = withoutOrderNumber(unit);
+        staging.m_writes.push_back({std::move(file), id, std::move(target), std::move(temporary), &unit.data, std::move(bare), false});
     }
     // A collection whose folder is not on disk yet: every file of it goes in that new folder.
     const std::string* folder = lookup(planned, copy.id);
@@ -416,7 +422,7 @@ void WorkspaceFiles::Staging::prepare(const Rendered& rendered)
             const auto existing = m_operations->status(write.target);
             if (existing.type != Type::file)
                 continue;
-            writeReplacement(*m_operations, write.target, write.temporary, unit->second.data, existing);
+            writeReplacement(*m_operations, write.target, write.temporary, write.bare ? *write.bare : unit->second.data, existing);
             write.written = true;
         } catch (...) {
         }
@@ -500,12 +506,12 @@ void syncFolderSoon(KelvorPlatform::FileOperations& operations, const std::files
 
 } // namespace
 
-bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data) const
+bool WorkspaceFiles::placeStaged(Staging* staged, const std::string& file, const std::string& data, const std::string& source) const
 {
     if (!staged)
         return false;
     const auto write = std::find_if(staged->m_writes.begin(), staged->m_writes.end(), [&](const Staging::Write& each) {
-        return each.written && each.file == file && each.source == &data;
+        return each.written && each.file == file && each.source == &source && (each.bare ? *each.bare == data : &data == &source);
     });
     if (write == staged->m_writes.end())
         return false;
@@ -661,6 +667,10 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
     const UnitMap& answered = movedIn.empty() ? old : widened;
     auto oldPaths = knownPaths(answered, movedIn, oldFolder);
+    // Files that hold no order number and keep it so; the other files read without one whose
+    // list would read back in another order are written with theirs.
+    const auto unnumbered = withoutOrderNumbers(units);
+    const auto numbering = [&](const std::string& id) { return m_unnumbered.contains(id) && !unnumbered.contains(id); };
 
     // 9. Nothing changed on disk since it was read: else refuse before touching anything.
     std::vector<std::string> changed;
@@ -675,7 +685,7 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
         const Unit* next = lookup(units, id);
         const std::string* newPath = lookup(planned, id);
         const bool samePlace = newPath && *newPath == *oldPath;
-        if (next && samePlace && known->rendered && *known->rendered == next->data)
+        if (next && samePlace && known->rendered && *known->rendered == next->data && !numbering(id))
             continue;
         if (next && !samePlace && unit.kind != Unit::Kind::request && !fileExists(*oldPath)) {
             changed.push_back(*oldPath);
@@ -842,27 +852,43 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // (a new collection, a copy, a folder moved in) are built in a staging folder and moved in
     // with one rename per new folder: a copy is there whole or not at all.
     std::vector<std::pair<std::string, const std::string*>> writes;
+    // Files written without the order number of their unit: what the store knows of them is
+    // the unit's bytes, so the next save writes them only when the item changes again.
+    std::vector<std::pair<std::string, const std::string*>> withoutNumbers;
+    std::deque<std::string> bareBytes;
+    std::vector<std::string> numbered;
     for (const auto& [id, unit] : units) {
         const std::string* path = lookup(planned, id);
         if (!path)
             continue;
         std::string file = fileOf(unit.kind, *path);
-        if (const Known* known = lookup(m_known, file)) {
-            if (known->rendered && *known->rendered == unit.data)
-                continue;
-        } else {
-            if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
-                continue;
+        if (!numbering(id)) {
+            if (const Known* known = lookup(m_known, file)) {
+                if (known->rendered && *known->rendered == unit.data)
+                    continue;
+            } else {
+                if (const std::string* rendered = lookup(m_virtual, file); rendered && *rendered == unit.data)
+                    continue;
+            }
         }
-        writes.emplace_back(std::move(file), &unit.data);
+        if (unnumbered.contains(id)) {
+            withoutNumbers.emplace_back(file, &unit.data);
+            writes.emplace_back(std::move(file), &bareBytes.emplace_back(withoutOrderNumber(unit)));
+        } else {
+            if (m_unnumbered.contains(id))
+                numbered.push_back(id);
+            writes.emplace_back(std::move(file), &unit.data);
+        }
     }
     if (!writes.empty())
         createFolder("collections");
     const auto trees = newTrees(m_root, m_operations, writes);
+    std::unordered_map<std::string, const std::string*> sources(withoutNumbers.begin(), withoutNumbers.end());
     for (const auto& [file, data] : writes) {
         if (!m_known.contains(file) && fileExists(file))
             throw ChangedOnDisk({file});
-        write(*data, file, staged);
+        const std::string* const* source = lookup(sources, file);
+        write(*data, file, staged, source ? *source : nullptr);
     }
     bool placed = false;
     if (!trees.empty() && staged && staged->m_tree && staged->m_tree->change && trees.size() == 1
@@ -898,6 +924,17 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     }
 
     // 15. The store now describes the disk as written.
+    for (const auto& [file, data] : withoutNumbers) {
+        if (const auto known = m_known.find(file); known != m_known.end())
+            known->second.rendered = *data;
+    }
+    for (const auto& id : numbered)
+        m_unnumbered.erase(id);
+    // What arrived without a number is kept without one by the next saves too.
+    for (const auto& id : unnumbered) {
+        if (const Unit* unit = lookup(units, id); unit && unit->item && unit->item->seq)
+            m_unnumbered.try_emplace(id, *unit->item->seq);
+    }
     for (const auto& [id, path] : planned)
         m_paths[id] = path;
     const std::string id = copy.id;
@@ -906,6 +943,73 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // A folder that lost its last request to a move goes as well.
     for (const auto& folder : emptied)
         removeFolderIfEmpty(folder);
+}
+
+std::string WorkspaceFiles::withoutOrderNumber(const Unit& unit)
+{
+    Item bare = *unit.item;
+    bare.seq.reset();
+    return bare.spaceFileData();
+}
+
+std::unordered_set<std::string> WorkspaceFiles::withoutOrderNumbers(const UnitMap& units) const
+{
+    // A list reads back with its numbered items first, then the rest by name. An item read
+    // from a file without an order number that still has the number the reading gave it keeps
+    // its file without one, so that saving or renaming it writes that file alone, as another
+    // program or a teammate left it: unless its list would then read back in another order
+    // than shown (a rename past a sibling, an item added), when the whole list takes numbers.
+    std::unordered_set<std::string> result;
+    if (m_unnumbered.empty())
+        return result;
+    const auto keepsNoNumber = [&](const Unit& unit) {
+        const auto read = m_unnumbered.find(unit.id);
+        return unit.item && unit.item->seq && read != m_unnumbered.end() && read->second == *unit.item->seq;
+    };
+    // An item new to the disk (a copy, a new request) in such a list is written without a
+    // number as well where its name puts it in its place.
+    const auto arrives = [&](const Unit& unit) {
+        return unit.item && unit.item->seq && !m_unnumbered.contains(unit.id) && !m_paths.contains(unit.id);
+    };
+    std::unordered_map<std::string, std::vector<const Unit*>> lists;
+    for (const auto& [id, unit] : units) {
+        if (unit.kind != Unit::Kind::collection && unit.parentID && unit.item)
+            lists[*unit.parentID].push_back(&unit);
+    }
+    const auto byName = [](const Unit* a, const Unit* b) {
+        if (KelvorPlatform::fileBrowserLess(a->item->name, b->item->name))
+            return true;
+        if (KelvorPlatform::fileBrowserLess(b->item->name, a->item->name))
+            return false;
+        return a->id < b->id;
+    };
+    for (auto& [parent, list] : lists) {
+        if (std::none_of(list.begin(), list.end(), [&](const Unit* unit) { return keepsNoNumber(*unit); }))
+            continue;
+        // Shown as the collection is put together (no number counts as 0); read back with the
+        // files as they will be.
+        const auto number = [](const Unit* unit) { return unit->item->seq.value_or(0); };
+        const auto bare = [&](const Unit* unit) { return !unit->item->seq || keepsNoNumber(*unit) || arrives(*unit); };
+        std::vector<const Unit*> shown = list;
+        std::sort(shown.begin(), shown.end(), [&](const Unit* a, const Unit* b) {
+            return number(a) != number(b) ? number(a) < number(b) : byName(a, b);
+        });
+        std::vector<const Unit*> readBack = list;
+        std::sort(readBack.begin(), readBack.end(), [&](const Unit* a, const Unit* b) {
+            if (bare(a) != bare(b))
+                return bare(b);
+            if (!bare(a) && number(a) != number(b))
+                return number(a) < number(b);
+            return byName(a, b);
+        });
+        if (readBack != shown)
+            continue;
+        for (const Unit* unit : list) {
+            if (keepsNoNumber(*unit) || arrives(*unit))
+                result.insert(unit->id);
+        }
+    }
+    return result;
 }
 
 bool WorkspaceFiles::placeStagedTree(Staging& staged) const

@@ -247,6 +247,24 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
 
     const bool withSecrets = secretsLoaded.get();
     std::vector<SecretsWait> waiting;
+    // Saves one collection or environment: `save(reach)` answers whether it must stay unsaved.
+    // When the keyring refuses values it doesn't hold yet (locked since it was read), the rest
+    // is written as without a keyring, and those values wait for it in the model.
+    const auto saveUnit = [&](const std::string& id, const auto& save) {
+        try {
+            bool keep = false;
+            try {
+                keep = save(withSecrets);
+            } catch (const WorkspaceFiles::SecretsRefused&) {
+                keep = save(false);
+            }
+            if (keep)
+                kept.insert(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    };
     // An item moved between collections leaves one and enters another: the one it enters is
     // written first, so a kill between the two writes never leaves it in neither.
     const auto current = [this](const std::string& id) -> const Collection* {
@@ -291,21 +309,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
                 store.save(*found, reach);
             return needsKeyring || (!reach && m_repository->isV3(id));
         };
-        try {
-            bool keep = false;
-            try {
-                keep = saveCollection(withSecrets);
-            } catch (const WorkspaceFiles::SecretsRefused&) {
-                // The keyring refused values it doesn't hold yet (locked since it was read): the
-                // rest is written as without a keyring, and they wait for it in the model.
-                keep = saveCollection(false);
-            }
-            if (keep)
-                kept.insert(id);
-        } catch (...) {
-            failure.record(std::current_exception());
-            kept.insert(id);
-        }
+        saveUnit(id, saveCollection);
     }
     dirtyCollections.set(std::exchange(kept, {}));
     for (const auto& id : dirtyEnvironments.get()) {
@@ -325,19 +329,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
             store.saveEnvironment(*found, reach);
             return needsKeyring;
         };
-        try {
-            bool keep = false;
-            try {
-                keep = saveEnvironment(withSecrets);
-            } catch (const WorkspaceFiles::SecretsRefused&) {
-                keep = saveEnvironment(false);
-            }
-            if (keep)
-                kept.insert(id);
-        } catch (...) {
-            failure.record(std::current_exception());
-            kept.insert(id);
-        }
+        saveUnit(id, saveEnvironment);
     }
     dirtyEnvironments.set(std::exchange(kept, {}));
     // An import written by this pass is no longer being saved.

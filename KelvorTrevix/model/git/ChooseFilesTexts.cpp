@@ -96,6 +96,14 @@ std::string confirmButton(const ChooseFilesRequest& request)
     return request.space ? tr("Done") : tr("Open");
 }
 
+std::string intro(const ChooseFilesRequest& request)
+{
+    if (request.found.empty())
+        return tr("No collection or environment files in this repository. Choose a collection file, or create a folder for a team "
+                  "space in it, such as api.");
+    return tr("Choose the collection and environment files to show; your choice stays on this computer.");
+}
+
 std::variant<FoundFile, std::string> addedByHand(const fs::path& top, const fs::path& chosen)
 {
     std::error_code error;

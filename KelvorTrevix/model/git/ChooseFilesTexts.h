@@ -21,6 +21,9 @@ void setChosen(ChooseFilesRequest& request, const TrevixKit::FoundFile& entry, b
 bool isV3(const std::string& path);
 std::string sectionTitle(TrevixKit::FoundFile::Kind kind);
 std::string confirmButton(const ChooseFilesRequest& request);
+// The sentence above the list: what to do when nothing was found, else what the choice is. It
+// claims nothing about the repository's other files, which the search doesn't look at.
+std::string intro(const ChooseFilesRequest& request);
 
 // The entry for a file or folder chosen by hand, or why it can't be added.
 std::variant<TrevixKit::FoundFile, std::string> addedByHand(const std::filesystem::path& top, const std::filesystem::path& chosen);

@@ -279,14 +279,33 @@ std::string foundSentence(std::int64_t collections, std::int64_t environments, s
 
 namespace {
 
-// Whether a fresh clone holds a file the choose-files sheet would offer: a Collection v2.1 or
-// environment JSON file, or a Collection v3 collection, environment or globals file. Every file
-// of a fresh clone is tracked, so the folder is read as git checked it out (.git left out, links
-// not followed, a few hundred thousand entries at most).
-bool holdsCollectionFiles(const fs::path& cloned)
+// What a fresh clone holds: a file the choose-files sheet would offer (a Collection v2.1 or
+// environment JSON file, or a Collection v3 collection, environment or globals file), and
+// files of any other kind beside them. Every file of a fresh clone is tracked, so the folder is
+// read as git checked it out (.git left out, links not followed, a few hundred thousand entries
+// at most).
+struct CloneContent {
+    bool collectionFiles = false;
+    bool otherFiles = false;
+};
+
+// A file every repository may hold beside its content: a read-me or licence at the top, git's
+// own dot files there, and what the ".github" folder holds.
+bool isRepositoryExtra(const std::string& path, const std::string& lower)
+{
+    if (path.starts_with(".github/"))
+        return true;
+    if (path.find('/') != std::string::npos)
+        return false;
+    return path.starts_with(".git") || lower.starts_with("readme") || lower.starts_with("license") || lower.starts_with("licence")
+        || path == ".DS_Store";
+}
+
+CloneContent readClone(const fs::path& cloned)
 {
     constexpr std::size_t maxEntries = 200'000;
-    std::vector<std::string> paths;
+    CloneContent content;
+    std::vector<std::string> paths;   // neither a space JSON file nor an extra
     std::error_code error;
     fs::recursive_directory_iterator walk(cloned, fs::directory_options::skip_permission_denied, error);
     for (std::size_t seen = 0; !error && walk != fs::recursive_directory_iterator() && seen < maxEntries; walk.increment(error), ++seen) {
@@ -300,19 +319,39 @@ bool holdsCollectionFiles(const fs::path& cloned)
         std::string path = walk->path().lexically_relative(cloned).generic_string();
         std::string lower = path;
         std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (isRepositoryExtra(path, lower))
+            continue;
         if (lower.ends_with(".json")) {
             try {
                 const auto bytes = KelvorPlatform::readFileBytesInside(cloned, path, TrevixKit::FoundFile::maxJSONBytes);
                 if (!bytes.empty()
-                    && TrevixKit::FoundFile::fromData(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-                    return true;
+                    && TrevixKit::FoundFile::fromData(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+                    content.collectionFiles = true;
+                    continue;
+                }
             } catch (const KelvorPlatform::Error&) {
                 // Unreadable or too large: not a space file.
             }
         }
+        // Outside every "postman" folder no Collection v3 file can hold it: it is another file
+        // for certain, and once both are known the rest needn't be read.
+        if (("/" + path).find("/postman/") == std::string::npos) {
+            content.otherFiles = true;
+            if (content.collectionFiles)
+                return content;
+        }
         paths.push_back(std::move(path));
     }
-    return !TrevixKit::FoundFile::v3Candidates(paths).empty();
+    // What is left is other files, unless a Collection v3 folder, environment or globals file
+    // holds it.
+    const auto v3 = TrevixKit::FoundFile::v3Candidates(paths);
+    content.collectionFiles = content.collectionFiles || !v3.empty();
+    content.otherFiles = content.otherFiles || std::ranges::any_of(paths, [&](const std::string& path) {
+        return std::ranges::none_of(v3, [&](const TrevixKit::FoundFile& found) {
+            return path == found.path || (found.kind == TrevixKit::FoundFile::Kind::collection && path.starts_with(found.path + "/"));
+        });
+    });
+    return content;
 }
 
 } // namespace
@@ -325,12 +364,16 @@ Outcome outcome(const fs::path& cloned)
         return {tr("The repository was made with a newer version of KelvorTrevix. Update the app to open it."), false};
     case Kind::empty:
         return {tr("The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it."), true};
-    case Kind::other:
-        if (!holdsCollectionFiles(cloned))
+    case Kind::other: {
+        const CloneContent content = readClone(cloned);
+        if (!content.collectionFiles)
             return {tr("Cloned. The repository has no collection or environment files yet: choose one, or create a folder for "
                        "the team space in it."),
                     true};
+        if (!content.otherFiles)
+            return {tr("Cloned. The repository holds collection files: choose the ones to show."), true};
         return {tr("Cloned. The repository has code too: choose the collection files to show."), true};
+    }
     case Kind::workspace:
         break;
     }

@@ -114,4 +114,11 @@ std::string remoteSection(const std::string& server)
     return tr("Only on %1", {shownName(server)});
 }
 
+std::string lockedHelp(bool chosenFiles)
+{
+    if (chosenFiles)
+        return tr("This space shows the files you chose from the repository: switch branches in your editor.");
+    return tr("This repository has code too: switch branches in your editor.");
+}
+
 } // namespace KelvorTrevix::GitToolbarTexts

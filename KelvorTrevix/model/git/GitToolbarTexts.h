@@ -34,5 +34,9 @@ bool acceptsPresses(const std::optional<GitLink::Operation>& operation);
 // The second text of a local branch row; empty when it has none.
 std::string branchDetail(const TrevixKit::GitBranch& branch);
 std::string remoteSection(const std::string& server);
+// The help of the branch name shown in place of the branch menu, when branches can't be switched
+// here: a space of files chosen from a repository says so (the repository may hold nothing
+// else); otherwise the repository holds code besides the space.
+std::string lockedHelp(bool chosenFiles);
 
 } // namespace KelvorTrevix::GitToolbarTexts

@@ -32,15 +32,60 @@ std::string title(std::size_t places)
     return places <= 1 ? tr("Move the token to a secret variable") : tr("Move the tokens to secret variables");
 }
 
-std::string title(const std::vector<Finding::Place>& places)
+bool onlyPasswords(const Places& places)
 {
-    const bool passwords = !places.empty() && std::ranges::all_of(places, [](const Finding::Place& place) {
+    return !places.empty() && std::ranges::all_of(places, [](const Finding::Place& place) {
         const auto* auth = std::get_if<Finding::Auth>(&place);
         return auth && auth->key == "password";
     });
-    if (!passwords)
+}
+
+std::string title(const Places& places)
+{
+    if (!onlyPasswords(places))
         return title(places.size());
     return places.size() <= 1 ? tr("Move the password to a secret variable") : tr("Move the passwords to secret variables");
+}
+
+std::string explanation(const Places& places, std::size_t environments)
+{
+    if (!onlyPasswords(places))
+        return explanation(places.size(), environments);
+    const std::string n = std::to_string(environments);
+    if (places.size() <= 1) {
+        if (environments == 0)
+            return tr("The request will use the variable instead of the password. There are no environments, so the variable goes "
+                      "in Globals, on this computer only, and the password in your keyring.");
+        if (environments == 1)
+            return tr("The request will use the variable instead of the password. The variable is added to the environment, with "
+                      "an empty value in the repository. Your password goes to your keyring.");
+        return tr("The request will use the variable instead of the password. The variable is added to all %1 environments, "
+                  "with an empty value in the repository. Your password goes to your keyring.",
+                  {n});
+    }
+    if (environments == 0)
+        return tr("The request will use the variables instead of the passwords. There are no environments, so the variables go "
+                  "in Globals, on this computer only, and the passwords in your keyring.");
+    if (environments == 1)
+        return tr("The request will use the variables instead of the passwords. The variables are added to the environment, with "
+                  "empty values in the repository. Your passwords go to your keyring.");
+    return tr("The request will use the variables instead of the passwords. The variables are added to all %1 environments, "
+              "with empty values in the repository. Your passwords go to your keyring.",
+              {n});
+}
+
+std::string pickerTitle(const Places& places)
+{
+    if (!onlyPasswords(places))
+        return pickerTitle(places.size());
+    return places.size() <= 1 ? tr("This password is for") : tr("These passwords are for");
+}
+
+std::string moveButton(const Places& places)
+{
+    if (!onlyPasswords(places))
+        return moveButton(places.size());
+    return places.size() <= 1 ? tr("Move Password") : tr("Move Passwords");
 }
 
 std::string explanation(std::size_t places, std::size_t environments)

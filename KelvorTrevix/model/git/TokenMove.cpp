@@ -136,6 +136,9 @@ std::string baseName(const Finding::Place& place, std::size_t places)
 {
     std::string base;
     if (const auto* auth = std::get_if<Finding::Auth>(&place)) {
+        // A Basic-auth password is named as one, alone or beside other values.
+        if (auth->key == "password")
+            return "auth_password";
         base = auth->type == "bearer" ? "auth_token" : auth->type == "apikey" ? "api_key" : snakeCaseName(auth->key);
     } else if (const auto* header = std::get_if<Finding::Header>(&place)) {
         base = lowered(header->name) == "authorization" ? "auth_token" : snakeCaseName(header->name);

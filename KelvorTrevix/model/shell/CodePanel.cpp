@@ -57,6 +57,7 @@ std::optional<std::size_t> indexOf(const std::vector<Target>& targets, const std
 Shown make(AppModel& model)
 {
     Shown shown;
+    shown.note = note(false);
     const std::optional<Tab> selected = model.selectedTab();
     if (selected && selected->connectionTab()) {
         ConnectionTab& tab = *selected->connectionTab();
@@ -70,7 +71,9 @@ Shown make(AppModel& model)
         const Target& target = shown.targets[shown.selected.value_or(0)];
         shown.isJavaScript = target.isJavaScript;
         shown.code = model.connectionCode(tab, *ConnectionGeneration::generator(target.value));
-        shown.masked = mask(model.variableContext(tab.collectionID().get()), model.effectiveAuth(tab).auth).mask(shown.code).text;
+        auto masked = mask(model.variableContext(tab.collectionID().get()), model.effectiveAuth(tab).auth).mask(shown.code);
+        shown.masked = std::move(masked.text);
+        shown.note = note(!masked.hidden.empty());
         return shown;
     }
 
@@ -85,9 +88,13 @@ Shown make(AppModel& model)
     const auto generator = Generation::generator(stored).value_or(TrevixKit::CodeGenerator::curl);
     const RequestCode code = model.requestCode(tab, generator);
     shown.code = code.text;
+    shown.masked = code.text;
     // A sentence in place of code holds nothing to hide.
-    shown.masked = code.isError ? code.text
-                                : mask(model.variableContext(tab.collectionID().get()), model.effectiveAuth(tab).auth).mask(code.text).text;
+    if (!code.isError) {
+        auto masked = mask(model.variableContext(tab.collectionID().get()), model.effectiveAuth(tab).auth).mask(code.text);
+        shown.masked = std::move(masked.text);
+        shown.note = note(!masked.hidden.empty());
+    }
     return shown;
 }
 
@@ -146,7 +153,14 @@ TrevixKit::SecretMask mask(const TrevixKit::VariableContext& context, const std:
 
 Texts texts()
 {
-    return {tr("Code"), tr("Copy"), tr("Language"), tr("Variables and auth are filled in; scripts don’t run.")};
+    return {tr("Code"), tr("Copy"), tr("Language")};
+}
+
+std::string note(bool secretsHidden)
+{
+    if (secretsHidden)
+        return tr("Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run.");
+    return tr("Variables and auth are filled in; scripts don’t run.");
 }
 
 } // namespace KelvorTrevix::CodePanel

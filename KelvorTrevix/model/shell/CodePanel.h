@@ -44,6 +44,7 @@ struct Shown {
     std::string defaultsKey;
     std::string code;                      // what Copy copies
     std::string masked;                    // what the view shows
+    std::string note;                      // the line under the code (note())
     bool isJavaScript = false;
     bool operator==(const Shown&) const = default;
 };
@@ -65,9 +66,12 @@ struct Texts {
     std::string title;   // "Code"
     std::string copy;
     std::string language;
-    std::string note;
 };
 Texts texts();
+
+// The line under the code: what was filled in, and, when the shown code hides secret values,
+// that it does and that Copy copies them.
+std::string note(bool secretsHidden);
 
 } // namespace CodePanel
 

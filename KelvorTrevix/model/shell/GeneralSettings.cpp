@@ -50,9 +50,6 @@ GeneralSettingsTexts generalSettingsTexts()
         .sentRequests = tr("Sent requests"),
         .clearHistory = tr("Clear History"),
         .dataHeader = tr("Data"),
-        .dataFooter = tr("Each request is a file of its own in the space folder, so a team can share it with git. Globals and "
-                         "history stay on this computer, and secret values stay in your keyring. Export makes a Collection "
-                         "v2.1 file."),
         .showFolder = tr("Show in File Manager"),
         .updatesHeader = tr("Updates"),
         // No updater runs on Linux: the footer says where new versions come from, and claims no check.
@@ -93,6 +90,15 @@ std::string spaceFolderTitle(const Space& space)
     if (space.id == "personal")
         return tr("Personal space folder");
     return tr("“%1” folder", {shownName(space.name())});
+}
+
+std::string dataFooter(bool globalsInRepository)
+{
+    if (globalsInRepository)
+        return tr("Each request and the globals are files in the space folder, so a team can share them with git. History "
+                  "stays on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.");
+    return tr("Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay "
+              "on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.");
 }
 
 GeneralSettings::GeneralSettings(AppModel& model, std::string running, std::vector<std::string> systemLanguages)
@@ -220,6 +226,11 @@ std::filesystem::path GeneralSettings::spaceFolder() const
     if (const auto& files = m_model.files.get())
         return files->root();
     return m_model.space->path;
+}
+
+std::string GeneralSettings::dataFooter() const
+{
+    return KelvorTrevix::dataFooter(m_model.repository().hasGlobalsFile());
 }
 
 std::filesystem::path GeneralSettings::prepareSpaceFolderReveal() const

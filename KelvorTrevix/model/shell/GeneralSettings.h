@@ -39,7 +39,7 @@ struct GeneralSettingsTexts {
     std::string requestsHeader, timeoutTitle, timeoutNote, timeoutField, seconds;
     std::string followRedirects, followRedirectsNote, verifyTLS, verifyTLSNote;
     std::string historyHeader, keep, sentRequests, clearHistory;
-    std::string dataHeader, dataFooter, showFolder;
+    std::string dataHeader, showFolder;
     std::string updatesHeader, updatesFooter, checkAutomatically, checkNow;
     std::string applicationHeader, version, support;
 };
@@ -67,6 +67,9 @@ std::vector<SettingsSection> generalSections(bool updatesConfigured);
 
 // The Data row's first line: "Personal space folder", else "“<name>” folder".
 std::string spaceFolderTitle(const Space&);
+// The Data section's footer: where the space keeps what. The globals are shared with the
+// requests when the space's repository has its own globals file, else they stay on this computer.
+std::string dataFooter(bool globalsInRepository);
 
 // The user defaults the pane binds, with their defaults.
 inline constexpr std::string_view timeoutKey = "requestTimeoutSeconds";
@@ -110,6 +113,8 @@ public:
     bool canClearHistory() const;
     // The open space's folder as a plain path.
     std::filesystem::path spaceFolder() const;
+    // The Data footer for the open space's layout.
+    std::string dataFooter() const;
     // Makes the folder with its missing parents (a failure is ignored: the reveal is asked anyway).
     std::filesystem::path prepareSpaceFolderReveal() const;
 

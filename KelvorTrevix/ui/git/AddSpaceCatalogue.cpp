@@ -20,6 +20,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "The repository was made with a newer version of KelvorTrevix. Update the app to open it."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "The repository is empty. KelvorTrevix sets it up as a team space: your first commit shares it."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Cloned. The repository has code too: choose the collection files to show."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Cloned. The repository holds collection files: choose the ones to show."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Cloned. The repository has no collection or environment files yet: choose one, or create a "
                                       "folder for the team space in it."),
 };

@@ -475,7 +475,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
     const std::size_t count = places.size();
 
     sheet->setTitle("key", qString(Move::title(places)));
-    sheet->addText(qString(Move::explanation(count, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
+    sheet->addText(qString(Move::explanation(places, environments.size())))->setObjectName(QStringLiteral("token.explanation"));
     auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     std::vector<QLineEdit*> fields;
@@ -501,7 +501,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
             if (environmentID == environment.id)
                 picker->setCurrentIndex(picker->count() - 1);
         }
-        row->addRow(qString(Move::pickerTitle(count)), picker);
+        row->addRow(qString(Move::pickerTitle(places)), picker);
         auto* pickerHolder = new QWidget;
         pickerHolder->setLayout(row);
         sheet->addWidget(pickerHolder);
@@ -526,7 +526,7 @@ QDialog* makeMoveTokenSheet(AppModel& model, const std::string& itemID, QWidget*
         return typed;
     };
     sheet->addButton("token.cancel", GitText::tr("Cancel"), [sheet] { sheet->QDialog::reject(); }, false, true);
-    auto* move = sheet->addButton("token.move", qString(Move::moveButton(count)), {}, true);
+    auto* move = sheet->addButton("token.move", qString(Move::moveButton(places)), {}, true);
     AppModel* app = &model;
     auto update = [=] {
         const auto typed = typedNames();
@@ -594,10 +594,7 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
         const QSignalBlocker quiet(list);
         list->clear();
         const bool empty = request->found.empty();
-        intro->setText(empty ? GitText::tr("No collection or environment files in this repository. Choose a collection file, or create "
-                                        "a folder for a team space in it, such as api.")
-                             : GitText::tr("This repository has code too. Choose the collection and environment files to show; your "
-                                        "choice stays on this computer."));
+        intro->setText(qString(Files::intro(*request)));
         list->setVisible(!empty);
         create->setVisible(empty);
         bool globals = false;

@@ -13,7 +13,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimerEvent>
 #include <QToolButton>
 
@@ -22,6 +25,26 @@ namespace KelvorTrevix::ui {
 namespace {
 
 namespace ToolbarTexts = KelvorTrevix::GitToolbarTexts;
+
+// The branch name shown in place of the branch menu: a label, not a control. Its help shows on
+// hover, but presses go on to the toolbar and neither hover nor press is drawn.
+class LockedBranch final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->ignore(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->ignore(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_Raised);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
 
 } // namespace
 
@@ -91,14 +114,12 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
     m_branch->setMenu(m_menu);
     row->addWidget(m_branch);
 
-    m_locked = new QToolButton;
+    m_locked = new LockedBranch;
     m_locked->setObjectName(QStringLiteral("git.branch"));
     m_locked->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_locked->setIcon(Icons::icon("lock"));
     m_locked->setAutoRaise(true);
     m_locked->setFocusPolicy(Qt::NoFocus);
-    m_locked->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_locked->setToolTip(GitText::tr("This repository has code too: switch branches in your editor."));
     row->addWidget(m_locked);
 
     m_sync = new QToolButton;
@@ -118,7 +139,8 @@ GitToolbar::GitToolbar(AppModel& model, std::shared_ptr<GitModel> git, QWidget* 
 
     for (auto* signal : {&m_git->state.changed, &m_git->status.changed, &m_git->savedPull.changed, &m_git->operation.changed,
                          &m_git->codeCommits.changed, &m_git->fetchProblem.changed, &m_git->lastFailure.changed, &m_git->remote.changed,
-                         &m_git->branches.changed, &m_git->canSwitchBranch.changed, &m_git->fetchIsInteractive.changed})
+                         &m_git->branches.changed, &m_git->canSwitchBranch.changed, &m_git->fetchIsInteractive.changed,
+                         &m_git->repository.changed})
         observe(this, *signal, [this] { refresh(); });
     refresh();
 }
@@ -134,6 +156,8 @@ void GitToolbar::refresh()
     const QString branch = exactText(m_git->branchName());
     m_branch->setText(branch);
     m_locked->setText(branch);
+    const auto& repository = m_git->repository.get();
+    m_locked->setToolTip(qString(ToolbarTexts::lockedHelp(repository && repository->files.has_value())));
     const auto operation = m_git->operation.get();
     const bool accepts = ToolbarTexts::acceptsPresses(operation);
     m_branch->setEnabled(accepts);

@@ -26,6 +26,8 @@ public:
     QToolButton* syncButton() const { return m_sync; }
     QToolButton* branchButton() const { return m_branch; }
     QMenu* branchMenu() const { return m_menu; }
+    // The branch name shown instead of the menu where branches aren't switched here.
+    QToolButton* lockedBranch() const { return m_locked; }
 
 private:
     void refresh();

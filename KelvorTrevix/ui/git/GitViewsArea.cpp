@@ -55,7 +55,7 @@ constexpr std::string_view positionText = "Position";
 constexpr std::string_view bodyText = "Body";
 constexpr std::string_view openRequestText = "Open Request";
 constexpr std::string_view discardChangesText = "Discard Changes…";
-constexpr std::string_view pullStoppedText = "Pull stopped on a conflict. Choose which version to keep.";
+constexpr std::string_view pullStoppedText = "Pull stopped on %1 conflicts. Choose which version to keep.";
 
 } // namespace
 
@@ -453,7 +453,8 @@ QWidget* conflicts(Stage& stage)
     pull.outside = {"src/main.c"};
     git->savedPull.set(pull);
     git->keepMine.set({{"docs/notes.md", false}});
-    git->notice.set(KelvorPlatform::tr(pullStoppedText));
+    // The notice the pull shows counts what the page lists: both files and the one outside the space.
+    git->notice.set(KelvorPlatform::tr(pullStoppedText, {std::to_string(pull.conflicts.size() + pull.outside.size())}));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ConflictsPage(stage.model(), git));

@@ -180,9 +180,7 @@ QWidget* protoFiles(Stage& stage)
 {
     auto tab = stageTab(stage, ConnectionSection::definition, false);
     tab->editConnection([](TrevixKit::Connection& connection) { connection.protoFiles = {"shop/orders.proto", "shop/stock.proto"}; });
-    auto definition = stageDefinition(stage.model(), *tab);
-    definition.source = "2 .proto files";
-    tab->definition.set(definition);
+    // The files failed to load: as in the model, no definition of other files stays beside the error.
     tab->definitionProblem.set("shop/stock.proto:12:3: Expected \"}\".");
     return connectionEditorScene(stage, tab, "grpc.scene.protoFiles");
 }

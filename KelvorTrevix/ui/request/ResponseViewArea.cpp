@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace KelvorTrevix::ui {
 
 namespace {
@@ -182,6 +184,14 @@ td, th { border-bottom: 1px solid #d2d2d7; padding: 6px 14px; text-align: left; 
 // The Preview mode of an HTML answer, once the engine has drawn the page.
 QWidget* htmlPreview(Stage& stage)
 {
+#ifdef KT_HAVE_WEBENGINE
+    // As root the engine runs only with its sandbox turned off on purpose; without that the
+    // scene shows the text fallback instead of its subject, and says so rather than pass as
+    // the preview.
+    if (!ResponseHTMLPreview::isAvailable())
+        std::fprintf(stderr, "response-html-preview: the page engine is off (as root it needs QTWEBENGINE_DISABLE_SANDBOX=1), "
+                             "so this scene shows the text fallback, not the preview\n");
+#endif
     QWidget* window = pane(stage, ResponseState::received(response(200, {{"Content-Type", "text/html; charset=utf-8"}},
                                                                    bytes(reportHTML), "https://api.example.com/reports/48")));
     window->resize(900, 480);

@@ -76,11 +76,12 @@ CodeSnippetView::CodeSnippetView(AppModel& model, QWidget* parent)
     m_code->setIdentifier(QStringLiteral("code.text"));
     column->addWidget(new CardBackground(m_code, this), 1);
 
-    QLabel* note = plainLabel(QString::fromStdString(texts.note), this);
-    note->setFont(captionFont());
-    note->setWordWrap(true);
-    setShade(note, KelvorDesign::Shade::secondary);
-    column->addWidget(note);
+    m_note = plainLabel(QString::fromStdString(CodePanel::note(false)), this);
+    m_note->setObjectName(QStringLiteral("code.note"));
+    m_note->setFont(captionFont());
+    m_note->setWordWrap(true);
+    setShade(m_note, KelvorDesign::Shade::secondary);
+    column->addWidget(m_note);
 
     for (auto* signal : {&model.tabs.changed, &model.selectedTabID.changed}) {
         observeEach(this, *signal, [this] {
@@ -163,6 +164,7 @@ void CodeSnippetView::refresh()
         m_shownText = shown.masked;
         m_code->setText(m_shownText);
     }
+    m_note->setText(QString::fromStdString(shown.note));
     m_shown = std::move(shown);
 }
 

@@ -49,6 +49,7 @@ private:
 
     AppModel& m_model;
     QComboBox* m_picker;
+    QLabel* m_note = nullptr;
     CodeTextView* m_code;
     QToolButton* m_copy;
     CodePanel::Shown m_shown;

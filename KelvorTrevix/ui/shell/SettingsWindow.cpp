@@ -315,7 +315,10 @@ GeneralSettingsView::GeneralSettingsView(AppModel& model, SettingsServices servi
             m_dataPath->setObjectName(QStringLiteral("settings.spaceFolder"));
             m_dataPath->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             group->add(row);
-            addSection(texts.dataHeader, group, texts.dataFooter);
+            addSection(texts.dataHeader, group, {});
+            // The footer follows the open space's layout (updateData).
+            m_dataFooter = sectionFooter(QString());
+            column->addWidget(m_dataFooter);
             break;
         }
         case SettingsSection::updates: {
@@ -400,6 +403,7 @@ void GeneralSettingsView::updateData()
 {
     m_dataTitle->setText(text(spaceFolderTitle(m_model.space.get())));
     m_dataPath->setText(QString::fromStdString(m_settings->spaceFolder().string()));
+    m_dataFooter->setText(text(m_settings->dataFooter()));
 }
 
 SettingsWindow::SettingsWindow(ViewContext& context, SettingsServices services, QWidget* parent)

@@ -64,6 +64,7 @@ private:
     QPushButton* m_clearHistory = nullptr;
     QLabel* m_dataTitle = nullptr;
     QLabel* m_dataPath = nullptr;
+    QLabel* m_dataFooter = nullptr;
     QCheckBox* m_automatic = nullptr;
 };
 

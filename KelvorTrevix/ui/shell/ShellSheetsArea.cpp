@@ -53,6 +53,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Copy"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Language"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Variables and auth are filled in; scripts don’t run."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run."),
 };
 
 // A shell over the stage's model with the terms accepted; it lives as long as its window.

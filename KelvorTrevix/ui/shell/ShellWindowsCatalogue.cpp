@@ -32,6 +32,7 @@ namespace {
     QT_TRANSLATE_NOOP("KelvorTrevix", "Clear History"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Data"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file."),
+    QT_TRANSLATE_NOOP("KelvorTrevix", "Each request and the globals are files in the space folder, so a team can share them with git. History stays on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file."),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Show in File Manager"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "Updates"),
     QT_TRANSLATE_NOOP("KelvorTrevix", "KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: new versions come from your system’s package manager."),

@@ -566,7 +566,10 @@ TEST_F(WorkspaceFilesTest, SaveMadeAheadOnlyWhileNothingChangedBetween)
         collection.items[2].request->body.raw = std::string(100 * 1024, 'b');
 
         auto rendered = WorkspaceFiles::render(collection);
-        const std::string expected = rendered.units.at(collection.items[2].id).data;
+        // The fixture's files hold no order numbers, and a save that keeps the order keeps them so.
+        Item bare = *rendered.units.at(collection.items[2].id).item;
+        bare.seq.reset();
+        const std::string expected = bare.spaceFileData();
         std::optional<WorkspaceFiles::Staging> staging = fresh.stage(rendered);
         staging->prepare(rendered);
         EXPECT_TRUE(hasTemporaryFiles(folder.root()));

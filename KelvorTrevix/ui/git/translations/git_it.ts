@@ -372,14 +372,6 @@
         <translation>Crea una cartella…</translation>
     </message>
     <message>
-        <source>No collection or environment files in this repository. Choose a collection file, or create a folder for a team space in it, such as api.</source>
-        <translation>Nessun file di collezione o di ambiente in questo repository. Scegli un file di collezione, oppure crea al suo interno una cartella per uno spazio del team, per esempio api.</translation>
-    </message>
-    <message>
-        <source>This repository has code too. Choose the collection and environment files to show; your choice stays on this computer.</source>
-        <translation>Questo repository contiene anche codice. Scegli i file di collezione e di ambiente da mostrare; la tua scelta resta su questo computer.</translation>
-    </message>
-    <message>
         <source>Collection v3: one file per request, as another app writes them in repositories</source>
         <translation>Collection v3: un file per richiesta, come li scrive un’altra app nei repository</translation>
     </message>
@@ -390,10 +382,6 @@
     <message>
         <source>Switch branch, or make a new one</source>
         <translation>Cambia branch o creane uno nuovo</translation>
-    </message>
-    <message>
-        <source>This repository has code too: switch branches in your editor.</source>
-        <translation>Questo repository contiene anche codice: cambia branch nel tuo editor.</translation>
     </message>
     <message>
         <source>Stop git and put everything back as it was</source>
@@ -549,6 +537,10 @@
     <message>
         <source>Cloned. The repository has code too: choose the collection files to show.</source>
         <translation>Clonato. Il repository contiene anche codice: scegli i file delle collezioni da mostrare.</translation>
+    </message>
+    <message>
+        <source>Cloned. The repository holds collection files: choose the ones to show.</source>
+        <translation>Clonato. Il repository contiene file di collezione: scegli quelli da mostrare.</translation>
     </message>
     <message>
         <source>Not Checked</source>

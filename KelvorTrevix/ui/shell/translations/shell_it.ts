@@ -628,6 +628,10 @@
         <translation>Variabili e autorizzazione vengono inserite; gli script non vengono eseguiti.</translation>
     </message>
     <message>
+        <source>Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run.</source>
+        <translation>Variabili e autorizzazione vengono inserite; qui i valori segreti sono nascosti, e Copia li copia. Gli script non vengono eseguiti.</translation>
+    </message>
+    <message>
         <source>Filter</source>
         <translation>Filtra</translation>
     </message>
@@ -730,6 +734,10 @@
     <message>
         <source>Each request is a file of its own in the space folder, so a team can share it with git. Globals and history stay on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.</source>
         <translation>Ogni richiesta è un file a sé nella cartella dello spazio, così un team può condividerla con git. Le variabili globali e la cronologia restano su questo computer e i valori segreti restano nel tuo portachiavi. L’esportazione crea un file Collection v2.1.</translation>
+    </message>
+    <message>
+        <source>Each request and the globals are files in the space folder, so a team can share them with git. History stays on this computer, and secret values stay in your keyring. Export makes a Collection v2.1 file.</source>
+        <translation>Ogni richiesta e le variabili globali sono file nella cartella dello spazio, così un team può condividerli con git. La cronologia resta su questo computer e i valori segreti restano nel tuo portachiavi. L’esportazione crea un file Collection v2.1.</translation>
     </message>
     <message>
         <source>Show in File Manager</source>

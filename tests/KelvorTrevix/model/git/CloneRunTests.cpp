@@ -244,10 +244,49 @@ TEST(CloneRun, OutcomeOfTheClonedFolder)
     fs::create_directories(code / "api");
     std::ofstream(code / "api/shop.json") << R"({"info": {"name": "Shop", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": []})";
     EXPECT_EQ(CloneRun::outcome(code), codeToo);
-    auto v3 = make("v3");
-    fs::create_directories(v3 / "postman/collections/Shop/.resources");
-    std::ofstream(v3 / "postman/collections/Shop/.resources/definition.yaml") << "name: Shop\n";
-    EXPECT_EQ(CloneRun::outcome(v3), codeToo);
+    // Only the space's own files (and a read-me, licence or git's files beside them): no code.
+    const CloneRun::Outcome onlyCollections {"Cloned. The repository holds collection files: choose the ones to show.", true};
+    const auto v3Shop = [](const fs::path& folder) {
+        fs::create_directories(folder / "postman/collections/Shop/.resources");
+        std::ofstream(folder / "postman/collections/Shop/.resources/definition.yaml") << "name: Shop\n";
+        std::ofstream(folder / "postman/collections/Shop/List.request.yaml") << "$kind: http-request\nurl: https://shop.example\n";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        bool v3;
+        CloneRun::Outcome outcome;
+    };
+    const std::string shopJSON =
+        R"({"info": {"name": "Shop", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"}, "item": []})";
+    const std::vector<Case> cases {
+        {"a Collection v3 folder alone", {}, true, onlyCollections},
+        {"v3 with its environment and globals, a read-me, licence, .gitignore and workflow",
+         {{"postman/environments/Staging.environment.yaml", "name: Staging\n"},
+          {"postman/globals/workspace.globals.yaml", "values: []\n"},
+          {"README.md", "# Shop\n"},
+          {"LICENSE", "MIT\n"},
+          {".gitignore", "*.log\n"},
+          {".github/workflows/ci.yml", "on: push\n"}},
+         true,
+         onlyCollections},
+        {"a Collection v2.1 file alone", {{"api/shop.json", shopJSON}}, false, onlyCollections},
+        {"v3 beside code", {{"src/main.c", "int main(void) { return 0; }\n"}}, true, codeToo},
+        {"v3 beside a file of its own folder that isn't one", {{"postman/notes.txt", "x\n"}}, true, codeToo},
+        {"a read-me further down is content", {{"docs/README.md", "# Docs\n"}}, true, codeToo},
+        {"a JSON file that is no collection", {{"api/shop.json", shopJSON}, {"package.json", R"({"name": "shop"})"}}, false, codeToo},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        const auto folder = make("content-" + std::to_string(made++));
+        if (c.v3)
+            v3Shop(folder);
+        for (const auto& [path, text] : c.files) {
+            fs::create_directories((folder / path).parent_path());
+            std::ofstream(folder / path) << text;
+        }
+        EXPECT_EQ(CloneRun::outcome(folder), c.outcome) << c.name;
+    }
     auto newer = make("newer");
     std::ofstream(newer / "kelvortrevix.json") << R"({"format": 3})";
     EXPECT_EQ(CloneRun::outcome(newer),

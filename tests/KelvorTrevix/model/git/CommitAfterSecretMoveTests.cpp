@@ -43,6 +43,7 @@ TEST(CommitAfterSecretMove, TheValueWrittenElsewhereInTheRequestCommitsAndPushes
         const char* name;
         std::function<void(TrevixKit::Request&)> write;
         std::string value;
+        std::string reference = "{{auth_token}}";   // the suggested variable
     };
     const std::vector<Case> cases {
         {"Basic auth password also in the URL path",
@@ -53,7 +54,7 @@ TEST(CommitAfterSecretMove, TheValueWrittenElsewhereInTheRequestCommitsAndPushes
              auth.setValue("s3cr3t", "password");
              request.auth = auth;
          },
-         "s3cr3t"},
+         "s3cr3t", "{{auth_password}}"},
         {"bearer token also in a query parameter",
          [](TrevixKit::Request& request) {
              request.url = TrevixKit::RequestURL("http://127.0.0.1:8080/echo?seen=tok-7c1e9a42");
@@ -87,7 +88,7 @@ TEST(CommitAfterSecretMove, TheValueWrittenElsewhereInTheRequestCommitsAndPushes
         app.moveTokens("r1", app.suggestedTokenNames("r1", std::string("e1")), std::string("e1"));
         saveAndRead(harness);
         const auto file = harness.read(harness.folder / harness.pathOf("r1"));
-        EXPECT_NE(file.find("{{auth_token}}"), std::string::npos) << file;
+        EXPECT_NE(file.find(row.reference), std::string::npos) << file;
         EXPECT_NE(file.find(row.value), std::string::npos) << "the value stays where the user wrote it";
         EXPECT_TRUE(git.secretWarnings().empty());
         EXPECT_TRUE(git.rowsWithSecrets().empty());

@@ -147,6 +147,46 @@ TEST(GitModelItems, TokenMovedIntoASecretVariable)
     EXPECT_TRUE(inKeyring);
 }
 
+// A Basic password is offered a password's name, alone or beside a token, and the next free one
+// when an environment holds another value under it.
+TEST(GitModelItems, APasswordIsSuggestedAPasswordName)
+{
+    GitHarness harness;
+    harness.startAndRead();
+    AppModel& app = harness.model();
+    struct Case {
+        const char* name;
+        bool header;                  // an Authorization header beside the password
+        const char* stagingHolds;     // a value Staging already holds under auth_password
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases {
+        {"a password alone", false, nullptr, {"auth_password"}},
+        {"a password beside a bearer header", true, nullptr, {"auth_password", "auth_token"}},
+        {"the name is taken", false, "other-secret", {"auth_password_2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.changeCollection("c1", [&](TrevixKit::Collection& collection) {
+            collection.updateItem("r1", [&](TrevixKit::Item& item) {
+                TrevixKit::Auth auth("basic");
+                auth.setValue("ann", "username");
+                auth.setValue("pa55-word", "password");
+                item.request->auth = auth;
+                item.request->headers.clear();
+                if (c.header)
+                    item.request->headers = {{"Authorization", "Bearer live-token-1"}};
+            });
+        });
+        app.changeEnvironment("e1", [&](TrevixKit::VariableEnvironment& environment) {
+            environment.values.clear();
+            if (c.stagingHolds)
+                environment.values.emplace_back("auth_password", c.stagingHolds, std::nullopt, true, "secret");
+        });
+        EXPECT_EQ(app.suggestedTokenNames("r1", std::string("e1")), c.names);
+    }
+}
+
 TEST(GitModelItems, TokenNamesAndHeaders)
 {
     EXPECT_EQ(TokenMove::snakeCaseName("X-Api-Key"), "x_api_key");

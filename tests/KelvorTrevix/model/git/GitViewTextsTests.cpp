@@ -227,6 +227,10 @@ TEST(GitViewTexts, SyncHelpAndBranchDetails)
     EXPECT_EQ(B::syncHelp("GitHub", std::string("timed out"), std::string("Couldn’t sign in to GitHub")),
               "Couldn’t sign in to GitHub. Press for the details.");
     EXPECT_EQ(B::remoteSection("the server"), "Only on the server");
+    // The locked branch's help claims code only where the check found it: a space of chosen files
+    // is locked whatever its repository holds.
+    EXPECT_EQ(B::lockedHelp(false), "This repository has code too: switch branches in your editor.");
+    EXPECT_EQ(B::lockedHelp(true), "This space shows the files you chose from the repository: switch branches in your editor.");
 
     struct Row { std::optional<std::string> upstream; std::int64_t ahead, behind, left; const char* detail; };
     const Row rows[] = {
@@ -488,6 +492,42 @@ TEST(GitViewTexts, MoveTokenPlacesAndNameRules)
     for (const auto& row : rows)
         EXPECT_EQ(M::nameProblem(row.names), row.problem);
 
+    // A Basic password is called a password throughout; a token, or a password beside one, a token.
+    using Places = M::Places;
+    const Places password {Finding::Auth {"basic", "password"}};
+    const Places passwords {Finding::Auth {"basic", "password"}, Finding::Auth {"basic", "password"}};
+    const Places mixed {Finding::Auth {"basic", "password"}, Finding::Header {"Authorization"}};
+    struct Words { Places places; std::size_t environments; const char* title; const char* explanation; const char* picker; const char* button; };
+    const Words words[] = {
+        {password, 0, "Move the password to a secret variable",
+         "The request will use the variable instead of the password. There are no environments, so the variable goes in Globals, "
+         "on this computer only, and the password in your keyring.",
+         "This password is for", "Move Password"},
+        {password, 1, "Move the password to a secret variable",
+         "The request will use the variable instead of the password. The variable is added to the environment, with an empty "
+         "value in the repository. Your password goes to your keyring.",
+         "This password is for", "Move Password"},
+        {passwords, 3, "Move the passwords to secret variables",
+         "The request will use the variables instead of the passwords. The variables are added to all 3 environments, with "
+         "empty values in the repository. Your passwords go to your keyring.",
+         "These passwords are for", "Move Passwords"},
+        {mixed, 1, "Move the tokens to secret variables",
+         "The request will use the variables instead of the tokens. The variables are added to the environment, with empty "
+         "values in the repository. Your tokens go to your keyring.",
+         "These tokens are for", "Move Tokens"},
+        {{Finding::Auth {"bearer", "token"}}, 2, "Move the token to a secret variable",
+         "The request will use the variable instead of the token. The variable is added to all 2 environments, with an empty "
+         "value in the repository. Your token goes to your keyring.",
+         "This token is for", "Move Token"},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.title);
+        EXPECT_EQ(M::title(w.places), w.title);
+        EXPECT_EQ(M::explanation(w.places, w.environments), w.explanation);
+        EXPECT_EQ(M::pickerTitle(w.places), w.picker);
+        EXPECT_EQ(M::moveButton(w.places), w.button);
+    }
+
     EXPECT_EQ(M::title(1), "Move the token to a secret variable");
     EXPECT_EQ(M::title(2), "Move the tokens to secret variables");
     EXPECT_EQ(M::moveButton(0), "Move Token");
@@ -607,6 +647,10 @@ TEST(GitViewTexts, ChooseFilesListAndTicks)
     EXPECT_TRUE(F::isV3("postman/collections/Shop"));
     EXPECT_FALSE(F::isV3("x.JSON"));
     EXPECT_EQ(F::confirmButton(request), "Open");
+    // Files found: the sentence says what the choice is, and nothing of code the search never saw.
+    EXPECT_EQ(F::intro(request), "Choose the collection and environment files to show; your choice stays on this computer.");
+    EXPECT_EQ(F::intro(ChooseFilesRequest {}), "No collection or environment files in this repository. Choose a collection file, or "
+                                               "create a folder for a team space in it, such as api.");
 
     F::addEntry(request, found[0]);
     EXPECT_EQ(request.found.size(), 5u);   // listed already: only ticked

@@ -132,6 +132,42 @@ TEST(CodePanel, RequestsShowCurlUntilAnotherTargetIsChosen)
     }
 }
 
+// The line under the code says secrets are hidden exactly when the shown code hides one.
+TEST(CodePanel, TheNoteSaysWhenSecretsAreHidden)
+{
+    const std::string plain = "Variables and auth are filled in; scripts don’t run.";
+    const std::string hiding = "Variables and auth are filled in; secret values are hidden here, and Copy copies them. Scripts don’t run.";
+    struct Case {
+        const char* what;
+        std::string url;
+        std::optional<Auth> auth;
+        std::string note;
+    };
+    const std::vector<Case> cases {
+        {"a secret variable's token", "{{host}}/echo", auth("bearer", {{"token", "{{token}}"}}), hiding},
+        {"a literal password", "{{host}}/echo", auth("basic", {{"username", "ann"}, {"password", "pa55word"}}), hiding},
+        {"a secret variable in the address", "{{host}}/echo?t={{token}}", std::nullopt, hiding},
+        {"plain variables only", "{{host}}/echo", std::nullopt, plain},
+        {"an empty token hides nothing", "{{host}}/echo", auth("bearer", {{"token", ""}}), plain},
+        {"a sentence in place of code", "", auth("bearer", {{"token", "{{token}}"}}), plain},
+    };
+    for (const Case& c : cases) {
+        Panel panel;
+        panel.request(c.url, c.auth);
+        const auto shown = CodePanel::make(*panel.model);
+        EXPECT_EQ(shown.note, c.note) << c.what << ":\n" << shown.masked;
+    }
+    Panel noTab;
+    EXPECT_EQ(CodePanel::make(*noTab.model).note, plain) << "no tab";
+    // A connection's code hides its secrets the same way.
+    Panel connection;
+    connection.connection(Connection::Kind::websocket);
+    connection.model->selectedTab()->connectionTab()->editConnection([](Connection& made) {
+        made.url = TrevixKit::RequestURL("ws://127.0.0.1:9/chat?t={{token}}");
+    });
+    EXPECT_EQ(CodePanel::make(*connection.model).note, hiding);
+}
+
 TEST(CodePanel, ARequestThatCantBeBuiltShowsTheSentence)
 {
     Panel panel;

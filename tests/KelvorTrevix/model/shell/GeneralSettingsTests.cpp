@@ -58,13 +58,50 @@ TEST(GeneralSettings, SectionsChoicesAndFolderTitles)
     // The Linux words for the Mac's facilities.
     const GeneralSettingsTexts texts = generalSettingsTexts();
     EXPECT_EQ(texts.showFolder, "Show in File Manager");
-    EXPECT_EQ(texts.dataFooter, "Each request is a file of its own in the space folder, so a team can share it with git. Globals "
-                                "and history stay on this computer, and secret values stay in your keyring. Export makes a "
-                                "Collection v2.1 file.");
     // Nothing looks for updates on Linux, so the Updates footer promises no check of its own.
     EXPECT_EQ(texts.updatesFooter, "KelvorTrevix doesn’t look for updates by itself and sends nothing to check for them: "
                                    "new versions come from your system’s package manager.");
     EXPECT_EQ(texts.updatesFooter.find("a day"), std::string::npos);
+}
+
+// The Data footer says where the globals are: on this computer, unless the space's repository has
+// its own globals file among the files it shares.
+TEST(GeneralSettings, TheDataFooterFollowsTheSpaceLayout)
+{
+    const std::string local = "Each request is a file of its own in the space folder, so a team can share it with git. Globals and "
+                              "history stay on this computer, and secret values stay in your keyring. Export makes a Collection "
+                              "v2.1 file.";
+    const std::string shared = "Each request and the globals are files in the space folder, so a team can share them with git. "
+                               "History stays on this computer, and secret values stay in your keyring. Export makes a Collection "
+                               "v2.1 file.";
+    struct Case {
+        const char* name;
+        std::vector<std::string> chosen;   // none: the personal space
+        bool team;
+        std::string footer;
+    };
+    const std::vector<Case> cases {
+        {"personal space", {}, false, local},
+        // The folder holds a globals file, but the space doesn't share it.
+        {"team space without its globals file", {"postman/collections/Shop"}, true, local},
+        {"team space sharing its globals", {"postman/collections/Shop", "postman/globals/workspace.globals.yaml"}, true, shared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelHarness harness;
+        if (c.team) {
+            const fs::path root = harness.home.folder("team");
+            harness.home.write(root / "postman/collections/Shop/.resources/definition.yaml", "$kind: collection\nname: Shop\n");
+            harness.home.write(root / "postman/globals/workspace.globals.yaml", "values:\n  - key: region\n    value: eu\n");
+            harness.space = Space {"7d1c5e0e-0000-4000-8000-000000000002", root.string(), c.chosen};
+            harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(root, harness.space.dataFolder(), harness.secrets, harness.space.files);
+        }
+        AppModel& model = harness.start();
+        GeneralSettings settings(model, "en", {"en"});
+        EXPECT_EQ(settings.dataFooter(), c.footer);
+    }
+    EXPECT_EQ(dataFooter(false), local);
+    EXPECT_EQ(dataFooter(true), shared);
 }
 
 TEST(GeneralSettings, TheStoredTabFallsBackToGeneral)

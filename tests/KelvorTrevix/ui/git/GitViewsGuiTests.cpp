@@ -22,7 +22,9 @@
 #include <design/KelvorTheme.h>
 #include <tests/support/SilentGitServer.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMenu>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <fstream>
@@ -377,6 +380,49 @@ TEST_F(GitViewsSheets, ToolbarSyncPushesAndTheBranchMenuListsBranches)
     EXPECT_EQ(KtTest::homeGit(home, remote, "log -1 --format=%s main"), "Local\n");
 }
 
+// The branch name shown where branches aren't switched here is a label: the mouse resting on it
+// shows why (the tooltip event goes where a real one goes, to the widget under the mouse in the
+// toolbar), and a press neither shows it pressed nor opens anything.
+TEST_F(GitViewsSheets, TheLockedBranchShowsItsHelpAndTakesNoPress)
+{
+    GitToolbar toolbar(stage.model(), git);
+    toolbar.resize(600, 40);
+    toolbar.show();
+    std::ofstream(folder / "main.c") << "int main(void) { return 0; }\n";
+    KtTest::homeGit(home, folder, "add main.c");
+    KtTest::homeGit(home, folder, "commit -q -m Code");
+    git->scheduleRefresh();
+    ASSERT_TRUE(waitUntil(stage, [&] { return git->checkedHead.get() && !git->canSwitchBranch.get(); }));
+    QToolButton* locked = toolbar.lockedBranch();
+    ASSERT_TRUE(waitUntil(stage, [&] { return locked->isVisible(); }));
+    EXPECT_FALSE(toolbar.branchButton()->isVisible());
+    EXPECT_EQ(locked->text(), "main");
+
+    const QPoint at = locked->geometry().center();
+    QWidget* under = toolbar.childAt(at);   // skips a widget transparent for the mouse
+    if (!under)
+        under = &toolbar;
+    const QPoint inside = under->mapFrom(&toolbar, at);
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, inside, under->mapToGlobal(inside));
+    QApplication::sendEvent(under, &help);
+    const auto shownTip = []() -> QLabel* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                return static_cast<QLabel*>(widget);
+        return nullptr;
+    };
+    ASSERT_TRUE(Testing::waitFor([&] { return shownTip() != nullptr; }, std::chrono::seconds(2))) << "no tooltip at the lock";
+    EXPECT_EQ(shownTip()->text(), "This repository has code too: switch branches in your editor.");
+    QToolTip::hideText();
+
+    QTest::mousePress(locked, Qt::LeftButton, {}, locked->rect().center());
+    EXPECT_FALSE(locked->isDown());
+    QTest::mouseRelease(locked, Qt::LeftButton, {}, locked->rect().center());
+    EXPECT_FALSE(locked->isDown());
+    EXPECT_FALSE(git->switchRequest.get());
+}
+
 TEST_F(GitViewsSheets, ToolbarKeepsAFailureAfterItsSheetUntilARunWorks)
 {
     GitToolbar toolbar(stage.model(), git);
@@ -498,7 +544,7 @@ TEST_F(GitViewsSheets, CommitAfterSecretMoveCommitsAndPushesFromThePanel)
     ASSERT_TRUE(move);
     child(move, "token.move")->click();
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
-    ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_token}}") != fs::path(); }));
+    ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_password}}") != fs::path(); }));
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) == nullptr; }));
 
     QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Sign in as Ana");
