@@ -13,6 +13,7 @@
 #include <platform/WorkerPool.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 namespace fs = std::filesystem;
@@ -126,6 +127,14 @@ void AppModel::forgetUnsavedState()
 void AppModel::useLoaded(LoadedSpace& read)
 {
     WorkspaceFiles::Loaded& loaded = read.loaded;
+    // A keyring that can't be read matters to a space that holds secret variables: one that
+    // holds none opens without the alert, and a secret typed later is told about when saved.
+    const auto holdsSecrets = [](const std::vector<TrevixKit::KeyValue>& rows) {
+        return std::ranges::any_of(rows, [](const TrevixKit::KeyValue& row) { return row.isSecret(); });
+    };
+    const bool secretsMatter = holdsSecrets(loaded.globals.values)
+                            || std::ranges::any_of(loaded.environments, [&](const auto& environment) { return holdsSecrets(environment.values); })
+                            || std::ranges::any_of(loaded.collections, [&](const auto& collection) { return holdsSecrets(collection.variables); });
     collections.set(std::move(loaded.collections));
     environments.set(std::move(loaded.environments));
     globals.set(std::move(loaded.globals));
@@ -133,7 +142,7 @@ void AppModel::useLoaded(LoadedSpace& read)
     localValues.set(std::move(loaded.localValues));
     broken.set(std::move(loaded.broken));
     secretsLoaded.set(!loaded.secretsError);
-    secretsProblem.set(std::move(loaded.secretsError));
+    secretsProblem.set(secretsMatter ? std::move(loaded.secretsError) : std::nullopt);
 
     forgetUnsavedState();
     frozen.set({});
@@ -369,6 +378,42 @@ namespace {
 // About one frame of copying before the window's thread is let go.
 constexpr auto copySlice = std::chrono::milliseconds(8);
 
+// A copy of the model's item trees taken on the window's thread a frame's worth at a time: a
+// collection of thousands of requests is let go between its items, not only between
+// collections. After each pause `current()` says whether the model is still as it was; once it
+// isn't, nothing of it is touched again.
+struct SlicedCopy {
+    std::function<bool()> current;
+    std::chrono::steady_clock::time_point sliceStarted = std::chrono::steady_clock::now();
+
+    bool due() const { return std::chrono::steady_clock::now() - sliceStarted >= copySlice; }
+
+    KelvorPlatform::Task<bool> pause()
+    {
+        co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
+        sliceStarted = std::chrono::steady_clock::now();
+        co_return current();
+    }
+
+    KelvorPlatform::Task<bool> items(const std::vector<TrevixKit::Item>& from, std::vector<TrevixKit::Item>& to)
+    {
+        // Reserved, so that the folder being filled below stays where it is.
+        to.reserve(from.size());
+        for (const auto& item : from) {
+            if (due() && !co_await pause())
+                co_return false;
+            if (!item.children) {
+                to.push_back(item);
+                continue;
+            }
+            to.push_back(item.withoutChildren());
+            if (!co_await items(*item.children, *to.back().children))
+                co_return false;
+        }
+        co_return true;
+    }
+};
+
 } // namespace
 
 KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForReread(std::shared_ptr<WorkspaceFiles> store,
@@ -376,27 +421,35 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
 {
     auto input = std::make_shared<RereadInput>();
     input->writes = rereadWrites();
-    auto sliceStarted = std::chrono::steady_clock::now();
-    for (std::size_t index = 0;; ++index) {
-        if (std::chrono::steady_clock::now() - sliceStarted >= copySlice) {
-            co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
-            const auto flag = alive.lock();
-            if (!flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get()) {
-                KelvorPlatform::dropOnWorker(std::move(input));
-                co_return nullptr;
-            }
-            sliceStarted = std::chrono::steady_clock::now();
-            if (rereadWrites() != input->writes) {
-                // Changed meanwhile: what was copied may be out of date, so it starts again.
-                KelvorPlatform::dropOnWorker(std::move(input));
-                input = std::make_shared<RereadInput>();
-                input->writes = rereadWrites();
-                index = 0;
-            }
+    bool gone = false;
+    SlicedCopy copy;
+    copy.current = [&] {
+        const auto flag = alive.lock();
+        gone = !flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get();
+        return !gone && rereadWrites() == input->writes;
+    };
+    for (std::size_t index = 0; index < collections->size();) {
+        const Collection& from = collections->at(index);
+        Collection to;
+        to.id = from.id;
+        to.name = from.name;
+        to.description = from.description;
+        to.auth = from.auth;
+        to.events = from.events;
+        to.variables = from.variables;
+        if (co_await copy.items(from.items, to.items)) {
+            input->collections.push_back(std::move(to));
+            ++index;
+            continue;
         }
-        if (index >= collections->size())
-            break;
-        input->collections.push_back(collections->at(index));
+        KelvorPlatform::dropOnWorker(std::move(to));
+        KelvorPlatform::dropOnWorker(std::move(input));
+        if (gone)
+            co_return nullptr;
+        // Changed meanwhile: what was copied may be out of date, so it starts again.
+        input = std::make_shared<RereadInput>();
+        input->writes = rereadWrites();
+        index = 0;
     }
     input->environments = environments.get();
     input->globals = globals.get();
