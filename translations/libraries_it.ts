@@ -4692,6 +4692,10 @@
             <translation>La versione arrivata con il pull</translation>
         </message>
         <message>
+            <source>The files changed on disk couldn’t be read: %1</source>
+            <translation>Non è stato possibile leggere i file cambiati sul disco: %1</translation>
+        </message>
+        <message>
             <source>The working folder “%1” doesn't exist.</source>
             <translation>La cartella di lavoro “%1” non esiste.</translation>
         </message>

@@ -47,6 +47,70 @@ WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<Se
 
 WorkspaceFiles::~WorkspaceFiles() = default;
 
+WorkspaceFiles::WorkspaceFiles(const WorkspaceFiles& other, CopyOf)
+    : m_root(other.m_root)
+    , m_local(other.m_local)
+    , m_secrets(other.m_secrets)
+    , m_heldSecrets(other.m_heldSecrets)
+    , m_known(other.m_known)
+    , m_paths(other.m_paths)
+    , m_base(other.m_base)
+    , m_baseUnits(other.m_baseUnits)
+    , m_baseEnvironments(other.m_baseEnvironments)
+    , m_untouchable(other.m_untouchable)
+    , m_virtual(other.m_virtual)
+    , m_unrendered(other.m_unrendered)
+    , m_hasRead(other.m_hasRead)
+    , m_secretsInOwnFiles(other.m_secretsInOwnFiles)
+    , m_repo(other.m_repo ? std::make_unique<RepoFiles>(*other.m_repo) : nullptr)
+    , m_operations(other.m_operations)
+    , m_changes(other.m_changes)
+    , m_parked(other.m_parked)
+    , m_generation(other.m_generation)
+{
+}
+
+std::unique_ptr<WorkspaceFiles> WorkspaceFiles::copy() const
+{
+    const std::lock_guard held(m_lock);
+    return std::unique_ptr<WorkspaceFiles>(new WorkspaceFiles(*this, CopyOf {}));
+}
+
+std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<WorkspaceFiles> changed)
+{
+    const auto held = changing();
+    using std::swap;
+    swap(m_known, changed->m_known);
+    swap(m_paths, changed->m_paths);
+    swap(m_base, changed->m_base);
+    swap(m_baseUnits, changed->m_baseUnits);
+    swap(m_baseEnvironments, changed->m_baseEnvironments);
+    swap(m_untouchable, changed->m_untouchable);
+    swap(m_virtual, changed->m_virtual);
+    swap(m_unrendered, changed->m_unrendered);
+    swap(m_hasRead, changed->m_hasRead);
+    swap(m_secretsInOwnFiles, changed->m_secretsInOwnFiles);
+    swap(m_repo, changed->m_repo);
+    swap(m_parked, changed->m_parked);
+    swap(m_heldSecrets, changed->m_heldSecrets);
+    // Listings and stagings made from the former state are stale: the count moves past both.
+    m_changes = std::max(m_changes, changed->m_changes) + 1;
+    m_units.reset();
+    return changed;
+}
+
+std::unique_lock<std::recursive_mutex> WorkspaceFiles::changing()
+{
+    std::unique_lock held(m_lock);
+    ++m_generation;
+    return held;
+}
+
+std::unique_lock<std::recursive_mutex> WorkspaceFiles::looking() const
+{
+    return std::unique_lock(m_lock);
+}
+
 WorkspaceFiles::FolderState WorkspaceFiles::folderState(const fs::path& folder)
 {
     std::string marker;
@@ -128,6 +192,7 @@ std::string WorkspaceFiles::secretScope(std::string_view environmentID) const
 
 std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
 {
+    const auto held = looking();
     if (m_repo) {
         const auto found = path(id);
         return found ? std::optional<fs::path>(m_root / *found) : std::nullopt;
@@ -142,6 +207,7 @@ std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
 
 WorkspaceFiles::Units WorkspaceFiles::unitsByPath()
 {
+    const auto held = looking();
     if (m_repo)
         return repositoryUnitsByPath();
     return *sharedUnitsByPath();
@@ -149,6 +215,7 @@ WorkspaceFiles::Units WorkspaceFiles::unitsByPath()
 
 std::shared_ptr<const WorkspaceFiles::Units> WorkspaceFiles::sharedUnitsByPath()
 {
+    const auto held = looking();
     UnitListing listing(*this);
     listing.step(std::numeric_limits<std::size_t>::max());
     return listing.units();
@@ -563,6 +630,7 @@ void WorkspaceFiles::storeSecrets(const std::map<std::string, std::string>& valu
 
 SecretValues WorkspaceFiles::loadSecrets()
 {
+    const auto held = changing();
     SecretValues all = m_secrets->load();
     m_heldSecrets = all;
     return all;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,9 +45,11 @@ struct FolderScan {
 // space kept in a git repository hands its files to RepoFiles, which reads and writes the
 // chosen collection files and folders in place.
 //
-// Main thread only, synchronous, keyring calls included: a save, a reread and a space
-// switch must never interleave. Only scanFolders (the disk, none of the store) runs on any thread. Nothing here follows a symbolic link, reads more than
-// maxFileBytes from one file, or writes outside the space or local folder.
+// One thread at a time, synchronous, keyring calls included: a save, a reread and a space
+// switch must never interleave. Only scanFolders (the disk, none of the store) runs on any
+// thread, and copy() while the owner's thread goes on reading the store: a copy is changed on
+// another thread and then taken over (takeOver) by the owner. Nothing here follows a symbolic
+// link, reads more than maxFileBytes from one file, or writes outside the space or local folder.
 class WorkspaceFiles {
 public:
     // A save met files that changed on disk since they were read or written.
@@ -128,6 +131,17 @@ public:
     WorkspaceFiles(const WorkspaceFiles&) = delete;
     WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
 
+    // What the store knows, for another thread to change (a reread) while this one goes on
+    // being read where it is: made under the lock every change of the store takes, so it is
+    // whole. The listing kept for lookups is left out. Any thread.
+    std::unique_ptr<WorkspaceFiles> copy() const;
+    // What a copy of this store became, in place of what this store knows; the store's former
+    // state is handed back in the copy, to be freed off this thread. Counts as a change.
+    std::unique_ptr<WorkspaceFiles> takeOver(std::unique_ptr<WorkspaceFiles> changed);
+    // Counts every change of the store (a lookup that only fills a cache aside): a copy made at
+    // one count stands for the store only while the count stays the same.
+    std::uint64_t generation() const { return m_generation; }
+
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& local() const { return m_local; }
     SecretStore& secrets() const { return *m_secrets; }
@@ -200,7 +214,11 @@ public:
     Loaded load();
     // The renderings a reading leaves to its first save, made now: by the thread that read,
     // before the store is handed to its own thread, which would otherwise make them in a save.
-    void renderReading() { renderPending(); }
+    void renderReading()
+    {
+        const auto held = changing();
+        renderPending();
+    }
     // Rereads after changes on disk and merges them with the application's state; none when
     // nothing changed on disk (and force is false).
     std::optional<Reloaded> reload(const std::vector<Collection>& collections,
@@ -227,7 +245,11 @@ public:
     void save(const Collection&, bool withSecrets);
     // Whether the space's files are its user's alone, so that a collection's secret values may
     // wait in its own file until the keyring answers (the personal space). Off at creation.
-    void keepSecretsInOwnFiles(bool keep) { m_secretsInOwnFiles = keep; }
+    void keepSecretsInOwnFiles(bool keep)
+    {
+        const auto held = changing();
+        m_secretsInOwnFiles = keep;
+    }
     bool keepsSecretsInOwnFiles() const { return m_secretsInOwnFiles; }
     // Whether a save without the keyring would keep one of the collection's secret values
     // nowhere: a value its file doesn't already hold, in a space whose files others read.
@@ -410,6 +432,14 @@ public:
     bool hasRead() const { return m_hasRead; }
 
 private:
+    struct CopyOf {};
+    WorkspaceFiles(const WorkspaceFiles& other, CopyOf);
+    // Taken by each public change of the store (which it counts) and by copy(); recursive, as
+    // one change may call another.
+    std::unique_lock<std::recursive_mutex> changing();
+    // Taken by lookups that fill a cache or read on demand, so no copy reads them half-made.
+    std::unique_lock<std::recursive_mutex> looking() const;
+
     std::optional<Reloaded> reloadScanned(const std::vector<Collection>& collections,
                                           const std::vector<VariableEnvironment>& environments, Scan& scan, bool force);
     void remember(SpaceLayout::ReadResult&, Scan&);
@@ -544,6 +574,8 @@ private:
     std::shared_ptr<const Units> m_units;
     std::uint64_t m_unitsAt = 0;
     std::vector<Parked> m_parked;
+    mutable std::recursive_mutex m_lock;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace TrevixKit

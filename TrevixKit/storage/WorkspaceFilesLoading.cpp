@@ -276,6 +276,7 @@ void WorkspaceFiles::fillStoredSecrets(Loaded& loaded) const
 
 WorkspaceFiles::Loaded WorkspaceFiles::load()
 {
+    const auto held = changing();
     ++m_changes;
     if (m_repo)
         return loadRepository();
@@ -303,6 +304,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
                                                                const std::vector<VariableEnvironment>& environments,
                                                                const VariableEnvironment& globals, bool force)
 {
+    const auto held = changing();
     if (m_repo) {
         ++m_changes;
         return reloadRepository(collections, environments, globals, force);
@@ -318,6 +320,7 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
                                                                const std::vector<VariableEnvironment>& environments,
                                                                const VariableEnvironment& globals, Scan& scanned)
 {
+    const auto held = changing();
     if (m_repo || !m_hasRead)
         return reload(collections, environments, globals, false);
     return reloadScanned(collections, environments, scanned, false);

@@ -37,6 +37,7 @@ std::vector<std::string> WorkspaceFiles::chosen() const
 
 void WorkspaceFiles::setChosen(std::vector<std::string> chosen)
 {
+    const auto held = changing();
     if (m_repo) {
         ++m_changes;
         m_repo->setChosen(std::move(chosen));
@@ -194,6 +195,7 @@ V3SaveStaging* WorkspaceFiles::stagedInRepository(const Rendered& rendered, bool
 
 void WorkspaceFiles::saveNew(const Collection& collection, const std::string& path)
 {
+    const auto held = changing();
     if (!m_repo) {
         save(collection, true);
         return;
@@ -212,6 +214,7 @@ void WorkspaceFiles::saveEnvironmentInRepository(const VariableEnvironment& envi
 
 void WorkspaceFiles::saveNewEnvironment(const VariableEnvironment& environment, const std::string& path)
 {
+    const auto held = changing();
     if (!m_repo) {
         saveEnvironment(environment, true);
         return;
@@ -223,6 +226,7 @@ void WorkspaceFiles::saveNewEnvironment(const VariableEnvironment& environment, 
 
 void WorkspaceFiles::storeV3Secrets(const Collection& collection)
 {
+    const auto held = changing();
     // Not only Collection v3 folders: a repository's Collection v2.1 file gets new secret
     // values emptied too, so the keyring is their one home as well.
     if (m_repo)
@@ -233,6 +237,7 @@ void WorkspaceFiles::storeV3Secrets(const Collection& collection)
 
 std::map<std::string, WorkspaceFiles::FileUnit> WorkspaceFiles::itemsByPath(const std::vector<std::string>& paths)
 {
+    const auto held = looking();
     return m_repo ? m_repo->units(paths) : std::map<std::string, FileUnit>();
 }
 
@@ -243,6 +248,7 @@ std::optional<std::pair<std::string, CollectionV3::Owner>> WorkspaceFiles::v3Own
 
 std::map<std::string, std::string> WorkspaceFiles::renamedFiles(const std::vector<GitChange>& changes)
 {
+    const auto held = looking();
     return m_repo ? m_repo->renamedFiles(changes) : std::map<std::string, std::string>();
 }
 
@@ -258,6 +264,7 @@ bool WorkspaceFiles::isV3(std::string_view collectionID) const
 
 void WorkspaceFiles::noteNewCollection(const std::string& id)
 {
+    const auto held = changing();
     if (m_repo && m_repo->hasV3Folder()) {
         ++m_changes;
         m_repo->newV3().insert(id);
@@ -266,6 +273,7 @@ void WorkspaceFiles::noteNewCollection(const std::string& id)
 
 void WorkspaceFiles::addPendingCopies(const std::map<std::string, std::string>& pairs, std::string_view collectionID)
 {
+    const auto held = changing();
     if (m_repo) {
         ++m_changes;
         m_repo->addPendingCopies(pairs, collectionID);
@@ -274,6 +282,7 @@ void WorkspaceFiles::addPendingCopies(const std::map<std::string, std::string>& 
 
 void WorkspaceFiles::noteCollectionCopy(const std::string& id, const std::string& source, const std::map<std::string, std::string>& items)
 {
+    const auto held = changing();
     if (m_repo && m_repo->v3().contains(source)) {
         ++m_changes;
         m_repo->collectionCopies().insert_or_assign(id, RepoFiles::CollectionCopy {source, items});
@@ -283,6 +292,7 @@ void WorkspaceFiles::noteCollectionCopy(const std::string& id, const std::string
 void WorkspaceFiles::carryMovedItem(const std::string& itemID, std::string_view from, std::string_view to,
                                     const std::map<std::string, std::string>& newIDs)
 {
+    const auto held = changing();
     (void)to;   // the save of the collection it entered takes the carry by the item's id
     if (m_repo) {
         ++m_changes;
@@ -292,6 +302,7 @@ void WorkspaceFiles::carryMovedItem(const std::string& itemID, std::string_view 
 
 std::pair<std::string, bool> WorkspaceFiles::importV3Folder(const fs::path& folder)
 {
+    const auto held = changing();
     if (!m_repo)
         throw std::system_error(std::make_error_code(std::errc::operation_not_supported));
     CollectionV3::RepositoryPlace place;

@@ -177,6 +177,7 @@ WorkspaceFiles::Rendered WorkspaceFiles::render(Collection collection)
 
 void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 {
+    const auto held = changing();
     if (m_repo) {
         ++m_changes;
         saveInRepository(given, withSecrets);
@@ -188,11 +189,13 @@ void WorkspaceFiles::save(const Collection& given, bool withSecrets)
 
 void WorkspaceFiles::save(Rendered rendered, bool withSecrets)
 {
+    const auto held = changing();
     saveRendered(std::move(rendered), withSecrets, nullptr);
 }
 
 void WorkspaceFiles::save(Rendered rendered, bool withSecrets, Staging& staging)
 {
+    const auto held = changing();
     saveRendered(std::move(rendered), withSecrets, &staging);
 }
 
@@ -254,6 +257,7 @@ std::optional<WorkspaceFiles::Staging::Identity> WorkspaceFiles::Staging::identi
 
 WorkspaceFiles::Staging WorkspaceFiles::stage(const Rendered& rendered, bool withSecrets)
 {
+    const auto held = changing();
     Staging staging;
     if (m_repo) {
         stageInRepository(rendered, withSecrets, staging);
@@ -1082,6 +1086,7 @@ bool WorkspaceFiles::placeNewCollection(Rendered& rendered, bool withSecrets, St
 
 void WorkspaceFiles::removeCollection(std::string_view givenID)
 {
+    const auto held = changing();
     ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
@@ -1134,6 +1139,7 @@ void WorkspaceFiles::removeCollection(std::string_view givenID)
 
 void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, bool withSecrets)
 {
+    const auto held = changing();
     ++m_changes;
     if (m_repo && (environment.scope != "globals" || hasGlobalsFile())) {
         saveEnvironmentInRepository(environment, withSecrets);
@@ -1152,9 +1158,9 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
     // The file keeps the secret values it holds, as a collection's file does, and takes no
     // other: a value committed for the team survives every save, a typed one goes to the
     // keyring alone. The personal space's own files hand theirs to the keyring once it answers.
-    const auto held = m_baseEnvironments.find(environment.id);
-    const bool keepsHeld = held != m_baseEnvironments.end() && !(m_secretsInOwnFiles && withSecrets);
-    const VariableEnvironment written = keepsHeld ? RepoFiles::keepingSecretValues(environment, held->second)
+    const auto asRead = m_baseEnvironments.find(environment.id);
+    const bool keepsHeld = asRead != m_baseEnvironments.end() && !(m_secretsInOwnFiles && withSecrets);
+    const VariableEnvironment written = keepsHeld ? RepoFiles::keepingSecretValues(environment, asRead->second)
                                                   : strippingSecrets(environment);
     const std::string data = written.spaceFileData();
     std::unordered_set<std::string> taken;
@@ -1233,6 +1239,7 @@ void WorkspaceFiles::saveEnvironment(const VariableEnvironment& environment, boo
 
 void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 {
+    const auto held = changing();
     ++m_changes;
     const std::string id(givenID);
     if (m_repo) {
@@ -1258,6 +1265,7 @@ void WorkspaceFiles::removeEnvironment(std::string_view givenID)
 
 void WorkspaceFiles::saveHistory(const std::vector<HistoryEntry>& history)
 {
+    const auto held = changing();
     JSONArray records;
     records.reserve(history.size());
     for (const auto& entry : history)
@@ -1268,6 +1276,7 @@ void WorkspaceFiles::saveHistory(const std::vector<HistoryEntry>& history)
 
 void WorkspaceFiles::saveLocalValues(const LocalValues& values)
 {
+    const auto held = changing();
     writeLocal("values.json", values.spaceFileData());
 }
 

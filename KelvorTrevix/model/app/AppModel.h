@@ -22,6 +22,8 @@
 #include <mcp-link/ClientSetup.h>
 #include <platform/Executor.h>
 #include <platform/Task.h>
+#include <platform/Turns.h>
+#include <platform/WorkerPool.h>
 #include <platform/UUID.h>
 
 #include <TrevixKit/execution/VariableContext.h>
@@ -471,12 +473,20 @@ public:
     void keepMadeWhileReading(std::vector<TrevixKit::Collection>, std::vector<TrevixKit::VariableEnvironment>,
                               const std::set<std::string>& imports);
     void reloadFromDisk(bool force);
-    // What the watcher saw change: the folders are read on a worker, and only what differs
-    // from the store's own knowledge is merged here. One reading at a time.
+    // What the watcher saw change: the store reads and merges it on its own thread (see
+    // storeThread), in its turn with saves; the window's thread only takes the result in. One
+    // reading at a time.
     void rereadChangedFiles();
     void askDiskQuestion(DiskQuestion);
     void answerDiskQuestion(bool keepMine);
     void useDiskVersion(const TrevixKit::DiskConflict&);
+
+    // The store's own thread: a reread reads, parses and merges there, on a copy of the store
+    // that the window's thread then takes over. Its work waits for the store's turn (a save, a
+    // reread, never both at once), so it runs in the order it was asked for.
+    KelvorPlatform::WorkerPool& storeThread() { return *m_storeThread; }
+    // Whether a save or a reread holds the store's turn.
+    bool storeBusy() const { return m_storeTurns.busy(); }
 
     // Saving.
     void scheduleSave();
@@ -747,10 +757,26 @@ private:
     // A reading of the watched folders on a worker, and whether changes were seen meanwhile.
     bool m_rereading = false, m_rereadAgain = false;
     KelvorPlatform::Task<void> runReread(std::weak_ptr<bool> alive);
+    // One reading on the store's thread and, unless the store or the model changed meanwhile,
+    // its result taken in; false when it must be read again.
+    struct RereadInput;
+    struct Reread;
+    KelvorPlatform::Task<bool> rereadOnStoreThread(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::weak_ptr<bool> alive);
+    // The model's collections, environments and globals copied a frame's worth at a time;
+    // none when the space changed or its files were paused meanwhile.
+    KelvorPlatform::Task<std::shared_ptr<RereadInput>> copyForReread(std::shared_ptr<TrevixKit::WorkspaceFiles> store,
+                                                                    std::weak_ptr<bool> alive);
+    std::uint64_t rereadWrites() const;
+    // A reread's result merged into the model: tabs, dirty marks, questions.
+    void applyReread(Reread&);
+    // A save, a reread: one at a time, in the order asked.
+    KelvorPlatform::Turns m_storeTurns;
     // A large collection's copy: taken here a slice at a time, given new IDs and written on
     // workers, listed once its files are whole.
     KelvorPlatform::Task<void> runDuplicate(std::string id, std::weak_ptr<bool> alive);
     void reloadFromDisk(bool force, TrevixKit::FolderScan* scanned);
+    // Last, so it goes first: its jobs hold nothing of the model.
+    std::unique_ptr<KelvorPlatform::WorkerPool> m_storeThread = std::make_unique<KelvorPlatform::WorkerPool>(1);
 };
 
 } // namespace KelvorTrevix

@@ -13,6 +13,7 @@
 #include <platform/WorkerPool.h>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 namespace fs = std::filesystem;
@@ -126,6 +127,14 @@ void AppModel::forgetUnsavedState()
 void AppModel::useLoaded(LoadedSpace& read)
 {
     WorkspaceFiles::Loaded& loaded = read.loaded;
+    // A keyring that can't be read matters to a space that holds secret variables: one that
+    // holds none opens without the alert, and a secret typed later is told about when saved.
+    const auto holdsSecrets = [](const std::vector<TrevixKit::KeyValue>& rows) {
+        return std::ranges::any_of(rows, [](const TrevixKit::KeyValue& row) { return row.isSecret(); });
+    };
+    const bool secretsMatter = holdsSecrets(loaded.globals.values)
+                            || std::ranges::any_of(loaded.environments, [&](const auto& environment) { return holdsSecrets(environment.values); })
+                            || std::ranges::any_of(loaded.collections, [&](const auto& collection) { return holdsSecrets(collection.variables); });
     collections.set(std::move(loaded.collections));
     environments.set(std::move(loaded.environments));
     globals.set(std::move(loaded.globals));
@@ -133,7 +142,7 @@ void AppModel::useLoaded(LoadedSpace& read)
     localValues.set(std::move(loaded.localValues));
     broken.set(std::move(loaded.broken));
     secretsLoaded.set(!loaded.secretsError);
-    secretsProblem.set(std::move(loaded.secretsError));
+    secretsProblem.set(secretsMatter ? std::move(loaded.secretsError) : std::nullopt);
 
     forgetUnsavedState();
     frozen.set({});
@@ -308,15 +317,26 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
     };
     do {
         m_rereadAgain = false;
+        // A save and a reread never interleave: each waits for the other's turn to end.
+        KelvorPlatform::Turns::Turn turn;
+        try {
+            turn = co_await m_storeTurns.take();
+        } catch (...) {
+            // Cancelled, or the model ended and its turns with it.
+            if (living())
+                m_rereading = false;
+            co_return;
+        }
+        if (!living())
+            co_return;
         const std::shared_ptr<WorkspaceFiles> store = files.get();
-        if (filesPaused.get() || readingSpace.get() || store->isRepository() || !store->hasRead()) {
+        if (filesPaused.get() || readingSpace.get() || !store->hasRead()) {
             reloadFromDisk(false);
             continue;
         }
-        const std::uint64_t seen = store->changeCount();
-        std::shared_ptr<WorkspaceFiles::Scan> scan;
+        bool again = false;
         try {
-            scan = co_await KelvorPlatform::onWorker([store] { return std::make_shared<WorkspaceFiles::Scan>(store->scanFolders()); });
+            again = !co_await rereadOnStoreThread(store, alive);
         } catch (const KelvorPlatform::CancellationError&) {
             if (living())
                 m_rereading = false;
@@ -324,16 +344,173 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
         }
         if (!living())
             co_return;
-        // A write of the store's own while the folders were read may show half-done in what was
-        // read: it is read again, as the watcher will have seen that write anyway.
-        if (files.get() != store || store->changeCount() != seen)
+        if (again)
             m_rereadAgain = true;
-        else
-            reloadFromDisk(false, scan.get());
-        // Every file of the space, freed off this thread.
-        KelvorPlatform::dropOnWorker(std::move(scan));
     } while (m_rereadAgain);
     m_rereading = false;
+}
+
+// What a reread merges with: the model's own versions, as they were when it began.
+struct AppModel::RereadInput {
+    std::uint64_t writes = 0;
+    std::vector<Collection> collections;
+    std::vector<VariableEnvironment> environments;
+    VariableEnvironment globals = VariableEnvironment("Globals", {}, "globals", "globals");
+};
+
+// What the store's thread made of a reread.
+struct AppModel::Reread {
+    // The store's copy that read and merged, with the count of the store it was copied at.
+    std::unique_ptr<WorkspaceFiles> store;
+    std::uint64_t generation = 0;
+    std::optional<WorkspaceFiles::Reloaded> result;
+    bool newerFormat = false;
+    std::optional<std::string> error;
+};
+
+std::uint64_t AppModel::rereadWrites() const
+{
+    return collections.writes() + environments.writes() + globals.writes();
+}
+
+namespace {
+
+// About one frame of copying before the window's thread is let go.
+constexpr auto copySlice = std::chrono::milliseconds(8);
+
+// A copy of the model's item trees taken on the window's thread a frame's worth at a time: a
+// collection of thousands of requests is let go between its items, not only between
+// collections. After each pause `current()` says whether the model is still as it was; once it
+// isn't, nothing of it is touched again.
+struct SlicedCopy {
+    std::function<bool()> current;
+    std::chrono::steady_clock::time_point sliceStarted = std::chrono::steady_clock::now();
+
+    bool due() const { return std::chrono::steady_clock::now() - sliceStarted >= copySlice; }
+
+    KelvorPlatform::Task<bool> pause()
+    {
+        co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
+        sliceStarted = std::chrono::steady_clock::now();
+        co_return current();
+    }
+
+    KelvorPlatform::Task<bool> items(const std::vector<TrevixKit::Item>& from, std::vector<TrevixKit::Item>& to)
+    {
+        // Reserved, so that the folder being filled below stays where it is.
+        to.reserve(from.size());
+        for (const auto& item : from) {
+            if (due() && !co_await pause())
+                co_return false;
+            if (!item.children) {
+                to.push_back(item);
+                continue;
+            }
+            to.push_back(item.withoutChildren());
+            if (!co_await items(*item.children, *to.back().children))
+                co_return false;
+        }
+        co_return true;
+    }
+};
+
+} // namespace
+
+KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForReread(std::shared_ptr<WorkspaceFiles> store,
+                                                                                     std::weak_ptr<bool> alive)
+{
+    auto input = std::make_shared<RereadInput>();
+    input->writes = rereadWrites();
+    bool gone = false;
+    SlicedCopy copy;
+    copy.current = [&] {
+        const auto flag = alive.lock();
+        gone = !flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get();
+        return !gone && rereadWrites() == input->writes;
+    };
+    for (std::size_t index = 0; index < collections->size();) {
+        const Collection& from = collections->at(index);
+        Collection to;
+        to.id = from.id;
+        to.name = from.name;
+        to.description = from.description;
+        to.auth = from.auth;
+        to.events = from.events;
+        to.variables = from.variables;
+        if (co_await copy.items(from.items, to.items)) {
+            input->collections.push_back(std::move(to));
+            ++index;
+            continue;
+        }
+        KelvorPlatform::dropOnWorker(std::move(to));
+        KelvorPlatform::dropOnWorker(std::move(input));
+        if (gone)
+            co_return nullptr;
+        // Changed meanwhile: what was copied may be out of date, so it starts again.
+        input = std::make_shared<RereadInput>();
+        input->writes = rereadWrites();
+        index = 0;
+    }
+    input->environments = environments.get();
+    input->globals = globals.get();
+    co_return input;
+}
+
+KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive)
+{
+    storeComposedMessages();   // the reread compares with what was typed
+    std::shared_ptr<RereadInput> input = co_await copyForReread(store, alive);
+    if (!input)
+        co_return true;   // the space changed or paused: its own reading follows
+    // The store is read, parsed and merged on a copy of it, on the store's thread, while the
+    // window's thread goes on reading the store itself.
+    Reread reread = co_await KelvorPlatform::onWorker(*m_storeThread, [store, input]() {
+        Reread made;
+        if (WorkspaceFiles::folderState(store->root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
+            made.newerFormat = true;
+            return made;
+        }
+        made.store = store->copy();
+        made.generation = made.store->generation();
+        try {
+            made.result = made.store->reload(input->collections, input->environments, input->globals, false);
+        } catch (const KelvorPlatform::Error& error) {
+            made.error = error.description();
+        } catch (const std::exception& error) {
+            made.error = std::string(error.what());
+        }
+        return made;
+    });
+    const auto flag = alive.lock();
+    if (!flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get()) {
+        KelvorPlatform::dropOnWorker(std::move(reread));
+        KelvorPlatform::dropOnWorker(std::move(input));
+        co_return true;
+    }
+    if (reread.newerFormat) {
+        refuseNewerFormat();
+        co_return true;
+    }
+    // The store changed meanwhile (a save of its own), or the model did while there is
+    // something to merge: what was read is read again, with what the store and the model hold
+    // now, so no edit is lost or merged against an old version.
+    if (store->generation() != reread.generation || (reread.result && rereadWrites() != input->writes)) {
+        KelvorPlatform::dropOnWorker(std::move(reread));
+        KelvorPlatform::dropOnWorker(std::move(input));
+        co_return false;
+    }
+    KelvorPlatform::dropOnWorker(std::move(input));
+    reloads.set(reloads.get() + 1);
+    if (reread.error) {
+        errorMessage.set(KelvorPlatform::tr("The files changed on disk couldn’t be read: %1", {isolated(*reread.error)}));
+        KelvorPlatform::dropOnWorker(std::move(reread));
+        co_return true;
+    }
+    KelvorPlatform::dropOnWorker(store->takeOver(std::move(reread.store)));
+    applyReread(reread);
+    KelvorPlatform::dropOnWorker(std::move(reread));
+    git.get()->scheduleRefresh();
+    co_return true;
 }
 
 void AppModel::reloadFromDisk(bool force)
@@ -352,12 +529,25 @@ void AppModel::reloadFromDisk(bool force, WorkspaceFiles::Scan* scanned)
         return;
     }
     reloads.set(reloads.get() + 1);
-    auto result = scanned ? store.reload(collections.get(), environments.get(), globals.get(), *scanned)
-                          : store.reload(collections.get(), environments.get(), globals.get(), force);
+    Reread reread;
+    reread.result = scanned ? store.reload(collections.get(), environments.get(), globals.get(), *scanned)
+                            : store.reload(collections.get(), environments.get(), globals.get(), force);
+    applyReread(reread);
+    git.get()->scheduleRefresh();
+}
+
+void AppModel::applyReread(Reread& reread)
+{
+    auto& result = reread.result;
     if (result) {
-        const std::vector<Collection> before = collections.get();
+        // The model's former collections are moved aside rather than copied, and freed off
+        // this thread once compared.
+        std::vector<Collection> before;
         const bool broughtGlobals = result->globals.has_value();
-        collections.set(std::move(result->collections));
+        collections.modify([&](std::vector<Collection>& list) {
+            before.swap(list);
+            list = std::move(result->collections);
+        });
         environments.set(std::move(result->environments));
         if (result->globals)
             globals.set(std::move(*result->globals));
@@ -461,8 +651,8 @@ void AppModel::reloadFromDisk(bool force, WorkspaceFiles::Scan* scanned)
             askDiskQuestion(DiskQuestion {KelvorPlatform::UUID::random(), conflict});
         log(ConsoleLine::Level::info, KelvorPlatform::tr("Read the files changed on disk."));
         scheduleSave();
+        KelvorPlatform::dropOnWorker(std::move(before));
     }
-    git.get()->scheduleRefresh();
 }
 
 void AppModel::askDiskQuestion(DiskQuestion question)

@@ -90,6 +90,14 @@ bool AppModel::isLargeCollection(const Collection& collection)
 
 KelvorPlatform::Task<void> AppModel::savePass()
 {
+    // In the store's turn: a reread under way ends, and its result is in the model and the
+    // store, before this pass plans what to write.
+    KelvorPlatform::Turns::Turn turn;
+    try {
+        turn = co_await m_storeTurns.take();
+    } catch (...) {
+        co_return;   // a newer change started a pass of its own, or the model is going away
+    }
     storeComposedMessages();   // typed messages are part of what this pass writes
     std::vector<Collection> large;
     // A repository's Collection v3 folders are saved in two steps as well; its other files are

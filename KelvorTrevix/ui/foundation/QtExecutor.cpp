@@ -139,11 +139,14 @@ std::optional<TimePoint> QtExecutor::nextDue()
 
 void QtExecutor::runDueTimers()
 {
+    // Only timers due when this turn began run now: one set meanwhile for "now" (work that
+    // gives the thread back between slices) waits for the next turn, after input and paint.
+    const TimePoint began = m_clock.now();
     for (;;) {
         std::function<void()> work;
         {
             std::lock_guard lock(m_mutex);
-            work = m_timers.takeDue(m_clock.now());
+            work = m_timers.takeDue(began);
         }
         if (!work)
             break;

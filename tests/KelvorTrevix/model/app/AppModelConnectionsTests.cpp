@@ -448,7 +448,8 @@ TEST(AppModelConnections, ALargeMessageRenderedOffTheWindowThreadLosesNoLaterEdi
         SCOPED_TRACE(what);
         TypedMessage typed;
         typed.tab->setMessageText(large);
-        typed.harness.advance(AppModel::saveDelay);   // the pass waits on the worker now
+        // The pass starts and waits on the worker; the step comes meanwhile.
+        typed.harness.executor.advance(AppModel::saveDelay);
         step(typed);
         for (int round = 0; round < 3 && !typed.model->dirtyCollections->empty(); ++round) {
             typed.harness.advance(AppModel::saveDelay);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <platform/WorkerJobs.h>
+#include <platform/WorkerPool.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -120,6 +124,9 @@ TEST(AppModelFiles, AnOutsideEditFreezesTheCollectionAndAsks)
     theirs.replace(theirs.find("users/1"), 7, "users/2");
     harness.write(path, theirs);
     harness.advance(400ms);
+    // The watcher's reread, when it saw the write in time, holds the store until it is done;
+    // the save waits for it, and one of them meets the conflict.
+    harness.executor.runUntil([&] { return model.diskQuestion.get().has_value(); }, 30s);
 
     EXPECT_TRUE(model.frozen->contains("c-users"));
     ASSERT_TRUE(model.diskQuestion.get());
@@ -137,6 +144,7 @@ TEST(AppModelFiles, AnOutsideEditFreezesTheCollectionAndAsks)
     EXPECT_FALSE(model.frozen->contains("c-users"));
     EXPECT_FALSE(model.diskQuestion.get());
     harness.advance(400ms);
+    harness.executor.runUntil([&] { return model.dirtyCollections->empty() && !model.storeBusy(); }, 30s);
     EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);
     EXPECT_FALSE(model.diskQuestion.get());
     EXPECT_TRUE(model.diskQuestions->empty());
@@ -329,4 +337,177 @@ TEST(AppModelFiles, InheritedAuth)
     const auto own = model.effectiveAuth(bearer, "c-1", "deep");
     EXPECT_EQ(own.auth, bearer);
     EXPECT_FALSE(own.inheritedFrom);
+}
+
+namespace {
+
+// Holds the store's thread until released, so that what the window's thread does meanwhile
+// lands while a reread is under way there.
+class StoreThreadHold {
+public:
+    explicit StoreThreadHold(AppModel& model)
+    {
+        model.storeThread().submit([state = m_state] {
+            std::unique_lock lock(state->mutex);
+            state->held = true;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released; });
+        });
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait(lock, [&] { return m_state->held; });
+    }
+    ~StoreThreadHold() { release(); }
+    void release()
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A's address changed on disk, as a teammate's pull would change it.
+void changeOnDisk(ModelHarness& harness, const std::string& id)
+{
+    const std::string path = harness.pathOf(id);
+    std::string text = harness.read(path);
+    text.replace(text.find("example.test"), 12, "changed.test");
+    harness.write(path, text);
+}
+
+std::string urlOf(AppModel& model, const std::string& collectionID, const std::string& id)
+{
+    const auto collection = model.collection(collectionID);
+    const Item* item = collection ? collection->item(id) : nullptr;
+    return item && item->request ? item->request->url.raw : std::string();
+}
+
+} // namespace
+
+// A reread reads, parses and merges on the store's thread: the window's thread shows the
+// space as it was until the result is in. What the user changes meanwhile (an item renamed,
+// an environment's value) is merged with what came from disk, never lost nor overwritten, and
+// the save that follows writes both.
+TEST(AppModelFiles, ARereadRunsOnTheStoresThreadAndKeepsEditsMadeMeanwhile)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    harness.seedEnvironment(VariableEnvironment("Dev", {TrevixKit::KeyValue("host", "one")}, "e-dev", "environment"));
+    AppModel& model = harness.start();
+    changeOnDisk(harness, "a");
+
+    StoreThreadHold hold(model);
+    const auto reloads = model.reloads.get();
+    model.rereadChangedFiles();
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(model.storeBusy());
+    EXPECT_EQ(model.reloads.get(), reloads);
+    EXPECT_EQ(urlOf(model, "c-users", "a"), "https://example.test/a");   // nothing taken in yet
+
+    renameItem(model, "c-users", "b", "Renamed meanwhile");
+    model.changeEnvironment("e-dev", [](VariableEnvironment& e) { e.values[0].value = "two"; });
+    hold.release();
+    harness.executor.runUntil([&] { return model.reloads.get() > reloads; }, 30s);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+
+    EXPECT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
+    EXPECT_EQ(model.collection(std::string("c-users"))->item("b")->name, "Renamed meanwhile");
+    EXPECT_EQ(model.environment("e-dev")->values.at(0).value, "two");
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.storeBusy());
+
+    harness.advance(AppModel::saveDelay);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+    EXPECT_NE(harness.read(harness.pathOf("a")).find("changed.test"), std::string::npos);
+    EXPECT_NE(harness.read(harness.pathOf("b")).find("Renamed meanwhile"), std::string::npos);
+    EXPECT_NE(harness.read(harness.pathOf("e-dev")).find("two"), std::string::npos);
+}
+
+// A save that falls due while a reread holds the store waits for it: the reread's result is in
+// the model and the store before the save plans what to write, so the save neither writes the
+// old version over the file that changed nor meets it as a conflict.
+TEST(AppModelFiles, ASaveDueDuringARereadWaitsForItsResult)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    AppModel& model = harness.start();
+    std::vector<std::string> order;
+    model.reloads.changed.connect([&] { order.push_back("reread"); });
+    model.dirtyCollections.changed.connect([&] {
+        if (model.dirtyCollections->empty())
+            order.push_back("saved");
+    });
+    renameItem(model, "c-users", "b", "Renamed");   // its save is due in saveDelay
+    changeOnDisk(harness, "a");
+
+    {
+        StoreThreadHold hold(model);
+        model.rereadChangedFiles();
+        harness.advance(AppModel::saveDelay);
+        EXPECT_TRUE(order.empty());
+        EXPECT_EQ(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);   // not written yet
+    }
+    harness.executor.runUntil([&] { return !order.empty(); }, 30s);
+    for (int pass = 0; pass < 3 && !model.dirtyCollections->empty(); ++pass) {
+        harness.advance(AppModel::saveDelay);
+        KelvorPlatform::waitForWorkerJobs(30s);
+        harness.executor.runUntilIdle();
+    }
+
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), "reread");
+    EXPECT_EQ(order.back(), "saved");
+    EXPECT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
+    EXPECT_NE(harness.read(harness.pathOf("a")).find("changed.test"), std::string::npos);
+    EXPECT_NE(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+}
+
+// A space switched to while a reread of the space left is under way takes nothing from it:
+// the result comes back to a model that shows the other space and is dropped.
+TEST(AppModelFiles, ARereadOfTheSpaceLeftIsDroppedBySwitching)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a")}, "c-users"));
+    const fs::path otherFolder = harness.home.folder("Other");
+    TrevixKit::WorkspaceFiles::createSpace(otherFolder);
+    {
+        TrevixKit::WorkspaceFiles writer(otherFolder, harness.home.path() / "scratch", harness.secrets);
+        writer.load();
+        writer.save(Collection("Orders", {requestItem("o", "O", "https://example.test/o")}, "c-orders"), true);
+    }
+    const Space other = Space::addTeamSpace(otherFolder, std::nullopt, harness.home.defaults());
+    harness.tweak = [secrets = harness.secrets](AppModel::Services& services) {
+        services.makeFiles = [secrets](const Space& space) {
+            return std::make_shared<TrevixKit::WorkspaceFiles>(space.path, space.dataFolder(), secrets);
+        };
+    };
+    AppModel& model = harness.start();
+    changeOnDisk(harness, "a");
+    const auto reloads = model.reloads.get();
+    {
+        StoreThreadHold hold(model);
+        model.rereadChangedFiles();
+        harness.executor.runUntilIdle();
+        model.switchSpace(other);
+    }
+    harness.waitForSpace();
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+
+    EXPECT_EQ(model.space->id, other.id);
+    ASSERT_EQ(model.collections->size(), 1u);
+    EXPECT_EQ(model.collections->front().id, "c-orders");
+    EXPECT_EQ(model.reloads.get(), reloads);
+    EXPECT_FALSE(model.storeBusy());
 }

@@ -69,6 +69,22 @@ bool consoleHolds(const AppModel& model, const std::string& text)
 
 } // namespace
 
+TEST(SecretsWithoutKeyring, OnlyASpaceHoldingSecretVariablesOpensWithTheKeyringProblem)
+{
+    for (const bool withSecret : {false, true}) {
+        SCOPED_TRACE(withSecret ? "a secret variable" : "no secret variable");
+        ModelHarness harness;
+        harness.seed(Collection("Shop", {requestItem("r1", "Orders")}, "c1"));
+        if (withSecret)
+            harness.write("collections/Shop/_collection.json", shopFileWithSecret("Shop's calls"));
+        harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(harness.space.path, harness.space.dataFolder(),
+                                                                     std::make_shared<RefusingKeyring>());
+        AppModel& model = harness.start();
+        EXPECT_FALSE(model.secretsLoaded.get());
+        EXPECT_EQ(model.secretsProblem.get().has_value(), withSecret);
+    }
+}
+
 TEST(SecretsWithoutKeyring, PersonalSpaceKeepsEveryValueInItsCollectionFile)
 {
     ModelHarness harness;

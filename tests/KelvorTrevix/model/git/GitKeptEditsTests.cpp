@@ -283,10 +283,12 @@ TEST(GitStall, AnEditMadeWhileACommitRunsSurvivesAKill)
     EXPECT_EQ(harness.secrets->load()["e1"]["token"], "typed-while-committing");
     const Killed killed(harness);
 
-    // Not killed: git ends, the save writes the edits and the journal goes.
+    // Not killed: git ends, the save writes the edits and the journal goes (after a reread of
+    // what git changed, when one holds the store).
     held.release();
     ASSERT_TRUE(harness.settle());
     harness.advance(AppModel::saveDelay + 10ms);
+    ASSERT_TRUE(harness.waitFor([&] { return model.dirtyCollections->empty() && !model.storeBusy(); }));
     EXPECT_FALSE(model.filesPaused.get());
     EXPECT_EQ(onDisk(harness).name, "Shop While Committing");
     EXPECT_FALSE(fs::exists(journalOf(harness)));
@@ -404,6 +406,8 @@ TEST(GitStall, EditsKeptDuringAPullWhoseRecoveryFailsAreAppliedOnceAndNeverAgain
     // A later edit is not undone by the next start, whose recovery fails again.
     harness.model().changeCollection("c1", [](TrevixKit::Collection& collection) { collection.name = "Shop Later"; });
     harness.advance(AppModel::saveDelay + 10ms);
+    // Its save, after a reread of the store's own writes when one holds the store.
+    ASSERT_TRUE(harness.waitFor([&] { return harness.model().dirtyCollections->empty() && !harness.model().storeBusy(); }));
     harness.stop();
     harness.store = std::make_shared<TrevixKit::WorkspaceFiles>(harness.folder, harness.space.dataFolder(), harness.secrets);
     harness.startAndRead();

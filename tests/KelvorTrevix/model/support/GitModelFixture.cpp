@@ -143,6 +143,9 @@ bool GitHarness::waitFor(const std::function<bool()>& condition)
 void GitHarness::advance(std::chrono::milliseconds duration)
 {
     executor.advance(duration);
+    // A save or a reread that fell due works on the store's own thread: wait for its result.
+    if (m_model)
+        waitFor([this] { return !m_model->storeBusy(); });
     executor.runUntilIdle();
 }
 
@@ -150,7 +153,7 @@ bool GitHarness::settle()
 {
     return waitFor([this] {
         return !gitModel->operation.get() && !gitModel->reading.get() && !gitModel->gate()->isHeld()
-            && !executor.hasPostedWork();
+            && !executor.hasPostedWork() && !(m_model && m_model->storeBusy());
     });
 }
 

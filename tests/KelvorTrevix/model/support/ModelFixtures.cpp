@@ -141,6 +141,10 @@ void ModelHarness::write(const std::string& relative, const std::string& text) c
 void ModelHarness::advance(std::chrono::milliseconds duration)
 {
     executor.advance(duration);
+    // A save or a reread that fell due does its work on the store's own thread: what the test
+    // looks at next is its result.
+    if (m_model)
+        executor.runUntil([this] { return !m_model->storeBusy(); }, std::chrono::seconds(30));
     executor.runUntilIdle();
 }
 

@@ -79,7 +79,7 @@ public:
     std::string pathOf(const std::string& id) const;
     std::string read(const std::string& relative) const;
     void write(const std::string& relative, const std::string& text) const;
-    // Lets virtual time pass, running what falls due.
+    // Lets virtual time pass, running what falls due, and waits for the store's work it started.
     void advance(std::chrono::milliseconds);
     // Runs posted work until the space being opened is read (on the worker pool) and in the model.
     void waitForSpace();

@@ -7,6 +7,7 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <fstream>
@@ -104,6 +105,26 @@ TEST_F(FoundationExecutor, ARealTimerFiresOnTheSteadyClock)
     executor.postAfter(50ms, [&] { firedAt = std::chrono::steady_clock::now(); });
     ASSERT_TRUE(waitFor([&] { return firedAt.has_value(); }, 5s));
     EXPECT_GE(*firedAt - start, 50ms);
+}
+
+TEST_F(FoundationExecutor, WorkGivingTheThreadBackBetweenSlicesLetsTheEventLoopIn)
+{
+    // Long work on the window's thread goes in slices, each waiting on a timer due at once; the
+    // loop's own events (input, paint, a window manager's ping) must get their turn in between.
+    SteadyClock clock;
+    QtExecutor executor(clock);
+    constexpr int slices = 2000;
+    int ran = 0;
+    std::optional<int> ranWhenTheLoopCameIn;
+    std::function<void()> slice = [&] {
+        if (++ran == 1)
+            QTimer::singleShot(0, [&] { ranWhenTheLoopCameIn = ran; });
+        if (ran < slices)
+            executor.postAfter(0ms, slice);
+    };
+    executor.postAfter(0ms, slice);
+    ASSERT_TRUE(waitFor([&] { return ran == slices && ranWhenTheLoopCameIn.has_value(); }, 30s));
+    EXPECT_LT(*ranWhenTheLoopCameIn, 10) << "the slices ran in one turn of the event loop";
 }
 
 TEST_F(FoundationExecutor, WorkPostedAfterDestructionIsDropped)
