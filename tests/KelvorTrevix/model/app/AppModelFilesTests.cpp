@@ -452,7 +452,7 @@ TEST(AppModelFiles, ASaveDueDuringARereadWaitsForItsResult)
     {
         StoreThreadHold hold(model);
         model.rereadChangedFiles();
-        harness.advance(AppModel::saveDelay);
+        harness.executor.advance(AppModel::saveDelay);   // the store's thread is held: nothing to wait for
         EXPECT_TRUE(order.empty());
         EXPECT_EQ(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);   // not written yet
     }
