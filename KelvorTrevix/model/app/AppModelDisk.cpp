@@ -491,6 +491,15 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
         refuseNewerFormat();
         co_return true;
     }
+    // Nothing changed on disk but the store's own writes: the store stays as it is, so what was
+    // planned from it meanwhile (a copy's or an import's files staged ahead) still holds.
+    if (!reread.result && !reread.error) {
+        KelvorPlatform::dropOnWorker(std::move(reread));
+        KelvorPlatform::dropOnWorker(std::move(input));
+        reloads.set(reloads.get() + 1);
+        git.get()->scheduleRefresh();
+        co_return true;
+    }
     // The store changed meanwhile (a save of its own), or the model did while there is
     // something to merge: what was read is read again, with what the store and the model hold
     // now, so no edit is lost or merged against an old version.

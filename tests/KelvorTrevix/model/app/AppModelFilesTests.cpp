@@ -395,6 +395,22 @@ std::string urlOf(AppModel& model, const std::string& collectionID, const std::s
 // space as it was until the result is in. What the user changes meanwhile (an item renamed,
 // an environment's value) is merged with what came from disk, never lost nor overwritten, and
 // the save that follows writes both.
+// A reread that finds only the store's own writes leaves the store as it was: files staged
+// from it meanwhile (a large copy's, an import's) are still put in place by a rename, not all
+// written again on the window's thread.
+TEST(AppModelFiles, ARereadThatFindsNothingChangedLeavesTheStoreAsItWas)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a")}, "c-users"));
+    AppModel& model = harness.start();
+    const auto changes = harness.store->changeCount();
+    const auto reloads = model.reloads.get();
+    model.rereadChangedFiles();
+    ASSERT_TRUE(harness.executor.runUntil([&] { return model.reloads.get() > reloads && !model.storeBusy(); }, 30s));
+    EXPECT_EQ(harness.store->changeCount(), changes);
+    EXPECT_TRUE(model.dirtyCollections->empty());
+}
+
 TEST(AppModelFiles, ARereadRunsOnTheStoresThreadAndKeepsEditsMadeMeanwhile)
 {
     ModelHarness harness;
