@@ -5,6 +5,7 @@
 #include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SpaceLayout.h>
+#include <TrevixKit/model/CollectionCopy.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>
 #include <platform/FolderWatcher.h>
@@ -13,7 +14,6 @@
 #include <platform/WorkerPool.h>
 
 #include <algorithm>
-#include <functional>
 #include <cctype>
 
 namespace fs = std::filesystem;
@@ -378,42 +378,6 @@ namespace {
 // About one frame of copying before the window's thread is let go.
 constexpr auto copySlice = std::chrono::milliseconds(8);
 
-// A copy of the model's item trees taken on the window's thread a frame's worth at a time: a
-// collection of thousands of requests is let go between its items, not only between
-// collections. After each pause `current()` says whether the model is still as it was; once it
-// isn't, nothing of it is touched again.
-struct SlicedCopy {
-    std::function<bool()> current;
-    std::chrono::steady_clock::time_point sliceStarted = std::chrono::steady_clock::now();
-
-    bool due() const { return std::chrono::steady_clock::now() - sliceStarted >= copySlice; }
-
-    KelvorPlatform::Task<bool> pause()
-    {
-        co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
-        sliceStarted = std::chrono::steady_clock::now();
-        co_return current();
-    }
-
-    KelvorPlatform::Task<bool> items(const std::vector<TrevixKit::Item>& from, std::vector<TrevixKit::Item>& to)
-    {
-        // Reserved, so that the folder being filled below stays where it is.
-        to.reserve(from.size());
-        for (const auto& item : from) {
-            if (due() && !co_await pause())
-                co_return false;
-            if (!item.children) {
-                to.push_back(item);
-                continue;
-            }
-            to.push_back(item.withoutChildren());
-            if (!co_await items(*item.children, *to.back().children))
-                co_return false;
-        }
-        co_return true;
-    }
-};
-
 } // namespace
 
 KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForReread(std::shared_ptr<WorkspaceFiles> store,
@@ -422,27 +386,31 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
     auto input = std::make_shared<RereadInput>();
     input->writes = rereadWrites();
     bool gone = false;
-    SlicedCopy copy;
-    copy.current = [&] {
+    // After a pause: whether the model is still as it was, so that the copy may go on.
+    const auto current = [&] {
         const auto flag = alive.lock();
         gone = !flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get();
         return !gone && rereadWrites() == input->writes;
     };
+    auto sliceStarted = std::chrono::steady_clock::now();
     for (std::size_t index = 0; index < collections->size();) {
-        const Collection& from = collections->at(index);
-        Collection to;
-        to.id = from.id;
-        to.name = from.name;
-        to.description = from.description;
-        to.auth = from.auth;
-        to.events = from.events;
-        to.variables = from.variables;
-        if (co_await copy.items(from.items, to.items)) {
-            input->collections.push_back(std::move(to));
+        // Copied a slice at a time, let go between items, not only between collections.
+        TrevixKit::CollectionCopy copying(collections->at(index));
+        bool changed = false;
+        while (!copying.step(sliceStarted + copySlice)) {
+            co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
+            sliceStarted = std::chrono::steady_clock::now();
+            if (!current()) {
+                changed = true;   // the source is not touched again
+                break;
+            }
+        }
+        if (!changed) {
+            input->collections.push_back(copying.take());
             ++index;
             continue;
         }
-        KelvorPlatform::dropOnWorker(std::move(to));
+        KelvorPlatform::dropOnWorker(copying.take());
         KelvorPlatform::dropOnWorker(std::move(input));
         if (gone)
             co_return nullptr;
