@@ -6180,6 +6180,18 @@
             <translation>“%1” è una cartella della Collection v3 “%2”. Scegli la cartella della collezione stessa.</translation>
         </message>
         <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the call wasn’t made. Unlock your keyring, then invoke again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
+        </message>
+        <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the connection wasn’t opened. Unlock your keyring, then connect again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
+        </message>
+        <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the message wasn’t sent. Unlock your keyring, then send again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il messaggio non è stato inviato. Sblocca il portachiavi, poi invia di nuovo.</translation>
+        </message>
+        <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the request wasn’t sent. Unlock your keyring, then send again.</source>
             <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la richiesta non è stata inviata. Sblocca il portachiavi, poi invia di nuovo.</translation>
         </message>

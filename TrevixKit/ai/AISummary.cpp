@@ -3,6 +3,7 @@
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/execution/WrittenSecrets.h>
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/KeyValue.h>
 #include <TrevixKit/model/Request.h>
 #include <TrevixKit/model/RequestBody.h>
@@ -170,45 +171,40 @@ std::vector<std::string> AISummary::usedVariables(const Item& item, const Collec
     return usedVariables(*item.request, origin ? std::optional<Auth>(origin->first) : std::nullopt, context);
 }
 
-std::vector<std::string> AISummary::usedVariables(const Request& request, const std::optional<Auth>& auth,
-                                                  const VariableContext& context)
+namespace {
+
+void addAuth(std::deque<std::string>& work, const std::optional<Auth>& auth)
 {
-    std::deque<std::string> work;
-    work.push_back(request.url.raw);
-    for (const auto& row : request.url.pathVariables)
-        work.push_back(row.value);
-    const auto addRows = [&work](const std::vector<KeyValue>& rows) {
-        for (const auto& row : rows) {
-            if (!row.isEnabled)
-                continue;
-            work.push_back(row.key);
-            work.push_back(row.value);
-        }
-    };
-    addRows(request.headers);
-    switch (request.body.mode) {
-    case RequestBody::Mode::raw:
-        work.push_back(request.body.raw);
-        break;
-    case RequestBody::Mode::formdata:
-        addRows(request.body.formdata);
-        break;
-    case RequestBody::Mode::urlencoded:
-        addRows(request.body.urlencoded);
-        break;
-    case RequestBody::Mode::graphql:
-        work.push_back(request.body.graphQLQuery);
-        work.push_back(request.body.graphQLVariables);
-        break;
-    case RequestBody::Mode::file:
-    case RequestBody::Mode::none:
-        break;
-    }
     if (auth && auth->type != "noauth")
         if (const auto attributes = auth->parameters.find(auth->type); attributes != auth->parameters.end())
             for (const auto& attribute : attributes->second)
                 work.push_back(attribute.value.text());
+}
 
+void addRows(std::deque<std::string>& work, const std::vector<KeyValue>& rows)
+{
+    for (const auto& row : rows) {
+        if (!row.isEnabled)
+            continue;
+        work.push_back(row.key);
+        work.push_back(row.value);
+    }
+}
+
+void addStrings(std::deque<std::string>& work, const JSONValue& value)
+{
+    if (const auto* text = value.asString())
+        work.push_back(*text);
+    else if (const auto* array = value.asArray())
+        for (const auto& element : *array)
+            addStrings(work, element);
+    else if (const auto* object = value.asObject())
+        for (const auto& member : *object)
+            addStrings(work, member.second);
+}
+
+std::vector<std::string> namesUsedBy(std::deque<std::string> work, const VariableContext& context)
+{
     // Each name is looked up, and its value scanned, once: values that refer to each other
     // in a circle end the walk.
     std::vector<std::string> names;
@@ -225,6 +221,71 @@ std::vector<std::string> AISummary::usedVariables(const Request& request, const 
         }
     }
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> AISummary::usedVariables(const Request& request, const std::optional<Auth>& auth,
+                                                  const VariableContext& context)
+{
+    std::deque<std::string> work;
+    work.push_back(request.url.raw);
+    for (const auto& row : request.url.pathVariables)
+        work.push_back(row.value);
+    addRows(work, request.headers);
+    switch (request.body.mode) {
+    case RequestBody::Mode::raw:
+        work.push_back(request.body.raw);
+        break;
+    case RequestBody::Mode::formdata:
+        addRows(work, request.body.formdata);
+        break;
+    case RequestBody::Mode::urlencoded:
+        addRows(work, request.body.urlencoded);
+        break;
+    case RequestBody::Mode::graphql:
+        work.push_back(request.body.graphQLQuery);
+        work.push_back(request.body.graphQLVariables);
+        break;
+    case RequestBody::Mode::file:
+    case RequestBody::Mode::none:
+        break;
+    }
+    addAuth(work, auth);
+    return namesUsedBy(std::move(work), context);
+}
+
+std::vector<std::string> AISummary::usedVariables(const Connection& connection, const std::optional<Auth>& auth,
+                                                  const VariableContext& context)
+{
+    std::deque<std::string> work;
+    work.push_back(connection.url.raw);
+    for (const auto& row : connection.url.pathVariables)
+        work.push_back(row.value);
+    addRows(work, connection.headers);
+    addAuth(work, auth);
+    for (const auto& setting : connection.settings)
+        addStrings(work, setting.second);
+    work.push_back(connection.handshakePayload);
+    for (const auto& topic : connection.topics)
+        if (topic.isEnabled)
+            work.push_back(topic.filter);
+    work.push_back(connection.will.topic);
+    work.push_back(connection.will.text);
+    return namesUsedBy(std::move(work), context);
+}
+
+std::vector<std::string> AISummary::usedVariables(const ConnectionMessage& message, const VariableContext& context)
+{
+    std::deque<std::string> work;
+    work.push_back(message.text);
+    for (const auto& argument : message.args)
+        work.push_back(argument.text);
+    if (message.event)
+        work.push_back(*message.event);
+    if (message.topic)
+        work.push_back(*message.topic);
+    return namesUsedBy(std::move(work), context);
 }
 
 } // namespace TrevixKit

@@ -12,6 +12,7 @@
 namespace TrevixKit {
 
 struct VariableContext;
+struct ConnectionMessage;
 
 // The pieces of a request that the AI link puts into its answers: rows, body, the
 // authorization in force with secret literals hidden, and the variables a request uses.
@@ -42,6 +43,11 @@ struct AISummary {
     static std::vector<std::string> usedVariables(const Item&, const Collection&, const VariableContext&);
     // The same for a request as sent, with the authorization it takes (its own or inherited).
     static std::vector<std::string> usedVariables(const Request&, const std::optional<Auth>&, const VariableContext&);
+    // What opening a live connection resolves, with the authorization it takes: its address,
+    // headers, settings, handshake, topics and will, not its composed or saved messages.
+    static std::vector<std::string> usedVariables(const Connection&, const std::optional<Auth>&, const VariableContext&);
+    // What sending one message of a live connection resolves.
+    static std::vector<std::string> usedVariables(const ConnectionMessage&, const VariableContext&);
 };
 
 } // namespace TrevixKit

@@ -365,6 +365,8 @@ public:
     // A secret variable the request uses whose value the keyring couldn't give (not read yet).
     std::optional<std::string> unreadSecret(const TrevixKit::Request&, const std::optional<TrevixKit::Auth>&,
                                             const TrevixKit::VariableContext&) const;
+    // The first of these used variables that is secret and whose value the keyring couldn't give.
+    std::optional<std::string> unreadSecret(std::vector<std::string> used, const TrevixKit::VariableContext&) const;
     TrevixKit::RequestSettings clientSettings() const;
     // Fires after a user default that clientSettings() reads is written (the settings window's
     // timeout, redirects and certificate checks), for the views that show the application's values.
@@ -568,6 +570,14 @@ private:
     KelvorPlatform::Task<void> reloadDefinition(std::shared_ptr<bool> alive, std::shared_ptr<ConnectionTab>);
     KelvorPlatform::Task<void> runGRPCStart(std::shared_ptr<bool> alive, std::shared_ptr<ConnectionTab>);
     void prepareGRPCCall(ConnectionTab&, TrevixKit::GRPCCallKind);
+    // Opening a connection or sending one of its messages while the keyring hasn't given its
+    // values: true when nothing it uses waits for the keyring; otherwise the keyring is asked
+    // again and the step taken again once it answers, or refused if it still doesn't.
+    enum class LiveStep { connect, send };
+    bool secretsReadyFor(const std::shared_ptr<ConnectionTab>&, LiveStep);
+    KelvorPlatform::Task<void> retryAfterLateSecrets(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, LiveStep);
+    // The refusal of a step that would have used the unread secret `name`.
+    static std::string unreadSecretRefusal(const std::string& name, LiveStep, bool grpc);
     KelvorPlatform::Task<void> runMessageScript(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, KelvorPlatform::UUID runID,
                                                 TrevixKit::ScriptMessage, std::int64_t number, std::int64_t entryID);
     KelvorPlatform::Task<void> runAfterResponse(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, KelvorPlatform::UUID runID,

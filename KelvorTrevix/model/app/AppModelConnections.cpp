@@ -275,6 +275,8 @@ void AppModel::connect(const std::shared_ptr<ConnectionTab>& tab)
         startGRPCCall(tab);
         return;
     }
+    if (!secretsReadyFor(tab, LiveStep::connect))
+        return;
     TrevixKit::ResolvedConnection resolved;
     try {
         resolved = TrevixKit::ConnectionBuilder::resolve(tab->connection().get(), effectiveAuth(*tab).auth,
@@ -294,7 +296,7 @@ void AppModel::sendConnectionMessage(const std::shared_ptr<ConnectionTab>& tab)
 {
     storeComposedMessages();
     const auto& session = tab->session();
-    if (!session->isOpen())
+    if (!session->isOpen() || !secretsReadyFor(tab, LiveStep::send))
         return;
     if (tab->connection()->kind() == Connection::Kind::grpc) {
         sendGRPCMessage(tab);

@@ -3,6 +3,7 @@
 #include <KelvorTrevix/model/app/AppModel.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
+#include <TrevixKit/ai/AISummary.h>
 #include <TrevixKit/connections/ConnectionBuilder.h>
 #include <TrevixKit/model/ConnectionSettings.h>
 #include <grpc/GRPCReflection.h>
@@ -303,6 +304,13 @@ KelvorPlatform::Task<void> AppModel::runGRPCStart(std::shared_ptr<bool> alive, s
             co_return;
         }
     }
+    // Secret values the keyring hasn't given are asked for once more: it may have been
+    // unlocked since.
+    if (!secretsLoaded.get()) {
+        co_await readSecretsLate();
+        if (!*alive)
+            co_return;
+    }
     prepareGRPCCall(*tab, kind);
     tab->isStartingCall.set(false);
 }
@@ -316,6 +324,16 @@ void AppModel::prepareGRPCCall(ConnectionTab& tab, GRPCCallKind kind)
         return;
     TrevixKit::VariableContext variables = variableContext(tab.collectionID().get());
     variables.local = tab.scripts->local;
+    // A secret the keyring couldn't give would go out empty: the call is not made.
+    std::vector<std::string> used = TrevixKit::AISummary::usedVariables(connection, effectiveAuth(tab).auth, variables);
+    if (!TrevixKit::sendsStream(kind))
+        for (auto& name : TrevixKit::AISummary::usedVariables(connection.message, variables))
+            used.push_back(std::move(name));
+    if (const auto name = unreadSecret(std::move(used), variables)) {
+        tab.messageProblem.set(unreadSecretRefusal(*name, LiveStep::connect, true));
+        tab.section.set(ConnectionSection::message);
+        return;
+    }
     try {
         auto resolved = TrevixKit::ConnectionBuilder::resolve(connection, effectiveAuth(tab).auth, variables);
         std::optional<TrevixKit::GRPCMessage> request;

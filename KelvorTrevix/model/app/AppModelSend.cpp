@@ -302,6 +302,7 @@ KelvorPlatform::Task<void> AppModel::readSecretsLate()
     const std::shared_ptr<TrevixKit::WorkspaceFiles> store = files.get();
     if (!store || readingSpace.get())
         co_return;
+    const std::weak_ptr<bool> alive = m_alive;
     // On a worker: the keyring may ask to be unlocked, and the window goes on meanwhile.
     std::optional<TrevixKit::SecretValues> read = co_await KelvorPlatform::onWorker([store]() -> std::optional<TrevixKit::SecretValues> {
         try {
@@ -310,6 +311,8 @@ KelvorPlatform::Task<void> AppModel::readSecretsLate()
             return std::nullopt;
         }
     });
+    if (const auto live = alive.lock(); !live || !*live)
+        co_return;   // the model went away while the keyring answered
     if (read && files.get() == store && !readingSpace.get() && !secretsLoaded.get())
         useSecrets(*read);
 }
@@ -317,16 +320,9 @@ KelvorPlatform::Task<void> AppModel::readSecretsLate()
 std::optional<std::string> AppModel::unreadSecret(const TrevixKit::Request& request, const std::optional<TrevixKit::Auth>& auth,
                                                   const VariableContext& variables) const
 {
-    // Once the keyring has been read an empty secret value is the value; before, it may only
-    // be one the keyring didn't give.
     if (secretsLoaded.get())
         return std::nullopt;
-    for (auto& name : TrevixKit::AISummary::usedVariables(request, auth, variables)) {
-        const auto found = variables.lookup(name);
-        if (found && found->value.empty() && variables.isSecret(name))
-            return std::move(name);
-    }
-    return std::nullopt;
+    return unreadSecret(TrevixKit::AISummary::usedVariables(request, auth, variables), variables);
 }
 
 void AppModel::recordSendEntry(const SendDraft& draft, const std::string& historyName, const HTTPResponse* response)

@@ -4,6 +4,7 @@
 #include <TrevixKit/ai/AISummary.h>
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/model/Collection.h>
+#include <TrevixKit/model/Connection.h>
 #include <TrevixKit/model/KeyValue.h>
 #include <TrevixKit/model/RequestBody.h>
 
@@ -238,4 +239,27 @@ TEST(AISummary, UsedVariables)
 
     Item folder = Item::folder("F");
     EXPECT_TRUE(AISummary::usedVariables(folder, collection, context).empty());
+}
+
+TEST(AISummary, UsedVariablesOfALiveConnection)
+{
+    Connection connection(Connection::Kind::mqtt, "mqtt://{{host}}:1883");
+    connection.headers = {KeyValue("X-Off", "{{offHeader}}", std::nullopt, false)};
+    connection.setSetting(JSONValue("{{password}}"), "password");
+    connection.topics = {MQTTTopic {"{{topic}}/#"}, MQTTTopic {"{{offTopic}}", 0, false}};
+    connection.will = MQTTWill("{{willTopic}}", "bye {{who}}", 0, false);
+    connection.message.text = "{{messageText}}";
+    connection.message.topic = "{{messageTopic}}";
+    connection.messages = {ConnectionMessage("saved", ConnectionMessage::Format::text, "{{savedMessage}}", ConnectionMessage::Encoding::hex)};
+    const Auth auth = makeAuth("basic", {{"username", "{{user}}"}});
+
+    VariableContext context;
+    context.environment = {KeyValue("who", "{{name}}")};
+    // Opening it resolves what it connects with, not the messages sent once it is open.
+    EXPECT_EQ(AISummary::usedVariables(connection, auth, context),
+              (std::vector<std::string> {"host", "user", "password", "topic", "willTopic", "who", "name"}));
+    EXPECT_EQ(AISummary::usedVariables(connection.message, context), (std::vector<std::string> {"messageText", "messageTopic"}));
+
+    ConnectionMessage event("emit", std::string("{{event}}"), {MessageArgument {ConnectionMessage::Format::json, "{{argument}}"}}, false);
+    EXPECT_EQ(AISummary::usedVariables(event, context), (std::vector<std::string> {"argument", "event"}));
 }

@@ -1,0 +1,91 @@
+// Live connections and a keyring that hasn't given its values yet (unreachable, or locked): a
+// secret variable would go out empty, so what needs one waits for the keyring or is refused.
+#include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/connection/ConnectionTab.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
+
+#include <TrevixKit/ai/AISummary.h>
+#include <TrevixKit/execution/VariableContext.h>
+#include <platform/Translate.h>
+
+using KelvorPlatform::tr;
+using TrevixKit::AISummary;
+using TrevixKit::Connection;
+
+namespace KelvorTrevix {
+
+std::optional<std::string> AppModel::unreadSecret(std::vector<std::string> used, const TrevixKit::VariableContext& variables) const
+{
+    // Once the keyring has been read an empty secret value is the value; before, it may only
+    // be one the keyring didn't give.
+    if (secretsLoaded.get())
+        return std::nullopt;
+    for (auto& name : used) {
+        const auto found = variables.lookup(name);
+        if (found && found->value.empty() && variables.isSecret(name))
+            return std::move(name);
+    }
+    return std::nullopt;
+}
+
+std::string AppModel::unreadSecretRefusal(const std::string& name, LiveStep step, bool grpc)
+{
+    if (step == LiveStep::send)
+        return tr("“%1” is a secret variable whose value couldn’t be read from your keyring, so the message wasn’t sent. "
+                  "Unlock your keyring, then send again.",
+                  {shownName(name)});
+    if (grpc)
+        return tr("“%1” is a secret variable whose value couldn’t be read from your keyring, so the call wasn’t made. "
+                  "Unlock your keyring, then invoke again.",
+                  {shownName(name)});
+    return tr("“%1” is a secret variable whose value couldn’t be read from your keyring, so the connection wasn’t opened. "
+              "Unlock your keyring, then connect again.",
+              {shownName(name)});
+}
+
+bool AppModel::secretsReadyFor(const std::shared_ptr<ConnectionTab>& tab, LiveStep step)
+{
+    if (secretsLoaded.get())
+        return true;
+    const Connection& connection = tab->connection().get();
+    TrevixKit::VariableContext variables = variableContext(tab->collectionID().get());
+    if (connection.kind() == Connection::Kind::grpc)
+        variables.local = tab->scripts->local;
+    std::vector<std::string> used = step == LiveStep::connect
+        ? AISummary::usedVariables(connection, effectiveAuth(*tab).auth, variables)
+        : AISummary::usedVariables(connection.message, variables);
+    if (!unreadSecret(std::move(used), variables))
+        return true;
+    KelvorPlatform::spawn(executor(), retryAfterLateSecrets(m_alive, tab, step));
+    return false;
+}
+
+KelvorPlatform::Task<void> AppModel::retryAfterLateSecrets(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab> weakTab,
+                                                           LiveStep step)
+{
+    co_await readSecretsLate();
+    const auto tab = weakTab.lock();
+    if (!*alive || !tab)
+        co_return;
+    const Connection& connection = tab->connection().get();
+    TrevixKit::VariableContext variables = variableContext(tab->collectionID().get());
+    std::vector<std::string> used = step == LiveStep::connect
+        ? AISummary::usedVariables(connection, effectiveAuth(*tab).auth, variables)
+        : AISummary::usedVariables(connection.message, variables);
+    if (const auto name = unreadSecret(std::move(used), variables)) {
+        const std::string refusal = unreadSecretRefusal(*name, step, false);
+        if (step == LiveStep::connect)
+            tab->session()->logError(refusal);
+        else
+            tab->messageProblem.set(refusal);
+        co_return;
+    }
+    // The values are in (or the tab no longer uses them): the step again, which asks nothing
+    // more of the keyring.
+    if (step == LiveStep::connect)
+        connect(tab);
+    else
+        sendConnectionMessage(tab);
+}
+
+} // namespace KelvorTrevix
