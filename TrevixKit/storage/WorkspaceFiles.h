@@ -501,6 +501,8 @@ private:
     // The collection's settings file made again with the secret values a save without the
     // keyring keeps in it; false when the rendering needed no change.
     bool keepSecretsInFile(Rendered&) const;
+    // With the keyring: the settings file keeps the secret values it holds and takes no other.
+    bool keepHeldSecretsInFile(Rendered&) const;
     // The collection with every secret value, its items' too, as `held` holds it for the key
     // (none when it holds no such row); a value cleared stays cleared.
     static Collection withHeldSecrets(Collection, const Collection* held);

@@ -616,6 +616,50 @@ bool WorkspaceFiles::keepSecretsInFile(Rendered& rendered) const
     return true;
 }
 
+bool WorkspaceFiles::keepHeldSecretsInFile(Rendered& rendered) const
+{
+    // What the collection's file holds now, as last written or read: its own bytes, since the
+    // store's copies of the collection carry the keyring's values too.
+    const std::string& id = rendered.collection.id;
+    const std::string* bytes = nullptr;
+    if (const auto written = m_baseUnits.find(id); written != m_baseUnits.end()) {
+        if (const Unit* settings = lookup(written->second, id))
+            bytes = &settings->data;
+    } else if (const std::string* folder = lookup(m_paths, id)) {
+        if (const Known* known = lookup(m_known, *folder + "/_collection.json"))
+            bytes = &known->disk;
+    }
+    if (!bytes)
+        return false;
+    std::vector<KeyValue> heldRows;
+    try {
+        heldRows = SpaceLayout::decodeCollectionSettings(*bytes).collection.variables;
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::vector<KeyValue>* held = &heldRows;
+    if (!holdsSecretValue(*held))
+        return false;
+    // The keyring gets every value; the file keeps those it holds, unchanged, and takes no other.
+    std::vector<KeyValue> written = rendered.collection.variables;
+    bool keeps = false;
+    for (auto& row : written) {
+        if (!row.isSecret() || row.value.empty())
+            continue;
+        const auto match = std::find_if(held->rbegin(), held->rend(), [&](const KeyValue& other) { return other.key == row.key && other.isSecret(); });
+        if (match != held->rend() && match->value == row.value)
+            keeps = true;
+        else
+            row.value.clear();
+    }
+    if (!keeps)
+        return false;
+    Unit& settings = rendered.units.at(rendered.collection.id);
+    settings.collection->variables = std::move(written);
+    settings.data = SpaceLayout::CollectionSettings {*settings.collection}.spaceFileData();
+    return true;
+}
+
 void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* staged)
 {
     if (staged && (staged->m_store != this || staged->m_at != m_changes || staged->m_id != rendered.collection.id))
@@ -633,6 +677,9 @@ void WorkspaceFiles::saveRendered(Rendered rendered, bool withSecrets, Staging* 
     // Secret values the keyring can't take stay in the file that holds them, never emptied.
     if (!withSecrets && keepSecretsInFile(rendered))
         staged = nullptr;   // what it wrote ahead has them emptied
+    // A space others read keeps a teammate's committed value through an edit of the collection.
+    if (withSecrets && !m_secretsInOwnFiles && keepHeldSecretsInFile(rendered))
+        staged = nullptr;
     if (staged && placeNewCollection(rendered, withSecrets, *staged))
         return;
     Collection& copy = rendered.collection;

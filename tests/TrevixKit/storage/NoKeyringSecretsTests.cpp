@@ -118,6 +118,7 @@ TEST(SecretsWithoutKeyring, PersonalCollectionKeepsItsValuesInItsFile)
     // Once the keyring answers, the next save moves them there and out of the file.
     space.keyring->reachable = true;
     WorkspaceFiles reached(space.folder.root(), space.folder.local(), space.keyring);
+    reached.keepSecretsInOwnFiles(true);
     reread = reached.load();
     ASSERT_FALSE(reread.secretsError);
     const auto rereadOrders = std::find_if(reread.collections.begin(), reread.collections.end(),

@@ -257,3 +257,69 @@ TEST(RereadRewritesNothingStore, AnEnvironmentFileKeepsTheSecretValuesItHolds)
     space.store.saveEnvironment(reloaded->environments.at(0), true);
     EXPECT_EQ(space.folder.snapshot(), before);
 }
+
+TEST(RereadRewritesNothingStore, ACollectionFileKeepsTheSecretValuesItHolds)
+{
+    const std::string held = R"({
+    "name": "Orders",
+    "id": "orders-collection",
+    "variable": [
+        {"key": "base", "value": "https://shop.example/api"},
+        {"key": "token", "value": "in-file", "type": "secret"}
+    ]
+})";
+    struct Row {
+        std::string what;
+        std::function<void(Collection&)> change;
+        std::vector<std::string> inFile, notInFile;
+        std::map<std::string, std::string> inKeyring;
+    };
+    const Row rows[] = {
+        {"its description edited", [](Collection& orders) { orders.description = "edited"; }, {"edited", "in-file"}, {}, {{"token", "in-file"}}},
+        {"a plain value edited", [](Collection& orders) { orders.variables[0].value = "https://other.example"; },
+         {"other.example", "in-file"}, {}, {{"token", "in-file"}}},
+        {"a secret value added",
+         [](Collection& orders) { orders.variables.push_back(KeyValue("password", "typed", std::nullopt, true, "secret")); },
+         {"in-file", "\"password\""}, {"typed"}, {{"token", "in-file"}, {"password", "typed"}}},
+        {"the held value changed", [](Collection& orders) { orders.variables[1].value = "typed"; }, {}, {"in-file", "typed"},
+         {{"token", "typed"}}},
+        {"the held value cleared", [](Collection& orders) { orders.variables[1].value.clear(); }, {}, {"in-file"}, {}},
+    };
+    for (const auto& [what, change, inFile, notInFile, inKeyring] : rows) {
+        SCOPED_TRACE(what);
+        Space space;
+        space.folder.write("collections/Orders/_collection.json", held);
+        space.loaded = space.store.load();
+        ASSERT_EQ(space.orders().variables.at(1).value, "in-file");
+        change(space.orders());
+        // Saved twice: the second save starts from what the first one wrote.
+        for (const char* description : {"first save", "a later edit"}) {
+            SCOPED_TRACE(description);
+            space.store.save(space.orders(), true);
+            const std::string file = space.folder.read("collections/Orders/_collection.json");
+            for (const auto& text : inFile)
+                EXPECT_NE(file.find(text), std::string::npos) << text << " missing from " << file;
+            for (const auto& text : notInFile)
+                EXPECT_EQ(file.find(text), std::string::npos) << text << " in " << file;
+            EXPECT_EQ(space.secrets->load()["orders-collection"], inKeyring);
+            space.orders().variables[0].description = "later";
+        }
+    }
+
+    // A value only the keyring holds never reaches the file.
+    Space space;
+    space.folder.write("collections/Orders/_collection.json", held);
+    auto values = space.secrets->load();
+    values["orders-collection"] = {{"token", "in-file"}, {"password", "keyring-only"}};
+    space.secrets->save(values);
+    std::string withPassword = held;
+    withPassword.replace(withPassword.find("\n    ]"), 0, R"(,
+        {"key": "password", "value": "", "type": "secret"})");
+    space.folder.write("collections/Orders/_collection.json", withPassword);
+    space.loaded = space.store.load();
+    space.orders().description = "edited";
+    space.store.save(space.orders(), true);
+    const std::string file = space.folder.read("collections/Orders/_collection.json");
+    EXPECT_NE(file.find("in-file"), std::string::npos) << file;
+    EXPECT_EQ(file.find("keyring-only"), std::string::npos) << file;
+}

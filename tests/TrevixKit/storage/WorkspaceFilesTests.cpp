@@ -323,12 +323,14 @@ TEST_F(WorkspaceFilesTest, SecretCollectionVariablesLiveInTheStore)
     WorkspaceFiles fresh(space.root(), space.local(), secrets);
     EXPECT_EQ(orders(fresh.load()).variables.back().value, "k-123");
 
-    // A value the file still holds loads, and its next save moves it to the store.
+    // In the personal space, a value the file still holds loads, and its next save moves it to
+    // the store (a team folder's file keeps it: RereadRewritesNothingStore).
     const std::string settings = space.read("collections/Orders/_collection.json");
     std::string clear = settings;
     clear.replace(clear.find(R"("value" : "")"), 12, R"("value" : "in-file")");
     space.write("collections/Orders/_collection.json", clear);
     WorkspaceFiles third(space.root(), space.local(), secrets);
+    third.keepSecretsInOwnFiles(true);
     Collection read = orders(third.load());
     EXPECT_EQ(read.variables.back().value, "in-file");
     third.save(read, true);

@@ -121,6 +121,12 @@ inline void expectRereadsRewriteNothing(GitHarness& harness)
     letSaveRun(harness);
     EXPECT_NE(harness.read(harness.folder / "environments/dev.json").find("dev2.example.test"), std::string::npos) << "no pull";
     expectUntouched(harness, "pull");
+
+    // An edit of the collection's own settings writes that file alone, its committed value kept.
+    model.changeCollection("c1", [](TrevixKit::Collection& shop) { shop.description = "Edited here"; });
+    letSaveRun(harness);
+    EXPECT_NE(harness.read(harness.folder / "collections/Shop/_collection.json").find("Edited here"), std::string::npos);
+    expectUntouched(harness, "an edit of the collection's settings", " M collections/Shop/_collection.json\n");
 }
 
 } // namespace KelvorTrevix::Testing::Reread
