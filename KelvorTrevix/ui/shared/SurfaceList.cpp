@@ -18,6 +18,8 @@ namespace {
 // chosen although nothing can be.
 class RoomyRows final : public QStyledItemDelegate {
 public:
+    static constexpr int columnGap = 16;
+
     RoomyRows(QAbstractItemDelegate* inner, QAbstractItemView* view)
         : QStyledItemDelegate(view)
         , m_inner(inner)
@@ -58,8 +60,10 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // A column as wide as its texts keeps a gap before the next one's (a name before its
+        // value's dots).
         const QSize size = m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-        return {size.width(), std::max(size.height(), listRowHeight)};
+        return {size.width() + columnGap, std::max(size.height(), listRowHeight)};
     }
 
 private:
