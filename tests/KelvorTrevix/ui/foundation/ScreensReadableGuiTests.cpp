@@ -36,6 +36,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextItem>
@@ -91,6 +93,8 @@ struct Findings {
     // Disabled buttons whose titles stand out more than the others disabled in their window.
     std::vector<Finding> disabledApart;
     std::vector<Finding> wholeTabs;
+    // Lists that allow no selection yet draw their current row apart from the others.
+    std::vector<Finding> markedRows;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -367,6 +371,7 @@ public:
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
             checkInsidePane(top, widget);
+            checkNoRowMarked(widget);
         }
         checkSurfaces(top, widgets, image);
         m_disabledLooks.clear();
@@ -960,6 +965,31 @@ private:
         }
     }
 
+    // A list that allows no selection draws its current row as it draws the others: a frame or
+    // a fill on the first row of a list given the focus reads as a choice that cannot be made.
+    // The row is drawn with its index current and again with none current; a difference is a mark.
+    void checkNoRowMarked(QWidget* widget)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view || qobject_cast<QHeaderView*>(view) || view->selectionMode() != QAbstractItemView::NoSelection || !view->selectionModel())
+            return;
+        const QPersistentModelIndex current = view->currentIndex();
+        if (!current.isValid())
+            return;
+        const QRect row = view->visualRect(current).intersected(view->viewport()->rect());
+        if (row.isEmpty())
+            return;
+        const QImage marked = view->viewport()->grab(row).toImage();
+        // Quietly: what the window does when the current row changes is not this rule's to start.
+        const QSignalBlocker quiet(view->selectionModel());
+        view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        const QImage plain = view->viewport()->grab(row).toImage();
+        view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        if (marked != plain)
+            add(m_findings.markedRows, view, current.data().toString(),
+                std::string("its current row is drawn apart from the others") + (view->hasFocus() ? " while it has the focus" : ""));
+    }
+
     // A widget that names its state by its fill's colour alone says which state it shows (the
     // property "colourState"): its fill is kept, to be set beside the fills of its other states.
     void checkStateFill(QWidget* top, QWidget* widget, const QImage& image)
@@ -1512,6 +1542,12 @@ TEST_F(ScreensReadable, StatesApartByColourLookApart)
         states.insert(seen.widget + " " + seen.state);
     EXPECT_GE(states.size(), 2u) << "no view shows two of its states by colour in the scenes";
     EXPECT_TRUE(alike.empty()) << alike.size() << " states that look alike:" << report(alike);
+}
+
+TEST_F(ScreensReadable, AListThatAllowsNoChoiceMarksNoRow)
+{
+    const auto& list = findings().markedRows;
+    EXPECT_TRUE(list.empty()) << list.size() << " lists that allow no choice and mark a row:" << report(list);
 }
 
 TEST_F(ScreensReadable, TheChosenTabIsWhole)
