@@ -82,6 +82,13 @@ Color markInk(Color ink, Color fill)
     return readableInk(opaque, inkOn(fill), {fill}, textInkContrast);
 }
 
+Color switchedOffInk(Color ink, Color strong, const std::vector<Color>& backgrounds)
+{
+    if (backgrounds.empty())
+        return ink;
+    return readableInk(over(ink.opacity(switchedOffStrength), backgrounds.front()), strong, backgrounds, textInkContrast);
+}
+
 Color inkOnSurfaces(Color ink, Appearance appearance)
 {
     const Color surface = KelvorTheme::surface.resolved(appearance), canvas = KelvorTheme::canvas.resolved(appearance);

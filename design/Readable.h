@@ -74,6 +74,13 @@ Color over(Color top, Color under);
 // else moved towards inkOn(fill) just far enough that it does.
 Color markInk(Color ink, Color fill);
 
+// A text of a switched-off row (a header or a variable that is off): the row's own ink laid at
+// `switchedOffStrength` over what it is drawn on, so the row reads as off beside the others,
+// then moved towards `strong` (the text colour) just far enough that it still reads at
+// textInkContrast on every one of the backgrounds.
+inline constexpr double switchedOffStrength = 0.55;
+Color switchedOffInk(Color ink, Color strong, const std::vector<Color>& backgrounds);
+
 // A coloured text drawn straight on the window (a method's name in a list and in the tab
 // strip): its colour moved just far enough towards the text that it reads at textInkContrast on
 // the surface and on the tab strip's canvas alike.
@@ -191,6 +198,16 @@ struct PlacedChild {
 // Why a child reaches past what holds it: a part of it (a field's edge, a button's end, a
 // drop-down's arrow) lies outside where nothing brings it into sight.
 std::optional<std::string> overflowFault(const PlacedChild&);
+
+// A menu's header as the desktop style draws it: its title a margin in from the start, then a
+// margin and a rule to a margin before the end. The width it takes: room for a rule of its own
+// (`menuHeaderLeastRule`), so the rule neither runs back into the title nor past the menu's edge.
+inline constexpr int menuHeaderMargin = 5;
+inline constexpr int menuHeaderLeastRule = 12;
+constexpr int menuHeaderWidth(int titleWidth)
+{
+    return titleWidth + 3 * menuHeaderMargin + menuHeaderLeastRule;
+}
 
 // Colours drawn in one appearance that belong only to the other: those of `other` that are
 // not also among `own` (a colour both use, such as one that swaps roles, is no sign).

@@ -244,6 +244,10 @@
             <translation>%1 nuovi ambienti in questo repository</translation>
         </message>
         <message>
+            <source>%1 of %2 included</source>
+            <translation>%1 di %2 inclusi</translation>
+        </message>
+        <message>
             <source>%1 of %2 shown</source>
             <translation>%1 di %2 mostrati</translation>
         </message>
@@ -2125,7 +2129,7 @@
         </message>
         <message>
             <source>Inherit auth from parent</source>
-            <translation>Eredita l’autenticazione dal genitore</translation>
+            <translation>Eredita dal genitore</translation>
         </message>
         <message>
             <source>Inherit from parent</source>

@@ -222,6 +222,29 @@ TEST(Readable, AFaintInkIsStrengthenedJustEnoughToRead)
     EXPECT_EQ(readableInk(grey, text, {Color::hex(0x202020)}), text);
 }
 
+TEST(Readable, ASwitchedOffRowFadesItsTextsOnlyAsFarAsTheyRead)
+{
+    // A row's text, its description's secondary ink and a placeholder's, on the text fields and
+    // the surface of each appearance: each fades, yet reads on both.
+    const struct {
+        Color text;
+        std::vector<Color> backgrounds;
+    } cases[] = {
+        {Color::hex(0x1E1E1E), {Color::hex(0xFBF9F7), Color::hex(0xF5F1EB)}},
+        {Color::hex(0xEEEEEE), {Color::hex(0x212326), Color::hex(0x252B33)}},
+    };
+    for (const auto& [text, backgrounds] : cases) {
+        for (Color ink : {text, text.opacity(0.75), text.opacity(0.65)}) {
+            const Color off = switchedOffInk(ink, text, backgrounds);
+            SCOPED_TRACE(hexName(off) + " for " + hexName(over(ink, backgrounds.front())));
+            for (Color under : backgrounds) {
+                EXPECT_GE(contrastRatio(off, under), minimumTextContrast);
+                EXPECT_LT(contrastRatio(off, under), contrastRatio(text, under) * 0.6) << "reads as on";
+            }
+        }
+    }
+}
+
 TEST(Readable, ADisabledControlFadesItsTitleAndDropsItsColour)
 {
     struct Row { const char* why; ControlLook enabled, disabled; bool fault; const char* says; };

@@ -84,6 +84,11 @@ std::string includedText(std::size_t included, std::size_t rows)
     return tr("· %1 of %2 included", {n(static_cast<std::int64_t>(included)), n(static_cast<std::int64_t>(rows))});
 }
 
+std::string includedTextUnderTitle(std::size_t included, std::size_t rows)
+{
+    return tr("%1 of %2 included", {n(static_cast<std::int64_t>(included)), n(static_cast<std::int64_t>(rows))});
+}
+
 std::string outsideText(std::int64_t count)
 {
     if (count == 1)

@@ -24,7 +24,10 @@ std::string syncText(const TrevixKit::GitStatus& status, const std::optional<std
                      const std::optional<GitLink::Operation>& failed = std::nullopt, bool unchecked = false);
 // The title of the stopped pull's banner.
 std::string pullTitle(const TrevixKit::PullState& pull);
+// The included count after "Not Committed" on its line, or on its own line under it where the
+// sidebar is too narrow for both (no "·" then: nothing comes before it).
 std::string includedText(std::size_t included, std::size_t rows);
+std::string includedTextUnderTitle(std::size_t included, std::size_t rows);
 std::string outsideText(std::int64_t count);
 std::string codeCommitsText(std::int64_t count);
 std::string hiddenCommitsText(std::int64_t count);

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/foundation/ReadableStyle.h>
 
 #include <design/KelvorTheme.h>
+#include <design/Readable.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -100,7 +101,6 @@ public:
     static constexpr int buttonPadding = 12;   // each side of a push button's title
     static constexpr int iconTextGap = 6;      // between a push button's icon and its title
     static constexpr int qtIconTextGap = 4;    // what the desktop style leaves
-    static constexpr int menuHeaderMargin = 5;  // the desktop style's, each side of a menu's header
 
     static bool spacesIconAndText(const QStyleOptionButton& button)
     {
@@ -174,11 +174,13 @@ public:
     {
         QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
         // A menu's header: the desktop style draws its title but leaves it out of the menu's
-        // width, so a long one is cut at the menu's edge.
+        // width, so a long one is cut at the menu's edge. Its rule follows the title after a
+        // margin: without room of its own it runs back into the title's last letter and past
+        // the menu's edge.
         if (type == CT_MenuItem) {
             const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
             if (item && item->menuItemType == QStyleOptionMenuItem::Separator && !item->text.isEmpty())
-                size.setWidth(std::max(size.width(), item->fontMetrics.horizontalAdvance(item->text) + 2 * menuHeaderMargin));
+                size.setWidth(std::max(size.width(), KelvorDesign::menuHeaderWidth(item->fontMetrics.horizontalAdvance(item->text))));
             return size;
         }
         if (type != CT_PushButton)

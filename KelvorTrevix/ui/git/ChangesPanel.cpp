@@ -92,8 +92,11 @@ QLabel* headlineText(const QString& bold, const QString& rest)
     return label;
 }
 
-// A title and the count after it on one line, or the count under the title where the sidebar
-// is narrower than both: neither is cut, and the pair never holds the sidebar wider.
+} // namespace
+
+// A title and the count after it on one line ("Not Committed · 2 of 5 included"), or the count
+// on its own line under the title where the sidebar is narrower than both: neither is cut, and
+// the pair never holds the sidebar wider.
 class FoldingHeader : public QWidget {
 public:
     FoldingHeader(QLabel* title, QLabel* count)
@@ -104,6 +107,14 @@ public:
         m_layout->addWidget(title);
         m_layout->addWidget(count, 1);
         count->installEventFilter(this);
+    }
+
+    // The count as it reads after the title, and as it reads on a line of its own.
+    void setCount(const QString& beside, const QString& under)
+    {
+        m_beside = beside;
+        m_under = under;
+        fold(width());
     }
 
 protected:
@@ -131,11 +142,15 @@ protected:
 private:
     static constexpr int spacing = 6;
 
+    int countWidth(const QString& text) const { return m_count->fontMetrics().horizontalAdvance(text) + 2; }
+
     void fold(int width)
     {
         const bool counted = !m_count->isHidden();
-        setMinimumWidth(std::max(m_title->sizeHint().width(), counted ? m_count->sizeHint().width() : 0));
-        const bool fits = !counted || width >= m_title->sizeHint().width() + spacing + m_count->sizeHint().width();
+        setMinimumWidth(std::max(m_title->sizeHint().width(), counted ? countWidth(m_under) : 0));
+        const bool fits = !counted || width >= m_title->sizeHint().width() + spacing + countWidth(m_beside);
+        if (m_count->text() != (fits ? m_beside : m_under))
+            m_count->setText(fits ? m_beside : m_under);
         const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (m_layout->direction() != direction) {
             m_layout->setDirection(direction);
@@ -147,7 +162,10 @@ private:
     QLabel* m_title;
     QLabel* m_count;
     QBoxLayout* m_layout;
+    QString m_beside, m_under;
 };
+
+namespace {
 
 // A push button whose title wraps onto a second line where the sidebar is narrower than it,
 // rather than holding the sidebar wider or ending mid-word. Its title is its accessible name.
@@ -272,7 +290,8 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
     m_included = plainLabel({});
     m_included->setObjectName(QStringLiteral("changes.included"));
     setShade(m_included, Shade::secondary);
-    column->addWidget(new FoldingHeader(title, m_included));
+    m_includedHeader = new FoldingHeader(title, m_included);
+    column->addWidget(m_includedHeader);
 
     m_nothing = plainLabel(GitText::tr("Nothing to commit. Everything on this computer is in a commit."));
     m_nothing->setObjectName(QStringLiteral("changes.nothing"));
@@ -391,7 +410,8 @@ void ChangesPanel::refresh()
     const bool stopped = m_git->savedPull->has_value();
     const auto& rows = m_git->rows.get();
     m_included->setVisible(!rows.empty() && !stopped);
-    m_included->setText(qString(Texts::includedText(m_git->included->size(), rows.size())));
+    m_includedHeader->setCount(qString(Texts::includedText(m_git->included->size(), rows.size())),
+                               qString(Texts::includedTextUnderTitle(m_git->included->size(), rows.size())));
     m_nothing->setVisible(rows.empty());
     m_changes->setVisible(!rows.empty());
     fitToRows(m_changes, *m_rowsModel);

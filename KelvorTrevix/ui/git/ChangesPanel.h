@@ -20,6 +20,7 @@ struct ChangeRow;
 namespace KelvorTrevix::ui {
 
 class ElidedLabel;
+class FoldingHeader;
 
 class ChangeRowsModel;
 class CommitRowsModel;
@@ -54,6 +55,7 @@ private:
     QLabel* m_sync;          // wraps
     QVBoxLayout* m_banners;
     QLabel* m_included;
+    FoldingHeader* m_includedHeader;
     QLabel* m_nothing;
     ChangeRowsModel* m_rowsModel;
     QListView* m_changes;

@@ -606,7 +606,8 @@ QDialog* makeChooseFilesSheet(AppModel& model, const ChooseFilesRequest& origina
                     continue;
                 if (!any) {
                     auto* section = new QListWidgetItem(qString(Files::sectionTitle(kind)), list);
-                    section->setFlags(Qt::NoItemFlags);
+                    // A title, not a choice; enabled, so it reads in the text colour, not greyed out.
+                    section->setFlags(Qt::ItemIsEnabled);
                     QFont bold = list->font();
                     bold.setWeight(QFont::DemiBold);
                     section->setFont(bold);

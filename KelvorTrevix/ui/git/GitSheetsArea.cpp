@@ -263,13 +263,11 @@ void registerGitSheetScenes()
     // A Basic password written in a request: the sheet speaks of a password and suggests its name.
     registerScene("git", {"git-move-password-dark",
                           [](Stage& stage) -> QWidget* {
-                              TrevixKit::Item request("Sign in", TrevixKit::Request("POST", "https://api.example.test/session"));
-                              request.id = "r1";
-                              TrevixKit::Auth auth("basic");
-                              auth.setValue("ada", "username");
-                              auth.setValue("pa55-word", "password");
-                              request.request->auth = auth;
-                              stage.seed(TrevixKit::Collection("Shop", {request}, "c1"));
+                              stage.seed(TrevixKit::Collection(
+                                  "Shop",
+                                  {requestWithBasicPassword("r1", "Sign in", TrevixKit::Request("POST", "https://api.example.test/session"),
+                                                            "ada", "pa55-word")},
+                                  "c1"));
                               stage.seedEnvironment(TrevixKit::VariableEnvironment("Staging", {}, "e1", "environment"));
                               return makeMoveTokenSheet(stage.model(), "r1", nullptr);
                           },

@@ -59,6 +59,18 @@ constexpr std::string_view pullStoppedText = "Pull stopped on %1 conflicts. Choo
 
 } // namespace
 
+TrevixKit::Item requestWithBasicPassword(std::string id, std::string name, TrevixKit::Request request, std::string user,
+                                         std::string password)
+{
+    TrevixKit::Item item(std::move(name), std::move(request));
+    item.id = std::move(id);
+    TrevixKit::Auth basic("basic");
+    basic.setValue(std::move(user), "username");
+    basic.setValue(std::move(password), "password");
+    item.request->auth = basic;
+    return item;
+}
+
 namespace {
 
 std::shared_ptr<GitModel> sceneGit(Stage& stage, QObject* owner)
@@ -251,12 +263,8 @@ QWidget* changesPanel(Stage& stage, bool stopped)
 QWidget* changesFailedPull(Stage& stage)
 {
     using Kind = TrevixKit::GitChange::Kind;
-    TrevixKit::Item report("Delete the archived reports of last year", TrevixKit::Request("POST", "https://api.example.test/reports/archive"));
-    report.id = "r6";
-    TrevixKit::Auth basic("basic");
-    basic.setValue("admin", "username");
-    basic.setValue("hunter2", "password");
-    report.request->auth = basic;
+    const auto report = requestWithBasicPassword("r6", "Delete the archived reports of last year",
+                                                 TrevixKit::Request("POST", "https://api.example.test/reports/archive"), "admin", "hunter2");
     stage.seed(TrevixKit::Collection("Storefront", {report}, "c1"));
     auto* window = new SurfaceWidget;
     stage.context().window = window;
@@ -350,12 +358,8 @@ QWidget* changesTokens(Stage& stage)
     TrevixKit::Auth bearer("bearer");
     bearer.setValue("sk-live-51HqLyjWD", "token");
     token.request->auth = bearer;
-    TrevixKit::Item password("Admin report", TrevixKit::Request("GET", "https://api.example.test/admin/report"));
-    password.id = "r2";
-    TrevixKit::Auth basic("basic");
-    basic.setValue("admin", "username");
-    basic.setValue("hunter2", "password");
-    password.request->auth = basic;
+    const auto password = requestWithBasicPassword("r2", "Admin report", TrevixKit::Request("GET", "https://api.example.test/admin/report"),
+                                                   "admin", "hunter2");
     stage.seed(TrevixKit::Collection("Shop", {token, password}, "c1"));
     auto* window = new SurfaceWidget;
     stage.context().window = window;

@@ -5,6 +5,7 @@
 #include <KelvorTrevix/ui/shared/FieldBox.h>
 #include <KelvorTrevix/ui/shared/KeyValueEditor.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
+#include <design/Readable.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,9 +165,11 @@ public:
         const QString type = index.data(KeyValueEditor::Model::typeRole).toString();
         const QRect cell = option.rect;
         painter->save();
-        // A switched-off row is drawn faded; the draft row never is.
-        if (!draft && !enabled)
-            painter->setOpacity(0.55);
+        // A switched-off row is drawn faded; the draft row never is. Its texts fade too, but
+        // only as far as they still read.
+        const bool off = !draft && !enabled;
+        if (off)
+            painter->setOpacity(KelvorDesign::switchedOffStrength);
         // Rules as one-pixel rectangles: a line goes through the stroker, which costs far more
         // per cell on every keystroke's repaint.
         const QColor rule = separatorColor(palette);
@@ -176,10 +179,13 @@ public:
 
         const QRect textRect = cell.adjusted(cellPadding, 0, -cellPadding, 0);
         const auto drawText = [&](const QString& text, const QColor& colour, const QRect& rect, const QFont& font) {
+            painter->save();
             painter->setFont(font);
-            painter->setPen(colour);
+            painter->setOpacity(1);
+            painter->setPen(off ? switchedOffInk(colour, palette) : colour);
             painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft,
                               QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+            painter->restore();
         };
         const QColor faint = shadeColor(Shade::tertiary, palette);
         switch (column) {

@@ -42,10 +42,7 @@ void MethodBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // The method's colour, made to read on the window's surface and on the tab strip's canvas.
-    const QColor colour = shadeColor(methodColor(m_method), palette());
-    const KelvorDesign::Color ink {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-                                   static_cast<std::uint8_t>(colour.blue())};
-    painter.setPen(qColor(KelvorDesign::inkOnSurfaces(ink, appearanceOf(palette()))));
+    painter.setPen(readableOnSurfaces(shadeColor(methodColor(m_method), palette()), palette()));
     // Only a badge given a width can be too narrow for its text.
     const QString shown = m_width ? fontMetrics().elidedText(text(), Qt::ElideRight, width()) : text();
     painter.drawText(rect(), int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), shown);

@@ -27,7 +27,8 @@ KT_UI_AREA(shared)
                              {"key", "dialog-password-symbolic"},
                              {"list.bullet.rectangle", "view-list-symbolic"},
                              {"lock", "system-lock-screen-symbolic"},
-                             {"minus.circle", "list-remove-symbolic"},
+                             // A plain minus beside a file's name reads as a dash, not as "remove".
+                             {"minus.circle", ":/symbols/minus-circle.svg"},
                              {"paperplane", "mail-send-symbolic"},
                              {"paperplane.fill", "mail-send-symbolic"},
                              {"person", "avatar-default-symbolic"},

@@ -69,6 +69,24 @@ QColor inkOnWash(const QColor& ink, const QColor& wash, const QPalette& palette)
     return {readable.red, readable.green, readable.blue};
 }
 
+QColor readableOnSurfaces(const QColor& ink, const QPalette& palette)
+{
+    const KelvorDesign::Color design {static_cast<std::uint8_t>(ink.red()), static_cast<std::uint8_t>(ink.green()),
+                                      static_cast<std::uint8_t>(ink.blue())};
+    return qColor(KelvorDesign::inkOnSurfaces(design, appearanceOf(palette)));
+}
+
+QColor switchedOffInk(const QColor& ink, const QPalette& palette)
+{
+    const auto design = [](const QColor& colour) {
+        return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                                    static_cast<std::uint8_t>(colour.blue()), colour.alphaF()};
+    };
+    const auto faded = KelvorDesign::switchedOffInk(design(ink), design(palette.color(QPalette::Text)),
+                                                    {design(palette.color(QPalette::Base)), design(palette.color(QPalette::Window))});
+    return {faded.red, faded.green, faded.blue};
+}
+
 QFont systemFont(qreal size, QFont::Weight weight, bool monospaced)
 {
     QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();

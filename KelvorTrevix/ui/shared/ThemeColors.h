@@ -24,6 +24,12 @@ QColor separatorColor(const QPalette&);
 // made just deep enough (light) or bright enough (dark) to read on the wash, whether the wash
 // lies over the window or over a text field.
 QColor inkOnWash(const QColor& ink, const QColor& wash, const QPalette&);
+// A coloured text drawn straight on the window (a count, a method's name): its colour made to
+// read on the surface and the tab strip's canvas.
+QColor readableOnSurfaces(const QColor& ink, const QPalette&);
+// A text of a switched-off row: faded, yet just strong enough to read on the text fields and
+// the window.
+QColor switchedOffInk(const QColor& ink, const QPalette&);
 
 // The interface font at a size in logical pixels (the sizes the design gives), HiDPI-safe.
 QFont systemFont(qreal size, QFont::Weight = QFont::Normal, bool monospaced = false);

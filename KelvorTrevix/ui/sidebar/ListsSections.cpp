@@ -191,7 +191,8 @@ public:
             if (!badge.isEmpty()) {
                 const QFont small = captionFont();
                 const int width = QFontMetrics(small).horizontalAdvance(badge) + 2;
-                const QColor orange = selected ? text : shadeColor(Shade::orange, palette);
+                // The count's orange in its small letters, made to read on the sidebar.
+                const QColor orange = selected ? text : readableOnSurfaces(shadeColor(Shade::orange, palette), palette);
                 elided(painter, QRect(rect.right() - width, rect.top(), width, rect.height()), badge, small, orange,
                        Qt::AlignRight | Qt::AlignVCenter);
                 symbol(QStringLiteral("key"), rect.right() - width - 18, Shade::orange);

@@ -311,6 +311,7 @@ TEST(GitViewTexts, PanelPullTitleAndCounts)
     EXPECT_EQ(P::hiddenCommitsText(4), "4 code commits not shown");
     EXPECT_EQ(P::commitsHeader(std::nullopt), "Commits on No Branch");
     EXPECT_EQ(P::includedText(2, 5), "· 2 of 5 included");
+    EXPECT_EQ(P::includedTextUnderTitle(2, 5), "2 of 5 included");
 }
 
 TEST(GitViewTexts, RowActionsAndConfirmations)

@@ -36,6 +36,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextItem>
@@ -91,6 +93,8 @@ struct Findings {
     // Disabled buttons whose titles stand out more than the others disabled in their window.
     std::vector<Finding> disabledApart;
     std::vector<Finding> wholeTabs;
+    // Lists that allow no selection yet draw their current row apart from the others.
+    std::vector<Finding> markedRows;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -367,6 +371,7 @@ public:
             checkSymbol(top, widget, image);
             checkEdge(top, widget, image);
             checkInsidePane(top, widget);
+            checkNoRowMarked(widget);
         }
         checkSurfaces(top, widgets, image);
         m_disabledLooks.clear();
@@ -908,15 +913,23 @@ private:
     // Every text and symbol a widget of this program paints itself, measured where it drew it:
     // found by painting the widget once more into a recorder, so no widget has to say what it
     // draws. Texts need the contrast of text, symbols that of a mark. Widgets whose titles the
-    // other rules measure (labels, push buttons, boxes, fields, lists) are left to them.
+    // other rules measure (labels, push buttons, boxes, fields) are left to them. The rows of a
+    // list or a table are what its item delegate paints in its viewport: measured there, for
+    // every list, whoever's delegate draws them.
     void checkDrawn(QWidget* top, QWidget* widget, const QImage& image)
     {
-        if (!isOwnClass(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget)
-            || qobject_cast<QRadioButton*>(widget) || qobject_cast<QToolButton*>(widget) || qobject_cast<QLineEdit*>(widget)
-            || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QMenu*>(widget))
+        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+        const bool viewport = scroll && scroll->viewport() == widget;
+        const auto* rows = viewport ? qobject_cast<const QAbstractItemView*>(scroll) : nullptr;
+        if (!rows && viewport)
             return;
-        if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()); scroll && scroll->viewport() == widget)
+        if (!rows
+            && (!isOwnClass(widget) || qobject_cast<QLabel*>(widget) || qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget)
+                || qobject_cast<QRadioButton*>(widget) || qobject_cast<QToolButton*>(widget) || qobject_cast<QLineEdit*>(widget)
+                || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractScrollArea*>(widget) || qobject_cast<QMenu*>(widget)))
             return;
+        // Named by the list, not by its viewport; children (a row's open field) are not painted here.
+        const QWidget* named = rows ? static_cast<const QWidget*>(rows) : widget;
         // Only the part in sight is painted: a view that lays out what it paints (a long diff)
         // does no more than on screen.
         // The region's corner is placed at its own point, so what is recorded is in the widget's
@@ -933,8 +946,12 @@ private:
             const QFontInfo info(drawn.font);
             const KelvorDesign::DrawnText text{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
             if (const auto fault = KelvorDesign::textContrastFault(text))
-                add(m_findings.drawn, widget, drawn.text, "drawn text: " + *fault);
+                add(m_findings.drawn, named, drawn.text, (rows ? "drawn in a row: " : "drawn text: ") + *fault);
         }
+        // A table's column titles sit on faces the desktop style paints as cached pictures:
+        // their texts are measured, those faces are no symbols.
+        if (qobject_cast<const QHeaderView*>(rows))
+            return;
         for (const QRectF& drawn : recorder.images()) {
             const QRect place = shownPart(top, widget, drawn.toAlignedRect().intersected(inside));
             if (place.width() < 2 || place.height() < 2)
@@ -944,8 +961,33 @@ private:
             if (!background || KelvorDesign::strongestContrast(pixels, *background) < 1.05)
                 continue;
             if (const auto fault = KelvorDesign::markFault(pixels, *background))
-                add(m_findings.drawn, widget, shownText(widget), "drawn symbol: " + *fault);
+                add(m_findings.drawn, named, shownText(named), (rows ? "symbol in a row: " : "drawn symbol: ") + *fault);
         }
+    }
+
+    // A list that allows no selection draws its current row as it draws the others: a frame or
+    // a fill on the first row of a list given the focus reads as a choice that cannot be made.
+    // The row is drawn with its index current and again with none current; a difference is a mark.
+    void checkNoRowMarked(QWidget* widget)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view || qobject_cast<QHeaderView*>(view) || view->selectionMode() != QAbstractItemView::NoSelection || !view->selectionModel())
+            return;
+        const QPersistentModelIndex current = view->currentIndex();
+        if (!current.isValid())
+            return;
+        const QRect row = view->visualRect(current).intersected(view->viewport()->rect());
+        if (row.isEmpty())
+            return;
+        const QImage marked = view->viewport()->grab(row).toImage();
+        // Quietly: what the window does when the current row changes is not this rule's to start.
+        const QSignalBlocker quiet(view->selectionModel());
+        view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        const QImage plain = view->viewport()->grab(row).toImage();
+        view->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        if (marked != plain)
+            add(m_findings.markedRows, view, current.data().toString(),
+                std::string("its current row is drawn apart from the others") + (view->hasFocus() ? " while it has the focus" : ""));
     }
 
     // A widget that names its state by its fill's colour alone says which state it shows (the
@@ -1189,14 +1231,15 @@ private:
                 add(m_findings.outside, field, field->text(), "a field not in use shows the end of its text, its start hidden");
         }
         if (auto* menu = qobject_cast<QMenu*>(widget); menu && std::find(m_menus.begin(), m_menus.end(), menu) != m_menus.end()) {
-            // A header is drawn from the item's start less the style's margin each side.
-            const int margin = 5;
+            // A header is drawn a margin in from the item's start, and its rule a margin after
+            // it to a margin before the end: a header with less room meets its rule.
+            const int margin = KelvorDesign::menuHeaderMargin;
             const QFontMetrics metrics(menu->font());
             for (QAction* action : menu->actions()) {
                 if (!action->isSeparator() || action->text().isEmpty() || !action->isVisible())
                     continue;
                 const std::string plain = action->text().toStdString();
-                const double needed = metrics.horizontalAdvance(action->text()) + 2 * margin;
+                const double needed = metrics.horizontalAdvance(action->text()) + 3 * margin + 1;
                 if (const auto fault = KelvorDesign::textFault({plain, plain, needed, double(menu->actionGeometry(action).width()), {}}))
                     add(m_findings.outside, menu, action->text(), "menu header: " + *fault);
             }
@@ -1499,6 +1542,12 @@ TEST_F(ScreensReadable, StatesApartByColourLookApart)
         states.insert(seen.widget + " " + seen.state);
     EXPECT_GE(states.size(), 2u) << "no view shows two of its states by colour in the scenes";
     EXPECT_TRUE(alike.empty()) << alike.size() << " states that look alike:" << report(alike);
+}
+
+TEST_F(ScreensReadable, AListThatAllowsNoChoiceMarksNoRow)
+{
+    const auto& list = findings().markedRows;
+    EXPECT_TRUE(list.empty()) << list.size() << " lists that allow no choice and mark a row:" << report(list);
 }
 
 TEST_F(ScreensReadable, TheChosenTabIsWhole)

@@ -496,6 +496,18 @@ TEST_F(GitViewsSheets, ChangesPanelCommitsAndPushesTheTickedRow)
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.rows()->rowCount() == 1; }));
     EXPECT_EQ(panel.rows()->rowAt(0)->id, "r1");
     EXPECT_TRUE(nothing->isHidden());
+    // The count follows "Not Committed" after a "·"; folded under it in a narrow sidebar, it
+    // begins with the number.
+    auto* included = child<QLabel>(&panel, "changes.included");
+    EXPECT_EQ(included->text(), "· 1 of 1 included");
+    const int beside = included->mapTo(&panel, QPoint()).y();
+    panel.resize(150, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(included->text(), "1 of 1 included");
+    EXPECT_GT(included->mapTo(&panel, QPoint()).y(), beside);
+    panel.resize(340, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(included->text(), "· 1 of 1 included");
     auto* push = child(&panel, "commit.push");
     EXPECT_EQ(push->text(), "Commit and Push");
     EXPECT_FALSE(push->isEnabled());   // no summary yet

@@ -10,6 +10,7 @@
 #include <KelvorTrevix/ui/shared/LiveDot.h>
 #include <KelvorTrevix/ui/shared/MethodBadge.h>
 #include <KelvorTrevix/ui/shared/SectionTabBar.h>
+#include <KelvorTrevix/ui/shared/SurfaceList.h>
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <TrevixKit/model/Item.h>
 
@@ -17,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -314,4 +317,38 @@ TEST_F(SharedViews, LiveDotIsSevenPixelsInItsColour)
     EXPECT_EQ(pixel(image, 3, 3), QColor(0x30, 0xDB, 0x5B));   // the dark appearance's green
     dot.setColour(KelvorDesign::Shade::orange);
     EXPECT_EQ(pixel(shot(dot), 3, 3), QColor(0xFF, 0xB3, 0x40));
+}
+
+// A list on the surface that allows no choice: given the focus by a click or by its window, its
+// current row looks like the others; moved in with the keyboard, the current row is marked, so
+// a person who ticks rows with Space sees which one.
+TEST_F(SharedViews, AListThatAllowsNoChoiceMarksItsCurrentRowOnlyForTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* list = new QListWidget(&window);
+    layout->addWidget(before);
+    layout->addWidget(list);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    showOnSurface(list);
+    for (const char* text : {"Orders", "Users", "Staging"}) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(text), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    window.resize(300, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setCurrentRow(0);
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const auto row = [&] { return list->viewport()->grab(first).toImage(); };
+    const QImage unfocused = row();
+    list->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(row(), unfocused) << "the first row reads as chosen once the list has the focus";
+    before->setFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_NE(row(), unfocused) << "the keyboard's row is not marked";
 }

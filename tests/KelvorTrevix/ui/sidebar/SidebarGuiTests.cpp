@@ -616,6 +616,13 @@ TEST_F(SidebarPages, localValuesListInPlainTextOrderWithSecretsHiddenAndResetRem
     QTreeView* list = page.localValuesView();
     EXPECT_GE(list->sizeHintForRow(0), listRowHeight);
     EXPECT_GE(list->height(), 4 * listRowHeight);
+    // A name keeps a gap before its value (the secret's dots touched "token").
+    list->resize(600, list->height());
+    page.show();
+    stage.settle();
+    const QRect name = list->visualRect(page.localValues()->index(3, 0));
+    EXPECT_GE(name.width(), QFontMetrics(page.localValues()->item(3, 0)->font()).horizontalAdvance(QStringLiteral("token")) + 16);
+    page.hide();
 
     for (const char* name : {"A", "a", "b", "token"})
         stage.model().resetLocalValue(name, Fixture::stagingID);
