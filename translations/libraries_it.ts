@@ -6188,6 +6188,10 @@
             <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la chiamata non è stata fatta. Sblocca il portachiavi, poi invoca di nuovo.</translation>
         </message>
         <message>
+            <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the code can’t be written. Unlock your keyring, then try again.</source>
+            <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi il codice non può essere scritto. Sblocca il portachiavi, poi riprova.</translation>
+        </message>
+        <message>
             <source>“%1” is a secret variable whose value couldn’t be read from your keyring, so the connection wasn’t opened. Unlock your keyring, then connect again.</source>
             <translation>“%1” è una variabile segreta il cui valore non è stato possibile leggere dal portachiavi, quindi la connessione non è stata aperta. Sblocca il portachiavi, poi connettiti di nuovo.</translation>
         </message>

@@ -367,6 +367,9 @@ public:
                                             const TrevixKit::VariableContext&) const;
     // The first of these used variables that is secret and whose value the keyring couldn't give.
     std::optional<std::string> unreadSecret(std::vector<std::string> used, const TrevixKit::VariableContext&) const;
+    // Asks the keyring again in the background (once at a time), for what reads the model
+    // without changing it, such as the code panel: its next look has the values.
+    void readSecretsSoon() const;
     TrevixKit::RequestSettings clientSettings() const;
     // Fires after a user default that clientSettings() reads is written (the settings window's
     // timeout, redirects and certificate checks), for the views that show the application's values.
@@ -727,6 +730,7 @@ private:
     Observed<std::optional<std::string>> m_activeEnvironmentID;
     Observed<bool> m_aiAccess {false};
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    mutable bool m_readingSecretsSoon = false;
     // Spaces, export and import.
     Panels& panels() const;
     std::shared_ptr<TrevixKit::WorkspaceFiles> makeFiles(const Space&) const;

@@ -28,6 +28,20 @@ std::optional<std::string> AppModel::unreadSecret(std::vector<std::string> used,
     return std::nullopt;
 }
 
+void AppModel::readSecretsSoon() const
+{
+    if (secretsLoaded.get() || m_readingSecretsSoon)
+        return;
+    m_readingSecretsSoon = true;
+    // The read changes only what the keyring gives, later, on the model's own thread.
+    auto* model = const_cast<AppModel*>(this);
+    KelvorPlatform::spawn(executor(), [](AppModel* model, std::shared_ptr<bool> alive) -> KelvorPlatform::Task<void> {
+        co_await model->readSecretsLate();
+        if (*alive)
+            model->m_readingSecretsSoon = false;
+    }(model, m_alive));
+}
+
 std::string AppModel::unreadSecretRefusal(const std::string& name, LiveStep step, bool grpc)
 {
     if (step == LiveStep::send)

@@ -1,6 +1,9 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/execution/HTTPClient.h>
 #include <TrevixKit/execution/RequestBuilder.h>
+#include <TrevixKit/execution/VariableContext.h>
+#include <platform/Translate.h>
 
 namespace KelvorTrevix {
 
@@ -44,8 +47,16 @@ static RequestCode codeOf(const AppModel& model, const CodeInput& input, TrevixK
     TrevixKit::ResolvedRequest resolved;
     try {
         const auto auth = model.effectiveAuth(input.request.auth, input.collectionID, input.itemID).auth;
-        resolved = TrevixKit::RequestBuilder::build(input.request, auth, input.behavior, model.variableContext(input.collectionID),
-                                                    model.clientSettings());
+        const TrevixKit::VariableContext variables = model.variableContext(input.collectionID);
+        // Code with a secret the keyring hasn't given would carry it empty, and look whole.
+        if (const auto name = model.unreadSecret(input.request, auth, variables)) {
+            model.readSecretsSoon();
+            return {KelvorPlatform::tr("“%1” is a secret variable whose value couldn’t be read from your keyring, so the code "
+                                       "can’t be written. Unlock your keyring, then try again.",
+                                       {shownName(*name)}),
+                    true, false};
+        }
+        resolved = TrevixKit::RequestBuilder::build(input.request, auth, input.behavior, variables, model.clientSettings());
     } catch (const std::exception& error) {
         return {TrevixKit::HTTPClient::message(error), true, false};
     }
