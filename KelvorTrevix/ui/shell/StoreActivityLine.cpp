@@ -21,7 +21,7 @@ StoreActivityLine::StoreActivityLine(StoreActivity& activity, QWidget* parent)
 {
     setObjectName(QStringLiteral("store.activity"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 6, 12, 8);
+    row->setContentsMargins(14, 0, 12, 8);
     row->setSpacing(6);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_text->setObjectName(QStringLiteral("store.activity.text"));
