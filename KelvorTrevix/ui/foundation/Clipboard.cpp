@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -127,23 +128,32 @@ std::optional<QByteArray> readFromOwner(const std::string& display)
             return std::nullopt;
         type = reply->type;
         const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        return QByteArray(bytes, xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+        return QByteArray(bytes, xcb_get_property_value_length(reply.get()));   // in bytes
     };
     xcb_atom_t type = XCB_ATOM_NONE;
     auto whole = take(type);
     if (!whole)
         return std::nullopt;
     if (type == incr) {
+        // The size announced, at least what comes. Its end is an empty piece; once that much
+        // has come, a missed end (the owner gone as it wrote it) costs a short wait, not a failure.
+        std::uint32_t announced = 0;
+        if (whole->size() >= 4)
+            std::memcpy(&announced, whole->constData(), 4);
         whole->clear();
         for (;;) {
-            until = std::chrono::steady_clock::now() + answerWait;
+            const bool all = announced > 0 && static_cast<std::uint64_t>(whole->size()) >= announced;
+            until = std::chrono::steady_clock::now() + (all ? std::chrono::milliseconds(250) : answerWait);
             if (!x.next(until, [&](xcb_generic_event_t* event) {
                     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                         return false;
                     const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
                     return change->window == window && change->atom == into && change->state == XCB_PROPERTY_NEW_VALUE;
-                }))
+                })) {
+                if (all)
+                    break;
                 return std::nullopt;
+            }
             auto piece = take(type);
             if (!piece)
                 return std::nullopt;
