@@ -1636,6 +1636,10 @@
             <translation>Duplica scheda</translation>
         </message>
         <message>
+            <source>Duplicating…</source>
+            <translation>Duplicazione…</translation>
+        </message>
+        <message>
             <source>Dynamic</source>
             <translation>Dinamico</translation>
         </message>
@@ -2112,6 +2116,10 @@
             <translation>Importato, non ancora sul disco: KelvorTrevix lo scrive quando Git ha finito.</translation>
         </message>
         <message>
+            <source>Importing…</source>
+            <translation>Importazione…</translation>
+        </message>
+        <message>
             <source>Import…</source>
             <translation>Importa…</translation>
         </message>
@@ -2508,6 +2516,10 @@
             <translation>Spostato</translation>
         </message>
         <message>
+            <source>Moving…</source>
+            <translation>Spostamento…</translation>
+        </message>
+        <message>
             <source>My Collection</source>
             <translation>La mia collezione</translation>
         </message>
@@ -2900,6 +2912,10 @@
             <translation>Apri in una scheda</translation>
         </message>
         <message>
+            <source>Opening the space…</source>
+            <translation>Apertura dello spazio…</translation>
+        </message>
+        <message>
             <source>Opens %1 in your browser.</source>
             <translation>Apre %1 nel browser.</translation>
         </message>
@@ -3218,6 +3234,10 @@
         <message>
             <source>Read the files changed on disk.</source>
             <translation>Letti i file cambiati su disco.</translation>
+        </message>
+        <message>
+            <source>Reading changes from disk…</source>
+            <translation>Lettura delle modifiche dal disco…</translation>
         </message>
         <message>
             <source>Reading the history…</source>

@@ -547,6 +547,7 @@ void AppModel::duplicateCollection(const std::string& id)
 
 KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<bool> alive)
 {
+    const auto busy = m_storeActivity.begin(StoreWork::duplicating);
     using TrevixKit::WorkspaceFiles;
     const auto living = [&alive] {
         const auto flag = alive.lock();

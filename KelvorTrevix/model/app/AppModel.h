@@ -4,6 +4,7 @@
 #include <KelvorTrevix/model/app/Observed.h>
 #include <KelvorTrevix/model/app/Panels.h>
 #include <KelvorTrevix/model/app/Space.h>
+#include <KelvorTrevix/model/app/StoreActivity.h>
 #include <KelvorTrevix/model/app/Tab.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
@@ -492,6 +493,9 @@ public:
     KelvorPlatform::WorkerPool& storeThread() { return *m_storeThread; }
     // Whether a save or a reread holds the store's turn.
     bool storeBusy() const { return m_storeTurns.busy(); }
+    // The store's jobs mark their spans here; the window shows those that last (see StoreActivity).
+    StoreActivity& storeActivity() { return m_storeActivity; }
+    const StoreActivity& storeActivity() const { return m_storeActivity; }
 
     // Saving.
     void scheduleSave();
@@ -785,6 +789,7 @@ private:
     void applyReread(Reread&);
     // A save, a reread: one at a time, in the order asked.
     KelvorPlatform::Turns m_storeTurns;
+    StoreActivity m_storeActivity {m_services.executor};
     // A large collection's copy: taken here a slice at a time, given new IDs and written on
     // workers, listed once its files are whole.
     KelvorPlatform::Task<void> runDuplicate(std::string id, std::weak_ptr<bool> alive);

@@ -197,6 +197,7 @@ KelvorPlatform::Task<void> AppModel::runReadSpace(std::shared_ptr<WorkspaceFiles
     };
     if (const auto flag = alive.lock(); !flag || !*flag)
         co_return;   // the model ended before the read could start
+    const auto busy = m_storeActivity.begin(StoreWork::opening);
     KelvorPlatform::Executor& owner = executor();
     auto onChange = [this, alive] {
         if (auto flag = alive.lock(); flag && *flag)
@@ -311,6 +312,7 @@ void AppModel::rereadChangedFiles()
 
 KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
 {
+    const auto busy = m_storeActivity.begin(StoreWork::rereading);
     const auto living = [&alive] {
         const auto flag = alive.lock();
         return flag && *flag;

@@ -112,6 +112,7 @@ std::vector<AppModel::MoveTarget> AppModel::moveTargets(const std::string& itemI
 void AppModel::moveItem(const std::string& itemID, const std::string& collectionID, const std::string& targetCollectionID,
                         const std::optional<std::string>& folderID, const std::optional<std::string>& before)
 {
+    const auto busy = m_storeActivity.begin(StoreWork::moving);
     if (auto problem = moveProblem(itemID, collectionID, targetCollectionID)) {
         errorMessage.set(std::move(problem));
         return;

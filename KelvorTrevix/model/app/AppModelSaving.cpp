@@ -90,6 +90,7 @@ bool AppModel::isLargeCollection(const Collection& collection)
 
 KelvorPlatform::Task<void> AppModel::savePass()
 {
+    const auto busy = m_storeActivity.begin(StoreWork::saving);
     // In the store's turn: a reread under way ends, and its result is in the model and the
     // store, before this pass plans what to write.
     KelvorPlatform::Turns::Turn turn;

@@ -118,6 +118,7 @@ FileOutcome importOne(const fs::path& file, const std::optional<fs::path>& allow
 
 KelvorPlatform::Task<std::vector<std::string>> importURLs(AppModel& model, std::vector<fs::path> urls)
 {
+    const auto busy = model.storeActivity().begin(StoreWork::importing);
     const Sorted sorted = co_await KelvorPlatform::onWorker([urls] { return sortPlaces(urls); });
     if (!sorted.folders.empty())
         model.importCollectionV3Folder(sorted.folders);
@@ -140,6 +141,7 @@ KelvorPlatform::Task<std::vector<std::string>> importURLs(AppModel& model, std::
 
 KelvorPlatform::Task<std::optional<std::string>> importPasted(AppModel& model, std::string text)
 {
+    const auto busy = model.storeActivity().begin(StoreWork::importing);
     std::variant<TrevixKit::ImportedItem, std::string> outcome = co_await KelvorPlatform::onWorker(
         [text = std::move(text)]() -> std::variant<TrevixKit::ImportedItem, std::string> {
             try {

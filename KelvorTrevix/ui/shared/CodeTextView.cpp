@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/shared/GapText.h>
 #include <KelvorTrevix/model/shared/MarkedDocument.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
+#include <KelvorTrevix/ui/foundation/Clipboard.h>
 #include <KelvorTrevix/ui/foundation/Icons.h>
 #include <KelvorTrevix/ui/shared/CodeTextView.h>
 #include <KelvorTrevix/ui/shared/MarkedTextEdit.h>
@@ -723,9 +724,28 @@ public:
     std::function<bool(const QString&)> insertText;
     bool marked = false;   // the text shows marks
 
+    // The clipboard's text, pasted as Qt pastes it, once it has come.
+    void pasteText(const QString& text)
+    {
+        QMimeData data;
+        data.setText(text);
+        insertFromMimeData(&data);
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        // The clipboard of another program is read without holding the window up (see
+        // Clipboard::readText), and its text goes in where the caret is when it comes.
+        if (event == QKeySequence::Paste && !isReadOnly()) {
+            event->accept();
+            QPointer<CodeEditor> self(this);
+            Clipboard::readText(this, [self](std::optional<QString> text) {
+                if (self && text && !text->isEmpty() && !self->isReadOnly())
+                    self->pasteText(*text);
+            });
+            return;
+        }
         // A break that is only shown is no character: Backspace and Delete beside it take the
         // character on its other side.
         QTextCursor caret = textCursor();

@@ -12,6 +12,7 @@
 #include <KelvorTrevix/ui/shared/AppMark.h>
 #include <KelvorTrevix/ui/shell/CodeSnippetView.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
+#include <KelvorTrevix/ui/shell/StoreActivityLine.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,7 +61,9 @@ MainWindow::MainWindow(AppModel& model, Actions actions, QWidget* parent)
 
     // The column keeps its own section, buttons and filter in step with the model.
     m_sidebar = Slots::sidebar(*m_context, m_sidebarHolder);
-    sidebarLayout->addWidget(m_sidebar);
+    sidebarLayout->addWidget(m_sidebar, 1);
+    // Under it, what the space store is doing while its work lasts.
+    sidebarLayout->addWidget(new StoreActivityLine(model.storeActivity(), m_sidebarHolder));
     m_title = std::make_unique<WindowTitle>(model);
     observe(this, m_title->text.changed, [this] { refreshTitle(); });
     observe(this, model.environments.changed, [this] { refreshEnvironments(); });

@@ -183,6 +183,22 @@ QWidget* tipPrompt(Stage& stage)
     throw std::runtime_error("the tip panel did not open");
 }
 
+// The space store at work for more than a second (here reading back what a pull changed):
+// the sidebar's foot says so under the outline, with a spinner.
+QWidget* storeAtWork(Stage& stage)
+{
+    savedItemEdit(stage);
+    Shell* shell = nullptr;
+    MainWindow* window = mainWindow(stage, shell);
+    stage.settle();
+    // Held while the window lives, as the job would hold it until its end.
+    auto busy = std::make_shared<StoreActivity::Busy>(stage.model().storeActivity().begin(StoreWork::rereading));
+    QObject::connect(window, &QObject::destroyed, [busy] {});
+    stage.advance(StoreActivity::showAfter);
+    stage.settle();
+    return window;
+}
+
 // Stands in for a server: a connection opens at once, so its tab gets its live dot.
 class OpeningTransport : public TrevixKit::ConnectionTransport {
 public:
@@ -254,6 +270,7 @@ KT_UI_AREA(shell)
         registerScene("shell", {"alert-switch-space" + suffix, alertSwitchSpace, appearance, MainWindow::defaultSize});
         registerScene("shell", {"alert-missing-space" + suffix, alertMissingSpace, appearance, MainWindow::defaultSize});
         registerScene("shell", {"main-many-tabs" + suffix, manyTabs, appearance, QSize(1000, 700)});
+        registerScene("shell", {"main-store-at-work" + suffix, storeAtWork, appearance, MainWindow::defaultSize});
     }
 }
 

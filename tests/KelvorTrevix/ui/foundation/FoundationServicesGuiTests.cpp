@@ -106,6 +106,32 @@ TEST_F(FoundationClipboard, TheHintReachesOtherProgramsOnX11)
     }
 }
 
+// Another program's clipboard, slow to answer and sending a large text in pieces, is read
+// while the event loop goes on: the text comes later, whole and exact.
+TEST_F(FoundationClipboard, ASlowOwnersLargeTextIsReadWhileTheWindowGoesOn)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    probe.setProcessEnvironment(environment);
+    // 1 MiB and a bit, in pieces of 64 KiB, sent 400 ms after the request.
+    probe.start(KT_WITH_XVFB, {KT_CLIPBOARD_PROBE, "paste", QString::number((1 << 20) + 3), "400"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const std::string said = (QString::fromUtf8(probe.readAllStandardOutput()) + QString::fromUtf8(probe.readAllStandardError())).toStdString();
+    const QString output = QString::fromStdString(said);
+    ASSERT_EQ(probe.exitCode(), 0) << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("later=yes\n"))) << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("exact=yes\n"))) << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("size=%1\n").arg((1 << 20) + 3))) << said;
+    // The loop's 10 ms timer went on meanwhile: never held up for the owner's 400 ms.
+    const auto number = [&](const QString& name) {
+        const auto match = QRegularExpression(QStringLiteral("%1=(\\d+)").arg(name)).match(output);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    EXPECT_GE(number(QStringLiteral("ticks")), 10) << said;
+    EXPECT_LT(number(QStringLiteral("longest")), 300) << said;
+}
+
 TEST_F(FoundationIcons, EveryRegisteredSymbolResolvesToAThemeIcon)
 {
     const auto all = Icons::registered();

@@ -17,6 +17,9 @@
 #include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
+#include <KelvorTrevix/ui/shell/StoreActivityLine.h>
+#include <KelvorTrevix/ui/shared/ConnectionStatusView.h>
+#include <KelvorTrevix/ui/shared/ElidedLabel.h>
 #include <KelvorTrevix/ui/shell/TermsWindow.h>
 #include <KelvorTrevix/ui/shell/WelcomeView.h>
 #include <design/KelvorTheme.h>
@@ -229,6 +232,42 @@ TEST_F(Shell, TheWelcomeGivesWayToTheStripAndComesBack)
     }
     EXPECT_TRUE(model->tabs->empty());
     EXPECT_TRUE(detail->showsWelcome());
+}
+
+// The space store's work that lasts a second is named at the sidebar's foot, with a spinner,
+// until it ends; shorter work shows nothing.
+TEST_F(Shell, StoreWorkThatLastsASecondIsShownUnderTheSidebarUntilItEnds)
+{
+    start(true);
+    MainWindow* window = shell->mainWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    stage.settle();
+    auto* line = window->findChild<StoreActivityLine*>(QStringLiteral("store.activity"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    auto busy = model->storeActivity().begin(StoreWork::duplicating);
+    stage.advance(StoreActivity::showAfter - 1ms);
+    stage.settle();
+    EXPECT_FALSE(line->isVisible());
+    stage.advance(1ms);
+    stage.settle();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->textLabel()->fullText(), QStringLiteral("Duplicating…"));
+    auto* spinner = line->findChild<StatusSpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    // At the foot of the sidebar, whole inside it.
+    QWidget* sidebar = window->findChild<QWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    const QRect inSidebar(line->mapTo(sidebar, QPoint(0, 0)), line->size());
+    EXPECT_TRUE(sidebar->rect().contains(inSidebar));
+    EXPECT_EQ(inSidebar.bottom(), sidebar->rect().bottom());
+
+    busy.end();
+    stage.settle();
+    EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(Shell, TheWelcomeNewRequestShowsItsPlusInTheLabelColour)

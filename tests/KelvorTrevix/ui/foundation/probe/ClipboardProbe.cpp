@@ -2,15 +2,29 @@
 // the selection, reads it back with xclip. Prints "offered=yes|no" (the hint among the
 // offered types), "hint=<…>" and "text=<…>" lines.
 //   kt_clipboard_probe TEXT secret|plain
+// Or reads, through Clipboard::readText, a text of BYTES bytes that another program (this one,
+// as "owner") holds and sends only after DELAY ms, in pieces (INCR). Prints "later=yes|no"
+// (the reading came after readText returned), "ticks=<n>" and "longest=<ms>" (a 10 ms timer of
+// the event loop meanwhile, and its longest wait), "exact=yes|no" and "size=<n>".
+//   kt_clipboard_probe paste BYTES DELAY
 #include <KelvorTrevix/ui/foundation/Clipboard.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -40,10 +54,150 @@ QString readClipboard(const QString& target)
     return QStringLiteral("<no answer>");
 }
 
+// The text held: UTF-8 of one and two bytes, no line break, exactly `bytes` long.
+std::string heldText(std::size_t bytes)
+{
+    std::string text;
+    for (std::size_t index = 0; text.size() < bytes; ++index) {
+        if (index % 7 == 3 && text.size() + 2 <= bytes)
+            text += "\xc3\xa9";
+        else
+            text += static_cast<char>('a' + index % 26);
+    }
+    return text;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return found;
+}
+
+// Owns the clipboard; answers one request for UTF-8 text `delay` ms late, in pieces of 64 KiB,
+// each once the reader has taken the one before (deleted the property).
+int own(std::size_t bytes, int delay)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 3;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t clipboard = atom(connection, "CLIPBOARD"), utf8 = atom(connection, "UTF8_STRING"),
+                     incr = atom(connection, "INCR"), targets = atom(connection, "TARGETS");
+    xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr);
+    const bool owning = owner && owner->owner == window;
+    std::free(owner);
+    if (!owning)
+        return 4;
+    std::printf("owning\n");
+    std::fflush(stdout);
+    const std::string text = heldText(bytes);
+    constexpr std::size_t piece = 64 * 1024;
+    std::size_t sent = 0;
+    bool sending = false;
+    xcb_window_t requestor = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            xcb_selection_notify_event_t notify {};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = request->property;
+            if (request->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8};
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32, 2, offered);
+            } else if (request->target == utf8 && !sending) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                requestor = request->requestor;
+                property = request->property;
+                const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(connection, requestor, XCB_CW_EVENT_MASK, &watch);
+                const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, incr, 32, 1, &size);
+                sending = true;
+            } else {
+                notify.property = XCB_ATOM_NONE;
+            }
+            xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+            xcb_flush(connection);
+        } else if (type == XCB_PROPERTY_NOTIFY && sending) {
+            const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (change->window == requestor && change->atom == property && change->state == XCB_PROPERTY_DELETE) {
+                const std::size_t length = std::min(piece, text.size() - sent);
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, utf8, 8, static_cast<std::uint32_t>(length),
+                                    text.data() + sent);
+                xcb_flush(connection);
+                if (length == 0) {
+                    std::free(event);
+                    break;   // the empty piece: all sent
+                }
+                sent += length;
+            }
+        }
+        std::free(event);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}
+
+int paste(std::size_t bytes, int delay)
+{
+    QProcess owner;
+    owner.start(QCoreApplication::applicationFilePath(), {QStringLiteral("owner"), QString::number(bytes), QString::number(delay)});
+    if (!owner.waitForReadyRead(10000) || !owner.readLine().startsWith("owning"))
+        return 5;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longest = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+        ++ticks;
+    });
+    ticker.start();
+    bool returned = false, later = false;
+    std::optional<QString> read;
+    bool done = false;
+    KelvorTrevix::ui::Clipboard::readText(&ticker, [&](std::optional<QString> text) {
+        later = returned;
+        read = std::move(text);
+        done = true;
+    });
+    returned = true;
+    while (!done && !clock.hasExpired(30000))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const std::string expected = heldText(bytes);
+    const bool exact = read && read->toUtf8() == QByteArray(expected.data(), static_cast<qsizetype>(expected.size()));
+    std::printf("later=%s\nticks=%d\nlongest=%lld\nexact=%s\nsize=%lld\n", later ? "yes" : "no", ticks, static_cast<long long>(longest),
+                exact ? "yes" : "no", read ? static_cast<long long>(read->toUtf8().size()) : -1LL);
+    std::fflush(stdout);
+    owner.waitForFinished(10000);
+    return done ? 0 : 6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "owner") == 0)
+        return own(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "paste") == 0) {
+        QApplication application(argc, argv);
+        return paste(std::strtoul(argv[2], nullptr, 10), std::atoi(argv[3]));
+    }
     if (argc != 3)
         return 2;
     QApplication application(argc, argv);
