@@ -24,7 +24,7 @@ space="$HOME/.local/share/com.kelvor.kelvortrevix/Personal"
 flow_start "$app"
 flow_dismiss_opening_alert
 for n in one two; do
-    xdotool key ctrl+t
+    flow_new_tab
     flow_click 665 143
     xdotool type --delay 5 "http://127.0.0.1/saved-$n"
 done

@@ -23,6 +23,8 @@
 #           flow_alerts            prints the app's alerts and sheets shown: its visible dialog
 #                                  windows other than the main window (all alerts are titled
 #                                  with the application's name, so titles don't tell them apart)
+#           flow_menu_shown        succeeds while a menu of the app shows (a context menu, a
+#                                  menu bar's or a button's menu)
 #           flow_alert_shown       succeeds while an alert or sheet shows
 #           flow_no_alert          succeeds while none shows
 #           flow_dismiss_alerts    presses Return in each alert shown (the default button)
@@ -30,6 +32,10 @@
 #                                           whose name matches shows; sets $opened to its id
 #           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
+#           flow_tab_count                  prints how many tabs the tab strip shows, from the
+#                                           program's own report (KT_REPORT_TAB_STRIP, which
+#                                           flow_run sets unless flow_env does)
+#           flow_new_tab                    presses Ctrl+T and waits for the new tab
 #           flow_dismiss_opening_alert      answers the alert of problems met while the space
 #                                           opened (no keyring under Xvfb), if one shows
 #           flow_fail <text>                ends the test with the app's log
@@ -105,7 +111,7 @@ JSON
 
 flow_prepare() {
     local mode="${1:-}"
-    for tool in Xvfb xauth openbox xdotool xprop; do
+    for tool in Xvfb xauth openbox xdotool xprop xwininfo; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     home="$(mktemp -d)"
@@ -129,6 +135,7 @@ flow_run() {
     shift
     env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus" FLOW_LIB="${BASH_SOURCE[0]}" \
+        KT_REPORT_TAB_STRIP="$home/tab-strip.txt" \
         ${flow_env[@]+"${flow_env[@]}"} \
         "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
         -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" \
@@ -238,6 +245,20 @@ flow_alert_shown() {
     flow_alerts | grep -q .
 }
 
+# A menu shows, and takes the keys, a moment after the click that opens it (on a busy machine,
+# seconds): keys pressed before it shows reach the window under it instead. Qt maps a menu as a
+# window the window manager doesn't manage (override-redirect), typed a normal one or a menu;
+# a tooltip is the other such window, typed a tooltip.
+flow_menu_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --class 'kelvortrevix' 2>/dev/null); do
+        [ "$id" != "${main:-}" ] || continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_TOOLTIP' || return 0
+    done
+    return 1
+}
+
 flow_no_alert() {
     ! flow_alert_shown
 }
@@ -305,6 +326,26 @@ flow_gone() {
 flow_click() {
     xdotool mousemove --window "$main" "$1" "$2" click "${3:-1}"
     sleep 0.3
+}
+
+# The report's line starts "tabs N"; none yet counts as no tab.
+flow_tab_count() {
+    local line=""
+    line="$(cat "${KT_REPORT_TAB_STRIP:-}" 2>/dev/null)" || true
+    if [[ "$line" =~ ^tabs\ ([0-9]+) ]]; then echo "${BASH_REMATCH[1]}"; else echo 0; fi
+}
+
+flow_tabs_are() {
+    [ "$(flow_tab_count)" = "$1" ]
+}
+
+# The window makes the tab in a later turn than the one that took the key: a click or keys meant
+# for the new tab wait for it, or they reach the tab before it.
+flow_new_tab() {
+    local before
+    before="$(flow_tab_count)"
+    xdotool key ctrl+t
+    flow_wait "no new tab after Ctrl+T (the strip showed $before)" flow_tabs_are $((before + 1))
 }
 
 # The app may have ended already (its status is kept for wait).
