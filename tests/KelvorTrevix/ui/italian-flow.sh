@@ -41,7 +41,7 @@ flow_wait "no main window after Accept" main_shown
 flow_dismiss_opening_alert
 flow_activate "$main"
 # A request tab, sent to a port nobody listens on: the failure and its advice.
-flow_new_tab
+xdotool key ctrl+t
 sleep 1
 xdotool type --delay 20 "http://127.0.0.1:9/items"
 xdotool key ctrl+Return

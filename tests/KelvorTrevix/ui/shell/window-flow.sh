@@ -34,7 +34,8 @@
 #           flow_click <x> <y> [button]     clicks at a point of the main window
 #           flow_tab_count                  prints how many tabs the tab strip shows, from the
 #                                           program's own report (KT_REPORT_TAB_STRIP, which
-#                                           flow_run sets unless flow_env does)
+#                                           flow_run sets unless flow_env does; written only for
+#                                           a main window shown at start, not after the terms)
 #           flow_new_tab                    presses Ctrl+T and waits for the new tab
 #           flow_dismiss_opening_alert      answers the alert of problems met while the space
 #                                           opened (no keyring under Xvfb), if one shows
