@@ -230,7 +230,9 @@ struct Verdict {
     std::string state;
     std::string problem;
 };
-using Judge = std::function<Verdict(const Snapshot& before, const Snapshot& after)>;
+// `restarted`: the program was started again since the kill and has settled, so that whatever
+// it carries on at start (a journaled move) is done.
+using Judge = std::function<Verdict(const Snapshot& before, const Snapshot& after, bool restarted)>;
 
 // The files the program shows that would say a change stopped half-way: a move's parked file.
 std::string leftoverShown(const Snapshot& shot)
@@ -317,7 +319,7 @@ void killDuring(App& app, const std::string& row, const fs::path& space, const s
         if (problem.empty())
             problem = leftoverShown(shot);
         Verdict verdict;
-        if (problem.empty() && !(verdict = judge(before, shot)).problem.empty())
+        if (problem.empty() && !(verdict = judge(before, shot, when != "after the kill")).problem.empty())
             problem = when + ": " + verdict.problem;
         if (!problem.empty()) {
             failed(row, problem + hiddenLeft(shot));
@@ -347,7 +349,7 @@ void killDuring(App& app, const std::string& row, const fs::path& space, const s
 Judge unchangedBut(const std::function<bool(const std::string&)>& may,
                    std::function<Verdict(const Changes&, const Snapshot&)> state = {})
 {
-    return [may, state](const Snapshot& before, const Snapshot& after) -> Verdict {
+    return [may, state](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
         const Changes changes = compare(before, after);
         const auto wrong = [&](const std::vector<std::string>& paths) {
             std::vector<std::string> found;
@@ -379,7 +381,7 @@ bool outsideCollections(const std::string& path)
 // The space as before plus, at most, one new collection folder holding all its `requests`.
 Judge asBeforeOrOneWholeNewCollection(std::size_t requests)
 {
-    return [requests](const Snapshot& before, const Snapshot& after) -> Verdict {
+    return [requests](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
         const Changes changes = compare(before, after);
         if (!changes.lost.empty() || !changes.changed.empty())
             return {{}, "the space's files changed: lost " + firstFew(changes.lost) + "; changed " + firstFew(changes.changed)};
@@ -783,7 +785,7 @@ server.serve_forever()
                 return fs::exists(collections() / "Beta/Folder 0") || !fs::exists(collections() / "Alpha/Folder 0") || hiddenIn(collections())
                        || hiddenIn(collections() / "Alpha") || hiddenIn(collections() / "Beta");
             },
-            [&](const Snapshot& before, const Snapshot& after) -> Verdict {
+            [&](const Snapshot& before, const Snapshot& after, bool restarted) -> Verdict {
                 std::set<std::string> names;
                 for (const auto& [path, bytes] : before.files)
                     if (path.starts_with(from))
@@ -810,6 +812,17 @@ server.serve_forever()
                     return {"old: the folder whole in Alpha (" + std::to_string(inAlpha) + " files)", {}};
                 if (inBeta == names.size() && inAlpha == 0)
                     return {"new: the folder whole in Beta (" + std::to_string(inBeta) + " files)", {}};
+                // Killed between a rename to a journaled temporary name and the next: the folder
+                // waits whole under that name, and the program puts it in place when it starts,
+                // before it reads the space.
+                if (inAlpha == 0 && inBeta == 0 && !restarted) {
+                    for (const auto& hidden : after.hidden) {
+                        const fs::path parked = personalSpace(m_home) / hidden;
+                        if (parked.filename().empty() && parked.parent_path().filename().string().starts_with(".kelvortrevix-move-")
+                            && requestFiles(parked) == names.size() - 1)
+                            return {"parked: the folder whole under its journaled temporary name " + hidden, {}};
+                    }
+                }
                 return {{}, "the folder's " + std::to_string(names.size()) + " files: " + std::to_string(inAlpha) + " in Alpha, "
                                 + std::to_string(inBeta) + " in Beta"};
             });
@@ -1089,7 +1102,7 @@ private:
                 *m_app, row, m_space,
                 [&] { return run({"git", "-C", m_space.string(), "pull", "-q", "--no-rebase", "--no-edit"}, gitEnvironment(m_home)).ok(); },
                 [](double cpu) { return cpu >= 300; },
-                [&](const Snapshot& before, const Snapshot& after) -> Verdict {
+                [&](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
                     const Changes changes = compare(before, after);
                     const std::string from = fs::relative(old, m_space).string();
                     if (changes.lost != std::vector<std::string> {from} || changes.added != std::vector<std::string> {m_renamed}
