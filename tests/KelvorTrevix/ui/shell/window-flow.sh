@@ -30,7 +30,8 @@
 #           flow_dismiss_alerts    presses Return in each alert shown (the default button)
 #           flow_open <pattern> <key...>    presses the keys in the main window until a window
 #                                           whose name matches shows; sets $opened to its id
-#           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
+#           flow_wait <what> <command...>   retries the command until it succeeds (20 s, or
+#                                           $flow_wait_seconds)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
 #           flow_tab_count                  prints how many tabs the tab strip shows, from the
 #                                           program's own report (KT_REPORT_TAB_STRIP, which
@@ -139,12 +140,34 @@ flow_run() {
         KT_REPORT_TAB_STRIP="$home/tab-strip.txt" \
         ${flow_env[@]+"${flow_env[@]}"} \
         "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
-        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" \
-        || { local status=$?; echo "FAIL: ${inner##*/} under Xvfb ended with status $status" >&2; exit "$status"; }
+        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" &
+    # Waited for in the background: a signal to the script is heard at once (bash holds its
+    # traps until a command in the foreground ends) and passed on to the run, whose own traps
+    # then say where it stood.
+    local run=$! status=0
+    own_record "$run"
+    wait "$run" || status=$?
+    [ "$status" = 0 ] || { echo "FAIL: ${inner##*/} under Xvfb ended with status $status" >&2; exit "$status"; }
+}
+
+# How the program is doing, for a failure's account: still running (and how much CPU it has
+# had) or ended.
+flow_program_state() {
+    [ -n "${pid:-}" ] || return 0
+    if own_alive "$pid"; then
+        local line
+        local -a fields
+        read -r line <"/proc/$pid/stat" 2>/dev/null || return 0
+        read -ra fields <<<"${line##*) }"
+        echo "the program (PID $pid) still runs, in state $own_state, with $(((fields[11] + fields[12]) / $(getconf CLK_TCK))) s of CPU"
+    else
+        echo "the program (PID $pid) has ended"
+    fi
 }
 
 flow_fail() {
     echo "FAIL: $*"
+    flow_program_state
     [ -f "$HOME/app.log" ] && cat "$HOME/app.log"
     # A test's own account of what it was waiting on.
     if declare -F flow_explain >/dev/null; then flow_explain; fi
@@ -157,7 +180,7 @@ flow_wait() {
     local what="$1"
     shift
     flow_step "waiting: $*"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 $((${flow_wait_seconds:-20} * 5))); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.2
     done
@@ -227,9 +250,15 @@ flow_activate() {
 # Keeps the window the wait found: a second search made while another window closes can fail.
 flow_found_main() { local id; id="$(flow_main_window)" && main="$id"; }
 
+# The main window, or the program's end. With all the flows side by side on two busy cores a
+# start takes up to a quarter of a minute (Qt, its fonts, the space read), so the window is
+# waited for a minute while the program runs; one that ended is told at once.
+flow_start_ended() { ! own_alive "$pid"; }
+flow_found_main_or_end() { flow_found_main || flow_start_ended; }
 flow_start() {
     flow_launch "$1"
-    flow_wait "no main window" flow_found_main
+    flow_wait_seconds=60 flow_wait "no main window" flow_found_main_or_end
+    own_alive "$pid" || flow_fail "the program ended while its main window was awaited"
 }
 
 # Menus and tooltips are windows of the app too, but not dialogs; the main window is a normal
