@@ -9,6 +9,8 @@ app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window-flow.sh"
 flow_prepare
+# The tab strip's report, which flow_new_tab waits on.
+flow_env=("KT_REPORT_TAB_STRIP=$home/tab-strip.txt")
 
 inner="$home/inner.sh"
 cat >"$inner" <<'INNER'

@@ -34,9 +34,10 @@
 #                                           $flow_wait_seconds)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
 #           flow_tab_count                  prints how many tabs the tab strip shows, from the
-#                                           program's own report (KT_REPORT_TAB_STRIP, which
-#                                           flow_run sets unless flow_env does; written only for
-#                                           a main window shown at start, not after the terms)
+#                                           program's own report: a flow that counts tabs names
+#                                           its file in flow_env (KT_REPORT_TAB_STRIP=…), so the
+#                                           others run the program as a user does (written only
+#                                           for a main window shown at start, not after the terms)
 #           flow_new_tab                    presses Ctrl+T and waits for the new tab
 #           flow_dismiss_opening_alert      answers the alert of problems met while the space
 #                                           opened (no keyring under Xvfb), if one shows
@@ -137,7 +138,6 @@ flow_run() {
     shift
     env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run" \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus" FLOW_LIB="${BASH_SOURCE[0]}" \
-        KT_REPORT_TAB_STRIP="$home/tab-strip.txt" \
         ${flow_env[@]+"${flow_env[@]}"} \
         "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
         -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" &
