@@ -199,6 +199,17 @@ App::App(std::string program, fs::path home, std::vector<std::string> extra)
 {
 }
 
+void App::kill9()
+{
+    if (m_pid <= 0)
+        return;
+    // The group is the program's while it has not been waited for (see ~App).
+    ::kill(-m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    m_main = 0;
+}
+
 App::~App()
 {
     if (m_pid <= 0)
@@ -281,6 +292,7 @@ std::string App::start()
     // The space is read before the window shows: an alert about it follows the window at once.
     std::vector<std::uint32_t> alerts;
     waitFor([&] { return !(alerts = dialogs()).empty(); }, std::chrono::seconds(4));
+    m_alertsAtStart = static_cast<int>(alerts.size());
     for (int tries = 0; tries < 10 && !alerts.empty(); ++tries) {
         run({"xdotool", "windowactivate", "--sync", std::to_string(alerts.front())}, {}, nullptr, true);
         keys({"Return"});

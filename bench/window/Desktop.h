@@ -55,6 +55,11 @@ public:
     // answers the alert of problems met while the space opened, if one shows. Empty on
     // success, else what went wrong.
     std::string start();
+    // How many alerts the last start() answered (a space that opened cleanly shows none).
+    int alertsAtStart() const { return m_alertsAtStart; }
+    // Ends the program and all it started at once, with SIGKILL, as a crash or a power cut
+    // would; start() then starts it again in the same HOME.
+    void kill9();
     pid_t pid() const { return m_pid; }
     std::uint32_t mainWindow() const { return m_main; }
     bool alive() const;
@@ -76,6 +81,7 @@ private:
     std::vector<std::string> m_extra;
     pid_t m_pid = -1;
     std::uint32_t m_main = 0;
+    int m_alertsAtStart = 0;
 };
 
 // The environment a started program gets: a clean one with PATH, the display and `home`.

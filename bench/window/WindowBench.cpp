@@ -9,9 +9,16 @@
 //   bench_window [part of a row's name...]     runs the rows whose names hold one of the words
 // KT_BENCH_WINDOW_SHOTS=<folder> keeps a picture of the screen after each step there;
 // KT_BENCH_WINDOW_KEEP=1 keeps the spaces made; KT_BENCH_WINDOW_PROGRAM measures another build.
+// KT_BENCH_WINDOW_KILL=1 measures nothing: each row's action is cut short by a kill -9 of the
+// program while its store works, then every file is checked whole (old or new, never half,
+// nothing saved before lost), the program is started again and must open the space without an
+// alert and leave it so; each row prints pass or FAIL on stderr, and a failure ends the run
+// with status 1.
 #include "BigSpaces.h"
 #include "Desktop.h"
 #include "PingProbe.h"
+
+#include <json/JSONSource.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <cstring>
@@ -56,8 +64,17 @@ bool wanted(const std::string& row)
     return false;
 }
 
+// KT_BENCH_WINDOW_KILL: the rows are cut short by a kill -9 instead of measured.
+bool g_kill = false;
+int g_killPassed = 0, g_killFailed = 0;
+
 void failed(const std::string& row, const std::string& why)
 {
+    if (g_kill) {
+        ++g_killFailed;
+        std::fprintf(stderr, "bench_window: kill: %s: FAIL: %s\n", row.c_str(), why.c_str());
+        return;
+    }
     std::fprintf(stderr, "bench_window: %s: no figure: %s\n", row.c_str(), why.c_str());
 }
 
@@ -128,6 +145,283 @@ std::optional<Gap> measure(App& app, PingProbe& probe, const std::function<bool(
     return gap;
 }
 
+// ---- kill -9 in the middle of an action (KT_BENCH_WINDOW_KILL=1) ----------------------------
+
+// The files of a folder by their path inside it, with their bytes. Hidden entries (the
+// program's staging folders and temporary files, a repository's .git) are not read: only their
+// paths are kept, less .git's.
+struct Snapshot {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> hidden;
+};
+
+Snapshot snapshot(const fs::path& root, const fs::path& skip = {})
+{
+    Snapshot result;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if ((!skip.empty() && entry->path() == skip) || (name.starts_with(".") && entry->is_directory())) {
+            if (name != ".git" && entry->path() != skip)
+                result.hidden.push_back(fs::relative(entry->path(), root).string() + "/");
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (!entry->is_regular_file())
+            continue;
+        const std::string relative = fs::relative(entry->path(), root).string();
+        if (name.starts_with("."))
+            result.hidden.push_back(relative);
+        else
+            result.files.emplace(relative, readFile(entry->path()));
+    }
+    return result;
+}
+
+// The first JSON file of the snapshot that does not parse, and why; empty when all do.
+std::string unparsable(const Snapshot& shot, const std::string& where)
+{
+    for (const auto& [path, bytes] : shot.files) {
+        if (!path.ends_with(".json"))
+            continue;
+        try {
+            (void)KelvorJSON::JSONSource::parse(std::string_view(bytes));
+        } catch (const std::exception& error) {
+            return where + path + " does not parse (" + std::to_string(bytes.size()) + " bytes): " + error.what();
+        }
+    }
+    return {};
+}
+
+// What changed between two snapshots, by path.
+struct Changes {
+    std::vector<std::string> lost, changed, added;
+};
+
+Changes compare(const Snapshot& before, const Snapshot& after)
+{
+    Changes changes;
+    for (const auto& [path, bytes] : before.files) {
+        const auto found = after.files.find(path);
+        if (found == after.files.end())
+            changes.lost.push_back(path);
+        else if (found->second != bytes)
+            changes.changed.push_back(path);
+    }
+    for (const auto& [path, bytes] : after.files)
+        if (!before.files.contains(path))
+            changes.added.push_back(path);
+    return changes;
+}
+
+std::string firstFew(const std::vector<std::string>& paths)
+{
+    std::string text;
+    for (std::size_t index = 0; index < paths.size() && index < 3; ++index)
+        text += (index ? ", " : "") + paths[index];
+    if (paths.size() > 3)
+        text += " and " + std::to_string(paths.size() - 3) + " more";
+    return text;
+}
+
+// A row's account of the space after the kill: which state it is in ("old", "new", …), or
+// what is wrong with it.
+struct Verdict {
+    std::string state;
+    std::string problem;
+};
+// `restarted`: the program was started again since the kill and has settled, so that whatever
+// it carries on at start (a journaled move) is done.
+using Judge = std::function<Verdict(const Snapshot& before, const Snapshot& after, bool restarted)>;
+
+// The files the program shows that would say a change stopped half-way: a move's parked file.
+std::string leftoverShown(const Snapshot& shot)
+{
+    for (const auto& path : shot.hidden)
+        if (fs::path(path).filename().string().starts_with(".kelvortrevix-move-") && !path.ends_with("/"))
+            return path + " is a move's leftover the window shows";
+    return {};
+}
+
+std::string hiddenLeft(const Snapshot& shot)
+{
+    std::vector<std::string> staging;
+    for (const auto& path : shot.hidden)
+        if (path.find(".kelvortrevix-") != std::string::npos)
+            staging.push_back(path);
+    return staging.empty() ? std::string() : "; the program's hidden entries left: " + firstFew(staging);
+}
+
+// The hidden entries directly in a folder: the program's staging and temporary names.
+std::set<std::string> hiddenNames(const fs::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (const std::string name = entry->path().filename().string(); name.starts_with("."))
+            names.insert(name);
+    return names;
+}
+
+// Request files inside the program's hidden folders in `folder` (a copy or an import staged
+// there) but those in `earlier` (left by a row before).
+std::size_t stagedFiles(const fs::path& folder, const std::set<std::string>& earlier)
+{
+    std::size_t count = 0;
+    for (const auto& name : hiddenNames(folder))
+        if (name.starts_with(".kelvortrevix-") && !earlier.contains(name) && fs::is_directory(folder / name))
+            count += requestFiles(folder / name);
+    return count;
+}
+
+// The action, then a kill -9 once `working` (given the program's CPU time since the action, in
+// ms, and polled every few ms) says its store is at work, or after a minute; then the space is
+// judged, the program started again, and the space judged once more after it settled. The
+// HOME's own files (settings, the spaces' records) must parse too.
+void killDuring(App& app, const std::string& row, const fs::path& space, const std::function<bool()>& act,
+                const std::function<bool(double)>& working, const Judge& judge)
+{
+    const fs::path data = app.home() / ".local/share", config = app.home() / ".config";
+    app.settle(300s);
+    const Snapshot before = snapshot(space);
+    if (const std::string problem = unparsable(before, "before the action: "); !problem.empty())
+        return failed(row, problem);
+    const double cpuBefore = app.cpuMs();
+    const auto started = std::chrono::steady_clock::now();
+    if (!act())
+        return failed(row, "the keys could not be pressed");
+    bool seen = false;
+    while (app.alive() && std::chrono::steady_clock::now() - started < 60s)
+        if ((seen = working(app.cpuMs() - cpuBefore)))
+            break;
+        else
+            std::this_thread::sleep_for(2ms);
+    if (!app.alive())
+        return failed(row, "the program ended before the kill:\n" + app.log());
+    const double cpu = app.cpuMs() - cpuBefore;
+    const double after = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    app.kill9();
+    const std::size_t staged = stagedFiles(space / "collections", {});
+    std::fprintf(stderr, "bench_window: kill: %s: killed %.0f ms after the action, %.0f ms of the program's CPU into it%s%s\n", row.c_str(),
+                 after, cpu, seen ? "" : " (its work was not seen starting)",
+                 staged ? (", " + std::to_string(staged) + " request files staged").c_str() : "");
+    const fs::copy_options overwrite = fs::copy_options::overwrite_existing;
+    std::error_code ignored;
+    fs::copy_file(app.home() / "app.log", app.home() / ("killed-" + row + ".log"), overwrite, ignored);
+
+    const auto check = [&](const std::string& when) -> std::optional<std::string> {
+        const Snapshot shot = snapshot(space);
+        std::string problem = unparsable(shot, when + ": ");
+        if (problem.empty())
+            problem = unparsable(snapshot(data, space), when + ": ~/.local/share/");
+        if (problem.empty())
+            problem = unparsable(snapshot(config), when + ": ~/.config/");
+        if (problem.empty())
+            problem = leftoverShown(shot);
+        Verdict verdict;
+        if (problem.empty() && !(verdict = judge(before, shot, when != "after the kill")).problem.empty())
+            problem = when + ": " + verdict.problem;
+        if (!problem.empty()) {
+            failed(row, problem + hiddenLeft(shot));
+            return std::nullopt;
+        }
+        return verdict.state + hiddenLeft(shot);
+    };
+    const auto killed = check("after the kill");
+    if (!killed)
+        return;
+    if (const std::string problem = app.start(); !problem.empty())
+        return failed(row, "started again: " + problem + "\n" + app.log());
+    if (app.alertsAtStart() > 0)
+        return failed(row, "started again, the window opened with " + std::to_string(app.alertsAtStart()) + " alert(s):\n" + app.log());
+    if (!app.settle(300s))
+        return failed(row, "started again, the program was still busy after 5 min");
+    const auto reopened = check("after the restart");
+    if (!reopened)
+        return;
+    ++g_killPassed;
+    std::fprintf(stderr, "bench_window: kill: %s: pass: after the kill %s; after the restart %s\n", row.c_str(), killed->c_str(),
+                 reopened->c_str());
+}
+
+// Judges for the rows: the space as before but for the files `may` allows to change, come or
+// go (each still parses, checked before); `state` may judge those further.
+Judge unchangedBut(const std::function<bool(const std::string&)>& may,
+                   std::function<Verdict(const Changes&, const Snapshot&)> state = {})
+{
+    return [may, state](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
+        const Changes changes = compare(before, after);
+        const auto wrong = [&](const std::vector<std::string>& paths) {
+            std::vector<std::string> found;
+            for (const auto& path : paths)
+                if (!may(path))
+                    found.push_back(path);
+            return found;
+        };
+        if (const auto lost = wrong(changes.lost); !lost.empty())
+            return {{}, "lost " + firstFew(lost)};
+        if (const auto added = wrong(changes.added); !added.empty())
+            return {{}, "added " + firstFew(added)};
+        if (const auto changed = wrong(changes.changed); !changed.empty())
+            return {{}, "changed " + firstFew(changed)};
+        if (state)
+            return state(changes, after);
+        std::vector<std::string> all = changes.changed;
+        all.insert(all.end(), changes.added.begin(), changes.added.end());
+        all.insert(all.end(), changes.lost.begin(), changes.lost.end());
+        return {all.empty() ? "the space as before" : "changed only what may change: " + firstFew(all), {}};
+    };
+}
+
+bool outsideCollections(const std::string& path)
+{
+    return !path.starts_with("collections/");
+}
+
+// The space as before plus, at most, one new collection folder holding all its `requests`.
+Judge asBeforeOrOneWholeNewCollection(std::size_t requests)
+{
+    return [requests](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
+        const Changes changes = compare(before, after);
+        if (!changes.lost.empty() || !changes.changed.empty())
+            return {{}, "the space's files changed: lost " + firstFew(changes.lost) + "; changed " + firstFew(changes.changed)};
+        if (changes.added.empty())
+            return {"old: no new collection", {}};
+        std::set<std::string> folders;
+        std::size_t added = 0;
+        bool settings = false;
+        for (const auto& path : changes.added) {
+            const fs::path file(path);
+            auto part = file.begin();
+            if (part == file.end() || *part != "collections" || ++part == file.end())
+                return {{}, "added " + path + " outside a collection"};
+            folders.insert(part->string());
+            const std::string name = file.filename().string();
+            if (name == "_collection.json")
+                settings = true;
+            else if (name != "_folder.json")
+                ++added;
+        }
+        if (folders.size() != 1 || !settings || added != requests)
+            return {{}, "added " + std::to_string(folders.size()) + " collection folder(s) holding " + std::to_string(added) + " of the "
+                            + std::to_string(requests) + " requests" + (settings ? "" : ", without _collection.json") + ": "
+                            + firstFew(changes.added)};
+        return {"new: \"" + *folders.begin() + "\" whole, " + std::to_string(added) + " requests", {}};
+    };
+}
+
+// Whether a file beside `file` holds its next bytes under a hidden temporary name (a write in
+// progress), or the file has new bytes already.
+bool writing(const fs::path& file, const std::string& bytes)
+{
+    std::error_code error;
+    const std::string prefix = "." + file.filename().string() + ".tmp-";
+    for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end; entry.increment(error))
+        if (entry->path().filename().string().starts_with(prefix))
+            return true;
+    return readFile(file) != bytes;
+}
+
 fs::path personalSpace(const fs::path& home)
 {
     return home / ".local/share/com.kelvor.kelvortrevix/Personal";
@@ -191,18 +485,20 @@ public:
         App app(g_program, m_home, {"KT_REPORT_TAB_STRIP=" + tabStrip().string()});
         if (const std::string problem = app.start(); !problem.empty()) {
             std::fprintf(stderr, "bench_window: the personal space's rows: %s\n", problem.c_str());
+            g_killFailed += g_kill ? 1 : 0;
             return;
         }
         if (!app.settle(120s))
             std::fprintf(stderr, "bench_window: the program was still busy 2 min after start\n");
-        PingProbe probe(app.mainWindow(), app.pid());
-        if (!probe.problem().empty()) {
-            std::fprintf(stderr, "bench_window: %s\n", probe.problem().c_str());
+        // A kill ends the window the probe pings: the kill rows measure nothing.
+        std::optional<PingProbe> probe;
+        if (!g_kill && !probe.emplace(app.mainWindow(), app.pid()).problem().empty()) {
+            std::fprintf(stderr, "bench_window: %s\n", probe->problem().c_str());
             return;
         }
         shot("personal-start");
         m_app = &app;
-        m_probe = &probe;
+        m_probe = probe ? &*probe : nullptr;
         // Rows from the bottom of the outline up: a row unfolded pushes down only those below it.
         if (wanted("window_open_30k_collection_max_gap_ms"))
             openCollection();
@@ -243,6 +539,26 @@ private:
             return failed(row, "xclip could not take the clipboard");
         click(m_app->mainWindow(), m_composerX, m_composerY);
         keys({"ctrl+a", "BackSpace"});
+        if (g_kill) {
+            // The paste itself only changes the tab (a message is written at once only in a
+            // collection of the newer format): Ctrl+S saves it, killed while the connection's
+            // file is written (or just after).
+            const std::string echo = "collections/Echoes/Echo.json";
+            keys({"ctrl+v"});
+            m_app->settle(60s);
+            const std::string old = readFile(personalSpace(m_home) / echo);
+            return killDuring(
+                *m_app, row, personalSpace(m_home), [] { return keys({"ctrl+s"}); },
+                [&](double) { return writing(personalSpace(m_home) / echo, old); },
+                unchangedBut([&](const std::string& path) { return path == echo; },
+                             [&](const Changes& changes, const Snapshot& after) -> Verdict {
+                                 if (changes.changed.empty())
+                                     return {"old: the connection as before", {}};
+                                 if (after.files.at(echo).size() < json.size())
+                                     return {{}, echo + " holds " + std::to_string(after.files.at(echo).size()) + " bytes, less than the paste"};
+                                 return {"new: the connection with the message pasted", {}};
+                             }));
+        }
         std::string why;
         const auto gap = measure(
             *m_app, *m_probe, [] { return keys({"ctrl+v"}); },
@@ -321,6 +637,11 @@ server.serve_forever()
         m_app->settle(30s);
         std::string why;
         const std::string served = "served " + std::to_string(m_body.size()) + "\n";
+        // Killed as the response has come in, while the program takes it in and keeps it.
+        if (g_kill)
+            return killDuring(
+                *m_app, row, personalSpace(m_home), [] { return keys({"ctrl+Return"}); },
+                [&](double) { return readFile(m_peerLog) == served; }, unchangedBut(outsideCollections));
         const auto gap = measure(
             *m_app, *m_probe, [] { return keys({"ctrl+Return"}); }, [&] { return readFile(m_peerLog) == served; }, 120s, why);
         shot("send-done");
@@ -345,6 +666,10 @@ server.serve_forever()
         const std::string row = "window_open_30k_collection_max_gap_ms";
         m_app->activate();
         const int before = tabs();
+        if (g_kill)
+            return killDuring(
+                *m_app, row, personalSpace(m_home), [&] { return click(m_app->mainWindow(), m_layout.sidebarX, rowY(4)); },
+                [&](double cpu) { return cpu >= 20 || tabs() == before + 1; }, unchangedBut(outsideCollections));
         std::string why;
         const auto collection = measure(
             *m_app, *m_probe, [&] { return click(m_app->mainWindow(), m_layout.sidebarX, rowY(4)); },
@@ -382,6 +707,14 @@ server.serve_forever()
         std::this_thread::sleep_for(500ms);
         keys({"Down", "Down", "Down", "Down", "Down", "Down"});
         shot("duplicate-menu");
+        // Killed while the copy is staged, a few thousand of its files written.
+        if (g_kill) {
+            const auto earlier = hiddenNames(collections());
+            return killDuring(
+                *m_app, row, personalSpace(m_home), [] { return keys({"Return"}); },
+                [&](double) { return stagedFiles(collections(), earlier) >= 3000 || collectionFolders().size() > before.size(); },
+                asBeforeOrOneWholeNewCollection(30000));
+        }
         std::string why;
         fs::path copy;
         const auto gap = measure(
@@ -418,6 +751,8 @@ server.serve_forever()
         keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right"});
         std::this_thread::sleep_for(500ms);
         shot("move-menu");
+        if (g_kill)
+            return killMove(row);
         std::string why;
         const fs::path moved = collections() / "Beta" / "Folder 0";
         const auto gap = measure(
@@ -431,6 +766,66 @@ server.serve_forever()
         if (!filesWhole(collections() / "Beta", &problem))
             return failed(row, problem);
         measured(row, *gap);
+    }
+
+    // Killed at the first sign of the move on disk (a temporary name, the folder gone from
+    // Alpha or come to Beta), before the collections' own files follow: the folder is then whole
+    // in one of the two collections, never in both or split.
+    void killMove(const std::string& row)
+    {
+        const std::string from = "collections/Alpha/Folder 0/", to = "collections/Beta/Folder 0/";
+        // A hidden name new in one of the folders the move changes: a temporary name or staging.
+        std::map<fs::path, std::set<std::string>> earlier;
+        for (const fs::path& folder : {collections(), collections() / "Alpha", collections() / "Beta"})
+            earlier[folder] = hiddenNames(folder);
+        const auto hiddenIn = [&](const fs::path& folder) { return hiddenNames(folder) != earlier[folder]; };
+        killDuring(
+            *m_app, row, personalSpace(m_home), [] { return keys({"Return"}); },
+            [&](double) {
+                return fs::exists(collections() / "Beta/Folder 0") || !fs::exists(collections() / "Alpha/Folder 0") || hiddenIn(collections())
+                       || hiddenIn(collections() / "Alpha") || hiddenIn(collections() / "Beta");
+            },
+            [&](const Snapshot& before, const Snapshot& after, bool restarted) -> Verdict {
+                std::set<std::string> names;
+                for (const auto& [path, bytes] : before.files)
+                    if (path.starts_with(from))
+                        names.insert(path.substr(from.size()));
+                std::size_t inAlpha = 0, inBeta = 0;
+                for (const auto& [path, bytes] : after.files) {
+                    if (path.starts_with(from) && names.contains(path.substr(from.size())))
+                        ++inAlpha;
+                    else if (path.starts_with(to) && names.contains(path.substr(to.size())))
+                        ++inBeta;
+                    else if (!before.files.contains(path))
+                        return {{}, "added " + path};
+                }
+                for (const auto& [path, bytes] : before.files) {
+                    if (path.starts_with(from))
+                        continue;
+                    const auto found = after.files.find(path);
+                    if (found == after.files.end())
+                        return {{}, "lost " + path};
+                    if (found->second != bytes && !path.ends_with("/_collection.json"))
+                        return {{}, "changed " + path};
+                }
+                if (inAlpha == names.size() && inBeta == 0)
+                    return {"old: the folder whole in Alpha (" + std::to_string(inAlpha) + " files)", {}};
+                if (inBeta == names.size() && inAlpha == 0)
+                    return {"new: the folder whole in Beta (" + std::to_string(inBeta) + " files)", {}};
+                // Killed between a rename to a journaled temporary name and the next: the folder
+                // waits whole under that name, and the program puts it in place when it starts,
+                // before it reads the space.
+                if (inAlpha == 0 && inBeta == 0 && !restarted) {
+                    for (const auto& hidden : after.hidden) {
+                        const fs::path parked = personalSpace(m_home) / hidden;
+                        if (parked.filename().empty() && parked.parent_path().filename().string().starts_with(".kelvortrevix-move-")
+                            && requestFiles(parked) == names.size() - 1)
+                            return {"parked: the folder whole under its journaled temporary name " + hidden, {}};
+                    }
+                }
+                return {{}, "the folder's " + std::to_string(names.size()) + " files: " + std::to_string(inAlpha) + " in Alpha, "
+                                + std::to_string(inBeta) + " in Beta"};
+            });
     }
 
     void import(const std::string& row, const std::string& document, const std::string& name)
@@ -448,6 +843,14 @@ server.serve_forever()
         keys({"ctrl+v"});
         m_app->settle(120s);
         shot(row + "-pasted");
+        // Killed while the new collection is staged, a few thousand of its files written.
+        if (g_kill) {
+            const auto earlier = hiddenNames(collections());
+            return killDuring(
+                *m_app, row, personalSpace(m_home), [&] { return click(sheets.front(), m_importX, m_importY); },
+                [&](double) { return stagedFiles(collections(), earlier) >= 3000 || fs::exists(folder); },
+                asBeforeOrOneWholeNewCollection(30000));
+        }
         std::string why;
         const auto gap = measure(
             *m_app, *m_probe, [&] { return click(sheets.front(), m_importX, m_importY); },
@@ -571,16 +974,17 @@ public:
         App app(g_program, m_home, {"GIT_CONFIG_NOSYSTEM=1"});
         if (const std::string problem = app.start(); !problem.empty()) {
             std::fprintf(stderr, "bench_window: the team space's rows: %s\n", problem.c_str());
+            g_killFailed += g_kill ? 1 : 0;
             return;
         }
         app.settle(60s);
-        PingProbe probe(app.mainWindow(), app.pid());
-        if (!probe.problem().empty()) {
-            std::fprintf(stderr, "bench_window: %s\n", probe.problem().c_str());
+        std::optional<PingProbe> probe;
+        if (!g_kill && !probe.emplace(app.mainWindow(), app.pid()).problem().empty()) {
+            std::fprintf(stderr, "bench_window: %s\n", probe->problem().c_str());
             return;
         }
         m_app = &app;
-        m_probe = &probe;
+        m_probe = probe ? &*probe : nullptr;
         shot("team-start");
         // The switch opens the team space; the other rows need it open.
         switchSpace();
@@ -591,21 +995,46 @@ public:
     }
 
 private:
-    void switchSpace()
+    bool teamCurrent() const
     {
-        const std::string row = "window_space_switch_120k_max_gap_ms";
-        const fs::path defaults = m_home / ".config/com.kelvor.kelvortrevix/defaults.json";
-        // The space menu's button, then its second choice: the team space.
+        const std::string defaults = readFile(m_home / ".config/com.kelvor.kelvortrevix/defaults.json");
+        return defaults.find("\"currentSpace\"") != std::string::npos && defaults.find(teamID) != std::string::npos;
+    }
+
+    // The space menu's button, then its second choice: the team space (Return chooses it).
+    void openSpaceMenu()
+    {
         m_app->activate();
         click(m_app->mainWindow(), m_spaceButtonX, m_spaceButtonY);
         std::this_thread::sleep_for(500ms);
         keys({"Down", "Down"});
         shot("switch-menu");
+    }
+
+    void switchSpace()
+    {
+        const std::string row = "window_space_switch_120k_max_gap_ms";
+        openSpaceMenu();
+        if (g_kill) {
+            // Killed while the team space is read: the switch's store work.
+            if (wanted(row))
+                killDuring(
+                    *m_app, row, m_space, [] { return keys({"Return"}); }, [](double cpu) { return cpu >= 200; },
+                    unchangedBut([](const std::string&) { return false; }));
+            // The rows after it need the team space open.
+            if (!teamCurrent()) {
+                if (wanted(row))
+                    openSpaceMenu();
+                keys({"Return"});
+                if (!waitFor([&] { return teamCurrent(); }, 300s))
+                    std::fprintf(stderr, "bench_window: kill: the team space did not open\n");
+                m_app->settle(300s);
+            }
+            return;
+        }
         std::string why;
         const auto gap = measure(
-            *m_app, *m_probe, [] { return keys({"Return"}); },
-            [&] { return readFile(defaults).find("\"currentSpace\"") != std::string::npos && readFile(defaults).find(teamID) != std::string::npos; },
-            300s, why);
+            *m_app, *m_probe, [] { return keys({"Return"}); }, [&] { return teamCurrent(); }, 300s, why);
         shot("switch-done");
         if (!gap)
             return failed(row, why);
@@ -632,6 +1061,21 @@ private:
         typeText("&saved=1");
         m_app->settle(30s);
         shot("save-typed");
+        // Killed while the request's file is written (or just after).
+        if (g_kill) {
+            const std::string saved = "collections/Collection 0/Folder 0/Request 0-0.json";
+            const std::string old = readFile(file);
+            return killDuring(
+                *m_app, row, m_space, [] { return keys({"ctrl+s"}); }, [&](double) { return writing(file, old); },
+                unchangedBut([&](const std::string& path) { return path == saved; },
+                             [&](const Changes& changes, const Snapshot& after) -> Verdict {
+                                 if (changes.changed.empty())
+                                     return {"old: the request as before", {}};
+                                 if (after.files.at(saved).find("saved=1") == std::string::npos)
+                                     return {{}, saved + " changed, but not to the edit"};
+                                 return {"new: the request saved", {}};
+                             }));
+        }
         std::string why;
         const auto gap = measure(
             *m_app, *m_probe, [] { return keys({"ctrl+s"}); }, [&] { return readFile(file).find("saved=1") != std::string::npos; }, 120s,
@@ -651,6 +1095,22 @@ private:
         const fs::path old = m_space / "collections/Collection 5/Folder 5/Request 5-500.json";
         std::string why;
         Ran pulled;
+        // Killed while the window rereads what the pull changed: the space stays as pulled, the
+        // program writes nothing in it.
+        if (g_kill)
+            return killDuring(
+                *m_app, row, m_space,
+                [&] { return run({"git", "-C", m_space.string(), "pull", "-q", "--no-rebase", "--no-edit"}, gitEnvironment(m_home)).ok(); },
+                [](double cpu) { return cpu >= 300; },
+                [&](const Snapshot& before, const Snapshot& after, bool) -> Verdict {
+                    const Changes changes = compare(before, after);
+                    const std::string from = fs::relative(old, m_space).string();
+                    if (changes.lost != std::vector<std::string> {from} || changes.added != std::vector<std::string> {m_renamed}
+                        || !changes.changed.empty() || after.files.at(m_renamed) != m_renamedBytes)
+                        return {{}, "the space is not as pulled: lost " + firstFew(changes.lost) + "; added " + firstFew(changes.added)
+                                        + "; changed " + firstFew(changes.changed)};
+                    return {"as pulled", {}};
+                });
         // The pull runs from outside, as in a terminal beside the window.
         const auto gap = measure(
             *m_app, *m_probe,
@@ -699,6 +1159,7 @@ int main(int argc, char** argv)
         g_words.emplace_back(argv[index]);
     if (const char* program = std::getenv("KT_BENCH_WINDOW_PROGRAM"))
         g_program = program;
+    g_kill = std::getenv("KT_BENCH_WINDOW_KILL") != nullptr;
     // First, a display of our own: the benchmark starts itself again under with-xvfb.sh.
     if (!std::getenv("KT_BENCH_WINDOW_DISPLAY")) {
         std::string server = "-screen 0 1600x1000x24";
@@ -709,13 +1170,13 @@ int main(int argc, char** argv)
             command.emplace_back(argv[index]);
         const Ran inner = run(command, {"KT_BENCH_WINDOW_DISPLAY=1"});
         std::fputs(inner.out.c_str(), stdout);
-        return 0;
+        return g_kill && !inner.ok() ? 1 : 0;
     }
     if (!hasTools())
-        return 0;
+        return g_kill ? 1 : 0;
     char pattern[] = "/tmp/kt-bench-window-XXXXXX";
     if (!::mkdtemp(pattern))
-        return 0;
+        return g_kill ? 1 : 0;
     const fs::path scratch = pattern;
 
     // The window manager, which the window's placement and activation wait on.
@@ -752,5 +1213,9 @@ int main(int argc, char** argv)
     }
     for (const auto& line : g_lines)
         std::printf("%s\n", line.c_str());
+    if (g_kill) {
+        std::fprintf(stderr, "bench_window: kill: %d row(s) passed, %d failed\n", g_killPassed, g_killFailed);
+        return g_killFailed > 0 || g_killPassed == 0 ? 1 : 0;
+    }
     return 0;
 }

@@ -64,37 +64,39 @@ flow_start "$app"
 flow_dismiss_opening_alert
 x0="$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *\([0-9-]*\)/\1/p')"
 y0="$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\)/\1/p')"
-# The sidebar's outline, digested: a reread that brings or takes a request redraws it.
-outline() { python3 "$PIXELS" "$FLOW_FBDIR/Xvfb_screen0" digest $((x0)) $((y0 + 140)) $((x0 + 280)) $((y0 + 600)); }
-drawn=""
-redrawn() { local now; now="$(outline)" && [ "$now" != "$drawn" ] && drawn="$now"; }
+# The requests the sidebar's outline shows: its lines with a method label (GET's green). Each
+# step waits for the count its change makes, not for any redraw: a reread's rows and git's
+# badges on them come in separate paints, and a wait that took the second for the next step's
+# change went on before that change was read, and then missed it.
+requests_shown() { python3 "$PIXELS" "$FLOW_FBDIR/Xvfb_screen0" bands $((x0)) $((y0 + 140)) $((x0 + 280)) $((y0 + 600)) 1f7a35; }
+shows_requests() { [ "$(requests_shown)" = "$1" ]; }
 status() { git -C "$SPACE" status --porcelain --untracked-files=all; }
 flow_explain() {
+    echo "requests shown in the outline: $(requests_shown)"
     echo "git status:"; status
     git -C "$SPACE" diff
     python3 "$PIXELS" "$FLOW_FBDIR/Xvfb_screen0" png "$HOME/screen.png" && echo "screen: $HOME/screen.png"
 }
 
-# Shop opened in the outline, so that its requests show.
-drawn="$(outline)"
+# Shop opened in the outline, so that its request shows.
 flow_click 55 184
 xdotool key Right
-flow_wait "Shop did not open in the outline" redrawn
+flow_wait "Shop did not open in the outline" shows_requests 1
 
 # Each outside change shows in the outline once the space is reread.
 request() { echo "{\"name\": \"$1\", \"id\": \"$2\", \"request\": {\"method\": \"GET\", \"url\": {\"raw\": \"https://shop.example.invalid/$2\"}}}"; }
 request "From outside" outside >"$shop/from-outside.json"
-flow_wait "the outside file was not read" redrawn
+flow_wait "the outside file was not read" shows_requests 2
 git -C "$SPACE" switch -q feature
-flow_wait "the checkout of feature was not read" redrawn
+flow_wait "the checkout of feature was not read" shows_requests 3
 git -C "$SPACE" switch -q main
-flow_wait "the checkout of main was not read" redrawn
+flow_wait "the checkout of main was not read" shows_requests 2
 request "From a teammate" teammate >"$HOME/teammate/collections/Shop/Teammate.json"
 git -C "$HOME/teammate" add -A
 git -C "$HOME/teammate" commit -q -m "A request"
 git -C "$HOME/teammate" push -q
 git -C "$SPACE" pull -q --ff-only
-flow_wait "the pull was not read" redrawn
+flow_wait "the pull was not read" shows_requests 3
 
 # Nothing to save and nothing to tell: the quit asks nothing (the thank-you panel aside).
 xdotool windowactivate --sync "$main" 2>/dev/null || true

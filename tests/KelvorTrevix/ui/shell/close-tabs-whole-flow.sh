@@ -9,6 +9,8 @@ app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window-flow.sh"
 flow_prepare
+# The tab strip's report, which flow_new_tab waits on.
+flow_env=("KT_REPORT_TAB_STRIP=$home/tab-strip.txt")
 
 inner="$home/inner.sh"
 cat >"$inner" <<'INNER'
@@ -22,18 +24,19 @@ new_question() { local id; id="$(question)" && [ -n "$id" ] && [ "$id" != "$1" ]
 flow_start "$app"
 flow_dismiss_opening_alert
 
-# Three new request tabs with a URL typed into each, then a clean one. The app takes the
-# key, the click and the typing in order, each new tab before the click into its URL field.
+# Three new request tabs with a URL typed into each, then a clean one; each new tab is there
+# before the click into its URL field.
 for n in one two three; do
-    xdotool key ctrl+t
+    flow_new_tab
     flow_click 665 143
     xdotool type --delay 5 "http://127.0.0.1/$n"
 done
-xdotool key ctrl+t
+flow_new_tab
 flow_wait "no request tab" sh -c "xdotool getwindowname $main | grep -q '^Untitled Request'"
 
 # The fourth tab's context menu: Close Tab, Close Other Tabs, Duplicate Tab.
 flow_click 861 61 3
+flow_wait "the tab's menu did not show" flow_menu_shown
 xdotool key Down Down Return
 last=""
 for n in one two three; do

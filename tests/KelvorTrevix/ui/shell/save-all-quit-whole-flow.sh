@@ -9,6 +9,8 @@ app="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/window-flow.sh"
 flow_prepare
+# The tab strip's report, which flow_new_tab waits on.
+flow_env=("KT_REPORT_TAB_STRIP=$home/tab-strip.txt")
 
 inner="$home/inner.sh"
 cat >"$inner" <<'INNER'
@@ -24,7 +26,7 @@ space="$HOME/.local/share/com.kelvor.kelvortrevix/Personal"
 flow_start "$app"
 flow_dismiss_opening_alert
 for n in one two; do
-    xdotool key ctrl+t
+    flow_new_tab
     flow_click 665 143
     xdotool type --delay 5 "http://127.0.0.1/saved-$n"
 done

@@ -6,6 +6,9 @@
 #       of that colour, within TOLERANCE on each channel (default 6)
 #   screen-pixels.py SCREEN digest X0 Y0 X1 Y1    prints a digest of the box's pixels, to tell
 #       whether what is drawn there changed
+#   screen-pixels.py SCREEN bands X0 Y0 X1 Y1 RRGGBB [TOLERANCE]
+#       prints how many bands of rows of the box, apart from each other, hold a pixel of that
+#       colour: the lines of a list whose lines each show that colour (an outline's method labels)
 #   screen-pixels.py SCREEN png OUT.png    writes the screen as a PNG, to look at
 import hashlib
 import struct
@@ -48,6 +51,15 @@ def main():
         return
     want = tuple(int(sys.argv[7][i:i + 2], 16) for i in (0, 2, 4))
     tolerance = int(sys.argv[8]) if len(sys.argv) > 8 else 6
+    matches = lambda x, y: all(abs(a - b) <= tolerance for a, b in zip(pixel(x, y), want))
+    if sys.argv[2] == "bands":
+        bands, inside = 0, False
+        for y in range(max(0, y0), min(height, y1)):
+            holds = any(matches(x, y) for x in range(max(0, x0), min(width, x1)))
+            bands += holds and not inside
+            inside = holds
+        print(bands)
+        return
     for x in range(max(0, x0), min(width, x1)):
         for y in range(max(0, y0), min(height, y1)):
             if all(abs(a - b) <= tolerance for a, b in zip(pixel(x, y), want)):

@@ -23,13 +23,22 @@
 #           flow_alerts            prints the app's alerts and sheets shown: its visible dialog
 #                                  windows other than the main window (all alerts are titled
 #                                  with the application's name, so titles don't tell them apart)
+#           flow_menu_shown        succeeds while a menu of the app shows (a context menu, a
+#                                  menu bar's or a button's menu)
 #           flow_alert_shown       succeeds while an alert or sheet shows
 #           flow_no_alert          succeeds while none shows
 #           flow_dismiss_alerts    presses Return in each alert shown (the default button)
 #           flow_open <pattern> <key...>    presses the keys in the main window until a window
 #                                           whose name matches shows; sets $opened to its id
-#           flow_wait <what> <command...>   retries the command until it succeeds (20 s)
+#           flow_wait <what> <command...>   retries the command until it succeeds (20 s, or
+#                                           $flow_wait_seconds)
 #           flow_click <x> <y> [button]     clicks at a point of the main window
+#           flow_tab_count                  prints how many tabs the tab strip shows, from the
+#                                           program's own report: a flow that counts tabs names
+#                                           its file in flow_env (KT_REPORT_TAB_STRIP=…), so the
+#                                           others run the program as a user does (written only
+#                                           for a main window shown at start, not after the terms)
+#           flow_new_tab                    presses Ctrl+T and waits for the new tab
 #           flow_dismiss_opening_alert      answers the alert of problems met while the space
 #                                           opened (no keyring under Xvfb), if one shows
 #           flow_fail <text>                ends the test with the app's log
@@ -105,7 +114,7 @@ JSON
 
 flow_prepare() {
     local mode="${1:-}"
-    for tool in Xvfb xauth openbox xdotool xprop; do
+    for tool in Xvfb xauth openbox xdotool xprop xwininfo; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     home="$(mktemp -d)"
@@ -131,12 +140,34 @@ flow_run() {
         DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/no-bus" FLOW_LIB="${BASH_SOURCE[0]}" \
         ${flow_env[@]+"${flow_env[@]}"} \
         "$(dirname "${BASH_SOURCE[0]}")/../../../support/with-xvfb.sh" \
-        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" \
-        || { local status=$?; echo "FAIL: ${inner##*/} under Xvfb ended with status $status" >&2; exit "$status"; }
+        -s "-screen 0 1600x1000x24 ${FLOW_FBDIR:+-fbdir $FLOW_FBDIR}" "$inner" "$@" &
+    # Waited for in the background: a signal to the script is heard at once (bash holds its
+    # traps until a command in the foreground ends) and passed on to the run, whose own traps
+    # then say where it stood.
+    local run=$! status=0
+    own_record "$run"
+    wait "$run" || status=$?
+    [ "$status" = 0 ] || { echo "FAIL: ${inner##*/} under Xvfb ended with status $status" >&2; exit "$status"; }
+}
+
+# How the program is doing, for a failure's account: still running (and how much CPU it has
+# had) or ended.
+flow_program_state() {
+    [ -n "${pid:-}" ] || return 0
+    if own_alive "$pid"; then
+        local line
+        local -a fields
+        read -r line <"/proc/$pid/stat" 2>/dev/null || return 0
+        read -ra fields <<<"${line##*) }"
+        echo "the program (PID $pid) still runs, in state $own_state, with $(((fields[11] + fields[12]) / $(getconf CLK_TCK))) s of CPU"
+    else
+        echo "the program (PID $pid) has ended"
+    fi
 }
 
 flow_fail() {
     echo "FAIL: $*"
+    flow_program_state
     [ -f "$HOME/app.log" ] && cat "$HOME/app.log"
     # A test's own account of what it was waiting on.
     if declare -F flow_explain >/dev/null; then flow_explain; fi
@@ -149,7 +180,7 @@ flow_wait() {
     local what="$1"
     shift
     flow_step "waiting: $*"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 $((${flow_wait_seconds:-20} * 5))); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.2
     done
@@ -219,9 +250,15 @@ flow_activate() {
 # Keeps the window the wait found: a second search made while another window closes can fail.
 flow_found_main() { local id; id="$(flow_main_window)" && main="$id"; }
 
+# The main window, or the program's end. With all the flows side by side on two busy cores a
+# start takes up to a quarter of a minute (Qt, its fonts, the space read), so the window is
+# waited for a minute while the program runs; one that ended is told at once.
+flow_start_ended() { ! own_alive "$pid"; }
+flow_found_main_or_end() { flow_found_main || flow_start_ended; }
 flow_start() {
     flow_launch "$1"
-    flow_wait "no main window" flow_found_main
+    flow_wait_seconds=60 flow_wait "no main window" flow_found_main_or_end
+    own_alive "$pid" || flow_fail "the program ended while its main window was awaited"
 }
 
 # Menus and tooltips are windows of the app too, but not dialogs; the main window is a normal
@@ -236,6 +273,20 @@ flow_alerts() {
 
 flow_alert_shown() {
     flow_alerts | grep -q .
+}
+
+# A menu shows, and takes the keys, a moment after the click that opens it (on a busy machine,
+# seconds): keys pressed before it shows reach the window under it instead. Qt maps a menu as a
+# window the window manager doesn't manage (override-redirect), typed a normal one or a menu;
+# a tooltip is the other such window, typed a tooltip.
+flow_menu_shown() {
+    local id
+    for id in $(xdotool search --onlyvisible --class 'kelvortrevix' 2>/dev/null); do
+        [ "$id" != "${main:-}" ] || continue
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_TOOLTIP' || return 0
+    done
+    return 1
 }
 
 flow_no_alert() {
@@ -305,6 +356,26 @@ flow_gone() {
 flow_click() {
     xdotool mousemove --window "$main" "$1" "$2" click "${3:-1}"
     sleep 0.3
+}
+
+# The report's line starts "tabs N"; none yet counts as no tab.
+flow_tab_count() {
+    local line=""
+    line="$(cat "${KT_REPORT_TAB_STRIP:-}" 2>/dev/null)" || true
+    if [[ "$line" =~ ^tabs\ ([0-9]+) ]]; then echo "${BASH_REMATCH[1]}"; else echo 0; fi
+}
+
+flow_tabs_are() {
+    [ "$(flow_tab_count)" = "$1" ]
+}
+
+# The window makes the tab in a later turn than the one that took the key: a click or keys meant
+# for the new tab wait for it, or they reach the tab before it.
+flow_new_tab() {
+    local before
+    before="$(flow_tab_count)"
+    xdotool key ctrl+t
+    flow_wait "no new tab after Ctrl+T (the strip showed $before)" flow_tabs_are $((before + 1))
 }
 
 # The app may have ended already (its status is kept for wait).
