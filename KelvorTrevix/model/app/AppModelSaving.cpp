@@ -227,8 +227,11 @@ struct AppModel::SaveJob {
     std::map<std::string, Collection> collections;
     std::map<std::string, VariableEnvironment> environments;
     std::optional<std::vector<TrevixKit::HistoryEntry>> history;
-    // The ids of the collections and environments above: being written, not yet saved.
+    // The ids of the collections and environments above.
     std::set<std::string> taken;
+    // The model's counts of changes when the copies were taken: unchanged at the end, the
+    // units written are saved; changed, they stay marked for the next pass.
+    std::uint64_t collectionWrites = 0, environmentWrites = 0, historyWrites = 0;
 
     std::unique_ptr<WorkspaceFiles> changed;
     std::set<std::string> keptCollections, keptEnvironments, keptRemovedCollections, keptRemovedEnvironments;
@@ -411,42 +414,40 @@ KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive
         copies.emplace(std::move(id), std::move(copy));
         ++index;
     }
-    // From here to the job's hand-over nothing lets the window's thread go: the marks are taken
-    // with the copies they stand for. An edit made meanwhile marks its unit again, for the
-    // next pass.
+    // From here to the job's hand-over nothing lets the window's thread go: the copies stand
+    // for the model as it is now. The units stay marked until the result is in; an edit made
+    // meanwhile keeps them marked, for the next pass.
     auto job = std::make_shared<SaveJob>();
     job->store = store;
     job->withSecrets = secretsLoaded.get();
     job->removedCollections = removedCollections.get();
     job->removedEnvironments = removedEnvironments.get();
-    removedCollections.set({});
-    removedEnvironments.set({});
     // A save made here meanwhile (a quit, a switch) may have written some already.
     std::erase_if(copies, [this](const auto& entry) { return !dirtyCollections->contains(entry.first) || frozen->contains(entry.first); });
     for (const auto& [id, copy] : copies)
         job->taken.insert(id);
     job->collections = std::move(copies);
-    std::set<std::string> stay;
-    for (const auto& id : dirtyCollections.get()) {
-        if (frozen->contains(id))
-            stay.insert(id);
-    }
-    dirtyCollections.set(std::exchange(stay, {}));
+    // Marks of units gone from the model are dropped, as a save here drops them.
+    std::set<std::string> marks = dirtyCollections.get();
+    std::erase_if(marks, [&](const std::string& id) { return !frozen->contains(id) && !job->taken.contains(id); });
+    dirtyCollections.set(std::move(marks));
+    marks = dirtyEnvironments.get();
     for (const auto& id : dirtyEnvironments.get()) {
-        if (frozen->contains(id)) {
-            stay.insert(id);
+        if (frozen->contains(id))
             continue;
-        }
         if (auto found = environment(id)) {
             job->taken.insert(id);
             job->environments.emplace(id, std::move(*found));
+        } else {
+            marks.erase(id);
         }
     }
-    dirtyEnvironments.set(std::move(stay));
-    if (historyChanged.get()) {
+    dirtyEnvironments.set(std::move(marks));
+    if (historyChanged.get())
         job->history.emplace(history->begin(), history->end());
-        historyChanged.set(false);
-    }
+    job->collectionWrites = collections.writes();
+    job->environmentWrites = environments.writes() + globals.writes();
+    job->historyWrites = history.writes();
     m_saveUnderWay = job;
     try {
         co_await KelvorPlatform::onWorker(*m_storeThread, [job] { job->claimAndRun(); });
@@ -482,16 +483,38 @@ void AppModel::finishSave(SaveJob& job)
     // The store's copy wrote the files: what it knows of them is the store's now.
     if (job.changed)
         KelvorPlatform::dropOnWorker(job.store->takeOver(std::move(job.changed)));
-    const auto merge = [](Observed<std::set<std::string>>& marks, const std::set<std::string>& kept) {
-        if (!kept.empty())
-            marks.modify([&](std::set<std::string>& ids) { ids.insert(kept.begin(), kept.end()); });
+    // What was written stays marked when it changed meanwhile: the next pass writes it again.
+    const auto unmark = [](Observed<std::set<std::string>>& marks, const auto& written, const std::set<std::string>& kept) {
+        std::set<std::string> ids = marks.get();
+        for (const auto& [id, unit] : written) {
+            if (!kept.contains(id))
+                ids.erase(id);
+        }
+        ids.insert(kept.begin(), kept.end());
+        marks.set(std::move(ids));
     };
-    merge(dirtyCollections, job.keptCollections);
-    merge(dirtyEnvironments, job.keptEnvironments);
-    merge(removedCollections, job.keptRemovedCollections);
-    merge(removedEnvironments, job.keptRemovedEnvironments);
-    if (job.historyFailed)
-        historyChanged.set(true);
+    if (collections.writes() == job.collectionWrites)
+        unmark(dirtyCollections, job.collections, job.keptCollections);
+    else if (!job.keptCollections.empty())
+        dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(job.keptCollections.begin(), job.keptCollections.end()); });
+    if (environments.writes() + globals.writes() == job.environmentWrites)
+        unmark(dirtyEnvironments, job.environments, job.keptEnvironments);
+    else if (!job.keptEnvironments.empty())
+        dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(job.keptEnvironments.begin(), job.keptEnvironments.end()); });
+    const auto removed = [](Observed<std::set<std::string>>& marks, const std::set<std::string>& done, const std::set<std::string>& kept) {
+        std::set<std::string> ids = marks.get();
+        for (const auto& id : done) {
+            if (!kept.contains(id))
+                ids.erase(id);
+        }
+        marks.set(std::move(ids));
+    };
+    removed(removedCollections, job.removedCollections, job.keptRemovedCollections);
+    removed(removedEnvironments, job.removedEnvironments, job.keptRemovedEnvironments);
+    if (job.history && !job.historyFailed && history.writes() == job.historyWrites)
+        historyChanged.set(false);
+    if (job.collectionWrites != collections.writes() || job.environmentWrites != environments.writes() + globals.writes())
+        scheduleSave();   // an edit made meanwhile scheduled one already; this one writes what it kept
     // An import written by this pass is no longer being saved.
     if (!importsBeingSaved->empty()) {
         importsBeingSaved.modify([this](std::set<std::string>& ids) {
@@ -709,8 +732,7 @@ void AppModel::tellSecretsWait(const std::vector<SecretsWait>& waiting, bool ale
 
 bool AppModel::isBeingSaved(const std::string& id) const
 {
-    return importsBeingSaved->contains(id)
-        && (dirtyCollections->contains(id) || dirtyEnvironments->contains(id) || (m_saveUnderWay && m_saveUnderWay->taken.contains(id)));
+    return importsBeingSaved->contains(id) && (dirtyCollections->contains(id) || dirtyEnvironments->contains(id));
 }
 
 void AppModel::loadSecrets()
@@ -768,11 +790,6 @@ std::vector<std::string> AppModel::unsavedNames() const
     std::set<std::string> ids = frozen.get();
     for (const auto* set : {&dirtyCollections.get(), &dirtyEnvironments.get(), &removedCollections.get(), &removedEnvironments.get()})
         ids.insert(set->begin(), set->end());
-    if (m_saveUnderWay) {
-        ids.insert(m_saveUnderWay->taken.begin(), m_saveUnderWay->taken.end());
-        ids.insert(m_saveUnderWay->removedCollections.begin(), m_saveUnderWay->removedCollections.end());
-        ids.insert(m_saveUnderWay->removedEnvironments.begin(), m_saveUnderWay->removedEnvironments.end());
-    }
     std::vector<std::string> names;
     for (const auto& id : ids) {
         std::string name = id == globals->id ? globals->name : displayName(id);
