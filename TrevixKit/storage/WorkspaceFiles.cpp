@@ -95,7 +95,9 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<Workspa
     swap(m_heldSecrets, changed->m_heldSecrets);
     // Listings and stagings made from the former state are stale: the count moves past both.
     m_changes = std::max(m_changes, changed->m_changes) + 1;
-    m_units.reset();
+    // The listing goes with the former state, to be freed where that is: a hundred thousand
+    // paths freed here would hold this thread.
+    changed->m_units = std::exchange(m_units, nullptr);
     return changed;
 }
 

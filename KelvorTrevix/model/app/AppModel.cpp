@@ -607,32 +607,55 @@ KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<
         if (!living())
             co_return;
         const std::string copyID = made.copy.id;
-        // Its files are made whole in a staging folder on a worker, and put in place before the
-        // outline lists it, as an import's are; else it waits for the save pass, marked unsaved.
-        std::shared_ptr<WorkspaceFiles::Staging> staging;
-        std::shared_ptr<WorkspaceFiles::Rendered> rendered;
+        // Its files are made whole in a staging folder and put in place before the outline
+        // lists it, as an import's are; else it waits for the save pass, marked unsaved. In the
+        // store's turn, on the store's thread: a copy of the store plans, writes and places
+        // them, and this thread takes it over, so no save or reread comes in between.
+        bool written = false;
         if (made.rendered && !filesPaused.get() && !readingSpace.get() && !files.get()->isRepository()) {
-            rendered = std::make_shared<WorkspaceFiles::Rendered>(std::move(*made.rendered));
-            staging = std::make_shared<WorkspaceFiles::Staging>(files.get()->stage(*rendered));
-            co_await KelvorPlatform::onWorker([rendered, staging] { staging->prepare(*rendered); });
+            KelvorPlatform::Turns::Turn turn;
+            try {
+                turn = co_await m_storeTurns.take();
+            } catch (...) {
+                co_return;   // the model is going away, and its turns with it
+            }
             if (!living())
                 co_return;
-        }
-        bool written = false;
-        if (rendered && !filesPaused.get() && !readingSpace.get()) {
-            if (!secretsLoaded.get())
-                loadSecrets();
-            const bool withSecrets = secretsLoaded.get();
-            try {
-                const bool needsKeyring = !withSecrets && (m_repository->isV3(copyID) || files.get()->secretsNeedKeyring(made.copy));
-                files.get()->save(std::move(*rendered), withSecrets, *staging);
-                written = !needsKeyring;
-            } catch (...) {
-                // The save pass writes it again and reports what fails.
+            const std::shared_ptr<WorkspaceFiles> store = files.get();
+            if (!filesPaused.get() && !readingSpace.get() && !store->isRepository()) {
+                if (!secretsLoaded.get())
+                    loadSecrets();
+                const bool withSecrets = secretsLoaded.get();
+                const bool needsKeyring = !withSecrets && store->secretsNeedKeyring(made.copy);
+                struct Placed {
+                    std::unique_ptr<WorkspaceFiles> changed;
+                    bool saved = false;
+                };
+                auto rendered = std::make_shared<WorkspaceFiles::Rendered>(std::move(*made.rendered));
+                Placed placed = co_await KelvorPlatform::onWorker(*m_storeThread, [store, rendered, withSecrets] {
+                    Placed result;
+                    result.changed = store->copy();
+                    try {
+                        WorkspaceFiles::Staging staging = result.changed->stage(*rendered, withSecrets);
+                        staging.prepare(*rendered);
+                        result.changed->save(std::move(*rendered), withSecrets, staging);
+                        result.saved = true;
+                    } catch (...) {
+                        // The save pass writes it again and reports what fails.
+                    }
+                    return result;
+                });
+                if (!living())
+                    co_return;
+                // What the copy wrote, failed or not, is what the disk holds now.
+                if (files.get() == store)
+                    dropOnWorker(store->takeOver(std::move(placed.changed)));
+                else
+                    dropOnWorker(std::move(placed.changed));
+                written = placed.saved && !needsKeyring && files.get() == store;
+                dropOnWorker(std::move(rendered));
             }
         }
-        dropOnWorker(std::move(rendered));
-        dropOnWorker(std::move(staging));
         m_repository->noteCollectionCopy(copyID, id, made.pairs);
         dropOnWorker(std::move(made.pairs));
         if (!written)

@@ -714,7 +714,20 @@ private:
     // A save pass whose large collections are rendered on a worker first (AppModelSaving.cpp).
     struct RenderedCollections;
     KelvorPlatform::Task<void> savePass();
+    // A repository's, or a paused or unread space's, pass: large collections rendered and
+    // staged on workers, the rest written here.
+    KelvorPlatform::Task<void> saveInTwoSteps();
     void saveWorkspace(bool retry, RenderedCollections* rendered);
+    // A pass planned and written on the store's thread, on a copy of the store that this
+    // thread then takes over; the marks of what it writes are taken with their copies, so an
+    // edit made meanwhile is marked again and saved by the next pass.
+    struct SaveJob;
+    KelvorPlatform::Task<void> saveOnStoreThread(std::weak_ptr<bool> alive);
+    // The pass on the store's thread, if any, ended (waited for, or run here) and taken in:
+    // whatever writes or rereads the store on this thread calls it first.
+    void settleSave();
+    void finishSave(SaveJob&);
+    std::shared_ptr<SaveJob> m_saveUnderWay;
     KelvorPlatform::Task<TrevixKit::ScriptOutput> runScripts(std::vector<std::string> scripts, TrevixKit::ScriptInput input);
     std::vector<std::string> scripts(const TrevixKit::Event::Listen&, const SendDraft&,
                                      const std::optional<TrevixKit::Collection>&) const;

@@ -494,6 +494,7 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
 
 void AppModel::reloadFromDisk(bool force)
 {
+    settleSave();   // a save on the store's thread ends first, and its writes are the store's
     reloadFromDisk(force, nullptr);
 }
 

@@ -373,6 +373,18 @@ KelvorPlatform::Task<TrevixKit::ImportedItem> AppModel::prepareImported(TrevixKi
     });
     if (!made.rendered || filesPaused.get() || readingSpace.get())
         co_return std::move(made.imported);
+    // In the store's turn, so that no save or reread changes the store between the plan and
+    // the import's save, which follows this at once and then only renames.
+    KelvorPlatform::Turns::Turn turn;
+    try {
+        turn = co_await m_storeTurns.take();
+    } catch (const KelvorPlatform::CancellationError&) {
+        throw;
+    } catch (...) {
+        co_return std::move(made.imported);   // the model is going away
+    }
+    if (filesPaused.get() || readingSpace.get() || files.get()->isRepository())
+        co_return std::move(made.imported);
     auto prepared = std::make_shared<PreparedCollection>();
     prepared->rendered = std::move(*made.rendered);
     prepared->staging = files.get()->stage(prepared->rendered);   // it keeps the rendering's place

@@ -2,8 +2,10 @@
 // refusals, the places of the Move To menu, and the move itself. Only the model changes here;
 // the delayed save writes the collections.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <algorithm>
 
@@ -62,7 +64,9 @@ void addFolderPlaces(const std::vector<Item>& items, const Collection& owner, co
 std::optional<std::string> AppModel::moveProblem(const std::string& itemID, const std::string& collectionID,
                                                  const std::string& targetCollectionID) const
 {
-    const auto source = collection(collectionID);
+    // Read in place, here and below: a collection of thousands of requests copied for each
+    // place of the menu would hold the window for seconds.
+    const Collection* source = findCollection(*this, collectionID);
     if (!source)
         return std::nullopt;
     const Item* item = source->item(itemID);
@@ -87,7 +91,7 @@ std::optional<std::string> AppModel::moveProblem(const std::string& itemID, cons
 
 std::vector<AppModel::MoveTarget> AppModel::moveTargets(const std::string& itemID, const std::string& collectionID) const
 {
-    const auto source = collection(collectionID);
+    const Collection* source = findCollection(*this, collectionID);
     if (!source)
         return {};
     const Item* item = source->item(itemID);
@@ -100,8 +104,8 @@ std::vector<AppModel::MoveTarget> AppModel::moveTargets(const std::string& itemI
         const bool own = candidate.id == collectionID;
         std::optional<std::string> parentID;
         if (own) {
-            if (const auto parents = candidate.path(itemID); !parents.empty())
-                parentID = parents.back().id;
+            if (const auto parents = enclosingFolders(candidate.items, itemID); !parents.empty())
+                parentID = parents.back()->id;
         }
         places.push_back(MoveTarget {candidate.id, std::nullopt, candidate.name, 0, !(own && !parentID)});
         addFolderPlaces(candidate.items, candidate, itemID, own, parentID, 1, places);
@@ -117,8 +121,9 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
         errorMessage.set(std::move(problem));
         return;
     }
-    const auto source = collection(collectionID);
-    const auto target = collection(targetCollectionID);
+    // Pointers into the model's collections: good until the first change below.
+    const Collection* source = findCollection(*this, collectionID);
+    const Collection* target = findCollection(*this, targetCollectionID);
     if (!source || !target)
         return;
     const Item* found = source->item(itemID);
@@ -147,7 +152,8 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
         std::vector<std::string> movedIDs;
         collectIDs(*found, movedIDs);
         m_repository->noteMove(itemID, collectionID, targetCollectionID, map);
-        changeCollection(collectionID, [&](Collection& c) { c.remove(itemID); });
+        // What leaves (a folder may hold thousands of requests) is freed on a worker.
+        changeCollection(collectionID, [&](Collection& c) { KelvorPlatform::dropOnWorker(c.remove(itemID)); });
         changeCollection(targetCollectionID, [&](Collection& c) { c.insert(std::move(copy), place); });
 
         const auto mapped = [&](const std::string& id) {
@@ -185,9 +191,9 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
     rows.insert(targetCollectionID);
     if (folderID) {
         rows.insert(*folderID);
-        if (const auto landed = collection(targetCollectionID)) {
-            for (const auto& ancestor : landed->path(*folderID))
-                rows.insert(ancestor.id);
+        if (const Collection* landed = findCollection(*this, targetCollectionID)) {
+            for (const Item* ancestor : enclosingFolders(landed->items, *folderID))
+                rows.insert(ancestor->id);
         }
     }
     expanded.set(std::move(rows));

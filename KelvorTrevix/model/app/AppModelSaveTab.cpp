@@ -1,5 +1,6 @@
 // Saving item tabs into their items, or into collections through the Save sheet.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <platform/Translate.h>
@@ -13,18 +14,21 @@ void AppModel::saveTab(const std::shared_ptr<ItemTab>& tab)
 {
     const auto& collectionID = tab->collectionID().get();
     const auto& itemID = tab->itemID().get();
-    const auto found = collection(collectionID);
-    if (!itemID || !found || !found->containsItem(*itemID)) {
+    // Read in place: a copy of a collection of thousands of requests would hold the window.
+    const Collection* found = collectionID ? findCollection(*this, *collectionID) : nullptr;
+    const Item* stored = found && itemID ? found->item(*itemID) : nullptr;
+    if (!stored) {
         saveTarget.set(SaveTarget {tab, tab->id()});
         return;
     }
     const std::string id = *itemID;
-    const Item before = *found->item(id);
-    changeCollection(*collectionID, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item = tab->item(item); }); });
+    const std::string owner = *collectionID;
+    const Item before = *stored;
+    changeCollection(owner, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item = tab->item(item); }); });
     tab->markSaved();
-    if (m_repository->isV3(*collectionID)) {
-        const auto after = collection(collectionID);
-        if (const Item* stored = after ? after->item(id) : nullptr; stored && m_repository->changedOnlyOnThisComputer(before, *stored)) {
+    if (m_repository->isV3(owner)) {
+        const Collection* after = findCollection(*this, owner);
+        if (const Item* saved = after ? after->item(id) : nullptr; saved && m_repository->changedOnlyOnThisComputer(before, *saved)) {
             git.get()->showNotice(KelvorPlatform::tr(
                 "Saved on this computer. These settings have no place in a Collection v3 file, so teammates don’t get them."));
         }
@@ -57,7 +61,8 @@ void AppModel::saveTab(const std::shared_ptr<ItemTab>& tab, const std::string& n
 bool AppModel::saveDirtyTabsForQuit()
 {
     for (const auto& tab : dirtyTabs()) {
-        const auto found = collection(tab->collectionID().get());
+        const auto& collectionID = tab->collectionID().get();
+        const Collection* found = collectionID ? findCollection(*this, *collectionID) : nullptr;
         if (found && tab->itemID().get() && found->containsItem(*tab->itemID().get()))
             saveTab(tab);
     }

@@ -7,8 +7,13 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Translate.h>
 
+#include <TrevixKit/model/CollectionCopy.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 using TrevixKit::Collection;
 using TrevixKit::ConsoleLine;
@@ -88,6 +93,40 @@ bool AppModel::isLargeCollection(const Collection& collection)
     return weight.large();
 }
 
+namespace {
+
+// The first failure of a pass, and whether any unit met changes on disk.
+struct PassFailure {
+    std::exception_ptr first;
+    bool changedOnDisk = false;
+
+    void record(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const WorkspaceFiles::ChangedOnDisk&) {
+            changedOnDisk = true;
+        } catch (...) {
+        }
+        if (!first)
+            first = std::move(error);
+    }
+    std::string description() const
+    {
+        try {
+            std::rethrow_exception(first);
+        } catch (const KelvorPlatform::Error& error) {
+            return error.description();
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return {};
+        }
+    }
+};
+
+} // namespace
+
 KelvorPlatform::Task<void> AppModel::savePass()
 {
     const auto busy = m_storeActivity.begin(StoreWork::saving);
@@ -100,6 +139,16 @@ KelvorPlatform::Task<void> AppModel::savePass()
         co_return;   // a newer change started a pass of its own, or the model is going away
     }
     storeComposedMessages();   // typed messages are part of what this pass writes
+    // A repository's files, and a space paused or being read, are saved here as before.
+    if (filesPaused.get() || readingSpace.get() || files.get()->isRepository()) {
+        co_await saveInTwoSteps();
+        co_return;
+    }
+    co_await saveOnStoreThread(m_alive);
+}
+
+KelvorPlatform::Task<void> AppModel::saveInTwoSteps()
+{
     std::vector<Collection> large;
     // A repository's Collection v3 folders are saved in two steps as well; its other files are
     // written by the save itself.
@@ -112,7 +161,7 @@ KelvorPlatform::Task<void> AppModel::savePass()
         }
     }
     if (large.empty()) {
-        saveWorkspace(true);
+        saveWorkspace(true, nullptr);
         co_return;
     }
     RenderedCollections rendered;
@@ -168,42 +217,330 @@ KelvorPlatform::Task<void> AppModel::savePass()
     saveWorkspace(true, &rendered);
 }
 
+// A pass's work for the store's thread: copies of what it writes, taken from the model with
+// their marks, and what a copy of the store made of them, for the window's thread to take in.
+// Whichever thread claims it first runs it: the store's thread, or the window's thread when
+// something there must wait for the pass (a quit, a switch, git).
+struct AppModel::SaveJob {
+    std::shared_ptr<WorkspaceFiles> store;
+    bool withSecrets = true;
+    std::set<std::string> removedCollections, removedEnvironments;
+    std::map<std::string, Collection> collections;
+    std::map<std::string, VariableEnvironment> environments;
+    std::optional<std::vector<TrevixKit::HistoryEntry>> history;
+    // The ids of the collections and environments above.
+    std::set<std::string> taken;
+    // The model's counts of changes when the copies were taken: unchanged at the end, the
+    // units written are saved; changed, they stay marked for the next pass.
+    std::uint64_t collectionWrites = 0, environmentWrites = 0, historyWrites = 0;
+
+    std::unique_ptr<WorkspaceFiles> changed;
+    std::set<std::string> keptCollections, keptEnvironments, keptRemovedCollections, keptRemovedEnvironments;
+    bool historyFailed = false;
+    std::vector<SecretsWait> waiting;
+    PassFailure failure;
+    bool applied = false;
+
+    void claimAndRun()
+    {
+        std::unique_lock held(m_lock);
+        if (m_state == State::queued) {
+            m_state = State::running;
+            held.unlock();
+            run();
+            held.lock();
+            m_state = State::done;
+            m_done.notify_all();
+            return;
+        }
+        m_done.wait(held, [this] { return m_state == State::done; });
+    }
+
+private:
+    enum class State { queued, running, done };
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    State m_state = State::queued;
+
+    void run();
+};
+
+void AppModel::SaveJob::run()
+{
+    changed = store->copy();
+    WorkspaceFiles& files = *changed;
+    for (const auto& id : removedCollections) {
+        try {
+            files.removeCollection(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            keptRemovedCollections.insert(id);
+        }
+    }
+    for (const auto& id : removedEnvironments) {
+        try {
+            files.removeEnvironment(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            keptRemovedEnvironments.insert(id);
+        }
+    }
+    // As saveWorkspace: without the keyring's reach the rest is written as without a keyring.
+    const auto saveUnit = [&](const std::string& id, std::set<std::string>& kept, const auto& save) {
+        try {
+            bool keep = false;
+            try {
+                keep = save(withSecrets);
+            } catch (const WorkspaceFiles::SecretsRefused&) {
+                keep = save(false);
+            }
+            if (keep)
+                kept.insert(id);
+        } catch (...) {
+            failure.record(std::current_exception());
+            kept.insert(id);
+        }
+    };
+    const auto current = [this](const std::string& id) -> const Collection* {
+        const auto found = collections.find(id);
+        return found == collections.end() ? nullptr : &found->second;
+    };
+    const auto written = [&files](const std::string& id) { return TrevixKit::SaveOrder::lastWritten(files, id); };
+    std::set<std::string> ids;
+    for (const auto& [id, collection] : collections)
+        ids.insert(id);
+    for (const auto& id : TrevixKit::SaveOrder::gainingFirst(ids, current, written)) {
+        const Collection& found = collections.at(id);
+        const auto saveCollection = [&](bool reach) {
+            const bool needsKeyring = !reach && files.secretsNeedKeyring(found);
+            if (needsKeyring)
+                waiting.push_back({id, found.name, false});
+            else if (!reach && files.keepsSecretsInOwnFiles() && !WorkspaceFiles::secretValues(found.variables).empty())
+                waiting.push_back({id, found.name, true});
+            if (isLargeCollection(found)) {
+                // Written and synced under temporary names first, then renamed: a new
+                // collection's whole tree goes in place with one rename.
+                WorkspaceFiles::Rendered made = WorkspaceFiles::render(found);
+                WorkspaceFiles::Staging staging = files.stage(made, reach);
+                staging.prepare(made);
+                files.save(std::move(made), reach, staging);
+            } else {
+                files.save(found, reach);
+            }
+            return needsKeyring;
+        };
+        saveUnit(id, keptCollections, saveCollection);
+    }
+    for (const auto& [id, found] : environments) {
+        const auto saveEnvironment = [&](bool reach) {
+            const bool needsKeyring = !reach && files.secretsNeedKeyring(found);
+            if (needsKeyring)
+                waiting.push_back({id, found.name, false});
+            files.saveEnvironment(found, reach);
+            return needsKeyring;
+        };
+        saveUnit(id, keptEnvironments, saveEnvironment);
+    }
+    if (history) {
+        try {
+            files.saveHistory(*history);
+        } catch (...) {
+            failure.record(std::current_exception());
+            historyFailed = true;
+        }
+    }
+}
+
 namespace {
 
-// The first failure of a pass, and whether any unit met changes on disk.
-struct PassFailure {
-    std::exception_ptr first;
-    bool changedOnDisk = false;
-
-    void record(std::exception_ptr error)
-    {
-        try {
-            std::rethrow_exception(error);
-        } catch (const WorkspaceFiles::ChangedOnDisk&) {
-            changedOnDisk = true;
-        } catch (...) {
-        }
-        if (!first)
-            first = std::move(error);
-    }
-    std::string description() const
-    {
-        try {
-            std::rethrow_exception(first);
-        } catch (const KelvorPlatform::Error& error) {
-            return error.description();
-        } catch (const std::exception& error) {
-            return error.what();
-        } catch (...) {
-            return {};
-        }
-    }
-};
+// About one frame of copying before the window's thread is let go.
+constexpr auto saveCopySlice = std::chrono::milliseconds(8);
 
 } // namespace
 
+KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive)
+{
+    const auto living = [&alive] {
+        const auto flag = alive.lock();
+        return flag && *flag;
+    };
+    if (!secretsLoaded.get())
+        loadSecrets();
+    const std::shared_ptr<WorkspaceFiles> store = files.get();
+    // The collections to write, copied a frame's worth at a time; a change meanwhile starts the
+    // copy again, so that all of them are as the model held them at one moment.
+    std::map<std::string, Collection> copies;
+    std::uint64_t at = collections.writes();
+    auto sliceStarted = std::chrono::steady_clock::now();
+    for (std::size_t index = 0; index < collections->size();) {
+        const Collection& source = collections->at(index);
+        if (!dirtyCollections->contains(source.id) || frozen->contains(source.id)) {
+            ++index;
+            continue;
+        }
+        TrevixKit::CollectionCopy copying(source);
+        bool changed = false;
+        while (!copying.step(sliceStarted + saveCopySlice)) {
+            try {
+                co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
+            } catch (const KelvorPlatform::CancellationError&) {
+                // A newer change starts a pass of its own; nothing was taken from the model yet.
+                KelvorPlatform::dropOnWorker(copying.take());
+                KelvorPlatform::dropOnWorker(std::move(copies));
+                co_return;
+            }
+            sliceStarted = std::chrono::steady_clock::now();
+            if (!living())
+                co_return;
+            if (files.get() != store || readingSpace.get() || filesPaused.get()) {
+                KelvorPlatform::dropOnWorker(copying.take());
+                KelvorPlatform::dropOnWorker(std::move(copies));
+                saveWorkspace(true, nullptr);   // a paused or switched space's own rules
+                co_return;
+            }
+            if (collections.writes() != at) {
+                changed = true;   // the source is not touched again
+                break;
+            }
+        }
+        Collection copy = copying.take();
+        if (changed) {
+            KelvorPlatform::dropOnWorker(std::move(copy));
+            KelvorPlatform::dropOnWorker(std::exchange(copies, {}));
+            at = collections.writes();
+            index = 0;
+            continue;
+        }
+        std::string id = copy.id;
+        copies.emplace(std::move(id), std::move(copy));
+        ++index;
+    }
+    // From here to the job's hand-over nothing lets the window's thread go: the copies stand
+    // for the model as it is now. The units stay marked until the result is in; an edit made
+    // meanwhile keeps them marked, for the next pass.
+    auto job = std::make_shared<SaveJob>();
+    job->store = store;
+    job->withSecrets = secretsLoaded.get();
+    job->removedCollections = removedCollections.get();
+    job->removedEnvironments = removedEnvironments.get();
+    // A save made here meanwhile (a quit, a switch) may have written some already.
+    std::erase_if(copies, [this](const auto& entry) { return !dirtyCollections->contains(entry.first) || frozen->contains(entry.first); });
+    for (const auto& [id, copy] : copies)
+        job->taken.insert(id);
+    job->collections = std::move(copies);
+    // Marks of units gone from the model are dropped, as a save here drops them.
+    std::set<std::string> marks = dirtyCollections.get();
+    std::erase_if(marks, [&](const std::string& id) { return !frozen->contains(id) && !job->taken.contains(id); });
+    dirtyCollections.set(std::move(marks));
+    marks = dirtyEnvironments.get();
+    for (const auto& id : dirtyEnvironments.get()) {
+        if (frozen->contains(id))
+            continue;
+        if (auto found = environment(id)) {
+            job->taken.insert(id);
+            job->environments.emplace(id, std::move(*found));
+        } else {
+            marks.erase(id);
+        }
+    }
+    dirtyEnvironments.set(std::move(marks));
+    if (historyChanged.get())
+        job->history.emplace(history->begin(), history->end());
+    job->collectionWrites = collections.writes();
+    job->environmentWrites = environments.writes() + globals.writes();
+    job->historyWrites = history.writes();
+    m_saveUnderWay = job;
+    try {
+        co_await KelvorPlatform::onWorker(*m_storeThread, [job] { job->claimAndRun(); });
+    } catch (const KelvorPlatform::CancellationError&) {
+        // A newer change asked for a pass: this one's writes are done all the same, and taken in.
+    }
+    if (!living())
+        co_return;
+    if (!job->applied) {
+        job->claimAndRun();
+        finishSave(*job);
+    }
+}
+
+void AppModel::settleSave()
+{
+    const std::shared_ptr<SaveJob> job = m_saveUnderWay;
+    if (!job || job->applied)
+        return;
+    job->claimAndRun();   // here when the store's thread hasn't begun it, else waited for
+    finishSave(*job);
+}
+
+void AppModel::finishSave(SaveJob& job)
+{
+    job.applied = true;
+    if (m_saveUnderWay.get() == &job)
+        m_saveUnderWay.reset();
+    if (files.get() != job.store) {
+        KelvorPlatform::dropOnWorker(std::move(job.changed));
+        return;   // a space left meanwhile: its marks went with it
+    }
+    // The store's copy wrote the files: what it knows of them is the store's now.
+    if (job.changed)
+        KelvorPlatform::dropOnWorker(job.store->takeOver(std::move(job.changed)));
+    // What was written stays marked when it changed meanwhile: the next pass writes it again.
+    const auto unmark = [](Observed<std::set<std::string>>& marks, const auto& written, const std::set<std::string>& kept) {
+        std::set<std::string> ids = marks.get();
+        for (const auto& [id, unit] : written) {
+            if (!kept.contains(id))
+                ids.erase(id);
+        }
+        ids.insert(kept.begin(), kept.end());
+        marks.set(std::move(ids));
+    };
+    if (collections.writes() == job.collectionWrites)
+        unmark(dirtyCollections, job.collections, job.keptCollections);
+    else if (!job.keptCollections.empty())
+        dirtyCollections.modify([&](std::set<std::string>& ids) { ids.insert(job.keptCollections.begin(), job.keptCollections.end()); });
+    if (environments.writes() + globals.writes() == job.environmentWrites)
+        unmark(dirtyEnvironments, job.environments, job.keptEnvironments);
+    else if (!job.keptEnvironments.empty())
+        dirtyEnvironments.modify([&](std::set<std::string>& ids) { ids.insert(job.keptEnvironments.begin(), job.keptEnvironments.end()); });
+    const auto removed = [](Observed<std::set<std::string>>& marks, const std::set<std::string>& done, const std::set<std::string>& kept) {
+        std::set<std::string> ids = marks.get();
+        for (const auto& id : done) {
+            if (!kept.contains(id))
+                ids.erase(id);
+        }
+        marks.set(std::move(ids));
+    };
+    removed(removedCollections, job.removedCollections, job.keptRemovedCollections);
+    removed(removedEnvironments, job.removedEnvironments, job.keptRemovedEnvironments);
+    if (job.history && !job.historyFailed && history.writes() == job.historyWrites)
+        historyChanged.set(false);
+    if (job.collectionWrites != collections.writes() || job.environmentWrites != environments.writes() + globals.writes())
+        scheduleSave();   // an edit made meanwhile scheduled one already; this one writes what it kept
+    // An import written by this pass is no longer being saved.
+    if (!importsBeingSaved->empty()) {
+        importsBeingSaved.modify([this](std::set<std::string>& ids) {
+            std::erase_if(ids, [this](const std::string& id) { return !dirtyCollections->contains(id) && !dirtyEnvironments->contains(id); });
+        });
+    }
+    const PassFailure& failure = job.failure;
+    if (failure.changedOnDisk) {
+        reloadFromDisk(true);
+        saveWorkspace(false);
+    } else {
+        m_lastSaveFailed = failure.first != nullptr;
+        if (failure.first)
+            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(failure.description())}));
+        else
+            dropKeptEdits(*this);
+        tellSecretsWait(job.waiting, !failure.first);
+    }
+    syncChosenFiles();
+    git.get()->scheduleRefresh();
+}
+
 void AppModel::saveWorkspace(bool retry)
 {
+    settleSave();   // a pass on the store's thread ends first: one writer at a time
     saveWorkspace(retry, nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/ui/request/RequestEditorView.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
@@ -509,7 +510,9 @@ void RequestEditorView::updateGitStrip()
 
 void RequestEditorView::updateHeader()
 {
-    const auto place = requestPlace(m_context.model.collection(m_tab->collectionID().get()), m_tab->itemID().get());
+    // Read in place: a copy of a collection of thousands of requests would hold the window.
+    const auto& collectionID = m_tab->collectionID().get();
+    const auto place = requestPlace(collectionID ? findCollection(m_context.model, *collectionID) : nullptr, m_tab->itemID().get());
     m_place->setVisible(place.has_value());
     if (place) {
         const QString text = qString(*place);

@@ -527,3 +527,154 @@ TEST(AppModelFiles, ARereadOfTheSpaceLeftIsDroppedBySwitching)
     EXPECT_EQ(model.reloads.get(), reloads);
     EXPECT_FALSE(model.storeBusy());
 }
+
+namespace {
+
+std::size_t requestCount(const std::vector<Item>& items)
+{
+    std::size_t count = 0;
+    for (const auto& item : items)
+        count += item.children ? requestCount(*item.children) : 1;
+    return count;
+}
+
+// The space as a fresh store reads it from disk.
+TrevixKit::WorkspaceFiles::Loaded readBack(ModelHarness& harness)
+{
+    TrevixKit::WorkspaceFiles reader(harness.space.path, harness.home.path() / "read-back", harness.secrets);
+    return reader.load();
+}
+
+const Collection* loadedCollection(const TrevixKit::WorkspaceFiles::Loaded& loaded, const std::string& id)
+{
+    for (const auto& collection : loaded.collections) {
+        if (collection.id == id)
+            return &collection;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A save pass plans and writes on the store's thread: the marks of what it writes are taken
+// with their copies, so an edit made meanwhile marks its collection again and the next pass
+// saves it, while what the first pass wrote is the store's own (no conflict with itself).
+TEST(AppModelFiles, AnEditMadeWhileASaveIsOnTheStoresThreadIsSavedByTheNextPass)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    AppModel& model = harness.start();
+    renameItem(model, "c-users", "a", "First");
+    {
+        StoreThreadHold hold(model);
+        harness.executor.advance(AppModel::saveDelay);   // the pass is handed to the held thread
+        EXPECT_TRUE(model.storeBusy());
+        EXPECT_EQ(harness.read(harness.pathOf("a")).find("First"), std::string::npos);   // not written yet
+        const auto unsaved = model.unsavedNames();
+        EXPECT_NE(std::find(unsaved.begin(), unsaved.end(), "Users"), unsaved.end());   // a quit now would still ask
+        renameItem(model, "c-users", "b", "Meanwhile");
+    }
+    harness.executor.runUntil([&] { return !model.storeBusy(); }, 30s);
+    EXPECT_NE(harness.read(harness.pathOf("a")).find("First"), std::string::npos);
+    EXPECT_EQ(harness.read(harness.pathOf("b")).find("Meanwhile"), std::string::npos);
+    EXPECT_TRUE(model.dirtyCollections->contains("c-users"));   // the edit made meanwhile waits
+
+    harness.advance(AppModel::saveDelay);
+    EXPECT_NE(harness.read(harness.pathOf("a")).find("First"), std::string::npos);
+    EXPECT_NE(harness.read(harness.pathOf("b")).find("Meanwhile"), std::string::npos);
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_TRUE(model.diskQuestions->empty());
+}
+
+// A reread asked for while a save is on the store's thread waits for the save's result: when
+// it runs, the save's files are on disk and the store's own, so it takes in only the outside
+// change and asks nothing.
+TEST(AppModelFiles, ASaveAndARereadNeverInterleave)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    AppModel& model = harness.start();
+    std::vector<std::string> seenByReread;
+    model.reloads.changed.connect([&] { seenByReread.push_back(harness.read(harness.pathOf("b"))); });
+    renameItem(model, "c-users", "b", "Renamed");
+    const auto reloads = model.reloads.get();
+    {
+        StoreThreadHold hold(model);
+        harness.executor.advance(AppModel::saveDelay);
+        ASSERT_TRUE(model.storeBusy());
+        changeOnDisk(harness, "a");
+        model.rereadChangedFiles();
+        harness.executor.runUntilIdle();
+        EXPECT_EQ(model.reloads.get(), reloads);   // waiting for the save's turn to end
+    }
+    harness.executor.runUntil([&] { return model.reloads.get() > reloads && !model.storeBusy(); }, 30s);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+
+    ASSERT_FALSE(seenByReread.empty());
+    EXPECT_NE(seenByReread.front().find("Renamed"), std::string::npos);   // the save was whole before
+    EXPECT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
+    EXPECT_EQ(model.collection(std::string("c-users"))->item("b")->name, "Renamed");
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+}
+
+// What must not wait (a quit, a switch, git) ends a pass on the store's thread first: one that
+// the thread hasn't begun is run here, so the quit finds everything written.
+TEST(AppModelFiles, AQuitDuringASaveOnTheStoresThreadFindsItWritten)
+{
+    ModelHarness harness;
+    harness.seed(filesUsers());
+    AppModel& model = harness.start();
+    renameItem(model, "c-users", "get-user", "Mine");
+    {
+        StoreThreadHold hold(model);
+        harness.executor.advance(AppModel::saveDelay);
+        ASSERT_TRUE(model.storeBusy());
+        EXPECT_TRUE(model.shouldQuit(false));
+        EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);
+        EXPECT_TRUE(model.unsavedNames().empty());
+    }
+    harness.executor.runUntil([&] { return !model.storeBusy(); }, 30s);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+}
+
+// A folder of thousands of requests moved to another collection: the pass on the store's
+// thread writes both collections (the one gaining first, each large one staged and renamed in
+// place), and a fresh read finds every request in exactly one of them.
+TEST(AppModelFiles, AMovesTwoSavesLeaveBothCollectionsWhole)
+{
+    std::vector<Item> requests;
+    for (int index = 0; index < 2500; ++index)
+        requests.push_back(requestItem("r" + std::to_string(index), "R" + std::to_string(index), "https://example.test/" + std::to_string(index)));
+    ModelHarness harness;
+    harness.seed(Collection("From", {folderItem("moved", "Moved", std::move(requests)), requestItem("stays", "Stays", "https://example.test/s")}, "c-from"));
+    harness.seed(Collection("To", {requestItem("there", "There", "https://example.test/t")}, "c-to"));
+    AppModel& model = harness.start();
+    model.moveItem("moved", "c-from", "c-to", std::nullopt, std::nullopt);
+    ASSERT_FALSE(model.errorMessage.get());
+    for (int pass = 0; pass < 3 && !model.dirtyCollections->empty(); ++pass)
+        harness.advance(AppModel::saveDelay);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+    const auto loaded = readBack(harness);
+    EXPECT_TRUE(loaded.broken.empty());
+    const Collection* from = loadedCollection(loaded, "c-from");
+    const Collection* to = loadedCollection(loaded, "c-to");
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(requestCount(from->items), 1u);
+    EXPECT_EQ(requestCount(to->items), 2501u);
+    // The store knows its own writes: another edit saves without meeting them as changes.
+    renameItem(model, "c-to", "there", "Still there");
+    harness.advance(AppModel::saveDelay);
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_NE(harness.read(harness.pathOf("there")).find("Still there"), std::string::npos);
+}
