@@ -135,6 +135,14 @@ ViewContext& Stage::context()
 void Stage::advance(KelvorPlatform::Duration duration)
 {
     ui::advance(*m_executor, m_clock, duration);
+    // A save or a reread that fell due does its work on the store's own thread: what comes
+    // next looks at its result.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_model && m_model->storeBusy() && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        ui::settle();
+    }
 }
 
 void Stage::settle()
