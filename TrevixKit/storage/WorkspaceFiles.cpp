@@ -79,6 +79,8 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::copy() const
 std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<WorkspaceFiles> changed)
 {
     const auto held = changing();
+    // A listing the copy made of its own state comes with it.
+    const bool listed = changed->m_units && changed->m_unitsAt == changed->m_changes;
     using std::swap;
     swap(m_known, changed->m_known);
     swap(m_paths, changed->m_paths);
@@ -95,9 +97,10 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<Workspa
     swap(m_heldSecrets, changed->m_heldSecrets);
     // Listings and stagings made from the former state are stale: the count moves past both.
     m_changes = std::max(m_changes, changed->m_changes) + 1;
-    // The listing goes with the former state, to be freed where that is: a hundred thousand
-    // paths freed here would hold this thread.
-    changed->m_units = std::exchange(m_units, nullptr);
+    // The former listing goes with the former state, freed by whoever frees that (a big
+    // space's listing takes long to free).
+    swap(m_units, changed->m_units);
+    m_unitsAt = listed ? m_changes : 0;
     return changed;
 }
 

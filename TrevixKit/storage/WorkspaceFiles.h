@@ -136,7 +136,8 @@ public:
     // whole. The listing kept for lookups is left out. Any thread.
     std::unique_ptr<WorkspaceFiles> copy() const;
     // What a copy of this store became, in place of what this store knows; the store's former
-    // state is handed back in the copy, to be freed off this thread. Counts as a change.
+    // state is handed back in the copy, to be freed off this thread, its listing with it. A
+    // listing the copy made of its own state (sharedUnitsByPath) comes along. Counts as a change.
     std::unique_ptr<WorkspaceFiles> takeOver(std::unique_ptr<WorkspaceFiles> changed);
     // Counts every change of the store (a lookup that only fills a cache aside): a copy made at
     // one count stands for the store only while the count stays the same.

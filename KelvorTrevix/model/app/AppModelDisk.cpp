@@ -444,6 +444,10 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
         made.generation = made.store->generation();
         try {
             made.result = made.store->reload(input->collections, input->environments, input->globals, false);
+            // The files' listing that git's change rows look up, made here rather than on the
+            // window's thread once the store is taken over.
+            if (made.result)
+                made.store->sharedUnitsByPath();
         } catch (const KelvorPlatform::Error& error) {
             made.error = error.description();
         } catch (const std::exception& error) {

@@ -478,13 +478,14 @@ private:
         std::string head;
         // Deepening a shallow clone gives old commits parents: the boundary file as last seen.
         std::string shallow;
-        std::vector<TrevixKit::GitCommit> commits;
+        // Shared, not copied: a first commit of a big space lists a hundred thousand files.
+        std::shared_ptr<const std::vector<TrevixKit::GitCommit>> commits;
         // The space's commits of HEAD, unpushed while there is no upstream.
         std::optional<std::set<std::string>> spaceCommits;
 
         bool isFor(const TrevixKit::GitRepository& repository, const std::string& head, const std::string& shallow) const;
     };
-    std::optional<HeadHistory> m_headHistory;
+    std::shared_ptr<const HeadHistory> m_headHistory;
     std::shared_ptr<GitItemIndex> m_items;
     // The ids of the rows as stored after that many stores of `rows`.
     std::shared_ptr<const std::set<std::string>> m_rowIDs;

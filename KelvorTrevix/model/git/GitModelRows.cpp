@@ -707,18 +707,26 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
     // The history of HEAD is read for the commit the status named (not "HEAD", which may
     // have moved since), so what is kept belongs to that commit whatever happens meanwhile.
     const auto shallow = read.head ? shallowStamp(repo) : std::nullopt;
-    std::optional<HeadHistory> known;
+    std::shared_ptr<const HeadHistory> known;
     if (shallow && m_headHistory && m_headHistory->isFor(repo, *read.head, *shallow))
         known = m_headHistory;
     const std::string head = read.head.value_or("HEAD");
 
-    std::vector<TrevixKit::GitCommit> listed;
-    bool listedRead = known.has_value();
-    if (known) {
-        listed = known->commits;
-    } else {
+    // The list is shared and, read anew, copied for `commits` on the worker: a commit lists
+    // every file it changed, and copying or freeing a big space's first commit would hold
+    // the window's thread.
+    using Commits = std::vector<TrevixKit::GitCommit>;
+    std::shared_ptr<const Commits> listed = known ? known->commits : std::make_shared<const Commits>();
+    std::optional<Commits> shown;
+    bool listedRead = known != nullptr;
+    if (!known) {
         try {
-            listed = co_await git([repo, head](const CancelToken& cancel) { return repo.log(commitLimit, head, cancel); });
+            auto [shared, copy] = co_await git([repo, head](const CancelToken& cancel) {
+                auto log = std::make_shared<const Commits>(repo.log(commitLimit, head, cancel));
+                return std::pair {log, Commits(*log)};
+            });
+            listed = std::move(shared);
+            shown = std::move(copy);
             listedRead = true;
         } catch (const CancellationError&) {
             throw;
@@ -740,7 +748,7 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
         }
         // Kept only when it holds every listed commit: a failed run gives an empty set.
         if (!upstream && listedRead
-            && std::ranges::all_of(listed, [&](const TrevixKit::GitCommit& commit) { return ahead.contains(commit.id); }))
+            && std::ranges::all_of(*listed, [&](const TrevixKit::GitCommit& commit) { return ahead.contains(commit.id); }))
             spaceCommits = ahead;
     }
     std::int64_t outside = 0;
@@ -761,7 +769,7 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
         } catch (const std::exception&) {
         }
         try {
-            hidden = co_await git([repo, listed](const CancelToken& cancel) { return repo.commitsNotShown(listed, cancel); });
+            hidden = co_await git([repo, listed](const CancelToken& cancel) { return repo.commitsNotShown(*listed, cancel); });
         } catch (const CancellationError&) {
             throw;
         } catch (const std::exception&) {
@@ -777,9 +785,22 @@ Task<void> GitModel::readHistory(GitStatus read, GitRepository repo, std::int64_
     }
     if (generation.get() != g)
         co_return;
-    if (shallow && listedRead)
-        m_headHistory = HeadHistory {repo.top, repo.prefix, repo.files, *read.head, *shallow, listed, spaceCommits};
-    commits.set(std::move(listed));
+    if (shallow && listedRead) {
+        KelvorPlatform::dropOnWorker(std::exchange(
+            m_headHistory, std::make_shared<const HeadHistory>(HeadHistory {repo.top, repo.prefix, repo.files, *read.head, *shallow, listed, spaceCommits})));
+    }
+    // A list kept from the last read is most often the one `commits` holds already.
+    if (!shown && *listed != commits.get()) {
+        shown = co_await onWorker([listed] { return Commits(*listed); });
+        if (generation.get() != g)
+            co_return;
+    }
+    if (shown) {
+        if (*shown != commits.get())
+            commits.modify([&](Commits& list) { list.swap(*shown); });
+        KelvorPlatform::dropOnWorker(std::move(*shown));
+    }
+    KelvorPlatform::dropOnWorker(std::move(listed));
     unpushed.set(std::move(ahead));
     changesOutside.set(outside);
     codeCommits.set(code);

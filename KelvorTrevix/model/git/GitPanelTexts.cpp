@@ -237,12 +237,17 @@ std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono
 
 std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system_clock::time_point now)
 {
+    return commitDetail(commit, commit.files.size(), now);
+}
+
+std::string commitDetail(const TrevixKit::GitCommit& commit, std::size_t files, std::chrono::system_clock::time_point now)
+{
     std::string detail = commit.author + " · " + relativeTime(commit.date, now);
     if (commit.isMerge())
         return detail + " · " + tr("pull");
-    if (commit.files.size() == 1)
+    if (files == 1)
         return detail + " · " + tr("1 item");
-    return detail + " · " + tr("%1 items", {n(static_cast<std::int64_t>(commit.files.size()))});
+    return detail + " · " + tr("%1 items", {n(static_cast<std::int64_t>(files))});
 }
 
 std::string notPushedHelp(const std::string& server)

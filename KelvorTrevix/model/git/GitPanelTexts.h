@@ -73,6 +73,8 @@ std::string moreItemsText(std::int64_t more);
 std::string initials(const std::string& name);
 // "Ada · 2 hours ago · 3 items" (a merge: "· pull").
 std::string commitDetail(const TrevixKit::GitCommit& commit, std::chrono::system_clock::time_point now);
+// The same for a commit whose files were counted and left out.
+std::string commitDetail(const TrevixKit::GitCommit& commit, std::size_t files, std::chrono::system_clock::time_point now);
 std::string relativeTime(std::chrono::system_clock::time_point date, std::chrono::system_clock::time_point now);
 std::string notPushedHelp(const std::string& server);
 

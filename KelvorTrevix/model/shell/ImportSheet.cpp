@@ -105,10 +105,22 @@ Sorted sortPlaces(const std::vector<fs::path>& urls)
 
 using FileOutcome = std::variant<TrevixKit::ImportedItem, std::string>;
 
+// The imported collection's order numbers, given here on the worker: the space gives them to
+// items without one when it adds them, and for the thousands of requests an importer leaves
+// unnumbered that took tens of milliseconds of the window's thread.
+TrevixKit::ImportedItem numbered(TrevixKit::ImportedItem imported)
+{
+    if (auto* file = std::get_if<TrevixKit::ImportedItem::CollectionFile>(&imported.value))
+        file->collection.fillSeq();
+    else if (auto* openAPI = std::get_if<TrevixKit::ImportedItem::OpenAPI>(&imported.value))
+        openAPI->collection.fillSeq();
+    return imported;
+}
+
 FileOutcome importOne(const fs::path& file, const std::optional<fs::path>& allowed)
 {
     try {
-        return TrevixKit::Importer::importFile(file, allowed);
+        return numbered(TrevixKit::Importer::importFile(file, allowed));
     } catch (const std::exception& error) {
         return reason(error);
     }
@@ -145,7 +157,7 @@ KelvorPlatform::Task<std::optional<std::string>> importPasted(AppModel& model, s
     std::variant<TrevixKit::ImportedItem, std::string> outcome = co_await KelvorPlatform::onWorker(
         [text = std::move(text)]() -> std::variant<TrevixKit::ImportedItem, std::string> {
             try {
-                return TrevixKit::Importer::importText(text);
+                return numbered(TrevixKit::Importer::importText(text));
             } catch (const std::exception& error) {
                 return reason(error);
             }
@@ -153,6 +165,8 @@ KelvorPlatform::Task<std::optional<std::string>> importPasted(AppModel& model, s
     if (auto* problem = std::get_if<std::string>(&outcome))
         co_return *problem;
     model.addImported(co_await model.prepareImported(std::move(std::get<TrevixKit::ImportedItem>(outcome))));
+    // The sheet, which holds the pasted text, closes in a turn of its own.
+    co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
     co_return std::nullopt;
 }
 

@@ -399,9 +399,27 @@ bool ChangeRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 
 // ---- Commit rows
 
+namespace {
+
+// The rows show how many files a commit changed, not which: a big space's first commit lists
+// a hundred thousand, too many to copy at every change of the list.
+void takeRows(const std::vector<TrevixKit::GitCommit>& commits, std::vector<TrevixKit::GitCommit>& rows, std::vector<std::size_t>& fileCounts)
+{
+    rows.clear();
+    fileCounts.clear();
+    rows.reserve(commits.size());
+    fileCounts.reserve(commits.size());
+    for (const auto& commit : commits) {
+        rows.push_back({commit.id, commit.author, commit.email, commit.date, commit.parents, commit.summary, {}});
+        fileCounts.push_back(commit.files.size());
+    }
+}
+
+} // namespace
+
 CommitRowsModel::CommitRowsModel(std::shared_ptr<GitModel> git, QObject* parent) : QAbstractListModel(parent), m_git(std::move(git))
 {
-    m_commits = m_git->commits.get();
+    takeRows(m_git->commits.get(), m_commits, m_fileCounts);
     observe(this, m_git->commits.changed, [this] { reload(); });
     observe(this, m_git->unpushed.changed, [this] { reload(); });
     observe(this, m_git->remote.changed, [this] { reload(); });
@@ -410,7 +428,7 @@ CommitRowsModel::CommitRowsModel(std::shared_ptr<GitModel> git, QObject* parent)
 void CommitRowsModel::reload()
 {
     beginResetModel();
-    m_commits = m_git->commits.get();
+    takeRows(m_git->commits.get(), m_commits, m_fileCounts);
     endResetModel();
 }
 
@@ -422,6 +440,11 @@ int CommitRowsModel::rowCount(const QModelIndex& parent) const
 const TrevixKit::GitCommit* CommitRowsModel::commitAt(int index) const
 {
     return index >= 0 && index < static_cast<int>(m_commits.size()) ? &m_commits[static_cast<std::size_t>(index)] : nullptr;
+}
+
+std::size_t CommitRowsModel::fileCount(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_fileCounts.size()) ? m_fileCounts[static_cast<std::size_t>(index)] : 0;
 }
 
 bool CommitRowsModel::isUnpushed(const TrevixKit::GitCommit& commit) const
@@ -497,7 +520,7 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
     painter->drawText(QRect(x, rect.top() + metrics.height() + 1, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(qString(GitPanelTexts::commitDetail(*commit, m_commits->now())), Qt::ElideRight, width));
+                      captionMetrics.elidedText(qString(GitPanelTexts::commitDetail(*commit, m_commits->fileCount(index.row()), m_commits->now())), Qt::ElideRight, width));
     if (unpushed)
         Icons::icon("arrow.up").paint(painter, QRect(rect.right() - 12, rect.top() + 2, 12, 12));
     painter->restore();

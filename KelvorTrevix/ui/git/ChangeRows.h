@@ -102,7 +102,9 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The row's commit without its files (GitModel::commit has them).
     const TrevixKit::GitCommit* commitAt(int index) const;
+    std::size_t fileCount(int index) const;
     bool isUnpushed(const TrevixKit::GitCommit& commit) const;
     std::string server() const { return m_git->hostName(); }
     // The time the relative dates are counted from (scenes fix it).
@@ -112,6 +114,7 @@ private:
     void reload();
     std::shared_ptr<GitModel> m_git;
     std::vector<TrevixKit::GitCommit> m_commits;
+    std::vector<std::size_t> m_fileCounts;
 };
 
 // Paints a commit row: the author's initials, summary, detail line and the not-pushed arrow.

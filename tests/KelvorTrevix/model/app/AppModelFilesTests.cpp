@@ -395,6 +395,29 @@ std::string urlOf(AppModel& model, const std::string& collectionID, const std::s
 // space as it was until the result is in. What the user changes meanwhile (an item renamed,
 // an environment's value) is merged with what came from disk, never lost nor overwritten, and
 // the save that follows writes both.
+// A reread that took changes over hands the window's thread the listing of the space's files
+// as well, made on the store's thread: git's change rows look every file up in it, and
+// listing a big space again on the window's thread (or freeing the former listing there)
+// held it for a tenth of a second.
+TEST(AppModelFiles, ARereadHandsOverTheFilesListingMadeOnTheStoresThread)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
+    AppModel& model = harness.start();
+    TrevixKit::WorkspaceFiles& store = *model.files.get();
+    store.sharedUnitsByPath();   // the listing of the space as first read, to be replaced
+    changeOnDisk(harness, "a");
+    const auto reloads = model.reloads.get();
+    model.rereadChangedFiles();
+    ASSERT_TRUE(harness.executor.runUntil([&] { return model.reloads.get() > reloads && !model.storeBusy(); }, 30s));
+    ASSERT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
+
+    TrevixKit::WorkspaceFiles::UnitListing listing(store);
+    ASSERT_TRUE(listing.units());   // whole before a single step
+    EXPECT_EQ(*listing.units(), store.copy()->unitsByPath());   // as a listing made now would be
+    EXPECT_EQ(listing.units()->at(harness.pathOf("b")).id, "b");
+}
+
 // A reread that finds only the store's own writes leaves the store as it was: files staged
 // from it meanwhile (a large copy's, an import's) are still put in place by a rename, not all
 // written again on the window's thread.
