@@ -491,8 +491,9 @@ TEST_F(ResponseViewGui, ALongTextOfLongLinesFillsWholeLinesWithoutRepaintingTheS
     std::string line;
     while (line.size() < 12'000)
         line += "{\"id\":1,\"name\":\"r\u00e9 \U0001F680\"},";
+    // Large enough that filling it takes many turns even on a fast, idle machine.
     std::string text;
-    for (int index = 0; text.size() < 2'000'000; ++index)
+    for (int index = 0; text.size() < 8'000'000; ++index)
         text += std::to_string(index) + line + "\n";
     struct Paints : QObject {
         int count = 0;
