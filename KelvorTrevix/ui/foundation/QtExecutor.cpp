@@ -141,6 +141,9 @@ void QtExecutor::runDueTimers()
 {
     // Only timers due when this turn began run now: one set meanwhile for "now" (work that
     // gives the thread back between slices) waits for the next turn, after input and paint.
+    // Several sliced jobs due at once would still stack their slices into one long turn, so
+    // once a turn has run for about half a frame the rest wait for the next one.
+    constexpr Duration turnBudget = std::chrono::milliseconds(8);
     const TimePoint began = m_clock.now();
     for (;;) {
         std::function<void()> work;
@@ -151,6 +154,8 @@ void QtExecutor::runDueTimers()
         if (!work)
             break;
         run(work);
+        if (m_clock.now() - began >= turnBudget)
+            break;
     }
     arm();
 }

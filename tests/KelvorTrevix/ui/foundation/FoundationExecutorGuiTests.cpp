@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -125,6 +126,39 @@ TEST_F(FoundationExecutor, WorkGivingTheThreadBackBetweenSlicesLetsTheEventLoopI
     executor.postAfter(0ms, slice);
     ASSERT_TRUE(waitFor([&] { return ran == slices && ranWhenTheLoopCameIn.has_value(); }, 30s));
     EXPECT_LT(*ranWhenTheLoopCameIn, 10) << "the slices ran in one turn of the event loop";
+}
+
+TEST_F(FoundationExecutor, SlicesOfJobsDueAtOnceDoNotStackIntoOneTurn)
+{
+    // Three sliced jobs at once, each slice about a third of a frame: a turn that ran every
+    // slice due would hold the loop for a whole frame and more.
+    SteadyClock clock;
+    QtExecutor executor(clock);
+    constexpr int jobs = 3;
+    constexpr int slicesEach = 20;
+    int ran = 0;
+    int turn = 0;
+    std::map<int, int> slicesInTurn;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+    turns.start(0);
+    std::vector<int> left(jobs, slicesEach);
+    std::vector<std::function<void()>> slices(jobs);
+    for (int job = 0; job < jobs; ++job) {
+        slices[job] = [&, job] {
+            std::this_thread::sleep_for(6ms);
+            ++ran;
+            ++slicesInTurn[turn];
+            if (--left[job] > 0)
+                executor.postAfter(0ms, slices[job]);
+        };
+        executor.postAfter(0ms, slices[job]);
+    }
+    ASSERT_TRUE(waitFor([&] { return ran == jobs * slicesEach; }, 30s));
+    int most = 0;
+    for (const auto& [at, count] : slicesInTurn)
+        most = std::max(most, count);
+    EXPECT_LE(most, 2) << "slices of several jobs ran in one turn of the event loop";
 }
 
 TEST_F(FoundationExecutor, WorkPostedAfterDestructionIsDropped)
