@@ -504,7 +504,8 @@ TEST(AppModelFiles, ASaveDueDuringARereadWaitsForItsResult)
 
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.front(), "reread");
-    EXPECT_EQ(order.back(), "saved");
+    // Saved after that reread; the watcher may report the save's own writes later still.
+    EXPECT_NE(std::find(order.begin(), order.end(), "saved"), order.end()) << ::testing::PrintToString(order);
     EXPECT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
     EXPECT_NE(harness.read(harness.pathOf("a")).find("changed.test"), std::string::npos);
     EXPECT_NE(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);
