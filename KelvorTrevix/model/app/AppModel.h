@@ -582,6 +582,8 @@ private:
     // again and the step taken again once it answers, or refused if it still doesn't.
     enum class LiveStep { connect, send };
     bool secretsReadyFor(const std::shared_ptr<ConnectionTab>&, LiveStep);
+    // The secret variable the step would use whose value the keyring hasn't given, if any.
+    std::optional<std::string> unreadSecretOf(const ConnectionTab&, LiveStep) const;
     KelvorPlatform::Task<void> retryAfterLateSecrets(std::shared_ptr<bool> alive, std::weak_ptr<ConnectionTab>, LiveStep);
     // The refusal of a step that would have used the unread secret `name`.
     static std::string unreadSecretRefusal(const std::string& name, LiveStep, bool grpc);

@@ -57,18 +57,23 @@ std::string AppModel::unreadSecretRefusal(const std::string& name, LiveStep step
               {shownName(name)});
 }
 
-bool AppModel::secretsReadyFor(const std::shared_ptr<ConnectionTab>& tab, LiveStep step)
+std::optional<std::string> AppModel::unreadSecretOf(const ConnectionTab& tab, LiveStep step) const
 {
     if (secretsLoaded.get())
-        return true;
-    const Connection& connection = tab->connection().get();
-    TrevixKit::VariableContext variables = variableContext(tab->collectionID().get());
+        return std::nullopt;
+    const Connection& connection = tab.connection().get();
+    TrevixKit::VariableContext variables = variableContext(tab.collectionID().get());
     if (connection.kind() == Connection::Kind::grpc)
-        variables.local = tab->scripts->local;
+        variables.local = tab.scripts->local;
     std::vector<std::string> used = step == LiveStep::connect
-        ? AISummary::usedVariables(connection, effectiveAuth(*tab).auth, variables)
+        ? AISummary::usedVariables(connection, effectiveAuth(tab).auth, variables)
         : AISummary::usedVariables(connection.message, variables);
-    if (!unreadSecret(std::move(used), variables))
+    return unreadSecret(std::move(used), variables);
+}
+
+bool AppModel::secretsReadyFor(const std::shared_ptr<ConnectionTab>& tab, LiveStep step)
+{
+    if (!unreadSecretOf(*tab, step))
         return true;
     KelvorPlatform::spawn(executor(), retryAfterLateSecrets(m_alive, tab, step));
     return false;
@@ -81,12 +86,7 @@ KelvorPlatform::Task<void> AppModel::retryAfterLateSecrets(std::shared_ptr<bool>
     const auto tab = weakTab.lock();
     if (!*alive || !tab)
         co_return;
-    const Connection& connection = tab->connection().get();
-    TrevixKit::VariableContext variables = variableContext(tab->collectionID().get());
-    std::vector<std::string> used = step == LiveStep::connect
-        ? AISummary::usedVariables(connection, effectiveAuth(*tab).auth, variables)
-        : AISummary::usedVariables(connection.message, variables);
-    if (const auto name = unreadSecret(std::move(used), variables)) {
+    if (const auto name = unreadSecretOf(*tab, step)) {
         const std::string refusal = unreadSecretRefusal(*name, step, false);
         if (step == LiveStep::connect)
             tab->session()->logError(refusal);
