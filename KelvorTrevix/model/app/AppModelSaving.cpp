@@ -125,6 +125,27 @@ struct PassFailure {
     }
 };
 
+// Saves one collection or environment: `save(reach)` answers whether it must stay unsaved.
+// When the keyring refuses values it doesn't hold yet (locked since it was read), the rest is
+// written as without a keyring, and those values wait for it in the model.
+template<typename Save>
+void saveUnit(bool withSecrets, const std::string& id, std::set<std::string>& kept, PassFailure& failure, const Save& save)
+{
+    try {
+        bool keep = false;
+        try {
+            keep = save(withSecrets);
+        } catch (const WorkspaceFiles::SecretsRefused&) {
+            keep = save(false);
+        }
+        if (keep)
+            kept.insert(id);
+    } catch (...) {
+        failure.record(std::current_exception());
+        kept.insert(id);
+    }
+}
+
 } // namespace
 
 KelvorPlatform::Task<void> AppModel::savePass()
@@ -285,22 +306,6 @@ void AppModel::SaveJob::run()
             keptRemovedEnvironments.insert(id);
         }
     }
-    // As saveWorkspace: without the keyring's reach the rest is written as without a keyring.
-    const auto saveUnit = [&](const std::string& id, std::set<std::string>& kept, const auto& save) {
-        try {
-            bool keep = false;
-            try {
-                keep = save(withSecrets);
-            } catch (const WorkspaceFiles::SecretsRefused&) {
-                keep = save(false);
-            }
-            if (keep)
-                kept.insert(id);
-        } catch (...) {
-            failure.record(std::current_exception());
-            kept.insert(id);
-        }
-    };
     const auto current = [this](const std::string& id) -> const Collection* {
         const auto found = collections.find(id);
         return found == collections.end() ? nullptr : &found->second;
@@ -329,7 +334,7 @@ void AppModel::SaveJob::run()
             }
             return needsKeyring;
         };
-        saveUnit(id, keptCollections, saveCollection);
+        saveUnit(withSecrets, id, keptCollections, failure, saveCollection);
     }
     for (const auto& [id, found] : environments) {
         const auto saveEnvironment = [&](bool reach) {
@@ -339,7 +344,7 @@ void AppModel::SaveJob::run()
             files.saveEnvironment(found, reach);
             return needsKeyring;
         };
-        saveUnit(id, keptEnvironments, saveEnvironment);
+        saveUnit(withSecrets, id, keptEnvironments, failure, saveEnvironment);
     }
     if (history) {
         try {
@@ -585,24 +590,6 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
 
     const bool withSecrets = secretsLoaded.get();
     std::vector<SecretsWait> waiting;
-    // Saves one collection or environment: `save(reach)` answers whether it must stay unsaved.
-    // When the keyring refuses values it doesn't hold yet (locked since it was read), the rest
-    // is written as without a keyring, and those values wait for it in the model.
-    const auto saveUnit = [&](const std::string& id, const auto& save) {
-        try {
-            bool keep = false;
-            try {
-                keep = save(withSecrets);
-            } catch (const WorkspaceFiles::SecretsRefused&) {
-                keep = save(false);
-            }
-            if (keep)
-                kept.insert(id);
-        } catch (...) {
-            failure.record(std::current_exception());
-            kept.insert(id);
-        }
-    };
     // An item moved between collections leaves one and enters another: the one it enters is
     // written first, so a kill between the two writes never leaves it in neither.
     const auto current = [this](const std::string& id) -> const Collection* {
@@ -647,7 +634,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
                 store.save(*found, reach);
             return needsKeyring || (!reach && m_repository->isV3(id));
         };
-        saveUnit(id, saveCollection);
+        saveUnit(withSecrets, id, kept, failure, saveCollection);
     }
     dirtyCollections.set(std::exchange(kept, {}));
     for (const auto& id : dirtyEnvironments.get()) {
@@ -667,7 +654,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
             store.saveEnvironment(*found, reach);
             return needsKeyring;
         };
-        saveUnit(id, saveEnvironment);
+        saveUnit(withSecrets, id, kept, failure, saveEnvironment);
     }
     dirtyEnvironments.set(std::exchange(kept, {}));
     // An import written by this pass is no longer being saved.
