@@ -637,22 +637,11 @@ bool WorkspaceFiles::keepHeldSecretsInFile(Rendered& rendered) const
     } catch (const std::exception&) {
         return false;
     }
-    const std::vector<KeyValue>* held = &heldRows;
-    if (!holdsSecretValue(*held))
+    if (!holdsSecretValue(heldRows))
         return false;
     // The keyring gets every value; the file keeps those it holds, unchanged, and takes no other.
-    std::vector<KeyValue> written = rendered.collection.variables;
-    bool keeps = false;
-    for (auto& row : written) {
-        if (!row.isSecret() || row.value.empty())
-            continue;
-        const auto match = std::find_if(held->rbegin(), held->rend(), [&](const KeyValue& other) { return other.key == row.key && other.isSecret(); });
-        if (match != held->rend() && match->value == row.value)
-            keeps = true;
-        else
-            row.value.clear();
-    }
-    if (!keeps)
+    std::vector<KeyValue> written = RepoFiles::keepingStoredSecrets(rendered.collection.variables, heldRows);
+    if (!holdsSecretValue(written))
         return false;
     Unit& settings = rendered.units.at(rendered.collection.id);
     settings.collection->variables = std::move(written);
