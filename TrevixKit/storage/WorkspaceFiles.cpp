@@ -210,6 +210,14 @@ std::optional<fs::path> WorkspaceFiles::fileURL(std::string_view id)
     return m_root / found->second;
 }
 
+std::optional<std::optional<fs::path>> WorkspaceFiles::fileURLUnlessBusy(std::string_view id)
+{
+    const std::unique_lock held(m_lock, std::try_to_lock);
+    if (!held.owns_lock())
+        return std::nullopt;
+    return fileURL(id);
+}
+
 WorkspaceFiles::Units WorkspaceFiles::unitsByPath()
 {
     const auto held = looking();

@@ -175,6 +175,9 @@ public:
     // A collection's or environment's path in the repository; none outside a repository.
     std::optional<std::string> path(std::string_view id) const;
     std::optional<std::filesystem::path> fileURL(std::string_view id);
+    // fileURL, unless another thread holds the store (a copy of a big space takes a while):
+    // none then, so that the window's thread can ask again later instead of waiting.
+    std::optional<std::optional<std::filesystem::path>> fileURLUnlessBusy(std::string_view id);
     using Units = std::unordered_map<std::string, FileUnit>;
     Units unitsByPath();
     // The same listing as one value that never changes, kept until the store next changes: a

@@ -205,7 +205,7 @@ std::optional<VariableEnvironment> AppModel::environment(std::string_view id) co
 
 std::string AppModel::displayName(std::string_view id) const
 {
-    if (auto found = collection(std::string(id)))
+    if (const Collection* found = findCollection(*this, id))
         return found->name;
     for (const auto& candidate : environments.get()) {
         if (candidate.id == id)

@@ -1,6 +1,7 @@
 // Live connections of the application model: the transport factory, connection tabs and
 // items, connect, send, ending every connection, and the breadcrumb of an item tab.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/connection/ConnectionTabWiring.h>
 
 #include <TrevixKit/connections/ConnectionBuilder.h>
@@ -388,7 +389,7 @@ std::string AppModel::connectionCode(ConnectionTab& tab, TrevixKit::ConnectionCo
 
 std::vector<std::string> AppModel::breadcrumb(const ItemTab& tab) const
 {
-    const auto found = collection(tab.collectionID().get());
+    const TrevixKit::Collection* found = tab.collectionID().get() ? findCollection(*this, *tab.collectionID().get()) : nullptr;
     if (!found || !tab.itemID().get())
         return {};
     std::vector<std::string> names {found->name};

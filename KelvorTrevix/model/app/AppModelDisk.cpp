@@ -1,6 +1,7 @@
 // Loading and watching the open space, rereading it after changes on disk, and the questions
 // where an unsaved edit collides with such a change.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 
 #include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
@@ -590,7 +591,8 @@ void AppModel::applyReread(Reread& reread)
                         break;
                     }
                 }
-                const auto afterCollection = collection(collectionID);
+                // Looked up in place: a copy of a big collection per open tab would hold the window.
+                const Collection* afterCollection = findCollection(*this, *collectionID);
                 const Item* afterItem = afterCollection ? afterCollection->item(*itemID) : nullptr;
                 if (!afterItem) {
                     if (item->isDirty()) {
@@ -618,11 +620,11 @@ void AppModel::applyReread(Reread& reread)
                     closeTab(tab.id(), true);
                 break;
             case Tab::Kind::collection:
-                if (!collection(tab.key()))
+                if (!findCollection(*this, tab.key()))
                     closeTab(tab.id(), true);
                 break;
             case Tab::Kind::folder: {
-                const auto found = collection(tab.collectionID());
+                const Collection* found = findCollection(*this, tab.collectionID());
                 if (!found || !found->containsItem(tab.key()))
                     closeTab(tab.id(), true);
                 break;
@@ -673,7 +675,8 @@ void AppModel::answerDiskQuestion(bool keepMine)
     });
     if (const auto* change = question.tabChange()) {
         const Item* latest = &change->item;
-        const auto found = collection(change->tab->collectionID().get());
+        const auto& collectionID = change->tab->collectionID().get();
+        const Collection* found = collectionID ? findCollection(*this, *collectionID) : nullptr;
         const auto& itemID = change->tab->itemID().get();
         if (found && itemID) {
             if (const Item* current = found->item(*itemID))
@@ -730,7 +733,7 @@ void AppModel::useDiskVersion(const DiskConflict& conflict)
                 const auto& item = tab.itemTab();
                 if (!item || item->collectionID().get() != conflict.collectionID || item->isDirty() || !item->itemID().get())
                     continue;
-                if (const auto owner = collection(conflict.collectionID)) {
+                if (const Collection* owner = conflict.collectionID ? findCollection(*this, *conflict.collectionID) : nullptr) {
                     if (const Item* stored = owner->item(*item->itemID().get()))
                         item->load(*stored);
                 }

@@ -1,4 +1,5 @@
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/git/GitModel.h>
 #include <KelvorTrevix/model/git/TokenMove.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
@@ -189,7 +190,7 @@ void AppModel::moveTokens(const std::string& itemID, std::vector<std::string> na
         const auto item = tab.itemTab();
         if (!item || item->itemID().get() != itemID || item->collectionID().get() != collectionID)
             continue;
-        if (const auto collection = this->collection(collectionID)) {
+        if (const TrevixKit::Collection* collection = findCollection(*this, collectionID)) {
             if (const TrevixKit::Item* changed = collection->item(itemID)) {
                 if (item->isDirty()) {
                     if (const auto edits = movedInEdits(*item, *collection, findings, names, old, itemID))

@@ -1,6 +1,7 @@
 // Renames and deletes: the sentences that tell what they do to a team space's files, and a
 // confirmed delete. The files go when the next save writes the removal.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
 #include <TrevixKit/v3/EnvironmentV3.h>
@@ -49,7 +50,7 @@ std::optional<Item> AppModel::v3Item(const PendingEdit::ItemTarget& target) cons
 {
     if (!m_repository->isV3(target.collectionID))
         return std::nullopt;
-    const auto owner = collection(target.collectionID);
+    const TrevixKit::Collection* owner = findCollection(*this, target.collectionID);
     const Item* item = owner ? owner->item(target.item) : nullptr;
     return item ? std::optional<Item>(*item) : std::nullopt;
 }

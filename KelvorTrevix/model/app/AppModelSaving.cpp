@@ -1,6 +1,7 @@
 // Writing the open space: the delayed save pass, late secrets, values kept on this computer.
 #include <KelvorTrevix/model/app/AppModel.h>
 
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SaveOrder.h>
@@ -796,7 +797,7 @@ void AppModel::revertOpenTab(const std::string& itemID, const std::optional<std:
             continue;
         if (collectionID && item->collectionID().get() != collectionID)
             continue;
-        const auto found = collection(item->collectionID().get());
+        const TrevixKit::Collection* found = findCollection(*this, *item->collectionID().get());
         if (!found)
             continue;
         if (const TrevixKit::Item* stored = found->item(itemID))

@@ -23,6 +23,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -252,6 +253,8 @@ public:
     // (GitModelItemFiles.cpp)
     // The space path of the file that holds an item, collection or environment.
     std::optional<std::string> itemFile(const std::string& id) const;
+    // The same, from the store's answer for the id's file (WorkspaceFiles::fileURL).
+    std::optional<std::string> itemFile(const std::string& id, const std::optional<std::filesystem::path>& file) const;
     // The history of an item of a repository with chosen files, newest first; never fails.
     KelvorPlatform::Task<std::vector<TrevixKit::FileHistoryEntry>> chosenFilesHistory(std::string id,
                                                                                       TrevixKit::GitRepository repository);
@@ -487,6 +490,9 @@ private:
     };
     std::shared_ptr<const HeadHistory> m_headHistory;
     std::shared_ptr<GitItemIndex> m_items;
+    // What secretWarnings last found, with the writes of the collections, letters and file
+    // secrets it was found at.
+    mutable std::optional<std::pair<std::array<std::uint64_t, 3>, SecretFindings>> m_secretWarnings;
     // The ids of the rows as stored after that many stores of `rows`.
     std::shared_ptr<const std::set<std::string>> m_rowIDs;
     std::uint64_t m_rowIDsAt = 0;

@@ -29,6 +29,8 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
                                                   const std::map<std::string, GitChange::Kind>& letters)
 {
     SecretFindings warnings;
+    if (letters.empty())
+        return warnings;   // only changed keys are kept: no need to look through every item
     for (const auto& collection : collections) {
         for (auto& finding : TrevixKit::WrittenSecrets::findings(collection)) {
             std::string key = finding.itemID ? *finding.itemID : collection.id;
@@ -43,12 +45,18 @@ GitModel::SecretFindings GitModel::secretWarnings() const
 {
     if (!m_app)
         return {};
+    // Kept while neither the collections nor the changes move: the menus and the commit check
+    // ask on every refresh, and a big space has a great many items to look through.
+    const std::array<std::uint64_t, 3> at {m_app->collections.writes(), letters.writes(), fileSecrets.writes()};
+    if (m_secretWarnings && m_secretWarnings->first == at)
+        return m_secretWarnings->second;
     auto warnings = writtenSecrets(m_app->collections.get(), letters.get());
     // The open collection's own findings come first; the files' fill in what it lacks.
     for (const auto& [key, findings] : fileSecrets.get()) {
         if (isChanged(letters.get(), key))
             warnings.try_emplace(key, findings);
     }
+    m_secretWarnings.emplace(at, warnings);
     return warnings;
 }
 

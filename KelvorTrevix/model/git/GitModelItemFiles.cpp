@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/git/GitModelText.h>
 #include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
@@ -78,8 +79,14 @@ std::optional<std::string> GitModel::itemFile(const std::string& id) const
 {
     if (!repository.get() || !m_app || !m_app->files.get())
         return std::nullopt;
+    return itemFile(id, m_app->files.get()->fileURL(id));
+}
+
+std::optional<std::string> GitModel::itemFile(const std::string& id, const std::optional<fs::path>& file) const
+{
+    if (!repository.get() || !m_app || !file)
+        return std::nullopt;
     const GitRepository& repo = *repository.get();
-    const auto file = m_app->files.get()->fileURL(id);
     if (!file)
         return std::nullopt;
     // Compared with links resolved on both sides, so a space folder reached through a link
@@ -93,7 +100,7 @@ std::optional<std::string> GitModel::itemFile(const std::string& id) const
         path.erase(0, 1);
     if (repo.files)
         return path;
-    if (m_app->collection(id))
+    if (findCollection(*m_app, id))
         return path + "/_collection.json";
     for (const auto& collection : m_app->collections.get()) {
         if (const auto* item = collection.item(id); item && item->children)
@@ -226,7 +233,8 @@ Task<std::optional<std::string>> GitModel::v3ItemName(std::string path, TrevixKi
     if (unit.kind != Kind::folder && unit.kind != Kind::request)
         co_return std::nullopt;
     if (m_app) {
-        if (const auto collection = m_app->collection(unit.collectionID); collection && collection->item(unit.id))
+        const TrevixKit::Collection* collection = unit.collectionID ? findCollection(*m_app, *unit.collectionID) : nullptr;
+        if (collection && collection->item(unit.id))
             co_return std::nullopt;
     }
     const auto location = v3Item(path);

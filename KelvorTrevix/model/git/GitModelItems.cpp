@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/git/GitModelText.h>
 #include <TrevixKit/merge/CollectionV3History.h>
 #include <TrevixKit/merge/FieldDiff.h>
@@ -127,7 +128,7 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
         if ((co_await currentCancelToken()).isCancelled() || !m_app)
             co_return std::vector<FieldChange> {};
         std::optional<std::string> current;
-        if (const auto collection = m_app->collection(row.collectionID)) {
+        if (const TrevixKit::Collection* collection = row.collectionID ? findCollection(*m_app, *row.collectionID) : nullptr) {
             if (row.kind == ChangeRow::Kind::collection) {
                 current = CollectionV3::comparableData(*collection, row.id);
             } else if (const auto* stored = collection->item(row.id)) {
@@ -172,7 +173,7 @@ Task<std::vector<FieldChange>> GitModel::uncommittedChanges(ChangeRow row)
     // An item open in a tab compares with what the tab shows now, saved or not.
     if (m_app) {
         if (const ItemTab* tab = openItemTab(*m_app, row.collectionID, row.id)) {
-            const auto collection = m_app->collection(row.collectionID);
+            const TrevixKit::Collection* collection = row.collectionID ? findCollection(*m_app, *row.collectionID) : nullptr;
             if (const TrevixKit::Item* stored = collection ? collection->item(row.id) : nullptr)
                 co_return orEmpty(TrevixKit::FieldDiff::changes(tab->item(*stored), head));
         }
@@ -208,7 +209,17 @@ Task<std::vector<TrevixKit::FileHistoryEntry>> GitModel::history(std::string id)
     const GitRepository repo = *repository.get();
     if (repo.files)
         co_return co_await chosenFilesHistory(std::move(id), repo);
-    const auto file = itemFile(id);
+    // Asked again a little later while the store's thread holds the store (it copies a big
+    // space for a save or a reread), rather than waiting for it here on the window's thread.
+    std::optional<std::optional<std::filesystem::path>> url;
+    for (;;) {
+        if (!m_app || !m_app->files.get())
+            co_return std::vector<TrevixKit::FileHistoryEntry> {};
+        if ((url = m_app->files.get()->fileURLUnlessBusy(id)))
+            break;
+        co_await sleepFor(std::chrono::milliseconds(10));
+    }
+    const auto file = itemFile(id, *url);
     if (!file)
         co_return std::vector<TrevixKit::FileHistoryEntry> {};
     const std::string path = *file;

@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/git/GitModel.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/git/GitItemIndex.h>
 #include <KelvorTrevix/model/git/GitModelText.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
@@ -8,6 +9,7 @@
 #include <platform/Files.h>
 #include <platform/ParallelFor.h>
 #include <platform/Translate.h>
+#include <platform/WorkerPool.h>
 
 #include <sys/stat.h>
 
@@ -394,6 +396,12 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
     }
     if (!listed)
         listed = std::make_shared<const WorkspaceFiles::Units>();
+    // A listing the store replaced meanwhile is this run's alone: freed on a worker, since a
+    // big space's listing takes the window a long pause to free.
+    const struct FreedOnWorker {
+        std::shared_ptr<const WorkspaceFiles::Units>& listing;
+        ~FreedOnWorker() { KelvorPlatform::dropOnWorker(std::move(listing)); }
+    } freeListing {listed};
     const auto& index = *listed;
     // Names folded for the case-insensitive match of a file git lists under another case:
     // made on the first file that needs them.
@@ -581,14 +589,17 @@ Task<std::vector<ChangeRow>> GitModel::changeRows(GitStatus read, GitRepository 
         for (auto& row : result) {
             if (row.kind != ChangeRow::Kind::collection || row.paths.empty() || m_app->repository().isV3(row.id))
                 continue;
-            const auto open = m_app->collection(row.id);
-            if (!open)
+            if (!findCollection(*m_app, row.id))
                 continue;
             const auto path = row.paths.front();
             auto before = co_await git([repo, path](const CancelToken& cancel) { return repo.blob("HEAD", path, cancel); });
             std::optional<std::string> text;
             if (before)
                 text = bytesAsText(before);
+            // Looked up again after the wait, in place: the collection may have gone meanwhile.
+            const TrevixKit::Collection* open = findCollection(*m_app, row.id);
+            if (!open)
+                continue;
             row.items = TrevixKit::CollectionFileChanges::changesSince(text, *open, path);
         }
     }

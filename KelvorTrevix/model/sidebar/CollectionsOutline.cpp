@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/sidebar/CollectionsOutline.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <platform/Text.h>
@@ -797,7 +798,7 @@ std::optional<Collection::Place> OutlineTree::place(const AppModel& model, const
     const std::string& itemID = moving.item->id;
     if (model.moveProblem(itemID, moving.collectionID, container.collectionID))
         return std::nullopt;
-    const auto destination = model.collection(container.collectionID);
+    const TrevixKit::Collection* destination = findCollection(model, container.collectionID);
     if (!destination)
         return std::nullopt;
     Collection::Place place;
@@ -822,7 +823,7 @@ bool OutlineTree::payloadNamesDragged(const AppModel& model, std::string_view pa
     if (parsed->collectionID != m_dragged->collectionID || parsed->itemID != m_dragged->item->id)
         return false;
     // A drag that outlived its collection or item moves nothing.
-    const auto collection = model.collection(parsed->collectionID);
+    const TrevixKit::Collection* collection = findCollection(model, parsed->collectionID);
     return collection && collection->containsItem(parsed->itemID);
 }
 

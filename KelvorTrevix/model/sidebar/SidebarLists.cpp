@@ -393,7 +393,7 @@ std::vector<LocalValueRow> localValueRows(const AppModel& model, const std::stri
     if (const auto environment = model.environment(owner))
         shared = environment->values;
     else if (owner.starts_with("collection:")) {
-        if (const auto collection = model.collection(owner.substr(std::string_view("collection:").size())))
+        if (const auto* collection = findCollection(model, std::string_view(owner).substr(std::string_view("collection:").size())))
             shared = collection->variables;
     }
     const auto isSecret = [&](const std::string& name) {

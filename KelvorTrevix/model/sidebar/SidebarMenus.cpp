@@ -1,6 +1,7 @@
 #include <KelvorTrevix/model/sidebar/SidebarMenus.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/connection/ConnectionTab.h>
 #include <KelvorTrevix/model/request/RequestTab.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
@@ -68,7 +69,7 @@ void appendItemEntries(AppModel& model, const Item& item, const std::string& col
 
 std::vector<MenuEntry> collectionMenu(AppModel& model, const std::string& collectionID, const OutlineMenuServices& services)
 {
-    const auto collection = model.collection(collectionID);
+    const TrevixKit::Collection* collection = findCollection(model, collectionID);
     if (!collection)
         return {};
     const bool chosenFiles = model.space->files.has_value();

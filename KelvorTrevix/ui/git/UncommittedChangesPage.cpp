@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/git/UncommittedChangesPage.h>
 
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/git/GitPanelTexts.h>
 #include <KelvorTrevix/ui/foundation/Observe.h>
 #include <KelvorTrevix/ui/foundation/Presenter.h>
@@ -88,7 +89,7 @@ UncommittedChangesPage::Key UncommittedChangesPage::keyFor(const ChangeRow& row)
 {
     Key key {row, m_git->status->head, std::nullopt, std::nullopt, std::nullopt};
     if (row.collectionID)
-        if (auto collection = m_model.collection(row.collectionID))
+        if (const auto* collection = findCollection(m_model, *row.collectionID))
             if (const auto* item = collection->item(row.id))
                 key.stored = *item;
     for (const auto& environment : m_model.environments.get())
