@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace TrevixKit;
 using namespace TrevixKit::Testing;
 namespace fs = std::filesystem;
@@ -148,6 +152,71 @@ TEST_F(WorkspaceFilesTest, LoadsTheHandWrittenSpace)
     WorkspaceFiles again(space.root(), space.local(), secrets);
     EXPECT_EQ(again.load().collections, loaded.collections);
     EXPECT_EQ(store.fileURL("admin-folder"), space.root() / "collections/Orders/Admin");
+}
+
+// The real file system, whose first write waits until it is let through.
+class GatedOperations final : public KelvorPlatform::FileOperations {
+public:
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_held; });
+    }
+    void letThrough()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+    Status status(const fs::path& path) override { return m_real.status(path); }
+    std::vector<std::string> list(const fs::path& folder) override { return m_real.list(folder); }
+    void makeFolder(const fs::path& path) override { m_real.makeFolder(path); }
+    void writeNewFile(const fs::path& path, std::string_view bytes, mode_t mode) override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_open; });
+        }
+        m_real.writeNewFile(path, bytes, mode);
+    }
+    std::string readFile(const fs::path& path, std::size_t maxBytes) override { return m_real.readFile(path, maxBytes); }
+    void append(const fs::path& path, std::string_view bytes) override { m_real.append(path, bytes); }
+    void copyEntry(const fs::path& from, const fs::path& to) override { m_real.copyEntry(from, to); }
+    void move(const fs::path& from, const fs::path& to) override { m_real.move(from, to); }
+    void replace(const fs::path& from, const fs::path& to) override { m_real.replace(from, to); }
+    void link(const fs::path& from, const fs::path& to) override { m_real.link(from, to); }
+    void setMode(const fs::path& path, mode_t mode) override { m_real.setMode(path, mode); }
+    void removeTree(const fs::path& path) override { m_real.removeTree(path); }
+    void syncFolder(const fs::path& folder) override { m_real.syncFolder(folder); }
+
+private:
+    KelvorPlatform::FileOperations& m_real = KelvorPlatform::FileOperations::system();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+TEST_F(WorkspaceFilesTest, ALookupThatMustNotWaitAnswersNoneWhileAnotherThreadHoldsTheStore)
+{
+    using Answer = std::optional<std::optional<fs::path>>;
+    const auto answered = [](std::optional<fs::path> path) { return Answer(std::in_place, std::move(path)); };
+    GatedOperations gated;
+    WorkspaceFiles held(space.root(), space.local(), secrets, std::nullopt, gated);
+    Collection edited = orders(held.load());
+    EXPECT_EQ(held.fileURLUnlessBusy("admin-folder"), answered(space.root() / "collections/Orders/Admin"));
+
+    edited.name = "Orders renamed";
+    std::thread saving([&] { held.save(edited, true); });
+    gated.waitUntilHeld();   // the save holds the store while it writes
+    EXPECT_EQ(held.fileURLUnlessBusy("admin-folder"), std::nullopt);
+    gated.letThrough();
+    saving.join();
+    EXPECT_EQ(held.fileURLUnlessBusy("admin-folder"), answered(space.root() / "collections/Orders renamed/Admin"));
+    EXPECT_EQ(held.fileURLUnlessBusy("no-such-id"), answered(std::nullopt));
 }
 
 TEST_F(WorkspaceFilesTest, SavingUnchangedTouchesNothing)
