@@ -5,7 +5,6 @@
 #include <KelvorTrevix/model/app/CollectionLookup.h>
 
 #include <platform/Translate.h>
-#include <platform/WorkerPool.h>
 
 #include <algorithm>
 
@@ -144,17 +143,21 @@ void AppModel::moveItem(const std::string& itemID, const std::string& collection
     } else {
         if (!target->canPlace(std::nullopt, place))
             return;
-        Item copy = *found;
-        copy.seq.reset();
-        std::map<std::string, std::string> map;
-        if (space->files)
-            renewIDs(copy, map);
         std::vector<std::string> movedIDs;
         collectIDs(*found, movedIDs);
+        // The item leaves its collection whole and enters the other as it is: a folder may hold
+        // thousands of requests, too many to copy on this thread.
+        std::optional<Item> taken;
+        changeCollection(collectionID, [&](Collection& c) { taken = c.remove(itemID); });
+        if (!taken)
+            return;
+        Item& moving = *taken;
+        moving.seq.reset();
+        std::map<std::string, std::string> map;
+        if (space->files)
+            renewIDs(moving, map);
         m_repository->noteMove(itemID, collectionID, targetCollectionID, map);
-        // What leaves (a folder may hold thousands of requests) is freed on a worker.
-        changeCollection(collectionID, [&](Collection& c) { KelvorPlatform::dropOnWorker(c.remove(itemID)); });
-        changeCollection(targetCollectionID, [&](Collection& c) { c.insert(std::move(copy), place); });
+        changeCollection(targetCollectionID, [&](Collection& c) { c.insert(std::move(moving), place); });
 
         const auto mapped = [&](const std::string& id) {
             const auto entry = map.find(id);
