@@ -35,6 +35,11 @@ void mapLargeAllocations()
         largeMapped = true;
 }
 
+void mergeFreedBlocksAtOnce()
+{
+    ::mallopt(M_MXFAST, 0);   // a sanitizer's allocator refuses, and has no such bins
+}
+
 void HeapStretches::take()
 {
     if (!largeMapped)

@@ -14,6 +14,16 @@ namespace KelvorPlatform {
 // a copy, and returns its memory to the system as soon as it is freed.
 void mapLargeAllocations();
 
+// Frees small blocks into the heap's ordinary bins at once, for the whole process. Call it once
+// at the start of main, before other threads allocate.
+//
+// glibc keeps freed small blocks apart ("fast bins") and merges them all, in one go, on the next
+// large allocation or free: after a big space's items are freed (a reread, an import, a move)
+// that is millions of blocks, and a paint or a tab's page that allocates an image buffer then
+// holds the window for 20-30 ms. Each thread's own cache of small blocks still serves the hot
+// sizes.
+void mergeFreedBlocksAtOnce();
+
 // The heap's free stretches of a mebibyte or more, held while this lives.
 //
 // The heap still serves a large allocation from a free stretch it has (what many small blocks,

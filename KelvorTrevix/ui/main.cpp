@@ -105,6 +105,8 @@ int main(int argc, char** argv)
     // Big responses and bodies grow by doubling; each must grow in place, not by a copy that
     // stalls the window.
     KelvorPlatform::mapLargeAllocations();
+    // A big space's items, once freed, must not be merged all at once in the middle of a paint.
+    KelvorPlatform::mergeFreedBlocksAtOnce();
     // A write to a closed socket (the AI link, a live connection) is an error, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {

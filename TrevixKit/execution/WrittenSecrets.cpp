@@ -52,9 +52,15 @@ std::string comparedKey(std::string_view key)
     return compared;
 }
 
-void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets::Finding>& findings)
+void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets::Finding>& findings,
+                     const std::function<bool(const std::string&)>* wanted = nullptr)
 {
     for (const auto& item : items) {
+        if (wanted && !(*wanted)(item.id)) {
+            if (item.children)
+                collectFindings(*item.children, findings, wanted);
+            continue;
+        }
         const auto add = [&](std::vector<WrittenSecrets::Finding::Place> places) {
             for (auto& place : places)
                 findings.push_back({item.id, std::move(place)});
@@ -71,7 +77,7 @@ void collectFindings(const std::vector<Item>& items, std::vector<WrittenSecrets:
                 add(WrittenSecrets::payloadFindings(item.connection->handshakePayload));
         }
         if (item.children)
-            collectFindings(*item.children, findings);
+            collectFindings(*item.children, findings, wanted);
     }
 }
 
@@ -83,6 +89,17 @@ std::vector<WrittenSecrets::Finding> WrittenSecrets::findings(const Collection& 
     for (auto& place : authFindings(collection.auth))
         findings.push_back({std::nullopt, std::move(place)});
     collectFindings(collection.items, findings);
+    return findings;
+}
+
+std::vector<WrittenSecrets::Finding> WrittenSecrets::findings(const Collection& collection, const std::function<bool(const std::string&)>& wanted)
+{
+    std::vector<Finding> findings;
+    if (wanted(collection.id)) {
+        for (auto& place : authFindings(collection.auth))
+            findings.push_back({std::nullopt, std::move(place)});
+    }
+    collectFindings(collection.items, findings, &wanted);
     return findings;
 }
 

@@ -2,6 +2,7 @@
 #include <TrevixKit/model/Forward.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -55,6 +56,9 @@ struct WrittenSecrets {
     static const std::set<std::string>& secretKeys();
 
     static std::vector<Finding> findings(const Collection&);
+    // The same, of only the items (and the collection's own authorization) whose id `wanted`
+    // takes: the others are passed over unread.
+    static std::vector<Finding> findings(const Collection&, const std::function<bool(const std::string& id)>& wanted);
     // Whether a value holds a literal credential rather than only {{name}} references
     // (optionally after a "Bearer", "Basic" or "Token" scheme word).
     static bool hasLiteralValue(std::string_view value);

@@ -57,7 +57,40 @@ int grownOnTheHeap(bool stretchesHeld)
     return onHeap ? 1 : 0;
 }
 
+// Whether many freed small blocks wait apart, unmerged, for a later large allocation to merge
+// them all at once. Runs in a child: it changes the allocator.
+int freedBlocksWaitUnmerged(bool mergeAtOnce)
+{
+    if (mergeAtOnce)
+        KelvorPlatform::mergeFreedBlocksAtOnce();
+    std::vector<char*> small;
+    for (int index = 0; index < 10000; ++index) {
+        small.push_back(static_cast<char*>(std::malloc(48)));
+        std::memset(small.back(), 1, 48);
+    }
+    char* volatile pin = static_cast<char*>(std::malloc(64));   // keeps them off the heap's end
+    for (std::size_t index = 0; index < small.size(); index += 2)
+        std::free(small[index]);
+    const bool waiting = ::mallinfo2().fsmblks > 0;
+    for (std::size_t index = 1; index < small.size(); index += 2)
+        std::free(small[index]);
+    std::free(pin);
+    return waiting ? 1 : 0;
+}
+
 } // namespace
+
+// Freed small blocks go back into the heap as they are freed, not into bins that the next paint
+// merges in one long step.
+TEST(LargeAllocations, FreedSmallBlocksAreMergedAsTheyAreFreed)
+{
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+#endif
+    EXPECT_EXIT(std::exit(freedBlocksWaitUnmerged(true)), ::testing::ExitedWithCode(0), "");
+    // Without it, glibc keeps them apart: the case above is real.
+    EXPECT_EXIT(std::exit(freedBlocksWaitUnmerged(false)), ::testing::ExitedWithCode(1), "");
+}
 
 // A buffer on the heap grows by copying itself into fresh pages; a mapped one grows in place.
 TEST(LargeAllocations, ABufferStaysMappedAfterALargerOneWasFreed)

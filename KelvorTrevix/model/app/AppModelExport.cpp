@@ -1,6 +1,7 @@
 // Export of collections and environments in forms another API client opens, and import of
 // Collection v3 folders and of what the import sheets produce.
 #include <KelvorTrevix/model/app/AppModel.h>
+#include <KelvorTrevix/model/app/CollectionLookup.h>
 #include <KelvorTrevix/model/app/KeptEdits.h>
 #include <KelvorTrevix/model/shared/OutsideText.h>
 
@@ -324,6 +325,13 @@ std::optional<std::string> AppModel::importSummary(const std::string& name, cons
 struct AppModel::PreparedCollection {
     TrevixKit::WorkspaceFiles::Rendered rendered;
     TrevixKit::WorkspaceFiles::Staging staging;
+    // Put in place by the store's thread, still in the store's turn (the rendering went into
+    // that save): the store it went into, under this id and name, with the keyring in reach or not.
+    bool placed = false;
+    std::shared_ptr<TrevixKit::WorkspaceFiles> store;
+    std::string placedID, placedName;
+    bool withSecrets = false;
+    bool needsKeyring = false;   // its secret values still to be stored, as seen before that save
 };
 
 namespace {
@@ -392,6 +400,27 @@ KelvorPlatform::Task<TrevixKit::ImportedItem> AppModel::prepareImported(TrevixKi
         prepared->staging.prepare(prepared->rendered);
         return prepared;
     });
+    // Still in the turn, the store's thread puts the files in place (the rename of the staged
+    // tree and the store's record of tens of thousands of new files); the window only lists it.
+    if (!filesPaused.get() && !readingSpace.get()) {
+        if (!secretsLoaded.get())
+            loadSecrets();
+        prepared->store = files.get();
+        prepared->withSecrets = secretsLoaded.get();
+        prepared->placedID = prepared->rendered.collection.id;
+        prepared->placedName = prepared->rendered.collection.name;
+        prepared->needsKeyring = !prepared->withSecrets
+            && (m_repository->isV3(prepared->placedID) || files.get()->secretsNeedKeyring(prepared->rendered.collection));
+        prepared = co_await KelvorPlatform::onWorker(*m_storeThread, [prepared = std::move(prepared)] {
+            try {
+                prepared->store->save(std::move(prepared->rendered), prepared->withSecrets, prepared->staging);
+                prepared->placed = true;
+            } catch (...) {
+                // Its save on the window's thread tries again and reports the error.
+            }
+            return prepared;
+        });
+    }
     m_preparedImport = std::move(prepared);
     co_return std::move(made.imported);
 }
@@ -415,12 +444,20 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
         collection.fillSeq();
         const std::string id = collection.id;
         bool written = false;
-        if (canWrite) {
+        const bool placedAhead = prepared && prepared->placed && prepared->placedID == id;
+        if (placedAhead && (prepared->store != files.get() || findCollection(*this, id)))
+            return;   // in the space left meanwhile, or listed by a reread of the disk already
+        if (placedAhead && prepared->placedName == collection.name) {
+            // On disk already, whole; its secret values are still to be stored when the keyring
+            // was out of reach.
+            written = !prepared->needsKeyring;
+            wroteAny = true;
+        } else if (canWrite) {
             try {
                 // Else its secret values are still to be stored.
                 const bool needsKeyring = !withSecrets && (m_repository->isV3(id) || files.get()->secretsNeedKeyring(collection));
                 // Nothing but the name can have changed since (set apart again above).
-                if (prepared && prepared->rendered.collection.id == id && prepared->rendered.collection.name == collection.name)
+                if (prepared && !prepared->placed && prepared->rendered.collection.id == id && prepared->rendered.collection.name == collection.name)
                     files.get()->save(std::move(prepared->rendered), withSecrets, prepared->staging);
                 else
                     files.get()->save(collection, withSecrets);

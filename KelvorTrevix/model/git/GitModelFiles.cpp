@@ -5,6 +5,7 @@
 #include <platform/Files.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace KelvorTrevix {
 
@@ -29,10 +30,17 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
                                                   const std::map<std::string, GitChange::Kind>& letters)
 {
     SecretFindings warnings;
-    if (letters.empty())
-        return warnings;   // only changed keys are kept: no need to look through every item
+    // Only changed keys are kept: the items of no other key are read at all.
+    std::unordered_set<std::string_view> changed;
+    for (const auto& [key, letter] : letters) {
+        if (letter != GitChange::Kind::deleted)
+            changed.insert(key);
+    }
+    if (changed.empty())
+        return warnings;
+    const auto wanted = [&changed](const std::string& id) { return changed.contains(id); };
     for (const auto& collection : collections) {
-        for (auto& finding : TrevixKit::WrittenSecrets::findings(collection)) {
+        for (auto& finding : TrevixKit::WrittenSecrets::findings(collection, wanted)) {
             std::string key = finding.itemID ? *finding.itemID : collection.id;
             if (isChanged(letters, key))
                 warnings[std::move(key)].push_back(std::move(finding));
