@@ -6,11 +6,17 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <exception>
+#include <latch>
 #include <thread>
 
 namespace KelvorPlatform {
@@ -47,10 +53,43 @@ bool waitForWorkerJobs(std::chrono::milliseconds limit)
     return count.changed.wait_for(lock, limit, [&] { return count.inFlight == 0; });
 }
 
+namespace {
+
+// Set once at the start of main: the pools made later run below normal priority.
+std::atomic<bool> g_yieldToTheWindow = false;
+
+// Below the window's thread, well enough that it runs first when every core is busy.
+constexpr int backgroundNice = 10;
+
+} // namespace
+
 struct WorkerPool::Impl {
-    explicit Impl(std::size_t threads) : pool(threads) {}
+    explicit Impl(std::size_t threads) : pool(threads)
+    {
+        if (!g_yieldToTheWindow)
+            return;
+        // Each of the pool's threads takes one of these first, as they are queued first and
+        // none leaves before all have come: every thread is lowered before any work runs.
+        auto arrived = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(threads));
+        for (std::size_t index = 0; index < threads; ++index) {
+            boost::asio::post(pool, [arrived] {
+                // A thread starts at its maker's priority: it goes that much lower.
+                const auto thread = static_cast<id_t>(::gettid());
+                errno = 0;
+                const int nice = ::getpriority(PRIO_PROCESS, thread);
+                if (errno == 0)
+                    ::setpriority(PRIO_PROCESS, thread, std::min(nice + backgroundNice, 19));
+                arrived->arrive_and_wait();
+            });
+        }
+    }
     boost::asio::thread_pool pool;
 };
+
+void WorkerPool::yieldToTheWindow()
+{
+    g_yieldToTheWindow = true;
+}
 
 WorkerPool::WorkerPool(std::size_t threadCount)
 {

@@ -21,6 +21,11 @@ public:
     // The process-wide pool that onWorker() uses unless given another.
     static WorkerPool& shared();
 
+    // From now on, the threads of each pool made run below the process's own priority: while
+    // big work keeps every core busy, the window's thread and the display server still get
+    // the processor at once. Call it at the start of main, before any pool is made.
+    static void yieldToTheWindow();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -31,6 +31,7 @@
 #include <platform/LargeAllocations.h>
 #include <platform/Log.h>
 #include <platform/UserDefaults.h>
+#include <platform/WorkerPool.h>
 
 #include <QApplication>
 #include <QLocale>
@@ -107,6 +108,9 @@ int main(int argc, char** argv)
     KelvorPlatform::mapLargeAllocations();
     // A big space's items, once freed, must not be merged all at once in the middle of a paint.
     KelvorPlatform::mergeFreedBlocksAtOnce();
+    // Workers that keep every core busy (an import's files, a big space's reading) leave the
+    // window's thread and the display server the processor first.
+    KelvorPlatform::WorkerPool::yieldToTheWindow();
     // A write to a closed socket (the AI link, a live connection) is an error, not the end.
     std::signal(SIGPIPE, SIG_IGN);
     const bool background = std::any_of(argv + 1, argv + argc, [](const char* argument) {

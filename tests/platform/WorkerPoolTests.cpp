@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <openssl/crypto.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <latch>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -83,4 +87,46 @@ TEST(WorkerPoolDeathTest, AStaticPoolsThreadsEndBeforeOpenSSLCleansUp)
     // A fresh process, so that the pool's thread is OpenSSL's first user there.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(exitAfterOpenSSLOnAStaticPool(), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Whether every thread of a new pool of four runs ten steps below the process's own priority
+// when asked to, and at it when not: 0 when so. Runs in a child: the setting is for the whole
+// process.
+int stepsBelowTheProcess(bool yield)
+{
+    if (yield)
+        WorkerPool::yieldToTheWindow();
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    std::mutex mutex;
+    std::set<int> steps;
+    std::set<pid_t> threads;
+    {
+        WorkerPool pool(4);
+        // Each job waits for the other three, so each of the four threads runs one.
+        std::latch together(4);
+        for (int job = 0; job < 4; ++job)
+            pool.submit([&] {
+                together.arrive_and_wait();
+                const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+                std::lock_guard lock(mutex);
+                steps.insert(nice - own);
+                threads.insert(::gettid());
+            });
+    }
+    if (threads.size() != 4 || steps.size() != 1)
+        return 100;
+    // The lowest priority there is, 19, bounds it.
+    const int expected = yield ? std::min(own + 10, 19) - own : 0;
+    return *steps.begin() == expected ? 0 : 1;
+}
+
+} // namespace
+
+TEST(WorkerPool, ThreadsYieldToTheWindowOnceAskedAndNotBefore)
+{
+    // Each of the pool's threads, not only some; none when not asked.
+    EXPECT_EXIT(std::exit(stepsBelowTheProcess(true)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(stepsBelowTheProcess(false)), ::testing::ExitedWithCode(0), "");
 }
