@@ -102,10 +102,11 @@ int stepsBelowTheProcess(bool yield)
     std::mutex mutex;
     std::set<int> steps;
     std::set<pid_t> threads;
+    // Each job waits for the other three, so each of the four threads runs one. It outlives the
+    // pool, which waits for its jobs as it ends.
+    std::latch together(4);
     {
         WorkerPool pool(4);
-        // Each job waits for the other three, so each of the four threads runs one.
-        std::latch together(4);
         for (int job = 0; job < 4; ++job)
             pool.submit([&] {
                 together.arrive_and_wait();

@@ -1,5 +1,6 @@
 // The Import sheet's work over a real application model on a temporary space: chosen and
 // dropped files and folders, their problem lines, and pasted text.
+#include "../support/LateKeyring.h"
 #include "../support/ModelFixtures.h"
 
 #include <KelvorTrevix/model/shell/ImportSheet.h>
@@ -229,6 +230,42 @@ TEST(ImportURLs, ALargePastedCollectionShowsOnlyOnceItIsOnDiskWhole)
     EXPECT_EQ(requests, 3000u);
     for (const auto& entry : fs::recursive_directory_iterator(model.files.get()->root()))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+}
+
+// A large collection pasted while the keyring is locked: listed once its files are on disk, and
+// its secret value, which the keyring can't take, kept in the model and never emptied unsaved.
+TEST(ImportURLs, ALargePastedCollectionKeepsItsSecretWhileTheKeyringIsLocked)
+{
+    ModelHarness harness;
+    auto keyring = std::make_shared<LateKeyring>(LateKeyring::State::locked);
+    useKeyring(harness, keyring);
+    AppModel& model = harness.start();
+    ASSERT_FALSE(model.secretsLoaded.get());
+    std::string text = R"({"info": {"name": "Vault", "schema": "https://schema.getpostman.com/json/collection/v2.1.0/collection.json"},)"
+                       R"("variable": [{"key": "token", "value": "s3cr3t-import", "type": "secret"}], "item": [)";
+    for (int folder = 0; folder < 30; ++folder) {
+        text += std::string(folder ? "," : "") + R"({"name": "Folder )" + std::to_string(folder) + R"(", "item": [)";
+        for (int index = 0; index < 100; ++index)
+            text += std::string(index ? "," : "") + R"({"name": "Request )" + std::to_string(index)
+                    + R"(", "request": {"method": "GET", "url": "https://example.test/{{token}}"}})";
+        text += "]}";
+    }
+    text += "]}";
+    const auto problem = KelvorPlatform::runToCompletion(harness.executor, importPasted(model, text));
+    EXPECT_FALSE(problem) << *problem;
+    ASSERT_EQ(model.collections->size(), 1u);
+    const TrevixKit::Collection& vault = model.collections->front();
+    ASSERT_EQ(vault.variables.size(), 1u);
+    EXPECT_EQ(vault.variables[0].value, "s3cr3t-import");
+    const auto folder = model.files.get()->fileURL(vault.id);
+    ASSERT_TRUE(folder);
+    std::ifstream in(*folder / "_collection.json");
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Kept in its file, or (when the keyring's refusal came after the opening) still waiting to
+    // be saved: never taken as stored with its value emptied.
+    const bool waits = model.dirtyCollections->contains(vault.id);
+    EXPECT_TRUE(waits || settings.find("s3cr3t-import") != std::string::npos) << "the secret value was emptied: " << settings;
+    EXPECT_EQ(keyring->saves(), 0);
 }
 
 TEST(ImportURLs, AnAddressThatIsNoFileIsAProblemLine)
