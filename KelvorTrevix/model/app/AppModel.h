@@ -763,6 +763,10 @@ private:
     };
     // Says once for each, while it waits, why it stays unsaved or where its values are.
     void tellSecretsWait(const std::vector<SecretsWait>& waiting, bool alert);
+    // The end of a save pass of either kind: what changed on disk meanwhile read and saved again
+    // (`rereadAndRetry`), else its failure said (`failed`, its description) or the kept edits
+    // dropped, and the secrets that wait told.
+    void endSavePass(bool rereadAndRetry, const std::optional<std::string>& failed, const std::vector<SecretsWait>& waiting);
     void installWatcher();
     // Reads the opened space's store on the worker pool, then puts it and its contents in the
     // model, unless another opening came first.

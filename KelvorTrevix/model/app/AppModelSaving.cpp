@@ -529,16 +529,21 @@ void AppModel::finishSave(SaveJob& job)
         });
     }
     const PassFailure& failure = job.failure;
-    if (failure.changedOnDisk) {
+    endSavePass(failure.changedOnDisk, failure.first ? std::optional(failure.description()) : std::nullopt, job.waiting);
+}
+
+void AppModel::endSavePass(bool rereadAndRetry, const std::optional<std::string>& failed, const std::vector<SecretsWait>& waiting)
+{
+    if (rereadAndRetry) {
         reloadFromDisk(true);
         saveWorkspace(false);
     } else {
-        m_lastSaveFailed = failure.first != nullptr;
-        if (failure.first)
-            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(failure.description())}));
+        m_lastSaveFailed = failed.has_value();
+        if (failed)
+            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(*failed)}));
         else
             dropKeptEdits(*this);
-        tellSecretsWait(job.waiting, !failure.first);
+        tellSecretsWait(waiting, !failed);
     }
     syncChosenFiles();
     git.get()->scheduleRefresh();
@@ -676,19 +681,7 @@ void AppModel::saveWorkspace(bool retry, RenderedCollections* rendered)
         historyChanged.set(failed);
     }
 
-    if (failure.changedOnDisk && retry) {
-        reloadFromDisk(true);
-        saveWorkspace(false);
-    } else {
-        m_lastSaveFailed = failure.first != nullptr;
-        if (failure.first)
-            errorMessage.set(KelvorPlatform::tr("The workspace couldn’t be saved: %1", {isolated(failure.description())}));
-        else
-            dropKeptEdits(*this);
-        tellSecretsWait(waiting, !failure.first);
-    }
-    syncChosenFiles();
-    git.get()->scheduleRefresh();
+    endSavePass(failure.changedOnDisk && retry, failure.first ? std::optional(failure.description()) : std::nullopt, waiting);
 }
 
 void AppModel::tellSecretsWait(const std::vector<SecretsWait>& waiting, bool alert)
