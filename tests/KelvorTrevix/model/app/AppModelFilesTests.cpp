@@ -1,11 +1,9 @@
 #include "../support/ModelFixtures.h"
+#include "../support/StoreThreadHeld.h"
 
 #include <gtest/gtest.h>
 #include <platform/WorkerJobs.h>
 #include <platform/WorkerPool.h>
-
-#include <condition_variable>
-#include <mutex>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -341,38 +339,6 @@ TEST(AppModelFiles, InheritedAuth)
 
 namespace {
 
-// Holds the store's thread until released, so that what the window's thread does meanwhile
-// lands while a reread is under way there.
-class StoreThreadHold {
-public:
-    explicit StoreThreadHold(AppModel& model)
-    {
-        model.storeThread().submit([state = m_state] {
-            std::unique_lock lock(state->mutex);
-            state->held = true;
-            state->changed.notify_all();
-            state->changed.wait(lock, [&] { return state->released; });
-        });
-        std::unique_lock lock(m_state->mutex);
-        m_state->changed.wait(lock, [&] { return m_state->held; });
-    }
-    ~StoreThreadHold() { release(); }
-    void release()
-    {
-        const std::lock_guard lock(m_state->mutex);
-        m_state->released = true;
-        m_state->changed.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false, released = false;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
-
 // A's address changed on disk, as a teammate's pull would change it.
 void changeOnDisk(ModelHarness& harness, const std::string& id)
 {
@@ -442,7 +408,7 @@ TEST(AppModelFiles, ARereadRunsOnTheStoresThreadAndKeepsEditsMadeMeanwhile)
     AppModel& model = harness.start();
     changeOnDisk(harness, "a");
 
-    StoreThreadHold hold(model);
+    StoreThreadHeld hold(model);
     const auto reloads = model.reloads.get();
     model.rereadChangedFiles();
     harness.executor.runUntilIdle();
@@ -489,7 +455,7 @@ TEST(AppModelFiles, ASaveDueDuringARereadWaitsForItsResult)
     changeOnDisk(harness, "a");
 
     {
-        StoreThreadHold hold(model);
+        StoreThreadHeld hold(model);
         model.rereadChangedFiles();
         harness.executor.advance(AppModel::saveDelay);   // the store's thread is held: nothing to wait for
         EXPECT_TRUE(order.empty());
@@ -536,7 +502,7 @@ TEST(AppModelFiles, ARereadOfTheSpaceLeftIsDroppedBySwitching)
     changeOnDisk(harness, "a");
     const auto reloads = model.reloads.get();
     {
-        StoreThreadHold hold(model);
+        StoreThreadHeld hold(model);
         model.rereadChangedFiles();
         harness.executor.runUntilIdle();
         model.switchSpace(other);
@@ -590,7 +556,7 @@ TEST(AppModelFiles, AnEditMadeWhileASaveIsOnTheStoresThreadIsSavedByTheNextPass)
     AppModel& model = harness.start();
     renameItem(model, "c-users", "a", "First");
     {
-        StoreThreadHold hold(model);
+        StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);   // the pass is handed to the held thread
         EXPECT_TRUE(model.storeBusy());
         EXPECT_EQ(harness.read(harness.pathOf("a")).find("First"), std::string::npos);   // not written yet
@@ -624,7 +590,7 @@ TEST(AppModelFiles, ASaveAndARereadNeverInterleave)
     renameItem(model, "c-users", "b", "Renamed");
     const auto reloads = model.reloads.get();
     {
-        StoreThreadHold hold(model);
+        StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);
         ASSERT_TRUE(model.storeBusy());
         changeOnDisk(harness, "a");
@@ -653,7 +619,7 @@ TEST(AppModelFiles, AQuitDuringASaveOnTheStoresThreadFindsItWritten)
     AppModel& model = harness.start();
     renameItem(model, "c-users", "get-user", "Mine");
     {
-        StoreThreadHold hold(model);
+        StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);
         ASSERT_TRUE(model.storeBusy());
         EXPECT_TRUE(model.shouldQuit(false));

@@ -2,11 +2,9 @@
 // changed runs on the store's thread, an edit typed meanwhile is kept, and the git model then
 // shows the pulled commit.
 #include "../support/GitModelFixture.h"
+#include "../support/StoreThreadHeld.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
@@ -14,38 +12,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Holds the store's thread until released, so that what the window's thread does meanwhile
-// lands while the reread is under way there.
-class StoreThreadHeld {
-public:
-    explicit StoreThreadHeld(AppModel& model)
-    {
-        model.storeThread().submit([state = m_state] {
-            std::unique_lock lock(state->mutex);
-            state->held = true;
-            state->changed.notify_all();
-            state->changed.wait(lock, [&] { return state->released; });
-        });
-        std::unique_lock lock(m_state->mutex);
-        m_state->changed.wait(lock, [&] { return m_state->held; });
-    }
-    ~StoreThreadHeld() { release(); }
-    void release()
-    {
-        const std::lock_guard lock(m_state->mutex);
-        m_state->released = true;
-        m_state->changed.notify_all();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false, released = false;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
 
 std::string shopURL(AppModel& model, const std::string& id)
 {
