@@ -30,7 +30,7 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
                                                   const std::map<std::string, GitChange::Kind>& letters)
 {
     SecretFindings warnings;
-    // Only changed keys are kept: the items of no other key are read at all.
+    // Only changed keys are kept (`isChanged`): the items of no other key are read at all.
     std::unordered_set<std::string_view> changed;
     for (const auto& [key, letter] : letters) {
         if (letter != GitChange::Kind::deleted)
@@ -42,8 +42,7 @@ GitModel::SecretFindings GitModel::writtenSecrets(const std::vector<TrevixKit::C
     for (const auto& collection : collections) {
         for (auto& finding : TrevixKit::WrittenSecrets::findings(collection, wanted)) {
             std::string key = finding.itemID ? *finding.itemID : collection.id;
-            if (isChanged(letters, key))
-                warnings[std::move(key)].push_back(std::move(finding));
+            warnings[std::move(key)].push_back(std::move(finding));
         }
     }
     return warnings;

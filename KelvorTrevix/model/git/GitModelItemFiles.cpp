@@ -87,8 +87,6 @@ std::optional<std::string> GitModel::itemFile(const std::string& id, const std::
     if (!repository.get() || !m_app || !file)
         return std::nullopt;
     const GitRepository& repo = *repository.get();
-    if (!file)
-        return std::nullopt;
     // Compared with links resolved on both sides, so a space folder reached through a link
     // still gives paths inside it.
     const std::string folder = resolved(repo.top / repo.prefix).generic_string();
