@@ -8,6 +8,7 @@
 #include <TrevixKit/v3/Transfer.h>
 #include <platform/FolderWatcher.h>
 #include <platform/Log.h>
+#include <platform/LoopTurn.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
 #include <platform/WorkerPool.h>
@@ -572,7 +573,7 @@ KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<
                 copying.emplace(*source);
                 at = collections.writes();
             }
-            if (copying->step(std::chrono::steady_clock::now() + slice))
+            if (copying->step(KelvorPlatform::LoopTurn::sliceEnd(slice)))
                 break;
             co_await KelvorPlatform::onWorker([] {});   // the window's other work runs meanwhile
             if (!living())

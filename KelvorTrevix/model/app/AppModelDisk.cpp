@@ -10,6 +10,7 @@
 #include <TrevixKit/storage/WorkspaceFiles.h>
 #include <platform/Error.h>
 #include <platform/FolderWatcher.h>
+#include <platform/LoopTurn.h>
 #include <platform/Translate.h>
 #include <platform/UserDefaults.h>
 #include <platform/WorkerPool.h>
@@ -400,7 +401,7 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
         // Copied a slice at a time, let go between items, not only between collections.
         TrevixKit::CollectionCopy copying(collections->at(index));
         bool changed = false;
-        while (!copying.step(sliceStarted + copySlice)) {
+        while (!copying.step(KelvorPlatform::LoopTurn::sliceEnd(copySlice, sliceStarted))) {
             co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
             sliceStarted = std::chrono::steady_clock::now();
             if (!current()) {

@@ -6,6 +6,7 @@
 #include <KelvorTrevix/model/shared/OutsideText.h>
 #include <TrevixKit/storage/SaveOrder.h>
 #include <TrevixKit/storage/WorkspaceFiles.h>
+#include <platform/LoopTurn.h>
 #include <platform/Translate.h>
 
 #include <TrevixKit/model/CollectionCopy.h>
@@ -386,7 +387,7 @@ KelvorPlatform::Task<void> AppModel::saveOnStoreThread(std::weak_ptr<bool> alive
         }
         TrevixKit::CollectionCopy copying(source);
         bool changed = false;
-        while (!copying.step(sliceStarted + saveCopySlice)) {
+        while (!copying.step(KelvorPlatform::LoopTurn::sliceEnd(saveCopySlice, sliceStarted))) {
             try {
                 co_await KelvorPlatform::sleepFor(KelvorPlatform::Duration::zero());
             } catch (const KelvorPlatform::CancellationError&) {

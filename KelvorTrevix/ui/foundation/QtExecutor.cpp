@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/foundation/QtExecutor.h>
 
 #include <platform/Log.h>
+#include <platform/LoopTurn.h>
 
 #include <QCoreApplication>
 #include <QAbstractEventDispatcher>
@@ -33,6 +34,9 @@ QtExecutor::QtExecutor(const KelvorPlatform::Clock& clock, QObject* parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { runDueTimers(); });
+    // Each wait of this thread's loop ends a turn: the sliced jobs of the next share a new one.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] { KelvorPlatform::LoopTurn::begin(); });
 }
 
 QtExecutor::~QtExecutor()
@@ -142,7 +146,8 @@ void QtExecutor::runDueTimers()
     // Only timers due when this turn began run now: one set meanwhile for "now" (work that
     // gives the thread back between slices) waits for the next turn, after input and paint.
     // Several sliced jobs due at once would still stack their slices into one long turn, so
-    // once a turn has run for about half a frame the rest wait for the next one.
+    // once a turn has run for about half a frame, or the loop turn's sliced work (the outline's
+    // too) has spent its budget, the rest wait for the next one.
     constexpr Duration turnBudget = std::chrono::milliseconds(8);
     const TimePoint began = m_clock.now();
     for (;;) {
@@ -154,7 +159,7 @@ void QtExecutor::runDueTimers()
         if (!work)
             break;
         run(work);
-        if (m_clock.now() - began >= turnBudget)
+        if (m_clock.now() - began >= turnBudget || KelvorPlatform::LoopTurn::spent())
             break;
     }
     arm();

@@ -19,6 +19,7 @@
 #include <KelvorTrevix/ui/sidebar/SidebarMenu.h>
 #include <KelvorTrevix/ui/sidebar/SidebarText.h>
 #include <TrevixKit/importing/CodeGenerator.h>
+#include <platform/LoopTurn.h>
 
 #include <QApplication>
 #include <QDrag>
@@ -571,7 +572,7 @@ void CollectionsSection::continueUpdate()
         return;
     // A big space is narrowed and rebuilt a slice of a frame at a time, the old rows shown meanwhile.
     constexpr auto slice = std::chrono::milliseconds(5);
-    const auto update = m_tree.step(m_model, std::chrono::steady_clock::now() + slice);
+    const auto update = m_tree.step(m_model, KelvorPlatform::LoopTurn::sliceEnd(slice));
     if (!update) {
         if (!m_slicePosted) {
             m_slicePosted = true;
