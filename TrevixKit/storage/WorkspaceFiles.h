@@ -241,6 +241,9 @@ public:
                                    const std::vector<VariableEnvironment>& environments,
                                    const VariableEnvironment& globals, Scan& scanned);
     bool differsFromKnown(const std::string& path, const std::string* data) const;
+    // Whether a scan shows the disk as the store knows it: nothing changed there but by the
+    // store's own writes, so that a reread has nothing to merge. Not for a repository's space.
+    bool knowsAsScanned(const Scan&) const;
 
     // Saving. Throw ChangedOnDisk, FileError, the keyring's or the writer's error.
     // Without secrets (the keyring can't be reached) a collection's file keeps its secret values:

@@ -326,17 +326,21 @@ std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reload(const std::vector
     return reloadScanned(collections, environments, scanned, false);
 }
 
+bool WorkspaceFiles::knowsAsScanned(const Scan& scanned) const
+{
+    const auto held = looking();
+    return scanned.files.size() == m_known.size()
+        && std::all_of(scanned.files.begin(), scanned.files.end(),
+                       [&](const auto& entry) { return !differsFromKnown(entry.first, &entry.second); });
+}
+
 std::optional<WorkspaceFiles::Reloaded> WorkspaceFiles::reloadScanned(const std::vector<Collection>& collections,
                                                                       const std::vector<VariableEnvironment>& environments,
                                                                       Scan& scanned, bool force)
 {
-    if (!force && scanned.files.size() == m_known.size()) {
-        const bool unchanged = std::all_of(scanned.files.begin(), scanned.files.end(),
-                                           [&](const auto& entry) { return !differsFromKnown(entry.first, &entry.second); });
-        // The store knows the disk as it was: what it planned ahead (a save's staging) holds.
-        if (unchanged)
-            return std::nullopt;
-    }
+    // The store knows the disk as it was: what it planned ahead (a save's staging) holds.
+    if (!force && knowsAsScanned(scanned))
+        return std::nullopt;
     ++m_changes;
     Scan scan = std::move(scanned);
     SpaceLayout::ReadResult reading = SpaceLayout::read(scan.files, SpaceLayout::Rendering::environmentsOnly);

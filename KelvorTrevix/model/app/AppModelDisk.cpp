@@ -431,21 +431,64 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
 KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive)
 {
     storeComposedMessages();   // the reread compares with what was typed
+    const auto stillCurrent = [&] {
+        const auto flag = alive.lock();
+        return flag && *flag && files.get() == store && !readingSpace.get() && !filesPaused.get();
+    };
+    // Most rereads follow the store's own writes (a save, an import, a duplicate). The disk is
+    // read first and checked against what the store knows, on the store's thread, so that the
+    // window's thread copies every collection only when something else changed.
+    auto scanned = std::make_shared<std::optional<WorkspaceFiles::Scan>>();
+    std::uint64_t scannedAt = 0;
+    if (!store->isRepository() && store->hasRead()) {
+        struct Checked {
+            std::optional<WorkspaceFiles::Scan> scan;
+            std::uint64_t at = 0;
+            bool unchanged = false;
+        };
+        Checked checked = co_await KelvorPlatform::onWorker(*m_storeThread, [store]() {
+            Checked made;
+            if (WorkspaceFiles::folderState(store->root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat)
+                return made;   // the reread below says so
+            made.at = store->generation();
+            made.scan = store->scanFolders();
+            made.unchanged = store->knowsAsScanned(*made.scan);
+            return made;
+        });
+        if (!stillCurrent()) {
+            KelvorPlatform::dropOnWorker(std::move(checked));
+            co_return true;
+        }
+        if (checked.unchanged) {
+            KelvorPlatform::dropOnWorker(std::move(checked));
+            reloads.set(reloads.get() + 1);
+            git.get()->scheduleRefresh();
+            co_return true;
+        }
+        *scanned = std::move(checked.scan);
+        scannedAt = checked.at;
+    }
     std::shared_ptr<RereadInput> input = co_await copyForReread(store, alive);
     if (!input)
         co_return true;   // the space changed or paused: its own reading follows
     // The store is read, parsed and merged on a copy of it, on the store's thread, while the
     // window's thread goes on reading the store itself.
-    Reread reread = co_await KelvorPlatform::onWorker(*m_storeThread, [store, input]() {
+    Reread reread = co_await KelvorPlatform::onWorker(*m_storeThread, [store, input, scanned, scannedAt]() {
         Reread made;
         if (WorkspaceFiles::folderState(store->root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
             made.newerFormat = true;
             return made;
         }
+        // The scan serves only while the store has not changed since it began: after a save of
+        // its own meanwhile (one from the window's thread too) the disk is read again.
+        const bool scanServes = scanned->has_value() && store->generation() == scannedAt;
         made.store = store->copy();
         made.generation = made.store->generation();
         try {
-            made.result = made.store->reload(input->collections, input->environments, input->globals, false);
+            if (scanServes)
+                made.result = made.store->reload(input->collections, input->environments, input->globals, **scanned);
+            else
+                made.result = made.store->reload(input->collections, input->environments, input->globals, false);
             // The files' listing that git's change rows look up, made here rather than on the
             // window's thread once the store is taken over.
             if (made.result)
@@ -457,8 +500,8 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
         }
         return made;
     });
-    const auto flag = alive.lock();
-    if (!flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get()) {
+    KelvorPlatform::dropOnWorker(std::move(scanned));   // what the merge left of thousands of files
+    if (!stillCurrent()) {
         KelvorPlatform::dropOnWorker(std::move(reread));
         KelvorPlatform::dropOnWorker(std::move(input));
         co_return true;

@@ -172,6 +172,38 @@ TEST(WorkspaceFilesReload, DiskVersions)
     EXPECT_EQ(space.store.diskEnvironment("dev-environment")->values[1].value, "");
 }
 
+// What a reread checks first: a scan that shows the disk as the store knows it, its own writes
+// included, has nothing to merge; any change from outside (bytes, a new file, a file gone) does.
+TEST(WorkspaceFilesReload, AScanShowsWhetherAnythingButTheStoresOwnWritesChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Space&)> change;
+        bool known;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Space&) {}, true},
+        {"the store's own save", [](Space& space) {
+             Collection edited = space.orders();
+             edited.updateItem("item-2", [](Item& item) { item.name = "Edited"; });
+             space.store.save(edited, true);
+         }, true},
+        {"bytes from outside", [](Space& space) {
+             std::string text = space.folder.read("collections/Orders/Item 2.json");
+             text.replace(text.find("Item 2"), 6, "Theirs");
+             space.folder.write("collections/Orders/Item 2.json", text);
+         }, false},
+        {"a new file", [](Space& space) { space.folder.write("collections/Orders/Added.json", R"({"id": "added", "name": "Added"})"); }, false},
+        {"a file gone", [](Space& space) { std::filesystem::remove(space.folder.root() / "collections/Orders/Item 2.json"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Space space;
+        c.change(space);
+        EXPECT_EQ(space.store.knowsAsScanned(space.store.scanFolders()), c.known);
+    }
+}
+
 // Files named by someone else (a teammate's lower-case names) keep their names through a reread
 // and the save of everything it brings; only a rename in the application renames a file.
 TEST(RereadKeepsFileNames, EnvironmentFilesKeepTheNamesTheyHave)
