@@ -27,20 +27,12 @@ flow_wait "no terms window" terms_window
 terms="$(terms_window)"
 sleep 0.5
 if main_shown; then flow_fail "a main window before acceptance"; fi
-# A window of that title found the moment the window appears can be gone a moment later
-# (BadWindow, no key delivered): the terms window is found again and the keys sent again.
-accepted=0
-for attempt in 1 2 3; do
-    terms="$(terms_window)" && [ -n "$terms" ] || { sleep 0.5; continue; }
-    flow_activate "$terms"
-    sleep 0.5
-    if xdotool key --window "$terms" space Tab space Return; then
-        accepted=1
-        break
-    fi
-    sleep 0.5
-done
-[ "$accepted" -eq 1 ] || flow_fail "the keys never reached the terms window"
+flow_activate "$terms"
+sleep 0.5
+xdotool key --window "$terms" space Tab space || flow_fail "the keys never reached the terms window"
+# Return accepts, and the window closes on the key's press: its release can then find the window
+# gone (BadWindow). Whether it arrived is what follows: the main window.
+xdotool key --window "$terms" Return 2>/dev/null || true
 flow_wait "no main window after Accept" main_shown
 geometry="$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "1320x840" ] || flow_fail "main window is $geometry"
