@@ -548,12 +548,14 @@ void AppModel::duplicateCollection(const std::string& id)
 
 KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<bool> alive)
 {
-    const auto busy = m_storeActivity.begin(StoreWork::duplicating);
     using TrevixKit::WorkspaceFiles;
     const auto living = [&alive] {
         const auto flag = alive.lock();
         return flag && *flag;
     };
+    if (!living())
+        co_return;   // started from the executor's queue after the model had gone
+    const auto busy = m_storeActivity.begin(StoreWork::duplicating);
     // Dropped lists of thousands of items are freed on a worker.
     using KelvorPlatform::dropOnWorker;
     try {

@@ -314,11 +314,15 @@ void AppModel::rereadChangedFiles()
 
 KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
 {
-    const auto busy = m_storeActivity.begin(StoreWork::rereading);
     const auto living = [&alive] {
         const auto flag = alive.lock();
         return flag && *flag;
     };
+    // Started from the executor's queue: a batch the watcher saw just before a quit starts after
+    // the model has gone.
+    if (!living())
+        co_return;
+    const auto busy = m_storeActivity.begin(StoreWork::rereading);
     do {
         m_rereadAgain = false;
         // A save and a reread never interleave: each waits for the other's turn to end.

@@ -264,6 +264,19 @@ TEST(AppModelFiles, ChangesTheWatcherSawAreReadOnAWorkerAroundTheStoresOwnWrites
     EXPECT_TRUE(model.diskQuestions->empty());
 }
 
+// A batch the watcher saw just before a quit: its reread starts from the executor's queue once
+// the model has gone, and must end there without touching it.
+TEST(AppModelFiles, ARereadQueuedAsTheModelEndsStartsToNothing)
+{
+    ModelHarness harness;
+    harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a")}, "c-users"));
+    AppModel& model = harness.start();
+    harness.write(harness.pathOf("a"), harness.read(harness.pathOf("a")) + "\n");
+    model.rereadChangedFiles();
+    harness.end();
+    EXPECT_EQ(harness.executor.runUntilIdle(), 0u);
+}
+
 TEST(AppModelFiles, QuestionsAreShownOneAtATimeOldestFirst)
 {
     ModelHarness harness;
