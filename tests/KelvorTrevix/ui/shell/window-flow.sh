@@ -160,6 +160,12 @@ flow_program_state() {
         read -r line <"/proc/$pid/stat" 2>/dev/null || return 0
         read -ra fields <<<"${line##*) }"
         echo "the program (PID $pid) still runs, in state $own_state, with $(((fields[11] + fields[12]) / $(getconf CLK_TCK))) s of CPU"
+        # Where each of its threads waits in the kernel: a start held up says on what.
+        local task waits=""
+        for task in /proc/"$pid"/task/*; do
+            waits+="$(cat "$task/comm" 2>/dev/null) in $(cat "$task/wchan" 2>/dev/null || echo ?)"$'\n'
+        done
+        [ -z "$waits" ] || printf 'its threads wait: %s\n' "$(printf '%s' "$waits" | sort | uniq -c | tr -s ' ' | paste -sd ',' -)"
     else
         echo "the program (PID $pid) has ended"
     fi
