@@ -66,7 +66,7 @@ WorkspaceFiles::WorkspaceFiles(const WorkspaceFiles& other, CopyOf)
     , m_operations(other.m_operations)
     , m_changes(other.m_changes)
     , m_parked(other.m_parked)
-    , m_generation(other.m_generation)
+    , m_generation(other.m_generation.load())
 {
 }
 

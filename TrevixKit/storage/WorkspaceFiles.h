@@ -13,6 +13,7 @@
 #include <platform/FileOperations.h>
 #include <platform/StagedChange.h>
 
+#include <atomic>
 #include <cstdint>
 #include <sys/types.h>
 #include <filesystem>
@@ -140,8 +141,16 @@ public:
     // listing the copy made of its own state (sharedUnitsByPath) comes along. Counts as a change.
     std::unique_ptr<WorkspaceFiles> takeOver(std::unique_ptr<WorkspaceFiles> changed);
     // Counts every change of the store (a lookup that only fills a cache aside): a copy made at
-    // one count stands for the store only while the count stays the same.
-    std::uint64_t generation() const { return m_generation; }
+    // one count stands for the store only while the count stays the same. Any thread: a change
+    // under way on another thread has already been counted.
+    std::uint64_t generation() const { return m_generation.load(); }
+    // The count once no change of the store is under way (it waits for one to end): a reading of
+    // the disk begun after it sees every write so counted. Any thread.
+    std::uint64_t generationAtRest() const
+    {
+        const auto held = looking();
+        return m_generation.load();
+    }
 
     const std::filesystem::path& root() const { return m_root; }
     const std::filesystem::path& local() const { return m_local; }
@@ -584,7 +593,7 @@ private:
     std::uint64_t m_unitsAt = 0;
     std::vector<Parked> m_parked;
     mutable std::recursive_mutex m_lock;
-    std::uint64_t m_generation = 0;
+    std::atomic<std::uint64_t> m_generation = 0;
 };
 
 } // namespace TrevixKit

@@ -454,7 +454,9 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
             Checked made;
             if (WorkspaceFiles::folderState(store->root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat)
                 return made;   // the reread below says so
-            made.at = store->generation();
+            // Counted at rest: taken while a save from the window's thread is half-written, the
+            // count would hold that save while the disk read below could show it half-done.
+            made.at = store->generationAtRest();
             made.scan = store->scanFolders();
             made.unchanged = store->knowsAsScanned(*made.scan);
             return made;
@@ -483,11 +485,12 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
             made.newerFormat = true;
             return made;
         }
-        // The scan serves only while the store has not changed since it began: after a save of
-        // its own meanwhile (one from the window's thread too) the disk is read again.
-        const bool scanServes = scanned->has_value() && store->generation() == scannedAt;
         made.store = store->copy();
         made.generation = made.store->generation();
+        // The scan serves only while the store has not changed since it began: after a save of
+        // its own meanwhile (one from the window's thread too) the disk is read again. Checked on
+        // the copy, which is taken whole under the store's lock.
+        const bool scanServes = scanned->has_value() && made.generation == scannedAt;
         try {
             if (scanServes)
                 made.result = made.store->reload(input->collections, input->environments, input->globals, **scanned);
