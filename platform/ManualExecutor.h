@@ -3,9 +3,12 @@
 #include <platform/Task.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace KelvorPlatform {
 
@@ -60,12 +63,19 @@ template<class T>
 T runToCompletion(ManualExecutor& executor, Task<T> task, CancelToken token = {},
                   std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
-    std::optional<Outcome<T>> outcome;
-    spawn(executor, std::move(task), [&outcome](Outcome<T> result) { outcome.emplace(std::move(result)); },
+    // Shared, so that a task that ends after the call gave up on it writes to nothing gone.
+    auto outcome = std::make_shared<std::optional<Outcome<T>>>();
+    spawn(executor, std::move(task), [outcome](Outcome<T> result) { outcome->emplace(std::move(result)); },
           std::move(token));
-    if (!executor.runUntil([&outcome] { return outcome.has_value(); }, timeout))
-        throw std::runtime_error("the task did not finish");
-    return outcome->get();
+    if (!executor.runUntil([&outcome] { return outcome->has_value(); }, timeout)) {
+        // Said at once: the task still holds what the caller is about to destroy, so what follows
+        // the throw may be a crash that says nothing.
+        const std::string said = "the task did not finish in " + std::to_string(timeout.count()) + " ms";
+        std::fprintf(stderr, "%s\n", said.c_str());
+        std::fflush(stderr);
+        throw std::runtime_error(said);
+    }
+    return (*outcome)->get();
 }
 
 } // namespace KelvorPlatform

@@ -190,6 +190,10 @@ TEST(ImportURLs, PastedTextGoesToTheImporterAsTyped)
     EXPECT_TRUE(importing.model.collections->empty());
 }
 
+// Each of a large import's 3,000 files is flushed to disk before it shows; beside the rest of
+// the suite, whose tests flush too, that takes far longer than alone.
+constexpr std::chrono::milliseconds largeImportLimit = 240s;
+
 // A large collection's files are made on workers before it shows: whenever the list changes,
 // every listed request is on disk, and the next start reads the whole collection.
 TEST(ImportURLs, ALargePastedCollectionShowsOnlyOnceItIsOnDiskWhole)
@@ -214,7 +218,7 @@ TEST(ImportURLs, ALargePastedCollectionShowsOnlyOnceItIsOnDiskWhole)
                     listedMissing += !file || !fs::exists(*file);
                 }
     });
-    const auto problem = KelvorPlatform::runToCompletion(importing.harness.executor, importPasted(model, text));
+    const auto problem = KelvorPlatform::runToCompletion(importing.harness.executor, importPasted(model, text), {}, largeImportLimit);
     EXPECT_FALSE(problem) << *problem;
     ASSERT_EQ(importing.collectionNames(), std::vector<std::string> {"Many"});
     EXPECT_EQ(listedMissing, 0u);
@@ -251,7 +255,7 @@ TEST(ImportURLs, ALargePastedCollectionKeepsItsSecretWhileTheKeyringIsLocked)
         text += "]}";
     }
     text += "]}";
-    const auto problem = KelvorPlatform::runToCompletion(harness.executor, importPasted(model, text));
+    const auto problem = KelvorPlatform::runToCompletion(harness.executor, importPasted(model, text), {}, largeImportLimit);
     EXPECT_FALSE(problem) << *problem;
     ASSERT_EQ(model.collections->size(), 1u);
     const TrevixKit::Collection& vault = model.collections->front();
