@@ -804,6 +804,9 @@ private:
     KelvorPlatform::Task<std::shared_ptr<RereadInput>> copyForReread(std::shared_ptr<TrevixKit::WorkspaceFiles> store,
                                                                     std::weak_ptr<bool> alive);
     std::uint64_t rereadWrites() const;
+    // Whether the model lives and `store` is still its open space's, neither being read anew nor
+    // paused for git: what a reread began may go on. Looks at nothing else once the model is gone.
+    bool rereadMayGoOn(const std::weak_ptr<bool>& alive, const TrevixKit::WorkspaceFiles* store) const;
     // A reread's result merged into the model: tabs, dirty marks, questions.
     void applyReread(Reread&);
     // A save, a reread: one at a time, in the order asked.

@@ -381,6 +381,12 @@ std::uint64_t AppModel::rereadWrites() const
     return collections.writes() + environments.writes() + globals.writes();
 }
 
+bool AppModel::rereadMayGoOn(const std::weak_ptr<bool>& alive, const WorkspaceFiles* store) const
+{
+    const auto flag = alive.lock();
+    return flag && *flag && files.get().get() == store && !readingSpace.get() && !filesPaused.get();
+}
+
 namespace {
 
 // About one frame of copying before the window's thread is let go.
@@ -396,8 +402,7 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
     bool gone = false;
     // After a pause: whether the model is still as it was, so that the copy may go on.
     const auto current = [&] {
-        const auto flag = alive.lock();
-        gone = !flag || !*flag || files.get() != store || readingSpace.get() || filesPaused.get();
+        gone = !rereadMayGoOn(alive, store.get());
         return !gone && rereadWrites() == input->writes;
     };
     auto sliceStarted = std::chrono::steady_clock::now();
@@ -435,10 +440,7 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
 KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive)
 {
     storeComposedMessages();   // the reread compares with what was typed
-    const auto stillCurrent = [&] {
-        const auto flag = alive.lock();
-        return flag && *flag && files.get() == store && !readingSpace.get() && !filesPaused.get();
-    };
+    const auto stillCurrent = [&] { return rereadMayGoOn(alive, store.get()); };
     // Most rereads follow the store's own writes (a save, an import, a duplicate). The disk is
     // read first and checked against what the store knows, on the store's thread, so that the
     // window's thread copies every collection only when something else changed.
