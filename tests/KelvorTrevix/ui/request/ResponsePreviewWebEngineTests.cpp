@@ -37,6 +37,15 @@ bool engineMapped()
 
 int testsInThisProcess = 0;
 
+// The engine's threads stop as the application object ends, as at the end of the program's
+// main(); a process that ends with it still there (the suite keeps it) runs its exit handlers
+// while those threads still use the heap.
+class EngineShutdown : public testing::Environment {
+public:
+    void TearDown() override { delete QCoreApplication::instance(); }
+};
+[[maybe_unused]] testing::Environment* const engineShutdown = testing::AddGlobalTestEnvironment(new EngineShutdown);
+
 class ResponsePreviewWebEngine : public GuiTest {
 protected:
     void SetUp() override
