@@ -118,8 +118,10 @@ TEST_F(MQTTViewsTopics, AnAddedTopicSubscribesAtOnceAndSwitchedOffStopsDeliverie
     editing.publish("probe/after", "1");
     ASSERT_TRUE(waitFor([&] { return editing.received("probe/after") > 0; }));
     EXPECT_EQ(editing.received("sensors/line-1/temperature"), before) << "a switched-off topic receives nothing";
+    // The counts follow the log on the next turn of the event loop.
+    const auto probes = [&] { return editing.received("probe/ready") + editing.received("probe/after"); };
+    EXPECT_TRUE(waitFor([&] { return countOf(0) == probes(); })) << countOf(0) << " of " << probes();
     EXPECT_EQ(countOf(1), before) << "its count keeps what the log holds";
-    EXPECT_GE(countOf(0), 2);
 
     // A filter with a problem shows it under its text and counts nothing.
     ASSERT_TRUE(model->setData(model->index(1, MQTTTopicsModel::filter), "sensors/#/x", Qt::EditRole));
