@@ -49,7 +49,13 @@ void appendFile(Bytes& out, const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw RequestError::missingFile(path);
-    out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A failed read (a disk error, a file that became a folder) throws from the stream's
+    // buffer, past the stream's own state.
+    try {
+        out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw RequestError::missingFile(path);
+    }
     if (in.bad())
         throw RequestError::missingFile(path);
 }

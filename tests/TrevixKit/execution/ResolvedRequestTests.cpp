@@ -97,13 +97,18 @@ TEST(ResolvedBody, FilesAreReadWhenTheBytesAreMade)
                   binary +
                   "\r\n--b\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n--b--\r\n");
 
-    // A file that went away after the build fails the conversion with its own path.
+    // A file that went away after the build, or became a folder, fails the conversion with
+    // its own path.
     const auto gone = dir.path("gone.bin");
-    for (const auto& body : {ResolvedBody::file(gone),
-                             ResolvedBody::multipart({{"pic", "", gone, "image/png"}}, "b")}) {
-        const auto error = requestErrorOf([&] { (void)body.data(); });
-        EXPECT_EQ(error, RequestError::missingFile(gone));
-        EXPECT_EQ(error.description(), "The file “gone.bin” can’t be read. Choose it again.");
+    const auto folder = dir.path("folder.bin");
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {gone, folder}) {
+        for (const auto& body : {ResolvedBody::file(path), ResolvedBody::multipart({{"pic", "", path, "image/png"}}, "b")}) {
+            const auto error = requestErrorOf([&] { (void)body.data(); });
+            EXPECT_EQ(error, RequestError::missingFile(path));
+            EXPECT_EQ(error.description(),
+                      "The file “" + std::filesystem::path(path).filename().string() + "” can’t be read. Choose it again.");
+        }
     }
 }
 

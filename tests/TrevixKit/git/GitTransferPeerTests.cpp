@@ -239,10 +239,14 @@ int processesWith(const std::string& text)
     while (auto* entry = proc ? ::readdir(proc) : nullptr) {
         if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0])) || std::stoi(entry->d_name) == ::getpid())
             continue;
-        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
-        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (line.find(text) != std::string::npos)
-            ++count;
+        // A process that ends while it is read fails the read (ESRCH), which the stream throws.
+        try {
+            std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline", std::ios::binary);
+            std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (line.find(text) != std::string::npos)
+                ++count;
+        } catch (const std::ios_base::failure&) {
+        }
     }
     if (proc)
         ::closedir(proc);

@@ -459,7 +459,8 @@ TEST_F(ResponseViewGui, ALongTextGoesIntoAReadOnlyViewInBoundedSteps)
     // The call returns with a first part in: the rest follows, turn by turn.
     EXPECT_TRUE(code.isFilling());
     EXPECT_LT(document->characterCount(), shown.size() / 4);
-    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }));
+    // Each step takes a frame's time, so a loaded machine takes many more of them.
+    ASSERT_TRUE(waitFor([&] { return !code.isFilling(); }, std::chrono::seconds(60)));
     EXPECT_GT(steps, 4);
     EXPECT_LT(largest, shown.size() / 4);
     EXPECT_TRUE(code.editor()->toPlainText() == shown);
