@@ -254,7 +254,8 @@ TEST_F(GRPCViews, ImportedProtoFilesShowTheirMethodsAndProtocErrors)
     EXPECT_EQ(editing.text(QStringLiteral("grpc.file")), "proto/orders.proto");
     ASSERT_TRUE(editing.load());
     ASSERT_TRUE(waitFor([&] { return editing.text(QStringLiteral("grpc.fileMethods")) == "8 methods"; }));
-    EXPECT_TRUE(editing.has(QStringLiteral("grpc.services")));
+    // A box put in a shown layout shows on the next turn of the event loop.
+    EXPECT_TRUE(waitFor([&] { return editing.has(QStringLiteral("grpc.services")); }));
 
     // Server Reflection picked on a connection with files: only the notice; the definition stays.
     view = editing.find<GRPCDefinitionView>();
