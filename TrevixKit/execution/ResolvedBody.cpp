@@ -49,15 +49,13 @@ void appendFile(Bytes& out, const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw RequestError::missingFile(path);
-    // A failed read (a disk error, a file that became a folder) throws from the stream's
-    // buffer, past the stream's own state.
+    // The iterators read the stream's buffer, never its state: a failed read (a disk error, a
+    // file that became a folder) reaches here only as the buffer's throw.
     try {
         out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::ios_base::failure&) {
         throw RequestError::missingFile(path);
     }
-    if (in.bad())
-        throw RequestError::missingFile(path);
 }
 
 std::size_t combine(std::size_t seed, std::size_t value)
