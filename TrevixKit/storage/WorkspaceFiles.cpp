@@ -48,25 +48,13 @@ WorkspaceFiles::WorkspaceFiles(fs::path root, fs::path local, std::shared_ptr<Se
 WorkspaceFiles::~WorkspaceFiles() = default;
 
 WorkspaceFiles::WorkspaceFiles(const WorkspaceFiles& other, CopyOf)
-    : m_root(other.m_root)
+    : WorkspaceState(other)
+    , m_root(other.m_root)
     , m_local(other.m_local)
     , m_secrets(other.m_secrets)
-    , m_heldSecrets(other.m_heldSecrets)
-    , m_known(other.m_known)
-    , m_paths(other.m_paths)
-    , m_base(other.m_base)
-    , m_baseUnits(other.m_baseUnits)
-    , m_baseEnvironments(other.m_baseEnvironments)
-    , m_untouchable(other.m_untouchable)
-    , m_virtual(other.m_virtual)
-    , m_unrendered(other.m_unrendered)
-    , m_hasRead(other.m_hasRead)
-    , m_secretsInOwnFiles(other.m_secretsInOwnFiles)
-    , m_repo(other.m_repo ? std::make_unique<RepoFiles>(*other.m_repo) : nullptr)
     , m_operations(other.m_operations)
-    , m_changes(other.m_changes)
-    , m_parked(other.m_parked)
     , m_generation(other.m_generation.load())
+    , m_copiedAt(other.m_generation.load())
 {
 }
 
@@ -81,27 +69,119 @@ std::unique_ptr<WorkspaceFiles> WorkspaceFiles::takeOver(std::unique_ptr<Workspa
     const auto held = changing();
     // A listing the copy made of its own state comes with it.
     const bool listed = changed->m_units && changed->m_unitsAt == changed->m_changes;
+    const std::uint64_t former = m_changes;
     using std::swap;
-    swap(m_known, changed->m_known);
-    swap(m_paths, changed->m_paths);
-    swap(m_base, changed->m_base);
-    swap(m_baseUnits, changed->m_baseUnits);
-    swap(m_baseEnvironments, changed->m_baseEnvironments);
-    swap(m_untouchable, changed->m_untouchable);
-    swap(m_virtual, changed->m_virtual);
-    swap(m_unrendered, changed->m_unrendered);
-    swap(m_hasRead, changed->m_hasRead);
-    swap(m_secretsInOwnFiles, changed->m_secretsInOwnFiles);
-    swap(m_repo, changed->m_repo);
-    swap(m_parked, changed->m_parked);
-    swap(m_heldSecrets, changed->m_heldSecrets);
+    swap(static_cast<WorkspaceState&>(*this), static_cast<WorkspaceState&>(*changed));
     // Listings and stagings made from the former state are stale: the count moves past both.
-    m_changes = std::max(m_changes, changed->m_changes) + 1;
     // The former listing goes with the former state, freed by whoever frees that (a big
     // space's listing takes long to free).
-    swap(m_units, changed->m_units);
+    m_changes = std::max(m_changes, former) + 1;
     m_unitsAt = listed ? m_changes : 0;
     return changed;
+}
+
+namespace {
+
+// The files below a unit's folder, "collections/A/" for "collections/A".
+bool below(const std::string& file, const std::string& folder)
+{
+    return file.size() > folder.size() && file.starts_with(folder) && file[folder.size()] == '/';
+}
+
+void unitIDs(const std::vector<Item>& items, std::vector<std::string>& ids)
+{
+    for (const auto& item : items) {
+        ids.push_back(item.id);
+        if (item.children)
+            unitIDs(*item.children, ids);
+    }
+}
+
+} // namespace
+
+void WorkspaceFiles::adopt(const WorkspaceFiles& from, const std::set<std::string>& collections,
+                           const std::set<std::string>& environments)
+{
+    const auto held = changing();
+    ++m_changes;
+    // What this store knew of each unit goes first (a rename or a removal leaves nothing of
+    // its former files), then what the copy knows of it now.
+    const auto forget = [this](const std::string& path, bool folder) {
+        if (!folder) {
+            m_known.erase(path);
+            return;
+        }
+        std::erase_if(m_known, [&](const auto& entry) { return below(entry.first, path); });
+        std::erase_if(m_untouchable, [&](const std::string& entry) { return entry == path || below(entry, path); });
+    };
+    const auto learn = [this, &from](const std::string& path, bool folder) {
+        for (const auto& [file, known] : from.m_known) {
+            if (folder ? below(file, path) : file == path) {
+                m_known.insert_or_assign(file, known);
+                m_virtual.erase(file);
+            }
+        }
+        if (folder) {
+            for (const auto& entry : from.m_untouchable)
+                if (entry == path || below(entry, path))
+                    m_untouchable.insert(entry);
+        }
+    };
+    for (const auto& id : collections) {
+        std::vector<std::string> ids {id};
+        if (const auto base = m_base.find(id); base != m_base.end())
+            unitIDs(base->second.items, ids);
+        if (const auto path = m_paths.find(id); path != m_paths.end())
+            forget(path->second, true);
+        for (const auto& unit : ids) {
+            m_paths.erase(unit);
+            m_unnumbered.erase(unit);
+        }
+        m_base.erase(id);
+        m_baseUnits.erase(id);
+        m_unrendered.erase(id);
+        const auto base = from.m_base.find(id);
+        if (base == from.m_base.end())
+            continue;   // removed
+        ids = {id};
+        unitIDs(base->second.items, ids);
+        for (const auto& unit : ids) {
+            if (const auto path = from.m_paths.find(unit); path != from.m_paths.end())
+                m_paths.insert_or_assign(unit, path->second);
+            if (const auto number = from.m_unnumbered.find(unit); number != from.m_unnumbered.end())
+                m_unnumbered.insert_or_assign(unit, number->second);
+        }
+        if (const auto path = from.m_paths.find(id); path != from.m_paths.end())
+            learn(path->second, true);
+        m_base.insert_or_assign(id, base->second);
+        if (const auto units = from.m_baseUnits.find(id); units != from.m_baseUnits.end())
+            m_baseUnits.insert_or_assign(id, units->second);
+        if (from.m_unrendered.contains(id))
+            m_unrendered.insert(id);
+    }
+    for (const auto& id : environments) {
+        if (const auto path = m_paths.find(id); path != m_paths.end())
+            forget(path->second, false);
+        m_paths.erase(id);
+        m_baseEnvironments.erase(id);
+        const auto base = from.m_baseEnvironments.find(id);
+        if (base == from.m_baseEnvironments.end())
+            continue;
+        if (const auto path = from.m_paths.find(id); path != from.m_paths.end()) {
+            m_paths.insert_or_assign(id, path->second);
+            learn(path->second, false);
+        }
+        m_baseEnvironments.insert_or_assign(id, base->second);
+    }
+    // The space's marker, raised by a save that wrote a newer kind of item.
+    learn(std::string(markerFileName), false);
+    // What the keyring holds was seen last by whichever wrote it last; the copy's values of
+    // these units are the newer.
+    if (from.m_heldSecrets) {
+        if (!m_heldSecrets)
+            m_heldSecrets = from.m_heldSecrets;
+    }
+    m_hasRead = m_hasRead || from.m_hasRead;
 }
 
 std::unique_lock<std::recursive_mutex> WorkspaceFiles::changing()
@@ -316,6 +396,8 @@ bool WorkspaceFiles::UnitListing::step(std::size_t budget)
             result[path->second] = {FileUnit::Kind::environment, id, std::nullopt};
     }
     m_done = std::shared_ptr<const Units>(std::move(m_units));
+    // Under the lock: a copy for the store's thread may be taking the listing with it.
+    const auto held = m_store.looking();
     m_store.m_units = m_done;
     m_store.m_unitsAt = m_at;
     return true;

@@ -41,6 +41,86 @@ struct FolderScan {
     std::vector<std::string> leftovers;   // files a stopped move left behind
 };
 
+// What one space file holds.
+struct SpaceFileUnit {
+    enum class Kind { collection, folder, request, environment, other };
+    Kind kind = Kind::other;
+    std::string id;
+    std::optional<std::string> collectionID;
+    bool operator==(const SpaceFileUnit&) const = default;
+};
+
+// For a file read or written: its bytes on disk, and what this application would write for
+// the unit it holds (none when no unit maps to it).
+struct KnownFile {
+    std::string disk;
+    std::optional<std::string> rendered;
+};
+
+// An entry a save parked under a temporary name on its way to another.
+struct ParkedMove {
+    std::string temporary, from, to;
+};
+
+// A value held by a unique pointer and copied with it: the copy holds a copy.
+template<class T>
+class Cloned {
+public:
+    Cloned() = default;
+    Cloned(std::unique_ptr<T> held) : m_held(std::move(held)) {}
+    Cloned(const Cloned& other) : m_held(other.m_held ? std::make_unique<T>(*other.m_held) : nullptr) {}
+    Cloned& operator=(const Cloned& other)
+    {
+        if (this != &other)
+            m_held = other.m_held ? std::make_unique<T>(*other.m_held) : nullptr;
+        return *this;
+    }
+    Cloned(Cloned&&) noexcept = default;
+    Cloned& operator=(Cloned&&) noexcept = default;
+    T* get() const { return m_held.get(); }
+    T* operator->() const { return m_held.get(); }
+    T& operator*() const { return *m_held; }
+    explicit operator bool() const { return m_held != nullptr; }
+    bool operator==(std::nullptr_t) const { return m_held == nullptr; }
+
+private:
+    std::unique_ptr<T> m_held;
+};
+
+// What a store knows of its space: one value, copied whole for a job on the store's thread and
+// taken over whole, so that whatever is added here is carried by construction.
+struct WorkspaceState {
+    using Units = std::unordered_map<std::string, SpaceFileUnit>;
+
+    // What the keyring was last seen to hold, by a read or a write of this store; none before
+    // the first that succeeded.
+    mutable std::optional<SecretValues> m_heldSecrets;
+    std::unordered_map<std::string, KnownFile> m_known;
+    std::unordered_map<std::string, std::string> m_paths;
+    std::map<std::string, Collection> m_base;
+    // The units of a base a save wrote, kept so that the next save need not render it again;
+    // gone whenever the base is replaced some other way.
+    std::map<std::string, UnitMap> m_baseUnits;
+    // Each environment as its file holds it, secret values included.
+    std::map<std::string, VariableEnvironment> m_baseEnvironments;
+    std::set<std::string> m_untouchable;
+    std::unordered_map<std::string, std::string> m_virtual;
+    // Collections read whose files' renderings are not made yet: only a save needs them.
+    std::set<std::string> m_unrendered;
+    // Items whose file holds no order number, with the number the reading gave them: while an
+    // item keeps it, its file is written without one, as another program left it.
+    std::unordered_map<std::string, std::int64_t> m_unnumbered;
+    bool m_hasRead = false;
+    bool m_secretsInOwnFiles = false;
+    Cloned<RepoFiles> m_repo;
+    // Counts what may change the files known (loads, rereads, saves, removals): the listing of
+    // units by path is kept while it stays the same.
+    std::uint64_t m_changes = 0;
+    std::shared_ptr<const Units> m_units;
+    std::uint64_t m_unitsAt = 0;
+    std::vector<ParkedMove> m_parked;
+};
+
 // The files of the open space and the space's folder on this computer (globals, history, local
 // values). A personal workspace (or a folder team space) is laid out by the application; a team
 // space kept in a git repository hands its files to RepoFiles, which reads and writes the
@@ -51,7 +131,7 @@ struct FolderScan {
 // thread, and copy() while the owner's thread goes on reading the store: a copy is changed on
 // another thread and then taken over (takeOver) by the owner. Nothing here follows a symbolic
 // link, reads more than maxFileBytes from one file, or writes outside the space or local folder.
-class WorkspaceFiles {
+class WorkspaceFiles : private WorkspaceState {
 public:
     // A save met files that changed on disk since they were read or written.
     class ChangedOnDisk final : public KelvorPlatform::Error {
@@ -83,21 +163,8 @@ public:
         }
     };
 
-    // What one space file holds.
-    struct FileUnit {
-        enum class Kind { collection, folder, request, environment, other };
-        Kind kind = Kind::other;
-        std::string id;
-        std::optional<std::string> collectionID;
-        bool operator==(const FileUnit&) const = default;
-    };
-
-    // For a file read or written: its bytes on disk, and what this application would write
-    // for the unit it holds (none when no unit maps to it).
-    struct Known {
-        std::string disk;
-        std::optional<std::string> rendered;
-    };
+    using FileUnit = SpaceFileUnit;
+    using Known = KnownFile;
 
     struct Loaded {
         std::vector<Collection> collections;
@@ -132,14 +199,20 @@ public:
     WorkspaceFiles(const WorkspaceFiles&) = delete;
     WorkspaceFiles& operator=(const WorkspaceFiles&) = delete;
 
-    // What the store knows, for another thread to change (a reread) while this one goes on
-    // being read where it is: made under the lock every change of the store takes, so it is
-    // whole. The listing kept for lookups is left out. Any thread.
+    // What the store knows (its WorkspaceState, whole), for another thread to change (a job on
+    // the store's thread) while this one goes on being read where it is: made under the lock
+    // every change of the store takes, so it is whole. Any thread.
     std::unique_ptr<WorkspaceFiles> copy() const;
+    // The store's generation when this copy was made of it (0 for a store made otherwise).
+    std::uint64_t copiedAt() const { return m_copiedAt; }
     // What a copy of this store became, in place of what this store knows; the store's former
     // state is handed back in the copy, to be freed off this thread, its listing with it. A
     // listing the copy made of its own state (sharedUnitsByPath) comes along. Counts as a change.
     std::unique_ptr<WorkspaceFiles> takeOver(std::unique_ptr<WorkspaceFiles> changed);
+    // What a copy knows of some collections and environments (those a job on it wrote or
+    // removed), in place of what this store knows of them: for a store that changed since the
+    // copy was made, whose other records stay. Counts as a change.
+    void adopt(const WorkspaceFiles& from, const std::set<std::string>& collections, const std::set<std::string>& environments);
     // Counts every change of the store (a lookup that only fills a cache aside): a copy made at
     // one count stands for the store only while the count stays the same. Any thread: a change
     // under way on another thread has already been counted.
@@ -187,7 +260,7 @@ public:
     // fileURL, unless another thread holds the store (a copy of a big space takes a while):
     // none then, so that the window's thread can ask again later instead of waiting.
     std::optional<std::optional<std::filesystem::path>> fileURLUnlessBusy(std::string_view id);
-    using Units = std::unordered_map<std::string, FileUnit>;
+    using Units = WorkspaceState::Units;
     Units unitsByPath();
     // The same listing as one value that never changes, kept until the store next changes: a
     // read of an unchanged store takes it as it is.
@@ -531,9 +604,7 @@ private:
 
     // Moves through temporary names are journaled before the first one is parked, so that a
     // save cut off half-way hides nothing: the next load carries each parked entry on.
-    struct Parked {
-        std::string temporary, from, to;
-    };
+    using Parked = ParkedMove;
     std::filesystem::path movesJournal() const { return m_local / "moves.json"; }
     void journalMoves(const std::vector<Parked>& moves);
     // Forgets the journaled moves that are over; the journal goes with the last.
@@ -564,36 +635,10 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_local;
     std::shared_ptr<SecretStore> m_secrets;
-    // What the keyring was last seen to hold, by a read or a write of this store; none before
-    // the first that succeeded.
-    mutable std::optional<SecretValues> m_heldSecrets;
-    std::unordered_map<std::string, Known> m_known;
-    std::unordered_map<std::string, std::string> m_paths;
-    std::map<std::string, Collection> m_base;
-    // The units of a base a save wrote, kept so that the next save need not render it again;
-    // gone whenever the base is replaced some other way.
-    std::map<std::string, UnitMap> m_baseUnits;
-    // Each environment as its file holds it, secret values included.
-    std::map<std::string, VariableEnvironment> m_baseEnvironments;
-    std::set<std::string> m_untouchable;
-    std::unordered_map<std::string, std::string> m_virtual;
-    // Collections read whose files' renderings are not made yet: only a save needs them.
-    std::set<std::string> m_unrendered;
-    // Items whose file holds no order number, with the number the reading gave them: while an
-    // item keeps it, its file is written without one, as another program left it.
-    std::unordered_map<std::string, std::int64_t> m_unnumbered;
-    bool m_hasRead = false;
-    bool m_secretsInOwnFiles = false;
-    std::unique_ptr<RepoFiles> m_repo;
     KelvorPlatform::FileOperations& m_operations;
-    // Counts what may change the files known (loads, rereads, saves, removals): the listing of
-    // units by path is kept while it stays the same.
-    std::uint64_t m_changes = 0;
-    std::shared_ptr<const Units> m_units;
-    std::uint64_t m_unitsAt = 0;
-    std::vector<Parked> m_parked;
     mutable std::recursive_mutex m_lock;
     std::atomic<std::uint64_t> m_generation = 0;
+    std::uint64_t m_copiedAt = 0;
 };
 
 } // namespace TrevixKit

@@ -546,6 +546,29 @@ void AppModel::duplicateCollection(const std::string& id)
     scheduleSave();
 }
 
+AppModel::Committed AppModel::commitStore(const std::shared_ptr<TrevixKit::WorkspaceFiles>& store,
+                                          std::unique_ptr<TrevixKit::WorkspaceFiles> changed, const StoreUnits* merge)
+{
+    using KelvorPlatform::dropOnWorker;
+    if (!changed || files.get() != store) {
+        dropOnWorker(std::move(changed));
+        return Committed::gone;   // a space left meanwhile: what it knew went with it
+    }
+    if (store->generation() == changed->copiedAt()) {
+        dropOnWorker(store->takeOver(std::move(changed)));
+        return Committed::whole;
+    }
+    if (!merge) {
+        dropOnWorker(std::move(changed));
+        return Committed::stale;
+    }
+    // The store changed meanwhile (a save or a reread this thread had to make at once): what
+    // the job wrote is what the disk holds of its units, the rest is the store's own.
+    store->adopt(*changed, merge->collections, merge->environments);
+    dropOnWorker(std::move(changed));
+    return Committed::merged;
+}
+
 KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<bool> alive)
 {
     using TrevixKit::WorkspaceFiles;
@@ -650,14 +673,16 @@ KelvorPlatform::Task<void> AppModel::runDuplicate(std::string id, std::weak_ptr<
                 });
                 if (!living())
                     co_return;
-                // What the copy wrote, failed or not, is what the disk holds now.
-                if (files.get() == store)
-                    dropOnWorker(store->takeOver(std::move(placed.changed)));
-                else
-                    dropOnWorker(std::move(placed.changed));
-                written = placed.saved && !needsKeyring && files.get() == store;
+                // What the copy wrote, failed or not, is what the disk holds now of the copy's
+                // collection; what the store learnt meanwhile stays.
+                const StoreUnits wrote {{copyID}, {}};
+                written = commitStore(store, std::move(placed.changed), &wrote) != Committed::gone && placed.saved && !needsKeyring;
                 dropOnWorker(std::move(rendered));
             }
+        }
+        if (findCollection(*this, copyID)) {
+            dropOnWorker(std::move(made));
+            co_return;   // listed by a reread of the disk already
         }
         m_repository->noteCollectionCopy(copyID, id, made.pairs);
         dropOnWorker(std::move(made.pairs));

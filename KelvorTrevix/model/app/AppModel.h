@@ -816,6 +816,16 @@ private:
     // workers, listed once its files are whole.
     KelvorPlatform::Task<void> runDuplicate(std::string id, std::weak_ptr<bool> alive);
     void reloadFromDisk(bool force, TrevixKit::FolderScan* scanned);
+    // The one way a job's copy of the store becomes the store, on this thread: taken over whole
+    // while the store is as it was copied (its generation); else, when the job wrote files
+    // (`merge`: what it wrote, by collection and environment), what it knows of those merged
+    // into the store, whose other records stay; else dropped, for the job to run again.
+    enum class Committed { whole, merged, stale, gone };
+    struct StoreUnits {
+        std::set<std::string> collections, environments;
+    };
+    Committed commitStore(const std::shared_ptr<TrevixKit::WorkspaceFiles>& store, std::unique_ptr<TrevixKit::WorkspaceFiles> changed,
+                          const StoreUnits* merge);
     // Last, so it goes first: its jobs hold nothing of the model.
     std::unique_ptr<KelvorPlatform::WorkerPool> m_storeThread = std::make_unique<KelvorPlatform::WorkerPool>(1);
 };

@@ -543,7 +543,10 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
         KelvorPlatform::dropOnWorker(std::move(reread));
         co_return true;
     }
-    KelvorPlatform::dropOnWorker(store->takeOver(std::move(reread.store)));
+    if (commitStore(store, std::move(reread.store), nullptr) != Committed::whole) {
+        KelvorPlatform::dropOnWorker(std::move(reread));
+        co_return false;
+    }
     applyReread(reread);
     KelvorPlatform::dropOnWorker(std::move(reread));
     git.get()->scheduleRefresh();

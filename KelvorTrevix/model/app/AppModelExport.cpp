@@ -393,34 +393,43 @@ KelvorPlatform::Task<TrevixKit::ImportedItem> AppModel::prepareImported(TrevixKi
     }
     if (filesPaused.get() || readingSpace.get() || files.get()->isRepository())
         co_return std::move(made.imported);
+    // Still in the turn, the store's thread plans the writes on a copy of the store, writes and
+    // syncs the files in a staging folder and puts it in place with one rename (and the copy's
+    // record of tens of thousands of new files); this thread then takes the copy in through the
+    // commit point, and the window only lists it.
+    if (!secretsLoaded.get())
+        loadSecrets();
     auto prepared = std::make_shared<PreparedCollection>();
     prepared->rendered = std::move(*made.rendered);
-    prepared->staging = files.get()->stage(prepared->rendered);   // it keeps the rendering's place
-    prepared = co_await KelvorPlatform::onWorker([prepared = std::move(prepared)] {
-        prepared->staging.prepare(prepared->rendered);
-        return prepared;
+    prepared->store = files.get();
+    prepared->withSecrets = secretsLoaded.get();
+    prepared->placedID = prepared->rendered.collection.id;
+    prepared->placedName = prepared->rendered.collection.name;
+    prepared->needsKeyring = !prepared->withSecrets
+        && (m_repository->isV3(prepared->placedID) || files.get()->secretsNeedKeyring(prepared->rendered.collection));
+    struct Placed {
+        std::shared_ptr<PreparedCollection> prepared;
+        std::unique_ptr<TrevixKit::WorkspaceFiles> changed;
+    };
+    Placed placed = co_await KelvorPlatform::onWorker(*m_storeThread, [prepared = std::move(prepared)]() mutable {
+        Placed result {std::move(prepared), nullptr};
+        PreparedCollection& made = *result.prepared;
+        result.changed = made.store->copy();
+        try {
+            made.staging = result.changed->stage(made.rendered, made.withSecrets);
+            made.staging.prepare(made.rendered);
+            result.changed->save(std::move(made.rendered), made.withSecrets, made.staging);
+            made.placed = true;
+        } catch (...) {
+            // Its save on the window's thread tries again and reports the error.
+        }
+        return result;
     });
-    // Still in the turn, the store's thread puts the files in place (the rename of the staged
-    // tree and the store's record of tens of thousands of new files); the window only lists it.
-    if (!filesPaused.get() && !readingSpace.get()) {
-        if (!secretsLoaded.get())
-            loadSecrets();
-        prepared->store = files.get();
-        prepared->withSecrets = secretsLoaded.get();
-        prepared->placedID = prepared->rendered.collection.id;
-        prepared->placedName = prepared->rendered.collection.name;
-        prepared->needsKeyring = !prepared->withSecrets
-            && (m_repository->isV3(prepared->placedID) || files.get()->secretsNeedKeyring(prepared->rendered.collection));
-        prepared = co_await KelvorPlatform::onWorker(*m_storeThread, [prepared = std::move(prepared)] {
-            try {
-                prepared->store->save(std::move(prepared->rendered), prepared->withSecrets, prepared->staging);
-                prepared->placed = true;
-            } catch (...) {
-                // Its save on the window's thread tries again and reports the error.
-            }
-            return prepared;
-        });
-    }
+    prepared = std::move(placed.prepared);
+    // What the copy wrote, placed or not, is what the disk holds now of the import's collection.
+    const StoreUnits wrote {{prepared->placedID}, {}};
+    if (commitStore(prepared->store, std::move(placed.changed), &wrote) == Committed::gone)
+        prepared->placed = false;
     m_preparedImport = std::move(prepared);
     co_return std::move(made.imported);
 }
@@ -458,7 +467,7 @@ void AppModel::addImported(TrevixKit::ImportedItem imported)
                 const bool needsKeyring = !withSecrets && (m_repository->isV3(id) || files.get()->secretsNeedKeyring(collection));
                 // Nothing but the name can have changed since (set apart again above).
                 if (prepared && !prepared->placed && prepared->rendered.collection.id == id && prepared->rendered.collection.name == collection.name)
-                    files.get()->save(std::move(prepared->rendered), withSecrets, prepared->staging);
+                    files.get()->save(std::move(prepared->rendered), withSecrets);
                 else
                     files.get()->save(collection, withSecrets);
                 written = !needsKeyring;

@@ -484,13 +484,14 @@ void AppModel::finishSave(SaveJob& job)
     job.applied = true;
     if (m_saveUnderWay.get() == &job)
         m_saveUnderWay.reset();
-    if (files.get() != job.store) {
-        KelvorPlatform::dropOnWorker(std::move(job.changed));
-        return;   // a space left meanwhile: its marks went with it
-    }
     // The store's copy wrote the files: what it knows of them is the store's now.
-    if (job.changed)
-        KelvorPlatform::dropOnWorker(job.store->takeOver(std::move(job.changed)));
+    StoreUnits wrote {job.removedCollections, job.removedEnvironments};
+    for (const auto& [id, collection] : job.collections)
+        wrote.collections.insert(id);
+    for (const auto& [id, environment] : job.environments)
+        wrote.environments.insert(id);
+    if (commitStore(job.store, std::move(job.changed), &wrote) == Committed::gone)
+        return;   // a space left meanwhile: its marks went with it
     // What was written stays marked when it changed meanwhile: the next pass writes it again.
     const auto unmark = [](Observed<std::set<std::string>>& marks, const auto& written, const std::set<std::string>& kept) {
         std::set<std::string> ids = marks.get();

@@ -1,0 +1,282 @@
+// The store's jobs on its own thread, through the model's real paths: what they write is read
+// back from disk as the model shows it, what the window's thread wrote meanwhile stays the
+// store's own, and the window's reads of the store answer while a job works.
+#include "../support/ModelFixtures.h"
+#include "../support/StoreGate.h"
+
+#include <TrevixKit/importing/ImportedItem.h>
+#include <gtest/gtest.h>
+#include <platform/Task.h>
+#include <platform/WorkerJobs.h>
+#include <tests/support/UnsyncedOperations.h>
+
+#include <filesystem>
+#include <limits>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using namespace std::chrono_literals;
+using TrevixKit::Collection;
+using TrevixKit::Item;
+using TrevixKit::WorkspaceFiles;
+namespace fs = std::filesystem;
+
+namespace StoreThreadTesting {
+
+std::string requestFile(const std::string& name)
+{
+    return R"({"name": ")" + name + R"(", "id": "r-)" + name + R"(", "request": {"method": "GET", "url": {"raw": "http://127.0.0.1/)"
+        + name + R"("}}})";
+}
+
+// A collection written by hand: its files hold no order numbers, so it reads in name order.
+void writeTeam(ModelHarness& harness)
+{
+    harness.write("collections/Team/_collection.json", R"({"name": "Team", "id": "team"})");
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta"})
+        harness.write(std::string("collections/Team/") + name + ".json", requestFile(name));
+}
+
+std::vector<std::string> names(const std::vector<Item>& items)
+{
+    std::vector<std::string> shown;
+    for (const auto& item : items)
+        shown.push_back(item.name);
+    return shown;
+}
+
+WorkspaceFiles::Loaded readBack(ModelHarness& harness)
+{
+    WorkspaceFiles next(harness.space.path, harness.space.dataFolder(), harness.secrets);
+    return next.load();
+}
+
+const Collection* loaded(const WorkspaceFiles::Loaded& read, const std::string& id)
+{
+    for (const auto& collection : read.collections)
+        if (collection.id == id)
+            return &collection;
+    return nullptr;
+}
+
+void editBravo(AppModel& model, const std::function<void(Item&)>& change)
+{
+    model.changeCollection("team", [&](Collection& c) { c.updateItem("r-Bravo", change); });
+}
+
+Collection bigCollection(const std::string& name, const std::string& id, const std::string& prefix)
+{
+    std::vector<Item> folders;
+    for (int folder = 0; folder < 25; ++folder) {
+        std::vector<Item> requests;
+        for (int index = 0; index < 100; ++index) {
+            const std::string n = std::to_string(folder * 100 + index);
+            requests.push_back(requestItem(prefix + n, "R " + n, "https://x.test/" + n));
+        }
+        folders.push_back(folderItem(prefix + "f" + std::to_string(folder), "F " + std::to_string(folder), std::move(requests)));
+    }
+    return Collection(name, std::move(folders), id);
+}
+
+std::size_t requests(const Collection& collection)
+{
+    std::size_t count = 0;
+    for (const auto& folder : collection.items)
+        count += folder.children ? folder.children->size() : 0;
+    return count;
+}
+
+// Written without syncing each file: thousands of synced files only slow the test down.
+void seedQuickly(ModelHarness& harness, const Collection& collection)
+{
+    KtTest::UnsyncedOperations unsynced;
+    WorkspaceFiles writer(harness.space.path, harness.space.dataFolder(), harness.secrets, std::nullopt, unsynced);
+    writer.load();
+    writer.save(collection, true);
+}
+
+Collection users()
+{
+    return Collection("Users", {requestItem("get-user", "Get user", "https://example.test/users/1")}, "c-users");
+}
+
+void renameUser(AppModel& model, const std::string& name)
+{
+    model.changeCollection("c-users", [&](Collection& c) { c.updateItem("get-user", [&](Item& item) { item.name = name; }); });
+}
+
+// The store as the gate's: every file operation of its copies goes through it too.
+void gateStore(ModelHarness& harness, StoreGate& gate)
+{
+    harness.store = std::make_shared<WorkspaceFiles>(harness.space.path, harness.space.dataFolder(), harness.secrets, std::nullopt, gate);
+}
+
+// Runs the window's thread until `done`, its store work included.
+bool settle(ModelHarness& harness, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        harness.executor.runUntilIdle();
+        if (done() && KelvorPlatform::workerJobsInFlight() == 0 && !harness.model().storeBusy()) {
+            harness.executor.runUntilIdle();
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// A later edit of the user's own write is saved without a question about it.
+void expectOwnWritesKnown(ModelHarness& harness)
+{
+    AppModel& model = harness.model();
+    renameUser(model, "Mine again");
+    harness.advance(AppModel::saveDelay);
+    KelvorPlatform::waitForWorkerJobs(30s);
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.diskQuestion.get());
+    EXPECT_TRUE(model.frozen->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine again"), std::string::npos);
+}
+
+KelvorPlatform::Task<void> importInto(AppModel& model, TrevixKit::ImportedItem imported)
+{
+    model.addImported(co_await model.prepareImported(std::move(imported)));
+}
+
+bool stagingLeft(const fs::path& root)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename().string().starts_with(".kelvortrevix-"))
+            return true;
+    return false;
+}
+
+
+// A collection whose files hold no order numbers keeps the order the model shows through the
+// delayed save pass on the store's thread, after a reread there too: an edit writes its file
+// alone, a rename that keeps its place too, and the next reading lists what the model listed.
+TEST(StoreThreadOrder, TheDelayedPassKeepsTheOrderOfACollectionWithoutNumbers)
+{
+    struct Case {
+        const char* what;
+        bool rereadFirst;
+        std::function<void(Item&)> change;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"an edit", false, [](Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/edited"); },
+         {"Alpha", "Bravo", "Charlie", "Delta"}},
+        {"a rename that sorts elsewhere", false, [](Item& item) { item.name = "Zulu"; }, {"Alpha", "Zulu", "Charlie", "Delta"}},
+        {"a rename in place", false, [](Item& item) { item.name = "Bravo 2"; }, {"Alpha", "Bravo 2", "Charlie", "Delta"}},
+        {"an edit after a reread", true, [](Item& item) { item.request->url = TrevixKit::RequestURL("http://127.0.0.1/edited"); },
+         {"Alpha", "Bravo", "Charlie", "Delta"}},
+    };
+    for (const auto& [what, rereadFirst, change, shown] : cases) {
+        SCOPED_TRACE(what);
+        ModelHarness harness;
+        writeTeam(harness);
+        AppModel& model = harness.start();
+        ASSERT_EQ(names(model.collection(std::string("team"))->items), (std::vector<std::string> {"Alpha", "Bravo", "Charlie", "Delta"}));
+        if (rereadFirst) {
+            harness.write("collections/Team/Delta.json", requestFile("Delta").replace(0, 1, "{\"description\": \"outside\", "));
+            const auto reloads = model.reloads.get();
+            model.rereadChangedFiles();
+            ASSERT_TRUE(settle(harness, [&] { return model.reloads.get() > reloads; }));
+        }
+        editBravo(model, change);
+        harness.advance(AppModel::saveDelay);
+        KelvorPlatform::waitForWorkerJobs(30s);
+        harness.executor.runUntilIdle();
+        EXPECT_TRUE(model.dirtyCollections->empty());
+        EXPECT_EQ(names(model.collection(std::string("team"))->items), shown);
+        // A file that keeps its place keeps no number; a rename that sorts elsewhere numbers its list.
+        for (const char* name : {"Alpha", "Charlie"})
+            if (shown[1] != "Zulu")
+                EXPECT_EQ(harness.read(std::string("collections/Team/") + name + ".json").find("\"seq\""), std::string::npos) << name;
+
+        const auto read = readBack(harness);
+        const Collection* team = loaded(read, "team");
+        ASSERT_TRUE(team);
+        EXPECT_EQ(names(team->items), shown);
+    }
+}
+
+// A save the window's thread makes while a large copy is placed on the store's thread (a quit,
+// git, a kept edit) stays the store's own: the copy's result, taken in after it, keeps what that
+// save wrote, so the next edit is saved without asking whether the user's own file "changed on
+// disk".
+TEST(StoreThreadDuplicate, ASaveMadeWhileALargeCopyIsPlacedStaysTheStoresOwn)
+{
+    ModelHarness harness;
+    seedQuickly(harness, bigCollection("Big", "c-big", "r"));
+    harness.seed(users());
+    StoreGate gate(fs::path(harness.space.path) / "collections/Big Copy");
+    gateStore(harness, gate);
+    AppModel& model = harness.start();
+
+    model.duplicateCollection("c-big");
+    ASSERT_TRUE(gate.runUntilReached([&] { harness.executor.runUntilIdle(); }));
+    renameUser(model, "Mine");
+    model.saveWorkspace(true);
+    EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);
+    gate.release();
+    ASSERT_TRUE(settle(harness, [&] { return model.collections->size() == 3; }));
+
+    expectOwnWritesKnown(harness);
+    const auto read = readBack(harness);
+    ASSERT_EQ(read.collections.size(), 3u);
+    for (const auto& collection : read.collections)
+        if (collection.id != "c-users")
+            EXPECT_EQ(requests(collection), 2500u) << collection.name;
+    EXPECT_FALSE(stagingLeft(harness.space.path));
+}
+
+// A large import is put in place on a copy of the store: while the store's thread places it,
+// the window's thread reads the store at once (an item's file, the listing git's change rows
+// use) and finds it as it was, and a save made then stays the store's own.
+TEST(StoreThreadImport, ALargeImportIsPlacedOnACopyWhileTheWindowReadsTheStore)
+{
+    ModelHarness harness;
+    harness.seed(users());
+    StoreGate gate(fs::path(harness.space.path) / "collections/Big");
+    gateStore(harness, gate);
+    AppModel& model = harness.start();
+    const auto listedBefore = model.files.get()->unitsByPath();
+
+    KelvorPlatform::spawn(harness.executor, importInto(model, TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {bigCollection("Big", "c-big", "r")}}));
+    ASSERT_TRUE(gate.runUntilReached([&] { harness.executor.runUntilIdle(); }));
+    WorkspaceFiles& store = *model.files.get();
+    const auto answer = store.fileURLUnlessBusy("get-user");
+    if (!answer) {
+        gate.release();
+        settle(harness, [&] { return model.collections->size() == 2; });
+        FAIL() << "the window's read of the store waited for the import";
+    }
+    EXPECT_EQ(*answer, fs::path(harness.space.path) / harness.pathOf("get-user"));
+    const auto imported = store.fileURLUnlessBusy("r7");
+    ASSERT_TRUE(imported);
+    EXPECT_FALSE(*imported);   // not the store's until the import's result is taken in
+    WorkspaceFiles::UnitListing listing(store);
+    ASSERT_TRUE(listing.step(std::numeric_limits<std::size_t>::max()));
+    EXPECT_EQ(*listing.units(), listedBefore);
+    renameUser(model, "Mine");
+    model.saveWorkspace(true);
+    gate.release();
+    ASSERT_TRUE(settle(harness, [&] { return model.collections->size() == 2; }));
+
+    EXPECT_TRUE(model.dirtyCollections->empty());
+    EXPECT_TRUE(model.importsBeingSaved->empty());
+    expectOwnWritesKnown(harness);
+    const auto read = readBack(harness);
+    const Collection* big = loaded(read, "c-big");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(requests(*big), 2500u);
+    EXPECT_TRUE(model.files.get()->fileURL("r7"));
+    EXPECT_FALSE(stagingLeft(harness.space.path));
+}
+
+} // namespace StoreThreadTesting
