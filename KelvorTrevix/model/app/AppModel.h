@@ -483,6 +483,10 @@ public:
     // storeThread), in its turn with saves; the window's thread only takes the result in. One
     // reading at a time.
     void rereadChangedFiles();
+    // The whole reread git's end asks for (a pull, a branch switch), as reloadFromDisk(true)
+    // but on the store's thread in its turn, through the commit point: the model takes the
+    // result in once it is ready, and the window goes on meanwhile.
+    void rereadWhole();
     void askDiskQuestion(DiskQuestion);
     void answerDiskQuestion(bool keepMine);
     void useDiskVersion(const TrevixKit::DiskConflict&);
@@ -792,13 +796,13 @@ private:
     // Items whose secret values wait for the keyring, unsaved, and the user was told so.
     std::set<std::string> m_toldSecretsWait;
     // A reading of the watched folders on a worker, and whether changes were seen meanwhile.
-    bool m_rereading = false, m_rereadAgain = false;
+    bool m_rereading = false, m_rereadAgain = false, m_rereadWhole = false;
     KelvorPlatform::Task<void> runReread(std::weak_ptr<bool> alive);
     // One reading on the store's thread and, unless the store or the model changed meanwhile,
     // its result taken in; false when it must be read again.
     struct RereadInput;
     struct Reread;
-    KelvorPlatform::Task<bool> rereadOnStoreThread(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::weak_ptr<bool> alive);
+    KelvorPlatform::Task<bool> rereadOnStoreThread(std::shared_ptr<TrevixKit::WorkspaceFiles> store, std::weak_ptr<bool> alive, bool whole);
     // The model's collections, environments and globals copied a frame's worth at a time;
     // none when the space changed or its files were paused meanwhile.
     KelvorPlatform::Task<std::shared_ptr<RereadInput>> copyForReread(std::shared_ptr<TrevixKit::WorkspaceFiles> store,

@@ -302,6 +302,16 @@ void AppModel::installWatcher()
 }
 
 
+void AppModel::rereadWhole()
+{
+    if (filesPaused.get() || readingSpace.get() || !files.get()->hasRead()) {
+        reloadFromDisk(true);
+        return;
+    }
+    m_rereadWhole = true;
+    rereadChangedFiles();
+}
+
 void AppModel::rereadChangedFiles()
 {
     if (m_rereading) {
@@ -323,8 +333,11 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
     if (!living())
         co_return;
     const auto busy = m_storeActivity.begin(StoreWork::rereading);
+    bool whole = false;
     do {
         m_rereadAgain = false;
+        // A whole reread asked for meanwhile, or one that must run again, reads everything.
+        whole = std::exchange(m_rereadWhole, false) || whole;
         // A save and a reread never interleave: each waits for the other's turn to end.
         KelvorPlatform::Turns::Turn turn;
         try {
@@ -339,12 +352,12 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
             co_return;
         const std::shared_ptr<WorkspaceFiles> store = files.get();
         if (filesPaused.get() || readingSpace.get() || !store->hasRead()) {
-            reloadFromDisk(false);
+            reloadFromDisk(std::exchange(whole, false));
             continue;
         }
         bool again = false;
         try {
-            again = !co_await rereadOnStoreThread(store, alive);
+            again = !co_await rereadOnStoreThread(store, alive, whole);
         } catch (const KelvorPlatform::CancellationError&) {
             if (living())
                 m_rereading = false;
@@ -354,6 +367,8 @@ KelvorPlatform::Task<void> AppModel::runReread(std::weak_ptr<bool> alive)
             co_return;
         if (again)
             m_rereadAgain = true;
+        else
+            whole = false;
     } while (m_rereadAgain);
     m_rereading = false;
 }
@@ -437,7 +452,7 @@ KelvorPlatform::Task<std::shared_ptr<AppModel::RereadInput>> AppModel::copyForRe
     co_return input;
 }
 
-KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive)
+KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<WorkspaceFiles> store, std::weak_ptr<bool> alive, bool whole)
 {
     storeComposedMessages();   // the reread compares with what was typed
     const auto stillCurrent = [&] { return rereadMayGoOn(alive, store.get()); };
@@ -446,7 +461,7 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
     // window's thread copies every collection only when something else changed.
     auto scanned = std::make_shared<std::optional<WorkspaceFiles::Scan>>();
     std::uint64_t scannedAt = 0;
-    if (!store->isRepository() && store->hasRead()) {
+    if (!whole && !store->isRepository() && store->hasRead()) {
         struct Checked {
             std::optional<WorkspaceFiles::Scan> scan;
             std::uint64_t at = 0;
@@ -481,7 +496,7 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
         co_return true;   // the space changed or paused: its own reading follows
     // The store is read, parsed and merged on a copy of it, on the store's thread, while the
     // window's thread goes on reading the store itself.
-    Reread reread = co_await KelvorPlatform::onWorker(*m_storeThread, [store, input, scanned, scannedAt]() {
+    Reread reread = co_await KelvorPlatform::onWorker(*m_storeThread, [store, input, scanned, scannedAt, whole]() {
         Reread made;
         if (WorkspaceFiles::folderState(store->root()).kind == WorkspaceFiles::FolderState::Kind::newerFormat) {
             made.newerFormat = true;
@@ -497,7 +512,7 @@ KelvorPlatform::Task<bool> AppModel::rereadOnStoreThread(std::shared_ptr<Workspa
             if (scanServes)
                 made.result = made.store->reload(input->collections, input->environments, input->globals, **scanned);
             else
-                made.result = made.store->reload(input->collections, input->environments, input->globals, false);
+                made.result = made.store->reload(input->collections, input->environments, input->globals, whole);
             // The files' listing that git's change rows look up, made here rather than on the
             // window's thread once the store is taken over.
             if (made.result)

@@ -66,7 +66,7 @@ Task<void> GitModel::perform(Operation requested, bool interactive, Work work)
     if (requested != Operation::fetch && m_app) {
         if (pausesFiles)
             m_app->filesPaused.set(false);
-        m_app->reloadFromDisk(true);
+        m_app->rereadWhole();
         // Edits made while saving waited are written now.
         m_app->scheduleSave();
     }

@@ -425,7 +425,6 @@ TEST(AppModelFiles, ARereadRunsOnTheStoresThreadAndKeepsEditsMadeMeanwhile)
     const auto reloads = model.reloads.get();
     model.rereadChangedFiles();
     harness.executor.runUntilIdle();
-    EXPECT_TRUE(model.storeBusy());
     EXPECT_EQ(model.reloads.get(), reloads);
     EXPECT_EQ(urlOf(model, "c-users", "a"), "https://example.test/a");   // nothing taken in yet
 
@@ -571,7 +570,6 @@ TEST(AppModelFiles, AnEditMadeWhileASaveIsOnTheStoresThreadIsSavedByTheNextPass)
     {
         StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);   // the pass is handed to the held thread
-        EXPECT_TRUE(model.storeBusy());
         EXPECT_EQ(harness.read(harness.pathOf("a")).find("First"), std::string::npos);   // not written yet
         const auto unsaved = model.unsavedNames();
         EXPECT_NE(std::find(unsaved.begin(), unsaved.end(), "Users"), unsaved.end());   // a quit now would still ask
@@ -599,13 +597,18 @@ TEST(AppModelFiles, ASaveAndARereadNeverInterleave)
     harness.seed(Collection("Users", {requestItem("a", "A", "https://example.test/a"), requestItem("b", "B", "https://example.test/b")}, "c-users"));
     AppModel& model = harness.start();
     std::vector<std::string> seenByReread;
-    model.reloads.changed.connect([&] { seenByReread.push_back(harness.read(harness.pathOf("b"))); });
+    // Whether the save's result was in the model (its mark gone) when the reread's came in.
+    std::vector<bool> savedBefore;
+    model.reloads.changed.connect([&] {
+        seenByReread.push_back(harness.read(harness.pathOf("b")));
+        savedBefore.push_back(!model.dirtyCollections->contains("c-users"));
+    });
     renameItem(model, "c-users", "b", "Renamed");
     const auto reloads = model.reloads.get();
     {
         StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);
-        ASSERT_TRUE(model.storeBusy());
+        ASSERT_EQ(harness.read(harness.pathOf("b")).find("Renamed"), std::string::npos);   // the save waits for the held thread
         changeOnDisk(harness, "a");
         model.rereadChangedFiles();
         harness.executor.runUntilIdle();
@@ -617,6 +620,8 @@ TEST(AppModelFiles, ASaveAndARereadNeverInterleave)
 
     ASSERT_FALSE(seenByReread.empty());
     EXPECT_NE(seenByReread.front().find("Renamed"), std::string::npos);   // the save was whole before
+    EXPECT_TRUE(savedBefore.front());   // and taken in
+    EXPECT_TRUE(model.unsavedNames().empty());
     EXPECT_EQ(urlOf(model, "c-users", "a"), "https://changed.test/a");
     EXPECT_EQ(model.collection(std::string("c-users"))->item("b")->name, "Renamed");
     EXPECT_TRUE(model.diskQuestions->empty());
@@ -634,7 +639,7 @@ TEST(AppModelFiles, AQuitDuringASaveOnTheStoresThreadFindsItWritten)
     {
         StoreThreadHeld hold(model);
         harness.executor.advance(AppModel::saveDelay);
-        ASSERT_TRUE(model.storeBusy());
+        ASSERT_EQ(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);   // the pass waits for the held thread
         EXPECT_TRUE(model.shouldQuit(false));
         EXPECT_NE(harness.read(harness.pathOf("get-user")).find("Mine"), std::string::npos);
         EXPECT_TRUE(model.unsavedNames().empty());

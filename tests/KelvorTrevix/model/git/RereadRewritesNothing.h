@@ -78,6 +78,15 @@ inline void expectUntouched(GitHarness& harness, const std::string& step, const 
     EXPECT_FALSE(model.errorMessage.get()) << *model.errorMessage.get();
 }
 
+// Right after a reread, before any save could write what it marked: nothing it took from disk
+// counts as unsaved.
+inline void expectNothingUnsaved(GitHarness& harness, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    AppModel& model = harness.model();
+    EXPECT_TRUE(model.unsavedNames().empty()) << "unsaved after the reread: " << ::testing::PrintToString(model.unsavedNames());
+}
+
 // Opens the space on the keyring the harness's store was made with, then rereads it after
 // each outside change.
 inline void expectRereadsRewriteNothing(GitHarness& harness)
@@ -94,20 +103,24 @@ inline void expectRereadsRewriteNothing(GitHarness& harness)
     const std::string outside = "collections/Shop/from-outside.json";
     harness.write(harness.folder / outside, R"({"name": "From outside", "request": {"method": "GET", "url": "https://example.test/x"}})" "\n");
     model.reloadFromDisk(false);
+    expectNothingUnsaved(harness, "outside write");
     letSaveRun(harness);
     ASSERT_TRUE(model.collection(std::string("c1"))->items.size() == 4u) << "the outside file was not read";
     expectUntouched(harness, "outside write", "?? " + outside + "\n");
     std::filesystem::remove(harness.folder / outside);
     model.reloadFromDisk(false);
+    expectNothingUnsaved(harness, "outside removal");
     letSaveRun(harness);
     expectUntouched(harness, "outside removal");
 
     harness.run(harness.folder, {"switch", "-q", "feature"});
     model.reloadFromDisk(false);
+    expectNothingUnsaved(harness, "checkout of another branch");
     letSaveRun(harness);
     expectUntouched(harness, "checkout of another branch");
     harness.run(harness.folder, {"switch", "-q", "main"});
     model.reloadFromDisk(false);
+    expectNothingUnsaved(harness, "checkout back");
     letSaveRun(harness);
     expectUntouched(harness, "checkout back");
 
@@ -118,6 +131,7 @@ inline void expectRereadsRewriteNothing(GitHarness& harness)
     ASSERT_TRUE(harness.settle());
     KelvorPlatform::runToCompletion(harness.executor, git.pull());
     ASSERT_TRUE(harness.settle());
+    expectNothingUnsaved(harness, "pull");
     letSaveRun(harness);
     EXPECT_NE(harness.read(harness.folder / "environments/dev.json").find("dev2.example.test"), std::string::npos) << "no pull";
     expectUntouched(harness, "pull");

@@ -1,0 +1,56 @@
+// The whole reread git's end asks for (an in-app pull here) runs on the store's thread: the
+// window's thread shows the space as it was until the result is in, then takes it in whole.
+#include "../support/GitModelFixture.h"
+#include "../support/StoreThreadHeld.h"
+
+#include <gtest/gtest.h>
+#include <platform/Task.h>
+
+namespace fs = std::filesystem;
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+
+namespace StoreThreadGitTesting {
+
+std::string urlIn(AppModel& model, const std::string& id)
+{
+    for (const auto& collection : model.collections.get())
+        if (const auto* item = collection.item(id); item && item->request)
+            return item->request->url.raw;
+    return {};
+}
+
+TEST(StoreThreadGit, APullsRereadRunsOnTheStoresThread)
+{
+    GitHarness harness;
+    GitModel& git = harness.startAndRead();
+    ASSERT_TRUE(harness.settle());
+    AppModel& model = harness.model();
+    const std::string path = harness.pathOf("r2");
+    std::string text = harness.read(harness.teammate / path);
+    const auto at = text.find("https://example.test/");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("https://example.test/").size(), "https://pulled.test/");
+    harness.write(harness.teammate / path, text);
+    harness.run(harness.teammate, {"commit", "-q", "-a", "-m", "Pulled host"});
+    harness.run(harness.teammate, {"push", "-q"});
+    KelvorPlatform::runToCompletion(harness.executor, git.refresh(false));
+    ASSERT_TRUE(harness.settle());
+    const std::string before = urlIn(model, "r2");
+
+    {
+        StoreThreadHeld hold(model);
+        KelvorPlatform::runToCompletion(harness.executor, git.pull());
+        harness.executor.runUntilIdle();
+        EXPECT_NE(harness.read(harness.folder / path).find("pulled.test"), std::string::npos) << "no pull";
+        EXPECT_EQ(urlIn(model, "r2"), before);   // read on the held thread, not here
+    }
+    ASSERT_TRUE(harness.waitFor([&] { return urlIn(model, "r2").find("pulled.test") != std::string::npos; }));
+    ASSERT_TRUE(harness.settle());
+    EXPECT_TRUE(model.unsavedNames().empty());
+    EXPECT_TRUE(model.diskQuestions->empty());
+    EXPECT_FALSE(model.errorMessage.get());
+    EXPECT_EQ(harness.run(harness.folder, {"status", "--porcelain"}), "");
+}
+
+} // namespace StoreThreadGitTesting
