@@ -34,6 +34,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr long maximumRedirects = 16;
+// CURLE_TOO_LARGE, which libcurl 8.6 and later give for a header past their limit, where
+// earlier ones give CURLE_OUT_OF_MEMORY.
+constexpr int curleTooLarge = 100;
 // What libcurl reads of a body file at a time: a few blocks of the disk's, in few calls.
 constexpr long uploadBufferBytes = 512 * 1024;
 constexpr std::string_view defaultAcceptLanguage = "en-US,en;q=0.9";
@@ -913,6 +916,9 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
         error = transfer->bodyFailure;
     } else if (!error && transfer->bodyTooLarge) {
         error = std::make_exception_ptr(HTTPError(HTTPError::Kind::responseTooLarge));
+    } else if (!error && !transfer->bodyStarted && (code == CURLE_OUT_OF_MEMORY || code == curleTooLarge)) {
+        // libcurl's way of refusing a header line past its limit while the fields come.
+        error = std::make_exception_ptr(HTTPError(HTTPError::Kind::headerTooLarge));
     } else if (!error) {
         long osErrno = 0;
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -978,6 +984,7 @@ bool HTTPClient::Impl::followRedirect(const std::shared_ptr<HTTPTransfer>& trans
     curl_slist_free_all(std::exchange(t.headerList, nullptr));
     t.currentHop = {};   // a hop's timers start from zero
     t.awaitingResponse = false;
+    t.bodyStarted = false;
     setUpHop(t, headers, noProxy, cookieStore.share());
     curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
     curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETDATA, this);

@@ -296,6 +296,11 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
             } while (zip.avail_out == 0 || zip.avail_in > 0);
         }
         co_return co_await writeRaw(stream, "0\r\n\r\n") && request.keep_alive();
+    } else if (path == "/long-header") {
+        const std::string value(std::stoul(first(query, "n", "0")), 'h');
+        if (!co_await writeRaw(stream, rawHead(request, 2, "X-Long: " + value + "\r\n") + "ok"))
+            co_return false;
+        co_return request.keep_alive();
     } else if (path == "/headers") {
         response.clear();
         response.set("x-b", "1");
