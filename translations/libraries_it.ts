@@ -4628,6 +4628,10 @@
             <translation>Il server ha inviato un pacchetto che questa app non sa leggere: </translation>
         </message>
         <message>
+            <source>The server sent a response header longer than %1, more than KelvorTrevix accepts. The request was stopped.</source>
+            <translation>Il server ha inviato un’intestazione di risposta più lunga di %1, più di quanto KelvorTrevix accetti. La richiesta è stata fermata.</translation>
+        </message>
+        <message>
             <source>The server sent nothing for %1, so git was stopped.</source>
             <translation>Il server non ha inviato nulla per %1, quindi git è stato interrotto.</translation>
         </message>

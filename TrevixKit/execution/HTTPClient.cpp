@@ -1,6 +1,7 @@
 #include <TrevixKit/execution/HTTPClient.h>
 
 #include <TrevixKit/execution/BodyBuffer.h>
+#include <TrevixKit/execution/BodyReader.h>
 #include <TrevixKit/execution/CookieStore.h>
 #include <TrevixKit/execution/SentCredentials.h>
 #include <TrevixKit/execution/CurlURL.h>
@@ -33,6 +34,11 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr long maximumRedirects = 16;
+// CURLE_TOO_LARGE, which libcurl 8.6 and later give for a header past their limit, where
+// earlier ones give CURLE_OUT_OF_MEMORY.
+constexpr int curleTooLarge = 100;
+// What libcurl reads of a body file at a time: a few blocks of the disk's, in few calls.
+constexpr long uploadBufferBytes = 512 * 1024;
 constexpr std::string_view defaultAcceptLanguage = "en-US,en;q=0.9";
 
 double seconds(SteadyClock::duration duration) { return std::max(0.0, std::chrono::duration<double>(duration).count()); }
@@ -194,6 +200,7 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
 
     std::mutex mutex;   // guards everything below, and every use of the multi handle
     std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
+    std::unordered_set<std::shared_ptr<HTTPTransfer>> queued;
     std::unordered_map<curl_socket_t, std::unique_ptr<Watch>> sockets;
     // Connection sockets libcurl opened and has not closed yet. Their watches stay while the
     // connection waits in the pool, so that a kept-alive send does not register the socket
@@ -216,6 +223,11 @@ struct HTTPClient::Impl : std::enable_shared_from_this<HTTPClient::Impl> {
 
     CURL* takeHandle();
     bool makeMulti();
+    // A send waiting for an io thread to open its body files: cancel() and stop() end it there.
+    void queue(const std::shared_ptr<HTTPTransfer>& transfer);
+    bool isQueued(const std::shared_ptr<HTTPTransfer>& transfer);
+    void refuseQueued(const std::shared_ptr<HTTPTransfer>& transfer, std::exception_ptr error);
+    // Starts a send, queued or not; one cancelled while queued stays ended.
     void start(const std::shared_ptr<HTTPTransfer>& transfer);
     void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
     void stop();
@@ -268,11 +280,17 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     std::weak_ptr<HTTPClient::Impl> client;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
-    URLRequest request;   // owns the body bytes libcurl reads from
+    URLRequest request;
+    // The body as libcurl reads it: held whole when it is only bytes, else read from its files
+    // as it goes out (onRead), rewound for each hop that sends it again.
+    std::string heldBody;
+    std::unique_ptr<BodyReader> bodyReader;
+    std::exception_ptr bodyFailure;   // a body file that failed while it was read
     HTTPClient::Completion completion;
     bool completesAnywhere = false;   // the completion only hands the result on: any thread will do
     KelvorPlatform::IdleWatchRef awaitingThread;   // the thread of the task awaiting it, if it can wait for its socket
     std::exception_ptr refused;   // set when the request could not be sent at all
+    bool wasQueued = false;       // started by an io thread once its body files were open
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     // Redirects are followed here, hop by hop, rather than by libcurl, which would carry every
@@ -375,6 +393,27 @@ try {
     return incoming;
 } catch (...) {
     return 0;   // out of memory: the transfer ends with a write error
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<HTTPTransfer*>(user);
+    try {
+        return t.bodyReader->read(buffer, size * count);
+    } catch (...) {
+        t.bodyFailure = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+// libcurl sends the body again on the same hop (a retry on a kept-alive connection the server
+// had closed): from the start, as a rule.
+int onSeek(void* user, curl_off_t offset, int origin)
+{
+    auto& t = *static_cast<HTTPTransfer*>(user);
+    if (origin != SEEK_SET || offset < 0)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return t.bodyReader->seek(static_cast<std::uint64_t>(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
 }
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
@@ -511,9 +550,19 @@ void setUpHop(HTTPTransfer& transfer, const std::vector<HTTPHeader>& headers, co
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
     // Method and body.
-    if (request.body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->empty() ? "" : reinterpret_cast<const char*>(request.body->data()));
+    if (request.body && transfer.bodyReader) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.bodyReader->size()));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, onSeek);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferBytes);
+        if (request.method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.heldBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.heldBody.c_str());
         if (request.method != "POST")
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method == "GET") {
@@ -669,11 +718,39 @@ void HTTPClient::Impl::postToIoThread(FinishedList& finished)
         boost::asio::post(context, [done = std::make_shared<FinishedList>(std::move(later))] { complete(*done); });
 }
 
+void HTTPClient::Impl::queue(const std::shared_ptr<HTTPTransfer>& transfer)
+{
+    std::lock_guard lock(mutex);
+    transfer->wasQueued = true;
+    queued.insert(transfer);
+}
+
+bool HTTPClient::Impl::isQueued(const std::shared_ptr<HTTPTransfer>& transfer)
+{
+    std::lock_guard lock(mutex);
+    return queued.contains(transfer);
+}
+
+void HTTPClient::Impl::refuseQueued(const std::shared_ptr<HTTPTransfer>& transfer, std::exception_ptr error)
+{
+    HTTPClient::Completion completion;
+    {
+        std::lock_guard lock(mutex);
+        if (!queued.erase(transfer))
+            return;
+        completion = std::move(transfer->completion);
+    }
+    if (completion)
+        completion(error, HTTPResponse{});
+}
+
 void HTTPClient::Impl::start(const std::shared_ptr<HTTPTransfer>& transfer)
 {
     FinishedList finished;
     {
         std::lock_guard lock(mutex);
+        if (transfer->wasQueued && !queued.erase(transfer))
+            return;   // cancelled meanwhile: its completion was called then
         if (stopping) {
             finished.push_back({std::move(transfer->completion), std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)), {}});
         } else if (!transfer->easy || !makeMulti()) {
@@ -749,7 +826,11 @@ void HTTPClient::Impl::cancel(const std::shared_ptr<HTTPTransfer>& transfer)
     FinishedList finished;
     {
         std::lock_guard lock(mutex);
-        if (const auto found = running.find(transfer->easy); found != running.end() && found->second == transfer)
+        // A queued send's handle is being set up on an io thread: it is looked at only once
+        // the send has left the queue.
+        if (queued.erase(transfer))
+            finished.push_back({std::move(transfer->completion), std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)), {}});
+        else if (const auto found = running.find(transfer->easy); found != running.end() && found->second == transfer)
             finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
         flushDue();
     }
@@ -767,6 +848,9 @@ void HTTPClient::Impl::stop()
             all.push_back(transfer);
         for (const auto& transfer : all)
             finish(transfer, CURLE_OK, finished, std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)));
+        for (const auto& transfer : queued)
+            finished.push_back({std::move(transfer->completion), std::make_exception_ptr(HTTPError(HTTPError::Kind::cancelled)), {}});
+        queued.clear();
         curlTimer.cancel();
         idleTimer.cancel();
     }
@@ -828,14 +912,21 @@ void HTTPClient::Impl::finish(const std::shared_ptr<HTTPTransfer>& transfer, CUR
     HTTPResponse response;
     if (!error && code == CURLE_OK) {
         response = transfer->response();
+    } else if (!error && transfer->bodyFailure) {
+        error = transfer->bodyFailure;
     } else if (!error && transfer->bodyTooLarge) {
         error = std::make_exception_ptr(HTTPError(HTTPError::Kind::responseTooLarge));
+    } else if (!error && !transfer->bodyStarted && (code == CURLE_OUT_OF_MEMORY || code == curleTooLarge)) {
+        // libcurl's way of refusing a header line past its limit while the fields come.
+        error = std::make_exception_ptr(HTTPError(HTTPError::Kind::headerTooLarge));
     } else if (!error) {
         long osErrno = 0;
         curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno);
         error = std::make_exception_ptr(HTTPError::fromCurl(code, transfer->errorBuffer, osErrno));
     }
     transfer->body.clear();   // the caller may keep the send long after
+    transfer->heldBody = {};
+    transfer->bodyReader.reset();   // closes its files
     if (idleHandles.size() < maximumIdleHandles) {
         idleHandles.push_back(std::exchange(transfer->easy, nullptr));
         curl_slist_free_all(std::exchange(transfer->headerList, nullptr));   // the handle pointed at it
@@ -874,8 +965,12 @@ bool HTTPClient::Impl::followRedirect(const std::shared_ptr<HTTPTransfer>& trans
         || (status == 303 && request.method != "GET" && request.method != "HEAD")) {
         request.method = "GET";
         request.body.reset();
+        t.heldBody.clear();
+        t.bodyReader.reset();
         std::erase_if(t.ownHeaders, describesBody);
     }
+    if (t.bodyReader)
+        t.bodyReader->seek(0);
     auto headers = t.ownHeaders;
     request.url = target;
     if (t.leftOrigin || originOf(target) != t.firstOrigin) {
@@ -889,6 +984,7 @@ bool HTTPClient::Impl::followRedirect(const std::shared_ptr<HTTPTransfer>& trans
     curl_slist_free_all(std::exchange(t.headerList, nullptr));
     t.currentHop = {};   // a hop's timers start from zero
     t.awaitingResponse = false;
+    t.bodyStarted = false;
     setUpHop(t, headers, noProxy, cookieStore.share());
     curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
     curl_easy_setopt(t.easy, CURLOPT_CLOSESOCKETDATA, this);
@@ -1175,10 +1271,35 @@ std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Im
     transfer->idleLimit = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(request.timeout));
     transfer->firstOrigin = originOf(request.url);
     transfer->ownHeaders = request.headers;
-    transfer->easy = impl->takeHandle();
-    setUpHop(*transfer, request.headers, impl->noProxy, impl->cookieStore.share());
-
-    impl->start(transfer);
+    const bool namesFiles = request.body && std::any_of(request.body->begin(), request.body->end(), [](const BodyPiece& piece) {
+        return piece.filePath.has_value();
+    });
+    if (!namesFiles) {
+        if (request.body)
+            for (const auto& piece : *request.body)
+                transfer->heldBody += piece.bytes;
+        transfer->easy = impl->takeHandle();
+        setUpHop(*transfer, request.headers, impl->noProxy, impl->cookieStore.share());
+        impl->start(transfer);
+        return transfer;
+    }
+    // A body with files starts on an io thread, which opens them (the sender may be the
+    // window's thread, and the disk slow); the transfer then reads them there as it goes.
+    impl->queue(transfer);
+    boost::asio::post(impl->context, [weak = std::weak_ptr<HTTPClient::Impl>(impl), transfer] {
+        const auto impl = weak.lock();
+        if (!impl || !impl->isQueued(transfer))
+            return;
+        try {
+            transfer->bodyReader = std::make_unique<BodyReader>(*transfer->request.body);
+        } catch (...) {
+            impl->refuseQueued(transfer, std::current_exception());
+            return;
+        }
+        transfer->easy = impl->takeHandle();
+        setUpHop(*transfer, transfer->request.headers, impl->noProxy, impl->cookieStore.share());
+        impl->start(transfer);
+    });
     return transfer;
 }
 

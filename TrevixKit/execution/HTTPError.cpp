@@ -71,6 +71,14 @@ std::string HTTPError::description() const
             text.replace(at, 2, KelvorPlatform::formatByteCount(maximumBodyBytes));
         return text;
     }
+    case Kind::headerTooLarge:
+    {
+        auto text = tr("The server sent a response header longer than %1, more than KelvorTrevix accepts. The "
+                       "request was stopped.");
+        if (const auto at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, KelvorPlatform::formatByteCount(maximumHeaderBytes));
+        return text;
+    }
     case Kind::other: return m_detail;
     }
     return m_detail;

@@ -20,12 +20,15 @@ public:
         tooManyRedirects,
         cancelled,
         responseTooLarge,   // the body passed what one response may hold in memory
+        headerTooLarge,     // a header line of the response passed maximumHeaderBytes
         other,   // the engine's own text
     };
 
     explicit HTTPError(Kind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
     // The most body bytes one response may hold, after decoding its content coding.
     static constexpr std::int64_t maximumBodyBytes = std::int64_t(1) << 30;
+    // The longest header line of a response the transfer engine takes (libcurl's limit).
+    static constexpr std::int64_t maximumHeaderBytes = 100 * 1024;
     // From a libcurl result; `detail` is the engine's error text, `osErrno` the system error
     // of a failed connect.
     static HTTPError fromCurl(int curlCode, std::string detail, long osErrno = 0);

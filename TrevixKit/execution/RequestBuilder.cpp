@@ -1,4 +1,5 @@
 #include <TrevixKit/execution/RequestBuilder.h>
+#include <TrevixKit/execution/BodyReader.h>
 #include <TrevixKit/execution/VariableContext.h>
 #include <TrevixKit/model/Auth.h>
 #include <TrevixKit/model/JSONWriter.h>
@@ -15,9 +16,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace TrevixKit {
 namespace {
@@ -107,12 +106,6 @@ std::string_view trimmedWhiteSpace(std::string_view text)
         end = previous;
     }
     return text.substr(std::size_t(start), std::size_t(end - start));
-}
-
-bool isReadableFile(const std::string& path)
-{
-    std::error_code error;
-    return ::access(path.c_str(), R_OK) == 0 && !std::filesystem::is_directory(path, error);
 }
 
 std::string contentType(RequestBody::Language language)
@@ -267,7 +260,7 @@ ResolvedBody RequestBuilder::body(const RequestBody& body, const VariableContext
             if (row.isFile()) {
                 if (!row.src)
                     throw RequestError::missingFile(row.key);
-                if (!isReadableFile(*row.src))
+                if (!isSendableBodyFile(*row.src))
                     throw RequestError::missingFile(*row.src);
                 parts.push_back({context.resolve(row.key), std::string(), *row.src,
                                  row.contentType ? *row.contentType : RequestBody::mimeType(*row.src)});
@@ -285,7 +278,7 @@ ResolvedBody RequestBuilder::body(const RequestBody& body, const VariableContext
     case Mode::file:
         if (!body.file)
             throw RequestError::missingFile("");
-        if (!isReadableFile(*body.file))
+        if (!isSendableBodyFile(*body.file))
             throw RequestError::missingFile(*body.file);
         addHeaderIfMissing("Content-Type", RequestBody::mimeType(*body.file), headers);
         return ResolvedBody::file(*body.file);

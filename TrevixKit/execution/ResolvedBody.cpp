@@ -1,23 +1,34 @@
 #include <TrevixKit/execution/ResolvedBody.h>
 
-#include <TrevixKit/execution/RequestError.h>
+#include <TrevixKit/execution/BodyReader.h>
 #include <platform/PercentEncoding.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace TrevixKit {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+// Appends to the last piece of bytes, or starts one after a file.
+class Pieces {
+public:
+    void append(std::string_view text)
+    {
+        if (m_pieces.empty() || m_pieces.back().filePath)
+            m_pieces.emplace_back();
+        m_pieces.back().bytes += text;
+    }
+    void append(char c) { append(std::string_view(&c, 1)); }
+    void appendFile(const std::string& path) { m_pieces.push_back({{}, path}); }
+    std::vector<BodyPiece> take() { return std::move(m_pieces); }
 
-void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+private:
+    std::vector<BodyPiece> m_pieces;
+};
 
 // Form encoding keeps only the unreserved characters: "+", "&", "=" and spaces are all escaped.
-void appendFormEncoded(Bytes& out, std::string_view text)
+void appendFormEncoded(Pieces& out, std::string_view text)
 {
-    append(out, KelvorPlatform::percentEncoded(text, KelvorPlatform::isUnreservedURLByte));
+    out.append(KelvorPlatform::percentEncoded(text, KelvorPlatform::isUnreservedURLByte));
 }
 
 std::string partFileName(std::string path)
@@ -30,32 +41,20 @@ std::string partFileName(std::string path)
 
 // A field or file name inside its quotation marks: a quotation mark or a line break would
 // end it, or the part's header, early.
-void appendQuotedName(Bytes& out, std::string_view name)
+void appendQuotedName(Pieces& out, std::string_view name)
 {
+    std::string quoted;
     for (const char c : name) {
         if (c == '"')
-            append(out, "%22");
+            quoted += "%22";
         else if (c == '\r')
-            append(out, "%0D");
+            quoted += "%0D";
         else if (c == '\n')
-            append(out, "%0A");
+            quoted += "%0A";
         else
-            out.push_back(static_cast<std::uint8_t>(c));
+            quoted += c;
     }
-}
-
-void appendFile(Bytes& out, const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw RequestError::missingFile(path);
-    // The iterators read the stream's buffer, never its state: a failed read (a disk error, a
-    // file that became a folder) reaches here only as the buffer's throw.
-    try {
-        out.insert(out.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        throw RequestError::missingFile(path);
-    }
+    out.append(quoted);
 }
 
 std::size_t combine(std::size_t seed, std::size_t value)
@@ -76,67 +75,76 @@ ResolvedBody::Kind ResolvedBody::kind() const
     }
 }
 
-std::optional<std::vector<std::uint8_t>> ResolvedBody::data() const
+std::optional<std::vector<BodyPiece>> ResolvedBody::pieces() const
 {
-    if (const auto* text = std::get_if<Text>(&value))
-        return Bytes(text->text.begin(), text->text.end());
-
-    if (const auto* form = std::get_if<URLEncoded>(&value)) {
-        Bytes out;
+    Pieces out;
+    if (const auto* text = std::get_if<Text>(&value)) {
+        out.append(text->text);
+    } else if (const auto* form = std::get_if<URLEncoded>(&value)) {
         bool first = true;
         for (const auto& pair : form->pairs) {
             if (!first)
-                out.push_back('&');
+                out.append('&');
             first = false;
             appendFormEncoded(out, pair.name);
-            out.push_back('=');
+            out.append('=');
             appendFormEncoded(out, pair.value);
         }
-        return out;
-    }
-
-    if (const auto* multipart = std::get_if<Multipart>(&value)) {
-        Bytes out;
+    } else if (const auto* multipart = std::get_if<Multipart>(&value)) {
         for (const auto& part : multipart->parts) {
-            append(out, "--");
-            append(out, multipart->boundary);
-            append(out, "\r\n");
+            out.append("--");
+            out.append(multipart->boundary);
+            out.append("\r\n");
             if (part.filePath) {
-                append(out, "Content-Disposition: form-data; name=\"");
+                out.append("Content-Disposition: form-data; name=\"");
                 appendQuotedName(out, part.name);
-                append(out, "\"; filename=\"");
+                out.append("\"; filename=\"");
                 appendQuotedName(out, partFileName(*part.filePath));
-                append(out, "\"\r\nContent-Type: ");
-                append(out, part.contentType.value_or("application/octet-stream"));
-                append(out, "\r\n\r\n");
-                appendFile(out, *part.filePath);
+                out.append("\"\r\nContent-Type: ");
+                out.append(part.contentType.value_or("application/octet-stream"));
+                out.append("\r\n\r\n");
+                out.appendFile(*part.filePath);
             } else {
-                append(out, "Content-Disposition: form-data; name=\"");
+                out.append("Content-Disposition: form-data; name=\"");
                 appendQuotedName(out, part.name);
-                append(out, "\"\r\n");
+                out.append("\"\r\n");
                 if (part.contentType) {
-                    append(out, "Content-Type: ");
-                    append(out, *part.contentType);
-                    append(out, "\r\n");
+                    out.append("Content-Type: ");
+                    out.append(*part.contentType);
+                    out.append("\r\n");
                 }
-                append(out, "\r\n");
-                append(out, part.value);
+                out.append("\r\n");
+                out.append(part.value);
             }
-            append(out, "\r\n");
+            out.append("\r\n");
         }
-        append(out, "--");
-        append(out, multipart->boundary);
-        append(out, "--\r\n");
-        return out;
+        out.append("--");
+        out.append(multipart->boundary);
+        out.append("--\r\n");
+    } else if (const auto* file = std::get_if<File>(&value)) {
+        out.appendFile(file->path);
+    } else {
+        return std::nullopt;
     }
+    return out.take();
+}
 
-    if (const auto* file = std::get_if<File>(&value)) {
-        Bytes out;
-        appendFile(out, file->path);
-        return out;
+std::optional<std::vector<std::uint8_t>> ResolvedBody::data() const
+{
+    auto all = pieces();
+    if (!all)
+        return std::nullopt;
+    BodyReader reader(std::move(*all));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.size()));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = reader.read(reinterpret_cast<char*>(bytes.data() + done), bytes.size() - done);
+        if (n == 0)
+            break;
+        done += n;
     }
-
-    return std::nullopt;
+    bytes.resize(done);
+    return bytes;
 }
 
 } // namespace TrevixKit

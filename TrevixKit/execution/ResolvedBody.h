@@ -19,6 +19,15 @@ struct FormPart {
     bool operator==(const FormPart&) const = default;
 };
 
+// One stretch of a body as it goes on the wire: bytes held here, or a whole file, read only
+// while it is sent (BodyReader).
+struct BodyPiece {
+    std::string bytes;                     // the bytes, when no file is named
+    std::optional<std::string> filePath;   // a file whose contents go here instead
+
+    bool operator==(const BodyPiece&) const = default;
+};
+
 // The body of a resolved request, one of five kinds.
 struct ResolvedBody {
     struct Text {
@@ -57,8 +66,12 @@ struct ResolvedBody {
 
     Kind kind() const;
 
-    // The bytes to send; none for a body of kind none. Files are read now; one that can't be
-    // read throws RequestError::missingFile of its path. Any thread.
+    // What is sent, in order, its files named and not read; none for a body of kind none. Any thread.
+    std::optional<std::vector<BodyPiece>> pieces() const;
+
+    // The bytes to send; none for a body of kind none. Files are read now, whole (BodyReader);
+    // one that can't be read or isn't a regular file throws RequestError::missingFile of its
+    // path. Blocks on the disk: never on the window's thread.
     std::optional<std::vector<std::uint8_t>> data() const;
 
     bool operator==(const ResolvedBody&) const = default;

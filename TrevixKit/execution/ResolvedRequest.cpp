@@ -1,5 +1,6 @@
 #include <TrevixKit/execution/ResolvedRequest.h>
 
+#include <TrevixKit/execution/BodyReader.h>
 #include <TrevixKit/execution/RequestError.h>
 #include <TrevixKit/execution/CurlURL.h>
 
@@ -93,7 +94,11 @@ URLRequest ResolvedRequest::urlRequest() const
     request.timeout = timeout > 0 ? timeout : noTimeoutSeconds;
     request.followRedirects = followRedirects;
     request.verifyTLS = verifyTLS;
-    request.body = body.data();
+    request.body = body.pieces();
+    if (request.body)
+        for (const auto& piece : *request.body)
+            if (piece.filePath && !isSendableBodyFile(*piece.filePath))
+                throw RequestError::missingFile(*piece.filePath);
     request.credentialHeaderNames = credentialHeaderNames;
     request.credentialQueryKeys = credentialQueryKeys;
     return request;

@@ -12,12 +12,13 @@ namespace TrevixKit {
 
 // A resolved request checked and turned into what goes on the wire: a URL that parses with an
 // http or https scheme and a host, a method and header fields that are safe to write, the body
-// bytes, and the time-out of the transfer. The HTTP client sends exactly this.
+// (its files named, read only while they are sent), and the time-out of the transfer. The HTTP
+// client sends exactly this.
 struct URLRequest {
     std::string method;
     std::string url;
     std::vector<HTTPHeader> headers;                    // in order; duplicates kept
-    std::optional<std::vector<std::uint8_t>> body;      // none: no body at all
+    std::optional<std::vector<BodyPiece>> body;         // none: no body at all
     double timeout = 0;                                 // seconds without progress before the transfer fails
     bool followRedirects = true;
     bool verifyTLS = true;
@@ -53,7 +54,8 @@ struct ResolvedRequest {
     // Checks the request and makes the form that is sent. Throws RequestError: invalidURL of
     // `url` when it does not parse, has no host, or its scheme is not http or https;
     // invalidMethod / invalidHeaderName / invalidHeaderValue / invalidPartContentType for fields
-    // that can't be written safely (see checkWritable); missingFile from the body. Any thread.
+    // that can't be written safely (see checkWritable); missingFile of a body file that isn't a
+    // regular file this user may read (looked up, never opened: isSendableBodyFile). Any thread.
     URLRequest urlRequest() const;
 
     bool operator==(const ResolvedRequest&) const = default;

@@ -10,7 +10,9 @@
 #include <boost/beast/http.hpp>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -294,6 +296,11 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
             } while (zip.avail_out == 0 || zip.avail_in > 0);
         }
         co_return co_await writeRaw(stream, "0\r\n\r\n") && request.keep_alive();
+    } else if (path == "/long-header") {
+        const std::string value(std::stoul(first(query, "n", "0")), 'h');
+        if (!co_await writeRaw(stream, rawHead(request, 2, "X-Long: " + value + "\r\n") + "ok"))
+            co_return false;
+        co_return request.keep_alive();
     } else if (path == "/headers") {
         response.clear();
         response.set("x-b", "1");
@@ -309,14 +316,71 @@ awaitable<bool> answer(Stream& stream, Request& request, const HTTPTestServer::O
     co_return !ec && request.keep_alive();
 }
 
+// /count: reads the body a block at a time, holding none of it, and says what came.
+template<typename Stream>
+awaitable<bool> count(Stream& stream, boost::beast::flat_buffer& buffer, http::request_parser<http::empty_body>& header)
+{
+    http::request_parser<http::buffer_body> parser(std::move(header));
+    parser.body_limit(boost::none);
+    std::vector<char> block(1 << 20);
+    std::uint64_t bytes = 0;
+    std::uint64_t nonzero = 0;
+    std::string head;
+    std::string tail;
+    while (!parser.is_done()) {
+        parser.get().body().data = block.data();
+        parser.get().body().size = block.size();
+        auto [ec, n] = co_await http::async_read(stream, buffer, parser, tuple);
+        if (ec && ec != http::error::need_buffer)
+            co_return false;
+        const auto got = block.size() - parser.get().body().size;
+        bytes += got;
+        // Gigabytes of zeros pass through libc's compare (the tests build without optimizing).
+        static const std::vector<char> zeros(1 << 20);
+        if (std::memcmp(block.data(), zeros.data(), got) != 0)
+            nonzero += static_cast<std::uint64_t>(std::count_if(block.data(), block.data() + got, [](char c) { return c != 0; }));
+        if (head.size() < 512)
+            head.append(block.data(), std::min<std::size_t>(got, 512 - head.size()));
+        tail.append(block.data() + (got > 512 ? got - 512 : 0), std::min<std::size_t>(got, 512));
+        if (tail.size() > 512)
+            tail.erase(0, tail.size() - 512);
+    }
+    const auto& request = parser.get();
+    std::string text = std::string(request.method_string()) + " " + std::string(request.target()) + "\n";
+    text += "length " + std::string(request[http::field::content_length]) + "\n";
+    text += "bytes " + std::to_string(bytes) + "\nnonzero " + std::to_string(nonzero) + "\n";
+    text += "head " + head + "\ntail " + tail;
+    const bool keepAlive = request.keep_alive();
+    std::string raw = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) + "\r\n";
+    if (!keepAlive)
+        raw += "Connection: close\r\n";
+    co_return co_await writeRaw(stream, raw + "\r\n" + text) && keepAlive;
+}
+
 template<typename Stream>
 awaitable<void> serve(Stream& stream, const HTTPTestServer::Options& options)
 {
     boost::beast::flat_buffer buffer;
     for (;;) {
-        http::request_parser<http::string_body> parser;
-        parser.body_limit(256 * 1024 * 1024);
-        auto [ec, n] = co_await http::async_read(stream, buffer, parser, tuple);
+        // The fields first: the route decides how the body is read. The parser checks the
+        // length a body announces against its limit as it reads the fields.
+        http::request_parser<http::empty_body> header;
+        header.body_limit(boost::none);
+        auto [ec, n] = co_await http::async_read_header(stream, buffer, header, tuple);
+        if (ec)
+            co_return;
+        const auto target = header.get().target();
+        if (target == "/count" || target.starts_with("/count?")) {
+            if (!co_await count(stream, buffer, header))
+                co_return;
+            continue;
+        }
+        constexpr std::uint64_t bodyLimit = 256 * 1024 * 1024;
+        if (header.content_length().value_or(0) > bodyLimit)
+            co_return;
+        http::request_parser<http::string_body> parser(std::move(header));
+        parser.body_limit(bodyLimit);
+        std::tie(ec, n) = co_await http::async_read(stream, buffer, parser, tuple);
         if (ec)
             co_return;
         auto request = parser.release();

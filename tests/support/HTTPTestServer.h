@@ -19,6 +19,11 @@ namespace KtTest {
 //   /gzip?n=<bytes>        the same body, gzip-coded with Content-Encoding: gzip
 //   /gzip-zeros?n=<bytes>  n zero bytes, gzip-coded and chunked, compressed while being sent
 //   /headers               fields named x-b, Content-Type and accept-ranges, in that order
+//   /long-header?n=<bytes> a field X-Long whose value is n bytes
+//   /count                 reads the body without keeping it, and answers in lines: the request
+//                          line, "length " and the Content-Length field, "bytes " and the body's
+//                          length, "nonzero " and how many of its bytes aren't zero, "head " and
+//                          its first 512 bytes, "tail " and its last 512
 //   /git/<repository>/...  git's smart HTTP protocol through `git http-backend` (a CGI program)
 //                          for the repositories below Options::gitRoot, behind Basic auth with
 //                          gitUser and gitPassword (401 otherwise)

@@ -516,6 +516,23 @@ TEST(HTTPClientPeer, BodyHeldInMemoryStopsAtTheLimit)
     EXPECT_EQ(outcome.response.body.size(), 5000u);
 }
 
+// libcurl refuses a header line past its limit as if memory had run out: the sentence says what
+// the server did instead.
+TEST(HTTPClientPeer, AHeaderPastTheLimitIsSaidSo)
+{
+    HTTPTestServer server;
+    HTTPClient client;
+    auto outcome = sendAndWait(client, get(server.url("/long-header?n=204800")));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(errorKind(outcome), HTTPError::Kind::headerTooLarge);
+    EXPECT_EQ(outcome.message(),
+              "The server sent a response header longer than 100 KB, more than KelvorTrevix accepts. The request was stopped.");
+
+    outcome = sendAndWait(client, get(server.url("/long-header?n=90000")));
+    ASSERT_FALSE(outcome.error) << outcome.message();
+    EXPECT_EQ(outcome.response.header("x-long").value_or("").size(), 90000u);
+}
+
 TEST(HTTPClientPeer, ResponseFieldsAreOrderedByName)
 {
     HTTPTestServer server;

@@ -385,12 +385,15 @@ TEST_F(RequestBuilderFiles, FilesThatCantBeReadStopTheBuild)
     missingFile.file = absent;
     RequestBody folderFile = noFile;
     folderFile.file = folder;
+    RequestBody deviceFile = noFile;
+    deviceFile.file = "/dev/null";
     const Row rows[] = {
         {"form file without a path", noSource, RequestError::missingFile("upload")},
         {"form file that is gone", missingSource, RequestError::missingFile(absent)},
         {"no body file chosen", noFile, RequestError::missingFile("")},
         {"body file that is gone", missingFile, RequestError::missingFile(absent)},
         {"a folder is not a file", folderFile, RequestError::missingFile(folder)},
+        {"nor is a device", deviceFile, RequestError::missingFile("/dev/null")},
     };
     for (const auto& [name, body, error] : rows) {
         SCOPED_TRACE(name);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace TrevixKit;
 
@@ -13,6 +14,16 @@ namespace {
 std::string asText(const std::optional<std::vector<std::uint8_t>>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
+}
+
+std::string asText(const std::optional<std::vector<BodyPiece>>& pieces)
+{
+    if (!pieces)
+        return "<none>";
+    std::string text;
+    for (const auto& piece : *pieces)
+        text += piece.filePath ? "<file " + *piece.filePath + ">" : piece.bytes;
+    return text;
 }
 
 // A scratch folder removed with the fixture.
@@ -97,12 +108,15 @@ TEST(ResolvedBody, FilesAreReadWhenTheBytesAreMade)
                   binary +
                   "\r\n--b\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhi\r\n--b--\r\n");
 
-    // A file that went away after the build, or became a folder, fails the conversion with
-    // its own path.
+    // A file that went away after the build, or became a folder, a FIFO or a device, fails the
+    // conversion with its own path (a FIFO is refused, not waited on).
     const auto gone = dir.path("gone.bin");
     const auto folder = dir.path("folder.bin");
     std::filesystem::create_directory(folder);
-    for (const auto& path : {gone, folder}) {
+    const auto fifo = dir.path("fifo.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = "/dev/null";
+    for (const auto& path : {gone, folder, fifo, device}) {
         for (const auto& body : {ResolvedBody::file(path), ResolvedBody::multipart({{"pic", "", path, "image/png"}}, "b")}) {
             const auto error = requestErrorOf([&] { (void)body.data(); });
             EXPECT_EQ(error, RequestError::missingFile(path));
@@ -212,6 +226,15 @@ TEST(ResolvedRequest, URLRequestCarriesEverythingToSend)
     // A body file that can't be read fails the whole conversion.
     r.body = ResolvedBody::file("/nonexistent/kt/body.json");
     EXPECT_EQ(requestErrorOf([&] { (void)r.urlRequest(); }), RequestError::missingFile("/nonexistent/kt/body.json"));
+    r.body = ResolvedBody::file("/dev/zero");
+    EXPECT_EQ(requestErrorOf([&] { (void)r.urlRequest(); }), RequestError::missingFile("/dev/zero"));
+
+    // Files are named, not read: they are read while they are sent.
+    TempDir dir;
+    const auto photo = dir.write("photo.png", "PNG");
+    r.body = ResolvedBody::multipart({{"pic", "", photo, std::nullopt}}, "b");
+    EXPECT_EQ(asText(r.urlRequest().body), "--b\r\nContent-Disposition: form-data; name=\"pic\"; filename=\"photo.png\"\r\n"
+                                           "Content-Type: application/octet-stream\r\n\r\n<file " + photo + ">\r\n--b--\r\n");
 }
 
 TEST(ResolvedRequest, EqualityAndHashCoverEveryField)
