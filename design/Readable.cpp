@@ -86,7 +86,18 @@ Color switchedOffInk(Color ink, Color strong, const std::vector<Color>& backgrou
 {
     if (backgrounds.empty())
         return ink;
-    return readableInk(over(ink.opacity(switchedOffStrength), backgrounds.front()), strong, backgrounds, textInkContrast);
+    const Color live = over(ink, backgrounds.front());
+    return readableInk(over(live.opacity(switchedOffStrength), backgrounds.front()), strong, backgrounds, inactiveTextInkContrast);
+}
+
+std::optional<std::string> switchedOffFault(Color liveInk, Color offInk, Color background)
+{
+    const double live = contrastRatio(liveInk, background);
+    const double off = contrastRatio(offInk, background);
+    if (live >= off * switchedOffApart)
+        return std::nullopt;
+    return "switched off, its ink " + hexName(offInk) + " stands out " + number(off) + ":1 where a live row's " + hexName(liveInk)
+        + " stands out " + number(live) + ":1 (needs " + number(switchedOffApart) + " times less)";
 }
 
 Color inkOnSurfaces(Color ink, Appearance appearance)

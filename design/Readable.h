@@ -74,12 +74,20 @@ Color over(Color top, Color under);
 // else moved towards inkOn(fill) just far enough that it does.
 Color markInk(Color ink, Color fill);
 
-// A text of a switched-off row (a header or a variable that is off): the row's own ink laid at
-// `switchedOffStrength` over what it is drawn on, so the row reads as off beside the others,
-// then moved towards `strong` (the text colour) just far enough that it still reads at
-// textInkContrast on every one of the backgrounds.
+// A text of a switched-off row (a header or a variable that is off): the row drawn at
+// `switchedOffStrength` over what it is drawn on, as the whole row is, so it reads as off beside
+// the others. An inactive text needs no text contrast: it is moved towards `strong` (the text
+// colour) only as far as it still reads at inactiveTextInkContrast on every one of the
+// backgrounds, far short of the live rows.
 inline constexpr double switchedOffStrength = 0.55;
+inline constexpr double inactiveTextInkContrast = 3.5;
 Color switchedOffInk(Color ink, Color strong, const std::vector<Color>& backgrounds);
+// A switched-off row reads as off when its ink stands out from the background clearly less than
+// a live row's ink of the same kind in the same table does: by this ratio of their contrasts.
+inline constexpr double switchedOffApart = 1.5;
+// Why a switched-off row's text reads as live: its ink stands out from the background within
+// switchedOffApart of the live row's.
+std::optional<std::string> switchedOffFault(Color liveInk, Color offInk, Color background);
 
 // A coloured text drawn straight on the window (a method's name in a list and in the tab
 // strip): its colour moved just far enough towards the text that it reads at textInkContrast on

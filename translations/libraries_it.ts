@@ -5540,6 +5540,10 @@
             <translation>gRPC “%1”: %2</translation>
         </message>
         <message>
+            <source>gRPC “%1”: 1 service from %2</source>
+            <translation>gRPC “%1”: 1 servizio da %2</translation>
+        </message>
+        <message>
             <source>gRPC “%1”: %2 services from %3</source>
             <translation>gRPC “%1”: %2 servizi da %3</translation>
         </message>
@@ -6294,6 +6298,10 @@
         <message>
             <source>“%1” isn’t a value of %2 (%3)</source>
             <translation>“%1” non è un valore di %2 (%3)</translation>
+        </message>
+        <message>
+            <source>“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.</source>
+            <translation>“%1” non è ancora in una collezione. Salvala con Ctrl+S o chiudi la sua scheda, poi esci di nuovo.</translation>
         </message>
         <message>
             <source>“%1” isn’t the folder of a Collection v3. Choose a folder with .resources/definition.yaml or .request.yaml files in it, such as postman/collections/Orders.</source>

@@ -222,10 +222,11 @@ TEST(Readable, AFaintInkIsStrengthenedJustEnoughToRead)
     EXPECT_EQ(readableInk(grey, text, {Color::hex(0x202020)}), text);
 }
 
-TEST(Readable, ASwitchedOffRowFadesItsTextsOnlyAsFarAsTheyRead)
+TEST(Readable, ASwitchedOffRowFadesItsTextsOnlyAsFarAsTheyStillRead)
 {
-    // A row's text, its description's secondary ink and a placeholder's, on the text fields and
-    // the surface of each appearance: each fades, yet reads on both.
+    // A row's text and its description's secondary ink, on the text fields and the surface of
+    // each appearance: each fades as the row does, clearly apart from its live ink, yet reads as
+    // inactive text does.
     const struct {
         Color text;
         std::vector<Color> backgrounds;
@@ -234,15 +235,21 @@ TEST(Readable, ASwitchedOffRowFadesItsTextsOnlyAsFarAsTheyRead)
         {Color::hex(0xEEEEEE), {Color::hex(0x212326), Color::hex(0x252B33)}},
     };
     for (const auto& [text, backgrounds] : cases) {
-        for (Color ink : {text, text.opacity(0.75), text.opacity(0.65)}) {
+        for (Color ink : {text, text.opacity(0.75)}) {
             const Color off = switchedOffInk(ink, text, backgrounds);
-            SCOPED_TRACE(hexName(off) + " for " + hexName(over(ink, backgrounds.front())));
-            for (Color under : backgrounds) {
-                EXPECT_GE(contrastRatio(off, under), minimumTextContrast);
-                EXPECT_LT(contrastRatio(off, under), contrastRatio(text, under) * 0.6) << "reads as on";
-            }
+            const Color live = over(ink, backgrounds.front());
+            SCOPED_TRACE(hexName(off) + " for " + hexName(live));
+            for (Color under : backgrounds)
+                EXPECT_GE(contrastRatio(off, under), minimumLargeTextContrast);
+            EXPECT_FALSE(switchedOffFault(live, off, backgrounds.front())) << *switchedOffFault(live, off, backgrounds.front());
         }
     }
+    // The light text at full strength fades to the row's 55 %, which still reads: not pushed back.
+    EXPECT_EQ(switchedOffInk(Color::hex(0x1E1E1E), Color::hex(0x1E1E1E), {Color::hex(0xFBF9F7)}), Color::hex(0x818180));
+    // A switched-off ink as strong as the live one reads as live.
+    const auto fault = switchedOffFault(Color::hex(0x1E1E1E), Color::hex(0x2A2A2A), Color::hex(0xFBF9F7));
+    ASSERT_TRUE(fault);
+    EXPECT_NE(fault->find("#2A2A2A"), std::string::npos) << *fault;
 }
 
 TEST(Readable, ADisabledControlFadesItsTitleAndDropsItsColour)

@@ -132,10 +132,9 @@ void AppDelegate::requestQuit(QuitSource source)
         stopGitThenQuit(source, false);
         return;
     }
-    // The quit question is up already: it answers for this request too, asked once. So do the
-    // Save sheets of its Save All.
-    if ((m_pending && (m_model.quitQuestion.get() || stopGitQuestion.get())) || m_savingForQuit) {
-        (m_savingForQuit ? m_savingForQuit : m_pending) = source;
+    // The quit question is up already: it answers for this request too, asked once.
+    if (m_pending && (m_model.quitQuestion.get() || stopGitQuestion.get())) {
+        m_pending = source;
         if (m_hooks.showMainWindow)
             m_hooks.showMainWindow();
         return;
@@ -169,34 +168,9 @@ void AppDelegate::answerQuitQuestion(QuitAnswer answer)
 
 void AppDelegate::saveAllThenQuit(QuitSource source)
 {
-    m_savingForQuit.reset();
-    m_saveSheetClosed.disconnect();
-    if (m_model.saveDirtyTabsForQuit()) {
+    // A tab that no collection holds is selected and named by the model; the quit is given up.
+    if (m_model.saveDirtyTabsForQuit())
         runQuit(source, false);
-        return;
-    }
-    const auto& target = m_model.saveTarget.get();
-    if (!target)
-        return;
-    // The Save sheet asks where a tab in no collection goes; once it has gone, the next such
-    // tab is asked about, and the quit goes on when none is left. A sheet cancelled, or a save
-    // the model refused (its alert says why), leaves the tab changed and gives the quit up.
-    m_savingForQuit = source;
-    m_saveSheetClosed = m_model.saveTarget.changed.connect([this, tab = target->tab, alive = std::weak_ptr<bool>(m_alive)] {
-        if (m_model.saveTarget.get())
-            return;
-        m_saveSheetClosed.disconnect();
-        m_model.executor().post([this, tab, alive] {
-            if (!alive.lock() || !m_savingForQuit)
-                return;
-            const QuitSource source = *std::exchange(m_savingForQuit, std::nullopt);
-            if (tab->isDirty() && m_model.tabID(*tab)) {
-                logApp("Quit given up: a tab was not saved");
-                return;
-            }
-            saveAllThenQuit(source);
-        });
-    });
 }
 
 void AppDelegate::answerStopGitQuestion(bool stop)

@@ -85,16 +85,14 @@ public:
     // logout go on.
     bool holdsSessionEnd();
     // The user answered the quit question; the question is cleared. Save All saves the tabs of
-    // items, then asks where each tab that no collection holds goes, one Save sheet at a time,
-    // and decides again once every tab is saved (a sheet cancelled or refused gives the quit
-    // up); Quit Without Saving lets the next check through; Cancel gives the quit (and a
-    // relaunch) up.
+    // items and quits, or, with a tab that no collection holds, selects it and says so, and the
+    // quit is given up; Quit Without Saving lets the next check through; Cancel gives the quit
+    // (and a relaunch) up.
     void answerQuitQuestion(QuitAnswer);
     // A quit has passed the model's checks and is on its way out.
     bool isQuitting() const { return m_quitting; }
-    // The source whose quit waits for the quit question's answer or for the Save sheets of
-    // Save All.
-    std::optional<QuitSource> pendingQuit() const { return m_pending ? m_pending : m_savingForQuit; }
+    // The source whose quit waits for the quit question's answer.
+    std::optional<QuitSource> pendingQuit() const { return m_pending; }
     // The tip panel of a quit from the menu is up; the quit is decided again when it is answered.
     bool isOfferingTip() const { return m_offeringTip; }
 
@@ -125,11 +123,8 @@ private:
     bool m_pendingTip = false;
     bool m_offeringTip = false;
     bool m_signalDuringTip = false;
-    // Save All works through the Save sheets of tabs in no collection for this quit.
-    std::optional<QuitSource> m_savingForQuit;
     boost::signals2::scoped_connection m_gitEnded;
     KelvorPlatform::TimerHandle m_gitStopTimer;
-    boost::signals2::scoped_connection m_saveSheetClosed;
     KelvorPlatform::TaskHandle m_tip;
     KelvorPlatform::TaskHandle m_quit;
     KelvorPlatform::TimerHandle m_termsTimer;

@@ -449,8 +449,8 @@ public:
     void saveTab(const std::shared_ptr<ItemTab>&, const std::string& name, const std::string& collectionID,
                  const std::optional<std::string>& folderID);
     // Save All at quit: saves every changed tab that belongs to an item; true when none is left
-    // changed. Otherwise the first tab that no collection holds is selected and the Save sheet
-    // asks about it (saveTarget).
+    // changed. Otherwise the first tab that no collection holds is selected and the error alert
+    // names it.
     bool saveDirtyTabsForQuit();
     // Saves the dirty tabs of these items, each named by (collection id, item id) since copies
     // of one file share item ids; the names of the tabs saved, in strip order.

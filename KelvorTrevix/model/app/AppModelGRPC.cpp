@@ -212,7 +212,10 @@ KelvorPlatform::Task<bool> AppModel::loadGRPCDefinition(std::shared_ptr<Connecti
         const auto services = loaded.schema->services.size();
         const std::string source = loaded.source;
         tab->definition.set(std::move(loaded));
-        log(ConsoleLine::Level::network, tr("gRPC “%1”: %2 services from %3", {shownName(tab->name().get()), std::to_string(services), isolated(source)}));
+        // A whole sentence for each form of the count, so each language says it its own way.
+        const std::string name = shownName(tab->name().get());
+        log(ConsoleLine::Level::network, services == 1 ? tr("gRPC “%1”: 1 service from %2", {name, isolated(source)})
+                                                       : tr("gRPC “%1”: %2 services from %3", {name, std::to_string(services), isolated(source)}));
         tab->isLoadingDefinition.set(false);
         co_return true;
     } catch (const CancellationError&) {

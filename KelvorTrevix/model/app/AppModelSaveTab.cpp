@@ -69,10 +69,12 @@ bool AppModel::saveDirtyTabsForQuit()
     const auto left = dirtyTabs();
     if (left.empty())
         return true;
-    // A tab that no collection holds yet: the Save sheet asks where it goes, over its tab.
+    // A tab that no collection holds yet: it is selected and named, for the person to save or
+    // close before quitting again.
     const auto& first = left.front();
     selectedTabID.set(tabID(*first));
-    saveTarget.set(SaveTarget {first, first->id()});
+    errorMessage.set(KelvorPlatform::tr("“%1” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.",
+                                        {shownName(first->name().get())}));
     return false;
 }
 

@@ -88,14 +88,14 @@ std::vector<Menu> menuBar(const MenuInputs& in)
     menus.push_back(std::move(app));
 
     // File: new items, then closing and saving.
-    MenuItem kinds = item(C::newConnection, tr("New Connection"), {}, in.canMakeConnections);
+    MenuItem kinds = item(C::newConnection, tr("New Connection"), "Ctrl+Alt+N", in.canMakeConnections);
     for (const auto& [kind, title] : connectionKindItems())
         kinds.submenu.push_back(item(C::newConnection, title, {}, in.canMakeConnections));
     std::vector<MenuItem> file = gated({item(C::newRequestTab, tr("New Request Tab"), "Ctrl+T"), std::move(kinds),
                                         item(C::newCollection, tr("New Collection"), "Ctrl+Shift+N"),
-                                        item(C::newEnvironment, tr("New Environment")), separator(),
-                                        item(C::addTeamSpace, tr("Add Team Space…")), item(C::import, tr("Import…"), "Ctrl+O"),
-                                        item(C::importV3Folder, tr("Import Collection v3 Folder…"))},
+                                        item(C::newEnvironment, tr("New Environment"), "Ctrl+Shift+E"), separator(),
+                                        item(C::addTeamSpace, tr("Add Team Space…"), "Ctrl+Alt+S"), item(C::import, tr("Import…"), "Ctrl+O"),
+                                        item(C::importV3Folder, tr("Import Collection v3 Folder…"), "Ctrl+Shift+O")},
                                        accepted);
     file.push_back(separator());
     const auto save = gated({item(C::close, in.frontIsMain ? tr("Close Tab") : tr("Close"), "Ctrl+W",
@@ -117,9 +117,9 @@ std::vector<Menu> menuBar(const MenuInputs& in)
         request.push_back(item(C::cancelOrDisconnect, tr("Cancel"), "Ctrl+.", in.selected == Selected::request && in.requestSending));
     }
     request.push_back(separator());
-    request.push_back(item(C::showCode, tr("Show Code"), {}, itemTab));
+    request.push_back(item(C::showCode, tr("Show Code"), "Ctrl+Alt+K", itemTab));
     request.push_back(item(C::copyAsCurl, tr("Copy as cURL"), "Ctrl+Shift+C", in.selected == Selected::request));
-    request.push_back(item(C::manageCookies, tr("Manage Cookies…")));
+    request.push_back(item(C::manageCookies, tr("Manage Cookies…"), "Ctrl+Shift+M"));
     menus.push_back({tr("Request"), gated(std::move(request), accepted)});
 
     // Git: a running fetch holds back only a new branch.
@@ -127,13 +127,13 @@ std::vector<Menu> menuBar(const MenuInputs& in)
     const bool noOperation = !in.gitOperation || *in.gitOperation == GitLink::Operation::fetch;
     const bool transfers = ready && noOperation && !in.stoppedPull;
     menus.push_back({tr("Git"), gated({item(C::commitAndPush, tr("Commit and Push"), "Ctrl+Alt+Return", in.canCommit),
-                                       item(C::commitOnly, tr("Commit Only"), {}, in.canCommit), separator(),
-                                       item(C::pull, tr("Pull"), {}, transfers), item(C::push, tr("Push"), {}, transfers),
+                                       item(C::commitOnly, tr("Commit Only"), "Ctrl+Shift+Return", in.canCommit), separator(),
+                                       item(C::pull, tr("Pull"), "Ctrl+Shift+P", transfers), item(C::push, tr("Push"), "Ctrl+P", transfers),
                                        separator(),
-                                       item(C::newBranch, tr("New Branch…"), {},
+                                       item(C::newBranch, tr("New Branch…"), "Ctrl+Shift+B",
                                             ready && in.canSwitchBranch && !in.gitOperation && !in.stoppedPull),
                                        separator(),
-                                       item(C::showChanges, tr("Show Changes"), {}, in.gitState != GitLink::State::none)},
+                                       item(C::showChanges, tr("Show Changes"), "Ctrl+Alt+G", in.gitState != GitLink::State::none)},
                                       accepted)});
 
     // Window: the console opens before acceptance too, so the gate can answer it.

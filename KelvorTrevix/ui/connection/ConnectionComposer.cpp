@@ -104,14 +104,17 @@ protected:
         const QFontMetrics nameMetrics(font());
         painter.setFont(font());
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QRect(inner.left(), inner.top(), inner.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         nameMetrics.elidedText(m_name, Qt::ElideRight, inner.width()));
+        // A line's height each, which an underscore or a descender can pass by a part of a
+        // pixel: drawn unclipped, the chip has room.
+        painter.drawText(QRect(inner.left(), inner.top(), inner.width(), nameMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, nameMetrics.elidedText(m_name, Qt::ElideRight, inner.width()));
         const QFont small = previewFont();
         const QFontMetrics previewMetrics(small);
         painter.setFont(small);
         painter.setPen(shadeColor(KelvorDesign::Shade::secondary, palette()));
         painter.drawText(QRect(inner.left(), inner.top() + nameMetrics.height() + 1, inner.width(), previewMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, previewMetrics.elidedText(m_preview, Qt::ElideRight, inner.width()));
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         previewMetrics.elidedText(m_preview, Qt::ElideRight, inner.width()));
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override

@@ -311,7 +311,9 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(nameFont);
     painter->setPen(palette.color(QPalette::Text));
     const QFontMetrics nameMetrics(nameFont);
-    painter->drawText(QRect(x, main.top() + 3, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    // The name and its place each get a line's height, which the glyphs of a small font can
+    // pass by a part of a pixel (an underscore, a descender): drawn unclipped, the row has room.
+    painter->drawText(QRect(x, main.top() + 3, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       nameMetrics.elidedText(qString(row->name), Qt::ElideRight, textWidth));
     QFont caption = captionFont();
     painter->setFont(caption);
@@ -320,7 +322,7 @@ void ChangeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QString place = m_rows->hasUnsavedEdits(*row) ? GitText::tr("Unsaved edits · saved on commit")
                                                         : qString(row->place);
     painter->drawText(QRect(x, main.top() + 4 + nameMetrics.height(), textWidth, captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(place, Qt::ElideRight, textWidth));
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, captionMetrics.elidedText(place, Qt::ElideRight, textWidth));
 
     if (!row->items.empty()) {
         const auto lines = Texts::itemLines(*row);
@@ -513,13 +515,14 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFontMetrics metrics(option.font);
     painter->setFont(option.font);
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(QRect(x, rect.top(), width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    // As a change row's: a line's height each, unclipped.
+    painter->drawText(QRect(x, rect.top(), width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       metrics.elidedText(qString(commit->summary), Qt::ElideRight, width));
     QFont caption = captionFont();
     painter->setFont(caption);
     painter->setPen(secondary(palette));
     const QFontMetrics captionMetrics(caption);
-    painter->drawText(QRect(x, rect.top() + metrics.height() + 1, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(x, rect.top() + metrics.height() + 1, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
                       captionMetrics.elidedText(qString(GitPanelTexts::commitDetail(*commit, m_commits->fileCount(index.row()), m_commits->now())), Qt::ElideRight, width));
     if (unpushed)
         Icons::icon("arrow.up").paint(painter, QRect(rect.right() - 12, rect.top() + 2, 12, 12));

@@ -383,11 +383,12 @@ ChangesPanel::ChangesPanel(AppModel& model, std::shared_ptr<GitModel> git, QWidg
                          &m_git->summary.changed, &m_git->details.changed, &m_git->tokensAllowed.changed,
                          &m_git->letters.changed, &m_git->fileSecrets.changed, &m_git->operation.changed})
         observe(this, *signal, [this] { refresh(); });
-    // A token moved into a secret variable leaves the changed file's row as it was: the warnings
-    // follow the items themselves too.
+    // A token moved into a secret variable leaves the changed file's row as it was: the warnings,
+    // and the form's reason not to commit, follow the items themselves too.
     for (auto* signal : {&m_git->savedPull.changed, &m_git->rows.changed, &m_git->letters.changed, &m_git->tokensAllowed.changed,
                          &m_git->fileSecrets.changed, &m_model.collections.changed})
         observe(this, *signal, [this] { refreshBanners(); });
+    observe(this, m_model.collections.changed, [this] { refreshCommitState(); });
     refresh();
     refreshBanners();
 }
@@ -428,16 +429,11 @@ void ChangesPanel::refresh()
     if (m_details->toPlainText().toStdString() != m_git->details.get())
         m_details->setPlainText(qString(m_git->details.get()));
     const bool published = status.upstream.has_value();
-    const bool canCommit = m_git->canCommit();
     m_commitPush->setText(qString(Texts::commitButton(published)));
-    m_commitPush->setEnabled(canCommit);
     m_commitPush->setToolTip(GitText::tr("Commit the ticked changes and send them to %1 (Ctrl+Alt+Return)").arg(nameText(serverName)));
-    m_commitOnly->setEnabled(canCommit);
     m_codeCommits->setVisible(published && m_git->codeCommits.get() > 0);
     m_codeCommits->setText(qString(Texts::codeCommitsText(m_git->codeCommits.get())));
-    const auto problem = m_git->commitProblem();
-    m_commitProblem->setVisible(problem.has_value());
-    m_commitProblem->setText(problem ? qString(*problem) : QString());
+    refreshCommitState();
 
     m_outside->setVisible(m_git->changesOutside.get() >= 1);
     m_outside->setText(qString(Texts::outsideText(m_git->changesOutside.get())));
@@ -445,6 +441,16 @@ void ChangesPanel::refresh()
     fitToRows(m_commits);
     m_hidden->setVisible(m_git->commitsNotShown.get() >= 1);
     m_hidden->setText(qString(Texts::hiddenCommitsText(m_git->commitsNotShown.get())));
+}
+
+void ChangesPanel::refreshCommitState()
+{
+    const bool canCommit = m_git->canCommit();
+    m_commitPush->setEnabled(canCommit);
+    m_commitOnly->setEnabled(canCommit);
+    const auto problem = m_git->commitProblem();
+    m_commitProblem->setVisible(problem.has_value());
+    m_commitProblem->setText(problem ? qString(*problem) : QString());
 }
 
 void ChangesPanel::refreshBanners()

@@ -42,6 +42,9 @@ public:
 
 private:
     void refresh();
+    // Whether the form can commit, and why not: the items' own warnings count, so it follows
+    // them as well as the panel's state.
+    void refreshCommitState();
     void refreshBanners();
     void showRowMenu(const QPoint& at);
     void openRow(const ChangeRow& row);

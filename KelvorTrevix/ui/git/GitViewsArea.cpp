@@ -236,6 +236,8 @@ QWidget* changesPanel(Stage& stage, bool stopped)
         changeRow("e1", ChangeRow::Kind::environment, Kind::modified, "Staging", "Environment"),
         shop,
         changeRow("README.md", ChangeRow::Kind::other, Kind::modified, "README.md", "README.md"),
+        // Underscores, descenders and an accented capital: drawn whole top to bottom.
+        changeRow("È_lunga_y.json", ChangeRow::Kind::other, Kind::added, "È_lunga_y.json", "docs/Shop.v2_collection.json"),
     };
     git->rows.set(rows);
     git->included.set({"r1", "r2", "e1"});

@@ -165,8 +165,9 @@ public:
         const QString type = index.data(KeyValueEditor::Model::typeRole).toString();
         const QRect cell = option.rect;
         painter->save();
-        // A switched-off row is drawn faded; the draft row never is. Its texts fade too, but
-        // only as far as they still read.
+        // A switched-off row is drawn faded; the draft row never is. Its texts fade as the row
+        // does, only as far as an inactive text still reads; a placeholder keeps its own colour,
+        // so it never reads as something typed.
         const bool off = !draft && !enabled;
         if (off)
             painter->setOpacity(KelvorDesign::switchedOffStrength);
@@ -178,11 +179,11 @@ public:
             painter->fillRect(QRect(cell.left(), cell.top(), 1, cell.height() - 1), rule);
 
         const QRect textRect = cell.adjusted(cellPadding, 0, -cellPadding, 0);
-        const auto drawText = [&](const QString& text, const QColor& colour, const QRect& rect, const QFont& font) {
+        const auto drawText = [&](const QString& text, const QColor& colour, const QRect& rect, const QFont& font, bool placeholder = false) {
             painter->save();
             painter->setFont(font);
             painter->setOpacity(1);
-            painter->setPen(off ? switchedOffInk(colour, palette) : colour);
+            painter->setPen(off && !placeholder ? switchedOffInk(colour, palette) : colour);
             painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft,
                               QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
             painter->restore();
@@ -212,7 +213,7 @@ public:
             }
             const QString key = index.data(Qt::DisplayRole).toString();
             drawText(key.isEmpty() ? m_model->options().keyPlaceholder : key, key.isEmpty() ? faint : palette.color(QPalette::Text),
-                     rect, font());
+                     rect, font(), key.isEmpty());
             break;
         }
         case Column::value: {
@@ -241,7 +242,7 @@ public:
             }
             const QString value = index.data(Qt::DisplayRole).toString();
             drawText(value.isEmpty() ? m_model->options().valuePlaceholder : value,
-                     value.isEmpty() ? faint : palette.color(QPalette::Text), rect, font());
+                     value.isEmpty() ? faint : palette.color(QPalette::Text), rect, font(), value.isEmpty());
             break;
         }
         case Column::type:
@@ -251,7 +252,7 @@ public:
         case Column::description: {
             const QString description = index.data(Qt::DisplayRole).toString();
             drawText(description.isEmpty() ? QCoreApplication::translate("KeyValueEditor", "Description") : description,
-                     description.isEmpty() ? faint : shadeColor(Shade::secondary, palette), textRect, font());
+                     description.isEmpty() ? faint : shadeColor(Shade::secondary, palette), textRect, font(), description.isEmpty());
             break;
         }
         case Column::remove:

@@ -82,8 +82,18 @@ QColor switchedOffInk(const QColor& ink, const QPalette& palette)
         return KelvorDesign::Color {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
                                     static_cast<std::uint8_t>(colour.blue()), colour.alphaF()};
     };
-    const auto faded = KelvorDesign::switchedOffInk(design(ink), design(palette.color(QPalette::Text)),
-                                                    {design(palette.color(QPalette::Base)), design(palette.color(QPalette::Window))});
+    // What the row is seen on: a see-through role (a table drawn straight on the surface) shows
+    // the window behind it.
+    const QColor behind = QApplication::palette().color(QPalette::Window);
+    const auto seen = [&](QPalette::ColorRole role) {
+        const QColor colour = palette.color(role);
+        const qreal cover = colour.alphaF();
+        return design(cover >= 1 ? colour
+                                 : QColor::fromRgbF(colour.redF() * cover + behind.redF() * (1 - cover),
+                                                    colour.greenF() * cover + behind.greenF() * (1 - cover),
+                                                    colour.blueF() * cover + behind.blueF() * (1 - cover)));
+    };
+    const auto faded = KelvorDesign::switchedOffInk(design(ink), design(palette.color(QPalette::Text)), {seen(QPalette::Base), seen(QPalette::Window)});
     return {faded.red, faded.green, faded.blue};
 }
 

@@ -437,6 +437,9 @@ ConsoleWindow::ConsoleWindow(AppModel& model, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked);
     m_list->setUniformItemSizes(false);
+    // Its rows wrap: a new width lays them out again (the list does so just after the resize
+    // ends), or a row that wraps now would keep its one line's height and be drawn over the next.
+    m_list->setWordWrap(true);
     // The window's surface shows through the list. The list draws that surface itself, so the
     // window never paints under it and a frame held back keeps the rows last drawn.
     m_list->setAutoFillBackground(false);

@@ -27,6 +27,7 @@
 #include <platform/Task.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -36,6 +37,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -472,8 +474,19 @@ void Shell::perform(MenuCommand command, int kind)
         return;
     case C::newConnection: {
         const auto kinds = connectionKindItems();
-        if (kind >= 0 && kind < static_cast<int>(kinds.size()))
+        if (kind >= 0 && kind < static_cast<int>(kinds.size())) {
             model.newConnectionTab(kinds[static_cast<std::size_t>(kind)].first);
+            return;
+        }
+        // Its key: the kinds to choose from, at the pointer, as the menu lists them.
+        auto* choices = new QMenu(m_main);
+        choices->setObjectName(QStringLiteral("menu.newConnection"));
+        choices->setAttribute(Qt::WA_DeleteOnClose);
+        for (int index = 0; index < static_cast<int>(kinds.size()); ++index) {
+            if (QAction* choice = m_menus->action(C::newConnection, index))
+                choices->addAction(choice);
+        }
+        choices->popup(QCursor::pos());
         return;
     }
     case C::newCollection:

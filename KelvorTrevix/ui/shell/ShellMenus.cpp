@@ -1,6 +1,7 @@
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -70,7 +71,16 @@ void ShellMenus::fill(QMenuBar* bar)
                 continue;
             }
             if (!item.submenu.empty()) {
-                auto* sub = shown->addMenu(QString::fromStdString(item.title));
+                // A submenu's own key opens its choices (the command with no kind); the menu
+                // lists the key beside the submenu's title as it does beside an item's.
+                QString title = QString::fromStdString(item.title);
+                if (!item.shortcut.empty()) {
+                    QAction* key = actionFor(item, -1);
+                    if (QWidget* window = bar->window())
+                        window->addAction(key);
+                    title += QLatin1Char('\t') + key->shortcut().toString(QKeySequence::NativeText);
+                }
+                auto* sub = shown->addMenu(title);
                 sub->setEnabled(item.enabled);
                 for (std::size_t index = 0; index < item.submenu.size(); ++index)
                     sub->addAction(actionFor(item.submenu[index], static_cast<int>(index)));

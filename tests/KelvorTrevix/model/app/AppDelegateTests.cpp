@@ -247,63 +247,30 @@ TEST(AppDelegate, ALogoutIsHeldOnlyWhileTheQuitWaitsForTheUser)
     EXPECT_FALSE(shell.delegate->holdsSessionEnd());
 }
 
-// Save All asks where each tab in no collection goes, one Save sheet after the other, and
-// quits once every tab is saved; a sheet cancelled gives the quit up without an alert.
-TEST(AppDelegate, SaveAllAsksWhereEachNewTabGoesThenQuits)
+// Save All saves the tabs of items; a tab in no collection is selected and named, and the quit
+// is given up until the person saves or closes it and quits again.
+TEST(AppDelegate, SaveAllWithATabInNoCollectionNamesItAndStays)
 {
-    const auto sheetSaves = [](Shell& shell, const std::string& name) {
-        AppModel& model = shell.model();
-        ASSERT_TRUE(model.saveTarget.get()) << name;
-        const auto tab = model.saveTarget->value().tab;
-        EXPECT_EQ(tab->name().get(), name);
-        EXPECT_EQ(model.selectedTabID.get(), model.tabID(*tab)) << "the sheet is over its tab";
-        model.saveTab(tab, name, "c-feeds", std::nullopt);
-        model.saveTarget.set(std::nullopt);
-        shell.run();
-    };
-    {
-        Shell shell;
-        AppModel& model = shell.model();
-        model.openTab(Tab::request(unsavedTab("Draft")));
-        model.openTab(Tab::request(unsavedTab("Scratch")));
-        shell.delegate->requestQuit(QuitSource::relaunch);
-        ASSERT_TRUE(model.quitQuestion.get());
-        shell.delegate->answerQuitQuestion(QuitAnswer::saveAll);
-        shell.run();
-        EXPECT_FALSE(model.quitQuestion.get());
-        EXPECT_EQ(shell.delegate->pendingQuit(), QuitSource::relaunch) << "the quit waits for the sheets";
-        sheetSaves(shell, "Draft");
-        EXPECT_TRUE(shell.exits.empty());
-        // Another quit while a sheet is up waits for the same sheets.
-        shell.delegate->requestQuit(QuitSource::windowClose);
-        EXPECT_FALSE(model.quitQuestion.get());
-        sheetSaves(shell, "Scratch");
-        EXPECT_EQ(shell.exits, std::vector<int> {0});
-        EXPECT_EQ(shell.relaunches, 0) << "the last request, a window close, does not relaunch";
-        EXPECT_TRUE(model.collection("c-feeds")->containsItem(model.tabs->back().itemTab()->itemID().get().value()));
-        EXPECT_FALSE(model.errorMessage.get());
-    }
     Shell shell;
     AppModel& model = shell.model();
     model.openTab(Tab::request(unsavedTab("Draft")));
     shell.delegate->requestQuit(QuitSource::relaunch);
+    ASSERT_TRUE(model.quitQuestion.get());
     shell.delegate->answerQuitQuestion(QuitAnswer::saveAll);
     shell.run();
-    ASSERT_TRUE(model.saveTarget.get());
-    model.saveTarget.set(std::nullopt);   // the sheet's Cancel
-    shell.run();
+    EXPECT_FALSE(model.quitQuestion.get());
+    EXPECT_FALSE(model.saveTarget.get()) << "no Save sheet";
+    EXPECT_EQ(model.errorMessage.get(), "“Draft” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.");
+    EXPECT_EQ(model.selectedTabID.get(), model.tabs->front().id());
     EXPECT_TRUE(shell.exits.empty());
     EXPECT_FALSE(shell.delegate->pendingQuit());
-    EXPECT_FALSE(model.errorMessage.get());
-    EXPECT_FALSE(model.quitQuestion.get());
-    EXPECT_TRUE(model.tabs->front().itemTab()->isDirty());
-    // The next quit asks again, and a relaunch given up with the sheet stays given up.
+    EXPECT_EQ(shell.relaunches, 0);
+    // Closed, the next quit has nothing to ask and goes.
+    model.errorMessage.set(std::nullopt);
+    model.closeTab(model.tabs->front().id(), true);
     shell.delegate->requestQuit(QuitSource::windowClose);
-    ASSERT_TRUE(model.quitQuestion.get());
-    shell.delegate->answerQuitQuestion(QuitAnswer::quitWithoutSaving);
     shell.run();
     EXPECT_EQ(shell.exits, std::vector<int> {0});
-    EXPECT_EQ(shell.relaunches, 0);
 }
 
 // The tip panel stands inside the quit: what changed behind it is decided on again when it is

@@ -112,7 +112,7 @@ TEST_F(AppModelGRPCPeer, ADefinitionFromProtoFilesLoadsAgainOnlyWhenAProtoFileCh
     ASSERT_TRUE(load(tab, false));
     ASSERT_TRUE(tab->definition.get());
     EXPECT_EQ(tab->definition->value().source, "1 .proto file");
-    EXPECT_EQ(model->console->back().message, "gRPC “Untitled gRPC”: 1 services from 1 .proto file");
+    EXPECT_EQ(model->console->back().message, "gRPC “Untitled gRPC”: 1 service from 1 .proto file");
     EXPECT_TRUE(tab->selectedMethod());
     const auto firstLoad = tab->definition->value().loadedAt;
     const auto lines = consoleLines();

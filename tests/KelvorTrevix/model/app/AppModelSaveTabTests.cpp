@@ -100,14 +100,14 @@ TEST(AppModelSaveTab, SavingBeforeQuitting)
     model.openTab(Tab::request(unsaved));
     model.openTab(Tab::conflicts());
 
-    // The tab in no collection is selected and the Save sheet asks where it goes.
+    // The others are saved; the tab in no collection is selected and named, with no Save sheet.
     EXPECT_FALSE(model.saveDirtyTabsForQuit());
     EXPECT_FALSE(inCollection->isDirty());
     EXPECT_EQ(model.selectedTabID.get(), Tab::request(unsaved).id());
-    ASSERT_TRUE(model.saveTarget.get());
-    EXPECT_EQ(model.saveTarget->value().tab, unsaved);
-    EXPECT_FALSE(model.errorMessage.get());
-    model.saveTarget.set(std::nullopt);
+    EXPECT_EQ(model.errorMessage.get(), "“Scratch” isn’t in a collection yet. Save it with Ctrl+S or close its tab, then quit again.");
+    EXPECT_FALSE(model.saveTarget.get());
+    EXPECT_TRUE(unsaved->isDirty());
+    model.errorMessage.set(std::nullopt);
 
     model.closeTab(Tab::request(unsaved).id(), true);
     inCollection->name().set("Again");

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::Testing;
 using TrevixKit::Collection;
@@ -487,6 +489,37 @@ TEST(ShellTexts, RequestAndGitMenusFollowTheSelectionAndGit)
     in.gitState = GitLink::State::none;
     EXPECT_FALSE(find(menuBar(in), MenuCommand::showChanges)->enabled);
     EXPECT_EQ(find(menus, MenuCommand::commitAndPush)->shortcut, "Ctrl+Alt+Return");
+}
+
+// Each command a person reaches for often has its key; no two items share one.
+TEST(ShellTexts, MenuCommandsHaveTheirKeys)
+{
+    MenuInputs in;
+    in.termsAccepted = true;
+    in.selected = MenuInputs::Selected::request;
+    in.gitState = GitLink::State::ready;
+    const auto menus = menuBar(in);
+    const std::pair<MenuCommand, const char*> keys[] = {
+        {MenuCommand::newConnection, "Ctrl+Alt+N"},  {MenuCommand::newEnvironment, "Ctrl+Shift+E"},
+        {MenuCommand::addTeamSpace, "Ctrl+Alt+S"},   {MenuCommand::importV3Folder, "Ctrl+Shift+O"},
+        {MenuCommand::showCode, "Ctrl+Alt+K"},       {MenuCommand::manageCookies, "Ctrl+Shift+M"},
+        {MenuCommand::commitOnly, "Ctrl+Shift+Return"}, {MenuCommand::pull, "Ctrl+Shift+P"},
+        {MenuCommand::push, "Ctrl+P"},               {MenuCommand::newBranch, "Ctrl+Shift+B"},
+        {MenuCommand::showChanges, "Ctrl+Alt+G"},
+    };
+    for (const auto& [command, key] : keys) {
+        const auto* found = find(menus, command);
+        ASSERT_TRUE(found) << key;
+        EXPECT_EQ(found->shortcut, key) << found->title;
+    }
+    std::set<std::string> seen;
+    for (const auto& menu : menus) {
+        for (const auto& entry : menu.items) {
+            EXPECT_TRUE(entry.shortcut.empty() || seen.insert(entry.shortcut).second) << "used twice: " << entry.shortcut;
+            for (const auto& sub : entry.submenu)
+                EXPECT_TRUE(sub.shortcut.empty() || seen.insert(sub.shortcut).second) << "used twice: " << sub.shortcut;
+        }
+    }
 }
 
 TEST(ShellTexts, WebPagesAndCredits)

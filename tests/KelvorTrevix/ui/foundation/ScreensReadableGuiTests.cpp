@@ -51,6 +51,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -95,6 +97,10 @@ struct Findings {
     std::vector<Finding> wholeTabs;
     // Lists that allow no selection yet draw their current row apart from the others.
     std::vector<Finding> markedRows;
+    // Switched-off rows whose texts stand out as much as the live rows' beside them.
+    std::vector<Finding> switchedOff;
+    // Texts whose glyphs reach past the top or the bottom of what they are drawn in.
+    std::vector<Finding> cutTopOrBottom;
 };
 
 // The style options the widgets paint with (their makers are protected).
@@ -151,6 +157,8 @@ public:
         QRectF box;
         QFont font;
         QString text;
+        QRectF ink;                    // its glyphs' own bounds, descenders and underscores included
+        std::optional<QRectF> clip;    // the clip the painter drew it under
     };
     explicit DrawingRecorder(QSize size)
         : m_size(size)
@@ -202,7 +210,11 @@ private:
         void drawTextItem(const QPointF& point, const QTextItem& item) override
         {
             const QRectF box(point.x(), point.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            texts.push_back({m_transform.mapRect(box), item.font(), item.text()});
+            const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(point);
+            std::optional<QRectF> clip;
+            if (const QPainter* drawing = painter(); drawing && drawing->hasClipping())
+                clip = drawing->deviceTransform().mapRect(drawing->clipBoundingRect());
+            texts.push_back({m_transform.mapRect(box), item.font(), item.text(), m_transform.mapRect(ink), clip});
         }
         void drawPath(const QPainterPath&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -340,6 +352,7 @@ public:
     {
         const QImage image = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
         m_scale = image.devicePixelRatio();
+        m_recordings.clear();
         QList<QWidget*> widgets = top->findChildren<QWidget*>();
         widgets.prepend(top);
         // A menu a scene shows open in its window hides what lies under it.
@@ -372,6 +385,7 @@ public:
             checkEdge(top, widget, image);
             checkInsidePane(top, widget);
             checkNoRowMarked(widget);
+            checkWholeTopToBottom(top, widget);
         }
         checkSurfaces(top, widgets, image);
         m_disabledLooks.clear();
@@ -934,20 +948,28 @@ private:
         // does no more than on screen.
         // The region's corner is placed at its own point, so what is recorded is in the widget's
         // coordinates.
-        const QRegion inSight = widget->visibleRegion();
-        DrawingRecorder recorder(widget->size());
-        widget->render(&recorder, inSight.boundingRect().topLeft(), inSight, {});
+        const DrawingRecorder& recorder = recording(widget);
         const QRect inside = widget->rect();
+        SwitchedOffInks inks;
         for (const auto& drawn : recorder.texts()) {
             const QRect box = drawn.box.toAlignedRect().intersected(inside);
             const QRect place = shownPart(top, widget, box);
             if (drawn.text.trimmed().isEmpty() || place.width() < 2 || place.height() < 2)
                 continue;
+            // A switched-off row of a table (its box unticked) is inactive: its texts need less
+            // contrast, and must look off. An unticked choice in a list is no such row.
+            const bool table = qobject_cast<const QTableView*>(rows) != nullptr;
+            const QModelIndex index = table ? rows->indexAt(box.center()) : QModelIndex();
+            const bool off = index.isValid() && index.data(Qt::CheckStateRole).toInt() == Qt::Unchecked;
             const QFontInfo info(drawn.font);
-            const KelvorDesign::DrawnText text{pixelsIn(image, place), double(info.pixelSize()), info.bold(), !widget->isEnabled()};
+            const auto pixels = pixelsIn(image, place);
+            const KelvorDesign::DrawnText text{pixels, double(info.pixelSize()), info.bold(), !widget->isEnabled() || off};
             if (const auto fault = KelvorDesign::textContrastFault(text))
-                add(m_findings.drawn, named, drawn.text, (rows ? "drawn in a row: " : "drawn text: ") + *fault);
+                add(m_findings.drawn, named, drawn.text, std::string(rows ? "drawn in a row: " : "drawn text: ") + (off ? "switched off, " : "") + *fault);
+            if (index.isValid() && index.data(Qt::CheckStateRole).isValid() && !index.data(Qt::DisplayRole).toString().isEmpty())
+                inks.add(index.column(), off, drawn.text, pixels);
         }
+        inks.judge([&](const QString& text, const std::string& fault) { add(m_findings.switchedOff, named, text, fault); });
         // A table's column titles sit on faces the desktop style paints as cached pictures:
         // their texts are measured, those faces are no symbols.
         if (qobject_cast<const QHeaderView*>(rows))
@@ -962,6 +984,96 @@ private:
                 continue;
             if (const auto fault = KelvorDesign::markFault(pixels, *background))
                 add(m_findings.drawn, named, shownText(named), (rows ? "symbol in a row: " : "drawn symbol: ") + *fault);
+        }
+    }
+
+    // What the widget's own painting drew (not its children's), painted once more into a
+    // recorder: only the part in sight, so a view that lays out what it paints (a long diff)
+    // does no more than on screen. The region's corner is placed at its own point, so what is
+    // recorded is in the widget's coordinates. Kept for the rules that ask again.
+    const DrawingRecorder& recording(QWidget* widget)
+    {
+        auto& kept = m_recordings[widget];
+        if (!kept) {
+            const QRegion inSight = widget->visibleRegion();
+            kept = std::make_unique<DrawingRecorder>(widget->size());
+            widget->render(kept.get(), inSight.boundingRect().topLeft(), inSight, {});
+        }
+        return *kept;
+    }
+
+    // The texts of a table's rows that have a box to tick, by column, live and switched off:
+    // each off text's ink (what stands out most from the background of its box) against the
+    // strongest live ink of its column.
+    struct SwitchedOffInks {
+        struct Ink {
+            QString text;
+            Color background, ink;
+            double contrast = 1;
+        };
+        std::map<int, std::vector<Ink>> live, off;
+        void add(int column, bool switchedOff, const QString& text, const std::vector<Color>& pixels)
+        {
+            const auto background = KelvorDesign::dominantColour(pixels);
+            if (!background)
+                return;
+            Ink found {text, *background, *background, 1};
+            for (const Color& pixel : pixels) {
+                if (const double contrast = KelvorDesign::contrastRatio(pixel, *background); contrast > found.contrast) {
+                    found.contrast = contrast;
+                    found.ink = pixel;
+                }
+            }
+            if (found.contrast > 1.05)
+                (switchedOff ? off : live)[column].push_back(found);
+        }
+        template <typename Report>
+        void judge(Report report) const
+        {
+            for (const auto& [column, inks] : off) {
+                const auto liveInks = live.find(column);
+                if (liveInks == live.end())
+                    continue;
+                const auto strongest = std::max_element(liveInks->second.begin(), liveInks->second.end(),
+                                                        [](const Ink& a, const Ink& b) { return a.contrast < b.contrast; });
+                for (const Ink& ink : inks) {
+                    if (const auto fault = KelvorDesign::switchedOffFault(strongest->ink, ink.ink, ink.background))
+                        report(ink.text, "beside \"" + strongest->text.left(40).toStdString() + "\": " + *fault);
+                }
+            }
+        }
+    };
+
+    // Every text a widget paints, its own or the toolkit's, shows its glyphs whole top to bottom:
+    // none reaches past the rectangle the painter clips it to, or past the widget. A text of a
+    // scrolled view's content that lies across the view's edge is scrolled, not cut.
+    void checkWholeTopToBottom(QWidget* top, QWidget* widget)
+    {
+        if (widget->window() != top || widget->size().isEmpty())
+            return;
+        const auto* scroll = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+        const bool viewport = scroll && scroll->viewport() == widget;
+        const QRectF inside = widget->rect();
+        const QRect inSight = widget->visibleRegion().boundingRect();
+        constexpr double rounding = 0.5;   // a part of a pixel is smoothing, not a cut
+        for (const auto& drawn : recording(widget).texts()) {
+            if (drawn.text.trimmed().isEmpty() || drawn.ink.isEmpty() || !drawn.box.toAlignedRect().intersects(inSight))
+                continue;
+            if (viewport && (drawn.box.top() < inside.top() || drawn.box.bottom() > inside.bottom()))
+                continue;
+            QRectF room = inside;
+            if (drawn.clip)
+                room = room.intersected(*drawn.clip);
+            if (room.isEmpty() || drawn.ink.right() <= room.left() || drawn.ink.left() >= room.right())
+                continue;   // clipped away across, where other rules judge it
+            const double above = room.top() - drawn.ink.top();
+            const double below = drawn.ink.bottom() - room.bottom();
+            if (above <= rounding && below <= rounding)
+                continue;
+            const std::string where = below > rounding ? "bottom" : "top";
+            add(m_findings.cutTopOrBottom, widget, drawn.text,
+                "its glyphs reach " + QString::number(std::max(above, below), 'f', 1).toStdString() + " px past the " + where
+                    + " of the " + std::to_string(int(room.height())) + " px it is drawn in");
         }
     }
 
@@ -1331,6 +1443,7 @@ private:
     qreal m_scale = 1.0;
     std::vector<QMenu*> m_menus;
     std::vector<std::pair<QPushButton*, KelvorDesign::ControlLook>> m_disabledLooks;   // in the window inspected
+    std::map<QWidget*, std::unique_ptr<DrawingRecorder>> m_recordings;
 };
 
 // Builds the scene and runs the rules over its window and the sheets and alerts open on it.
@@ -1548,6 +1661,18 @@ TEST_F(ScreensReadable, AListThatAllowsNoChoiceMarksNoRow)
 {
     const auto& list = findings().markedRows;
     EXPECT_TRUE(list.empty()) << list.size() << " lists that allow no choice and mark a row:" << report(list);
+}
+
+TEST_F(ScreensReadable, SwitchedOffLooksOff)
+{
+    const auto& list = findings().switchedOff;
+    EXPECT_TRUE(list.empty()) << list.size() << " switched-off rows that read as live:" << report(list);
+}
+
+TEST_F(ScreensReadable, TextIsWholeTopToBottom)
+{
+    const auto& list = findings().cutTopOrBottom;
+    EXPECT_TRUE(list.empty()) << list.size() << " texts cut at the top or the bottom:" << report(list);
 }
 
 TEST_F(ScreensReadable, TheChosenTabIsWhole)

@@ -551,6 +551,10 @@ TEST_F(GitViewsSheets, CommitAfterSecretMoveCommitsAndPushesFromThePanel)
         });
     });
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) != nullptr; }));
+    auto* problem = child<QLabel>(&panel, "commit.problem");
+    const QString refusing = QStringLiteral("Move the token or password to a secret variable first, or choose Commit Anyway.");
+    git->included.modify([](auto& ids) { ids.insert("r1"); });
+    ASSERT_TRUE(waitUntil(stage, [&] { return problem->isVisibleTo(&panel) && problem->text() == refusing; })) << problem->text().toStdString();
     child(&panel, "changes.token.move")->click();
     QDialog* move = shown("moveTokenTarget");
     ASSERT_TRUE(move);
@@ -558,6 +562,8 @@ TEST_F(GitViewsSheets, CommitAfterSecretMoveCommitsAndPushesFromThePanel)
     ASSERT_TRUE(waitUntil(stage, [&] { return !presenter->current(); }));
     ASSERT_TRUE(waitUntil(stage, [&] { return fileHolding("{{auth_password}}") != fs::path(); }));
     ASSERT_TRUE(waitUntil(stage, [&] { return panel.findChild<QWidget*>(QStringLiteral("changes.token")) == nullptr; }));
+    // Nothing is left to move: the form no longer asks for it, before any summary is typed.
+    ASSERT_TRUE(waitUntil(stage, [&] { return problem->text() != refusing; })) << "a stale refusal";
 
     QTest::keyClicks(child<QLineEdit>(&panel, "commit.summary"), "Sign in as Ana");
     auto* push = child(&panel, "commit.push");

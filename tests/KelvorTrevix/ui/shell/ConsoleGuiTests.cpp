@@ -314,6 +314,27 @@ TEST_F(ConsoleGui, LongMessagesWrapToTallerRowsAmongOneLineRows)
     ASSERT_TRUE(Testing::waitFor([&] { return height(1) > height(0); }));
 }
 
+// Narrowed, a list that already holds a wrapped row lays its rows out again: a row that now wraps
+// takes the height of its lines, and none is drawn over the next.
+TEST_F(ConsoleGui, ARowThatWrapsOnceNarrowedGrowsAndOverlapsNone)
+{
+    model().log(Level::log, std::string(400, 'x'));
+    model().log(Level::log, "short");
+    model().log(Level::log, std::string(70, 'y'));
+    model().log(Level::log, "last");
+    open();
+    QListView* list = window->list();
+    const auto rect = [&](int row) { return list->visualRect(window->lines()->index(row)); };
+    ASSERT_GT(rect(0).height(), rect(1).height());
+    ASSERT_EQ(rect(2).height(), rect(1).height());
+    window->resize(window->minimumWidth(), 380);
+    EXPECT_TRUE(Testing::waitFor([&] { stage.settle(); return rect(2).height() > rect(1).height(); }))
+        << rect(2).height() << " px, as one line";
+    for (int row = 1; row < window->lines()->rowCount(); ++row)
+        EXPECT_EQ(rect(row).top(), rect(row - 1).bottom() + 1) << "row " << row;
+    EXPECT_EQ(rect(2).height(), list->itemDelegate()->sizeHint(QStyleOptionViewItem(), window->lines()->index(2)).height());
+}
+
 // A message breaks between its words, so a word that would fit whole is never cut in two; only
 // a word longer than the line breaks inside it.
 TEST_F(ConsoleGui, MessagesBreakBetweenWords)

@@ -14,7 +14,6 @@
 #include <KelvorTrevix/ui/shared/ThemeColors.h>
 #include <KelvorTrevix/ui/shell/DetailArea.h>
 #include <KelvorTrevix/ui/shell/MainWindow.h>
-#include <KelvorTrevix/ui/shell/SaveRequestSheet.h>
 #include <KelvorTrevix/ui/shell/Shell.h>
 #include <KelvorTrevix/ui/shell/ShellMenus.h>
 #include <KelvorTrevix/ui/shell/StoreActivityLine.h>
@@ -33,6 +32,7 @@
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -429,6 +429,26 @@ TEST_F(Shell, TheMenuBarNamesTheApplicationAndEveryShortcutIsAnAction)
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+Q")));
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+,")));
     EXPECT_TRUE(shortcuts.contains(QStringLiteral("F1")));
+    // No menu key is one a text field or a find bar answers on this desktop.
+    using K = QKeySequence::StandardKey;
+    for (const K editing : {K::Copy, K::Cut, K::Paste, K::Undo, K::Redo, K::SelectAll, K::Deselect, K::Delete, K::Backspace,
+                            K::DeleteStartOfWord, K::DeleteEndOfWord, K::DeleteEndOfLine, K::DeleteCompleteLine, K::InsertLineSeparator,
+                            K::InsertParagraphSeparator, K::MoveToNextWord, K::MoveToPreviousWord, K::MoveToStartOfLine,
+                            K::MoveToEndOfLine, K::MoveToStartOfDocument, K::MoveToEndOfDocument, K::SelectNextWord,
+                            K::SelectPreviousWord, K::SelectStartOfLine, K::SelectEndOfLine, K::SelectStartOfDocument,
+                            K::SelectEndOfDocument, K::Find, K::FindNext, K::FindPrevious, K::Replace, K::Bold, K::Italic, K::Underline}) {
+        for (const QKeySequence& key : QKeySequence::keyBindings(editing))
+            EXPECT_FALSE(shortcuts.contains(key.toString())) << key.toString().toStdString() << " is a text field's key";
+    }
+    // A submenu's key is listed beside its title, and opens its choices.
+    QMenu* file = bar->actions().at(1)->menu();
+    ASSERT_NE(file, nullptr);
+    QAction* connections = nullptr;
+    for (QAction* entry : file->actions())
+        if (entry->menu() && entry->text().startsWith(QStringLiteral("New Connection")))
+            connections = entry;
+    ASSERT_NE(connections, nullptr);
+    EXPECT_EQ(connections->text(), QStringLiteral("New Connection\t") + QKeySequence(QStringLiteral("Ctrl+Alt+N")).toString(QKeySequence::NativeText));
 
     // Ctrl+T through the window's own shortcut map opens a tab.
     shell->mainWindow()->activateWindow();
@@ -654,53 +674,26 @@ TEST_F(TipPanelGui, TheButtonShowsTheServiceAndTheCaptionIsTertiaryOnTheSurface)
     stage.settle();
 }
 
-class SaveAllAtQuitGui : public Shell {
-protected:
-    // The Save sheet the window shows now, once it is up and is not `before`.
-    SaveRequestSheet* saveSheet(QDialog* before = nullptr)
-    {
-        Testing::waitFor([&] {
-            stage.settle();
-            return presenter().currentName() == "saveTarget" && presenter().current() && presenter().current() != before;
-        }, 3s);
-        return presenter().currentName() == "saveTarget" ? dynamic_cast<SaveRequestSheet*>(presenter().current()) : nullptr;
-    }
-};
+using SaveAllAtQuitGui = Shell;
 
-// Save All at quit with tabs that no collection holds: the Save sheet asks where each goes, in
-// turn, and the application quits once both are saved; Cancel in a sheet keeps the application
-// and the tab's changes, with no alert.
-TEST_F(SaveAllAtQuitGui, SaveAllAsksWhereEachNewTabGoesThenQuits)
+// Save All at quit with a tab that no collection holds: the others are saved, that tab is
+// selected and the error alert names it; no Save sheet opens and the application stays.
+TEST_F(SaveAllAtQuitGui, SaveAllNamesTheTabInNoCollectionAndStays)
 {
     start(true);
     auto first = changedTab("First");
-    auto second = changedTab("Second");
+    changedTab("Second");
     shell->requestQuit(QuitSource::windowClose);
     click(alert("quitQuestion"), "alert.quitQuestion.saveAll");
-    SaveRequestSheet* sheet = saveSheet();
-    ASSERT_NE(sheet, nullptr) << "now showing: " << presenter().currentName();
-    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("First"));
-    click(sheet, "save.cancel");
-    EXPECT_EQ(presenter().current(), nullptr) << "no alert after Cancel, but " << presenter().currentName();
+    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return presenter().currentName() == "errorMessage"; }, 3s))
+        << "now showing: " << presenter().currentName();
+    const auto* shown = dynamic_cast<QMessageBox*>(presenter().current());
+    ASSERT_NE(shown, nullptr);
+    const QString said = shown->text() + QLatin1Char('\n') + shown->informativeText();
+    EXPECT_TRUE(said.contains(QStringLiteral("“First” isn’t in a collection yet"))) << said.toStdString();
+    EXPECT_EQ(model->selectedTab()->itemTab(), first);
     EXPECT_TRUE(exits.empty());
     EXPECT_TRUE(first->isDirty());
-
-    shell->requestQuit(QuitSource::windowClose);
-    click(alert("quitQuestion"), "alert.quitQuestion.saveAll");
-    sheet = saveSheet();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("First"));
-    sheet->saveButton()->click();
-    stage.settle();
-    EXPECT_FALSE(first->isDirty());
-    EXPECT_TRUE(exits.empty());
-    sheet = saveSheet(sheet);
-    ASSERT_NE(sheet, nullptr) << "now showing: " << presenter().currentName();
-    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Second"));
-    sheet->saveButton()->click();
-    ASSERT_TRUE(Testing::waitFor([&] { stage.settle(); return !exits.empty(); }, 3s));
-    EXPECT_FALSE(second->isDirty());
-    EXPECT_TRUE(model->collection(second->collectionID().get()));
 }
 
 } // namespace
