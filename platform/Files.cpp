@@ -84,10 +84,7 @@ Buffer readOpened(int fd, const fs::path& path, std::size_t maxBytes)
 template<typename Buffer>
 Buffer readWhole(const fs::path& path, std::size_t maxBytes)
 {
-    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
-        throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
+    const FileDescriptor fd(openRegularFile(path).descriptor);
     return readOpened<Buffer>(fd.get(), path, maxBytes);
 }
 
@@ -271,6 +268,20 @@ std::string FileError::description() const
         break;
     }
     return replaced(std::move(text), "%1", m_path.string());
+}
+
+OpenedFile openRegularFile(const fs::path& path)
+{
+    // O_NONBLOCK so that opening a FIFO with no writer returns at once; fstat refuses it next.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        throw FileError::fromErrno(errno, errno == EISDIR ? FileError::Kind::notRegularFile : FileError::Kind::readFailed, path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        throw FileError::fromErrno(errno, FileError::Kind::readFailed, path);
+    if (!S_ISREG(info.st_mode))
+        throw FileError::notRegularFile(path);
+    return {fd.release(), static_cast<std::uint64_t>(info.st_size)};
 }
 
 std::string readFile(const fs::path& path, std::size_t maxBytes)

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,16 @@ private:
 // blocking), notFound, permissionDenied, readFailed.
 std::string readFile(const std::filesystem::path&, std::size_t maxBytes);
 Bytes readFileBytes(const std::filesystem::path&, std::size_t maxBytes);
+
+// A regular file opened for reading: its descriptor (the caller's to close) and its size then.
+struct OpenedFile {
+    int descriptor = -1;
+    std::uint64_t size = 0;
+};
+// Opens a regular file (symlinks followed) without waiting on what the path names: a FIFO with
+// no writer, a device, a socket or a folder is refused. Throws FileError: notRegularFile,
+// notFound, permissionDenied, readFailed.
+OpenedFile openRegularFile(const std::filesystem::path&);
 
 // A folder opened for reading what lies below it without ever following a symbolic link: every
 // open resolves beneath the folder and refuses a link in any component. However deep the

@@ -1,11 +1,11 @@
 #include <TrevixKit/execution/BodyReader.h>
 
 #include <TrevixKit/execution/RequestError.h>
+#include <platform/Files.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,17 +24,13 @@ BodyReader::BodyReader(std::vector<BodyPiece> pieces)
         Piece piece;
         piece.source = std::move(source);
         if (piece.source.filePath) {
-            const auto& path = *piece.source.filePath;
-            // Without O_NONBLOCK, opening a FIFO waits for a writer.
-            piece.descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            struct stat status {};
-            const bool regular = piece.descriptor >= 0 && ::fstat(piece.descriptor, &status) == 0 && S_ISREG(status.st_mode);
-            if (!regular) {
-                if (piece.descriptor >= 0)
-                    ::close(piece.descriptor);
-                throw RequestError::missingFile(path);
+            try {
+                const auto opened = KelvorPlatform::openRegularFile(*piece.source.filePath);
+                piece.descriptor = opened.descriptor;
+                piece.size = opened.size;
+            } catch (const KelvorPlatform::FileError&) {
+                throw RequestError::missingFile(*piece.source.filePath);
             }
-            piece.size = static_cast<std::uint64_t>(status.st_size);
         } else {
             piece.size = piece.source.bytes.size();
         }

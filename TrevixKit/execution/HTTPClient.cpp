@@ -280,7 +280,7 @@ struct HTTPTransfer final : HTTPClient::Send, std::enable_shared_from_this<HTTPT
     std::weak_ptr<HTTPClient::Impl> client;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
-    URLRequest request;
+    URLRequest request;   // its body's pieces move on into heldBody or bodyReader
     // The body as libcurl reads it: held whole when it is only bytes, else read from its files
     // as it goes out (onRead), rewound for each hop that sends it again.
     std::string heldBody;
@@ -1275,9 +1275,14 @@ std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Im
         return piece.filePath.has_value();
     });
     if (!namesFiles) {
-        if (request.body)
-            for (const auto& piece : *request.body)
+        // Moved into the one block libcurl sends from, so that a large text is held once.
+        if (auto& pieces = transfer->request.body; pieces && pieces->size() == 1)
+            transfer->heldBody = std::move(pieces->front().bytes);
+        else if (pieces)
+            for (const auto& piece : *pieces)
                 transfer->heldBody += piece.bytes;
+        if (transfer->request.body)
+            transfer->request.body->clear();
         transfer->easy = impl->takeHandle();
         setUpHop(*transfer, request.headers, impl->noProxy, impl->cookieStore.share());
         impl->start(transfer);
@@ -1291,7 +1296,7 @@ std::shared_ptr<HTTPClient::Send> startSend(const std::shared_ptr<HTTPClient::Im
         if (!impl || !impl->isQueued(transfer))
             return;
         try {
-            transfer->bodyReader = std::make_unique<BodyReader>(*transfer->request.body);
+            transfer->bodyReader = std::make_unique<BodyReader>(std::exchange(*transfer->request.body, {}));
         } catch (...) {
             impl->refuseQueued(transfer, std::current_exception());
             return;

@@ -23,7 +23,9 @@ struct HTTPTransfer;
 // Sends resolved requests over HTTP/1.1 and HTTP/2 (libcurl), one client per application for the
 // life of the process. All sends share one connection pool and one in-memory cookie jar. The
 // transfers run on an io runtime: a request goes out on the sending thread, responses are read
-// on the runtime's threads. Every member may be called from any thread.
+// on the runtime's threads; a request with body files goes out on a runtime's thread, which
+// opens them and reads them a block at a time as they are sent. Every member may be called from
+// any thread.
 class HTTPClient {
 public:
     // Called once per send, on an io thread (or on the thread that cancels): with the

@@ -1,5 +1,6 @@
-// Throughput of sequential keep-alive GETs against a bare libcurl loop, and the memory a large
-// response body takes. Ends with one ratio line per target. The client runs on an io runtime
+// Throughput of sequential keep-alive GETs against a bare libcurl loop, the memory a large
+// response body takes, and a large body file's upload against bare libcurl reading the same
+// file. Ends with one ratio line per target. The client runs on an io runtime
 // with its default number of threads (or KT_BENCH_IO_THREADS), printed with the times. The GETs
 // of the ratio are awaited one after another by a task on an executor thread, the way the
 // application sends; the same through the completion callback (a thread waiting on each) is
@@ -13,10 +14,13 @@
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -28,6 +32,7 @@ namespace {
 
 constexpr int sequentialGets = 10'000;
 constexpr std::size_t largeBody = 50 * 1000 * 1000;
+constexpr std::uint64_t uploadFileBytes = std::uint64_t(256) << 20;
 
 KtTest::HTTPTestServer& server()
 {
@@ -109,6 +114,67 @@ double bareCurlRun(int count)
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
+    return elapsed;
+}
+
+// A sparse file of uploadFileBytes, removed at exit.
+const std::string& uploadFile()
+{
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() / ("kt-bench-upload-" + std::to_string(::getpid()) + ".bin");
+        std::ofstream(file).close();
+        std::filesystem::resize_file(file, uploadFileBytes);
+        std::atexit([] { std::filesystem::remove(uploadFile()); });
+        return file.string();
+    }();
+    return path;
+}
+
+ResolvedRequest fileUpload()
+{
+    ResolvedRequest request;
+    request.method = "POST";
+    request.url = server().url("/count");
+    request.body = ResolvedBody::file(uploadFile());
+    return request;
+}
+
+// Seconds for one upload of the file through the client.
+double clientUpload(HTTPClient& client)
+{
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(sendAndWait(client, fileUpload()).statusCode);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+size_t readFromFile(char* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(file));
+}
+
+// Seconds for the same upload by libcurl alone, reading the file through stdio.
+double bareCurlUpload()
+{
+    CURL* easy = curl_easy_init();
+    const auto url = server().url("/count");
+    std::FILE* file = std::fopen(uploadFile().c_str(), "rb");
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(uploadFileBytes));
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readFromFile);
+    curl_easy_setopt(easy, CURLOPT_READDATA, file);
+    std::string body;
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    const auto start = std::chrono::steady_clock::now();
+    curl_easy_perform(easy);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    std::fclose(file);
     return elapsed;
 }
 
@@ -198,6 +264,27 @@ int main(int argc, char** argv)
         std::printf("50 MB body: %zu bytes received, peak growth %ld kB\n", response.body.size(), peak - before);
         std::printf("ratio: sequential_get_throughput = %.3f (target >= 0.9)\n", reference / ours);
         std::printf("ratio: large_body_peak_memory = %.3f (target <= 3)\n", ratio);
+    }
+
+    // A 256 MB body file: its upload time against bare libcurl's, and the peak memory it adds
+    // (the file is read a block at a time as it goes, never held).
+    {
+        std::vector<double> uploads;
+        std::vector<double> bareUploads;
+        long growth = 0;
+        for (int round = 0; round < 3; ++round) {
+            bareUploads.push_back(bareCurlUpload());
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = statusKilobytes("VmRSS:");
+            uploads.push_back(clientUpload(client));
+            growth = std::max(growth, statusKilobytes("VmHWM:") - before);
+        }
+        const double upload = median(uploads);
+        const double bareUpload = median(bareUploads);
+        std::printf("256 MB body file: client %.3f s, bare libcurl %.3f s, peak growth %ld kB\n", upload, bareUpload, growth);
+        std::printf("ratio: body_file_upload_throughput = %.3f (target >= 0.8)\n", bareUpload / upload);
+        std::printf("ratio: body_file_peak_memory = %.4f (target <= 0.05)\n",
+                    static_cast<double>(growth) * 1024.0 / static_cast<double>(uploadFileBytes));
     }
     return 0;
 }

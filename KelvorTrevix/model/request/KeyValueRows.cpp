@@ -1,5 +1,6 @@
 #include <KelvorTrevix/model/request/KeyValueRows.h>
 
+#include <TrevixKit/execution/BodyReader.h>
 #include <platform/Translate.h>
 
 #include <algorithm>
@@ -76,5 +77,7 @@ std::string fileButtonLabel(const KeyValue& row)
     const auto slash = row.src->rfind('/');
     return slash == std::string::npos ? *row.src : row.src->substr(slash + 1);
 }
+
+bool warnsOfUnreadableFile(const std::string& src) { return !TrevixKit::isSendableBodyFile(src); }
 
 } // namespace KelvorTrevix::KeyValueRows

@@ -34,6 +34,9 @@ bool showsSecret(const TrevixKit::KeyValue&);
 std::string fileMenuLabel(const TrevixKit::KeyValue&);
 // The file button: the file's name, or "Select File".
 std::string fileButtonLabel(const TrevixKit::KeyValue&);
+// Whether the file button warns that the chosen file can't be read: the send would refuse it
+// (gone, not a regular file, or not readable). Looks the path up without opening it.
+bool warnsOfUnreadableFile(const std::string& src);
 
 } // namespace KeyValueRows
 

@@ -229,7 +229,7 @@ public:
                 button.state = QStyle::State_Enabled | QStyle::State_Raised;
                 button.palette = palette;
                 QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
-                if (!src.isEmpty() && !QFileInfo(src).isReadable())
+                if (!src.isEmpty() && KeyValueRows::warnsOfUnreadableFile(src.toStdString()))
                     Icons::icon("exclamationmark.triangle.fill")
                         .paint(painter, QRect(button.rect.right() + 6, cell.center().y() - iconSize / 2, iconSize, iconSize));
                 break;
@@ -417,7 +417,7 @@ QVariant KeyValueEditor::Model::data(const QModelIndex& index, int role) const
         case Column::remove: return isDraft(index.row()) || m_options.fixedKeys ? QVariant() : QCoreApplication::translate("KeyValueEditor", "Delete this row");
         case Column::value:
             if (row.isFile())
-                return row.src && !QFileInfo(QString::fromStdString(*row.src)).isReadable()
+                return row.src && KeyValueRows::warnsOfUnreadableFile(*row.src)
                            ? QCoreApplication::translate("KeyValueEditor", "This file can’t be read. Choose it again.")
                            : QString::fromStdString(row.src.value_or(""));
             if (row.isSecret())

@@ -604,6 +604,16 @@ TEST(HTTPClientPeer, HTTP2)
             EXPECT_FALSE(outcome.error) << outcome.message();
             EXPECT_EQ(outcome.text(), "hello over h2");
         }
+
+        // A body file goes out on a stream of its own, read as it is sent.
+        std::ofstream(folder / "upload.bin") << std::string(3 << 20, 'u');
+        auto post = request;
+        post.method = "POST";
+        post.body = ResolvedBody::file((folder / "upload.bin").string());
+        const auto posted = sendAndWait(client, post);
+        ASSERT_FALSE(posted.error) << posted.message();
+        EXPECT_EQ(posted.response.protocolName, "h2");
+        EXPECT_EQ(posted.text(), "hello over h2");
     }
     std::filesystem::remove_all(folder);
 }

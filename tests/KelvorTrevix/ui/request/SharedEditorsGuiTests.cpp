@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace KelvorTrevix;
 using namespace KelvorTrevix::ui;
@@ -986,6 +987,10 @@ TEST_F(SharedEditorsKeyValue, FileRowsChooseTheirFileAndWarnWhenUnreadable)
 
     std::filesystem::remove(readable);
     EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString(), "This file can’t be read. Choose it again.");
+    // Nor can a FIFO in its place: the send refuses what isn't a regular file.
+    ASSERT_EQ(::mkfifo(readable.c_str(), 0600), 0);
+    EXPECT_EQ(model->index(0, value).data(Qt::ToolTipRole).toString(), "This file can’t be read. Choose it again.");
+    std::filesystem::remove(readable);
     // "Text" drops the file again.
     model->setFile(0, false);
     EXPECT_EQ(rows[0].type, std::optional<std::string>("text"));
