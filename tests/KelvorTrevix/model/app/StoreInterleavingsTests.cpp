@@ -1,0 +1,256 @@
+// The store's jobs interleaved at random over a real space and a real store thread: edits,
+// renames, moves, saves of both kinds, outside writes and rereads, copies and imports of a
+// large collection, with the store's thread held at random points. Whenever it all settles,
+// the disk reads back as the model shows it (content and order), every edit is there, nothing
+// asked about the user's own writes, and no staging folder is left.
+#include "../support/ModelFixtures.h"
+#include "../support/StoreThreadHeld.h"
+
+#include <TrevixKit/importing/ImportedItem.h>
+#include <gtest/gtest.h>
+#include <platform/Task.h>
+#include <platform/WorkerJobs.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace KelvorTrevix;
+using namespace KelvorTrevix::Testing;
+using namespace std::chrono_literals;
+using TrevixKit::Collection;
+using TrevixKit::Item;
+using TrevixKit::WorkspaceFiles;
+namespace fs = std::filesystem;
+
+namespace StoreInterleavingsTesting {
+
+// Large by its text, not by its count: its copies and imports take the large paths and stay quick.
+Collection largeCollection(const std::string& id, const std::string& name, const std::string& prefix)
+{
+    std::vector<Item> items;
+    for (int index = 0; index < 5; ++index) {
+        Item item = requestItem(prefix + std::to_string(index), "Large " + std::to_string(index), "https://large.test/" + std::to_string(index));
+        item.request->body.mode = TrevixKit::RequestBody::Mode::raw;
+        item.request->body.raw = std::string(60 * 1024, static_cast<char>('a' + index));
+        items.push_back(std::move(item));
+    }
+    return Collection(name, std::move(items), id);
+}
+
+Collection smallCollection(const std::string& id, const std::string& name, const std::string& prefix)
+{
+    std::vector<Item> items;
+    for (int index = 0; index < 4; ++index)
+        items.push_back(requestItem(prefix + std::to_string(index), name + " " + std::to_string(index), "https://" + prefix + ".test/" + std::to_string(index)));
+    return Collection(name, std::move(items), id);
+}
+
+// A collection as a reading gives it: every item in order, with its name and URL.
+std::vector<std::string> outline(const std::vector<Item>& items)
+{
+    std::vector<std::string> lines;
+    for (const auto& item : items) {
+        lines.push_back(item.id + " " + item.name + " " + (item.request ? item.request->url.raw : std::string()));
+        if (item.children)
+            for (auto& line : outline(*item.children))
+                lines.push_back("  " + line);
+    }
+    return lines;
+}
+
+std::map<std::string, std::pair<std::string, std::vector<std::string>>> outlines(const std::vector<Collection>& collections)
+{
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> made;
+    for (const auto& collection : collections)
+        made[collection.id] = {collection.name, outline(collection.items)};
+    return made;
+}
+
+KelvorPlatform::Task<void> importInto(AppModel& model, TrevixKit::ImportedItem imported)
+{
+    model.addImported(co_await model.prepareImported(std::move(imported)));
+}
+
+class Interleaving {
+public:
+    explicit Interleaving(unsigned seed) : m_random(seed)
+    {
+        // Alpha's files are written by hand, without order numbers: it reads in name order.
+        m_harness.write("collections/Alpha/_collection.json", R"({"name": "Alpha", "id": "c-a"})");
+        for (int index = 0; index < 4; ++index) {
+            const std::string n = std::to_string(index);
+            m_harness.write("collections/Alpha/Alpha " + n + ".json",
+                            R"({"name": "Alpha )" + n + R"(", "id": "a)" + n + R"(", "request": {"method": "GET", "url": {"raw": "https://a.test/)" + n + R"("}}})");
+        }
+        m_harness.seed(smallCollection("c-b", "Bravo", "b"));
+        m_harness.seed(smallCollection("c-out", "Outside", "o"));
+        m_harness.seed(largeCollection("c-large", "Large", "l"));
+        m_model = &m_harness.start();
+        for (const auto& collection : m_model->collections.get())
+            for (const auto& item : collection.items)
+                if (item.request)
+                    m_urls[item.id] = item.request->url.raw;
+    }
+
+    void step()
+    {
+        AppModel& model = *m_model;
+        switch (pick(12)) {
+        case 0:
+        case 1: {   // an edit
+            const auto [collection, id] = editable();
+            if (id.empty())
+                break;
+            const std::string url = "https://edited.test/" + std::to_string(++m_count);
+            model.changeCollection(collection, [&](Collection& c) { c.updateItem(id, [&](Item& item) { item.request->url = TrevixKit::RequestURL(url); }); });
+            m_urls[id] = url;
+            break;
+        }
+        case 2: {   // a rename
+            const auto [collection, id] = editable();
+            if (!id.empty())
+                model.changeCollection(collection, [&](Collection& c) {
+                    c.updateItem(id, [&](Item& item) { item.name = "Renamed " + std::to_string(++m_count); });
+                });
+            break;
+        }
+        case 3: {   // a move between the two collections the user edits
+            const auto [collection, id] = editable();
+            if (!id.empty())
+                model.moveItem(id, collection, collection == "c-a" ? "c-b" : "c-a", std::nullopt, std::nullopt);
+            break;
+        }
+        case 4:   // time passes: a save pass falls due, or the watcher's batch
+            if (m_quiet == 0)
+                m_harness.executor.advance(std::chrono::milliseconds(pick(600)));
+            break;
+        case 5:
+            model.saveWorkspace(true);
+            break;
+        case 6: {   // someone else writes a file of a collection the user doesn't edit
+            const std::string id = "o" + std::to_string(pick(4));
+            const std::string path = m_harness.pathOf(id);
+            std::string text = m_harness.read(path);
+            const std::string url = "https://outside.test/" + std::to_string(++m_count);
+            const auto at = text.find(m_urls[id]);
+            if (at == std::string::npos)
+                break;
+            text.replace(at, m_urls[id].size(), url);
+            m_harness.write(path, text);
+            m_urls[id] = url;
+            break;
+        }
+        case 7:
+            model.rereadChangedFiles();
+            break;
+        case 8:
+            if (m_copies < 3) {
+                ++m_copies;
+                model.duplicateCollection("c-large");
+            }
+            break;
+        case 9:
+            if (m_imports < 3) {
+                const std::string n = std::to_string(++m_imports);
+                KelvorPlatform::spawn(m_harness.executor,
+                                      importInto(model, TrevixKit::ImportedItem {TrevixKit::ImportedItem::CollectionFile {
+                                                            largeCollection("c-import" + n, "Imported " + n, "i" + n + "-")}}));
+            }
+            break;
+        case 10:   // the store's thread held, or let go
+            if (m_hold) {
+                m_hold.reset();
+            } else {
+                // Held once the job it runs has ended: what this thread does in the next steps
+                // comes before that job's result is taken in.
+                m_hold = std::make_unique<StoreThreadHeld>(model);
+                m_quiet = 1 + pick(4);
+            }
+            break;
+        default:
+            break;
+        }
+        if (m_quiet > 0)
+            --m_quiet;
+        else if (pick(2))
+            m_harness.executor.runUntilIdle();
+    }
+
+    // Lets everything under way end, then checks the disk against the model.
+    void settleAndCheck()
+    {
+        AppModel& model = *m_model;
+        m_hold.reset();
+        model.rereadChangedFiles();   // the watcher's last batch, whenever it comes
+        bool settled = false;
+        for (int round = 0; round < 60 && !settled; ++round) {
+            m_harness.advance(AppModel::saveDelay + AppModel::watchLatency);
+            KelvorPlatform::waitForWorkerJobs(30s);
+            m_harness.executor.runUntilIdle();
+            settled = model.dirtyCollections->empty() && model.dirtyEnvironments->empty() && !model.storeBusy()
+                   && KelvorPlatform::workerJobsInFlight() == 0 && !m_harness.executor.hasPostedWork()
+                   && model.collections->size() == 4 + m_copies + m_imports;
+        }
+        ASSERT_TRUE(settled) << "dirty: " << ::testing::PrintToString(model.dirtyCollections.get());
+        EXPECT_TRUE(model.diskQuestions->empty());
+        EXPECT_FALSE(model.diskQuestion.get());
+        EXPECT_TRUE(model.frozen->empty());
+        EXPECT_FALSE(model.errorMessage.get()) << *model.errorMessage.get();
+
+        WorkspaceFiles next(m_harness.space.path, m_harness.space.dataFolder(), m_harness.secrets);
+        const auto read = next.load();
+        EXPECT_TRUE(read.broken.empty());
+        EXPECT_EQ(outlines(read.collections), outlines(model.collections.get()));
+        // No edit lost: each request holds the URL last given to it.
+        for (const auto& collection : model.collections.get())
+            for (const auto& item : collection.items)
+                if (const auto url = m_urls.find(item.id); url != m_urls.end() && item.request)
+                    EXPECT_EQ(item.request->url.raw, url->second) << item.id;
+        for (const auto& entry : fs::recursive_directory_iterator(m_harness.space.path))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvortrevix-")) << entry.path();
+    }
+
+private:
+    unsigned pick(unsigned below) { return std::uniform_int_distribution<unsigned>(0, below - 1)(m_random); }
+
+    // A request of one of the two collections the user edits.
+    std::pair<std::string, std::string> editable()
+    {
+        const std::string collection = pick(2) ? "c-a" : "c-b";
+        const Collection* found = nullptr;
+        for (const auto& c : m_model->collections.get())
+            if (c.id == collection)
+                found = &c;
+        if (!found || found->items.empty())
+            return {collection, {}};
+        return {collection, found->items[pick(static_cast<unsigned>(found->items.size()))].id};
+    }
+
+    ModelHarness m_harness;
+    AppModel* m_model = nullptr;
+    std::mt19937 m_random;
+    std::unique_ptr<StoreThreadHeld> m_hold;
+    std::map<std::string, std::string> m_urls;
+    int m_count = 0, m_copies = 0, m_imports = 0, m_quiet = 0;
+};
+
+TEST(StoreInterleavings, WhateverTheOrderTheDiskReadsBackAsTheModelShows)
+{
+    for (const unsigned seed : {7u, 19u, 42u, 1234u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Interleaving run(seed);
+        for (int step = 1; step <= 240; ++step) {
+            run.step();
+            if (step % 40 == 0 || step == 12) {
+                SCOPED_TRACE("step " + std::to_string(step));
+                run.settleAndCheck();
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+} // namespace StoreInterleavingsTesting
